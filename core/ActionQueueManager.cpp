@@ -1,0 +1,82 @@
+#include "core/ActionQueueManager.h"
+
+#include "platform/engine/Time.h"
+
+void ActionQueueManager::ActionQueue::Step() {
+    if (current) {
+        const double now = engine::Time::time();
+        if (now - lastTime < current->delay) return;
+        lastTime = now;
+        // Clear before running: the action may add to this queue and trigger
+        // a backlog step, which must not run the same item again.
+        std::function<void()> action = std::move(current->action);
+        current.reset();
+        if (action) action();
+        return;
+    }
+    if (!actions.empty()) {
+        current = std::move(actions.front());
+        actions.pop_front();
+    }
+}
+
+ActionQueueManager::ActionQueue* ActionQueueManager::FindQueue(const std::string& name) {
+    for (const auto& queue : actionQueueDict) {
+        if (queue->name == name) return queue.get();
+    }
+    return nullptr;
+}
+
+const ActionQueueManager::ActionQueue* ActionQueueManager::Find(const std::string& name) {
+    ActionQueueManager* manager = Instance();
+    return manager ? manager->FindQueue(name) : nullptr;
+}
+
+void ActionQueueManager::AddQueue(const std::string& name, int max) {
+    ActionQueueManager* manager = Instance();
+    if (manager == nullptr || manager->FindQueue(name) != nullptr) return;
+    auto queue = std::make_shared<ActionQueue>();
+    queue->name = name;
+    queue->maxAction = max;
+    queue->lastTime = engine::Time::time();
+    manager->actionQueueDict.push_back(std::move(queue));
+}
+
+void ActionQueueManager::RemoveQueue(const std::string& name) {
+    ActionQueueManager* manager = Instance();
+    if (manager == nullptr) return;
+    std::erase_if(manager->actionQueueDict, [&name](const auto& queue) { return queue->name == name; });
+}
+
+void ActionQueueManager::AddAction(const std::string& name, std::function<void()> action, float delay) {
+    ActionQueueManager* manager = Instance();
+    if (manager == nullptr || !action) return;
+    ActionQueue* queue = manager->FindQueue(name);
+    if (queue == nullptr) return;
+    queue->actions.push_back(ActionItem{std::move(action), delay});
+    if (queue->maxAction >= 0 && static_cast<int>(queue->actions.size()) > queue->maxAction) queue->Step();
+}
+
+void ActionQueueManager::Pause() {
+    if (ActionQueueManager* manager = Instance()) manager->isPause = true;
+}
+
+void ActionQueueManager::Resume() {
+    if (ActionQueueManager* manager = Instance()) manager->isPause = false;
+}
+
+void ActionQueueManager::Stop() {
+    ActionQueueManager* manager = Instance();
+    if (manager == nullptr) return;
+    for (const auto& queue : manager->actionQueueDict) {
+        queue->actions.clear();
+        queue->current.reset();
+    }
+}
+
+void ActionQueueManager::OnLateFrame() {
+    if (isPause) return;
+    // A copy keeps every queue alive while its step runs.
+    const auto queues = actionQueueDict;
+    for (const auto& queue : queues) queue->Step();
+}

@@ -1,0 +1,73 @@
+#pragma once
+#include "core/GameState.h"
+#include "core/GameStateManager.h"
+#include "platform/engine/Component.h"
+#include "platform/engine/Handle.h"
+#include "platform/engine/StaticReset.h"
+#include "platform/engine/Time.h"
+
+#include <functional>
+#include <glm/vec3.hpp>
+
+// Base of the two scene managers: turns every announced game state into
+// exactly one handler call.
+class GameManagerBaseCommon : public engine::Component {
+public:
+    static inline const char* GameTweenId = "GAME_TWEEN_ID";
+
+    virtual void IdleGame() = 0;
+    virtual void ShopGame() = 0;
+    virtual void LoadGame() = 0;
+    virtual void InitGame() = 0;
+    virtual void PlayGame() = 0;
+    virtual void PauseGame() = 0;
+    virtual void ResumeGame() = 0;
+    virtual void RestartGame() = 0;
+    virtual void QuitGame() = 0;
+    virtual void NextGame() = 0;
+
+    // Time-scale animations; they run in unscaled time so that they move on
+    // while the game is slowed.
+    void DOSlowMotion(float endValue, float timeAnimation, std::function<void()> actionOnDone);
+    void DOStopSlowMotion(float startValue, float timeAnimation, float timeDelay, std::function<void()> actionOnDone);
+
+protected:
+    void OnCreated() override;
+    void OnFirstFrame() override;
+
+    virtual void OnManagerCreated() {}
+    virtual void OnManagerFirstFrame() {}
+
+    virtual void TouchPanelEventScript_OnPointerDownHandle(glm::vec3 pos) = 0;
+    virtual void WaitingGameOver() = 0;
+    virtual void WaitingGameComplete() = 0;
+    virtual void RebornContinueGame() = 0;
+    virtual void RebornCheckPointGame() = 0;
+    virtual void GameOver() = 0;
+    virtual void CompleteGame() = 0;
+    virtual void ReadyGame() = 0;
+    virtual void TutotialGame() = 0;
+
+    virtual void RegisterInstance() = 0;
+
+private:
+    void StateManager_OnStateChanged(GameState current, GameState last);
+};
+
+template <class T>
+class GameManagerBase : public GameManagerBaseCommon {
+public:
+    static T* Instance() { return instance.Get(); }
+
+protected:
+    void RegisterInstance() override {
+        static const bool resetRegistered = [] {
+            engine::StaticReset::Register([] { instance.Reset(); });
+            return true;
+        }();
+        (void)resetRegistered;
+        instance = static_cast<T*>(this);
+    }
+
+    static inline engine::Handle<T> instance;
+};

@@ -1,0 +1,67 @@
+#include "core/GameStateManager.h"
+
+#include "platform/engine/Log.h"
+#include "platform/engine/StaticReset.h"
+
+GameStateManager::StateDelegate GameStateManager::OnStateChanged;
+
+namespace {
+const bool registered = [] {
+    engine::StaticReset::Register(&GameStateManager::ResetStatics);
+    return true;
+}();
+}  // namespace
+
+void GameStateManager::ResetStatics() {
+    (void)registered;
+    OnStateChanged.Clear();
+    isBusy = false;
+    instance.Reset();
+}
+
+void GameStateManager::OnCreated() { instance = this; }
+
+void GameStateManager::OnAppPause(bool paused) { isBusy = paused; }
+
+GameState GameStateManager::CurrentState() {
+    const GameStateManager* manager = instance.Get();
+    return manager ? manager->current : GameState::None;
+}
+
+GameState GameStateManager::LastState() {
+    const GameStateManager* manager = instance.Get();
+    return manager ? manager->lastState : GameState::None;
+}
+
+void GameStateManager::Change(GameState next) {
+    GameStateManager* manager = instance.Get();
+    if (manager == nullptr || manager->current == next) return;
+    manager->lastState = manager->current;
+    manager->current = next;
+    const GameState current = manager->current;
+    const GameState last = manager->lastState;
+    engine::Log::Info("", fmt::format("StateChanged: {} -> {}", ToString(last), ToString(current)));
+    if (!OnStateChanged.empty()) OnStateChanged.Invoke(current, last);
+}
+
+void GameStateManager::None() { Change(GameState::None); }
+void GameStateManager::LoadData() { Change(GameState::LoadData); }
+void GameStateManager::Idle(bool force) {
+    if (force) Change(GameState::None);
+    Change(GameState::Idle);
+}
+void GameStateManager::LoadGame() { Change(GameState::LoadGame); }
+void GameStateManager::Init() { Change(GameState::Init); }
+void GameStateManager::Ready() { Change(GameState::Ready); }
+void GameStateManager::Play() { Change(GameState::Play); }
+void GameStateManager::Pause() { Change(GameState::Pause); }
+void GameStateManager::RebornContinue() { Change(GameState::RebornContinue); }
+void GameStateManager::RebornCheckPoint() { Change(GameState::RebornCheckPoint); }
+void GameStateManager::WaitGameOver() { Change(GameState::WaitGameOver); }
+void GameStateManager::GameOver() { Change(GameState::GameOver); }
+void GameStateManager::WaitComplete() { Change(GameState::WaitComplete); }
+void GameStateManager::Complete() { Change(GameState::Complete); }
+void GameStateManager::Restart() { Change(GameState::Restart); }
+void GameStateManager::Next() { Change(GameState::Next); }
+void GameStateManager::Tutorial() { Change(GameState::Tutorial); }
+void GameStateManager::Shop() { Change(GameState::Shop); }

@@ -1,0 +1,37 @@
+#pragma once
+#include "core/GameManagerBase.h"
+#include "platform/engine/Routine.h"
+
+// The screen side of every game state. For now it runs a short start-up
+// (load, then the song list's Idle) and the timed hand-overs between states.
+class GameUIManager : public GameManagerBase<GameUIManager> {
+public:
+    static inline float RestartDelay = 0.25f;
+
+    void IdleGame() override {}
+    void ShopGame() override {}
+    void LoadGame() override {}
+    void InitGame() override {}
+    void PlayGame() override {}
+    void PauseGame() override {}
+    void ResumeGame() override {}
+    void RestartGame() override;
+    void QuitGame() override {}
+    void NextGame() override;
+
+protected:
+    void OnManagerFirstFrame() override;
+
+    void TouchPanelEventScript_OnPointerDownHandle(glm::vec3) override {}
+    void WaitingGameOver() override {}
+    void WaitingGameComplete() override {}
+    void RebornContinueGame() override;
+    void RebornCheckPointGame() override;
+    void GameOver() override {}
+    void CompleteGame() override {}
+    void ReadyGame() override {}
+    void TutotialGame() override {}
+
+private:
+    engine::Routine DOStart();
+};

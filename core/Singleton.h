@@ -1,0 +1,56 @@
+#pragma once
+#include "platform/engine/Component.h"
+#include "platform/engine/Event.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Handle.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/StaticReset.h"
+
+#include <typeinfo>
+
+// Single-instance base that clears its registration when destroyed and can
+// keep its object alive across scene loads.
+template <class T>
+class Singleton : public engine::Component {
+public:
+    static inline engine::Event<> InstanceSet;
+    bool isDontDestroy = false;
+
+    static T* instance() {
+        T* current = s_instance.Get();
+        if (current == nullptr) {
+            engine::Log::Warning("Singleton", fmt::format("No instance of {}: was the component added to a scene object?",
+                                                          typeid(T).name()));
+        }
+        return current;
+    }
+    static bool s_InstanceExists() { return static_cast<bool>(s_instance); }
+
+protected:
+    void OnCreated() override {
+        static const bool resetRegistered = [] {
+            engine::StaticReset::Register([] {
+                s_instance.Reset();
+                InstanceSet.Clear();
+            });
+            return true;
+        }();
+        (void)resetRegistered;
+        if (s_instance) {
+            engine::Object::Destroy(&gameObject());
+            return;
+        }
+        s_instance = static_cast<T*>(this);
+        InstanceSet.Invoke();
+        if (isDontDestroy && transform().parent() != nullptr) {
+            engine::Log::Warning("Singleton", fmt::format("{} of {} is not a root object and cannot be kept across scenes",
+                                                          gameObject().name(), typeid(T).name()));
+        }
+    }
+    void OnDestroyed() override {
+        if (s_instance.Get() == static_cast<T*>(this)) s_instance.Reset();
+    }
+
+private:
+    static inline engine::Handle<T> s_instance;
+};

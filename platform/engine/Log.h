@@ -1,0 +1,54 @@
+#pragma once
+// Tagged console logging: every line reads "[Tag] text". Lines go to stderr and
+// to any extra sinks (a log file, a test's capture). Thread-safe.
+#include <fmt/format.h>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace engine {
+
+enum class LogLevel { Info, Warning, Error };
+
+class Log {
+public:
+    using Sink = std::function<void(LogLevel, std::string_view line)>;
+
+    static void Info(std::string_view tag, std::string_view text);
+    static void Warning(std::string_view tag, std::string_view text);
+    static void Error(std::string_view tag, std::string_view text);
+    static void Write(LogLevel level, std::string_view tag, std::string_view text);
+
+    template <class... Args>
+    static void InfoF(std::string_view tag, fmt::format_string<Args...> f, Args&&... args) {
+        Info(tag, fmt::format(f, std::forward<Args>(args)...));
+    }
+    template <class... Args>
+    static void WarningF(std::string_view tag, fmt::format_string<Args...> f, Args&&... args) {
+        Warning(tag, fmt::format(f, std::forward<Args>(args)...));
+    }
+    template <class... Args>
+    static void ErrorF(std::string_view tag, fmt::format_string<Args...> f, Args&&... args) {
+        Error(tag, fmt::format(f, std::forward<Args>(args)...));
+    }
+
+    // Extra sinks; the returned id removes the sink again.
+    static std::uint64_t AddSink(Sink sink);
+    static void RemoveSink(std::uint64_t id);
+    // Mirrors every line into a file (truncated on open); empty path closes it.
+    static bool SetFile(const std::string& path);
+    // Silences stderr (tests that provoke errors on purpose keep output short).
+    static void SetConsole(bool on);
+    static void SetMinLevel(LogLevel level);
+
+    // "[Tag] text", or just the text for an empty tag.
+    static std::string Format(std::string_view tag, std::string_view text);
+    static std::string_view LevelName(LogLevel level);
+
+    // Drops sinks and the file, console back on: for tests.
+    static void Reset();
+};
+
+}  // namespace engine

@@ -1,0 +1,100 @@
+#include "platform/store/AtomicFile.h"
+
+#include "platform/store/FileSystem.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+
+namespace engine {
+
+namespace {
+
+bool Fail(std::string* error, std::string text) {
+    if (error != nullptr) {
+        *error = std::move(text);
+    }
+    return false;
+}
+
+std::string ErrnoText(std::string_view what, const std::string& path) {
+    return std::string(what) + " " + path + ": " + std::strerror(errno);
+}
+
+bool WriteAllBytes(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            return false;
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return true;
+}
+
+// The rename itself only survives a power cut once the folder entry is on disk.
+void SyncParentDirectory(const std::string& path) {
+    std::filesystem::path parent = std::filesystem::path(path).parent_path();
+    if (parent.empty()) {
+        parent = ".";
+    }
+    const int fd = ::open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+bool WriteTemporary(const std::string& tmp, std::string_view bytes, std::string* error) {
+    const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        return Fail(error, ErrnoText("cannot create", tmp));
+    }
+    std::string failure;
+    if (!WriteAllBytes(fd, bytes)) {
+        failure = ErrnoText("cannot write", tmp);
+    } else if (::fsync(fd) != 0) {
+        failure = ErrnoText("cannot flush", tmp);
+    }
+    if (::close(fd) != 0 && failure.empty()) {
+        failure = ErrnoText("cannot close", tmp);
+    }
+    if (failure.empty()) {
+        return true;
+    }
+    std::remove(tmp.c_str());
+    return Fail(error, std::move(failure));
+}
+
+}  // namespace
+
+bool AtomicFile::Write(const std::string& path, std::string_view bytes, std::string* error) {
+    if (path.empty()) {
+        return Fail(error, "empty path");
+    }
+    const std::string tmp = path + ".tmp";
+    if (!WriteTemporary(tmp, bytes, error)) {
+        return false;
+    }
+    if (::rename(tmp.c_str(), path.c_str()) != 0) {
+        const std::string text = ErrnoText("cannot replace", path);
+        std::remove(tmp.c_str());
+        return Fail(error, text);
+    }
+    SyncParentDirectory(path);
+    return true;
+}
+
+std::optional<std::string> AtomicFile::Read(const std::string& path, std::size_t maxBytes,
+                                            std::string* error) {
+    return FileSystem::ReadAll(path, maxBytes, error);
+}
+
+}  // namespace engine

@@ -1,0 +1,39 @@
+#pragma once
+// Files and folders for the game's data folder. Nothing here throws: failures
+// answer false, nullopt or empty.
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace engine {
+
+class FileSystem {
+public:
+    static bool Exists(const std::string& path);
+    static bool IsDirectory(const std::string& path);
+    // True when the folder exists afterwards (also when it already did).
+    static bool CreateDirectories(const std::string& path);
+    // Size of a regular file; nullopt for folders and missing files.
+    static std::optional<std::uint64_t> Size(const std::string& path);
+    // The whole file, or nullopt when it is missing, unreadable or larger than maxBytes.
+    static std::optional<std::string> ReadAll(const std::string& path, std::size_t maxBytes,
+                                              std::string* error = nullptr);
+    // Replaces `to` if it exists.
+    static bool Rename(const std::string& from, const std::string& to);
+    // Entry names (not paths) of a folder, sorted; empty when it is not a folder.
+    static std::vector<std::string> List(const std::string& dir);
+    // Deletes a file or folder tree only when its resolved path lies strictly
+    // inside root; a relative path is taken relative to root. True when something
+    // was deleted.
+    static bool DeleteInside(const std::string& root, const std::string& path);
+    // The name itself when it is a safe single file name (letters, digits, "_",
+    // "-", "." and no ".."), otherwise empty.
+    static std::string SanitizeFileName(std::string_view name);
+
+    static constexpr std::size_t maxFileNameLength = 255;
+};
+
+}  // namespace engine

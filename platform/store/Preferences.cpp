@@ -1,0 +1,270 @@
+#include "platform/store/Preferences.h"
+
+#include "platform/engine/Log.h"
+#include "platform/engine/StaticReset.h"
+#include "platform/store/AtomicFile.h"
+#include "platform/store/FileSystem.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cmath>
+#include <limits>
+#include <map>
+#include <optional>
+#include <string_view>
+#include <variant>
+
+namespace engine {
+
+namespace {
+
+using Json = nlohmann::json;
+using Value = std::variant<int, float, std::string>;
+
+constexpr int formatVersion = 1;
+// Our own file is three levels deep; anything far deeper is not ours and would
+// only cost memory to parse.
+constexpr int maxNesting = 16;
+constexpr const char* tag = "Preferences";
+
+struct Store {
+    std::map<std::string, Value, std::less<>> values;
+    std::string path;
+};
+
+Store& State() {
+    static Store store;
+    // Tests that reset every static get a clean store without knowing about it.
+    static const bool registered = [] {
+        StaticReset::Register([] { Preferences::Reset(); });
+        return true;
+    }();
+    (void)registered;
+    return store;
+}
+
+// Deepest bracket nesting outside strings.
+int NestingDepth(std::string_view text) {
+    int depth = 0;
+    int deepest = 0;
+    bool inString = false;
+    bool escaped = false;
+    for (const char c : text) {
+        if (inString) {
+            const bool wasEscaped = escaped;
+            escaped = !wasEscaped && c == '\\';
+            inString = wasEscaped || c != '"';
+            continue;
+        }
+        inString = c == '"';
+        depth += (c == '[' || c == '{') ? 1 : 0;
+        depth -= (c == ']' || c == '}') ? 1 : 0;
+        deepest = std::max(deepest, depth);
+    }
+    return deepest;
+}
+
+std::optional<Value> ParseInt(const Json& v) {
+    if (!v.is_number_integer()) {
+        return std::nullopt;
+    }
+    const auto wide = v.get<std::int64_t>();
+    const bool fits = v.is_number_unsigned() ? v.get<std::uint64_t>() <= std::numeric_limits<int>::max()
+                                             : wide >= std::numeric_limits<int>::min() &&
+                                                   wide <= std::numeric_limits<int>::max();
+    if (!fits) {
+        return std::nullopt;
+    }
+    return Value(static_cast<int>(wide));
+}
+
+std::optional<Value> ParseFloat(const Json& v) {
+    if (!v.is_number()) {
+        return std::nullopt;
+    }
+    const double d = v.get<double>();
+    if (!std::isfinite(d) || std::fabs(d) > std::numeric_limits<float>::max()) {
+        return std::nullopt;
+    }
+    return Value(static_cast<float>(d));
+}
+
+std::optional<Value> ParseString(const Json& v) {
+    if (!v.is_string()) {
+        return std::nullopt;
+    }
+    return Value(v.get<std::string>());
+}
+
+struct TypeEntry {
+    const char* name;
+    std::optional<Value> (*parse)(const Json&);
+};
+
+// Indexed like Value's alternatives.
+constexpr TypeEntry types[] = {{"int", ParseInt}, {"float", ParseFloat}, {"string", ParseString}};
+
+std::optional<Value> ParseEntry(const Json& entry) {
+    if (!entry.is_object() || !entry.contains("type") || !entry.contains("value") ||
+        !entry["type"].is_string()) {
+        return std::nullopt;
+    }
+    const std::string& type = entry["type"].get_ref<const std::string&>();
+    for (const TypeEntry& t : types) {
+        if (type == t.name) {
+            return t.parse(entry["value"]);
+        }
+    }
+    return std::nullopt;
+}
+
+// Fills values from the file's text; answers the reason it is not a store.
+std::string ParseStore(std::string_view text, std::map<std::string, Value, std::less<>>& values) {
+    if (NestingDepth(text) > maxNesting) {
+        return "nested too deeply";
+    }
+    Json root;
+    try {
+        root = Json::parse(text);
+    } catch (const Json::exception& e) {
+        return e.what();
+    }
+    if (!root.is_object() || root.value("version", Json()) != formatVersion || !root.contains("entries") ||
+        !root["entries"].is_object()) {
+        return "not a preferences file of version " + std::to_string(formatVersion);
+    }
+    for (const auto& [key, entry] : root["entries"].items()) {
+        std::optional<Value> value = ParseEntry(entry);
+        if (!value) {
+            return "bad entry \"" + key + "\"";
+        }
+        values.emplace(key, std::move(*value));
+    }
+    return {};
+}
+
+void MoveAside(const std::string& path, const std::string& reason) {
+    const std::string aside = path + ".corrupt";
+    const bool moved = FileSystem::Rename(path, aside);
+    Log::ErrorF(tag, "{} is unreadable ({}); {}, starting with empty preferences", path, reason,
+                moved ? "moved aside to " + aside : "could not move it aside");
+}
+
+Json ToJson(const Value& value) {
+    Json entry;
+    entry["type"] = types[value.index()].name;
+    std::visit([&entry](const auto& v) { entry["value"] = v; }, value);
+    return entry;
+}
+
+template <class T>
+T GetTyped(const std::string& key, T def) {
+    const auto& values = State().values;
+    const auto it = values.find(key);
+    if (it == values.end()) {
+        return def;
+    }
+    const T* typed = std::get_if<T>(&it->second);
+    return typed != nullptr ? *typed : def;
+}
+
+}  // namespace
+
+bool Preferences::Open(const std::string& filePath) {
+    Store& store = State();
+    store.values.clear();
+    store.path = filePath;
+    if (!FileSystem::Exists(filePath)) {
+        return true;
+    }
+    std::string error;
+    const std::optional<std::string> text = AtomicFile::Read(filePath, maxFileBytes, &error);
+    if (!text) {
+        MoveAside(filePath, error);
+        return false;
+    }
+    const std::string reason = ParseStore(*text, store.values);
+    if (!reason.empty()) {
+        store.values.clear();
+        MoveAside(filePath, reason);
+        return false;
+    }
+    return true;
+}
+
+bool Preferences::Save() {
+    const Store& store = State();
+    if (store.path.empty()) {
+        Log::Error(tag, "cannot save: no preferences file was opened");
+        return false;
+    }
+    Json entries = Json::object();
+    for (const auto& [key, value] : store.values) {
+        entries[key] = ToJson(value);
+    }
+    const Json root = {{"version", formatVersion}, {"entries", std::move(entries)}};
+    // Bad UTF-8 from a caller must not throw here; it is written replaced.
+    const std::string text = root.dump(1, '\t', false, Json::error_handler_t::replace);
+    if (text.size() > maxFileBytes) {
+        Log::ErrorF(tag, "cannot save {}: {} bytes is more than the {} allowed", store.path, text.size(),
+                    maxFileBytes);
+        return false;
+    }
+    std::string error;
+    if (!AtomicFile::Write(store.path, text, &error)) {
+        Log::ErrorF(tag, "cannot save {}: {}", store.path, error);
+        return false;
+    }
+    return true;
+}
+
+void Preferences::SetInt(const std::string& key, int value) {
+    State().values.insert_or_assign(key, Value(value));
+}
+
+void Preferences::SetFloat(const std::string& key, float value) {
+    // JSON has no NaN or infinity, so such a value could not be saved and read back.
+    if (!std::isfinite(value)) {
+        Log::WarningF(tag, "ignoring non-finite value for \"{}\"", key);
+        return;
+    }
+    State().values.insert_or_assign(key, Value(value));
+}
+
+void Preferences::SetString(const std::string& key, std::string value) {
+    State().values.insert_or_assign(key, Value(std::move(value)));
+}
+
+int Preferences::GetInt(const std::string& key, int def) {
+    return GetTyped<int>(key, def);
+}
+
+float Preferences::GetFloat(const std::string& key, float def) {
+    return GetTyped<float>(key, def);
+}
+
+std::string Preferences::GetString(const std::string& key, std::string def) {
+    return GetTyped<std::string>(key, std::move(def));
+}
+
+bool Preferences::HasKey(const std::string& key) {
+    return State().values.contains(key);
+}
+
+void Preferences::DeleteKey(const std::string& key) {
+    State().values.erase(key);
+}
+
+void Preferences::DeleteAll() {
+    State().values.clear();
+}
+
+const std::string& Preferences::filePath() {
+    return State().path;
+}
+
+void Preferences::Reset() {
+    State() = Store{};
+}
+
+}  // namespace engine

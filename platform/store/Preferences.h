@@ -1,0 +1,37 @@
+#pragma once
+// The player's preferences: a typed key-value store kept in one JSON file.
+// Main thread only. Changes stay in memory until Save().
+#include <cstddef>
+#include <string>
+
+namespace engine {
+
+class Preferences {
+public:
+    // Loads the store from filePath (missing file: empty store). A file that
+    // cannot be read as a store is moved aside to "<file>.corrupt" and replaced
+    // by an empty store; answers false then.
+    static bool Open(const std::string& filePath);
+    // Writes the store atomically to the opened file; false without one.
+    static bool Save();
+
+    static void SetInt(const std::string& key, int value);
+    static void SetFloat(const std::string& key, float value);
+    static void SetString(const std::string& key, std::string value);
+    // A key stored with another type answers the default.
+    static int GetInt(const std::string& key, int def = 0);
+    static float GetFloat(const std::string& key, float def = 0.0f);
+    static std::string GetString(const std::string& key, std::string def = "");
+
+    static bool HasKey(const std::string& key);
+    static void DeleteKey(const std::string& key);
+    static void DeleteAll();
+
+    static const std::string& filePath();
+    // Forgets the store and the file, for tests.
+    static void Reset();
+
+    static constexpr std::size_t maxFileBytes = 4 * 1024 * 1024;
+};
+
+}  // namespace engine

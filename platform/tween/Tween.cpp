@@ -1,0 +1,156 @@
+#include "platform/tween/Tween.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace engine {
+
+namespace {
+
+// Beyond this many loops an endless tween's loop count stops growing; keeps the
+// float-to-integer conversion defined however long it runs.
+constexpr double maxLoopIndex = 1e15;
+
+// A callback may replace itself through its handle while it runs; the running
+// one stays alive until it returns.
+void Invoke(std::function<void()>& callback) {
+    if (!callback) {
+        return;
+    }
+    std::function<void()> running = std::move(callback);
+    running();
+    if (!callback) {
+        callback = std::move(running);
+    }
+}
+
+}  // namespace
+
+Tween::Tween(Getter getter, Setter setter, const glm::vec4& endValue, float duration)
+    : getter_(std::move(getter)), setter_(std::move(setter)), endValue_(endValue),
+      duration_(std::max(0.0f, duration)) {}
+
+Tween::Tween(float seconds, std::function<void()> action)
+    : action_(std::move(action)), duration_(std::max(0.0f, seconds)) {}
+
+void Tween::Advance(float delta) {
+    if (finished_ || paused_) {
+        return;
+    }
+    if (TargetLost()) {
+        finished_ = true;
+        return;
+    }
+    // Also turns a NaN delta into no time at all.
+    elapsed_ += std::max(0.0f, delta);
+    if (elapsed_ < settings.delay) {
+        return;
+    }
+    if (!started_ && !Start()) {
+        return;
+    }
+    Apply(ProgressNow());
+}
+
+void Tween::Complete() {
+    if (finished_) {
+        return;
+    }
+    if (TargetLost()) {
+        finished_ = true;
+        return;
+    }
+    if (!started_ && !Start()) {
+        return;
+    }
+    Progress p = ProgressNow();
+    if (!p.done) {
+        p = {settings.loops < 0 ? p.loop : settings.loops - 1, 1.0f, true};
+    }
+    Apply(p);
+}
+
+float Tween::Elapsed() const {
+    return static_cast<float>(std::max(0.0, elapsed_ - settings.delay));
+}
+
+bool Tween::MatchesTarget(const Object* target) const {
+    return target != nullptr && settings.hasTarget && settings.target.Get() == target;
+}
+
+bool Tween::TargetLost() const {
+    return settings.hasTarget && !settings.target;
+}
+
+bool Tween::Start() {
+    started_ = true;
+    if (getter_) {
+        const glm::vec4 current = getter_();
+        startValue_ = settings.from ? endValue_ : current;
+        change_ = (settings.from ? current : endValue_) - startValue_;
+    }
+    if (!finished_) {
+        Invoke(settings.onStart);
+    }
+    return !finished_;
+}
+
+Tween::Progress Tween::ProgressNow() const {
+    if (duration_ <= 0.0f) {
+        return {FiniteLoops() - 1, 1.0f, true};
+    }
+    const double t = std::max(0.0, elapsed_ - settings.delay);
+    const double laps = std::min(std::floor(t / duration_), maxLoopIndex);
+    const auto loop = static_cast<std::int64_t>(laps);
+    if (settings.loops >= 0 && loop >= settings.loops) {
+        return {settings.loops - 1, 1.0f, true};
+    }
+    const double fraction = (t - laps * duration_) / duration_;
+    return {loop, static_cast<float>(std::clamp(fraction, 0.0, 1.0)), false};
+}
+
+int Tween::FiniteLoops() const {
+    // An endless tween of no length would loop forever within one update.
+    return settings.loops > 0 ? settings.loops : 1;
+}
+
+float Tween::EasedFraction(float fraction) const {
+    return settings.customEase ? settings.customEase(fraction) : Evaluate(settings.ease, fraction);
+}
+
+glm::vec4 Tween::ValueAt(const Progress& p) const {
+    const bool backwards = settings.loopType == LoopType::Yoyo && p.loop % 2 == 1;
+    const float eased = EasedFraction(backwards ? 1.0f - p.fraction : p.fraction);
+    const float laps = settings.loopType == LoopType::Incremental ? static_cast<float>(p.loop) : 0.0f;
+    return startValue_ + change_ * (laps + eased);
+}
+
+void Tween::Apply(const Progress& p) {
+    if (setter_) {
+        // A callback earlier in this update may have destroyed the target.
+        if (TargetLost()) {
+            finished_ = true;
+            return;
+        }
+        setter_(ValueAt(p));
+    }
+    if (!finished_) {
+        Invoke(settings.onUpdate);
+    }
+    const std::int64_t reached = p.done ? p.loop + 1 : p.loop;
+    while (!finished_ && completedSteps_ < reached) {
+        ++completedSteps_;
+        Invoke(settings.onStepComplete);
+    }
+    if (p.done && !finished_) {
+        Finish();
+    }
+}
+
+void Tween::Finish() {
+    finished_ = true;
+    Invoke(action_);
+    Invoke(settings.onComplete);
+}
+
+}  // namespace engine

@@ -1,0 +1,104 @@
+#pragma once
+// One running tween: eases a value (up to four floats) from wherever its
+// getter stands when the tween starts towards an end value, or, as a delayed
+// call, only waits. Owned by TweenManager; callers hold a TweenHandle.
+#include "platform/engine/Handle.h"
+#include "platform/engine/Object.h"
+#include "platform/tween/Ease.h"
+
+#include <glm/vec4.hpp>
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace engine {
+
+enum class LoopType { Restart, Yoyo, Incremental };
+
+struct TweenSettings {
+    Ease ease = Ease::OutQuad;
+    EaseFunction customEase;  // wins over ease when set
+    float delay = 0.0f;
+    int loops = 1;  // -1: endless
+    LoopType loopType = LoopType::Restart;
+    bool unscaled = false;
+    bool from = false;
+    std::optional<int> intId;
+    std::optional<std::string> stringId;
+    bool hasTarget = false;
+    Handle<const Object> target;
+    std::function<void()> onStart;
+    std::function<void()> onUpdate;
+    std::function<void()> onStepComplete;
+    std::function<void()> onComplete;
+};
+
+class Tween {
+public:
+    using Getter = std::function<glm::vec4()>;
+    using Setter = std::function<void(const glm::vec4&)>;
+
+    Tween(Getter getter, Setter setter, const glm::vec4& endValue, float duration);
+    // A delayed call: waits `seconds`, then runs action.
+    Tween(float seconds, std::function<void()> action);
+
+    // Advances the tween's own clock by delta (scaled or unscaled, as the
+    // tween asks) and applies the value.
+    void Advance(float delta);
+    // Jumps to the end value and runs the completion callbacks; an endless
+    // tween ends with its current loop.
+    void Complete();
+    // Ends without touching the value or running callbacks.
+    void Kill() { finished_ = true; }
+
+    void Pause() { paused_ = true; }
+    void Play() { paused_ = false; }
+
+    bool finished() const { return finished_; }
+    bool paused() const { return paused_; }
+    bool started() const { return started_; }
+    // Time spent tweening after the delay, loops included.
+    float Elapsed() const;
+
+    bool MatchesId(int id) const { return settings.intId == id; }
+    bool MatchesId(const std::string& id) const { return settings.stringId == id; }
+    bool MatchesTarget(const Object* target) const;
+
+    TweenSettings settings;
+    // Manager bookkeeping: where the handle table points at this tween.
+    std::uint32_t slot = 0;
+
+private:
+    struct Progress {
+        std::int64_t loop = 0;
+        float fraction = 0.0f;
+        bool done = false;
+    };
+
+    bool TargetLost() const;
+    bool Start();
+    Progress ProgressNow() const;
+    int FiniteLoops() const;
+    glm::vec4 ValueAt(const Progress& p) const;
+    float EasedFraction(float fraction) const;
+    void Apply(const Progress& p);
+    void Finish();
+
+    Getter getter_;
+    Setter setter_;
+    std::function<void()> action_;
+    glm::vec4 endValue_{0.0f};
+    glm::vec4 startValue_{0.0f};
+    glm::vec4 change_{0.0f};
+    float duration_ = 0.0f;
+    // Double so that many small frame deltas still add up to the duration.
+    double elapsed_ = 0.0;
+    std::int64_t completedSteps_ = 0;
+    bool started_ = false;
+    bool paused_ = false;
+    bool finished_ = false;
+};
+
+}  // namespace engine

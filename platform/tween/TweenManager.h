@@ -1,0 +1,87 @@
+#pragma once
+// Runs every tween and delayed call once per frame (FrameStage::Tweens).
+// Main thread only. Tweens created during an update start with the next one;
+// finished and killed tweens are removed at the end of the update.
+#include "platform/tween/Ease.h"
+#include "platform/tween/TweenHandle.h"
+
+#include <glm/vec2.hpp>
+#include <glm/vec3.hpp>
+#include <glm/vec4.hpp>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace engine {
+
+class Object;
+
+class TweenManager {
+public:
+    // The start value is read from getter when the tween starts (after its delay).
+    static TweenHandle To(std::function<float()> getter, std::function<void(float)> setter, float endValue,
+                          float duration);
+    static TweenHandle To(std::function<glm::vec2()> getter, std::function<void(glm::vec2)> setter,
+                          glm::vec2 endValue, float duration);
+    static TweenHandle To(std::function<glm::vec3()> getter, std::function<void(glm::vec3)> setter,
+                          glm::vec3 endValue, float duration);
+    static TweenHandle To(std::function<glm::vec4()> getter, std::function<void(glm::vec4)> setter,
+                          glm::vec4 endValue, float duration);
+    static TweenHandle DelayedCall(float seconds, std::function<void()> action, bool unscaled = false);
+
+    // Each answers how many tweens it ended. complete = true jumps them to
+    // their end values and runs their completion callbacks first.
+    static int Kill(int id, bool complete = false);
+    static int Kill(const std::string& id, bool complete = false);
+    static int Kill(const Object* target, bool complete = false);
+    static int Complete(int id);
+    static int Complete(const std::string& id);
+    static int Complete(const Object* target);
+    static int KillAll(bool complete = false);
+
+    static bool IsTweening(int id);
+    static bool IsTweening(const std::string& id);
+    static bool IsTweening(const Object* target);
+    // Live tweens that are not paused, delayed ones included.
+    static int TotalPlaying();
+
+    // Called once per frame with the frame's game and real deltas.
+    static void Update(float scaledDelta, float unscaledDelta);
+
+    // Hooks Update into the frame loop and Reset into StaticReset; again
+    // after a reset dropped the loop's systems.
+    static void Install();
+    // Drops every tween without callbacks; for tests and scene changes.
+    static void Reset();
+
+    // Ease given to tweens created from now on.
+    static void SetDefaultEase(Ease ease);
+    static Ease defaultEase();
+
+private:
+    friend class TweenHandle;
+
+    // While busy, removal of finished tweens waits, so that a tween running a
+    // callback is never freed under it.
+    class BusyScope {
+    public:
+        BusyScope();
+        ~BusyScope();
+        BusyScope(const BusyScope&) = delete;
+        BusyScope& operator=(const BusyScope&) = delete;
+    };
+
+    static TweenHandle Add(std::unique_ptr<Tween> tween);
+    static Tween* Find(std::uint32_t slot, std::uint32_t generation);
+    template <class Match>
+    static int EndMatching(const Match& match, bool complete);
+    template <class Match>
+    static bool AnyLive(const Match& match);
+    static void EndTween(Tween& tween, bool complete);
+    static void AdvanceSafely(Tween& tween, float delta);
+    static void RemoveFinished();
+};
+
+}  // namespace engine

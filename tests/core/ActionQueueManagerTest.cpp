@@ -1,0 +1,111 @@
+#include "core/ActionQueueManager.h"
+
+#include "core/QueueName.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Time.h"
+#include "tests/support/GameTest.h"
+
+namespace {
+
+class ActionQueueManagerTest : public GameTest {
+protected:
+    void SetUp() override {
+        GameTest::SetUp();
+        engine::GameObject::Create("Queues")->AddComponent<ActionQueueManager>();
+        ActionQueueManager::AddQueue(QueueName::roadtile, 15);
+        ActionQueueManager::AddQueue(QueueName::roadroadsegment, 10);
+    }
+    // Frame numbers (1-based) in which each action ran.
+    std::vector<int> ran;
+    int frame = 0;
+    void Step(int frames) {
+        for (int i = 0; i < frames; ++i) {
+            ++frame;
+            RunFrames(1);
+        }
+    }
+    std::function<void()> Record() {
+        return [this] { ran.push_back(frame); };
+    }
+};
+
+TEST_F(ActionQueueManagerTest, ThreeActionsRunEverySecondStep) {
+    for (int i = 0; i < 3; ++i) ActionQueueManager::AddAction(QueueName::roadtile, Record(), 0.0f);
+    Step(7);
+    EXPECT_EQ(ran, (std::vector<int>{2, 4, 6}));
+}
+
+TEST_F(ActionQueueManagerTest, AdditionPastTheLimitStepsAtOnce) {
+    for (int i = 0; i < 15; ++i) ActionQueueManager::AddAction(QueueName::roadtile, Record(), 0.0f);
+    EXPECT_FALSE(ActionQueueManager::Find(QueueName::roadtile)->current.has_value());
+    ActionQueueManager::AddAction(QueueName::roadtile, Record(), 0.0f);  // 16 waiting
+    const auto* queue = ActionQueueManager::Find(QueueName::roadtile);
+    EXPECT_TRUE(queue->current.has_value());
+    EXPECT_EQ(queue->actions.size(), 15u);
+    ActionQueueManager::AddAction(QueueName::roadtile, Record(), 0.0f);  // runs the taken item
+    EXPECT_EQ(ran.size(), 1u);
+}
+
+TEST_F(ActionQueueManagerTest, ActionThatOverfillsItsQueueNeverRunsTwice) {
+    int selfRuns = 0;
+    ActionQueueManager::AddAction(
+        QueueName::roadroadsegment,
+        [&] {
+            ++selfRuns;
+            for (int i = 0; i < 12; ++i) ActionQueueManager::AddAction(QueueName::roadroadsegment, [] {}, 0.0f);
+        },
+        0.0f);
+    Step(40);
+    EXPECT_EQ(selfRuns, 1);
+}
+
+TEST_F(ActionQueueManagerTest, DelayCountsFromTheQueuesLastRun) {
+    ActionQueueManager::AddAction(QueueName::roadtile, Record(), 0.0f);
+    Step(2);  // runs at frame 2
+    ASSERT_EQ(ran, std::vector<int>{2});
+    Step(12);  // 0.2 s later
+    ActionQueueManager::AddAction(QueueName::roadtile, Record(), 0.5f);
+    Step(1);
+    EXPECT_TRUE(ActionQueueManager::Find(QueueName::roadtile)->current.has_value());
+    Step(16);  // 0.47 s since the run: not yet
+    EXPECT_EQ(ran.size(), 1u);
+    Step(4);
+    ASSERT_EQ(ran.size(), 2u);
+    EXPECT_GE(ran[1], 2 + 30);
+}
+
+TEST_F(ActionQueueManagerTest, AtTimeScaleZeroOnlyUndelayedItemsRun) {
+    engine::Time::SetTimeScale(0.0f);
+    ActionQueueManager::AddAction(QueueName::roadtile, Record(), 0.1f);
+    ActionQueueManager::AddAction(QueueName::roadroadsegment, Record(), 0.0f);
+    Step(30);
+    EXPECT_EQ(ran, std::vector<int>{2});
+}
+
+TEST_F(ActionQueueManagerTest, StopDropsPendingWorkAndPauseHoldsIt) {
+    ActionQueueManager::AddAction(QueueName::roadtile, Record(), 0.0f);
+    ActionQueueManager::AddAction(QueueName::roadtile, Record(), 0.0f);
+    Step(1);
+    ActionQueueManager::Stop();
+    Step(10);
+    EXPECT_TRUE(ran.empty());
+    ActionQueueManager::AddAction(QueueName::roadtile, Record(), 0.0f);
+    ActionQueueManager::Pause();
+    Step(10);
+    EXPECT_TRUE(ran.empty());
+    ActionQueueManager::Resume();
+    Step(2);
+    EXPECT_EQ(ran.size(), 1u);
+}
+
+TEST_F(ActionQueueManagerTest, UnknownQueuesAndMissingActionsAreIgnored) {
+    ActionQueueManager::AddAction("nowhere", Record(), 0.0f);
+    ActionQueueManager::AddAction(QueueName::roadtile, nullptr, 0.0f);
+    EXPECT_TRUE(ActionQueueManager::Find(QueueName::roadtile)->actions.empty());
+    ActionQueueManager::AddQueue(QueueName::roadtile, 3);  // exists: unchanged
+    EXPECT_EQ(ActionQueueManager::Find(QueueName::roadtile)->maxAction, 15);
+    ActionQueueManager::RemoveQueue(QueueName::roadtile);
+    EXPECT_EQ(ActionQueueManager::Find(QueueName::roadtile), nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,89 @@
+#include "core/BaseSingleton.h"
+#include "core/GenericObjectBase.h"
+#include "core/ObjectTemplateData.h"
+#include "core/Singleton.h"
+#include "level/LevelManager.h"
+#include "platform/engine/GameObject.h"
+#include "tests/support/GameTest.h"
+
+namespace {
+
+using ComponentBasesTest = GameTest;
+
+TEST_F(ComponentBasesTest, SecondSingletonDestroysItselfAndTheFirstStays) {
+    auto* first = engine::GameObject::Create("LevelA")->AddComponent<LevelManager>();
+    engine::GameObject::Create("LevelB")->AddComponent<LevelManager>();
+    RunFrames(1);
+    EXPECT_EQ(LevelManager::Instance(), first);
+    EXPECT_TRUE(HasLog("LevelB  LevelA"));
+    ASSERT_EQ(errorLines.size(), 1u);
+    EXPECT_EQ(errorLines[0], "An instance of this singleton already exists.");
+    EXPECT_EQ(engine::GameObject::Find("LevelB")->GetComponent<LevelManager>(), nullptr);
+}
+
+TEST_F(ComponentBasesTest, DestroyedSingletonReadsAsNull) {
+    auto* object = engine::GameObject::Create("Level");
+    object->AddComponent<LevelManager>();
+    engine::Object::Destroy(object);
+    RunFrames(1);
+    EXPECT_EQ(LevelManager::Instance(), nullptr);
+}
+
+struct KeptAlive : Singleton<KeptAlive> {};
+
+TEST_F(ComponentBasesTest, SingletonClearsItsRegistrationAndRaisesInstanceSet) {
+    int sets = 0;
+    auto sub = Singleton<KeptAlive>::InstanceSet.Add([&] { ++sets; });
+    auto* a = engine::GameObject::Create("A");
+    a->AddComponent<KeptAlive>();
+    engine::GameObject::Create("B")->AddComponent<KeptAlive>();
+    RunFrames(1);
+    EXPECT_EQ(sets, 1);
+    EXPECT_EQ(engine::GameObject::Find("B"), nullptr);  // the second's whole object goes
+    EXPECT_TRUE(KeptAlive::s_InstanceExists());
+    engine::Object::Destroy(a);
+    RunFrames(1);
+    EXPECT_FALSE(KeptAlive::s_InstanceExists());
+}
+
+enum class Phase { Zero, One, Two };
+
+struct Phased : GenericObjectBase<Phase> {
+    std::vector<std::string>* trace = nullptr;
+    Phase lastSeenByHandler = Phase::Zero;
+    Phase LastStateForTest() const { return LastState; }
+
+protected:
+    void Handle_StateChanged(Phase) override {
+        trace->push_back("handler");
+        lastSeenByHandler = LastState;
+    }
+};
+
+TEST_F(ComponentBasesTest, GenericStateRaisesListenersBeforeItsHandler) {
+    std::vector<std::string> trace;
+    auto* phased = engine::GameObject::Create("P")->AddComponent<Phased>();
+    phased->trace = &trace;
+    Phase lastInListener = Phase::Two;
+    auto sub = phased->OnStateChanged.Add([&](Phase) {
+        trace.push_back("listener");
+        lastInListener = phased->LastStateForTest();
+    });
+    phased->SetState(Phase::One);
+    EXPECT_EQ(trace, (std::vector<std::string>{"listener", "handler"}));
+    EXPECT_EQ(lastInListener, Phase::Zero);
+    phased->SetState(Phase::One);  // equal: nothing
+    EXPECT_EQ(trace.size(), 2u);
+    EXPECT_EQ(phased->LastStateForTest(), Phase::Zero);
+}
+
+TEST_F(ComponentBasesTest, TemplateEntryWithoutTemplateIsNamedNone) {
+    ObjectTemplateData<int> empty(7, nullptr);
+    EXPECT_EQ(empty.name, "None");
+    auto* object = engine::GameObject::Create("Tile_A");
+    ObjectTemplateData<int> named(3, object);
+    EXPECT_EQ(named.name, "Tile_A");
+    EXPECT_EQ(named.template_.Get(), object);
+}
+
+}  // namespace

@@ -1,0 +1,184 @@
+#include "platform/store/Preferences.h"
+
+#include "platform/engine/Log.h"
+#include "platform/engine/StaticReset.h"
+#include "TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <limits>
+#include <vector>
+
+using engine::Log;
+using engine::LogLevel;
+using engine::Preferences;
+
+class PreferencesTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Preferences::Reset();
+        Log::SetConsole(false);
+        sink = Log::AddSink([this](LogLevel level, std::string_view line) {
+            if (level == LogLevel::Error) errors.emplace_back(line);
+        });
+        path = dir.File("prefs.json");
+    }
+    void TearDown() override {
+        Log::Reset();
+        Preferences::Reset();
+    }
+
+    TempDir dir;
+    std::string path;
+    std::uint64_t sink = 0;
+    std::vector<std::string> errors;
+};
+
+TEST_F(PreferencesTest, ValuesSurviveSaveAndOpen) {
+    ASSERT_TRUE(Preferences::Open(path));
+    Preferences::SetInt("level", -42);
+    Preferences::SetInt("max", std::numeric_limits<int>::max());
+    Preferences::SetFloat("volume", 0.1f);
+    Preferences::SetString("name", "Ren \"quoted\" \xc3\xa9");
+    Preferences::SetString("empty", "");
+    ASSERT_TRUE(Preferences::Save());
+
+    Preferences::Reset();
+    ASSERT_TRUE(Preferences::Open(path));
+    EXPECT_EQ(Preferences::GetInt("level"), -42);
+    EXPECT_EQ(Preferences::GetInt("max"), std::numeric_limits<int>::max());
+    EXPECT_EQ(Preferences::GetFloat("volume"), 0.1f);
+    EXPECT_EQ(Preferences::GetString("name"), "Ren \"quoted\" \xc3\xa9");
+    EXPECT_TRUE(Preferences::HasKey("empty"));
+    EXPECT_TRUE(errors.empty());
+}
+
+TEST_F(PreferencesTest, ReadingWithAnotherTypeAnswersTheDefault) {
+    Preferences::SetInt("i", 3);
+    Preferences::SetFloat("f", 2.5f);
+    Preferences::SetString("s", "7");
+    EXPECT_EQ(Preferences::GetFloat("i", -1.0f), -1.0f);
+    EXPECT_EQ(Preferences::GetString("i", "d"), "d");
+    EXPECT_EQ(Preferences::GetInt("f", -1), -1);
+    EXPECT_EQ(Preferences::GetInt("s", -1), -1);
+    EXPECT_EQ(Preferences::GetInt("missing", 9), 9);
+    EXPECT_EQ(Preferences::GetString("missing", "def"), "def");
+
+    // Setting with a new type replaces the key's type.
+    Preferences::SetFloat("i", 1.5f);
+    EXPECT_EQ(Preferences::GetInt("i", -1), -1);
+    EXPECT_EQ(Preferences::GetFloat("i"), 1.5f);
+}
+
+TEST_F(PreferencesTest, TypesSurviveTheFile) {
+    ASSERT_TRUE(Preferences::Open(path));
+    Preferences::SetFloat("whole", 2.0f);
+    Preferences::SetString("digits", "12");
+    ASSERT_TRUE(Preferences::Save());
+    ASSERT_TRUE(Preferences::Open(path));
+    EXPECT_EQ(Preferences::GetInt("whole", -1), -1);
+    EXPECT_EQ(Preferences::GetFloat("whole"), 2.0f);
+    EXPECT_EQ(Preferences::GetInt("digits", -1), -1);
+}
+
+TEST_F(PreferencesTest, DeleteKeyAndDeleteAll) {
+    Preferences::SetInt("a", 1);
+    Preferences::SetInt("b", 2);
+    Preferences::DeleteKey("a");
+    Preferences::DeleteKey("never");
+    EXPECT_FALSE(Preferences::HasKey("a"));
+    EXPECT_TRUE(Preferences::HasKey("b"));
+    Preferences::DeleteAll();
+    EXPECT_FALSE(Preferences::HasKey("b"));
+}
+
+TEST_F(PreferencesTest, OpenReplacesWhatWasInMemory) {
+    Preferences::SetInt("stale", 1);
+    ASSERT_TRUE(Preferences::Open(path));
+    EXPECT_FALSE(Preferences::HasKey("stale"));
+    EXPECT_FALSE(std::filesystem::exists(path));
+}
+
+TEST_F(PreferencesTest, SaveWithoutOpenFails) {
+    Preferences::SetInt("a", 1);
+    EXPECT_FALSE(Preferences::Save());
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].rfind("[Preferences] ", 0), 0u);
+}
+
+TEST_F(PreferencesTest, NonFiniteFloatsAreIgnored) {
+    Preferences::SetFloat("f", 1.0f);
+    Preferences::SetFloat("f", std::numeric_limits<float>::quiet_NaN());
+    Preferences::SetFloat("g", std::numeric_limits<float>::infinity());
+    EXPECT_EQ(Preferences::GetFloat("f"), 1.0f);
+    EXPECT_FALSE(Preferences::HasKey("g"));
+}
+
+TEST_F(PreferencesTest, InvalidUtf8IsSavedWithoutThrowing) {
+    ASSERT_TRUE(Preferences::Open(path));
+    Preferences::SetString("bad\xff", "x\xc3");
+    EXPECT_TRUE(Preferences::Save());
+    EXPECT_TRUE(Preferences::Open(path));
+    EXPECT_TRUE(errors.empty());
+}
+
+TEST_F(PreferencesTest, CorruptFileIsMovedAsideAndReplacedByEmptyStore) {
+    struct Case {
+        const char* what;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"garbage", "not json at all"},
+        {"truncated", R"({"version":1,"entries":{"a":{"type":"int","value":3})"},
+        {"empty file", ""},
+        {"array", "[1,2,3]"},
+        {"newer version", R"({"version":2,"entries":{}})"},
+        {"no entries", R"({"version":1})"},
+        {"unknown type", R"({"version":1,"entries":{"a":{"type":"bool","value":true}}})"},
+        {"int too large", R"({"version":1,"entries":{"a":{"type":"int","value":4294967296}}})"},
+        {"int as text", R"({"version":1,"entries":{"a":{"type":"int","value":"3"}}})"},
+        {"float too large", R"({"version":1,"entries":{"a":{"type":"float","value":1e300}}})"},
+        {"entry not object", R"({"version":1,"entries":{"a":3}})"},
+        {"deep nesting", std::string(100000, '[') + std::string(100000, ']')},
+        {"over the size cap", std::string(Preferences::maxFileBytes + 1, ' ')},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        errors.clear();
+        std::filesystem::remove(path + ".corrupt");
+        WriteFile(path, c.text);
+        Preferences::SetInt("before", 1);
+
+        EXPECT_FALSE(Preferences::Open(path));
+        EXPECT_FALSE(Preferences::HasKey("before"));
+        EXPECT_FALSE(Preferences::HasKey("a"));
+        ASSERT_EQ(errors.size(), 1u);
+        EXPECT_EQ(errors[0].rfind("[Preferences] ", 0), 0u) << errors[0];
+        EXPECT_NE(errors[0].find(path), std::string::npos) << errors[0];
+        EXPECT_FALSE(std::filesystem::exists(path));
+        EXPECT_EQ(ReadFile(path + ".corrupt"), c.text);
+
+        // The empty store takes the file's place on the next save.
+        Preferences::SetInt("after", 2);
+        ASSERT_TRUE(Preferences::Save());
+        ASSERT_TRUE(Preferences::Open(path));
+        EXPECT_EQ(Preferences::GetInt("after"), 2);
+    }
+}
+
+TEST_F(PreferencesTest, BracketsInsideStringsDoNotCountAsNesting) {
+    const std::string value = std::string(1000, '[') + "\\\"" + std::string(1000, '{');
+    WriteFile(path, R"({"version":1,"entries":{"s":{"type":"string","value":")" + value + R"("}}})");
+    ASSERT_TRUE(Preferences::Open(path));
+    EXPECT_EQ(Preferences::GetString("s"), std::string(1000, '[') + "\"" + std::string(1000, '{'));
+}
+
+TEST_F(PreferencesTest, StaticResetForgetsTheStore) {
+    ASSERT_TRUE(Preferences::Open(path));
+    Preferences::SetInt("a", 1);
+    engine::StaticReset::ResetAll();
+    EXPECT_FALSE(Preferences::HasKey("a"));
+    EXPECT_TRUE(Preferences::filePath().empty());
+}

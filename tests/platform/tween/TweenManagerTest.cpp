@@ -1,0 +1,441 @@
+#include "platform/tween/TweenManager.h"
+
+#include "platform/engine/Log.h"
+#include "platform/engine/Object.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+using engine::Ease;
+using engine::LoopType;
+using engine::TweenHandle;
+using engine::TweenManager;
+
+namespace {
+
+// Any scene object will do as a target; this one dies when the test says so.
+class Target : public engine::Object {};
+
+class TweenTest : public ::testing::Test {
+protected:
+    void SetUp() override { TweenManager::Reset(); }
+    void TearDown() override {
+        TweenManager::Reset();
+        engine::Log::Reset();
+    }
+
+    // A linear 0 -> 10 tween over one second on `value`, counting setter calls.
+    TweenHandle Linear(float end = 10.0f, float duration = 1.0f) {
+        return TweenManager::To([this] { return value; },
+                                [this](float v) {
+                                    value = v;
+                                    ++sets;
+                                },
+                                end, duration)
+            .SetEase(Ease::Linear);
+    }
+    static void Step(float seconds) { TweenManager::Update(seconds, seconds); }
+
+    float value = 0.0f;
+    int sets = 0;
+};
+
+TEST_F(TweenTest, RunsToTheEndValueThenIsRemoved) {
+    int completed = 0;
+    const TweenHandle h = Linear().OnComplete([&] { ++completed; });
+    EXPECT_EQ(sets, 0);  // nothing happens before the first update
+    Step(0.25f);
+    EXPECT_FLOAT_EQ(value, 2.5f);
+    Step(0.5f);
+    EXPECT_FLOAT_EQ(value, 7.5f);
+    EXPECT_FLOAT_EQ(h.Elapsed(), 0.75f);
+    EXPECT_TRUE(h.IsActive());
+    Step(0.5f);  // overshooting the duration lands exactly on the end
+    EXPECT_EQ(value, 10.0f);
+    EXPECT_EQ(completed, 1);
+    EXPECT_FALSE(h.IsActive());
+    EXPECT_EQ(TweenManager::TotalPlaying(), 0);
+    Step(0.5f);
+    EXPECT_EQ(sets, 3);
+    EXPECT_EQ(completed, 1);
+}
+
+TEST_F(TweenTest, DefaultEaseIsUsedForNewTweens) {
+    TweenManager::To([this] { return value; }, [this](float v) { value = v; }, 1.0f, 1.0f);
+    Step(0.5f);
+    EXPECT_FLOAT_EQ(value, engine::Evaluate(TweenManager::defaultEase(), 0.5f));
+    TweenManager::Reset();
+    TweenManager::SetDefaultEase(Ease::InCubic);
+    value = 0.0f;
+    TweenManager::To([this] { return value; }, [this](float v) { value = v; }, 1.0f, 1.0f);
+    Step(0.5f);
+    EXPECT_FLOAT_EQ(value, 0.125f);
+}
+
+TEST_F(TweenTest, ManyFrameDeltasAddUpToTheDuration) {
+    int completed = 0;
+    Linear().OnComplete([&] { ++completed; });
+    for (int i = 0; i < 60; ++i) {
+        Step(1.0f / 60.0f);
+    }
+    EXPECT_EQ(completed, 1);
+    EXPECT_EQ(value, 10.0f);
+}
+
+TEST_F(TweenTest, StartValueIsReadAfterTheDelay) {
+    int started = 0;
+    Linear().SetDelay(0.5f).OnStart([&] { ++started; });
+    Step(0.25f);
+    value = 4.0f;  // moved by someone else while the tween waits
+    Step(0.25f);
+    EXPECT_EQ(started, 1);
+    EXPECT_FLOAT_EQ(value, 4.0f);
+    Step(0.5f);
+    EXPECT_FLOAT_EQ(value, 7.0f);
+    EXPECT_EQ(started, 1);
+}
+
+TEST_F(TweenTest, DelayIsIgnoredOnceStarted) {
+    const TweenHandle h = Linear();
+    Step(0.5f);
+    h.SetDelay(10.0f);
+    Step(0.25f);
+    EXPECT_FLOAT_EQ(value, 7.5f);
+}
+
+TEST_F(TweenTest, LoopTypes) {
+    struct Case {
+        LoopType type;
+        std::vector<float> expected;  // after each 0.5 s step
+    };
+    // Three loops of one second, 0 -> 10 linear.
+    const Case cases[] = {
+        {LoopType::Restart, {5.0f, 0.0f, 5.0f, 0.0f, 5.0f, 10.0f, 10.0f}},
+        {LoopType::Yoyo, {5.0f, 10.0f, 5.0f, 0.0f, 5.0f, 10.0f, 10.0f}},
+        {LoopType::Incremental, {5.0f, 10.0f, 15.0f, 20.0f, 25.0f, 30.0f, 30.0f}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.type));
+        TweenManager::Reset();
+        value = 0.0f;
+        int steps = 0;
+        int completed = 0;
+        Linear().SetLoops(3, c.type).OnStepComplete([&] { ++steps; }).OnComplete([&] { ++completed; });
+        for (std::size_t i = 0; i < c.expected.size(); ++i) {
+            Step(0.5f);
+            EXPECT_FLOAT_EQ(value, c.expected[i]) << "step " << i;
+        }
+        EXPECT_EQ(steps, 3);
+        EXPECT_EQ(completed, 1);
+    }
+}
+
+TEST_F(TweenTest, YoyoWithEvenLoopsEndsWhereItStarted) {
+    Linear().SetLoops(2, LoopType::Yoyo);
+    Step(5.0f);
+    EXPECT_EQ(value, 0.0f);
+    EXPECT_EQ(TweenManager::TotalPlaying(), 0);
+}
+
+TEST_F(TweenTest, EndlessLoopsRunUntilCompleted) {
+    int completed = 0;
+    const TweenHandle h = Linear().SetLoops(-1, LoopType::Incremental).OnComplete([&] { ++completed; });
+    for (int i = 0; i < 9; ++i) {
+        Step(0.5f);
+    }
+    EXPECT_TRUE(h.IsActive());
+    EXPECT_FLOAT_EQ(value, 45.0f);
+    h.Complete();  // ends with the loop it is in
+    EXPECT_FLOAT_EQ(value, 50.0f);
+    EXPECT_EQ(completed, 1);
+    EXPECT_FALSE(h.IsActive());
+}
+
+TEST_F(TweenTest, UnscaledTweensRunAtTimeScaleZero) {
+    float unscaledValue = 0.0f;
+    Linear();
+    TweenManager::To([&] { return unscaledValue; }, [&](float v) { unscaledValue = v; }, 10.0f, 1.0f)
+        .SetEase(Ease::Linear)
+        .SetUnscaled(true)
+        .SetDelay(0.25f);
+    // Time scale 0: game time stands still, real time runs.
+    TweenManager::Update(0.0f, 0.5f);
+    TweenManager::Update(0.0f, 0.5f);
+    EXPECT_FLOAT_EQ(value, 0.0f);
+    EXPECT_FLOAT_EQ(unscaledValue, 7.5f);
+    TweenManager::Update(0.5f, 0.0f);
+    EXPECT_FLOAT_EQ(value, 5.0f);
+    EXPECT_FLOAT_EQ(unscaledValue, 7.5f);
+}
+
+TEST_F(TweenTest, DelayedCallScaledAndUnscaled) {
+    int scaled = 0;
+    int unscaled = 0;
+    const TweenHandle s = TweenManager::DelayedCall(1.0f, [&] { ++scaled; });
+    TweenManager::DelayedCall(1.0f, [&] { ++unscaled; }, true);
+    TweenManager::Update(0.0f, 0.6f);
+    EXPECT_EQ(unscaled, 0);
+    TweenManager::Update(0.0f, 0.6f);
+    EXPECT_EQ(unscaled, 1);
+    EXPECT_EQ(scaled, 0);
+    EXPECT_TRUE(s.IsActive());
+    TweenManager::Update(1.0f, 1.0f);
+    EXPECT_EQ(scaled, 1);
+    EXPECT_EQ(unscaled, 1);
+    EXPECT_EQ(TweenManager::TotalPlaying(), 0);
+}
+
+TEST_F(TweenTest, ZeroLengthTweenAndCallCompleteOnTheNextUpdate) {
+    int completed = 0;
+    int called = 0;
+    Linear(10.0f, 0.0f).OnComplete([&] { ++completed; });
+    TweenManager::DelayedCall(0.0f, [&] { ++called; });
+    EXPECT_EQ(sets, 0);
+    Step(0.0f);
+    EXPECT_EQ(value, 10.0f);
+    EXPECT_EQ(completed, 1);
+    EXPECT_EQ(called, 1);
+    EXPECT_EQ(TweenManager::TotalPlaying(), 0);
+}
+
+TEST_F(TweenTest, EndlessZeroLengthTweenStillEnds) {
+    int completed = 0;
+    Linear(10.0f, 0.0f).SetLoops(-1, LoopType::Incremental).OnComplete([&] { ++completed; });
+    Step(0.1f);
+    EXPECT_EQ(completed, 1);
+    EXPECT_EQ(value, 10.0f);
+}
+
+TEST_F(TweenTest, KillAndCompleteById) {
+    int completed = 0;
+    Linear().SetId(7).OnComplete([&] { ++completed; });
+    float named = 0.0f;
+    TweenManager::To([&] { return named; }, [&](float v) { named = v; }, 3.0f, 1.0f).SetId("hud");
+    Step(0.5f);
+    EXPECT_TRUE(TweenManager::IsTweening(7));
+    EXPECT_TRUE(TweenManager::IsTweening("hud"));
+    EXPECT_FALSE(TweenManager::IsTweening(8));
+    EXPECT_FALSE(TweenManager::IsTweening("other"));
+
+    EXPECT_EQ(TweenManager::Kill(7), 1);
+    EXPECT_FALSE(TweenManager::IsTweening(7));
+    EXPECT_FLOAT_EQ(value, 5.0f);  // a plain kill leaves the value where it is
+    EXPECT_EQ(completed, 0);
+
+    EXPECT_EQ(TweenManager::Complete("hud"), 1);
+    EXPECT_EQ(named, 3.0f);
+    EXPECT_EQ(TweenManager::Complete("hud"), 0);
+    EXPECT_EQ(TweenManager::TotalPlaying(), 0);
+}
+
+TEST_F(TweenTest, KillWithCompleteRunsCompletion) {
+    int completed = 0;
+    Linear().SetId(1).SetDelay(5.0f).OnComplete([&] { ++completed; });
+    EXPECT_EQ(TweenManager::Kill(1, true), 1);
+    EXPECT_EQ(value, 10.0f);
+    EXPECT_EQ(completed, 1);
+}
+
+TEST_F(TweenTest, KillAndCompleteByTarget) {
+    const auto a = std::make_unique<Target>();
+    const auto b = std::make_unique<Target>();
+    float other = 0.0f;
+    Linear().SetTarget(a.get());
+    TweenManager::To([&] { return other; }, [&](float v) { other = v; }, 2.0f, 1.0f).SetTarget(b.get());
+    Step(0.5f);
+    EXPECT_TRUE(TweenManager::IsTweening(a.get()));
+    EXPECT_FALSE(TweenManager::IsTweening(nullptr));
+    EXPECT_EQ(TweenManager::Kill(a.get()), 1);
+    EXPECT_FALSE(TweenManager::IsTweening(a.get()));
+    EXPECT_EQ(TweenManager::Complete(b.get()), 1);
+    EXPECT_EQ(other, 2.0f);
+}
+
+TEST_F(TweenTest, TweenOfDeadTargetIsDroppedWithoutSetterCall) {
+    auto target = std::make_unique<Target>();
+    int completed = 0;
+    const TweenHandle h = Linear().SetTarget(target.get()).OnComplete([&] { ++completed; });
+    Step(0.5f);
+    EXPECT_EQ(sets, 1);
+    target.reset();
+    // A new object may take the dead one's slot; the tween must not mistake it for its target.
+    const auto successor = std::make_unique<Target>();
+    Step(0.25f);
+    EXPECT_EQ(sets, 1);
+    EXPECT_FALSE(h.IsActive());
+    EXPECT_EQ(completed, 0);
+    EXPECT_FALSE(TweenManager::IsTweening(successor.get()));
+}
+
+TEST_F(TweenTest, TargetDestroyedWhileStartingIsNotSet) {
+    auto target = std::make_unique<Target>();
+    Linear().SetTarget(target.get()).OnStart([&] { target.reset(); });
+    Step(0.5f);
+    EXPECT_EQ(sets, 0);
+    EXPECT_EQ(TweenManager::TotalPlaying(), 0);
+}
+
+TEST_F(TweenTest, HandleOutlivesItsTween) {
+    const TweenHandle h = Linear(10.0f, 0.5f);
+    Step(1.0f);
+    ASSERT_FALSE(h.IsActive());
+    // The freed slot goes to a new tween; the old handle must not reach it.
+    const TweenHandle fresh = Linear(20.0f, 1.0f);
+    h.Kill();
+    h.SetLoops(5).SetDelay(3.0f).Pause();
+    EXPECT_TRUE(fresh.IsPlaying());
+    EXPECT_FALSE(h.IsPlaying());
+    EXPECT_EQ(h.Elapsed(), 0.0f);
+    EXPECT_FALSE(h == fresh);
+    EXPECT_FALSE(TweenHandle().IsActive());
+    TweenHandle().Kill();
+}
+
+TEST_F(TweenTest, PauseAndPlay) {
+    const TweenHandle h = Linear();
+    Step(0.25f);
+    h.Pause();
+    EXPECT_FALSE(h.IsPlaying());
+    EXPECT_TRUE(h.IsActive());
+    EXPECT_EQ(TweenManager::TotalPlaying(), 0);
+    Step(0.5f);
+    EXPECT_FLOAT_EQ(value, 2.5f);
+    h.Play();
+    Step(0.25f);
+    EXPECT_FLOAT_EQ(value, 5.0f);
+    EXPECT_EQ(TweenManager::TotalPlaying(), 1);
+}
+
+TEST_F(TweenTest, FromRunsTowardsTheCurrentValue) {
+    value = 3.0f;
+    Linear().From();
+    Step(0.0f);
+    EXPECT_FLOAT_EQ(value, 10.0f);
+    Step(0.5f);
+    EXPECT_FLOAT_EQ(value, 6.5f);
+    Step(0.5f);
+    EXPECT_FLOAT_EQ(value, 3.0f);
+}
+
+TEST_F(TweenTest, CustomEase) {
+    Linear().SetEase([](float t) { return t * t * t; });
+    Step(0.5f);
+    EXPECT_FLOAT_EQ(value, 1.25f);
+}
+
+TEST_F(TweenTest, VectorTweens) {
+    glm::vec2 v2(0.0f);
+    glm::vec3 v3(1.0f, 1.0f, 1.0f);
+    glm::vec4 colour(1.0f, 0.0f, 0.0f, 1.0f);
+    TweenManager::To([&] { return v2; }, [&](glm::vec2 v) { v2 = v; }, glm::vec2(2.0f, -4.0f), 1.0f)
+        .SetEase(Ease::Linear);
+    TweenManager::To([&] { return v3; }, [&](glm::vec3 v) { v3 = v; }, glm::vec3(3.0f, 1.0f, -1.0f), 1.0f)
+        .SetEase(Ease::Linear);
+    TweenManager::To([&] { return colour; }, [&](glm::vec4 v) { colour = v; }, glm::vec4(0.0f, 1.0f, 0.0f, 0.0f),
+                     1.0f)
+        .SetEase(Ease::Linear);
+    Step(0.5f);
+    EXPECT_EQ(v2, glm::vec2(1.0f, -2.0f));
+    EXPECT_EQ(v3, glm::vec3(2.0f, 1.0f, 0.0f));
+    EXPECT_EQ(colour, glm::vec4(0.5f, 0.5f, 0.0f, 0.5f));
+}
+
+TEST_F(TweenTest, KillingItselfInsideCallbacksIsSafe) {
+    TweenHandle self;
+    int completed = 0;
+    self = Linear().OnComplete([&] {
+        ++completed;
+        self.Kill();
+        self.Complete();
+    });
+    Step(1.0f);
+    EXPECT_EQ(completed, 1);
+
+    TweenHandle updating;
+    int updates = 0;
+    updating = Linear().OnUpdate([&] {
+        ++updates;
+        updating.Kill();
+    });
+    Step(0.1f);
+    Step(0.1f);
+    EXPECT_EQ(updates, 1);
+    EXPECT_EQ(TweenManager::TotalPlaying(), 0);
+}
+
+TEST_F(TweenTest, CallbacksKillOtherTweensDuringUpdate) {
+    int laterUpdates = 0;
+    int earlierUpdates = 0;
+    const TweenHandle earlier = TweenManager::DelayedCall(5.0f, [] {}).OnUpdate([&] { ++earlierUpdates; });
+    TweenManager::DelayedCall(5.0f, [] {}).OnUpdate([&] {
+        TweenManager::Kill(9);
+        earlier.Kill();
+    });
+    TweenManager::DelayedCall(5.0f, [] {}).SetId(9).OnUpdate([&] { ++laterUpdates; });
+    Step(0.1f);
+    EXPECT_EQ(earlierUpdates, 1);
+    EXPECT_EQ(laterUpdates, 0);  // killed before its turn
+    EXPECT_FALSE(earlier.IsActive());
+    EXPECT_EQ(TweenManager::TotalPlaying(), 1);
+}
+
+TEST_F(TweenTest, TweensCreatedDuringUpdateStartNextUpdate) {
+    TweenHandle chained;
+    Linear(10.0f, 0.5f).OnComplete([&] {
+        chained = TweenManager::To([this] { return value; }, [this](float v) { value = v; }, 0.0f, 1.0f)
+                      .SetEase(Ease::Linear);
+    });
+    Step(0.5f);
+    EXPECT_EQ(value, 10.0f);
+    EXPECT_TRUE(chained.IsActive());
+    EXPECT_EQ(chained.Elapsed(), 0.0f);
+    Step(0.5f);
+    EXPECT_FLOAT_EQ(value, 5.0f);
+}
+
+TEST_F(TweenTest, KillAllFromACallbackEndsEverything) {
+    int completed = 0;
+    Linear().OnComplete([&] { ++completed; });
+    TweenManager::DelayedCall(0.1f, [] { TweenManager::KillAll(true); });
+    TweenManager::DelayedCall(3.0f, [&] { ++completed; });
+    Step(0.2f);
+    EXPECT_EQ(completed, 2);
+    EXPECT_EQ(value, 10.0f);
+    EXPECT_EQ(TweenManager::TotalPlaying(), 0);
+}
+
+TEST_F(TweenTest, UpdateFromInsideACallbackIsIgnored) {
+    Linear().OnUpdate([] { Step(0.25f); });
+    Step(0.25f);
+    EXPECT_FLOAT_EQ(value, 2.5f);
+}
+
+TEST_F(TweenTest, ThrowingCallbackEndsOnlyItsTween) {
+    engine::Log::SetConsole(false);
+    std::vector<std::string> errors;
+    engine::Log::AddSink([&](engine::LogLevel, std::string_view line) { errors.emplace_back(line); });
+    const TweenHandle bad = TweenManager::DelayedCall(0.0f, [] { throw std::runtime_error("boom"); });
+    Linear();
+    Step(0.5f);
+    EXPECT_FALSE(bad.IsActive());
+    EXPECT_FLOAT_EQ(value, 5.0f);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("[Tween]"), std::string::npos);
+    EXPECT_NE(errors[0].find("boom"), std::string::npos);
+}
+
+TEST_F(TweenTest, ResetDropsEverythingWithoutCallbacks) {
+    int completed = 0;
+    const TweenHandle h = Linear().OnComplete([&] { ++completed; });
+    TweenManager::Reset();
+    EXPECT_FALSE(h.IsActive());
+    Step(2.0f);
+    EXPECT_EQ(completed, 0);
+    EXPECT_EQ(sets, 0);
+}
+
+}  // namespace

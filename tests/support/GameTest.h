@@ -1,0 +1,32 @@
+#pragma once
+// Shared fixture for game tests: every static back to its start, the tween
+// manager installed, log lines captured, frames run without a backend
+// (each one 1/60 s).
+#include "platform/engine/Log.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class GameTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Runs n frames of the main loop.
+    void RunFrames(int n);
+    // Runs frames until at least `seconds` of unscaled time have passed.
+    void RunSeconds(double seconds);
+
+    // Captured lines, "[Tag] text".
+    std::vector<std::string> logLines;
+    std::vector<std::string> errorLines;
+    std::vector<std::string> warningLines;
+    bool HasLog(const std::string& line) const;
+    bool HasLogContaining(const std::string& text) const;
+
+private:
+    std::uint64_t sink = 0;
+};
