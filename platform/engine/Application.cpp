@@ -1,0 +1,147 @@
+#include "platform/engine/Application.h"
+
+#include "platform/engine/Log.h"
+#include "platform/engine/MainThreadDispatcher.h"
+#include "platform/engine/RoutineRunner.h"
+#include "platform/engine/Scene.h"
+#include "platform/engine/Time.h"
+#include "platform/input/Input.h"
+
+#include <algorithm>
+#include <exception>
+
+namespace engine {
+namespace {
+
+constexpr double kDefaultFrameDelta = 1.0 / 60.0;
+
+}  // namespace
+
+Application& Application::Instance() {
+    static Application application;
+    return application;
+}
+
+void Application::SetBackend(std::unique_ptr<Backend> backend) {
+    Shutdown();
+    backend_ = std::move(backend);
+}
+
+bool Application::EnsureInit() {
+    if (backend_ == nullptr || backendReady_) return true;
+    if (!backend_->Init()) {
+        Log::Error("Application", "The backend failed to start");
+        return false;
+    }
+    backendReady_ = true;
+    return true;
+}
+
+bool Application::RunFrame() {
+    if (quitRequested_) return false;
+    if (!EnsureInit()) {
+        quitRequested_ = true;
+        return false;
+    }
+    Scene& scene = Scene::Current();
+    const int fixedSteps = Time::BeginFrame(backend_ ? backend_->NextFrameDelta() : kDefaultFrameDelta);
+
+    InputFrame input;
+    if (backend_) backend_->PollInput(input);
+    Input::SetFrame(input);
+    RunSystems(FrameStage::Input);
+
+    for (int step = 0; step < fixedSteps; ++step) {
+        Time::BeginFixedStep();
+        scene.RunFixedStep();
+        RunSystems(FrameStage::FixedStep);
+        Time::EndFixedStep();
+    }
+
+    scene.RunFirstFrames();
+    scene.RunFrame();
+    RoutineRunner::ResumeFrame();
+    RunSystems(FrameStage::Tweens);
+    MainThreadDispatcher::Drain();
+    scene.RunLateFrame();
+
+    RunSystems(FrameStage::Render);
+    if (backend_) backend_->Render();
+    RoutineRunner::ResumeEndOfFrame();
+    scene.FlushDestroyed();
+    if (backend_) backend_->EndFrame();
+    return !quitRequested_;
+}
+
+void Application::Run(long maxFrames) {
+    for (long frame = 0; maxFrames < 0 || frame < maxFrames; ++frame) {
+        if (!RunFrame()) break;
+    }
+    Shutdown();
+}
+
+void Application::Shutdown() {
+    if (backend_ && backendReady_) backend_->Shutdown();
+    backendReady_ = false;
+}
+
+void Application::RequestQuit() {
+    if (quitSent_) return;
+    quitSent_ = true;
+    quitRequested_ = true;
+    Scene::Current().BroadcastQuit();
+}
+
+void Application::NotifyPause(bool paused) {
+    paused_ = paused;
+    Scene::Current().BroadcastPause(paused);
+}
+
+std::uint64_t Application::AddSystem(FrameStage stage, std::function<void()> fn) {
+    const std::uint64_t id = nextSystemId_++;
+    systems_.push_back(System{id, stage, std::move(fn)});
+    return id;
+}
+
+void Application::RemoveSystem(std::uint64_t id) {
+    // Emptied, not erased: RunSystems may be walking the list right now.
+    for (System& system : systems_) {
+        if (system.id == id) system.fn = nullptr;
+    }
+    if (runningSystems_ == 0) std::erase_if(systems_, [](const System& s) { return !s.fn; });
+}
+
+bool Application::HasSystem(std::uint64_t id) const {
+    return std::any_of(systems_.begin(), systems_.end(),
+                       [id](const System& s) { return s.id == id && s.fn; });
+}
+
+void Application::RunSystems(FrameStage stage) {
+    ++runningSystems_;
+    const std::size_t count = systems_.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        if (systems_[i].stage != stage || !systems_[i].fn) continue;
+        // A copy: the system may remove itself or add others while it runs.
+        const std::function<void()> fn = systems_[i].fn;
+        try {
+            fn();
+        } catch (const std::exception& e) {
+            Log::ErrorF("Application", "A frame system threw: {}", e.what());
+        } catch (...) {
+            Log::Error("Application", "A frame system threw an unknown exception");
+        }
+    }
+    --runningSystems_;
+    if (runningSystems_ == 0) std::erase_if(systems_, [](const System& s) { return !s.fn; });
+}
+
+void Application::Reset() {
+    Shutdown();
+    backend_.reset();
+    systems_.clear();
+    quitRequested_ = false;
+    quitSent_ = false;
+    paused_ = false;
+}
+
+}  // namespace engine

@@ -1,0 +1,70 @@
+#pragma once
+// The main loop. One frame: time, input, fixed steps, first-frame calls,
+// updates, routine resumes, tweens and delayed calls, dispatcher drain, late
+// updates, render, end-of-frame routine resumes, deferred destruction, pacing.
+#include "platform/engine/Backend.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace engine {
+
+// Where other platform folders hook into the frame. FixedStep systems run
+// once per fixed step after the components' OnFixedStep; Render systems run
+// before Backend::Render.
+enum class FrameStage { Input, FixedStep, Tweens, Render };
+
+class Application {
+public:
+    static Application& Instance();
+
+    // Replaces (and shuts down) any previous backend; Init runs on the next frame.
+    void SetBackend(std::unique_ptr<Backend> backend);
+    Backend* backend() const { return backend_.get(); }
+
+    // Runs one frame; false once quit was requested (or the backend failed).
+    // Without a backend frames advance by 1/60 s.
+    bool RunFrame();
+    // Runs until quit or maxFrames frames (-1: no cap), then shuts the backend down.
+    void Run(long maxFrames = -1);
+    void Shutdown();
+
+    // Calls OnAppQuit on every component once; the loop stops after this frame.
+    void RequestQuit();
+    void NotifyPause(bool paused);
+    bool quitRequested() const { return quitRequested_; }
+    bool paused() const { return paused_; }
+
+    // Systems are kept in registration order within a stage. A reset drops
+    // them all, so installers must register again afterwards.
+    std::uint64_t AddSystem(FrameStage stage, std::function<void()> fn);
+    void RemoveSystem(std::uint64_t id);
+    bool HasSystem(std::uint64_t id) const;
+
+    // Drops backend, systems and quit state: for tests.
+    void Reset();
+
+private:
+    Application() = default;
+    bool EnsureInit();
+    void RunSystems(FrameStage stage);
+
+    struct System {
+        std::uint64_t id;
+        FrameStage stage;
+        std::function<void()> fn;
+    };
+
+    std::unique_ptr<Backend> backend_;
+    bool backendReady_ = false;
+    bool quitRequested_ = false;
+    bool quitSent_ = false;
+    bool paused_ = false;
+    std::vector<System> systems_;
+    std::uint64_t nextSystemId_ = 1;
+    int runningSystems_ = 0;
+};
+
+}  // namespace engine

@@ -1,0 +1,122 @@
+#include "platform/engine/Component.h"
+
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Handle.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/RoutineRunner.h"
+#include "platform/engine/Scene.h"
+
+#include <exception>
+
+namespace engine {
+
+Component::Component(const Component& other) : Object(other), enabled_(other.enabled_) {}
+
+// Teardown already ran for components the scene destroyed; at exit nothing
+// else may be touched.
+Component::~Component() = default;
+
+Transform& Component::transform() const { return gameObject_->transform(); }
+
+void Component::SetEnabled(bool enabled) {
+    if (enabled_ == enabled) return;
+    enabled_ = enabled;
+    RefreshLive();
+}
+
+bool Component::isActiveAndEnabled() const {
+    return enabled_ && !destroying_ && gameObject_ != nullptr && gameObject_->activeInHierarchy();
+}
+
+RoutineHandle Component::StartRoutine(Routine routine) {
+    if (destroying_ || gameObject_ == nullptr || !gameObject_->activeInHierarchy()) {
+        Log::WarningF("Routine", "Routine not started: '{}' is inactive or destroyed", name());
+        return {};
+    }
+    return RoutineRunner::Start(std::move(routine), this);
+}
+
+void Component::StopRoutine(RoutineHandle handle) { RoutineRunner::Stop(handle); }
+
+void Component::StopAllRoutines() { RoutineRunner::StopAllFor(this); }
+
+void Component::Own(Subscription subscription) {
+    if (destroying_) return;  // dropping it unsubscribes at once
+    owned_.push_back(std::move(subscription));
+}
+
+void Component::Attach(GameObject& owner) {
+    gameObject_ = &owner;
+    SetName(owner.name());
+}
+
+void Component::RefreshLive() {
+    if (gameObject_ == nullptr) return;
+    const bool active = gameObject_->activeInHierarchy() && !destroying_;
+    if (active && !created_) {
+        created_ = true;
+        Call(&Component::OnCreated, "OnCreated");
+    }
+    // OnCreated may have changed any of these.
+    const bool want = created_ && enabled_ && !destroying_ && gameObject_->activeInHierarchy();
+    if (want == live_) return;
+    live_ = want;
+    if (want) Call(&Component::OnEnabled, "OnEnabled");
+    else Call(&Component::OnDisabled, "OnDisabled");
+}
+
+void Component::EnsureStarted() {
+    if (started_ || !live_) return;
+    started_ = true;
+    Call(&Component::OnFirstFrame, "OnFirstFrame");
+}
+
+void Component::Teardown() {
+    if (destroying_) return;
+    destroying_ = true;
+    // A callback may destroy the whole object and free this component; the
+    // object's own teardown then unregisters it.
+    const Handle<Component> self(this);
+    if (live_) {
+        live_ = false;
+        Call(&Component::OnDisabled, "OnDisabled");
+        if (!self) return;
+    }
+    if (created_) Call(&Component::OnDestroyed, "OnDestroyed");
+    if (!self) return;
+    RoutineRunner::StopAllFor(this);
+    owned_.clear();
+    Scene::Current().Unregister(this);
+}
+
+void Component::DestroyNow() {
+    if (destroying_ || gameObject_ == nullptr) return;
+    // OnDestroyed may destroy the whole object, and with it this component.
+    const Handle<GameObject> owner(gameObject_);
+    const Handle<Component> self(this);
+    Teardown();
+    GameObject* object = owner.Get();
+    if (object != nullptr && self.Get() != nullptr) object->RemoveComponent(self.Get());
+}
+
+void Component::Call(void (Component::*callback)(), const char* what) {
+    try {
+        (this->*callback)();
+    } catch (const std::exception& e) {
+        Log::ErrorF("Engine", "{} of '{}' threw: {}", what, name(), e.what());
+    } catch (...) {
+        Log::ErrorF("Engine", "{} of '{}' threw an unknown exception", what, name());
+    }
+}
+
+void Component::CallPause(bool paused) {
+    try {
+        OnAppPause(paused);
+    } catch (const std::exception& e) {
+        Log::ErrorF("Engine", "OnAppPause of '{}' threw: {}", name(), e.what());
+    } catch (...) {
+        Log::ErrorF("Engine", "OnAppPause of '{}' threw an unknown exception", name());
+    }
+}
+
+}  // namespace engine

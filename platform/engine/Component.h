@@ -1,0 +1,86 @@
+#pragma once
+// Behaviour attached to a GameObject. The scene calls the callbacks below,
+// every stage in component creation order.
+#include "platform/engine/Object.h"
+#include "platform/engine/Routine.h"
+#include "platform/engine/RoutineHandle.h"
+#include "platform/engine/Subscription.h"
+
+#include <memory>
+#include <vector>
+
+namespace engine {
+
+class GameObject;
+class Transform;
+
+class Component : public Object {
+public:
+    Component() = default;
+    ~Component() override;
+
+    GameObject& gameObject() const { return *gameObject_; }
+    Transform& transform() const;
+
+    bool enabled() const { return enabled_; }
+    void SetEnabled(bool enabled);
+    bool isActiveAndEnabled() const;
+
+    // Copy for Instantiate; components that can be cloned override this
+    // (typically `return std::make_unique<Self>(*this);`).
+    virtual std::unique_ptr<Component> Clone() const { return nullptr; }
+
+    // Routines stop when the object is deactivated or this component destroyed.
+    RoutineHandle StartRoutine(Routine routine);
+    void StopRoutine(RoutineHandle handle);
+    void StopAllRoutines();
+
+    // Keeps an event subscription until this component is destroyed.
+    void Own(Subscription subscription);
+
+protected:
+    // A copy carries the enabled flag only: no owner, routines or subscriptions.
+    Component(const Component& other);
+
+    // OnCreated runs once, when the object is active or first becomes active.
+    virtual void OnCreated() {}
+    virtual void OnEnabled() {}
+    virtual void OnDisabled() {}
+    // Before the first OnFrame this component takes part in.
+    virtual void OnFirstFrame() {}
+    virtual void OnFrame() {}
+    virtual void OnLateFrame() {}
+    virtual void OnFixedStep() {}
+    virtual void OnAppPause(bool /*paused*/) {}
+    virtual void OnAppQuit() {}
+    // Only for components whose OnCreated ran.
+    virtual void OnDestroyed() {}
+
+    void DestroyNow() override;
+
+private:
+    friend class GameObject;
+    friend class Scene;
+
+    // Sends OnCreated the first time the object is active, then
+    // OnEnabled/OnDisabled whenever the effective state changed.
+    void RefreshLive();
+    void Attach(GameObject& owner);
+    // Callbacks, routines and subscriptions end; memory stays with the owner.
+    void Teardown();
+    // Runs one callback; an exception is logged and the frame goes on.
+    void Call(void (Component::*callback)(), const char* what);
+    void CallPause(bool paused);
+    void EnsureStarted();
+
+    GameObject* gameObject_ = nullptr;
+    bool enabled_ = true;
+    bool created_ = false;
+    bool started_ = false;
+    bool live_ = false;
+    bool destroying_ = false;
+    std::size_t registryIndex_ = 0;
+    std::vector<Subscription> owned_;
+};
+
+}  // namespace engine

@@ -1,0 +1,192 @@
+#include "platform/engine/GameObject.h"
+
+#include "platform/engine/Log.h"
+#include "platform/engine/RoutineRunner.h"
+#include "platform/engine/Scene.h"
+
+#include <algorithm>
+
+namespace engine {
+namespace {
+
+std::vector<Handle<Component>> Snapshot(const std::vector<std::unique_ptr<Component>>& components) {
+    std::vector<Handle<Component>> handles;
+    handles.reserve(components.size());
+    for (const auto& component : components) handles.emplace_back(component.get());
+    return handles;
+}
+
+std::vector<Handle<GameObject>> ChildSnapshot(const Transform& transform) {
+    std::vector<Handle<GameObject>> handles;
+    handles.reserve(transform.children().size());
+    for (Transform* child : transform.children()) handles.emplace_back(&child->gameObject());
+    return handles;
+}
+
+}  // namespace
+
+GameObject::GameObject(std::string name, CreateKey) : Object(std::move(name)), transform_(*this) {}
+
+// Children and components are freed by the scene; nothing else is touched
+// here because at exit the other statics may be gone.
+GameObject::~GameObject() = default;
+
+GameObject* GameObject::Create(std::string name, Transform* parent) {
+    GameObject* object = Scene::Current().Adopt(std::make_unique<GameObject>(std::move(name), CreateKey{}));
+    if (parent != nullptr) object->transform_.SetParent(parent, false);
+    return object;
+}
+
+Component* GameObject::AddComponent(std::unique_ptr<Component> component) {
+    if (component == nullptr) return nullptr;
+    Component* raw = component.get();
+    AttachComponent(std::move(component));
+    return raw;
+}
+
+void GameObject::AttachComponent(std::unique_ptr<Component> component) {
+    Component* raw = component.get();
+    raw->Attach(*this);
+    components_.push_back(std::move(component));
+    Scene::Current().Register(raw);
+    raw->RefreshLive();
+}
+
+void GameObject::RemoveComponent(const Component* component) {
+    std::erase_if(components_, [component](const auto& owned) { return owned.get() == component; });
+}
+
+void GameObject::SetActive(bool active) {
+    if (activeSelf_ == active) return;
+    activeSelf_ = active;
+    RefreshActive();
+}
+
+void GameObject::RefreshActive() {
+    const Transform* parent = transform_.parent();
+    const bool now = activeSelf_ && (parent == nullptr || parent->gameObject().activeInHierarchy_);
+    if (now == activeInHierarchy_) return;
+    activeInHierarchy_ = now;
+    // Callbacks may destroy this object; the handles notice.
+    const Handle<GameObject> self(this);
+    for (const Handle<Component>& handle : Snapshot(components_)) {
+        Component* component = handle.Get();
+        if (component == nullptr) continue;
+        if (!now) RoutineRunner::StopAllFor(component);
+        component->RefreshLive();
+    }
+    if (!self) return;
+    for (const Handle<GameObject>& child : ChildSnapshot(transform_)) {
+        if (GameObject* object = child.Get()) object->RefreshActive();
+    }
+}
+
+void GameObject::MarkTree() {
+    destroying_ = true;
+    for (Transform* child : transform_.children()) child->gameObject().MarkTree();
+}
+
+void GameObject::TeardownTree() {
+    const Handle<GameObject> self(this);
+    for (const Handle<Component>& handle : Snapshot(components_)) {
+        if (Component* component = handle.Get()) component->Teardown();
+    }
+    if (!self) return;
+    for (const Handle<GameObject>& child : ChildSnapshot(transform_)) {
+        if (GameObject* object = child.Get()) object->TeardownTree();
+    }
+}
+
+void GameObject::CollectTree(std::vector<GameObject*>& out) {
+    out.push_back(this);
+    for (Transform* child : transform_.children()) child->gameObject().CollectTree(out);
+}
+
+void GameObject::DestroyNow() {
+    if (destroying_) return;
+    // A callback may destroy an ancestor, which frees this object as well.
+    const Handle<GameObject> self(this);
+    MarkTree();
+    TeardownTree();
+    if (!self) return;
+    // Callbacks may have added components or children; end those too.
+    MarkTree();
+    TeardownTree();
+    if (!self) return;
+    std::vector<GameObject*> doomed;
+    CollectTree(doomed);
+    transform_.Detach();
+    for (GameObject* object : doomed) {
+        for (const auto& component : object->components_) {
+            component->destroying_ = true;
+            Scene::Current().Unregister(component.get());
+        }
+        object->freeing_ = true;
+    }
+    Scene::Current().FreeMarked();
+}
+
+GameObject* GameObject::Find(std::string_view name) {
+    const std::size_t slash = name.find('/');
+    const std::string_view head = name.substr(0, slash);
+    for (const auto& object : Scene::Current().objects_) {
+        if (object->destroying_ || !object->activeInHierarchy_ || object->name() != head) continue;
+        if (slash == std::string_view::npos) return object.get();
+        Transform* found = object->transform_.Find(name.substr(slash + 1));
+        if (found != nullptr && found->gameObject().activeInHierarchy_) return &found->gameObject();
+    }
+    return nullptr;
+}
+
+GameObject* GameObject::FindWithTag(std::string_view tag) {
+    for (const auto& object : Scene::Current().objects_) {
+        if (!object->destroying_ && object->activeInHierarchy_ && object->tag_ == tag) return object.get();
+    }
+    return nullptr;
+}
+
+std::vector<GameObject*> GameObject::FindGameObjectsWithTag(std::string_view tag) {
+    std::vector<GameObject*> found;
+    for (const auto& object : Scene::Current().objects_) {
+        if (!object->destroying_ && object->activeInHierarchy_ && object->tag_ == tag) found.push_back(object.get());
+    }
+    return found;
+}
+
+GameObject* GameObject::Instantiate(const GameObject& original, Transform* parent) {
+    // Built inactive so that every component of the copy exists before any
+    // of them gets OnCreated.
+    GameObject* copy = Create(original.name());
+    copy->SetActive(false);
+    CopyInto(original, *copy);
+    if (parent != nullptr) copy->transform_.SetParent(parent, false);
+    copy->SetActive(original.activeSelf_);
+    return copy;
+}
+
+GameObject* GameObject::CloneTree(const GameObject& original, Transform* parent) {
+    GameObject* copy = Create(original.name(), parent);
+    copy->SetActive(original.activeSelf_);
+    CopyInto(original, *copy);
+    return copy;
+}
+
+void GameObject::CopyInto(const GameObject& original, GameObject& copy) {
+    copy.tag_ = original.tag_;
+    copy.layer_ = original.layer_;
+    copy.transform_.SetLocalPosition(original.transform_.localPosition());
+    copy.transform_.SetLocalRotation(original.transform_.localRotation());
+    copy.transform_.SetLocalScale(original.transform_.localScale());
+    for (const auto& component : original.components_) {
+        if (component->destroying_) continue;
+        std::unique_ptr<Component> clone = component->Clone();
+        if (clone == nullptr) {
+            Log::WarningF("Scene", "Instantiate skipped a component of '{}' that cannot be cloned", original.name());
+            continue;
+        }
+        copy.AttachComponent(std::move(clone));
+    }
+    for (Transform* child : original.transform_.children()) CloneTree(child->gameObject(), &copy.transform_);
+}
+
+}  // namespace engine

@@ -1,0 +1,181 @@
+#pragma once
+// A node of the scene: a Transform, a tag, a layer and ordered components.
+// Game objects are owned by the Scene; keep Handle<GameObject> to hold on.
+#include "platform/engine/Component.h"
+#include "platform/engine/Object.h"
+#include "platform/engine/Transform.h"
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+namespace engine {
+
+class GameObject final : public Object {
+public:
+    static GameObject* Create(std::string name, Transform* parent = nullptr);
+    // Clones the object tree with its cloneable components (others are skipped
+    // with a warning). With a parent the template's local placement is kept.
+    static GameObject* Instantiate(const GameObject& original, Transform* parent = nullptr);
+
+    // Only the scene makes game objects: use Create.
+    class CreateKey {
+        friend class GameObject;
+        CreateKey() = default;
+    };
+    GameObject(std::string name, CreateKey);
+    ~GameObject() override;
+
+    Transform& transform() { return transform_; }
+    const Transform& transform() const { return transform_; }
+
+    template <class T, class... A>
+    T* AddComponent(A&&... args) {
+        static_assert(std::is_base_of_v<Component, T>, "AddComponent needs a Component");
+        auto component = std::make_unique<T>(std::forward<A>(args)...);
+        T* raw = component.get();
+        AttachComponent(std::move(component));
+        return raw;
+    }
+    Component* AddComponent(std::unique_ptr<Component> component);
+
+    template <class T>
+    T* GetComponent() const {
+        for (const auto& component : components_) {
+            if (component->destroying_) continue;
+            if (auto* found = dynamic_cast<T*>(component.get())) return found;
+        }
+        return nullptr;
+    }
+    template <class T>
+    std::vector<T*> GetComponents() const {
+        std::vector<T*> found;
+        CollectOwn(found);
+        return found;
+    }
+    template <class T>
+    T* GetComponentInChildren(bool includeInactive = false) const {
+        if (!includeInactive && !activeInHierarchy()) return nullptr;
+        if (T* own = GetComponent<T>()) return own;
+        for (Transform* child : transform_.children()) {
+            if (T* found = child->gameObject().GetComponentInChildren<T>(includeInactive)) return found;
+        }
+        return nullptr;
+    }
+    template <class T>
+    std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const {
+        std::vector<T*> found;
+        CollectInChildren(found, includeInactive);
+        return found;
+    }
+    template <class T>
+    T* GetComponentInParent(bool includeInactive = false) const {
+        for (const Transform* t = &transform_; t != nullptr; t = t->parent()) {
+            const GameObject& object = t->gameObject();
+            if (!includeInactive && !object.activeInHierarchy()) continue;
+            if (T* found = object.GetComponent<T>()) return found;
+        }
+        return nullptr;
+    }
+
+    std::size_t componentCount() const { return components_.size(); }
+    Component* GetComponentAt(std::size_t index) const {
+        return index < components_.size() ? components_[index].get() : nullptr;
+    }
+
+    void SetActive(bool active);
+    bool activeSelf() const { return activeSelf_; }
+    bool activeInHierarchy() const { return activeInHierarchy_; }
+
+    const std::string& tag() const { return tag_; }
+    void SetTag(std::string tag) { tag_ = std::move(tag); }
+    bool CompareTag(std::string_view tag) const { return tag_ == tag; }
+    int layer() const { return layer_; }
+    void SetLayer(int layer) { layer_ = layer; }
+
+    // Active objects only. "a/b" finds child b of root a.
+    static GameObject* Find(std::string_view name);
+    static GameObject* FindWithTag(std::string_view tag);
+    static std::vector<GameObject*> FindGameObjectsWithTag(std::string_view tag);
+
+    // Components on active objects, in creation order.
+    template <class T>
+    static T* FindObjectOfType();
+    template <class T>
+    static std::vector<T*> FindObjectsOfType();
+
+protected:
+    void DestroyNow() override;
+
+private:
+    friend class Scene;
+    friend class Component;
+    friend class Transform;
+
+    void AttachComponent(std::unique_ptr<Component> component);
+    // Recomputes activeInHierarchy below here and sends the callbacks.
+    void RefreshActive();
+    void RemoveComponent(const Component* component);
+    void MarkTree();
+    void TeardownTree();
+    void CollectTree(std::vector<GameObject*>& out);
+    static GameObject* CloneTree(const GameObject& original, Transform* parent);
+    static void CopyInto(const GameObject& original, GameObject& copy);
+
+    template <class T>
+    void CollectOwn(std::vector<T*>& out) const {
+        for (const auto& component : components_) {
+            if (component->destroying_) continue;
+            if (auto* found = dynamic_cast<T*>(component.get())) out.push_back(found);
+        }
+    }
+    template <class T>
+    void CollectInChildren(std::vector<T*>& out, bool includeInactive) const {
+        if (!includeInactive && !activeInHierarchy()) return;
+        CollectOwn(out);
+        for (Transform* child : transform_.children()) {
+            child->gameObject().CollectInChildren(out, includeInactive);
+        }
+    }
+
+    Transform transform_;
+    std::vector<std::unique_ptr<Component>> components_;
+    std::string tag_ = "Untagged";
+    int layer_ = 0;
+    bool activeSelf_ = true;
+    bool activeInHierarchy_ = true;
+    bool destroying_ = false;
+    bool freeing_ = false;
+};
+
+}  // namespace engine
+
+#include "platform/engine/Scene.h"
+
+namespace engine {
+
+template <class T>
+T* GameObject::FindObjectOfType() {
+    for (Component* component : Scene::Current().components()) {
+        if (component == nullptr || component->destroying_) continue;
+        if (!component->gameObject().activeInHierarchy()) continue;
+        if (auto* found = dynamic_cast<T*>(component)) return found;
+    }
+    return nullptr;
+}
+
+template <class T>
+std::vector<T*> GameObject::FindObjectsOfType() {
+    std::vector<T*> found;
+    for (Component* component : Scene::Current().components()) {
+        if (component == nullptr || component->destroying_) continue;
+        if (!component->gameObject().activeInHierarchy()) continue;
+        if (auto* typed = dynamic_cast<T*>(component)) found.push_back(typed);
+    }
+    return found;
+}
+
+}  // namespace engine

@@ -1,0 +1,54 @@
+#pragma once
+// Base of everything that lives in the scene (game objects and components):
+// a name, a unique id, and a slot in the handle table so that a Handle<T>
+// can tell a live object from a dead one without ever dangling.
+#include <cstdint>
+#include <string>
+
+namespace engine {
+
+class Object {
+public:
+    virtual ~Object();
+    Object& operator=(const Object&) = delete;
+
+    const std::string& name() const { return name_; }
+    void SetName(std::string name) { name_ = std::move(name); }
+    std::uint64_t InstanceId() const { return instanceId_; }
+
+    // Deferred to the end of the frame: a component is removed, a game object
+    // goes with its children. Null and repeated calls are harmless.
+    static void Destroy(Object* object);
+    static void DestroyImmediate(Object* object);
+
+    // True between Destroy() and the end of the frame.
+    bool destroyPending() const { return destroyPending_; }
+
+    // Handle table: Handle<T> keeps (slot, generation) and asks here.
+    std::uint32_t slot() const { return slot_; }
+    std::uint32_t generation() const { return generation_; }
+    static Object* FromSlot(std::uint32_t slot, std::uint32_t generation);
+    // Live objects in the table (leak checks in tests).
+    static std::size_t LiveCount();
+
+protected:
+    Object();
+    explicit Object(std::string name);
+    // A copy is a new object: new id and slot, same name.
+    Object(const Object& other);
+
+    // Tears the object down now. Objects the scene does not own have nothing to do.
+    virtual void DestroyNow() {}
+
+private:
+    friend class Scene;
+    void Register();
+
+    std::string name_;
+    std::uint64_t instanceId_ = 0;
+    std::uint32_t slot_ = 0;
+    std::uint32_t generation_ = 0;
+    bool destroyPending_ = false;
+};
+
+}  // namespace engine

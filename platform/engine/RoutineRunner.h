@@ -1,0 +1,64 @@
+#pragma once
+// Runs every started routine: resumes them in the frame stages, stops them
+// with their host, and never destroys a coroutine frame that is executing.
+#include "platform/engine/Handle.h"
+#include "platform/engine/Routine.h"
+#include "platform/engine/RoutineHandle.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace engine {
+
+class Component;
+
+enum class RoutineWait { None, NextFrame, EndOfFrame, Seconds, RealSeconds, Until, While };
+
+struct RoutineTask {
+    std::uint64_t id = 0;
+    Routine root;
+    std::coroutine_handle<> leaf;
+    Handle<Component> host;
+    bool hosted = false;
+    RoutineWait wait = RoutineWait::None;
+    double until = 0;
+    std::function<bool()> predicate;
+    long suspendFrame = 0;
+    long suspendEndPass = 0;
+    bool running = false;
+    bool done = false;
+    bool failed = false;
+    bool stopRequested = false;
+};
+
+class RoutineRunner {
+public:
+    // host may be null for routines that belong to no component (they end by
+    // StopRoutine or a reset).
+    static RoutineHandle Start(Routine routine, Component* host);
+    static void Stop(RoutineHandle handle);
+    static void StopAllFor(Component* host);
+    static bool IsRunning(RoutineHandle handle);
+    static std::size_t RunningCount();
+
+    // Frame stages.
+    static void ResumeFrame();
+    static void ResumeEndOfFrame();
+
+    // Called by the awaitables.
+    static void Suspend(RoutineTask* task, std::coroutine_handle<> leaf, RoutineWait wait,
+                        double until = 0, std::function<bool()> predicate = {});
+
+    static void Reset();
+
+private:
+    static void Resume(RoutineTask& task);
+    static void Finish(RoutineTask& task);
+    static bool Ready(RoutineTask& task, bool endOfFrame);
+    static void Compact();
+};
+
+}  // namespace engine

@@ -1,0 +1,106 @@
+#include "platform/engine/Time.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace engine {
+namespace {
+
+// Above this a frame is a hitch (debugger, suspend), not game time.
+constexpr double kDefaultMaxDelta = 1.0 / 3.0;
+constexpr double kDefaultFixedDelta = 0.02;
+constexpr float kMaxTimeScale = 100.0f;
+// Sums of frame deltas land a hair short of whole fixed steps.
+constexpr double kStepSlack = 1e-6;
+
+struct TimeState {
+    double delta = 0;
+    double unscaledDelta = 0;
+    double time = 0;
+    double unscaledTime = 0;
+    double fixedTime = 0;
+    double realtime = 0;
+    double accumulator = 0;
+    double fixedDelta = kDefaultFixedDelta;
+    double maxDelta = kDefaultMaxDelta;
+    float scale = 1.0f;
+    long frame = 0;
+    int targetFps = 60;
+    int vSync = 0;
+    bool inFixed = false;
+};
+
+TimeState& State() {
+    static TimeState state;
+    return state;
+}
+
+}  // namespace
+
+float Time::deltaTime() {
+    const TimeState& s = State();
+    return static_cast<float>(s.inFixed ? s.fixedDelta : s.delta);
+}
+float Time::unscaledDeltaTime() { return static_cast<float>(State().unscaledDelta); }
+double Time::time() { return State().inFixed ? State().fixedTime : State().time; }
+double Time::unscaledTime() { return State().unscaledTime; }
+float Time::timeScale() { return State().scale; }
+
+void Time::SetTimeScale(float scale) {
+    // NaN falls to 0 too.
+    State().scale = scale >= 0.0f ? std::min(scale, kMaxTimeScale) : 0.0f;
+}
+
+float Time::fixedDeltaTime() { return static_cast<float>(State().fixedDelta); }
+
+void Time::SetFixedDeltaTime(float seconds) {
+    if (seconds > 0.0001f) State().fixedDelta = seconds;
+}
+
+double Time::fixedTime() { return State().fixedTime; }
+long Time::frameCount() { return State().frame; }
+double Time::realtimeSinceStartup() { return State().realtime; }
+float Time::maximumDeltaTime() { return static_cast<float>(State().maxDelta); }
+
+void Time::SetMaximumDeltaTime(float seconds) {
+    if (seconds > 0.0001f) State().maxDelta = seconds;
+}
+
+int Time::targetFrameRate() { return State().targetFps; }
+void Time::SetTargetFrameRate(int fps) { State().targetFps = fps; }
+int Time::vSyncCount() { return State().vSync; }
+void Time::SetVSyncCount(int count) { State().vSync = std::max(0, count); }
+bool Time::inFixedStep() { return State().inFixed; }
+
+int Time::BeginFrame(double rawDelta) {
+    TimeState& s = State();
+    const double raw = std::isfinite(rawDelta) && rawDelta > 0 ? rawDelta : 0.0;
+    const double capped = std::min(raw, s.maxDelta);
+    ++s.frame;
+    s.realtime += raw;
+    s.unscaledDelta = capped;
+    s.unscaledTime += capped;
+    s.delta = capped * s.scale;
+    s.time += s.delta;
+    s.accumulator += s.delta;
+    const int due = static_cast<int>(std::floor(s.accumulator / s.fixedDelta + kStepSlack));
+    const int cap = std::max(1, static_cast<int>(std::floor(s.maxDelta / s.fixedDelta + kStepSlack)));
+    if (due > cap) {
+        s.accumulator = 0;  // too far behind: drop the backlog instead of spiralling
+        return cap;
+    }
+    s.accumulator = std::max(0.0, s.accumulator - due * s.fixedDelta);
+    return due;
+}
+
+void Time::BeginFixedStep() {
+    TimeState& s = State();
+    s.fixedTime += s.fixedDelta;
+    s.inFixed = true;
+}
+
+void Time::EndFixedStep() { State().inFixed = false; }
+
+void Time::Reset() { State() = TimeState{}; }
+
+}  // namespace engine

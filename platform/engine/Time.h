@@ -1,0 +1,38 @@
+#pragma once
+// Frame time. Game time (deltaTime, time) follows the time scale and freezes
+// at 0; unscaled time always runs. Durations are float, clocks double.
+namespace engine {
+
+class Time {
+public:
+    // Inside OnFixedStep this answers fixedDeltaTime.
+    static float deltaTime();
+    static float unscaledDeltaTime();
+    static double time();
+    static double unscaledTime();
+    static float timeScale();
+    static void SetTimeScale(float scale);
+    static float fixedDeltaTime();
+    static void SetFixedDeltaTime(float seconds);
+    static double fixedTime();
+    static long frameCount();
+    static double realtimeSinceStartup();
+    // Caps one frame's delta, and with it how far fixed steps catch up.
+    static float maximumDeltaTime();
+    static void SetMaximumDeltaTime(float seconds);
+    static int targetFrameRate();
+    static void SetTargetFrameRate(int fps);
+    static int vSyncCount();
+    static void SetVSyncCount(int count);
+    static bool inFixedStep();
+
+    // Loop-side: start a frame with the backend's measured delta and answer
+    // how many fixed steps are due.
+    static int BeginFrame(double rawDelta);
+    static void BeginFixedStep();
+    static void EndFixedStep();
+
+    static void Reset();
+};
+
+}  // namespace engine

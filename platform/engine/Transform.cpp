@@ -1,0 +1,235 @@
+#include "platform/engine/Transform.h"
+
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/Scene.h"
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include <algorithm>
+#include <cmath>
+
+namespace engine {
+namespace {
+
+constexpr glm::vec3 kRight(1.0f, 0.0f, 0.0f);
+constexpr glm::vec3 kUp(0.0f, 1.0f, 0.0f);
+constexpr glm::vec3 kForward(0.0f, 0.0f, 1.0f);
+
+float WrapDegrees(float degrees) {
+    float wrapped = std::fmod(degrees, 360.0f);
+    if (wrapped < 0.0f) wrapped += 360.0f;
+    // Tiny negatives would otherwise come back as 360.
+    return wrapped >= 359.9999f ? 0.0f : wrapped;
+}
+
+float SafeDivide(float value, float by) { return std::abs(by) > 1e-12f ? value / by : 0.0f; }
+
+}  // namespace
+
+void Transform::SetLocalPosition(const glm::vec3& position) {
+    localPosition_ = position;
+    MarkDirty();
+}
+
+void Transform::SetLocalRotation(const glm::quat& rotation) {
+    localRotation_ = glm::normalize(rotation);
+    MarkDirty();
+}
+
+glm::vec3 Transform::localEulerAngles() const { return QuatToEuler(localRotation_); }
+
+void Transform::SetLocalEulerAngles(const glm::vec3& degrees) { SetLocalRotation(EulerToQuat(degrees)); }
+
+void Transform::SetLocalScale(const glm::vec3& scale) {
+    localScale_ = scale;
+    MarkDirty();
+}
+
+glm::vec3 Transform::position() const { return glm::vec3(localToWorldMatrix()[3]); }
+
+void Transform::SetPosition(const glm::vec3& position) {
+    SetLocalPosition(parent_ ? parent_->InverseTransformPoint(position) : position);
+}
+
+glm::quat Transform::rotation() const { return parent_ ? parent_->rotation() * localRotation_ : localRotation_; }
+
+void Transform::SetRotation(const glm::quat& rotation) {
+    SetLocalRotation(parent_ ? glm::inverse(parent_->rotation()) * rotation : rotation);
+}
+
+glm::vec3 Transform::eulerAngles() const { return QuatToEuler(rotation()); }
+
+void Transform::SetEulerAngles(const glm::vec3& degrees) { SetRotation(EulerToQuat(degrees)); }
+
+glm::vec3 Transform::lossyScale() const { return parent_ ? parent_->lossyScale() * localScale_ : localScale_; }
+
+glm::vec3 Transform::forward() const { return rotation() * kForward; }
+glm::vec3 Transform::right() const { return rotation() * kRight; }
+glm::vec3 Transform::up() const { return rotation() * kUp; }
+
+bool Transform::IsChildOf(const Transform& ancestor) const {
+    for (const Transform* t = this; t != nullptr; t = t->parent_) {
+        if (t == &ancestor) return true;
+    }
+    return false;
+}
+
+void Transform::SetParent(Transform* parent, bool worldPositionStays) {
+    if (parent == parent_) return;
+    if (parent != nullptr && parent->IsChildOf(*this)) {
+        Log::ErrorF("Transform", "Cannot parent '{}' under itself or its own child", gameObject_->name());
+        return;
+    }
+    const glm::vec3 worldPosition = position();
+    const glm::quat worldRotation = rotation();
+    const glm::vec3 worldScale = lossyScale();
+    Detach();
+    AttachTo(parent, -1);
+    if (worldPositionStays) {
+        SetPosition(worldPosition);
+        SetRotation(worldRotation);
+        const glm::vec3 parentScale = parent_ ? parent_->lossyScale() : glm::vec3(1.0f);
+        SetLocalScale({SafeDivide(worldScale.x, parentScale.x), SafeDivide(worldScale.y, parentScale.y),
+                       SafeDivide(worldScale.z, parentScale.z)});
+    }
+    MarkDirty();
+    gameObject_->RefreshActive();
+}
+
+Transform& Transform::root() {
+    Transform* t = this;
+    while (t->parent_ != nullptr) t = t->parent_;
+    return *t;
+}
+
+Transform* Transform::GetChild(int index) const {
+    if (index < 0 || index >= childCount()) return nullptr;
+    return children_[static_cast<std::size_t>(index)];
+}
+
+Transform* Transform::Find(std::string_view path) const {
+    const Transform* current = this;
+    while (current != nullptr && !path.empty()) {
+        const std::size_t slash = path.find('/');
+        const std::string_view head = path.substr(0, slash);
+        const Transform* next = nullptr;
+        for (const Transform* child : current->children_) {
+            if (child->gameObject_->name() == head) {
+                next = child;
+                break;
+            }
+        }
+        current = next;
+        path = slash == std::string_view::npos ? std::string_view() : path.substr(slash + 1);
+    }
+    return current == this ? nullptr : const_cast<Transform*>(current);
+}
+
+int Transform::GetSiblingIndex() const {
+    const std::vector<Transform*>& siblings = parent_ ? parent_->children_ : Scene::Current().roots_;
+    const auto it = std::find(siblings.begin(), siblings.end(), this);
+    return it == siblings.end() ? 0 : static_cast<int>(it - siblings.begin());
+}
+
+void Transform::SetSiblingIndex(int index) {
+    std::vector<Transform*>& siblings = parent_ ? parent_->children_ : Scene::Current().roots_;
+    std::erase(siblings, this);
+    const int clamped = std::clamp(index, 0, static_cast<int>(siblings.size()));
+    siblings.insert(siblings.begin() + clamped, this);
+}
+
+void Transform::SetAsLastSibling() {
+    const std::vector<Transform*>& siblings = parent_ ? parent_->children_ : Scene::Current().roots_;
+    SetSiblingIndex(static_cast<int>(siblings.size()));
+}
+
+const glm::mat4& Transform::localToWorldMatrix() const {
+    if (!dirty_) return localToWorld_;
+    glm::mat4 local = glm::translate(glm::mat4(1.0f), localPosition_) * glm::mat4_cast(localRotation_);
+    local = glm::scale(local, localScale_);
+    localToWorld_ = parent_ ? parent_->localToWorldMatrix() * local : local;
+    dirty_ = false;
+    return localToWorld_;
+}
+
+glm::mat4 Transform::worldToLocalMatrix() const { return glm::inverse(localToWorldMatrix()); }
+
+glm::vec3 Transform::TransformPoint(const glm::vec3& point) const {
+    return glm::vec3(localToWorldMatrix() * glm::vec4(point, 1.0f));
+}
+
+glm::vec3 Transform::InverseTransformPoint(const glm::vec3& point) const {
+    return glm::vec3(worldToLocalMatrix() * glm::vec4(point, 1.0f));
+}
+
+glm::vec3 Transform::TransformDirection(const glm::vec3& direction) const { return rotation() * direction; }
+
+glm::vec3 Transform::InverseTransformDirection(const glm::vec3& direction) const {
+    return glm::inverse(rotation()) * direction;
+}
+
+glm::vec3 Transform::TransformVector(const glm::vec3& vector) const {
+    return glm::vec3(localToWorldMatrix() * glm::vec4(vector, 0.0f));
+}
+
+void Transform::Rotate(const glm::vec3& eulerDegrees) {
+    SetLocalRotation(localRotation_ * EulerToQuat(eulerDegrees));
+}
+
+void Transform::LookAt(const glm::vec3& worldTarget, const glm::vec3& worldUp) {
+    const glm::vec3 direction = worldTarget - position();
+    if (glm::length(direction) < 1e-6f) return;
+    const glm::vec3 forwardDir = glm::normalize(direction);
+    // Looking straight along the up axis needs another up to stay defined.
+    glm::vec3 upDir = worldUp;
+    if (glm::length(glm::cross(upDir, forwardDir)) < 1e-5f) upDir = std::abs(forwardDir.z) < 0.9f ? kForward : kRight;
+    SetRotation(glm::quatLookAtLH(forwardDir, upDir));
+}
+
+glm::quat Transform::EulerToQuat(const glm::vec3& degrees) {
+    const glm::vec3 r = glm::radians(degrees);
+    return glm::angleAxis(r.y, kUp) * glm::angleAxis(r.x, kRight) * glm::angleAxis(r.z, kForward);
+}
+
+glm::vec3 Transform::QuatToEuler(const glm::quat& rotation) {
+    const glm::vec3 f = rotation * kForward;
+    const glm::vec3 r = rotation * kRight;
+    const glm::vec3 u = rotation * kUp;
+    const float x = std::asin(std::clamp(-f.y, -1.0f, 1.0f));
+    float y = 0.0f;
+    float z = 0.0f;
+    if (std::abs(f.y) < 0.99999f) {
+        y = std::atan2(f.x, f.z);
+        z = std::atan2(r.y, u.y);
+    } else {
+        // Looking straight up or down: roll folds into yaw.
+        y = std::atan2(-r.z, r.x);
+    }
+    const glm::vec3 degrees = glm::degrees(glm::vec3(x, y, z));
+    return {WrapDegrees(degrees.x), WrapDegrees(degrees.y), WrapDegrees(degrees.z)};
+}
+
+void Transform::MarkDirty() {
+    if (dirty_) return;
+    dirty_ = true;
+    for (Transform* child : children_) child->MarkDirty();
+}
+
+void Transform::Detach() {
+    std::vector<Transform*>& siblings = parent_ ? parent_->children_ : Scene::Current().roots_;
+    std::erase(siblings, this);
+    parent_ = nullptr;
+    MarkDirty();
+}
+
+void Transform::AttachTo(Transform* parent, int index) {
+    parent_ = parent;
+    std::vector<Transform*>& siblings = parent_ ? parent_->children_ : Scene::Current().roots_;
+    const int size = static_cast<int>(siblings.size());
+    const int at = index < 0 || index > size ? size : index;
+    siblings.insert(siblings.begin() + at, this);
+    MarkDirty();
+}
+
+}  // namespace engine

@@ -1,0 +1,88 @@
+#include "platform/input/Input.h"
+
+#include "platform/engine/Log.h"
+
+#include <array>
+#include <bitset>
+
+namespace engine {
+namespace {
+
+constexpr std::size_t kKeyCount = static_cast<std::size_t>(Key::Count);
+
+struct InputState {
+    InputFrame frame;
+    std::bitset<kKeyCount> held;
+    std::bitset<kKeyCount> down;
+    std::bitset<kKeyCount> up;
+};
+
+InputState& State() {
+    static InputState state;
+    return state;
+}
+
+std::size_t Index(Key key) { return static_cast<std::size_t>(key); }
+
+bool Valid(Key key) { return Index(key) < kKeyCount; }
+
+// In enum order, so a key's name is found by its value.
+constexpr std::array<std::string_view, kKeyCount> kKeyNames = {
+    "Escape", "Space", "Enter", "Backspace", "Tab", "Left", "Right", "Up", "Down",
+    "A", "B", "C", "D", "E", "F", "G", "H", "I", "J", "K", "L", "M",
+    "N", "O", "P", "Q", "R", "S", "T", "U", "V", "W", "X", "Y", "Z",
+    "0", "1", "2", "3", "4", "5", "6", "7", "8", "9",
+    "F1", "F2", "F3", "F4", "F5", "F6", "F7", "F8", "F9", "F10", "F11", "F12",
+    "LeftShift", "LeftControl",
+};
+
+}  // namespace
+
+int Input::touchCount() { return static_cast<int>(State().frame.touches.size()); }
+
+Touch Input::GetTouch(int index) {
+    const std::vector<Touch>& touches = State().frame.touches;
+    if (index < 0 || index >= static_cast<int>(touches.size())) {
+        Log::WarningF("Input", "GetTouch({}) out of range: {} touches", index, touches.size());
+        return {};
+    }
+    return touches[static_cast<std::size_t>(index)];
+}
+
+const std::vector<Touch>& Input::touches() { return State().frame.touches; }
+
+bool Input::GetKeyDown(Key key) { return Valid(key) && State().down.test(Index(key)); }
+bool Input::GetKey(Key key) { return Valid(key) && State().held.test(Index(key)); }
+bool Input::GetKeyUp(Key key) { return Valid(key) && State().up.test(Index(key)); }
+
+void Input::SetFrame(const InputFrame& frame) {
+    InputState& s = State();
+    s.frame = frame;
+    s.down.reset();
+    s.up.reset();
+    for (const Key key : frame.keysDown) {
+        if (!Valid(key)) continue;
+        s.down.set(Index(key));
+        s.held.set(Index(key));
+    }
+    // Down and up in one frame: reported as both, not held afterwards.
+    for (const Key key : frame.keysUp) {
+        if (!Valid(key)) continue;
+        s.up.set(Index(key));
+        s.held.reset(Index(key));
+    }
+}
+
+void Input::Reset() { State() = InputState{}; }
+
+std::string_view Input::KeyName(Key key) { return Valid(key) ? kKeyNames[Index(key)] : "Unknown"; }
+
+std::optional<Key> Input::ParseKey(std::string_view name) {
+    if (name == "Back") return Key::Back;
+    for (std::size_t i = 0; i < kKeyCount; ++i) {
+        if (kKeyNames[i] == name) return static_cast<Key>(i);
+    }
+    return std::nullopt;
+}
+
+}  // namespace engine

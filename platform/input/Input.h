@@ -1,0 +1,56 @@
+#pragma once
+// This frame's touches and keys, as the backend reported them. Touch
+// positions are pixels with the origin at the bottom left.
+#include <glm/glm.hpp>
+
+#include <optional>
+#include <string_view>
+#include <vector>
+
+namespace engine {
+
+enum class TouchPhase { Began, Moved, Stationary, Ended, Canceled };
+
+struct Touch {
+    int fingerId = 0;
+    glm::vec2 position{0.0f};
+    glm::vec2 deltaPosition{0.0f};
+    TouchPhase phase = TouchPhase::Began;
+};
+
+// Escape is the phone's back key.
+enum class Key {
+    Escape, Back = Escape, Space, Enter, Backspace, Tab, Left, Right, Up, Down,
+    A, B, C, D, E, F, G, H, I, J, K, L, M, N, O, P, Q, R, S, T, U, V, W, X, Y, Z,
+    Digit0, Digit1, Digit2, Digit3, Digit4, Digit5, Digit6, Digit7, Digit8, Digit9,
+    F1, F2, F3, F4, F5, F6, F7, F8, F9, F10, F11, F12,
+    LeftShift, LeftControl,
+    Count
+};
+
+struct InputFrame {
+    std::vector<Touch> touches;
+    std::vector<Key> keysDown;
+    std::vector<Key> keysUp;
+};
+
+class Input {
+public:
+    static int touchCount();
+    // Out of range answers a default touch (and logs).
+    static Touch GetTouch(int index);
+    static const std::vector<Touch>& touches();
+    static bool GetKeyDown(Key key);
+    static bool GetKey(Key key);
+    static bool GetKeyUp(Key key);
+
+    // Called by the loop after the backend's PollInput.
+    static void SetFrame(const InputFrame& frame);
+    static void Reset();
+
+    // Names as written in scripts: "Escape", "Space", "A", "0", "F1", ...
+    static std::string_view KeyName(Key key);
+    static std::optional<Key> ParseKey(std::string_view name);
+};
+
+}  // namespace engine

@@ -1,0 +1,163 @@
+#include "EngineTestKit.h"
+
+#include "platform/engine/Scene.h"
+
+#include <stdexcept>
+
+using namespace engine;
+using enginetest::Journal;
+using enginetest::Probe;
+
+namespace {
+
+class LifecycleTest : public enginetest::EngineTest {};
+
+class Thrower : public Component {
+protected:
+    void OnFrame() override { throw std::runtime_error("boom"); }
+};
+
+// Adds a Probe to another object during its own first update.
+class Spawner : public Component {
+public:
+    explicit Spawner(Journal& journal) : journal_(&journal) {}
+
+protected:
+    void OnFrame() override {
+        if (spawned_) return;
+        spawned_ = true;
+        GameObject::Create("late")->AddComponent<Probe>(*journal_, "L");
+    }
+
+private:
+    Journal* journal_;
+    bool spawned_ = false;
+};
+
+TEST_F(LifecycleTest, CallbacksRunInCreationOrderAcrossObjects) {
+    GameObject* first = GameObject::Create("first");
+    GameObject* second = GameObject::Create("second");
+    second->AddComponent<Probe>(journal, "A");
+    first->AddComponent<Probe>(journal, "B");
+    second->AddComponent<Probe>(journal, "C");
+    Frames(2);
+    const Journal expected = {"A:created", "A:enabled", "B:created", "B:enabled", "C:created", "C:enabled",
+                              "A:first",   "B:first",   "C:first",   "A:frame",   "B:frame",   "C:frame",
+                              "A:late",    "B:late",    "C:late",    "A:frame",   "B:frame",   "C:frame",
+                              "A:late",    "B:late",    "C:late"};
+    EXPECT_EQ(journal, expected);
+}
+
+TEST_F(LifecycleTest, InactiveObjectDefersCreatedUntilFirstActivation) {
+    GameObject* object = GameObject::Create("sleeper");
+    object->SetActive(false);
+    object->AddComponent<Probe>(journal, "P");
+    Frames(1);
+    EXPECT_TRUE(journal.empty());
+
+    object->SetActive(true);
+    object->SetActive(false);
+    object->SetActive(true);
+    Frames(1);
+    const Journal expected = {"P:created", "P:enabled", "P:disabled", "P:enabled", "P:first", "P:frame", "P:late"};
+    EXPECT_EQ(journal, expected);
+}
+
+TEST_F(LifecycleTest, DisabledComponentSkipsUpdatesAndStartsWhenItFirstTakesPart) {
+    auto* probe = GameObject::Create("o")->AddComponent<Probe>(journal, "P");
+    probe->SetEnabled(false);
+    Frames(1);
+    probe->SetEnabled(true);
+    Frames(1);
+    const Journal expected = {"P:created", "P:enabled", "P:disabled", "P:enabled", "P:first", "P:frame", "P:late"};
+    EXPECT_EQ(journal, expected);
+    EXPECT_TRUE(probe->isActiveAndEnabled());
+}
+
+TEST_F(LifecycleTest, ParentDeactivationDisablesChildrenWithoutRecreating) {
+    GameObject* parent = GameObject::Create("parent");
+    GameObject* child = GameObject::Create("child", &parent->transform());
+    child->AddComponent<Probe>(journal, "C");
+    parent->SetActive(false);
+    EXPECT_TRUE(child->activeSelf());
+    EXPECT_FALSE(child->activeInHierarchy());
+    parent->SetActive(true);
+    const Journal expected = {"C:created", "C:enabled", "C:disabled", "C:enabled"};
+    EXPECT_EQ(journal, expected);
+}
+
+TEST_F(LifecycleTest, ReparentingUnderInactiveParentDisables) {
+    GameObject* hidden = GameObject::Create("hidden");
+    hidden->SetActive(false);
+    GameObject* object = GameObject::Create("o");
+    object->AddComponent<Probe>(journal, "P");
+    object->transform().SetParent(&hidden->transform());
+    EXPECT_FALSE(object->activeInHierarchy());
+    EXPECT_EQ(journal.back(), "P:disabled");
+}
+
+TEST_F(LifecycleTest, DeferredDestroyRunsAfterTheFrameWithDisabledThenDestroyed) {
+    auto* probe = GameObject::Create("o")->AddComponent<Probe>(journal, "P");
+    Frames(1);
+    journal.clear();
+    Object::Destroy(probe);
+    Frames(2);
+    const Journal expected = {"P:frame", "P:late", "P:disabled", "P:destroyed"};
+    EXPECT_EQ(journal, expected);
+}
+
+TEST_F(LifecycleTest, NeverCreatedComponentGetsNoDestroyed) {
+    GameObject* object = GameObject::Create("o");
+    object->SetActive(false);
+    object->AddComponent<Probe>(journal, "P");
+    Object::DestroyImmediate(object);
+    EXPECT_TRUE(journal.empty());
+}
+
+TEST_F(LifecycleTest, PauseAndQuitReachEveryComponentInOrderAndQuitOnlyOnce) {
+    GameObject::Create("a")->AddComponent<Probe>(journal, "A");
+    GameObject::Create("b")->AddComponent<Probe>(journal, "B");
+    journal.clear();
+    Application& app = Application::Instance();
+    app.NotifyPause(true);
+    app.NotifyPause(false);
+    app.RequestQuit();
+    app.RequestQuit();
+    const Journal expected = {"A:pause", "B:pause", "A:resume", "B:resume", "A:quit", "B:quit"};
+    EXPECT_EQ(journal, expected);
+    EXPECT_TRUE(app.quitRequested());
+    EXPECT_FALSE(app.RunFrame());
+}
+
+TEST_F(LifecycleTest, ThrowingCallbackIsLoggedAndTheFrameGoesOn) {
+    enginetest::LogCapture log;
+    GameObject::Create("bad")->AddComponent<Thrower>();
+    GameObject::Create("good")->AddComponent<Probe>(journal, "G");
+    Frames(1);
+    EXPECT_TRUE(log.Contains("OnFrame of 'bad' threw: boom"));
+    EXPECT_NE(std::find(journal.begin(), journal.end(), "G:late"), journal.end());
+}
+
+TEST_F(LifecycleTest, ComponentAddedDuringUpdateStartsNextFrame) {
+    GameObject::Create("spawner")->AddComponent<Spawner>(journal);
+    Frames(1);
+    const Journal afterFirst = {"L:created", "L:enabled"};
+    EXPECT_EQ(journal, afterFirst);
+    Frames(1);
+    const Journal afterSecond = {"L:created", "L:enabled", "L:first", "L:frame", "L:late"};
+    EXPECT_EQ(journal, afterSecond);
+}
+
+TEST_F(LifecycleTest, ClearDestroysEverythingWithCallbacks) {
+    GameObject* root = GameObject::Create("root");
+    GameObject::Create("child", &root->transform())->AddComponent<Probe>(journal, "C");
+    root->AddComponent<Probe>(journal, "R");
+    journal.clear();
+    Scene::Current().Clear();
+    const Journal expected = {"R:disabled", "R:destroyed", "C:disabled", "C:destroyed"};
+    EXPECT_EQ(journal, expected);
+    EXPECT_EQ(Scene::Current().objectCount(), 0u);
+    EXPECT_TRUE(Scene::Current().roots().empty());
+}
+
+}  // namespace

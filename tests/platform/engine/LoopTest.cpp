@@ -1,0 +1,199 @@
+#include "EngineTestKit.h"
+
+#include "platform/engine/MainThreadDispatcher.h"
+#include "platform/engine/Time.h"
+
+#include <atomic>
+#include <thread>
+
+using namespace engine;
+using enginetest::FixedBackend;
+using enginetest::Journal;
+using enginetest::Probe;
+
+namespace {
+
+class LoopTest : public enginetest::EngineTest {};
+
+TEST_F(LoopTest, OneFrameRunsItsStagesInOrder) {
+    UseBackend(&journal, 0.02);
+    Application& app = Application::Instance();
+    auto* probe = GameObject::Create("p")->AddComponent<Probe>(journal, "P");
+    probe->writeFixed = true;
+    app.AddSystem(FrameStage::Input, [this] { journal.push_back("input system"); });
+    app.AddSystem(FrameStage::FixedStep, [this] { journal.push_back("physics"); });
+    app.AddSystem(FrameStage::Tweens, [this] {
+        journal.push_back("tweens");
+        MainThreadDispatcher::Enqueue([this] { journal.push_back("dispatched"); });
+    });
+    app.AddSystem(FrameStage::Render, [this] { journal.push_back("draw"); });
+    Object::Destroy(probe);
+    journal.clear();
+    app.RunFrame();
+    // The action queued during tweens of frame 1 is drained in frame 1's drain stage.
+    const Journal expected = {"init",    "input",      "input system", "P:first", "P:fixed", "physics",
+                              "P:frame", "tweens",     "dispatched",   "P:late",  "draw",    "render",
+                              "P:disabled", "P:destroyed", "endframe"};
+    EXPECT_EQ(journal, expected);
+}
+
+struct StepCase {
+    const char* name;
+    double delta;
+    float timeScale;
+    int frames;
+    int expectedSteps;
+};
+
+TEST_F(LoopTest, FixedStepsFollowTheAccumulator) {
+    struct Counter : Component {
+        int steps = 0;
+
+    protected:
+        void OnFixedStep() override {
+            ++steps;
+            EXPECT_FLOAT_EQ(Time::deltaTime(), Time::fixedDeltaTime());
+        }
+    };
+    const std::vector<StepCase> cases = {
+        {"60 fps for a second", 1.0 / 60.0, 1.0f, 60, 50},
+        {"exact step", 0.02, 1.0f, 10, 10},
+        {"slow frames", 0.05, 1.0f, 4, 10},
+        {"double speed", 1.0 / 60.0, 2.0f, 60, 100},
+        {"paused", 1.0 / 60.0, 0.0f, 60, 0},
+        {"hitch capped at a third of a second", 5.0, 1.0f, 1, 16},
+    };
+    for (const StepCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        StaticReset::ResetAll();
+        UseBackend(nullptr, c.delta);
+        Time::SetTimeScale(c.timeScale);
+        auto* counter = GameObject::Create("c")->AddComponent<Counter>();
+        Frames(c.frames);
+        EXPECT_EQ(counter->steps, c.expectedSteps);
+        EXPECT_NEAR(Time::fixedTime(), c.expectedSteps * 0.02, 1e-9);
+    }
+}
+
+TEST_F(LoopTest, TimeScaleFreezesGameTimeButNotUnscaledTime) {
+    UseBackend(nullptr, 0.1);
+    Frames(2);
+    Time::SetTimeScale(0.0f);
+    Frames(3);
+    EXPECT_NEAR(Time::time(), 0.2, 1e-9);
+    EXPECT_NEAR(Time::unscaledTime(), 0.5, 1e-9);
+    EXPECT_FLOAT_EQ(Time::deltaTime(), 0.0f);
+    EXPECT_FLOAT_EQ(Time::unscaledDeltaTime(), 0.1f);
+    EXPECT_EQ(Time::frameCount(), 5);
+
+    Time::SetTimeScale(-3.0f);
+    EXPECT_FLOAT_EQ(Time::timeScale(), 0.0f);
+    Time::SetTimeScale(0.5f);
+    Frames(1);
+    EXPECT_FLOAT_EQ(Time::deltaTime(), 0.05f);
+}
+
+TEST_F(LoopTest, HitchIsCappedForGameTimeButCountsInRealTime) {
+    UseBackend(nullptr, 2.0);
+    Frames(1);
+    EXPECT_FLOAT_EQ(Time::deltaTime(), Time::maximumDeltaTime());
+    EXPECT_FLOAT_EQ(Time::unscaledDeltaTime(), Time::maximumDeltaTime());
+    EXPECT_NEAR(Time::realtimeSinceStartup(), 2.0, 1e-9);
+}
+
+TEST_F(LoopTest, DispatcherRunsWorkFromManyThreadsOnTheMainThreadOnce) {
+    constexpr int kThreads = 8;
+    constexpr int kEach = 500;
+    std::atomic<int> ran{0};
+    std::atomic<int> offThread{0};
+    const std::thread::id main = std::this_thread::get_id();
+    std::vector<std::thread> workers;
+    for (int t = 0; t < kThreads; ++t) {
+        workers.emplace_back([&] {
+            for (int i = 0; i < kEach; ++i) {
+                MainThreadDispatcher::Enqueue([&] {
+                    ++ran;
+                    if (std::this_thread::get_id() != main) ++offThread;
+                });
+            }
+        });
+    }
+    for (std::thread& worker : workers) worker.join();
+    EXPECT_EQ(ran.load(), 0);
+    Frames(1);
+    EXPECT_EQ(ran.load(), kThreads * kEach);
+    EXPECT_EQ(offThread.load(), 0);
+    Frames(1);
+    EXPECT_EQ(ran.load(), kThreads * kEach);
+}
+
+TEST_F(LoopTest, WorkQueuedWhileDrainingRunsNextFrame) {
+    int outer = 0;
+    int inner = 0;
+    MainThreadDispatcher::Enqueue([&] {
+        ++outer;
+        MainThreadDispatcher::Enqueue([&] { ++inner; });
+    });
+    Frames(1);
+    EXPECT_EQ(outer, 1);
+    EXPECT_EQ(inner, 0);
+    Frames(1);
+    EXPECT_EQ(inner, 1);
+}
+
+TEST_F(LoopTest, RunStopsAtTheFrameCapOrOnQuitAndShutsTheBackendDown) {
+    UseBackend(&journal);
+    Application::Instance().Run(3);
+    EXPECT_EQ(Time::frameCount(), 3);
+    EXPECT_EQ(journal.back(), "shutdown");
+
+    StaticReset::ResetAll();
+    UseBackend();
+    Application::Instance().AddSystem(FrameStage::Tweens, [] {
+        if (Time::frameCount() == 4) Application::Instance().RequestQuit();
+    });
+    Application::Instance().Run();
+    EXPECT_EQ(Time::frameCount(), 4);
+}
+
+TEST_F(LoopTest, FailingBackendStopsTheLoopWithAnError) {
+    enginetest::LogCapture log;
+    UseBackend(&journal).initOk = false;
+    EXPECT_FALSE(Application::Instance().RunFrame());
+    EXPECT_EQ(Time::frameCount(), 0);
+    EXPECT_TRUE(log.Contains("[Application] The backend failed to start"));
+}
+
+TEST_F(LoopTest, SystemsCanRemoveThemselvesAndResetDropsThem) {
+    Application& app = Application::Instance();
+    int calls = 0;
+    std::uint64_t id = 0;
+    id = app.AddSystem(FrameStage::Tweens, [&] {
+        ++calls;
+        Application::Instance().RemoveSystem(id);
+    });
+    const std::uint64_t kept = app.AddSystem(FrameStage::Render, [&] { ++calls; });
+    Frames(3);
+    EXPECT_EQ(calls, 4);
+    EXPECT_FALSE(app.HasSystem(id));
+    EXPECT_TRUE(app.HasSystem(kept));
+    app.Reset();
+    EXPECT_FALSE(app.HasSystem(kept));
+}
+
+TEST_F(LoopTest, BackendInputReachesInputBeforeUpdates) {
+    FixedBackend& backend = UseBackend();
+    backend.nextInput.keysDown.push_back(Key::Escape);
+    struct Reader : Component {
+        bool sawBack = false;
+
+    protected:
+        void OnFrame() override { sawBack = sawBack || Input::GetKeyDown(Key::Back); }
+    };
+    auto* reader = GameObject::Create("r")->AddComponent<Reader>();
+    Frames(1);
+    EXPECT_TRUE(reader->sawBack);
+    EXPECT_TRUE(Input::GetKey(Key::Escape));
+}
+
+}  // namespace

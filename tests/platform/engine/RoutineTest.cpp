@@ -1,0 +1,261 @@
+#include "EngineTestKit.h"
+
+#include "platform/engine/Routine.h"
+#include "platform/engine/RoutineRunner.h"
+#include "platform/engine/Time.h"
+
+#include <stdexcept>
+
+using namespace engine;
+using enginetest::Journal;
+
+namespace {
+
+class RoutineTest : public enginetest::EngineTest {
+protected:
+    // A plain host whose routines the tests write.
+    struct Host : Component {
+        Journal* journal = nullptr;
+
+    protected:
+        void OnFrame() override { journal->push_back("frame"); }
+        void OnLateFrame() override { journal->push_back("late"); }
+    };
+
+    Host* MakeHost() {
+        Host* host = GameObject::Create("host")->AddComponent<Host>();
+        host->journal = &journal;
+        return host;
+    }
+};
+
+Routine CountFrames(int& count) {
+    while (true) {
+        co_await NextFrame();
+        ++count;
+    }
+}
+
+Routine Note(Journal& journal, std::string text) {
+    journal.push_back(text);
+    co_return;
+}
+
+TEST_F(RoutineTest, StartRunsUpToTheFirstWaitAndNextFrameResumesOncePerFrame) {
+    Host* host = MakeHost();
+    int count = 0;
+    RoutineHandle handle = host->StartRoutine(CountFrames(count));
+    EXPECT_EQ(count, 0);
+    EXPECT_TRUE(handle.IsRunning());
+    Frames(5);
+    EXPECT_EQ(count, 5);
+    host->StopRoutine(handle);
+    EXPECT_FALSE(handle.IsRunning());
+    Frames(2);
+    EXPECT_EQ(count, 5);
+}
+
+TEST_F(RoutineTest, ResumesSitBetweenTheStagesTheLoopPromises) {
+    UseBackend(&journal);
+    Host* host = MakeHost();
+    auto body = [](Journal& j) -> Routine {
+        co_await NextFrame();
+        j.push_back("resume");
+        co_await EndOfFrame();
+        j.push_back("end-of-frame");
+    };
+    host->StartRoutine(body(journal));
+    Frames(1);
+    const Journal expected = {"init", "input", "frame", "resume", "late", "render", "end-of-frame", "endframe"};
+    EXPECT_EQ(journal, expected);
+}
+
+TEST_F(RoutineTest, RoutineStartedInAnUpdateWaitsForTheNextFrame) {
+    struct Starter : Component {
+        int count = 0;
+
+    protected:
+        void OnFirstFrame() override { StartRoutine(CountFrames(count)); }
+    };
+    auto* starter = GameObject::Create("s")->AddComponent<Starter>();
+    Frames(1);
+    EXPECT_EQ(starter->count, 0);
+    Frames(1);
+    EXPECT_EQ(starter->count, 1);
+}
+
+struct WaitCase {
+    const char* name;
+    float timeScale;
+    bool real;
+    long expectedFrame;  // -1: still waiting after 120 frames
+};
+
+TEST_F(RoutineTest, SecondsFollowGameTimeAndRealSecondsDoNot) {
+    const std::vector<WaitCase> cases = {
+        {"game time at scale 1", 1.0f, false, 30},
+        {"game time at scale 2", 2.0f, false, 15},
+        {"game time at scale 0", 0.0f, false, -1},
+        {"real time at scale 1", 1.0f, true, 30},
+        {"real time at scale 0", 0.0f, true, 30},
+    };
+    for (const WaitCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        StaticReset::ResetAll();
+        Time::SetTimeScale(c.timeScale);
+        long resumedAt = -1;
+        auto body = [](bool real, long& at) -> Routine {
+            if (real) co_await RealSeconds(0.5f);
+            else co_await Seconds(0.5f);
+            at = Time::frameCount();
+        };
+        MakeHost()->StartRoutine(body(c.real, resumedAt));
+        for (int i = 0; i < 120 && resumedAt < 0; ++i) Frames(1);
+        EXPECT_EQ(resumedAt, c.expectedFrame);
+    }
+}
+
+TEST_F(RoutineTest, UntilAndWhileCheckTheirConditionEachFrame) {
+    Host* host = MakeHost();
+    bool open = false;
+    int stage = 0;
+    auto body = [](bool& flag, int& s) -> Routine {
+        co_await Until([&flag] { return flag; });
+        s = 1;
+        co_await While([&flag] { return flag; });
+        s = 2;
+    };
+    RoutineHandle handle = host->StartRoutine(body(open, stage));
+    Frames(3);
+    EXPECT_EQ(stage, 0);
+    open = true;
+    Frames(1);
+    EXPECT_EQ(stage, 1);
+    Frames(2);
+    EXPECT_EQ(stage, 1);
+    open = false;
+    Frames(1);
+    EXPECT_EQ(stage, 2);
+    EXPECT_FALSE(handle.IsRunning());
+}
+
+TEST_F(RoutineTest, ParentResumesWhenItsChildEnds) {
+    Host* host = MakeHost();
+    auto child = [](Journal& j) -> Routine {
+        j.push_back("child start");
+        co_await NextFrame();
+        co_await NextFrame();
+        j.push_back("child end");
+    };
+    auto parent = [child](Journal& j) -> Routine {
+        j.push_back("parent start");
+        co_await child(j);
+        j.push_back("parent after child");
+        co_await Note(j, "instant child");
+        j.push_back("parent end");
+    };
+    RoutineHandle handle = host->StartRoutine(parent(journal));
+    const Journal started = {"parent start", "child start"};
+    EXPECT_EQ(journal, started);
+    journal.clear();
+    Frames(2);
+    const Journal expected = {"frame", "late", "frame", "child end", "parent after child", "instant child",
+                              "parent end", "late"};
+    EXPECT_EQ(journal, expected);
+    EXPECT_FALSE(handle.IsRunning());
+}
+
+TEST_F(RoutineTest, ExceptionIsLoggedAndEndsTheWholeRoutine) {
+    enginetest::LogCapture log;
+    Host* host = MakeHost();
+    auto failing = []() -> Routine {
+        co_await NextFrame();
+        throw std::runtime_error("bad beat");
+    };
+    auto parent = [failing](Journal& j) -> Routine {
+        co_await failing();
+        j.push_back("parent went on");
+    };
+    RoutineHandle handle = host->StartRoutine(parent(journal));
+    Frames(3);
+    EXPECT_FALSE(handle.IsRunning());
+    EXPECT_TRUE(log.Contains("[Routine] Routine ended by an exception: bad beat"));
+    EXPECT_EQ(std::count(journal.begin(), journal.end(), "parent went on"), 0);
+    EXPECT_EQ(RoutineRunner::RunningCount(), 0u);
+}
+
+TEST_F(RoutineTest, DeactivatingOrDestroyingTheHostStopsItsRoutines) {
+    Host* first = MakeHost();
+    Host* second = MakeHost();
+    int a = 0;
+    int b = 0;
+    RoutineHandle ha = first->StartRoutine(CountFrames(a));
+    RoutineHandle hb = second->StartRoutine(CountFrames(b));
+    Frames(1);
+    first->gameObject().SetActive(false);
+    Object::Destroy(&second->gameObject());
+    Frames(3);
+    EXPECT_EQ(a, 1);
+    EXPECT_EQ(b, 2);  // deferred destroy: still alive through the frame it was asked in
+    EXPECT_FALSE(ha.IsRunning());
+    EXPECT_FALSE(hb.IsRunning());
+    first->gameObject().SetActive(true);
+    Frames(1);
+    EXPECT_EQ(a, 1);
+}
+
+TEST_F(RoutineTest, RoutineThatDestroysItsOwnHostEndsSafely) {
+    Host* host = MakeHost();
+    auto body = [](Host* self, Journal& j) -> Routine {
+        co_await NextFrame();
+        Object::DestroyImmediate(&self->gameObject());
+        j.push_back("after destroy");
+        co_await NextFrame();
+        j.push_back("must not run");
+    };
+    RoutineHandle handle = host->StartRoutine(body(host, journal));
+    Frames(3);
+    EXPECT_FALSE(handle.IsRunning());
+    EXPECT_EQ(std::count(journal.begin(), journal.end(), "after destroy"), 1);
+    EXPECT_EQ(std::count(journal.begin(), journal.end(), "must not run"), 0);
+}
+
+TEST_F(RoutineTest, RoutineThatStopsItselfEndsAtItsNextWait) {
+    Host* host = MakeHost();
+    RoutineHandle self;
+    auto body = [](RoutineHandle& me, Journal& j) -> Routine {
+        co_await NextFrame();
+        RoutineRunner::Stop(me);
+        j.push_back("stopping");
+        co_await NextFrame();
+        j.push_back("must not run");
+    };
+    self = host->StartRoutine(body(self, journal));
+    Frames(3);
+    EXPECT_EQ(std::count(journal.begin(), journal.end(), "stopping"), 1);
+    EXPECT_EQ(std::count(journal.begin(), journal.end(), "must not run"), 0);
+    EXPECT_FALSE(self.IsRunning());
+}
+
+TEST_F(RoutineTest, InactiveHostCannotStartARoutine) {
+    enginetest::LogCapture log;
+    Host* host = MakeHost();
+    host->gameObject().SetActive(false);
+    int count = 0;
+    RoutineHandle handle = host->StartRoutine(CountFrames(count));
+    EXPECT_FALSE(handle.IsRunning());
+    EXPECT_TRUE(log.Contains("[Routine] Routine not started"));
+}
+
+TEST_F(RoutineTest, EndedRoutineHandleNeverMatchesANewOne) {
+    Host* host = MakeHost();
+    RoutineHandle finished = host->StartRoutine(Note(journal, "done"));
+    EXPECT_FALSE(finished.IsRunning());
+    int count = 0;
+    RoutineHandle running = host->StartRoutine(CountFrames(count));
+    EXPECT_TRUE(running.IsRunning());
+    EXPECT_FALSE(finished.IsRunning());
+    EXPECT_FALSE(finished == running);
+}
+
+}  // namespace

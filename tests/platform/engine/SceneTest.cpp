@@ -1,0 +1,220 @@
+#include "EngineTestKit.h"
+
+#include "platform/engine/Handle.h"
+#include "platform/engine/Scene.h"
+
+using namespace engine;
+using enginetest::Journal;
+using enginetest::Probe;
+
+namespace {
+
+class SceneTest : public enginetest::EngineTest {};
+
+struct Marker : Component {
+    int value = 0;
+};
+
+// Cloneable; remembers what it saw when it was created.
+struct Cloneable : Component {
+    int value = 0;
+    int childrenSeenAtCreation = -1;
+    std::unique_ptr<Component> Clone() const override { return std::make_unique<Cloneable>(*this); }
+
+protected:
+    void OnCreated() override { childrenSeenAtCreation = transform().childCount(); }
+};
+
+// Destroys a victim component from inside its own update.
+struct Killer : Component {
+    Component* victim = nullptr;
+
+protected:
+    void OnFrame() override { Object::DestroyImmediate(std::exchange(victim, nullptr)); }
+};
+
+TEST_F(SceneTest, HandleReadsNullAfterDestroyImmediate) {
+    GameObject* object = GameObject::Create("o");
+    Handle<GameObject> objectHandle(object);
+    Handle<Marker> markerHandle(object->AddComponent<Marker>());
+    ASSERT_TRUE(objectHandle);
+    Object::DestroyImmediate(object);
+    EXPECT_EQ(objectHandle.Get(), nullptr);
+    EXPECT_EQ(markerHandle.Get(), nullptr);
+    EXPECT_TRUE(objectHandle == nullptr);
+}
+
+TEST_F(SceneTest, DeferredDestroyKeepsObjectUntilTheEndOfTheFrame) {
+    GameObject* parent = GameObject::Create("parent");
+    GameObject* child = GameObject::Create("child", &parent->transform());
+    Handle<GameObject> parentHandle(parent);
+    Handle<Probe> childProbe(child->AddComponent<Probe>(journal, "C"));
+    Object::Destroy(parent);
+    Object::Destroy(parent);
+    EXPECT_TRUE(parentHandle);
+    EXPECT_TRUE(parent->destroyPending());
+    Frames(1);
+    EXPECT_FALSE(parentHandle);
+    EXPECT_FALSE(childProbe);
+    EXPECT_EQ(Scene::Current().objectCount(), 0u);
+    EXPECT_EQ(std::count(journal.begin(), journal.end(), "C:destroyed"), 1);
+}
+
+TEST_F(SceneTest, StaleHandleStaysNullWhenTheSlotIsReused) {
+    GameObject* first = GameObject::Create("first");
+    const std::uint32_t slot = first->slot();
+    Handle<GameObject> stale(first);
+    Object::DestroyImmediate(first);
+    GameObject* second = GameObject::Create("second");
+    ASSERT_EQ(second->slot(), slot);  // the table hands the freed slot out again
+    Handle<GameObject> fresh(second);
+    EXPECT_EQ(stale.Get(), nullptr);
+    EXPECT_EQ(fresh.Get(), second);
+    EXPECT_FALSE(stale == fresh);
+}
+
+TEST_F(SceneTest, DestroyingAComponentKeepsTheObject) {
+    GameObject* object = GameObject::Create("o");
+    Marker* marker = object->AddComponent<Marker>();
+    Handle<Marker> handle(marker);
+    Object::DestroyImmediate(marker);
+    EXPECT_FALSE(handle);
+    EXPECT_EQ(object->GetComponent<Marker>(), nullptr);
+    EXPECT_EQ(object->componentCount(), 0u);
+    EXPECT_EQ(Scene::Current().objectCount(), 1u);
+}
+
+TEST_F(SceneTest, ComponentDestroyedByAnEarlierOneMidStageGetsNoMoreCalls) {
+    auto* killer = GameObject::Create("k")->AddComponent<Killer>();
+    auto* probe = GameObject::Create("p")->AddComponent<Probe>(journal, "P");
+    killer->victim = probe;
+    Frames(2);
+    const Journal expected = {"P:created", "P:enabled", "P:first", "P:disabled", "P:destroyed"};
+    EXPECT_EQ(journal, expected);
+}
+
+// In OnDestroyed, destroys a target object at once.
+struct Wrecker : Component {
+    GameObject* target = nullptr;
+
+protected:
+    void OnDestroyed() override { Object::DestroyImmediate(target); }
+};
+
+TEST_F(SceneTest, DestroyCallbacksThatDestroyMoreNeverTouchFreedObjects) {
+    // A component whose removal takes its own object along.
+    GameObject* self = GameObject::Create("self");
+    Handle<GameObject> selfHandle(self);
+    auto* wrecker = self->AddComponent<Wrecker>();
+    wrecker->target = self;
+    Object::DestroyImmediate(wrecker);
+    EXPECT_FALSE(selfHandle);
+
+    // A child whose destruction takes its parent along.
+    GameObject* parent = GameObject::Create("parent");
+    GameObject* child = GameObject::Create("child", &parent->transform());
+    GameObject::Create("grandchild", &child->transform());
+    child->AddComponent<Wrecker>()->target = parent;
+    Handle<GameObject> parentHandle(parent);
+    Object::DestroyImmediate(child);
+    EXPECT_FALSE(parentHandle);
+    EXPECT_EQ(Scene::Current().objectCount(), 0u);
+}
+
+// Destroys its own object the moment it is disabled.
+struct Quitter : Component {
+protected:
+    void OnDisabled() override { Object::DestroyImmediate(&gameObject()); }
+};
+
+TEST_F(SceneTest, ObjectDestroyedByItsOwnDeactivationIsSafe) {
+    GameObject* parent = GameObject::Create("parent");
+    GameObject* child = GameObject::Create("child", &parent->transform());
+    GameObject::Create("grandchild", &child->transform())->AddComponent<Quitter>();
+    child->AddComponent<Quitter>();
+    Handle<GameObject> childHandle(child);
+    parent->SetActive(false);
+    EXPECT_FALSE(childHandle);
+    EXPECT_EQ(parent->transform().childCount(), 0);
+}
+
+TEST_F(SceneTest, NoObjectOutlivesTheScene) {
+    const std::size_t before = Object::LiveCount();
+    GameObject* root = GameObject::Create("root");
+    GameObject::Create("child", &root->transform())->AddComponent<Marker>();
+    root->AddComponent<Marker>();
+    Scene::Current().Clear();
+    EXPECT_EQ(Object::LiveCount(), before);
+}
+
+TEST_F(SceneTest, ComponentQueriesWalkTheTree) {
+    GameObject* root = GameObject::Create("root");
+    GameObject* child = GameObject::Create("child", &root->transform());
+    GameObject* grandchild = GameObject::Create("grandchild", &child->transform());
+    Marker* rootMarker = root->AddComponent<Marker>();
+    Marker* deepMarker = grandchild->AddComponent<Marker>();
+    Marker* secondRoot = root->AddComponent<Marker>();
+
+    EXPECT_EQ(root->GetComponent<Marker>(), rootMarker);
+    EXPECT_EQ(root->GetComponents<Marker>(), (std::vector<Marker*>{rootMarker, secondRoot}));
+    EXPECT_EQ(child->GetComponentInChildren<Marker>(), deepMarker);
+    EXPECT_EQ(grandchild->GetComponentInParent<Marker>(), deepMarker);
+    EXPECT_EQ(child->GetComponentInParent<Marker>(), rootMarker);
+    EXPECT_EQ(root->GetComponentsInChildren<Marker>().size(), 3u);
+
+    child->SetActive(false);
+    EXPECT_EQ(root->GetComponentsInChildren<Marker>().size(), 2u);
+    EXPECT_EQ(root->GetComponentsInChildren<Marker>(true).size(), 3u);
+    EXPECT_EQ(child->GetComponentInChildren<Marker>(), nullptr);
+    EXPECT_EQ(child->GetComponentInChildren<Marker>(true), deepMarker);
+}
+
+TEST_F(SceneTest, FindSeesActiveObjectsOnly) {
+    GameObject* menu = GameObject::Create("Menu");
+    GameObject* button = GameObject::Create("Play", &menu->transform());
+    button->SetTag("Button");
+    button->AddComponent<Marker>()->value = 7;
+    EXPECT_EQ(GameObject::Find("Menu"), menu);
+    EXPECT_EQ(GameObject::Find("Menu/Play"), button);
+    EXPECT_EQ(GameObject::FindWithTag("Button"), button);
+    EXPECT_EQ(GameObject::FindObjectOfType<Marker>()->value, 7);
+    menu->SetActive(false);
+    EXPECT_EQ(GameObject::Find("Menu"), nullptr);
+    EXPECT_EQ(GameObject::FindWithTag("Button"), nullptr);
+    EXPECT_TRUE(GameObject::FindObjectsOfType<Marker>().empty());
+}
+
+TEST_F(SceneTest, InstantiateClonesTheTreeAndSkipsUncloneableComponents) {
+    enginetest::LogCapture log;
+    GameObject* original = GameObject::Create("Tile");
+    original->transform().SetLocalPosition({1, 2, 3});
+    original->SetTag("Tile");
+    original->AddComponent<Cloneable>()->value = 5;
+    original->AddComponent<Marker>();
+    GameObject* part = GameObject::Create("Part", &original->transform());
+    part->SetActive(false);
+    part->AddComponent<Cloneable>()->value = 9;
+
+    GameObject* holder = GameObject::Create("Holder");
+    holder->transform().SetPosition({10, 0, 0});
+    GameObject* copy = GameObject::Instantiate(*original, &holder->transform());
+
+    ASSERT_NE(copy, original);
+    EXPECT_EQ(copy->name(), "Tile");
+    EXPECT_EQ(copy->tag(), "Tile");
+    EXPECT_EQ(copy->transform().parent(), &holder->transform());
+    EXPECT_EQ(copy->transform().position(), glm::vec3(11, 2, 3));
+    auto* clone = copy->GetComponent<Cloneable>();
+    ASSERT_NE(clone, nullptr);
+    EXPECT_EQ(clone->value, 5);
+    EXPECT_EQ(clone->childrenSeenAtCreation, 1);
+    EXPECT_EQ(copy->GetComponent<Marker>(), nullptr);
+    EXPECT_TRUE(log.Contains("[Scene] Instantiate skipped a component of 'Tile'"));
+
+    Transform* copiedPart = copy->transform().Find("Part");
+    ASSERT_NE(copiedPart, nullptr);
+    EXPECT_FALSE(copiedPart->gameObject().activeSelf());
+    EXPECT_EQ(copiedPart->gameObject().GetComponent<Cloneable>()->value, 9);
+}
+
+}  // namespace

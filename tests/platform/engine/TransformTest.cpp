@@ -1,0 +1,164 @@
+#include "EngineTestKit.h"
+
+#include <glm/gtc/matrix_transform.hpp>
+
+using namespace engine;
+
+namespace {
+
+class TransformTest : public enginetest::EngineTest {};
+
+void ExpectNear(const glm::vec3& actual, const glm::vec3& expected, float tolerance = 1e-4f) {
+    EXPECT_NEAR(actual.x, expected.x, tolerance);
+    EXPECT_NEAR(actual.y, expected.y, tolerance);
+    EXPECT_NEAR(actual.z, expected.z, tolerance);
+}
+
+// Same rotation, allowing for the quaternion's double cover.
+void ExpectSameRotation(const glm::quat& a, const glm::quat& b) { EXPECT_NEAR(std::abs(glm::dot(a, b)), 1.0f, 1e-4f); }
+
+TEST_F(TransformTest, ChildWorldPlacementFollowsParentTranslationRotationAndScale) {
+    GameObject* parent = GameObject::Create("parent");
+    parent->transform().SetPosition({10, 0, 0});
+    parent->transform().SetLocalEulerAngles({0, 90, 0});
+    parent->transform().SetLocalScale(glm::vec3(2));
+    GameObject* child = GameObject::Create("child", &parent->transform());
+    child->transform().SetLocalPosition({0, 0, 1});
+
+    // Yaw +90 turns the parent's forward (+Z) into +X.
+    ExpectNear(child->transform().position(), {12, 0, 0});
+    ExpectNear(child->transform().forward(), {1, 0, 0});
+    ExpectNear(child->transform().lossyScale(), glm::vec3(2));
+
+    parent->transform().SetPosition({0, 5, 0});
+    ExpectNear(child->transform().position(), {2, 5, 0});
+}
+
+TEST_F(TransformTest, SettingWorldPlacementUnderAParentSolvesTheLocalOne) {
+    GameObject* parent = GameObject::Create("parent");
+    parent->transform().SetPosition({1, 2, 3});
+    parent->transform().SetLocalEulerAngles({0, 0, 90});
+    Transform& child = GameObject::Create("child", &parent->transform())->transform();
+    child.SetPosition({4, 4, 4});
+    ExpectNear(child.position(), {4, 4, 4});
+    const glm::quat world = Transform::EulerToQuat({10, 20, 30});
+    child.SetRotation(world);
+    ExpectSameRotation(child.rotation(), world);
+}
+
+TEST_F(TransformTest, SetParentKeepsWorldPlacementOrLocalValuesAsAsked) {
+    GameObject* parent = GameObject::Create("parent");
+    parent->transform().SetPosition({5, 0, 0});
+    parent->transform().SetLocalEulerAngles({0, 90, 0});
+
+    Transform& kept = GameObject::Create("kept")->transform();
+    kept.SetPosition({1, 2, 3});
+    kept.SetParent(&parent->transform(), true);
+    ExpectNear(kept.position(), {1, 2, 3});
+    ExpectNear(kept.forward(), {0, 0, 1});
+
+    Transform& local = GameObject::Create("local")->transform();
+    local.SetPosition({0, 0, 1});
+    local.SetParent(&parent->transform(), false);
+    ExpectNear(local.localPosition(), {0, 0, 1});
+    ExpectNear(local.position(), {6, 0, 0});
+
+    local.SetParent(nullptr);
+    ExpectNear(local.position(), {6, 0, 0});
+    EXPECT_EQ(local.parent(), nullptr);
+}
+
+TEST_F(TransformTest, ParentingUnderOwnDescendantIsRefused) {
+    enginetest::LogCapture log;
+    GameObject* a = GameObject::Create("a");
+    GameObject* b = GameObject::Create("b", &a->transform());
+    a->transform().SetParent(&b->transform());
+    a->transform().SetParent(&a->transform());
+    EXPECT_EQ(a->transform().parent(), nullptr);
+    EXPECT_EQ(b->transform().parent(), &a->transform());
+    EXPECT_TRUE(log.Contains("[Transform] Cannot parent 'a'"));
+}
+
+TEST_F(TransformTest, EulerAnglesRoundTrip) {
+    const std::vector<glm::vec3> cases = {
+        {0, 0, 0}, {0, 90, 0}, {30, 0, 0}, {0, 0, 45}, {10, 20, 30}, {350, 180, 5}, {300, 45, 270}, {89, 10, 0},
+    };
+    for (const glm::vec3& degrees : cases) {
+        SCOPED_TRACE(::testing::Message() << degrees.x << "," << degrees.y << "," << degrees.z);
+        const glm::quat q = Transform::EulerToQuat(degrees);
+        ExpectNear(Transform::QuatToEuler(q), degrees, 1e-2f);
+    }
+}
+
+TEST_F(TransformTest, AxesFollowTheDocumentedConventions) {
+    struct Case {
+        glm::vec3 euler;
+        glm::vec3 forward;
+        glm::vec3 up;
+    };
+    const std::vector<Case> cases = {
+        {{0, 0, 0}, {0, 0, 1}, {0, 1, 0}},
+        {{0, 90, 0}, {1, 0, 0}, {0, 1, 0}},
+        {{90, 0, 0}, {0, -1, 0}, {0, 0, 1}},
+        {{0, 0, 90}, {0, 0, 1}, {-1, 0, 0}},
+    };
+    Transform& t = GameObject::Create("o")->transform();
+    for (const Case& c : cases) {
+        t.SetEulerAngles(c.euler);
+        ExpectNear(t.forward(), c.forward);
+        ExpectNear(t.up(), c.up);
+        ExpectNear(t.right(), glm::cross(c.up, c.forward));
+    }
+}
+
+TEST_F(TransformTest, PointsAndDirectionsConvertBothWays) {
+    Transform& t = GameObject::Create("o")->transform();
+    t.SetPosition({3, -1, 2});
+    t.SetEulerAngles({15, 60, -20});
+    t.SetLocalScale({2, 3, 0.5f});
+    const glm::vec3 point(0.3f, -4, 7);
+    ExpectNear(t.InverseTransformPoint(t.TransformPoint(point)), point);
+    ExpectNear(t.TransformPoint({0, 0, 0}), {3, -1, 2});
+    const glm::vec3 direction = t.TransformDirection({0, 0, 1});
+    ExpectNear(direction, t.forward());
+    EXPECT_NEAR(glm::length(direction), 1.0f, 1e-5f);
+    ExpectNear(t.InverseTransformDirection(direction), {0, 0, 1});
+    const glm::mat4 roundTrip = t.localToWorldMatrix() * t.worldToLocalMatrix();
+    for (int c = 0; c < 4; ++c) {
+        for (int r = 0; r < 4; ++r) EXPECT_NEAR(roundTrip[c][r], c == r ? 1.0f : 0.0f, 1e-4f);
+    }
+}
+
+TEST_F(TransformTest, LookAtPointsForwardAtTheTarget) {
+    Transform& t = GameObject::Create("o")->transform();
+    t.SetPosition({0, 0, 0});
+    t.LookAt({5, 0, 5});
+    ExpectNear(t.forward(), glm::normalize(glm::vec3(1, 0, 1)));
+    ExpectNear(t.up(), {0, 1, 0});
+    t.LookAt({0, 10, 0});  // straight up must still give a valid rotation
+    ExpectNear(t.forward(), {0, 1, 0});
+}
+
+TEST_F(TransformTest, FindAndSiblingOrder) {
+    Transform& root = GameObject::Create("root")->transform();
+    Transform& a = GameObject::Create("a", &root)->transform();
+    Transform& b = GameObject::Create("b", &root)->transform();
+    Transform& deep = GameObject::Create("deep", &b)->transform();
+    EXPECT_EQ(root.Find("b/deep"), &deep);
+    EXPECT_EQ(root.Find("a"), &a);
+    EXPECT_EQ(root.Find("missing"), nullptr);
+    EXPECT_EQ(root.Find("b/missing"), nullptr);
+    EXPECT_EQ(root.Find(""), nullptr);
+    EXPECT_EQ(root.childCount(), 2);
+    EXPECT_EQ(root.GetChild(5), nullptr);
+
+    b.SetSiblingIndex(0);
+    EXPECT_EQ(root.GetChild(0), &b);
+    EXPECT_EQ(a.GetSiblingIndex(), 1);
+    b.SetAsLastSibling();
+    EXPECT_EQ(b.GetSiblingIndex(), 1);
+    EXPECT_TRUE(deep.IsChildOf(root));
+    EXPECT_EQ(&deep.root(), &root);
+}
+
+}  // namespace

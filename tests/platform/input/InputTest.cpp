@@ -1,0 +1,91 @@
+#include "platform/engine/Log.h"
+#include "platform/input/Input.h"
+#include "platform/input/Screen.h"
+
+#include <gtest/gtest.h>
+
+using namespace engine;
+
+namespace {
+
+class InputTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Input::Reset();
+        Screen::Reset();
+    }
+    void TearDown() override {
+        Input::Reset();
+        Screen::Reset();
+    }
+
+    static void Keys(std::vector<Key> down, std::vector<Key> up) {
+        InputFrame frame;
+        frame.keysDown = std::move(down);
+        frame.keysUp = std::move(up);
+        Input::SetFrame(frame);
+    }
+};
+
+TEST_F(InputTest, KeyIsDownForOneFrameHeldUntilReleasedThenUpForOneFrame) {
+    Keys({Key::Space}, {});
+    EXPECT_TRUE(Input::GetKeyDown(Key::Space));
+    EXPECT_TRUE(Input::GetKey(Key::Space));
+    Keys({}, {});
+    EXPECT_FALSE(Input::GetKeyDown(Key::Space));
+    EXPECT_TRUE(Input::GetKey(Key::Space));
+    Keys({}, {Key::Space});
+    EXPECT_TRUE(Input::GetKeyUp(Key::Space));
+    EXPECT_FALSE(Input::GetKey(Key::Space));
+    Keys({}, {});
+    EXPECT_FALSE(Input::GetKeyUp(Key::Space));
+}
+
+TEST_F(InputTest, PressAndReleaseInOneFrameReportsBothButIsNotHeld) {
+    Keys({Key::Escape}, {Key::Escape});
+    EXPECT_TRUE(Input::GetKeyDown(Key::Back));
+    EXPECT_TRUE(Input::GetKeyUp(Key::Back));
+    EXPECT_FALSE(Input::GetKey(Key::Back));
+}
+
+TEST_F(InputTest, OutOfRangeKeysAndTouchesAreHarmless) {
+    Log::SetConsole(false);
+    Keys({static_cast<Key>(9999)}, {});
+    EXPECT_FALSE(Input::GetKey(static_cast<Key>(9999)));
+    InputFrame frame;
+    frame.touches.push_back(Touch{3, {10, 20}, {1, 2}, TouchPhase::Moved});
+    Input::SetFrame(frame);
+    EXPECT_EQ(Input::touchCount(), 1);
+    EXPECT_EQ(Input::GetTouch(0).fingerId, 3);
+    EXPECT_EQ(Input::GetTouch(0).deltaPosition, glm::vec2(1, 2));
+    EXPECT_EQ(Input::GetTouch(1).fingerId, 0);
+    EXPECT_EQ(Input::GetTouch(-1).fingerId, 0);
+    Input::SetFrame({});
+    EXPECT_EQ(Input::touchCount(), 0);
+    Log::SetConsole(true);
+}
+
+TEST_F(InputTest, EveryKeyNameParsesBackToItsKey) {
+    for (int i = 0; i < static_cast<int>(Key::Count); ++i) {
+        const Key key = static_cast<Key>(i);
+        const std::optional<Key> parsed = Input::ParseKey(Input::KeyName(key));
+        ASSERT_TRUE(parsed.has_value()) << Input::KeyName(key);
+        EXPECT_EQ(*parsed, key);
+    }
+    EXPECT_EQ(Input::ParseKey("Back"), Key::Escape);
+    EXPECT_EQ(Input::ParseKey("7"), Key::Digit7);
+    EXPECT_FALSE(Input::ParseKey("Nope").has_value());
+    EXPECT_FALSE(Input::ParseKey("").has_value());
+}
+
+TEST_F(InputTest, ScreenDefaultsToAPortraitPhoneAndNeverShrinksToZero) {
+    EXPECT_EQ(Screen::width(), 1080);
+    EXPECT_EQ(Screen::height(), 1920);
+    Screen::SetSize(0, -5);
+    EXPECT_EQ(Screen::width(), 1);
+    EXPECT_EQ(Screen::height(), 1);
+    Screen::SetSize(540, 960);
+    EXPECT_EQ(Screen::width(), 540);
+}
+
+}  // namespace
