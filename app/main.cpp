@@ -1,0 +1,184 @@
+// The game program: picks the desktop backend when a display is there and the
+// window opens, the headless one otherwise, and runs the start scene.
+#include "core/GameScene.h"
+#include "platform/audio/AudioDevice.h"
+#include "platform/audio/NullAudioDevice.h"
+#include "platform/desktop/DesktopBackend.h"
+#include "platform/desktop/SdlAudioDevice.h"
+#include "platform/desktop/SdlHaptics.h"
+#include "platform/engine/Application.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/Paths.h"
+#include "platform/engine/Time.h"
+#include "platform/headless/HeadlessBackend.h"
+#include "platform/sdk/Haptics.h"
+#include "platform/store/Preferences.h"
+#include "platform/tween/TweenManager.h"
+
+#include <CLI/CLI.hpp>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace {
+
+// Without --frames a headless run stops after a minute of game time.
+constexpr long headlessFrameCap = 3600;
+
+struct AppOptions {
+    bool headless = false;
+    std::string dataDir;
+    std::string resources = GAME_RESOURCES_DIR;
+    long frames = -1;
+    std::string logFile;
+    std::string inputScript;
+};
+
+bool IsSet(const char* name) {
+    const char* value = std::getenv(name);
+    return value && *value;
+}
+
+std::string DefaultDataDir() {
+    // XDG asks that a relative XDG_DATA_HOME be ignored.
+    if (IsSet("XDG_DATA_HOME") && std::getenv("XDG_DATA_HOME")[0] == '/')
+        return std::string(std::getenv("XDG_DATA_HOME")) + "/velora";
+    if (IsSet("HOME")) return std::string(std::getenv("HOME")) + "/.local/share/velora";
+    return ".velora";
+}
+
+bool HasDisplay() {
+    const bool videoDriver = IsSet("SDL_VIDEODRIVER") && std::string_view(std::getenv("SDL_VIDEODRIVER")) != "dummy";
+    return IsSet("DISPLAY") || IsSet("WAYLAND_DISPLAY") || videoDriver;
+}
+
+void AddOptions(CLI::App& cli, AppOptions& options) {
+    cli.add_flag("--headless", options.headless, "Run without a window, on a virtual clock");
+    cli.add_option("--data-dir", options.dataDir, "Folder for saves and preferences (created if missing)")
+        ->default_str(DefaultDataDir());
+    cli.add_option("--resources", options.resources, "Folder of the packaged content")->capture_default_str();
+    cli.add_option("--frames", options.frames, "Stop after N frames (headless default: 3600, a minute of game time)")
+        ->check(CLI::NonNegativeNumber);
+    cli.add_option("--input-script", options.inputScript, "Headless: touches and keys to play, by frame")
+        ->check(CLI::ExistingFile);
+    cli.add_option("--log-file", options.logFile, "Also write every log line to FILE");
+}
+
+bool PrepareDataDir(const std::string& dir) {
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    if (ec || !std::filesystem::is_directory(dir)) {
+        engine::Log::ErrorF("App", "Cannot create the data folder '{}': {}", dir, ec.message());
+        return false;
+    }
+    return true;
+}
+
+// Started here rather than on the first frame, so that the start scene is
+// built against the real screen size.
+std::unique_ptr<engine::Backend> Headless() {
+    auto headless = std::make_unique<engine::HeadlessBackend>();
+    headless->Init();
+    return headless;
+}
+
+std::unique_ptr<engine::Backend> PickBackend(const AppOptions& options) {
+    if (options.headless) return Headless();
+    if (!HasDisplay()) {
+        engine::Log::Info("App", "No display: running headless");
+        return Headless();
+    }
+    auto desktop = std::make_unique<engine::DesktopBackend>();
+    if (desktop->Init()) return desktop;
+    engine::Log::WarningF("App", "Window failed: {}, running headless", desktop->lastError());
+    return Headless();
+}
+
+// Without a sound card the null device is the output, and it only plays as
+// far as game time has advanced.
+void StartHeadlessAudio(engine::HeadlessBackend& backend) {
+    engine::AudioDevice::SetCurrent(std::make_unique<engine::NullAudioDevice>());
+    backend.OnFrame([](double delta) {
+        if (auto* device = dynamic_cast<engine::NullAudioDevice*>(engine::AudioDevice::Current()))
+            device->Advance(delta);
+    });
+}
+
+// Real sound (or SDL's dummy driver) and rumble where a controller has it.
+void StartDesktopDevices() {
+    engine::AudioDevice& device = engine::SdlAudioDevice::OpenAsCurrent();
+    // When even SDL's dummy driver fails, the null device must still follow the clock.
+    if (auto* null = dynamic_cast<engine::NullAudioDevice*>(&device))
+        engine::Application::Instance().AddSystem(engine::FrameStage::Input,
+                                                  [null] { null->Advance(engine::Time::unscaledDeltaTime()); });
+    engine::Haptics::SetSink(std::make_unique<engine::SdlRumbleSink>());
+}
+
+void StopDevices() {
+    engine::AudioDevice::CloseCurrent();
+    engine::Haptics::SetSink(nullptr);
+}
+
+void ReportHeadlessRun(const engine::HeadlessBackend& backend) {
+    engine::Log::InfoF("App", "Headless run ended after {} frames ({:.2f} s of game time)", backend.framesEnded(),
+                       backend.elapsed());
+}
+
+// An empty script when none was asked for; nullopt when the file is bad.
+std::optional<engine::InputScript> LoadInputScript(const std::string& path) {
+    if (path.empty()) return engine::InputScript{};
+    return engine::InputScript::Load(path);
+}
+
+int Run(const AppOptions& options) {
+    if (!PrepareDataDir(options.dataDir)) return 1;
+    std::optional<engine::InputScript> script = LoadInputScript(options.inputScript);
+    if (!script) return 1;
+    engine::Paths::SetPersistentDataPath(options.dataDir);
+    engine::Paths::SetResourcesPath(options.resources);
+    engine::Preferences::Open(options.dataDir + "/prefs.json");
+
+    std::unique_ptr<engine::Backend> backend = PickBackend(options);
+    // Kept for wiring and the closing report; the application owns it.
+    auto* headless = dynamic_cast<engine::HeadlessBackend*>(backend.get());
+    long frames = options.frames;
+    if (headless) {
+        if (frames < 0) frames = headlessFrameCap;
+        headless->SetScript(std::move(*script));
+        StartHeadlessAudio(*headless);
+    } else {
+        StartDesktopDevices();
+    }
+
+    engine::Application& app = engine::Application::Instance();
+    app.SetBackend(std::move(backend));
+    engine::TweenManager::Install();
+    GameScene::Build();
+    app.Run(frames);
+    if (!engine::Preferences::Save()) engine::Log::Warning("App", "Preferences were not saved");
+    StopDevices();
+    if (headless) ReportHeadlessRun(*headless);
+    else engine::Log::InfoF("App", "Desktop run ended after {} frames", engine::Time::frameCount());
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    AppOptions options;
+    CLI::App cli{"A ball runs along a road laid out from a song's notes."};
+    AddOptions(cli, options);
+    CLI11_PARSE(cli, argc, argv);
+    if (options.dataDir.empty()) options.dataDir = DefaultDataDir();
+    if (!options.logFile.empty() && !engine::Log::SetFile(options.logFile)) {
+        engine::Log::ErrorF("App", "Cannot write the log file '{}'", options.logFile);
+        return 1;
+    }
+    const int status = Run(options);
+    engine::Log::SetFile("");
+    return status;
+}

@@ -1,0 +1,146 @@
+#include "platform/audio/AudioClip.h"
+
+#include "platform/engine/Log.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace engine {
+
+namespace {
+
+constexpr const char* tag = "Audio";
+
+bool ShapeIsValid(const std::string& name, std::int64_t frames, int channels, int frequency) {
+    if (frames < 0 || channels < 1 || channels > AudioClip::maxChannels || frequency < AudioClip::minFrequency ||
+        frequency > AudioClip::maxFrequency) {
+        Log::ErrorF(tag, "Clip {}: unusable shape ({} frames, {} channels, {} Hz)", name, frames, channels, frequency);
+        return false;
+    }
+    if (frames * channels > AudioClip::maxTotalSamples) {
+        Log::ErrorF(tag, "Clip {}: too long ({} frames)", name, frames);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+std::int16_t FloatToPcm16(float value) {
+    if (!(value == value)) {
+        return 0;
+    }
+    const float scaled = std::clamp(value, -1.0f, 1.0f) * 32767.0f;
+    return static_cast<std::int16_t>(std::lrint(scaled));
+}
+
+AudioClip::AudioClip(Key, std::string name, int frames, int channels, int frequency)
+    : clipName(std::move(name)), frameCount(frames), channelCount(channels), sampleRate(frequency) {}
+
+std::shared_ptr<AudioClip> AudioClip::Create(std::string name, int frames, int channels, int frequency) {
+    if (!ShapeIsValid(name, frames, channels, frequency)) {
+        return nullptr;
+    }
+    auto clip = std::make_shared<AudioClip>(Key{}, std::move(name), frames, channels, frequency);
+    clip->data = std::make_shared<const Pcm>(static_cast<std::size_t>(frames) * channels, std::int16_t{0});
+    clip->state = AudioDataLoadState::Loaded;
+    return clip;
+}
+
+std::shared_ptr<AudioClip> AudioClip::FromPcm(std::string name, Pcm pcm, int channels, int frequency,
+                                              Reloader reloader) {
+    if (channels < 1 || pcm.size() % static_cast<std::size_t>(channels) != 0) {
+        Log::ErrorF(tag, "Clip {}: {} samples do not fill {} channels", name, pcm.size(), channels);
+        return nullptr;
+    }
+    const auto frames = static_cast<std::int64_t>(pcm.size() / static_cast<std::size_t>(channels));
+    if (!ShapeIsValid(name, frames, channels, frequency)) {
+        return nullptr;
+    }
+    auto clip = std::make_shared<AudioClip>(Key{}, std::move(name), static_cast<int>(frames), channels, frequency);
+    clip->data = std::make_shared<const Pcm>(std::move(pcm));
+    clip->reloader = std::move(reloader);
+    clip->state = AudioDataLoadState::Loaded;
+    return clip;
+}
+
+bool AudioClip::GetData(std::span<float> out, int offsetSamples) const {
+    const auto pcmData = pcm();
+    if (!pcmData || offsetSamples < 0 || offsetSamples >= std::max(frameCount, 1) ||
+        out.size() % static_cast<std::size_t>(channelCount) != 0) {
+        return false;
+    }
+    if (frameCount == 0) {
+        std::fill(out.begin(), out.end(), 0.0f);
+        return true;
+    }
+    const std::size_t total = pcmData->size();
+    std::size_t at = static_cast<std::size_t>(offsetSamples) * channelCount;
+    for (float& sample : out) {
+        sample = Pcm16ToFloat((*pcmData)[at]);
+        at = at + 1 == total ? 0 : at + 1;
+    }
+    return true;
+}
+
+bool AudioClip::SetData(std::span<const float> values, int offsetSamples) {
+    std::lock_guard lock(dataMutex);
+    if (!data || offsetSamples < 0 || offsetSamples >= frameCount ||
+        values.size() % static_cast<std::size_t>(channelCount) != 0) {
+        return false;
+    }
+    // Copy on write: the mixer may be reading the old data right now.
+    auto next = std::make_shared<Pcm>(*data);
+    const std::size_t total = next->size();
+    std::size_t at = static_cast<std::size_t>(offsetSamples) * channelCount;
+    for (const float value : values) {
+        (*next)[at] = FloatToPcm16(value);
+        at = at + 1 == total ? 0 : at + 1;
+    }
+    data = std::move(next);
+    return true;
+}
+
+bool AudioClip::UnloadAudioData() {
+    std::lock_guard lock(dataMutex);
+    data.reset();
+    state = AudioDataLoadState::Unloaded;
+    return true;
+}
+
+bool AudioClip::LoadAudioData() {
+    {
+        std::lock_guard lock(dataMutex);
+        if (data) {
+            return true;
+        }
+        if (!reloader) {
+            Log::WarningF(tag, "Clip {}: its data was made in code and cannot be loaded again", clipName);
+            return false;
+        }
+        state = AudioDataLoadState::Loading;
+    }
+    auto reloaded = reloader();
+    const bool fits = reloaded && reloaded->size() == static_cast<std::size_t>(frameCount) * channelCount;
+    std::lock_guard lock(dataMutex);
+    if (!fits) {
+        Log::ErrorF(tag, "Clip {}: loading its data again failed", clipName);
+        state = AudioDataLoadState::Failed;
+        return false;
+    }
+    data = std::move(reloaded);
+    state = AudioDataLoadState::Loaded;
+    return true;
+}
+
+AudioDataLoadState AudioClip::loadState() const {
+    std::lock_guard lock(dataMutex);
+    return state;
+}
+
+std::shared_ptr<const AudioClip::Pcm> AudioClip::pcm() const {
+    std::lock_guard lock(dataMutex);
+    return data;
+}
+
+}  // namespace engine

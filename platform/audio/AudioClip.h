@@ -1,0 +1,85 @@
+#pragma once
+// A sound kept in memory as interleaved 16-bit PCM at its own sample rate; the
+// mixer resamples it to the output rate. The shape (frames, channels, rate) is
+// fixed at creation; the data may be unloaded and loaded again.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+enum class AudioDataLoadState { Unloaded, Loading, Loaded, Failed };
+
+class AudioClip {
+public:
+    using Pcm = std::vector<std::int16_t>;
+    // Produces the clip's data again after UnloadAudioData (a decoder sets
+    // one); nullptr when it cannot.
+    using Reloader = std::function<std::shared_ptr<const Pcm>()>;
+
+    static constexpr int maxChannels = 8;
+    static constexpr int minFrequency = 1000;
+    static constexpr int maxFrequency = 384000;
+    // Half an hour at 48 kHz in stereo: keeps one clip under 350 MB.
+    static constexpr std::int64_t maxTotalSamples = 48000LL * 60 * 30 * 2;
+
+    // Silence of the given shape; nullptr (logged) for a shape out of range.
+    static std::shared_ptr<AudioClip> Create(std::string name, int frames, int channels, int frequency);
+    // Takes decoded data: frames * channels samples, interleaved.
+    static std::shared_ptr<AudioClip> FromPcm(std::string name, Pcm pcm, int channels, int frequency,
+                                              Reloader reloader = {});
+
+    const std::string& name() const { return clipName; }
+    void SetName(std::string name) { clipName = std::move(name); }
+    // Frames per channel.
+    int samples() const { return frameCount; }
+    int frequency() const { return sampleRate; }
+    int channels() const { return channelCount; }
+    // Seconds: samples / frequency.
+    double length() const { return static_cast<double>(frameCount) / sampleRate; }
+
+    // Interleaved floats from frame offsetSamples on, wrapping round the end as
+    // a looping clip does. False when unloaded or the offset is out of range.
+    bool GetData(std::span<float> out, int offsetSamples) const;
+    // Writes interleaved floats (clamped to -1..1) from frame offsetSamples on,
+    // wrapping round the end; false when unloaded or the offset is out of range.
+    bool SetData(std::span<const float> data, int offsetSamples);
+
+    // Frees the PCM; a clip without a reloader cannot get it back.
+    bool UnloadAudioData();
+    bool LoadAudioData();
+    AudioDataLoadState loadState() const;
+
+    // The PCM or nullptr while unloaded. Shared so that the mixer keeps the
+    // data alive through a block while the main thread unloads it.
+    std::shared_ptr<const Pcm> pcm() const;
+
+private:
+    // Only the factories construct: they check the shape first.
+    struct Key {
+        explicit Key() = default;
+    };
+
+public:
+    AudioClip(Key, std::string name, int frames, int channels, int frequency);
+
+private:
+    std::string clipName;
+    int frameCount;
+    int channelCount;
+    int sampleRate;
+    Reloader reloader;
+    mutable std::mutex dataMutex;
+    std::shared_ptr<const Pcm> data;
+    AudioDataLoadState state = AudioDataLoadState::Unloaded;
+};
+
+// Float sample in -1..1 to 16-bit, NaN as silence.
+std::int16_t FloatToPcm16(float value);
+inline float Pcm16ToFloat(std::int16_t value) { return static_cast<float>(value) * (1.0f / 32768.0f); }
+
+}  // namespace engine

@@ -1,0 +1,273 @@
+#include "platform/audio/AudioDecoder.h"
+
+#include "platform/audio/TruncatedAudio.h"
+#include "platform/engine/Log.h"
+
+#include <sndfile.h>
+
+#include <algorithm>
+#include <cstring>
+#include <fstream>
+#include <system_error>
+
+namespace engine {
+
+namespace {
+
+constexpr const char* tag = "Audio";
+constexpr sf_count_t chunkFrames = 4096;
+// Reserve no more than ten minutes up front: a lying header must not make us
+// allocate for hours of audio that is not there.
+constexpr sf_count_t maxReserveFrames = 48000 * 60 * 10;
+
+using Bytes = std::shared_ptr<const std::vector<std::uint8_t>>;
+using Progress = std::function<void(float)>;
+
+// libsndfile reads the bytes in memory through these callbacks.
+struct MemoryReader {
+    std::span<const std::uint8_t> bytes;
+    sf_count_t position = 0;
+
+    static MemoryReader& Of(void* user) { return *static_cast<MemoryReader*>(user); }
+    static sf_count_t Length(void* user) { return static_cast<sf_count_t>(Of(user).bytes.size()); }
+    static sf_count_t Seek(sf_count_t offset, int whence, void* user) {
+        MemoryReader& reader = Of(user);
+        const auto size = static_cast<sf_count_t>(reader.bytes.size());
+        const sf_count_t base = whence == SEEK_CUR ? reader.position : whence == SEEK_END ? size : 0;
+        reader.position = std::clamp<sf_count_t>(base + offset, 0, size);
+        return reader.position;
+    }
+    static sf_count_t Read(void* out, sf_count_t count, void* user) {
+        MemoryReader& reader = Of(user);
+        const sf_count_t left = static_cast<sf_count_t>(reader.bytes.size()) - reader.position;
+        const sf_count_t n = std::clamp<sf_count_t>(count, 0, left);
+        if (n > 0) {
+            std::memcpy(out, reader.bytes.data() + reader.position, static_cast<std::size_t>(n));
+            reader.position += n;
+        }
+        return n;
+    }
+    static sf_count_t Write(const void*, sf_count_t, void*) { return 0; }
+    static sf_count_t Tell(void* user) { return Of(user).position; }
+};
+
+struct FileCloser {
+    void operator()(SNDFILE* file) const { sf_close(file); }
+};
+using FileHandle = std::unique_ptr<SNDFILE, FileCloser>;
+
+struct Opened {
+    FileHandle file;
+    SF_INFO info{};
+    std::string error;
+};
+
+std::string OpenError(SNDFILE* file) {
+    return std::string("not a readable audio file (") + sf_strerror(file) + ")";
+}
+
+Opened OpenBytes(MemoryReader& reader) {
+    Opened opened;
+    if (reader.bytes.empty()) {
+        opened.error = "no data";
+        return opened;
+    }
+    if (reader.bytes.size() > AudioDecoder::maxInputBytes) {
+        opened.error = "file too large";
+        return opened;
+    }
+    const std::size_t tail = std::min(TruncatedAudio::tailBytes, reader.bytes.size());
+    if (TruncatedAudio::Check(reader.bytes, reader.bytes.last(tail), reader.bytes.size())) {
+        opened.error = "truncated file";
+        return opened;
+    }
+    SF_VIRTUAL_IO io{&MemoryReader::Length, &MemoryReader::Seek, &MemoryReader::Read, &MemoryReader::Write,
+                     &MemoryReader::Tell};
+    opened.file.reset(sf_open_virtual(&io, SFM_READ, &opened.info, &reader));
+    if (!opened.file) {
+        opened.error = OpenError(nullptr);
+    }
+    return opened;
+}
+
+std::vector<std::uint8_t> ReadAt(const std::filesystem::path& path, std::uint64_t offset, std::size_t count) {
+    std::vector<std::uint8_t> bytes(count);
+    std::ifstream stream(path, std::ios::binary);
+    stream.seekg(static_cast<std::streamoff>(offset));
+    stream.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(count));
+    bytes.resize(static_cast<std::size_t>(std::max<std::streamsize>(0, stream.gcount())));
+    return bytes;
+}
+
+std::vector<std::uint8_t> ReadHead(const std::filesystem::path& path) {
+    return ReadAt(path, 0, 12);
+}
+
+std::vector<std::uint8_t> ReadTail(const std::filesystem::path& path, std::uint64_t size) {
+    const auto count = static_cast<std::size_t>(std::min<std::uint64_t>(size, TruncatedAudio::tailBytes));
+    return ReadAt(path, size - count, count);
+}
+
+Opened OpenPath(const std::filesystem::path& path) {
+    Opened opened;
+    std::error_code failure;
+    const auto size = std::filesystem::file_size(path, failure);
+    if (failure) {
+        opened.error = "cannot read the file (" + failure.message() + ")";
+        return opened;
+    }
+    if (size > AudioDecoder::maxInputBytes) {
+        opened.error = "file too large";
+        return opened;
+    }
+    if (TruncatedAudio::Check(ReadHead(path), ReadTail(path, size), size)) {
+        opened.error = "truncated file";
+        return opened;
+    }
+    opened.file.reset(sf_open(path.c_str(), SFM_READ, &opened.info));
+    if (!opened.file) {
+        opened.error = OpenError(nullptr);
+    }
+    return opened;
+}
+
+std::string ShapeError(const SF_INFO& info) {
+    if (info.channels < 1 || info.channels > AudioClip::maxChannels) {
+        return "unsupported channel count " + std::to_string(info.channels);
+    }
+    if (info.samplerate < AudioClip::minFrequency || info.samplerate > AudioClip::maxFrequency) {
+        return "unsupported sample rate " + std::to_string(info.samplerate);
+    }
+    return {};
+}
+
+struct Pcm {
+    std::shared_ptr<AudioClip::Pcm> samples;
+    std::string error;
+};
+
+// Reads until a read returns nothing: the frame count an MP3 without a
+// gapless tag reports is larger than what decodes.
+Pcm ReadAll(Opened& opened, std::stop_token stop, const Progress& progress) {
+    const SF_INFO& info = opened.info;
+    if (std::string shape = ShapeError(info); !shape.empty()) {
+        return {nullptr, shape};
+    }
+    auto samples = std::make_shared<AudioClip::Pcm>();
+    samples->reserve(static_cast<std::size_t>(std::clamp<sf_count_t>(info.frames, 0, maxReserveFrames)) *
+                     info.channels);
+    std::vector<float> chunk(static_cast<std::size_t>(chunkFrames) * info.channels);
+    const double expected = static_cast<double>(std::max<sf_count_t>(info.frames, 1));
+    sf_count_t decoded = 0;
+    for (;;) {
+        if (stop.stop_requested()) {
+            return {nullptr, "cancelled"};
+        }
+        const sf_count_t got = sf_readf_float(opened.file.get(), chunk.data(), chunkFrames);
+        if (got <= 0) {
+            break;
+        }
+        decoded += got;
+        if (decoded * info.channels > AudioClip::maxTotalSamples) {
+            return {nullptr, "too long"};
+        }
+        std::transform(chunk.begin(), chunk.begin() + got * info.channels, std::back_inserter(*samples),
+                       FloatToPcm16);
+        progress(static_cast<float>(std::min(0.99, static_cast<double>(decoded) / expected)));
+    }
+    if (sf_error(opened.file.get()) != SF_ERR_NO_ERROR) {
+        return {nullptr, std::string("broken audio data (") + sf_strerror(opened.file.get()) + ")"};
+    }
+    if (decoded == 0) {
+        return {nullptr, "no audio in the file"};
+    }
+    const bool countIsExact = (info.format & SF_FORMAT_TYPEMASK) != SF_FORMAT_MPEG;
+    if (countIsExact && decoded < info.frames) {
+        return {nullptr, "truncated file (" + std::to_string(decoded) + " of " + std::to_string(info.frames) +
+                             " frames)"};
+    }
+    samples->shrink_to_fit();
+    return {std::move(samples), {}};
+}
+
+AudioDecodeResult Finish(Opened opened, const std::string& name, std::stop_token stop, const Progress& progress,
+                         AudioClip::Reloader reloader) {
+    if (!opened.file) {
+        Log::ErrorF(tag, "Cannot decode {}: {}", name, opened.error);
+        return {nullptr, opened.error};
+    }
+    Pcm pcm = ReadAll(opened, stop, progress);
+    if (!pcm.samples) {
+        if (stop.stop_requested()) {
+            return {nullptr, pcm.error};  // asked for, not a failure
+        }
+        Log::ErrorF(tag, "Cannot decode {}: {}", name, pcm.error);
+        return {nullptr, pcm.error};
+    }
+    auto clip = AudioClip::FromPcm(name, std::move(*pcm.samples), opened.info.channels, opened.info.samplerate,
+                                   std::move(reloader));
+    if (!clip) {
+        return {nullptr, "unusable audio"};
+    }
+    return {std::move(clip), {}};
+}
+
+std::shared_ptr<const AudioClip::Pcm> DecodeAgain(Opened opened) {
+    if (!opened.file) {
+        return nullptr;
+    }
+    Pcm pcm = ReadAll(opened, std::stop_token{}, [](float) {});
+    return pcm.samples;
+}
+
+AudioDecodeResult DecodeBytes(const Bytes& bytes, const std::string& name, std::stop_token stop,
+                              const Progress& progress) {
+    MemoryReader reader{*bytes};
+    auto reloader = [bytes]() {
+        MemoryReader again{*bytes};
+        return DecodeAgain(OpenBytes(again));
+    };
+    return Finish(OpenBytes(reader), name, stop, progress, reloader);
+}
+
+AudioDecodeResult DecodePath(const std::filesystem::path& path, const std::string& name, std::stop_token stop,
+                             const Progress& progress) {
+    auto reloader = [path]() { return DecodeAgain(OpenPath(path)); };
+    return Finish(OpenPath(path), name, stop, progress, reloader);
+}
+
+AudioDecodeJob::Outcome ToOutcome(AudioDecodeResult result) {
+    return {std::move(result.clip), std::move(result.error)};
+}
+
+}  // namespace
+
+AudioDecodeResult AudioDecoder::Decode(std::span<const std::uint8_t> bytes, std::string name) {
+    if (bytes.size() > maxInputBytes) {
+        Log::ErrorF(tag, "Cannot decode {}: file too large", name);
+        return {nullptr, "file too large"};
+    }
+    const auto copy = std::make_shared<const std::vector<std::uint8_t>>(bytes.begin(), bytes.end());
+    return DecodeBytes(copy, name, std::stop_token{}, [](float) {});
+}
+
+AudioDecodeResult AudioDecoder::Decode(const std::filesystem::path& path, std::string name) {
+    return DecodePath(path, name, std::stop_token{}, [](float) {});
+}
+
+std::unique_ptr<AudioDecodeJob> AudioDecoder::DecodeAsync(std::vector<std::uint8_t> bytes, std::string name) {
+    auto shared = std::make_shared<const std::vector<std::uint8_t>>(std::move(bytes));
+    return std::make_unique<AudioDecodeJob>(
+        [shared, name = std::move(name)](std::stop_token stop, const Progress& progress) {
+            return ToOutcome(DecodeBytes(shared, name, stop, progress));
+        });
+}
+
+std::unique_ptr<AudioDecodeJob> AudioDecoder::DecodeAsync(std::filesystem::path path, std::string name) {
+    return std::make_unique<AudioDecodeJob>(
+        [path = std::move(path), name = std::move(name)](std::stop_token stop, const Progress& progress) {
+            return ToOutcome(DecodePath(path, name, stop, progress));
+        });
+}
+
+}  // namespace engine

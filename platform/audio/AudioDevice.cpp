@@ -1,0 +1,45 @@
+#include "platform/audio/AudioDevice.h"
+
+#include "platform/audio/AudioMixer.h"
+#include "platform/audio/NullAudioDevice.h"
+#include "platform/engine/Log.h"
+
+namespace engine {
+
+std::unique_ptr<AudioDevice>& AudioDevice::Slot() {
+    // The mixer is made first so that it outlives the device at exit: a
+    // device thread may still be mixing while the device closes.
+    AudioMixer::Instance();
+    static std::unique_ptr<AudioDevice> current;
+    return current;
+}
+
+AudioDevice* AudioDevice::Current() {
+    return Slot().get();
+}
+
+AudioDevice& AudioDevice::SetCurrent(std::unique_ptr<AudioDevice> device) {
+    CloseCurrent();
+    auto& slot = Slot();
+    if (device && (device->isOpen() || device->Open())) {
+        slot = std::move(device);
+    } else {
+        if (device) {
+            Log::WarningF("Audio", "{} did not open: no sound", device->name());
+        }
+        slot = std::make_unique<NullAudioDevice>();
+        slot->Open();
+    }
+    Log::InfoF("Audio", "Output: {}", slot->name());
+    return *slot;
+}
+
+void AudioDevice::CloseCurrent() {
+    auto& slot = Slot();
+    if (slot) {
+        slot->Close();
+        slot.reset();
+    }
+}
+
+}  // namespace engine

@@ -1,0 +1,35 @@
+#pragma once
+// Where the mixer's output goes. One device is current at a time; when the
+// device given cannot open, the null device takes its place so that the game
+// runs (silently) without a sound card.
+#include <memory>
+#include <string>
+
+namespace engine {
+
+class AudioDevice {
+public:
+    virtual ~AudioDevice() = default;
+
+    virtual bool Open() = 0;
+    virtual void Close() = 0;
+    virtual bool isOpen() const = 0;
+    // Seconds between the mixer handing out audio and it being heard.
+    virtual double outputLatency() const = 0;
+    // Seconds of audio this device has taken from the mixer since it opened.
+    virtual double mixTime() const = 0;
+    virtual std::string name() const = 0;
+
+    static AudioDevice* Current();
+    // Closes the current device and opens device in its place; when it does
+    // not open, a NullAudioDevice is opened instead. Returns the device now
+    // current.
+    static AudioDevice& SetCurrent(std::unique_ptr<AudioDevice> device);
+    // Closes and drops the current device.
+    static void CloseCurrent();
+
+private:
+    static std::unique_ptr<AudioDevice>& Slot();
+};
+
+}  // namespace engine

@@ -1,0 +1,120 @@
+#include "platform/audio/AudioMixer.h"
+
+#include "platform/audio/AudioSource.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+
+namespace engine {
+
+namespace {
+
+std::int64_t NowNanos() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+}  // namespace
+
+AudioMixer& AudioMixer::Instance() {
+    static AudioMixer mixer;
+    return mixer;
+}
+
+AudioMixer::AudioMixer() : scratch(static_cast<std::size_t>(maxBlockFrames) * 2, 0.0f) {}
+
+void AudioMixer::Register(AudioSource* source) {
+    std::lock_guard guard(lock);
+    sources.push_back(source);
+}
+
+void AudioMixer::Unregister(AudioSource* source) {
+    std::lock_guard guard(lock);
+    std::erase(sources, source);
+}
+
+void AudioMixer::Mix(float* interleavedStereo, int frames) {
+    while (frames > 0) {
+        const int block = std::min(frames, maxBlockFrames);
+        MixBlock(interleavedStereo, block);
+        interleavedStereo += 2 * block;
+        frames -= block;
+    }
+}
+
+void AudioMixer::MixBlock(float* out, int frames) {
+    std::fill(out, out + 2 * frames, 0.0f);
+    {
+        std::lock_guard guard(lock);
+        const std::int64_t start = mixedFrames.load(std::memory_order_relaxed);
+        for (AudioSource* source : sources) {
+            source->MixInto(out, scratch.data(), frames, start);
+        }
+        // Stamped before the release below, so that a reader who sees the
+        // new frame count also sees its time.
+        lastMixNanos.store(NowNanos(), std::memory_order_relaxed);
+        mixedFrames.store(start + frames, std::memory_order_release);
+    }
+    const float gain = master.load(std::memory_order_relaxed);
+    for (int i = 0; i < 2 * frames; ++i) {
+        out[i] = std::clamp(out[i] * gain, -1.0f, 1.0f);
+    }
+}
+
+void AudioMixer::SetMasterVolume(float volume) {
+    master.store(std::clamp(volume, 0.0f, 1.0f), std::memory_order_relaxed);
+}
+
+float AudioMixer::masterVolume() const {
+    return master.load(std::memory_order_relaxed);
+}
+
+std::int64_t AudioMixer::framesMixed() const {
+    return mixedFrames.load(std::memory_order_acquire);
+}
+
+void AudioMixer::SetOutputLatencyFrames(std::int64_t frames) {
+    latencyFrames.store(std::max<std::int64_t>(0, frames), std::memory_order_relaxed);
+}
+
+std::int64_t AudioMixer::outputLatencyFrames() const {
+    return latencyFrames.load(std::memory_order_relaxed);
+}
+
+void AudioMixer::SetClockInterpolation(bool on) {
+    interpolate.store(on, std::memory_order_relaxed);
+}
+
+std::int64_t AudioMixer::heardFrame() const {
+    const std::int64_t mixed = framesMixed();
+    const std::int64_t latency = outputLatencyFrames();
+    std::int64_t since = 0;
+    if (interpolate.load(std::memory_order_relaxed) && latency > 0) {
+        const double seconds = static_cast<double>(NowNanos() - lastMixNanos.load(std::memory_order_relaxed)) * 1e-9;
+        since = std::clamp<std::int64_t>(static_cast<std::int64_t>(seconds * sampleRate), 0, latency);
+    }
+    return std::max<std::int64_t>(0, mixed - latency + since);
+}
+
+double AudioMixer::dspTime() const {
+    return static_cast<double>(heardFrame()) / sampleRate;
+}
+
+int AudioMixer::sourceCount() const {
+    std::lock_guard guard(lock);
+    return static_cast<int>(sources.size());
+}
+
+void AudioMixer::Reset() {
+    master.store(1.0f, std::memory_order_relaxed);
+    latencyFrames.store(0, std::memory_order_relaxed);
+    interpolate.store(false, std::memory_order_relaxed);
+    std::lock_guard guard(lock);
+    mixedFrames.store(0, std::memory_order_release);
+    for (AudioSource* source : sources) {
+        source->Rewind(source->mainVoice.position());
+    }
+}
+
+}  // namespace engine

@@ -1,0 +1,63 @@
+#pragma once
+// Sums every live AudioSource into interleaved stereo float at 48 kHz. A
+// device calls Mix: on its own thread (SDL) or on the main thread (the null
+// device). Sources register themselves; the mixer only ever sees live ones.
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <vector>
+
+namespace engine {
+
+class AudioSource;
+
+class AudioMixer {
+public:
+    static constexpr int sampleRate = 48000;
+    // Mix works in blocks of at most this many frames.
+    static constexpr int maxBlockFrames = 1024;
+
+    static AudioMixer& Instance();
+
+    // Fills frames stereo frames (2 * frames floats), clamped to -1..1.
+    void Mix(float* interleavedStereo, int frames);
+
+    void SetMasterVolume(float volume);
+    float masterVolume() const;
+
+    // Output frames mixed so far.
+    std::int64_t framesMixed() const;
+    // Frames mixed but not yet heard: the device's queued buffers.
+    void SetOutputLatencyFrames(std::int64_t frames);
+    std::int64_t outputLatencyFrames() const;
+    // A device with a real clock lets positions move on between its callbacks
+    // by the wall clock, never past what was mixed.
+    void SetClockInterpolation(bool on);
+    // The output frame being heard now.
+    std::int64_t heardFrame() const;
+    // Seconds of output heard so far.
+    double dspTime() const;
+
+    int sourceCount() const;
+    // Back to a fresh start (frames, latency, master volume), for tests; live
+    // sources stay registered and keep their positions.
+    void Reset();
+
+private:
+    friend class AudioSource;
+    AudioMixer();
+    void Register(AudioSource* source);
+    void Unregister(AudioSource* source);
+    void MixBlock(float* out, int frames);
+
+    mutable std::mutex lock;
+    std::vector<AudioSource*> sources;
+    std::vector<float> scratch;
+    std::atomic<std::int64_t> mixedFrames{0};
+    std::atomic<float> master{1.0f};
+    std::atomic<std::int64_t> latencyFrames{0};
+    std::atomic<bool> interpolate{false};
+    std::atomic<std::int64_t> lastMixNanos{0};
+};
+
+}  // namespace engine

@@ -1,0 +1,263 @@
+#include "platform/audio/AudioSource.h"
+
+#include "platform/audio/AudioMixer.h"
+#include "platform/audio/SpectrumAnalyzer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <mutex>
+
+namespace engine {
+
+AudioSource::AudioSource() : mixer(AudioMixer::Instance()) {
+    history.Reset(mixer.framesMixed(), 0.0);
+    mixer.Register(this);
+}
+
+AudioSource::~AudioSource() {
+    mixer.Unregister(this);
+}
+
+void AudioSource::SetClip(std::shared_ptr<AudioClip> clip) {
+    if (clip == mainClip) {
+        return;
+    }
+    std::lock_guard guard(mixer.lock);
+    mainClip = std::move(clip);
+    mainVoice = AudioVoice(mainClip, 0.0);
+    mainPlaying = false;
+    seekPending = false;
+    endPending = false;
+    delayFrames = 0;
+    Rewind(0.0);
+}
+
+void AudioSource::Start(std::int64_t delay) {
+    if (mainPlaying && !paused && !seekPending) {
+        mainVoice.Seek(0.0);
+    }
+    mainPlaying = true;
+    paused = false;
+    seekPending = false;
+    endPending = false;
+    delayFrames = delay;
+    appliedGain = TargetGain();
+    Rewind(mainVoice.position());
+}
+
+void AudioSource::Play() {
+    std::lock_guard guard(mixer.lock);
+    if (!mainClip) {
+        return;
+    }
+    if (mainPlaying && paused && !seekPending) {
+        paused = false;
+        return;
+    }
+    Start(0);
+}
+
+void AudioSource::PlayDelayed(double delay) {
+    std::lock_guard guard(mixer.lock);
+    if (!mainClip) {
+        return;
+    }
+    const double seconds = std::isfinite(delay) ? std::max(0.0, delay) : 0.0;
+    Start(std::llround(seconds * AudioMixer::sampleRate));
+}
+
+void AudioSource::PlayOneShot(std::shared_ptr<AudioClip> clip, float volumeScale) {
+    if (!clip) {
+        return;
+    }
+    std::lock_guard guard(mixer.lock);
+    if (oneShots.size() >= maxOneShots) {
+        oneShots.erase(oneShots.begin());
+    }
+    oneShots.push_back({AudioVoice(std::move(clip), 0.0), std::clamp(volumeScale, 0.0f, 1.0f)});
+}
+
+void AudioSource::Pause() {
+    std::lock_guard guard(mixer.lock);
+    if (mainPlaying || !oneShots.empty()) {
+        paused = true;
+    }
+}
+
+void AudioSource::UnPause() {
+    std::lock_guard guard(mixer.lock);
+    paused = false;
+}
+
+void AudioSource::Stop() {
+    std::lock_guard guard(mixer.lock);
+    mainPlaying = false;
+    paused = false;
+    seekPending = false;
+    endPending = false;
+    delayFrames = 0;
+    oneShots.clear();
+    Rewind(0.0);
+}
+
+bool AudioSource::isPlaying() const {
+    std::lock_guard guard(mixer.lock);
+    if (paused) {
+        return false;
+    }
+    if (mainPlaying || !oneShots.empty()) {
+        return true;
+    }
+    return endPending && !Heard().ended;
+}
+
+void AudioSource::SetVolume(float volume) {
+    std::lock_guard guard(mixer.lock);
+    sourceVolume = std::isfinite(volume) ? std::clamp(volume, 0.0f, 1.0f) : 0.0f;
+}
+
+void AudioSource::SetMute(bool mute) {
+    std::lock_guard guard(mixer.lock);
+    muted = mute;
+}
+
+void AudioSource::SetLoop(bool loop) {
+    std::lock_guard guard(mixer.lock);
+    looping = loop;
+}
+
+void AudioSource::SetPitch(float pitch) {
+    std::lock_guard guard(mixer.lock);
+    sourcePitch = std::isfinite(pitch) ? std::clamp(pitch, 0.0f, maxPitch) : 1.0f;
+}
+
+double AudioSource::time() const {
+    if (!mainClip) {
+        return 0.0;
+    }
+    std::lock_guard guard(mixer.lock);
+    const HeardPosition heard = Heard();
+    if (endPending && heard.ended) {
+        return 0.0;
+    }
+    return heard.position / mainClip->frequency();
+}
+
+void AudioSource::SetTime(double seconds) {
+    if (!mainClip) {
+        return;
+    }
+    std::lock_guard guard(mixer.lock);
+    seekPending = true;
+    endPending = false;
+    Rewind(ClampedPosition(seconds * mainClip->frequency()));
+}
+
+int AudioSource::timeSamples() const {
+    if (!mainClip) {
+        return 0;
+    }
+    std::lock_guard guard(mixer.lock);
+    const HeardPosition heard = Heard();
+    if (endPending && heard.ended) {
+        return 0;
+    }
+    return static_cast<int>(std::floor(ClampedPosition(heard.position)));
+}
+
+void AudioSource::SetTimeSamples(int samples) {
+    if (!mainClip) {
+        return;
+    }
+    std::lock_guard guard(mixer.lock);
+    seekPending = true;
+    endPending = false;
+    Rewind(ClampedPosition(samples));
+}
+
+void AudioSource::GetSpectrumData(std::span<float> out, int channel, FFTWindow window) const {
+    if (!analyzer) {
+        analyzer = std::make_unique<SpectrumAnalyzer>();
+    }
+    if (SpectrumAnalyzer::IsValidBinCount(out.size())) {
+        spectrumInput.resize(2 * out.size());
+        std::lock_guard guard(mixer.lock);
+        output.Read(spectrumInput, channel, mixer.heardFrame());
+    }
+    analyzer->Analyze(spectrumInput, window, out);
+}
+
+void AudioSource::GetOutputData(std::span<float> out, int channel) const {
+    std::lock_guard guard(mixer.lock);
+    output.Read(out, channel, mixer.heardFrame());
+}
+
+void AudioSource::MixInto(float* out, float* scratch, int frames, std::int64_t outStart) {
+    std::fill(scratch, scratch + 2 * frames, 0.0f);
+    if (!paused) {
+        MixMain(scratch, frames, outStart);
+        MixOneShots(scratch, frames);
+    }
+    for (int i = 0; i < 2 * frames; ++i) {
+        out[i] += scratch[i];
+    }
+    output.Write(scratch, frames, outStart);
+}
+
+void AudioSource::MixMain(float* scratch, int frames, std::int64_t outStart) {
+    if (!mainPlaying) {
+        return;
+    }
+    const auto wait = static_cast<int>(std::min<std::int64_t>(delayFrames, frames));
+    delayFrames -= wait;
+    if (wait == frames) {
+        return;
+    }
+    const float gain = TargetGain();
+    const double before = mainVoice.position();
+    const AudioVoice::Block block =
+        mainVoice.Render(scratch + 2 * wait, frames - wait, sourcePitch, looping, appliedGain, gain);
+    appliedGain = gain;
+    history.Push({outStart + wait, block.frames, before, mainVoice.position(), mainVoice.Step(sourcePitch),
+                  looping ? static_cast<double>(mainClip->samples()) : 0.0, block.ended});
+    if (block.ended) {
+        mainPlaying = false;
+        endPending = true;
+        mainVoice.Seek(0.0);
+    }
+}
+
+void AudioSource::MixOneShots(float* scratch, int frames) {
+    const float gain = TargetGain();
+    for (std::size_t i = 0; i < oneShots.size();) {
+        OneShot& shot = oneShots[i];
+        const float shotGain = gain * shot.volumeScale;
+        if (shot.voice.Render(scratch, frames, sourcePitch, false, shotGain, shotGain).ended) {
+            oneShots.erase(oneShots.begin() + static_cast<std::ptrdiff_t>(i));
+        } else {
+            ++i;
+        }
+    }
+}
+
+float AudioSource::TargetGain() const {
+    return muted ? 0.0f : sourceVolume;
+}
+
+void AudioSource::Rewind(double position) {
+    mainVoice.Seek(position);
+    history.Reset(mixer.framesMixed(), position);
+}
+
+HeardPosition AudioSource::Heard() const {
+    return history.At(mixer.heardFrame());
+}
+
+double AudioSource::ClampedPosition(double frames) const {
+    if (!mainClip || !std::isfinite(frames)) {
+        return 0.0;
+    }
+    return std::clamp(frames, 0.0, static_cast<double>(mainClip->samples()));
+}
+
+}  // namespace engine

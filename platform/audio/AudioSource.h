@@ -1,0 +1,123 @@
+#pragma once
+// A player of clips: one main voice (Play, Pause, Stop, seek) plus overlapping
+// one-shots. A plain object the game owns; it registers itself with the
+// AudioMixer while it lives. Call it from the main thread; the mixer's thread
+// reads it under the mixer's lock. Positions and isPlaying() follow what is
+// being heard, so they lag the mixer by the device's output latency.
+#include "platform/audio/AudioClip.h"
+#include "platform/audio/AudioVoice.h"
+#include "platform/audio/FFTWindow.h"
+#include "platform/audio/OutputRing.h"
+#include "platform/audio/PlaybackHistory.h"
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <vector>
+
+namespace engine {
+
+class AudioMixer;
+class SpectrumAnalyzer;
+
+class AudioSource {
+public:
+    static constexpr float maxPitch = 3.0f;
+    // Beyond this many overlapping one-shots the oldest is cut.
+    static constexpr std::size_t maxOneShots = 32;
+
+    AudioSource();
+    ~AudioSource();
+    AudioSource(const AudioSource&) = delete;
+    AudioSource& operator=(const AudioSource&) = delete;
+
+    const std::shared_ptr<AudioClip>& clip() const { return mainClip; }
+    // A different clip stops the main voice and rewinds it.
+    void SetClip(std::shared_ptr<AudioClip> clip);
+
+    // Stopped: starts from the current position (the start, or where SetTime
+    // put it). Paused: resumes. Playing: restarts from the start, or from
+    // where SetTime put it since the last start.
+    void Play();
+    // Play after delay seconds of output.
+    void PlayDelayed(double delay);
+    // Plays clip once on top of whatever plays; the source's clip is unchanged.
+    void PlayOneShot(std::shared_ptr<AudioClip> clip, float volumeScale = 1.0f);
+    void Pause();
+    void UnPause();
+    // Stops the main voice and the one-shots and rewinds.
+    void Stop();
+    // The main voice or a one-shot is heard (not while paused).
+    bool isPlaying() const;
+
+    float volume() const { return sourceVolume; }
+    void SetVolume(float volume);
+    bool mute() const { return muted; }
+    void SetMute(bool mute);
+    bool loop() const { return looping; }
+    void SetLoop(bool loop);
+    float pitch() const { return sourcePitch; }
+    // 0..maxPitch; 0 freezes the position.
+    void SetPitch(float pitch);
+    // Kept for the owner, which plays the source when it loads.
+    bool playOnLoad() const { return playWhenLoaded; }
+    void SetPlayOnLoad(bool playOnLoad) { playWhenLoaded = playOnLoad; }
+
+    // Seconds into the clip being heard.
+    double time() const;
+    void SetTime(double seconds);
+    // Clip frames into the clip being heard.
+    int timeSamples() const;
+    void SetTimeSamples(int samples);
+
+    // Magnitudes of what this source put out (after its volume), out.size()
+    // bins from 0 Hz to half the output rate; out.size() a power of two from
+    // 64 to 8192. Channel 0 is left, 1 right.
+    void GetSpectrumData(std::span<float> out, int channel, FFTWindow window) const;
+    // The last out.size() output samples of a channel (at most 16384).
+    void GetOutputData(std::span<float> out, int channel) const;
+
+private:
+    friend class AudioMixer;
+    // Mixer thread, lock held: adds this block's output to out.
+    void MixInto(float* out, float* scratch, int frames, std::int64_t outStart);
+    void MixMain(float* scratch, int frames, std::int64_t outStart);
+    void MixOneShots(float* scratch, int frames);
+    float TargetGain() const;
+    // Lock held: starts the main voice after delay output frames.
+    void Start(std::int64_t delay);
+    // Lock held: the clip sits at position from the next output frame on.
+    void Rewind(double position);
+    // Lock held.
+    HeardPosition Heard() const;
+    double ClampedPosition(double frames) const;
+
+    AudioMixer& mixer;
+    std::shared_ptr<AudioClip> mainClip;
+    AudioVoice mainVoice;
+    struct OneShot {
+        AudioVoice voice;
+        float volumeScale = 1.0f;
+    };
+    std::vector<OneShot> oneShots;
+    float sourceVolume = 1.0f;
+    float sourcePitch = 1.0f;
+    bool muted = false;
+    bool looping = false;
+    bool playWhenLoaded = false;
+
+    bool mainPlaying = false;
+    bool paused = false;
+    // A seek since the last start: Play() starts from there.
+    bool seekPending = false;
+    // The main voice ran out in the mixer but its end may still be on its way.
+    bool endPending = false;
+    std::int64_t delayFrames = 0;
+    float appliedGain = 1.0f;
+    PlaybackHistory history;
+    OutputRing output;
+    mutable std::unique_ptr<SpectrumAnalyzer> analyzer;
+    mutable std::vector<float> spectrumInput;
+};
+
+}  // namespace engine

@@ -1,0 +1,90 @@
+#include "platform/audio/AudioVoice.h"
+
+#include "platform/audio/AudioMixer.h"
+
+#include <cmath>
+
+namespace engine {
+
+AudioVoice::AudioVoice(std::shared_ptr<AudioClip> clip, double position) : voiceClip(std::move(clip)) {
+    Seek(position);
+}
+
+void AudioVoice::Seek(double position) {
+    currentPosition = position;
+    anchorPosition = position;
+    anchorFrames = 0;
+}
+
+double AudioVoice::Step(float pitch) const {
+    return voiceClip ? static_cast<double>(voiceClip->frequency()) * pitch / AudioMixer::sampleRate : 0.0;
+}
+
+void AudioVoice::Anchor(float pitch) {
+    if (pitch != anchorPitch) {
+        anchorPosition = currentPosition;
+        anchorFrames = 0;
+        anchorPitch = pitch;
+    }
+}
+
+AudioVoice::Block AudioVoice::Render(float* out, int frames, float pitch, bool loop, float gainFrom, float gainTo) {
+    if (!voiceClip || frames <= 0) {
+        return {0, false};
+    }
+    const double length = voiceClip->samples();
+    if (length <= 0.0 || (!loop && currentPosition >= length)) {
+        currentPosition = length;
+        return {0, true};
+    }
+    Anchor(pitch);
+    const auto pcm = voiceClip->pcm();
+    const int channels = voiceClip->channels();
+    const int right = channels > 1 ? 1 : 0;
+    const auto last = static_cast<std::int64_t>(length) - 1;
+    const double step = Step(pitch);
+    const float gainStep = (gainTo - gainFrom) / static_cast<float>(frames);
+    const bool audible = pcm && step > 0.0;
+    double p = currentPosition;
+    int k = 0;
+    for (; k < frames; ++k) {
+        if (p >= length) {
+            if (!loop) {
+                break;
+            }
+            p -= length * std::floor(p / length);
+            if (p >= length) {
+                p = 0.0;  // rounding at the very end of the clip
+            }
+        }
+        if (audible) {
+            const auto i = static_cast<std::int64_t>(p);
+            const std::int64_t j = i < last ? i + 1 : (loop ? 0 : i);
+            const auto frac = static_cast<float>(p - static_cast<double>(i));
+            const std::int16_t* a = pcm->data() + i * channels;
+            const std::int16_t* b = pcm->data() + j * channels;
+            const float gain = gainFrom + gainStep * static_cast<float>(k);
+            const float left = Pcm16ToFloat(a[0]) + (Pcm16ToFloat(b[0]) - Pcm16ToFloat(a[0])) * frac;
+            const float rightValue = Pcm16ToFloat(a[right]) + (Pcm16ToFloat(b[right]) - Pcm16ToFloat(a[right])) * frac;
+            out[2 * k] += left * gain;
+            out[2 * k + 1] += rightValue * gain;
+        }
+        p += step;
+    }
+    anchorFrames += k;
+    // Multiply before dividing: exact whenever the true position is whole.
+    double exact = anchorPosition + static_cast<double>(anchorFrames) * voiceClip->frequency() * pitch /
+                                        AudioMixer::sampleRate;
+    if (loop && exact >= length) {
+        const double wraps = std::floor(exact / length);
+        anchorPosition -= wraps * length;
+        exact -= wraps * length;
+    }
+    // Ending exactly on the block's last frame counts as ended now, not a
+    // block later.
+    const bool ended = k < frames || (!loop && exact >= length);
+    currentPosition = ended ? length : exact;
+    return {k, ended};
+}
+
+}  // namespace engine

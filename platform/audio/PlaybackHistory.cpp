@@ -1,0 +1,45 @@
+#include "platform/audio/PlaybackHistory.h"
+
+#include <cmath>
+
+namespace engine {
+
+void PlaybackHistory::Reset(std::int64_t outFrame, double position) {
+    count = 0;
+    Push({outFrame, 0, position, position, 0.0, 0.0, false});
+}
+
+void PlaybackHistory::Push(const PlaybackStretch& stretch) {
+    stretches[static_cast<std::size_t>(next)] = stretch;
+    next = (next + 1) % capacity;
+    count = count < capacity ? count + 1 : capacity;
+}
+
+const PlaybackStretch& PlaybackHistory::FromNewest(int index) const {
+    return stretches[static_cast<std::size_t>((next - 1 - index + 2 * capacity) % capacity)];
+}
+
+HeardPosition PlaybackHistory::At(std::int64_t heardFrame) const {
+    if (count == 0) {
+        return {};
+    }
+    for (int i = 0; i < count; ++i) {
+        const PlaybackStretch& s = FromNewest(i);
+        if (s.outStart > heardFrame) {
+            continue;
+        }
+        const std::int64_t into = heardFrame - s.outStart;
+        if (into >= s.outCount) {
+            return {s.positionEnd, s.ends};
+        }
+        double position = s.positionStart + static_cast<double>(into) * s.step;
+        if (s.loopLength > 0.0 && position >= s.loopLength) {
+            position -= s.loopLength * std::floor(position / s.loopLength);
+        }
+        return {position, false};
+    }
+    // Older than anything kept: the oldest known position is the best answer.
+    return {FromNewest(count - 1).positionStart, false};
+}
+
+}  // namespace engine

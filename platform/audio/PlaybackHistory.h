@@ -1,0 +1,43 @@
+#pragma once
+// Where a source's clip was at each recently mixed output frame, so that the
+// position reported to the game is the one being heard, not the one being
+// mixed a buffer ahead of it.
+#include <array>
+#include <cstdint>
+
+namespace engine {
+
+// One block of output during which the clip moved at one speed.
+struct PlaybackStretch {
+    std::int64_t outStart = 0;  // output frame at which the stretch began
+    std::int64_t outCount = 0;
+    double positionStart = 0.0;  // clip frames
+    double positionEnd = 0.0;
+    double step = 0.0;        // clip frames per output frame
+    double loopLength = 0.0;  // clip frames of a looping clip, else 0
+    bool ends = false;        // the clip ran out where the stretch ends
+};
+
+struct HeardPosition {
+    double position = 0.0;  // clip frames
+    bool ended = false;     // the end of a clip that ran out has been heard
+};
+
+class PlaybackHistory {
+public:
+    static constexpr int capacity = 64;
+
+    // Forgets the past: the clip sits at position from output frame outFrame on.
+    void Reset(std::int64_t outFrame, double position);
+    void Push(const PlaybackStretch& stretch);
+    HeardPosition At(std::int64_t heardFrame) const;
+
+private:
+    const PlaybackStretch& FromNewest(int index) const;
+
+    std::array<PlaybackStretch, capacity> stretches{};
+    int next = 0;
+    int count = 0;
+};
+
+}  // namespace engine

@@ -1,0 +1,232 @@
+#include "platform/desktop/DesktopBackend.h"
+
+#include "platform/desktop/SdlKeyMap.h"
+#include "platform/engine/Application.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/Time.h"
+#include "platform/input/Screen.h"
+
+#include <SDL2/SDL.h>
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <string_view>
+#include <thread>
+
+namespace engine {
+namespace {
+
+constexpr int mouseFinger = 0;
+
+double SecondsBetween(std::uint64_t from, std::uint64_t to) {
+    return static_cast<double>(to - from) / static_cast<double>(SDL_GetPerformanceFrequency());
+}
+
+// Closing the last window sends both a close and a quit event.
+void RequestQuitOnce() {
+    if (!Application::Instance().quitRequested()) Application::Instance().RequestQuit();
+}
+
+// SDL quietly falls back to an invisible surface when the display is gone; a
+// window nobody can see is only wanted when asked for by name.
+bool FellBackToOffscreen() {
+    const char* asked = std::getenv("SDL_VIDEODRIVER");
+    const std::string_view driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+    return driver == "offscreen" && !(asked && std::string_view(asked) == "offscreen");
+}
+
+double FramePeriod() {
+    const int rate = Time::targetFrameRate();
+    return rate > 0 ? 1.0 / rate : 1.0 / 60.0;
+}
+
+}  // namespace
+
+DesktopBackend::DesktopBackend(DesktopOptions options) : options(std::move(options)) {}
+
+DesktopBackend::~DesktopBackend() { Shutdown(); }
+
+bool DesktopBackend::Fail(const std::string& what, bool withSdlError) {
+    error = withSdlError ? fmt::format("{}: {}", what, SDL_GetError()) : what;
+    Log::Error("Desktop", error);
+    Shutdown();
+    return false;
+}
+
+bool DesktopBackend::Init() {
+    // The app opens the window early to learn whether it can; the loop's own
+    // Init then finds it open.
+    if (window) return true;
+    // Touches must not also arrive as mouse clicks, or a tap would be two fingers.
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return Fail("SDL video init failed");
+    videoStarted = true;
+    if (FellBackToOffscreen()) return Fail("the display cannot be reached", false);
+    if (!OpenWindow()) return false;
+    // Vsync where the driver honours it; EndFrame paces the rest.
+    SDL_GL_SetSwapInterval(1);
+    UpdateScreenSize();
+    Log::InfoF("Desktop", "Window {}x{} ({}), GL {}", windowSize.x, windowSize.y, SDL_GetCurrentVideoDriver(),
+               reinterpret_cast<const char*>(glGetString(GL_VERSION)));
+    frameStart = SDL_GetPerformanceCounter();
+    return true;
+}
+
+bool DesktopBackend::OpenWindow() {
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (options.resizable) flags |= SDL_WINDOW_RESIZABLE;
+    window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                              options.width, options.height, flags);
+    if (!window) return Fail("cannot create the window");
+    context = SDL_GL_CreateContext(window);
+    if (!context) return Fail("cannot create a GL 3.3 core context");
+    if (SDL_GL_MakeCurrent(window, context) != 0) return Fail("cannot use the GL context");
+    return true;
+}
+
+void DesktopBackend::Shutdown() {
+    touches.Clear();
+    fingerSlots.clear();
+    if (context) SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context));
+    context = nullptr;
+    if (window) SDL_DestroyWindow(window);
+    window = nullptr;
+    if (videoStarted) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    videoStarted = false;
+}
+
+double DesktopBackend::NextFrameDelta() {
+    const std::uint64_t now = SDL_GetPerformanceCounter();
+    const double delta = SecondsBetween(frameStart, now);
+    frameStart = now;
+    return std::clamp(delta, 0.0, maxFrameDelta);
+}
+
+glm::ivec2 DesktopBackend::drawableSize() const { return pixelSize; }
+
+void DesktopBackend::UpdateScreenSize() {
+    SDL_GetWindowSize(window, &windowSize.x, &windowSize.y);
+    SDL_GL_GetDrawableSize(window, &pixelSize.x, &pixelSize.y);
+    Screen::SetSize(pixelSize.x, pixelSize.y);
+}
+
+glm::vec2 DesktopBackend::WindowToScreen(int x, int y) const {
+    // Window points to drawable pixels, with the origin moved to bottom-left.
+    const float scaleX = windowSize.x > 0 ? static_cast<float>(pixelSize.x) / windowSize.x : 1.0f;
+    const float scaleY = windowSize.y > 0 ? static_cast<float>(pixelSize.y) / windowSize.y : 1.0f;
+    return {static_cast<float>(x) * scaleX, static_cast<float>(pixelSize.y) - static_cast<float>(y) * scaleY};
+}
+
+int DesktopBackend::FingerSlot(std::int64_t sdlFinger, bool create) {
+    const auto found = fingerSlots.find(sdlFinger);
+    if (found != fingerSlots.end()) return found->second;
+    if (!create) return -1;
+    // Lowest free id above the mouse's, so ids stay small like a phone's.
+    const auto taken = [this](int slot) {
+        return std::any_of(fingerSlots.begin(), fingerSlots.end(),
+                           [slot](const auto& entry) { return entry.second == slot; });
+    };
+    int slot = mouseFinger + 1;
+    while (taken(slot)) ++slot;
+    fingerSlots[sdlFinger] = slot;
+    return slot;
+}
+
+void DesktopBackend::SetPaused(bool value) {
+    if (paused == value) return;
+    paused = value;
+    if (paused) touches.EndAll();
+    Application::Instance().NotifyPause(paused);
+}
+
+void DesktopBackend::HandleWindowEvent(const SDL_WindowEvent& event) {
+    switch (event.event) {
+        case SDL_WINDOWEVENT_SIZE_CHANGED: UpdateScreenSize(); break;
+        case SDL_WINDOWEVENT_FOCUS_LOST: SetPaused(true); break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED: SetPaused(false); break;
+        case SDL_WINDOWEVENT_CLOSE: RequestQuitOnce(); break;
+        default: break;
+    }
+}
+
+void DesktopBackend::HandleFingerEvent(const SDL_Event& event) {
+    const SDL_TouchFingerEvent& finger = event.tfinger;
+    const glm::vec2 position{finger.x * static_cast<float>(pixelSize.x),
+                             (1.0f - finger.y) * static_cast<float>(pixelSize.y)};
+    const int slot = FingerSlot(finger.fingerId, event.type == SDL_FINGERDOWN);
+    if (slot < 0) return;
+    if (event.type == SDL_FINGERDOWN) touches.Begin(slot, position);
+    else if (event.type == SDL_FINGERMOTION) touches.Move(slot, position);
+    else {
+        touches.End(slot, position);
+        fingerSlots.erase(finger.fingerId);
+    }
+}
+
+void DesktopBackend::HandleMouseEvent(const SDL_Event& event) {
+    // Touch screens also report as a mouse; those arrive as finger events.
+    if (event.type == SDL_MOUSEMOTION) {
+        if (event.motion.which != SDL_TOUCH_MOUSEID)
+            touches.Move(mouseFinger, WindowToScreen(event.motion.x, event.motion.y));
+        return;
+    }
+    if (event.button.which == SDL_TOUCH_MOUSEID || event.button.button != SDL_BUTTON_LEFT) return;
+    const glm::vec2 position = WindowToScreen(event.button.x, event.button.y);
+    if (event.type == SDL_MOUSEBUTTONDOWN) touches.Begin(mouseFinger, position);
+    else touches.End(mouseFinger, position);
+}
+
+void DesktopBackend::HandleKeyEvent(const SDL_KeyboardEvent& event, InputFrame& frame) {
+    if (event.repeat) return;
+    const std::optional<Key> key = SdlKeyMap::Find(event.keysym.sym);
+    if (key) (event.type == SDL_KEYDOWN ? frame.keysDown : frame.keysUp).push_back(*key);
+}
+
+void DesktopBackend::HandleEvent(const SDL_Event& event, InputFrame& frame) {
+    switch (event.type) {
+        case SDL_QUIT: RequestQuitOnce(); break;
+        case SDL_WINDOWEVENT: HandleWindowEvent(event.window); break;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP:
+        case SDL_MOUSEMOTION: HandleMouseEvent(event); break;
+        case SDL_FINGERDOWN:
+        case SDL_FINGERMOTION:
+        case SDL_FINGERUP: HandleFingerEvent(event); break;
+        case SDL_KEYDOWN:
+        case SDL_KEYUP: HandleKeyEvent(event.key, frame); break;
+        default: break;
+    }
+}
+
+void DesktopBackend::PollInput(InputFrame& frame) {
+    frame.keysDown.clear();
+    frame.keysUp.clear();
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) HandleEvent(event, frame);
+    frame.touches = touches.Step();
+    ClearFrame();
+}
+
+// At the start of the frame rather than in Render, which runs after the
+// render systems have drawn.
+void DesktopBackend::ClearFrame() {
+    glViewport(0, 0, pixelSize.x, pixelSize.y);
+    glClearColor(clearColor.r, clearColor.g, clearColor.b, clearColor.a);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+}
+
+void DesktopBackend::EndFrame() {
+    SDL_GL_SwapWindow(window);
+    const double remaining = FramePeriod() - SecondsBetween(frameStart, SDL_GetPerformanceCounter());
+    if (remaining > 0.0) std::this_thread::sleep_for(std::chrono::duration<double>(remaining));
+}
+
+}  // namespace engine

@@ -1,0 +1,84 @@
+#pragma once
+// The desktop backend: an SDL2 window with a GL 3.3 core context, mouse and
+// touch as fingers, keys as engine keys, and its own 60 fps pacing because
+// vsync is not honoured everywhere (virtual X servers ignore it).
+#include "platform/engine/Backend.h"
+#include "platform/headless/TouchTracker.h"
+
+#include <glm/vec2.hpp>
+#include <glm/vec4.hpp>
+
+#include <cstdint>
+#include <map>
+#include <string>
+
+struct SDL_Window;
+union SDL_Event;
+struct SDL_WindowEvent;
+struct SDL_KeyboardEvent;
+
+namespace engine {
+
+struct DesktopOptions {
+    int width = 540;
+    int height = 960;
+    std::string title = "Velora";
+    bool resizable = true;
+};
+
+class DesktopBackend : public Backend {
+public:
+    explicit DesktopBackend(DesktopOptions options = {});
+    ~DesktopBackend() override;
+    DesktopBackend(const DesktopBackend&) = delete;
+    DesktopBackend& operator=(const DesktopBackend&) = delete;
+
+    // Opens the window once (later calls answer true). False, with lastError() set and logged, when no window or context can be made.
+    bool Init() override;
+    double NextFrameDelta() override;
+    void PollInput(InputFrame& frame) override;
+    // Drawing is the render systems' job; the frame was cleared as it began.
+    void Render() override {}
+    void EndFrame() override;
+    void Shutdown() override;
+    bool IsHeadless() const override { return false; }
+
+    void SetClearColor(glm::vec4 color) { clearColor = color; }
+    glm::vec4 clearColorValue() const { return clearColor; }
+    const std::string& lastError() const { return error; }
+    // Drawable size in pixels (larger than the window on high-density screens).
+    glm::ivec2 drawableSize() const;
+
+    // Longest frame the game is told about: a stall (window drag, debugger)
+    // must not fast-forward the game.
+    static constexpr double maxFrameDelta = 0.25;
+
+private:
+    bool Fail(const std::string& what, bool withSdlError = true);
+    bool OpenWindow();
+    void HandleEvent(const SDL_Event& event, InputFrame& frame);
+    void HandleWindowEvent(const SDL_WindowEvent& event);
+    void HandleMouseEvent(const SDL_Event& event);
+    void HandleFingerEvent(const SDL_Event& event);
+    void HandleKeyEvent(const SDL_KeyboardEvent& event, InputFrame& frame);
+    void UpdateScreenSize();
+    void ClearFrame();
+    glm::vec2 WindowToScreen(int x, int y) const;
+    int FingerSlot(std::int64_t sdlFinger, bool create);
+    void SetPaused(bool paused);
+
+    DesktopOptions options;
+    SDL_Window* window = nullptr;
+    void* context = nullptr;
+    bool videoStarted = false;
+    std::string error;
+    glm::vec4 clearColor{0.05f, 0.05f, 0.08f, 1.0f};
+    TouchTracker touches;
+    std::map<std::int64_t, int> fingerSlots;
+    std::uint64_t frameStart = 0;
+    bool paused = false;
+    glm::ivec2 windowSize{0};
+    glm::ivec2 pixelSize{0};
+};
+
+}  // namespace engine

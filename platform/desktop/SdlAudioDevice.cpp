@@ -1,0 +1,136 @@
+#include "platform/desktop/SdlAudioDevice.h"
+
+#include "platform/audio/AudioMixer.h"
+#include "platform/engine/Log.h"
+
+#include <SDL2/SDL.h>
+
+namespace engine {
+
+namespace {
+
+constexpr const char* tag = "Audio";
+
+}  // namespace
+
+SdlAudioDevice::~SdlAudioDevice() {
+    Close();
+}
+
+AudioDevice& SdlAudioDevice::OpenAsCurrent() {
+    return AudioDevice::SetCurrent(std::make_unique<SdlAudioDevice>());
+}
+
+bool SdlAudioDevice::Open() {
+    if (isOpen()) {
+        return true;
+    }
+    if (StartSubsystem() && OpenDevice()) {
+        return true;
+    }
+    if (!SwitchToDummy() || !OpenDevice()) {
+        Log::ErrorF(tag, "Even the dummy driver did not open: {}", SDL_GetError());
+        StopSubsystem();
+        return false;
+    }
+    return true;
+}
+
+bool SdlAudioDevice::StartSubsystem() {
+    if (SDL_WasInit(SDL_INIT_AUDIO) != 0) {
+        external = true;
+        return true;
+    }
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        Log::WarningF(tag, "SDL audio did not start: {}", SDL_GetError());
+        return false;
+    }
+    startedSubsystem = true;
+    return true;
+}
+
+bool SdlAudioDevice::OpenDevice() {
+    SDL_AudioSpec want{};
+    want.freq = AudioMixer::sampleRate;
+    want.format = AUDIO_F32SYS;
+    want.channels = 2;
+    want.samples = bufferFrames;
+    want.callback = &SdlAudioDevice::Callback;
+    want.userdata = this;
+    SDL_AudioSpec have{};
+    // No changes allowed: SDL converts to whatever the hardware wants, so the
+    // mixer always sees this format.
+    deviceId = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    if (deviceId == 0) {
+        Log::WarningF(tag, "No sound device opened: {}", SDL_GetError());
+        return false;
+    }
+    obtainedFrames = have.samples > 0 ? have.samples : bufferFrames;
+    const char* current = SDL_GetCurrentAudioDriver();
+    driver = current ? current : "unknown";
+    framesOut.store(0, std::memory_order_relaxed);
+    AudioMixer& mixer = AudioMixer::Instance();
+    mixer.SetOutputLatencyFrames(obtainedFrames);
+    mixer.SetClockInterpolation(true);
+    SDL_PauseAudioDevice(deviceId, 0);
+    return true;
+}
+
+bool SdlAudioDevice::SwitchToDummy() {
+    Log::Warning(tag, "No sound device: using the dummy driver");
+    if (SDL_WasInit(SDL_INIT_AUDIO) != 0) {
+        SDL_AudioQuit();
+    }
+    if (SDL_AudioInit("dummy") != 0) {
+        return false;
+    }
+    // Started by hand when no subsystem holds it: Close must stop it then.
+    startedDummy = !startedSubsystem && !external;
+    dummy = true;
+    return true;
+}
+
+void SdlAudioDevice::StopSubsystem() {
+    if (startedSubsystem) {
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    } else if (startedDummy) {
+        SDL_AudioQuit();
+    }
+    startedSubsystem = false;
+    startedDummy = false;
+    external = false;
+}
+
+void SdlAudioDevice::Close() {
+    if (deviceId == 0) {
+        return;
+    }
+    // Returns once the callback has finished its last run.
+    SDL_CloseAudioDevice(deviceId);
+    deviceId = 0;
+    AudioMixer& mixer = AudioMixer::Instance();
+    mixer.SetClockInterpolation(false);
+    mixer.SetOutputLatencyFrames(0);
+    StopSubsystem();
+}
+
+double SdlAudioDevice::outputLatency() const {
+    return static_cast<double>(obtainedFrames) / AudioMixer::sampleRate;
+}
+
+double SdlAudioDevice::mixTime() const {
+    return static_cast<double>(framesOut.load(std::memory_order_relaxed)) / AudioMixer::sampleRate;
+}
+
+std::string SdlAudioDevice::name() const {
+    return "SDL audio (" + (driver.empty() ? std::string("closed") : driver) + ")";
+}
+
+void SdlAudioDevice::Callback(void* user, std::uint8_t* stream, int bytes) {
+    auto& self = *static_cast<SdlAudioDevice*>(user);
+    const int frames = bytes / static_cast<int>(2 * sizeof(float));
+    AudioMixer::Instance().Mix(reinterpret_cast<float*>(stream), frames);
+    self.framesOut.fetch_add(frames, std::memory_order_relaxed);
+}
+
+}  // namespace engine

@@ -1,0 +1,55 @@
+#pragma once
+// Real sound through SDL: float stereo at 48 kHz in 512-frame buffers, the
+// mixer running in SDL's audio callback. Without a usable sound device it
+// falls back to SDL's dummy driver, which takes audio and plays nothing.
+#include "platform/audio/AudioDevice.h"
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace engine {
+
+class SdlAudioDevice final : public AudioDevice {
+public:
+    static constexpr int bufferFrames = 512;
+
+    SdlAudioDevice() = default;
+    ~SdlAudioDevice() override;
+    SdlAudioDevice(const SdlAudioDevice&) = delete;
+    SdlAudioDevice& operator=(const SdlAudioDevice&) = delete;
+
+    bool Open() override;
+    void Close() override;
+    bool isOpen() const override { return deviceId != 0; }
+    // One buffer: what SDL holds between the mixer and the speaker.
+    double outputLatency() const override;
+    double mixTime() const override;
+    std::string name() const override;
+
+    bool usingDummyDriver() const { return dummy; }
+
+    // Opens an SDL device (falling back to the dummy driver) and makes it
+    // current; the null device when even that fails.
+    static AudioDevice& OpenAsCurrent();
+
+private:
+    static void Callback(void* user, std::uint8_t* stream, int bytes);
+    bool StartSubsystem();
+    bool OpenDevice();
+    bool SwitchToDummy();
+    void StopSubsystem();
+
+    std::uint32_t deviceId = 0;
+    int obtainedFrames = bufferFrames;
+    bool dummy = false;
+    // How this device brought up SDL's audio, so that Close undoes just that.
+    bool startedSubsystem = false;
+    bool startedDummy = false;
+    bool external = false;  // someone else started the subsystem
+    std::string driver;
+    std::atomic<std::int64_t> framesOut{0};
+};
+
+}  // namespace engine

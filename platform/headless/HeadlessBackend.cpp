@@ -1,0 +1,79 @@
+#include "platform/headless/HeadlessBackend.h"
+
+#include "platform/engine/Application.h"
+#include "platform/engine/Log.h"
+#include "platform/input/Screen.h"
+
+#include <cmath>
+
+namespace engine {
+namespace {
+
+bool ValidDelta(double delta) { return std::isfinite(delta) && delta >= 0.0; }
+
+}  // namespace
+
+HeadlessBackend::HeadlessBackend(HeadlessOptions options) : options(options) {
+    if (!ValidDelta(this->options.frameDelta)) this->options.frameDelta = HeadlessOptions{}.frameDelta;
+}
+
+bool HeadlessBackend::Init() {
+    Screen::SetSize(options.screenWidth, options.screenHeight);
+    touches.Clear();
+    started = ended = framesAtDelta = 0;
+    elapsedBefore = 0.0;
+    return true;
+}
+
+void HeadlessBackend::SetFrameDelta(double delta) {
+    if (!ValidDelta(delta)) {
+        Log::WarningF("Headless", "Ignored frame delta {}", delta);
+        return;
+    }
+    elapsedBefore = elapsed();
+    framesAtDelta = 0;
+    options.frameDelta = delta;
+}
+
+double HeadlessBackend::NextFrameDelta() {
+    ++framesAtDelta;
+    // A hook may remove itself: run over a copy.
+    const auto current = hooks;
+    for (const auto& [id, hook] : current) hook(options.frameDelta);
+    return options.frameDelta;
+}
+
+void HeadlessBackend::PollInput(InputFrame& frame) {
+    frame.keysDown.clear();
+    frame.keysUp.clear();
+    for (const ScriptAction& action : script.EventsAt(started)) {
+        if (const auto* key = std::get_if<ScriptKey>(&action)) {
+            (key->down ? frame.keysDown : frame.keysUp).push_back(key->key);
+            continue;
+        }
+        const auto& touch = std::get<ScriptTouch>(action);
+        if (touch.phase == TouchPhase::Began) touches.Begin(touch.fingerId, touch.position);
+        else if (touch.phase == TouchPhase::Moved) touches.Move(touch.fingerId, touch.position);
+        else if (touch.phase == TouchPhase::Ended) touches.End(touch.fingerId, touch.position);
+    }
+    frame.touches = touches.Step();
+    ++started;
+}
+
+void HeadlessBackend::EndFrame() {
+    ++ended;
+    if (options.maxFrames >= 0 && ended >= options.maxFrames && !Application::Instance().quitRequested())
+        Application::Instance().RequestQuit();
+}
+
+std::uint64_t HeadlessBackend::OnFrame(FrameHook hook) {
+    const std::uint64_t id = nextHookId++;
+    hooks.emplace_back(id, std::move(hook));
+    return id;
+}
+
+void HeadlessBackend::RemoveOnFrame(std::uint64_t id) {
+    std::erase_if(hooks, [id](const auto& entry) { return entry.first == id; });
+}
+
+}  // namespace engine

@@ -1,0 +1,68 @@
+#pragma once
+// The headless backend: no window, no sound card. A virtual clock advances by
+// exactly frameDelta each frame and never sleeps, drawing goes nowhere, and
+// input comes from an InputScript, so a run gives the same result every time.
+#include "platform/engine/Backend.h"
+#include "platform/headless/InputScript.h"
+#include "platform/headless/TouchTracker.h"
+
+#include <cstdint>
+#include <functional>
+#include <utility>
+#include <vector>
+
+namespace engine {
+
+struct HeadlessOptions {
+    double frameDelta = 1.0 / 60.0;
+    // Asks the application to quit once this many frames have ended; -1: never.
+    long maxFrames = -1;
+    // A portrait phone.
+    int screenWidth = 1080;
+    int screenHeight = 1920;
+};
+
+class HeadlessBackend : public Backend {
+public:
+    using FrameHook = std::function<void(double delta)>;
+
+    explicit HeadlessBackend(HeadlessOptions options = {});
+
+    bool Init() override;
+    // Exactly frameDelta; runs the frame hooks with it first.
+    double NextFrameDelta() override;
+    void PollInput(InputFrame& frame) override;
+    void Render() override {}
+    void EndFrame() override;
+    void Shutdown() override {}
+    bool IsHeadless() const override { return true; }
+
+    void SetFrameDelta(double delta);
+    double frameDelta() const { return options.frameDelta; }
+    void SetScript(InputScript script) { this->script = std::move(script); }
+    const InputScript& inputScript() const { return script; }
+
+    // Called with each frame's delta when the clock advances, so that a device
+    // without a real clock (the null audio device) follows game time.
+    std::uint64_t OnFrame(FrameHook hook);
+    void RemoveOnFrame(std::uint64_t id);
+
+    // Frames whose input was polled; the script's frame numbers count these.
+    long framesStarted() const { return started; }
+    long framesEnded() const { return ended; }
+    // Virtual seconds since Init, without the drift of summing deltas.
+    double elapsed() const { return elapsedBefore + static_cast<double>(framesAtDelta) * options.frameDelta; }
+
+private:
+    HeadlessOptions options;
+    InputScript script;
+    TouchTracker touches;
+    std::vector<std::pair<std::uint64_t, FrameHook>> hooks;
+    std::uint64_t nextHookId = 1;
+    long started = 0;
+    long ended = 0;
+    double elapsedBefore = 0.0;
+    long framesAtDelta = 0;
+};
+
+}  // namespace engine

@@ -1,0 +1,231 @@
+#include "platform/headless/InputScript.h"
+
+#include "platform/engine/Log.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <charconv>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <utility>
+
+namespace engine {
+namespace {
+
+struct ParsedLine {
+    int line = 0;
+    long frame = 0;
+    ScriptAction action;
+};
+
+constexpr std::array<std::pair<std::string_view, TouchPhase>, 4> phaseNames{{
+    {"began", TouchPhase::Began},
+    {"moved", TouchPhase::Moved},
+    {"stationary", TouchPhase::Stationary},
+    {"ended", TouchPhase::Ended},
+}};
+
+std::string Lower(std::string_view word) {
+    std::string out(word);
+    std::transform(out.begin(), out.end(), out.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return out;
+}
+
+std::vector<std::string_view> SplitWords(std::string_view line) {
+    std::vector<std::string_view> words;
+    std::size_t i = 0;
+    while (i < line.size()) {
+        while (i < line.size() && std::isspace(static_cast<unsigned char>(line[i]))) ++i;
+        const std::size_t start = i;
+        while (i < line.size() && !std::isspace(static_cast<unsigned char>(line[i]))) ++i;
+        if (i > start) words.push_back(line.substr(start, i - start));
+    }
+    return words;
+}
+
+template <class T>
+bool ParseNumber(std::string_view word, T& out) {
+    const char* end = word.data() + word.size();
+    const auto [ptr, ec] = std::from_chars(word.data(), end, out);
+    return ec == std::errc() && ptr == end;
+}
+
+std::optional<ScriptAction> ParseTouch(const std::vector<std::string_view>& words, std::string& error) {
+    if (words.size() != 6) {
+        error = "expected '<frame> touch <phase> <finger> <x> <y>'";
+        return std::nullopt;
+    }
+    const std::string phase = Lower(words[2]);
+    const auto found = std::find_if(phaseNames.begin(), phaseNames.end(),
+                                    [&](const auto& entry) { return entry.first == phase; });
+    if (found == phaseNames.end()) {
+        error = fmt::format("unknown touch phase '{}' (Began, Moved, Stationary or Ended)", words[2]);
+        return std::nullopt;
+    }
+    ScriptTouch touch;
+    touch.phase = found->second;
+    if (!ParseNumber(words[3], touch.fingerId) || touch.fingerId < 0 ||
+        touch.fingerId >= InputScript::maxFingers) {
+        error = fmt::format("finger '{}' is not a number from 0 to {}", words[3], InputScript::maxFingers - 1);
+        return std::nullopt;
+    }
+    if (!ParseNumber(words[4], touch.position.x) || !ParseNumber(words[5], touch.position.y) ||
+        !std::isfinite(touch.position.x) || !std::isfinite(touch.position.y)) {
+        error = fmt::format("position '{} {}' is not two numbers", words[4], words[5]);
+        return std::nullopt;
+    }
+    return touch;
+}
+
+std::optional<ScriptAction> ParseKey(const std::vector<std::string_view>& words, std::string& error) {
+    if (words.size() != 4) {
+        error = "expected '<frame> key <down|up> <name>'";
+        return std::nullopt;
+    }
+    const std::string direction = Lower(words[2]);
+    if (direction != "down" && direction != "up") {
+        error = fmt::format("key direction '{}' is neither down nor up", words[2]);
+        return std::nullopt;
+    }
+    const std::optional<Key> key = Input::ParseKey(words[3]);
+    if (!key) {
+        error = fmt::format("unknown key '{}'", words[3]);
+        return std::nullopt;
+    }
+    return ScriptKey{*key, direction == "down"};
+}
+
+std::optional<ParsedLine> ParseLine(std::string_view text, int lineNumber, std::string& error) {
+    const std::vector<std::string_view> words = SplitWords(text);
+    ParsedLine parsed;
+    parsed.line = lineNumber;
+    if (!ParseNumber(words[0], parsed.frame) || parsed.frame < 0 || parsed.frame > InputScript::maxFrame) {
+        error = fmt::format("a line starts with a frame number from 0 to {}", InputScript::maxFrame);
+        return std::nullopt;
+    }
+    if (words.size() < 2) {
+        error = "missing the event (touch or key) after the frame number";
+        return std::nullopt;
+    }
+    const std::string kind = Lower(words[1]);
+    std::optional<ScriptAction> action;
+    if (kind == "touch") action = ParseTouch(words, error);
+    else if (kind == "key") action = ParseKey(words, error);
+    else error = fmt::format("unknown event '{}' (touch or key)", words[1]);
+    if (!action) return std::nullopt;
+    parsed.action = *action;
+    return parsed;
+}
+
+// A finger must be down before it moves or lifts, and up before it goes down
+// again; otherwise the touches the game sees would not follow the script.
+std::string CheckFingers(std::vector<ParsedLine>& lines) {
+    std::stable_sort(lines.begin(), lines.end(),
+                     [](const ParsedLine& a, const ParsedLine& b) { return a.frame < b.frame; });
+    std::set<int> held;
+    std::map<int, long> endedAt;
+    for (const ParsedLine& line : lines) {
+        const auto* touch = std::get_if<ScriptTouch>(&line.action);
+        if (!touch) continue;
+        const int id = touch->fingerId;
+        if (touch->phase == TouchPhase::Began) {
+            const auto ended = endedAt.find(id);
+            if (held.contains(id)) return fmt::format("line {}: finger {} began while already down", line.line, id);
+            if (ended != endedAt.end() && ended->second == line.frame)
+                return fmt::format("line {}: finger {} began again in the frame it ended", line.line, id);
+            held.insert(id);
+            continue;
+        }
+        if (!held.contains(id)) return fmt::format("line {}: finger {} is not down", line.line, id);
+        if (touch->phase == TouchPhase::Ended) {
+            held.erase(id);
+            endedAt[id] = line.frame;
+        }
+    }
+    return {};
+}
+
+std::optional<InputScript> Fail(std::string message, std::string* error) {
+    Log::Error("InputScript", message);
+    if (error) *error = std::move(message);
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<InputScript> InputScript::Parse(std::string_view text, std::string* error) {
+    if (text.size() > maxTextBytes)
+        return Fail(fmt::format("script is {} bytes, more than {}", text.size(), maxTextBytes), error);
+    std::vector<ParsedLine> lines;
+    int lineNumber = 0;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string_view::npos) end = text.size();
+        std::string_view line = text.substr(start, end - start);
+        start = end + 1;
+        ++lineNumber;
+        if (line.size() > maxLineBytes)
+            return Fail(fmt::format("line {}: longer than {} bytes", lineNumber, maxLineBytes), error);
+        line = line.substr(0, line.find('#'));
+        if (SplitWords(line).empty()) continue;
+        std::string problem;
+        std::optional<ParsedLine> parsed = ParseLine(line, lineNumber, problem);
+        if (!parsed) return Fail(fmt::format("line {}: {}", lineNumber, problem), error);
+        lines.push_back(std::move(*parsed));
+    }
+    if (std::string problem = CheckFingers(lines); !problem.empty()) return Fail(problem, error);
+    InputScript script;
+    for (ParsedLine& line : lines) script.events.emplace(line.frame, std::move(line.action));
+    return script;
+}
+
+std::optional<InputScript> InputScript::Load(const std::string& path, std::string* error) {
+    std::error_code ec;
+    const auto bytes = std::filesystem::file_size(path, ec);
+    if (ec) return Fail(fmt::format("cannot read '{}': {}", path, ec.message()), error);
+    if (bytes > maxTextBytes)
+        return Fail(fmt::format("'{}' is {} bytes, more than {}", path, bytes, maxTextBytes), error);
+    std::ifstream file(path, std::ios::binary);
+    std::ostringstream text;
+    text << file.rdbuf();
+    if (!file) return Fail(fmt::format("cannot read '{}'", path), error);
+    return Parse(text.str(), error);
+}
+
+InputScript& InputScript::AddTouch(long frame, TouchPhase phase, int fingerId, glm::vec2 position) {
+    events.emplace(frame, ScriptTouch{fingerId, phase, position});
+    return *this;
+}
+
+InputScript& InputScript::AddKey(long frame, Key key, bool down) {
+    events.emplace(frame, ScriptKey{key, down});
+    return *this;
+}
+
+InputScript& InputScript::Drag(long frame, int fingerId, glm::vec2 from, glm::vec2 to, long frames) {
+    const long steps = std::max(1L, frames);
+    AddTouch(frame, TouchPhase::Began, fingerId, from);
+    for (long i = 1; i < steps; ++i) {
+        const float t = static_cast<float>(i) / static_cast<float>(steps);
+        AddTouch(frame + i, TouchPhase::Moved, fingerId, from + (to - from) * t);
+    }
+    return AddTouch(frame + steps, TouchPhase::Ended, fingerId, to);
+}
+
+std::vector<ScriptAction> InputScript::EventsAt(long frame) const {
+    std::vector<ScriptAction> out;
+    const auto [first, last] = events.equal_range(frame);
+    for (auto it = first; it != last; ++it) out.push_back(it->second);
+    return out;
+}
+
+long InputScript::lastFrame() const { return events.empty() ? -1 : events.rbegin()->first; }
+
+}  // namespace engine

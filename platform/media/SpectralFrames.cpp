@@ -1,0 +1,64 @@
+#include "platform/media/SpectralFrames.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace engine {
+
+void SpectralFrames::FftFree::operator()(kiss_fftr_state* state) const {
+    kiss_fftr_free(state);
+}
+
+SpectralFrames::SpectralFrames(std::span<const float> mono, int sampleRate, int frameSize, int hopSize)
+    : mono(mono),
+      sampleRate(sampleRate),
+      frameSize(frameSize),
+      hopSize(hopSize),
+      count(mono.empty() ? 0 : static_cast<int>((mono.size() - 1) / static_cast<size_t>(hopSize)) + 1),
+      magnitudeScale(0.0f),
+      window(static_cast<size_t>(frameSize)),
+      timeData(static_cast<size_t>(frameSize)),
+      spectrum(static_cast<size_t>(BinCount())),
+      fft(kiss_fftr_alloc(frameSize, 0, nullptr, nullptr)) {
+    double windowSum = 0.0;
+    for (int i = 0; i < frameSize; ++i) {
+        const double w = 0.5 - 0.5 * std::cos(2.0 * std::numbers::pi * i / frameSize);
+        window[static_cast<size_t>(i)] = static_cast<float>(w);
+        windowSum += w;
+    }
+    // A sine of amplitude 1 gives |X| = sum(w) / 2 at its bin.
+    magnitudeScale = static_cast<float>(2.0 / windowSum);
+}
+
+SpectralFrames::~SpectralFrames() = default;
+
+void SpectralFrames::Magnitudes(int frame, std::vector<float>& out) {
+    const long long start = static_cast<long long>(frame) * hopSize - frameSize / 2;
+    const long long size = static_cast<long long>(mono.size());
+    for (int i = 0; i < frameSize; ++i) {
+        const long long at = start + i;
+        const float sample = at >= 0 && at < size ? mono[static_cast<size_t>(at)] : 0.0f;
+        timeData[static_cast<size_t>(i)] = sample * window[static_cast<size_t>(i)];
+    }
+    kiss_fftr(fft.get(), timeData.data(), spectrum.data());
+    out.resize(spectrum.size());
+    for (size_t k = 0; k < spectrum.size(); ++k) {
+        // No overflow to guard against here, so plain sqrt beats hypot.
+        out[k] = std::sqrt(spectrum[k].r * spectrum[k].r + spectrum[k].i * spectrum[k].i) * magnitudeScale;
+    }
+}
+
+float SpectralFrames::Rms(int frame) const {
+    const long long size = static_cast<long long>(mono.size());
+    const long long begin = std::max(0LL, static_cast<long long>(frame) * hopSize - frameSize / 2);
+    const long long end = std::min(size, static_cast<long long>(frame) * hopSize + frameSize / 2);
+    double sum = 0.0;
+    for (long long at = begin; at < end; ++at) {
+        sum += static_cast<double>(mono[static_cast<size_t>(at)]) * mono[static_cast<size_t>(at)];
+    }
+    // Samples beyond the ends count as silence, like the spectra.
+    return static_cast<float>(std::sqrt(sum / frameSize));
+}
+
+}  // namespace engine

@@ -1,0 +1,50 @@
+#pragma once
+// Hann-windowed magnitude spectra of a mono signal. Frame i is centred on
+// sample i * hop (the signal reads as zero outside its ends), so a frame's
+// time is simply i * hop / rate and an attack at t shows near frame t / hop.
+#include <kissfft/kiss_fftr.h>
+
+#include <memory>
+#include <span>
+#include <vector>
+
+namespace engine {
+
+class SpectralFrames {
+public:
+    // `frameSize` even and > 0, `hopSize` > 0; the caller checks.
+    SpectralFrames(std::span<const float> mono, int sampleRate, int frameSize, int hopSize);
+    ~SpectralFrames();
+    SpectralFrames(const SpectralFrames&) = delete;
+    SpectralFrames& operator=(const SpectralFrames&) = delete;
+
+    int Count() const { return count; }
+    int BinCount() const { return frameSize / 2 + 1; }
+    float HopSeconds() const { return static_cast<float>(hopSize) / static_cast<float>(sampleRate); }
+    float FrameTime(int frame) const { return static_cast<float>(frame) * HopSeconds(); }
+    float BinFrequency(float bin) const { return bin * static_cast<float>(sampleRate) / static_cast<float>(frameSize); }
+
+    // Scaled so that a full-scale sine peaks near 1 at its bin. Reuses the
+    // work buffers, hence not const.
+    void Magnitudes(int frame, std::vector<float>& out);
+    // RMS of the frame's unwindowed samples.
+    float Rms(int frame) const;
+
+private:
+    struct FftFree {
+        void operator()(kiss_fftr_state* state) const;
+    };
+
+    std::span<const float> mono;
+    int sampleRate;
+    int frameSize;
+    int hopSize;
+    int count;
+    float magnitudeScale;
+    std::vector<float> window;
+    std::vector<float> timeData;
+    std::vector<kiss_fft_cpx> spectrum;
+    std::unique_ptr<kiss_fftr_state, FftFree> fft;
+};
+
+}  // namespace engine

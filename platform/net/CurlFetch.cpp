@@ -1,0 +1,164 @@
+#include "platform/net/CurlFetch.h"
+
+#include <curl/curl.h>
+
+#include <mutex>
+
+namespace engine {
+
+namespace {
+
+// How long one wait on the sockets may last before the abort flag is checked
+// again; aborts also wake the wait at once.
+constexpr int kPollMilliseconds = 200;
+constexpr long kMaxRedirects = 10;
+
+struct EasyCloser {
+    void operator()(CURL* easy) const { curl_easy_cleanup(easy); }
+};
+struct MultiCloser {
+    void operator()(CURLM* multi) const { curl_multi_cleanup(multi); }
+};
+struct ListCloser {
+    void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+};
+using Easy = std::unique_ptr<CURL, EasyCloser>;
+using Multi = std::unique_ptr<CURLM, MultiCloser>;
+using HeaderList = std::unique_ptr<curl_slist, ListCloser>;
+
+struct BodyTarget {
+    WebTransfer& transfer;
+    CURL* easy;
+    bool answered = false;
+};
+
+void EnsureGlobalInit() {
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+void ReportResponse(WebTransfer& transfer, CURL* easy) {
+    long code = 0;
+    curl_off_t length = -1;
+    curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &code);
+    curl_easy_getinfo(easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+    transfer.OnResponse(code, static_cast<std::int64_t>(length));
+}
+
+size_t OnBody(char* bytes, size_t size, size_t count, void* user) {
+    auto& target = *static_cast<BodyTarget*>(user);
+    if (!target.answered) {
+        ReportResponse(target.transfer, target.easy);
+        target.answered = true;
+    }
+    const size_t total = size * count;
+    return target.transfer.OnData(bytes, total) ? total : 0;
+}
+
+std::string FormBody(CURL* easy, const WebPairs& fields) {
+    std::string body;
+    for (const auto& [name, value] : fields) {
+        char* key = curl_easy_escape(easy, name.c_str(), static_cast<int>(name.size()));
+        char* val = curl_easy_escape(easy, value.c_str(), static_cast<int>(value.size()));
+        if (!body.empty()) {
+            body += '&';
+        }
+        body += std::string(key ? key : "") + "=" + (val ? val : "");
+        curl_free(key);
+        curl_free(val);
+    }
+    return body;
+}
+
+HeaderList Headers(const WebPairs& headers) {
+    curl_slist* list = nullptr;
+    for (const auto& [name, value] : headers) {
+        list = curl_slist_append(list, (name + ": " + value).c_str());
+    }
+    return HeaderList(list);
+}
+
+void Configure(CURL* easy, const WebRequestSetup& setup, BodyTarget& target, curl_slist* headers,
+               char* errorText) {
+    curl_easy_setopt(easy, CURLOPT_URL, setup.url.c_str());
+    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, errorText);
+    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(easy, CURLOPT_MAXREDIRS, kMaxRedirects);
+    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, OnBody);
+    curl_easy_setopt(easy, CURLOPT_WRITEDATA, &target);
+    curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers);
+    if (setup.timeoutSeconds > 0.0) {
+        curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(setup.timeoutSeconds * 1000.0));
+    }
+    if (setup.maxBytes > 0) {
+        curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(setup.maxBytes));
+    }
+    if (setup.method == "POST") {
+        const std::string body = FormBody(easy, setup.fields);
+        curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE, static_cast<long>(body.size()));
+        curl_easy_setopt(easy, CURLOPT_COPYPOSTFIELDS, body.c_str());
+    }
+}
+
+// Steps the transfer until it ends or an abort is asked for.
+CURLcode Drive(CURLM* multi, const WebTransfer& transfer) {
+    int running = 1;
+    while (running > 0 && !transfer.abortRequested()) {
+        if (curl_multi_perform(multi, &running) != CURLM_OK) {
+            return CURLE_FAILED_INIT;
+        }
+        if (running > 0) {
+            curl_multi_poll(multi, nullptr, 0, kPollMilliseconds, nullptr);
+        }
+    }
+    int left = 0;
+    while (CURLMsg* message = curl_multi_info_read(multi, &left)) {
+        if (message->msg == CURLMSG_DONE) {
+            return message->data.result;
+        }
+    }
+    return CURLE_ABORTED_BY_CALLBACK;
+}
+
+void Settle(WebTransfer& transfer, CURL* easy, CURLcode code, const char* errorText) {
+    if (transfer.abortRequested() || code == CURLE_OK) {
+        ReportResponse(transfer, easy);
+        transfer.Finish();
+        return;
+    }
+    if (code == CURLE_OPERATION_TIMEDOUT) {
+        transfer.Finish("Request timeout", true);
+        return;
+    }
+    transfer.Finish(errorText[0] != '\0' ? errorText : curl_easy_strerror(code));
+}
+
+}  // namespace
+
+void CurlFetch::Run(WebTransfer& transfer) {
+    EnsureGlobalInit();
+    const Easy easy(curl_easy_init());
+    const Multi multi(curl_multi_init());
+    if (!easy || !multi) {
+        transfer.Finish("Cannot start an HTTP transfer");
+        return;
+    }
+    BodyTarget target{transfer, easy.get()};
+    const HeaderList headers = Headers(transfer.setup().headers);
+    char errorText[CURL_ERROR_SIZE] = {};
+    Configure(easy.get(), transfer.setup(), target, headers.get(), errorText);
+    curl_multi_add_handle(multi.get(), easy.get());
+    transfer.SetWake([handle = multi.get()] { curl_multi_wakeup(handle); });
+    const CURLcode code = Drive(multi.get(), transfer);
+    // No wake-up may reach the multi handle once it starts to go away.
+    transfer.SetWake(nullptr);
+    curl_multi_remove_handle(multi.get(), easy.get());
+    Settle(transfer, easy.get(), code, errorText);
+}
+
+}  // namespace engine

@@ -1,0 +1,273 @@
+// Runs the game program itself, as a player or CI would.
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// nullopt unsets the variable for the child.
+using EnvChanges = std::map<std::string, std::optional<std::string>>;
+
+struct AppRun {
+    int exitCode = -1;
+    std::string output;
+};
+
+// No display and no display driver: the program must decide on its own.
+const EnvChanges noDisplay{{"DISPLAY", std::nullopt}, {"WAYLAND_DISPLAY", std::nullopt}, {"SDL_VIDEODRIVER", std::nullopt}};
+
+fs::path GameApp() { return fs::read_symlink("/proc/self/exe").parent_path() / "game_app"; }
+
+std::string ReadFile(const fs::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+std::vector<std::string> ChildEnvironment(const EnvChanges& changes) {
+    std::map<std::string, std::string> env;
+    for (char** entry = environ; *entry; ++entry) {
+        const std::string text(*entry);
+        const auto eq = text.find('=');
+        if (eq != std::string::npos) env[text.substr(0, eq)] = text.substr(eq + 1);
+    }
+    for (const auto& [name, value] : changes) {
+        if (value) env[name] = *value;
+        else env.erase(name);
+    }
+    std::vector<std::string> out;
+    for (const auto& [name, value] : env) out.push_back(name + "=" + value);
+    return out;
+}
+
+std::vector<char*> Pointers(std::vector<std::string>& strings) {
+    std::vector<char*> out;
+    for (std::string& s : strings) out.push_back(s.data());
+    out.push_back(nullptr);
+    return out;
+}
+
+pid_t Spawn(std::vector<std::string> args, const EnvChanges& env, const fs::path& output) {
+    args.insert(args.begin(), GameApp().string());
+    std::vector<std::string> envStrings = ChildEnvironment(env);
+    std::vector<char*> argv = Pointers(args);
+    std::vector<char*> envp = Pointers(envStrings);
+    const std::string outPath = output.string();
+    const pid_t pid = fork();
+    if (pid == 0) {
+        if (!freopen(outPath.c_str(), "w", stdout) || dup2(fileno(stdout), STDERR_FILENO) < 0) _exit(126);
+        execve(argv[0], argv.data(), envp.data());
+        _exit(127);
+    }
+    return pid;
+}
+
+int Wait(pid_t pid) {
+    int status = 0;
+    if (waitpid(pid, &status, 0) != pid) return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// Kills the child if the test ends before it did.
+struct Child {
+    pid_t pid = -1;
+    ~Child() {
+        if (pid <= 0) return;
+        kill(pid, SIGKILL);
+        Wait(pid);
+    }
+    int Join() {
+        const int code = Wait(pid);
+        pid = -1;
+        return code;
+    }
+};
+
+class GameAppTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(fs::exists(GameApp())) << GameApp() << " is built with the tests; build everything first";
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        std::string name = std::string(info->test_suite_name()) + "_" + info->name();
+        for (char& c : name)
+            if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+        dir = fs::temp_directory_path() / ("game_app_" + std::to_string(getpid()) + "_" + name);
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    AppRun Run(const std::vector<std::string>& args, const EnvChanges& env = noDisplay) {
+        const fs::path output = dir / "output.txt";
+        AppRun run;
+        run.exitCode = Wait(Spawn(args, env, output));
+        run.output = ReadFile(output);
+        return run;
+    }
+
+    std::string DataDir() const { return (dir / "data").string(); }
+
+    fs::path dir;
+};
+
+TEST_F(GameAppTest, HelpListsEveryOption) {
+    const AppRun run = Run({"--help"});
+    EXPECT_EQ(run.exitCode, 0);
+    for (const char* option : {"--headless", "--data-dir", "--resources", "--frames", "--log-file"})
+        EXPECT_NE(run.output.find(option), std::string::npos) << option << " missing from:\n" << run.output;
+}
+
+TEST_F(GameAppTest, HeadlessRunsWriteByteIdenticalLogs) {
+    std::vector<std::string> logs;
+    for (const char* name : {"a.log", "b.log"}) {
+        // The same fresh data folder each time, as on a first launch.
+        fs::remove_all(DataDir());
+        const std::string log = (dir / name).string();
+        const AppRun run = Run({"--headless", "--frames", "600", "--data-dir", DataDir(), "--log-file", log});
+        ASSERT_EQ(run.exitCode, 0) << run.output;
+        logs.push_back(ReadFile(log));
+    }
+    EXPECT_NE(logs[0].find("[App] Headless run ended after 600 frames (10.00 s of game time)"), std::string::npos)
+        << logs[0];
+    EXPECT_EQ(logs[0], logs[1]);
+}
+
+TEST_F(GameAppTest, WithoutADisplayItRunsHeadless) {
+    const AppRun run = Run({"--frames", "5", "--data-dir", DataDir()});
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_NE(run.output.find("[App] No display: running headless"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("[App] Headless run ended after 5 frames"), std::string::npos) << run.output;
+}
+
+TEST_F(GameAppTest, HeadlessWithoutFramesStopsAfterAMinuteOfGameTime) {
+    const AppRun run = Run({"--headless", "--data-dir", DataDir()});
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_NE(run.output.find("[App] Headless run ended after 3600 frames (60.00 s of game time)"), std::string::npos)
+        << run.output;
+}
+
+TEST_F(GameAppTest, CreatesAMissingDataFolderAndSavesPreferencesThere) {
+    const fs::path nested = dir / "x" / "y" / "velora";
+    const AppRun run = Run({"--headless", "--frames", "1", "--data-dir", nested.string()});
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_TRUE(fs::is_directory(nested));
+    EXPECT_TRUE(fs::exists(nested / "prefs.json"));
+}
+
+TEST_F(GameAppTest, DataFolderDefaultsToTheXdgDataHome) {
+    EnvChanges env = noDisplay;
+    env["XDG_DATA_HOME"] = (dir / "xdg").string();
+    const AppRun run = Run({"--headless", "--frames", "1"}, env);
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_TRUE(fs::exists(dir / "xdg" / "velora" / "prefs.json"));
+}
+
+TEST_F(GameAppTest, RefusesBadOptions) {
+    const std::vector<std::vector<std::string>> cases{
+        {"--frames", "-2"}, {"--frames", "many"}, {"--bogus"}, {"--data-dir"}};
+    for (const auto& args : cases) {
+        const AppRun run = Run(args);
+        EXPECT_NE(run.exitCode, 0) << args[0] << ": " << run.output;
+    }
+}
+
+TEST_F(GameAppTest, ABadInputScriptStopsTheRunWithItsLine) {
+    const fs::path script = dir / "bad.script";
+    std::ofstream(script) << "0 touch began 0 10 10\n3 touch wobble 0 1 1\n";
+    const AppRun run = Run({"--headless", "--data-dir", DataDir(), "--input-script", script.string()});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.output.find("[InputScript] line 2: unknown touch phase 'wobble'"), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("Headless run ended"), std::string::npos) << run.output;
+}
+
+TEST_F(GameAppTest, AnUnwritableLogFileIsAnError) {
+    const AppRun run = Run({"--headless", "--frames", "1", "--data-dir", DataDir(), "--log-file",
+                            (dir / "missing" / "a.log").string()});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.output.find("Cannot write the log file"), std::string::npos) << run.output;
+}
+
+// A window needs either the X display the test runs under or the offscreen
+// driver (EGL); neither is needed by the rest of the suite.
+struct WindowCase {
+    const char* name;
+    EnvChanges env;
+    bool needsDisplay;
+};
+
+class GameAppWindow : public GameAppTest, public ::testing::WithParamInterface<WindowCase> {
+protected:
+    void SetUp() override {
+        GameAppTest::SetUp();
+        if (GetParam().needsDisplay && !std::getenv("DISPLAY")) GTEST_SKIP() << "no DISPLAY";
+    }
+
+    EnvChanges Env() const {
+        EnvChanges env = GetParam().env;
+        // Leaks inside the GL driver are not ours to report.
+        env["ASAN_OPTIONS"] = "detect_leaks=0";
+        env["SDL_AUDIODRIVER"] = "dummy";
+        return env;
+    }
+
+    void SkipIfNoWindow(const std::string& output) {
+        if (output.find("[App] Window failed:") != std::string::npos)
+            GTEST_SKIP() << "no GL context on this machine: " << output;
+    }
+};
+
+TEST_P(GameAppWindow, OpensAWindowForSomeFrames) {
+    const AppRun run = Run({"--frames", "30", "--data-dir", DataDir()}, Env());
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    SkipIfNoWindow(run.output);
+    EXPECT_NE(run.output.find("[Desktop] Window 540x960"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("[App] Desktop run ended after 30 frames"), std::string::npos) << run.output;
+}
+
+TEST_P(GameAppWindow, ATerminationRequestClosesItCleanly) {
+    const fs::path output = dir / "output.txt";
+    Child child{Spawn({"--data-dir", DataDir()}, Env(), output)};
+    // Waits for the window (or the fallback) before asking it to close.
+    std::string text;
+    for (int i = 0; i < 1200; ++i) {
+        text = ReadFile(output);
+        if (text.find("[Desktop] Window") != std::string::npos || text.find("[App] Window failed:") != std::string::npos)
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    SkipIfNoWindow(text);
+    ASSERT_NE(text.find("[Desktop] Window"), std::string::npos) << text;
+    kill(child.pid, SIGTERM);
+    EXPECT_EQ(child.Join(), 0);
+    EXPECT_NE(ReadFile(output).find("[App] Desktop run ended after"), std::string::npos) << ReadFile(output);
+}
+
+INSTANTIATE_TEST_SUITE_P(Drivers, GameAppWindow,
+                         ::testing::Values(WindowCase{"Offscreen",
+                                                      {{"SDL_VIDEODRIVER", "offscreen"},
+                                                       {"DISPLAY", std::nullopt},
+                                                       {"WAYLAND_DISPLAY", std::nullopt}},
+                                                      false},
+                                           WindowCase{"X11", {{"SDL_VIDEODRIVER", "x11"}}, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace

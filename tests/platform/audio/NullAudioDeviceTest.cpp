@@ -1,0 +1,101 @@
+#include "AudioTestSupport.h"
+
+#include "platform/audio/AudioDevice.h"
+#include "platform/audio/AudioSource.h"
+
+#include <gtest/gtest.h>
+
+namespace engine::test {
+namespace {
+
+TEST(NullAudioDevice, SmallStepsAddUpExactly) {
+    AudioMixer::Instance().Reset();
+    struct Case {
+        double step;
+        int count;
+        std::int64_t frames;
+    };
+    for (const Case c : {Case{1.0 / 60.0, 60, 48000}, Case{1.0 / 7.0, 7, 48000}, Case{1.0 / 144.0, 288, 96000},
+                         Case{0.00001, 1000, 480}}) {
+        NullAudioDevice device;
+        device.Open();
+        for (int i = 0; i < c.count; ++i) {
+            device.Advance(c.step);
+        }
+        EXPECT_EQ(device.framesMixed(), c.frames) << c.step;
+        EXPECT_EQ(device.mixTime(), static_cast<double>(c.frames) / AudioMixer::sampleRate);
+    }
+    AudioMixer::Instance().Reset();
+}
+
+TEST(NullAudioDevice, MixesNothingWhileClosedOrForBadSteps) {
+    NullAudioDevice device;
+    device.Advance(1.0);
+    EXPECT_EQ(device.framesMixed(), 0);
+    device.Open();
+    device.Advance(-1.0);
+    device.Advance(std::nan(""));
+    EXPECT_EQ(device.framesMixed(), 0);
+    device.Close();
+    AudioMixer::Instance().Reset();
+}
+
+TEST(NullAudioDevice, CapturesTheMix) {
+    AudioMixer::Instance().Reset();
+    NullAudioDevice device;
+    device.Open();
+    device.SetCapture(true);
+    AudioSource source;
+    source.SetClip(ConstantClip(0.5f, 100));
+    source.Play();
+    device.MixFrames(200);
+    ASSERT_EQ(device.captured().size(), 400u);
+    EXPECT_NEAR(device.captured()[2 * 99], 0.5f, 1e-4);
+    EXPECT_EQ(device.captured()[2 * 100], 0.0f);
+    device.ClearCapture();
+    EXPECT_TRUE(device.captured().empty());
+    AudioMixer::Instance().Reset();
+}
+
+class FailingDevice : public AudioDevice {
+public:
+    bool Open() override { return false; }
+    void Close() override {}
+    bool isOpen() const override { return false; }
+    double outputLatency() const override { return 0.0; }
+    double mixTime() const override { return 0.0; }
+    std::string name() const override { return "broken device"; }
+};
+
+TEST(AudioDevice, FallsBackToTheNullDeviceWhenOpeningFails) {
+    Log::SetConsole(false);
+    std::vector<std::string> lines;
+    Log::AddSink([&](LogLevel, std::string_view line) { lines.emplace_back(line); });
+    AudioDevice& device = AudioDevice::SetCurrent(std::make_unique<FailingDevice>());
+    EXPECT_EQ(&device, AudioDevice::Current());
+    EXPECT_NE(dynamic_cast<NullAudioDevice*>(&device), nullptr);
+    EXPECT_TRUE(device.isOpen());
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "[Audio] broken device did not open: no sound"), lines.end());
+    AudioDevice::CloseCurrent();
+    EXPECT_EQ(AudioDevice::Current(), nullptr);
+    Log::Reset();
+}
+
+TEST(AudioDevice, NullDeviceAsCurrentDrivesTheMixer) {
+    Log::SetConsole(false);
+    AudioMixer::Instance().Reset();
+    NullAudioDevice& device = NullAudioDevice::OpenAsCurrent();
+    EXPECT_EQ(AudioDevice::Current(), &device);
+    AudioSource source;
+    source.SetClip(ConstantClip(0.5f, AudioMixer::sampleRate));
+    source.Play();
+    device.Advance(0.5);
+    EXPECT_EQ(source.time(), 0.5);
+    EXPECT_EQ(AudioMixer::Instance().dspTime(), 0.5);
+    AudioDevice::CloseCurrent();
+    AudioMixer::Instance().Reset();
+    Log::Reset();
+}
+
+}  // namespace
+}  // namespace engine::test
