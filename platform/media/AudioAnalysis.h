@@ -73,8 +73,8 @@ private:
     // Written by the worker only before `done` is released.
     AudioAnalysisResult finished;
     std::string errorText;
-    const AudioAnalysisResult empty;
-    const std::string noError;
+    const AudioAnalysisResult empty{};
+    const std::string noError{};
 };
 
 }  // namespace engine

@@ -6,6 +6,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <unistd.h>
 
 namespace engine::test {
 namespace {
@@ -76,7 +78,7 @@ TEST_P(DecoderTest, DecodesBytesWithTheirShape) {
 
 TEST_P(DecoderTest, DetectsTheTypeFromContentNotTheName) {
     const auto bytes = Tone(GetParam());
-    const auto path = std::filesystem::path(testing::TempDir()) / "misnamed_song.txt";
+    const auto path = std::filesystem::path(testing::TempDir()) / ("misnamed_song_" + std::to_string(getpid()) + ".txt");
     std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
                                                 static_cast<std::streamsize>(bytes.size()));
     const AudioDecodeResult result = AudioDecoder::Decode(path, "misnamed");

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <unistd.h>
+
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -118,7 +121,7 @@ TEST_F(InputScriptTest, RefusesOverlongLinesAndText) {
 }
 
 TEST_F(InputScriptTest, LoadsAFileAndRefusesAMissingOne) {
-    const auto path = std::filesystem::temp_directory_path() / "input_script_test.txt";
+    const auto path = std::filesystem::temp_directory_path() / ("input_script_test_" + std::to_string(getpid()) + ".txt");
     std::ofstream(path) << "2 key down Space\n";
     const auto script = InputScript::Load(path.string());
     ASSERT_TRUE(script);
