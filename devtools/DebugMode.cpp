@@ -1,0 +1,97 @@
+#include "devtools/DebugMode.h"
+
+#include "core/GameCoreManager.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/StaticReset.h"
+#include "platform/engine/WallClock.h"
+#include "platform/store/Preferences.h"
+#include "ui/UIToast.h"
+
+#include <ctime>
+#include <exception>
+
+bool DebugMode::isDebugMode = false;
+bool DebugMode::IsAuto = false;
+DebugMode::DebugModeChangedDelegate DebugMode::OnDebugModeChanged;
+std::deque<std::string> DebugMode::lines;
+engine::Handle<DebugMode> DebugMode::instanceHandle;
+
+namespace {
+const bool registered = [] {
+    engine::StaticReset::Register(&DebugMode::ResetStatics);
+    return true;
+}();
+}  // namespace
+
+void DebugMode::ResetStatics() {
+    (void)registered;
+    isDebugMode = false;
+    IsAuto = false;
+    OnDebugModeChanged.Clear();
+    lines.clear();
+    instanceHandle.Reset();
+}
+
+void DebugMode::OnCreated() { instanceHandle = this; }
+
+void DebugMode::SetOn(bool on) {
+    isDebugMode = on;
+    if (!OnDebugModeChanged.empty()) OnDebugModeChanged.Invoke(on);
+    DebugMode* self = instance();
+    if (self == nullptr) return;
+    engine::Preferences::SetInt(self->gameObject().name(), on ? 1 : 0);
+    engine::Preferences::Save();
+}
+
+void DebugMode::Log(std::string_view text, bool isError) {
+    try {
+        if (instance() != nullptr) AddLine(text, isError);
+        if (isError) engine::Log::Error("", text);
+        else engine::Log::Info("", text);
+    } catch (const std::exception& e) {
+        engine::Log::Error("UILog", std::string(": ") + e.what());
+    } catch (...) {
+        engine::Log::Error("UILog", ": unknown failure");
+    }
+}
+
+void DebugMode::AddLine(std::string_view text, bool isError) {
+    DebugMode& self = *instance();
+    const std::string time = TimeText();
+    // One line goes per call, so an error entry can leave the log a little over the cap.
+    if (!lines.empty() && static_cast<int>(lines.size()) >= self.eventsDebugShow) lines.pop_back();
+    if (isError) {
+        lines.emplace_front(separator);
+        lines.emplace_front(fmt::format("<color={}>{} - [ERROR] - {}</color>\n", errorColor, time, text));
+        lines.emplace_front(separator);
+    } else {
+        lines.emplace_front(fmt::format("{} - {}\n", time, text));
+    }
+    self.SetLog(false);
+}
+
+std::string DebugMode::TimeText() {
+    const std::time_t now = std::chrono::system_clock::to_time_t(engine::WallClock::Now());
+    std::tm local{};
+    localtime_r(&now, &local);
+    const int hour12 = local.tm_hour % 12 == 0 ? 12 : local.tm_hour % 12;
+    return fmt::format("{:02}:{:02}:{:02} {}", hour12, local.tm_min, local.tm_sec, local.tm_hour < 12 ? "AM" : "PM");
+}
+
+std::string DebugMode::logData() {
+    std::string joined;
+    for (const std::string& line : lines) joined += line;
+    return joined;
+}
+
+void DebugMode::SetLog(bool clear) {
+    if (clear) lines.clear();
+    textLog = clear ? std::string() : logData();
+}
+
+void DebugMode::SwitchAutoPlay() {
+    IsAuto = !IsAuto;
+    GameCoreManager::SetIsAuto(IsAuto);
+    UIToast::ShowNotice(std::string("Auto play is turned ") + (IsAuto ? "ON" : "OFF") + "!");
+}

@@ -1,0 +1,34 @@
+#pragma once
+#include "devtools/EditorModeType.h"
+#include "platform/engine/Component.h"
+#include "platform/engine/Event.h"
+#include "platform/engine/Handle.h"
+
+// The developer switch between normal play and the level preview. The value
+// is global and read directly by the road; the component remembers it in the
+// preferences under its object's name and drops back to None when developer
+// mode goes off.
+class EditorMode : public engine::Component {
+public:
+    using EditorModeChangedDelegate = engine::Event<EditorModeType>;
+
+    static EditorModeType editType;
+    static EditorModeChangedDelegate EditorModeChanged;
+
+    static EditorModeType EditType() { return editType; }
+    // Announces and stores only when the value differs from the last announced one.
+    static void SetEditType(EditorModeType type);
+
+    void ShowPreviewMode() { SetEditType(EditorModeType::Preview); }
+
+    static EditorMode* instance() { return instanceHandle.Get(); }
+    static void ResetStatics();
+
+protected:
+    void OnCreated() override;
+    void OnFirstFrame() override;
+
+private:
+    static EditorModeType lastEditType;
+    static engine::Handle<EditorMode> instanceHandle;
+};

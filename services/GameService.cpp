@@ -1,0 +1,37 @@
+#include "services/GameService.h"
+
+#include "platform/engine/Log.h"
+#include "platform/engine/StaticReset.h"
+#include "services/ABTestManagerBase.h"
+
+engine::Handle<GameService> GameService::instanceHandle;
+
+namespace {
+const bool registered = [] {
+    engine::StaticReset::Register(&GameService::ResetStatics);
+    return true;
+}();
+}  // namespace
+
+void GameService::ResetStatics() {
+    (void)registered;
+    instanceHandle.Reset();
+}
+
+void GameService::OnCreated() { instanceHandle = this; }
+
+void GameService::Init(const std::string& remoteData, bool fetchOk) {
+    std::string error;
+    std::optional<ABTestsConfig> config = ABTestsConfig::Parse(remoteData, &error);
+    if (!config) {
+        engine::Log::ErrorF("GameService", "remoteData: {}", error);
+        return;
+    }
+    if (GameService* self = instance()) {
+        self->abTestsConfig = *config;
+        self->isFetchRemoteOk = fetchOk;
+    }
+    if (ABTestManagerBase* manager = ABTestManagerBase::instance()) {
+        manager->Initialize(std::move(config->allABTests), fetchOk);
+    }
+}

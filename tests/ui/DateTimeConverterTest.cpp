@@ -1,0 +1,35 @@
+#include "ui/DateTimeConverter.h"
+
+#include <gtest/gtest.h>
+
+using namespace std::chrono;
+
+namespace {
+TEST(DateTimeConverterTest, RoundTripsWholeSeconds) {
+    const system_clock::time_point moment = sys_days{2024y / February / 29} + 23h + 59min + 58s;
+    EXPECT_EQ(DateTimeConverter::ToText(moment), "2024-02-29 23:59:58");
+    EXPECT_EQ(DateTimeConverter::ToDateTime(DateTimeConverter::ToText(moment)), moment);
+}
+
+TEST(DateTimeConverterTest, DropsTheFraction) {
+    const system_clock::time_point moment = sys_days{2023y / July / 4} + 8h + 5s + 750ms;
+    EXPECT_EQ(DateTimeConverter::ToText(moment), "2023-07-04 08:00:05");
+}
+
+TEST(DateTimeConverterTest, UnreadableTextIsFirstOfJanuary1999) {
+    const char* texts[] = {"",
+                           "garbage",
+                           "2023-02-29 10:00:00",
+                           "2023-13-01 10:00:00",
+                           "2023-00-10 10:00:00",
+                           "2023-01-10 24:00:00",
+                           "2023-01-10 10:60:00",
+                           "2023/01/10 10:00:00",
+                           "2023-01-10T10:00:00",
+                           "2023-01-10 10:00:00 ",
+                           "-023-01-10 10:00:00",
+                           "2023-01-1a 10:00:00"};
+    const system_clock::time_point fallback = sys_days{1999y / January / 1};
+    for (const char* text : texts) EXPECT_EQ(DateTimeConverter::ToDateTime(text), fallback) << text;
+}
+}  // namespace

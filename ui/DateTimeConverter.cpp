@@ -1,0 +1,61 @@
+#include "ui/DateTimeConverter.h"
+
+#include <fmt/format.h>
+
+#include <array>
+#include <optional>
+
+namespace {
+using namespace std::chrono;
+
+constexpr std::string_view Form = "yyyy-MM-dd HH:mm:ss";
+
+// Digits of text[at, at + count) as a number, or nothing.
+std::optional<int> Digits(std::string_view text, std::size_t at, std::size_t count) {
+    int value = 0;
+    for (std::size_t i = at; i < at + count; ++i) {
+        if (text[i] < '0' || text[i] > '9') return std::nullopt;
+        value = value * 10 + (text[i] - '0');
+    }
+    return value;
+}
+
+struct Fields {
+    int year, month, day, hour, minute, second;
+};
+
+std::optional<Fields> Parse(std::string_view text) {
+    if (text.size() != Form.size()) return std::nullopt;
+    constexpr std::array<std::pair<std::size_t, char>, 5> separators = {
+        {{4, '-'}, {7, '-'}, {10, ' '}, {13, ':'}, {16, ':'}}};
+    for (const auto& [at, mark] : separators) {
+        if (text[at] != mark) return std::nullopt;
+    }
+    const auto year = Digits(text, 0, 4), month = Digits(text, 5, 2), day = Digits(text, 8, 2);
+    const auto hour = Digits(text, 11, 2), minute = Digits(text, 14, 2), second = Digits(text, 17, 2);
+    if (!year || !month || !day || !hour || !minute || !second) return std::nullopt;
+    if (*hour > 23 || *minute > 59 || *second > 59) return std::nullopt;
+    return Fields{*year, *month, *day, *hour, *minute, *second};
+}
+}  // namespace
+
+DateTimeConverter::TimePoint DateTimeConverter::Fallback() { return sys_days{1999y / January / 1}; }
+
+DateTimeConverter::TimePoint DateTimeConverter::ToDateTime(std::string_view text) {
+    const std::optional<Fields> fields = Parse(text);
+    if (!fields) return Fallback();
+    const year_month_day date{year{fields->year}, month{static_cast<unsigned>(fields->month)},
+                              day{static_cast<unsigned>(fields->day)}};
+    if (!date.ok()) return Fallback();
+    return sys_days{date} + hours{fields->hour} + minutes{fields->minute} + seconds{fields->second};
+}
+
+std::string DateTimeConverter::ToText(TimePoint time) {
+    const auto wholeSeconds = floor<seconds>(time);
+    const auto dayStart = floor<days>(wholeSeconds);
+    const year_month_day date{dayStart};
+    const hh_mm_ss clock{wholeSeconds - dayStart};
+    return fmt::format("{:04}-{:02}-{:02} {:02}:{:02}:{:02}", static_cast<int>(date.year()),
+                       static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()), clock.hours().count(),
+                       clock.minutes().count(), clock.seconds().count());
+}

@@ -1,0 +1,66 @@
+#pragma once
+#include "platform/engine/Component.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Handle.h"
+#include "platform/engine/StaticReset.h"
+#include "ui/UIAnimStatus.h"
+#include "ui/UIAnimation.h"
+
+#include <functional>
+
+// Base of popups with their own show animation and a static instance of the
+// concrete popup class T. The back key reads `status` without an instance.
+template <class T>
+class PopupBase : public engine::Component {
+public:
+    using Callback = UIAnimation::Callback;
+
+    // The popup's animation; its own object's UIAnimation when not set.
+    engine::Handle<UIAnimation> anim;
+
+    static T* instance() { return instanceHandle.Get(); }
+    static void SetInstance(T* popup) { instanceHandle = popup; }
+
+    // The instance's animation status; IsHide without instance or animation.
+    static UIAnimStatus status() {
+        const T* popup = instance();
+        const UIAnimation* animation = popup ? popup->anim.Get() : nullptr;
+        return animation ? animation->Status() : UIAnimStatus::IsHide;
+    }
+    static bool isAnimation() {
+        const UIAnimStatus now = status();
+        return now == UIAnimStatus::IsAnimationShow || now == UIAnimStatus::IsAnimationHide;
+    }
+
+    virtual void InitData() = 0;
+    virtual void FillData() = 0;
+
+    // Fills this popup, then shows the instance's animation.
+    virtual void AnimShow(Callback onStart = nullptr, Callback onCompleted = nullptr, Callback onHide = nullptr) {
+        InitData();
+        FillData();
+        if (UIAnimation* animation = InstanceAnim()) animation->Show(onStart, onCompleted, onHide, true);
+    }
+    virtual void AnimHide(Callback onHide = nullptr) {
+        if (UIAnimation* animation = InstanceAnim()) animation->Hide(onHide);
+    }
+
+protected:
+    void OnCreated() override {
+        static const bool resetRegistered = [] {
+            engine::StaticReset::Register([] { instanceHandle.Reset(); });
+            return true;
+        }();
+        (void)resetRegistered;
+        instanceHandle = static_cast<T*>(this);
+        if (!anim) anim = gameObject().template GetComponent<UIAnimation>();
+    }
+
+private:
+    static UIAnimation* InstanceAnim() {
+        T* popup = instance();
+        return popup ? popup->anim.Get() : nullptr;
+    }
+
+    static inline engine::Handle<T> instanceHandle;
+};

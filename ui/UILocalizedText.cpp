@@ -1,0 +1,35 @@
+#include "ui/UILocalizedText.h"
+
+#include "services/LocalizedManager.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace {
+std::string Styled(std::string text, UILocalizedText::TextStyle style) {
+    if (style == UILocalizedText::TextStyle::Normal) return text;
+    const bool upper = style == UILocalizedText::TextStyle::ToUpper;
+    std::transform(text.begin(), text.end(), text.begin(), [upper](unsigned char c) {
+        return static_cast<char>(upper ? std::toupper(c) : std::tolower(c));
+    });
+    return text;
+}
+}  // namespace
+
+void UILocalizedText::OnEnabled() {
+    if (registeredWithManager) return;
+    registeredWithManager = true;
+    LocalizedManager::Register(*this);
+    LocalizedManager::UpdateText(*this);
+}
+
+void UILocalizedText::SetKey(const std::string& value) {
+    if (value == key) return;
+    key = value;
+    LocalizedManager::UpdateText(*this);
+}
+
+void UILocalizedText::SetText(const std::string& value) {
+    std::string styled = Styled(value, textStyle);
+    if (styled != label) label = std::move(styled);
+}
