@@ -1,5 +1,6 @@
 #include "core/GameStatistics.h"
 
+#include "core/GameStatisticsRun.h"
 #include "gameplay/QualityManager.h"
 #include "platform/engine/StaticReset.h"
 #include "ui/UIManager.h"
@@ -54,7 +55,10 @@ void GameStatistics::ResetStatics() {
     instanceHandle.Reset();
 }
 
-void GameStatistics::OnCreated() { instanceHandle = this; }
+void GameStatistics::OnCreated() {
+    instanceHandle = this;
+    GameStatisticsRun::Attach(*this);
+}
 
 void GameStatistics::SetScore(int value) {
     if (value == score) return;

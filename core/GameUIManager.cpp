@@ -1,12 +1,14 @@
 #include "core/GameUIManager.h"
 
+#include "core/DataManager.h"
+
 #include "platform/tween/TweenManager.h"
 
 void GameUIManager::OnManagerFirstFrame() { StartRoutine(DOStart()); }
 
 engine::Routine GameUIManager::DOStart() {
     GameStateManager::LoadData();
-    co_await engine::NextFrame();
+    co_await DataManager::DOLoad();
     GameStateManager::Idle();
 }
 

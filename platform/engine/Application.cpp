@@ -77,6 +77,9 @@ void Application::Run(long maxFrames) {
     for (long frame = 0; maxFrames < 0 || frame < maxFrames; ++frame) {
         if (!RunFrame()) break;
     }
+    // Leaving the loop is quitting, whatever ended it: components get their
+    // quit call (the save is written there).
+    RequestQuit();
     Shutdown();
 }
 

@@ -1,5 +1,7 @@
 #include "platform/engine/Time.h"
 
+#include <chrono>
+
 #include <algorithm>
 #include <cmath>
 
@@ -60,6 +62,18 @@ void Time::SetFixedDeltaTime(float seconds) {
 double Time::fixedTime() { return State().fixedTime; }
 long Time::frameCount() { return State().frame; }
 double Time::realtimeSinceStartup() { return State().realtime; }
+
+namespace {
+bool virtualClock = false;
+}  // namespace
+
+double Time::stopwatchSeconds() {
+    if (virtualClock) return State().realtime;
+    static const auto start = std::chrono::steady_clock::now();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+void Time::SetVirtualClock(bool on) { virtualClock = on; }
 float Time::maximumDeltaTime() { return static_cast<float>(State().maxDelta); }
 
 void Time::SetMaximumDeltaTime(float seconds) {
@@ -101,6 +115,9 @@ void Time::BeginFixedStep() {
 
 void Time::EndFixedStep() { State().inFixed = false; }
 
-void Time::Reset() { State() = TimeState{}; }
+void Time::Reset() {
+    State() = TimeState{};
+    virtualClock = false;
+}
 
 }  // namespace engine

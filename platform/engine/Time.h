@@ -17,6 +17,11 @@ public:
     static double fixedTime();
     static long frameCount();
     static double realtimeSinceStartup();
+    // Seconds on a clock for measuring how long work took. It runs in real
+    // time, except under a virtual clock (headless runs), where it is the
+    // virtual time so that such runs stay deterministic.
+    static double stopwatchSeconds();
+    static void SetVirtualClock(bool on);
     // Caps one frame's delta, and with it how far fixed steps catch up.
     static float maximumDeltaTime();
     static void SetMaximumDeltaTime(float seconds);

@@ -1,5 +1,7 @@
 #include "platform/headless/HeadlessBackend.h"
 
+#include "platform/engine/Time.h"
+
 #include "platform/engine/Application.h"
 #include "platform/engine/Log.h"
 #include "platform/input/Screen.h"
@@ -18,6 +20,7 @@ HeadlessBackend::HeadlessBackend(HeadlessOptions options) : options(options) {
 }
 
 bool HeadlessBackend::Init() {
+    Time::SetVirtualClock(true);
     Screen::SetSize(options.screenWidth, options.screenHeight);
     touches.Clear();
     started = ended = framesAtDelta = 0;

@@ -17,8 +17,8 @@ protected:
     void SetUp() override {
         GameTest::SetUp();
         GameScene::Build();
-        RunFrames(3);  // first frames: subscriptions, then the start-up reaches Idle
-        ASSERT_EQ(GameStateManager::CurrentState(), GameState::Idle);
+        // First frames: subscriptions, the save loads, the start-up reaches Idle.
+        ASSERT_TRUE(RunUntil([] { return GameStateManager::CurrentState() == GameState::Idle; }));
     }
 
     void ScoreSomething() {
@@ -116,7 +116,7 @@ TEST_F(GameCoreManagerTest, ScreenManagerSubscribedFirstWouldResetAContinue) {
     root->AddComponent<GameUIManager>();
     root->AddComponent<GameCoreManager>();
     engine::GameObject::Create("LevelManager")->AddComponent<LevelManager>();
-    RunFrames(3);
+    RunFrames(3);  // subscriptions in creation order
     GameStateManager::Init();
     ScoreSomething();
     GameStateManager::GameOver();

@@ -1,16 +1,22 @@
 #include "tests/support/GameTest.h"
 
 #include "platform/engine/Application.h"
+#include "platform/engine/Paths.h"
 #include "platform/engine/StaticReset.h"
 #include "platform/engine/Time.h"
 #include "platform/tween/TweenManager.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <filesystem>
 
 void GameTest::SetUp() {
     engine::StaticReset::ResetAll();
     engine::TweenManager::Install();
     engine::Log::SetConsole(false);
+    std::string pattern = (std::filesystem::temp_directory_path() / "velora-test-XXXXXX").string();
+    if (mkdtemp(pattern.data()) != nullptr) dataDir = pattern;
+    engine::Paths::SetPersistentDataPath(dataDir);
     sink = engine::Log::AddSink([this](engine::LogLevel level, std::string_view line) {
         logLines.emplace_back(line);
         if (level == engine::LogLevel::Error) errorLines.emplace_back(line);
@@ -22,6 +28,16 @@ void GameTest::TearDown() {
     engine::Log::RemoveSink(sink);
     engine::StaticReset::ResetAll();
     engine::Log::SetConsole(true);
+    std::error_code ignored;
+    if (!dataDir.empty()) std::filesystem::remove_all(dataDir, ignored);
+}
+
+bool GameTest::RunUntil(const std::function<bool()>& pred, int maxFrames) {
+    for (int i = 0; i < maxFrames; ++i) {
+        if (pred()) return true;
+        engine::Application::Instance().RunFrame();
+    }
+    return pred();
 }
 
 void GameTest::RunFrames(int n) {

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -15,8 +16,13 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
+    // A fresh data folder per test, removed afterwards.
+    std::string dataDir;
+
     // Runs n frames of the main loop.
     void RunFrames(int n);
+    // Runs frames until pred holds, at most maxFrames; answers whether it held.
+    bool RunUntil(const std::function<bool()>& pred, int maxFrames = 600);
     // Runs frames until at least `seconds` of unscaled time have passed.
     void RunSeconds(double seconds);
 

@@ -1,0 +1,473 @@
+#include "content/SaveSerializer.h"
+
+#include "platform/engine/Log.h"
+#include "platform/engine/Paths.h"
+#include "platform/engine/WallClock.h"
+#include "platform/store/AtomicFile.h"
+#include "platform/store/FileSystem.h"
+#include "ui/DateTimeConverter.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cmath>
+#include <exception>
+#include <limits>
+#include <type_traits>
+
+using nlohmann::json;
+using Velora::Data::ItemSave;
+using Velora::Data::StageData;
+using Velora::Data::TrackData;
+
+namespace {
+
+// Problems worth a line each in the log; the rest are counted.
+constexpr std::size_t maxProblemLines = 20;
+
+template <class T>
+bool ReadValue(const json& value, T& field) {
+    if constexpr (std::is_same_v<T, bool>) {
+        if (!value.is_boolean()) return false;
+        field = value.get<bool>();
+    } else if constexpr (std::is_same_v<T, std::string>) {
+        if (!value.is_string()) return false;
+        field = value.get<std::string>();
+    } else if constexpr (std::is_enum_v<T>) {
+        using U = std::underlying_type_t<T>;
+        U number{};
+        if (!ReadValue(value, number) || !IsDefined(static_cast<T>(number))) return false;
+        field = static_cast<T>(number);
+    } else if constexpr (std::is_integral_v<T>) {
+        if (value.is_number_unsigned()) {
+            const auto n = value.get<std::uint64_t>();
+            if (n > static_cast<std::uint64_t>(std::numeric_limits<T>::max())) return false;
+            field = static_cast<T>(n);
+        } else if (value.is_number_integer()) {
+            const auto n = value.get<std::int64_t>();
+            if (n < std::numeric_limits<T>::min() || n > std::numeric_limits<T>::max()) return false;
+            field = static_cast<T>(n);
+        } else {
+            return false;
+        }
+    } else {
+        static_assert(std::is_floating_point_v<T>);
+        if (!value.is_number()) return false;
+        const double n = value.get<double>();
+        if (!std::isfinite(n) || std::fabs(n) > std::numeric_limits<T>::max()) return false;
+        field = static_cast<T>(n);
+    }
+    return true;
+}
+
+}  // namespace
+
+// Writes each visited field under its stored name.
+class SaveSerializer::Writer {
+public:
+    explicit Writer(json& out) : out(out) {}
+    template <class T>
+    void operator()(const char* key, const T& field) {
+        if constexpr (std::is_enum_v<T>) out[key] = static_cast<std::underlying_type_t<T>>(field);
+        else out[key] = field;
+    }
+
+private:
+    json& out;
+};
+
+// Reads each visited field that the object has; a value of the wrong kind
+// leaves the field's default and is reported.
+class SaveSerializer::Reader {
+public:
+    Reader(const json& in, std::string record, std::vector<std::string>& problems)
+        : in(in), record(std::move(record)), problems(problems) {}
+    template <class T>
+    void operator()(const char* key, T& field) {
+        const auto found = in.find(key);
+        if (found == in.end()) return;
+        if (!ReadValue(*found, field)) problems.push_back(record + "." + key + " has a value of the wrong kind, the default stays");
+    }
+
+private:
+    const json& in;
+    std::string record;
+    std::vector<std::string>& problems;
+};
+
+template <class V, class C>
+void SaveSerializer::VisitConfig(V& v, C& c) {
+    v("timePlayToShowAds", c.timePlayToShowAds);
+    v("timePlayRedueToShowAds", c.timePlayRedueToShowAds);
+    v("completeGameToShowAds", c.completeGameToShowAds);
+    v("rebornType", c.rebornType);
+    v("rebornBy", c.rebornBy);
+    v("rebornShowOnHyperMode", c.rebornShowOnHyperMode);
+    v("remoteData", c.remoteData);
+    v("gameStageUrl", c.gameStageUrl);
+    v("gameStageData", c.gameStageData);
+    v("gamePlayAtFirstTime", c.gamePlayAtFirstTime);
+    v("suggestUpdateVersion", c.suggestUpdateVersion);
+    v("_gameFlow", c._gameFlow);
+    v("_gameShowLevelMode", c._gameShowLevelMode);
+    v("showPauseInGame", c.showPauseInGame);
+    v("showScaleOnReward", c.showScaleOnReward);
+    v("gameVisualVibration", c.gameVisualVibration);
+    v("_gameDifficult", c._gameDifficult);
+    v("_gameDifficultMax", c._gameDifficultMax);
+    v("_gameSpeedMin", c._gameSpeedMin);
+    v("_gameSpeedMax", c._gameSpeedMax);
+    v("_gameVibrate", c._gameVibrate);
+    v("_gameTileMoveIn", c._gameTileMoveIn);
+    v("_gameShowTutorialControl", c._gameShowTutorialControl);
+    v("_gameShowTutorialOnLoading", c._gameShowTutorialOnLoading);
+    v("_gameShowProcessReward", c._gameShowProcessReward);
+    v("_winStreakMode", c._winStreakMode);
+    v("_playStart", c._playStart);
+    v("_removeObstacle", c._removeObstacle);
+    v("_removeObstacleStep", c._removeObstacleStep);
+    v("_liveAtStart", c._liveAtStart);
+    v("_liveAtReborn", c._liveAtReborn);
+    v("_rebornCountDown", c._rebornCountDown);
+    v("_rebornCountMax", c._rebornCountMax);
+    v("_rebornFree", c._rebornFree);
+    v("_rebornAutoHide", c._rebornAutoHide);
+    v("_rebornNoThanks", c._rebornNoThanks);
+    v("rebornOnlyProcess", c.rebornOnlyProcess);
+}
+
+template <class V, class C>
+void SaveSerializer::VisitUser(V& v, C& u) {
+    v("name", u.name);
+    v("id", u.id);
+    v("email", u.email);
+    v("_countryCode", u._countryCode);
+    v("_versionInstall", u._versionInstall);
+    v("_versionCurrent", u._versionCurrent);
+    v("isNew", u.isNew);
+    v("_session", u._session);
+    v("_totalPlay", u._totalPlay);
+    v("_totalWin", u._totalWin);
+    v("_totalTimePlay", u._totalTimePlay);
+    v("_winStart", u._winStart);
+    v("_totalAdInterstitial", u._totalAdInterstitial);
+    v("_totalAdRewarded", u._totalAdRewarded);
+    v("_totalAdBanner", u._totalAdBanner);
+    v("_abTesting", u._abTesting);
+    v("_source", u._source);
+    v("_country", u._country);
+    v("_ipAddress", u._ipAddress);
+    v("user_id", u.user_id);
+    v("advertising_id", u.advertising_id);
+    v("attribution_id", u.attribution_id);
+    v("mediation_id", u.mediation_id);
+    v("live", u.live);
+    v("liveCountDown", u.liveCountDown);
+    v("latencyUser", u.latencyUser);
+    v("level", u.level);
+    v("_lastTimeUpdate", u._lastTimeUpdate);
+    v("_fistTimeOpen", u._fistTimeOpen);
+    v("_totalCoin", u._totalCoin);
+    v("totalCoinEarn", u.totalCoinEarn);
+    v("totalCoinSpend", u.totalCoinSpend);
+    v("_totalDiamond", u._totalDiamond);
+    v("totalDiamondEarn", u.totalDiamondEarn);
+    v("totalDiamondSpend", u.totalDiamondSpend);
+    v("star", u.star);
+    v("totalStarEarn", u.totalStarEarn);
+    v("totalStarSpend", u.totalStarSpend);
+    v("_totalStageUnlocked", u._totalStageUnlocked);
+}
+
+template <class V, class C>
+void SaveSerializer::VisitItemSave(V& v, C& i) {
+    v("name", i.name);
+    v("id", i.id);
+    v("idThumb", i.idThumb);
+    v("index", i.index);
+    v("description", i.description);
+    v("unlockType", i.unlockType);
+    v("unlockBy", i.unlockBy);
+    v("unlockPrice", i.unlockPrice);
+    v("isUnlocked", i.isUnlocked);
+    v("isSelected", i.isSelected);
+    v("count", i.count);
+    v("countHit", i.countHit);
+    v("unlockPay", i.unlockPay);
+}
+
+template <class V, class C>
+void SaveSerializer::VisitStage(V& v, C& s) {
+    VisitItemSave(v, s);
+    v("isSuggestion", s.isSuggestion);
+    v("isPublish", s.isPublish);
+    v("totalPlay", s.totalPlay);
+    v("star", s.star);
+    v("process", s.process);
+    v("score", s.score);
+    v("accurate", s.accurate);
+    v("combo", s.combo);
+    v("totalTimePlay", s.totalTimePlay);
+    v("totalRestart", s.totalRestart);
+    v("totalReborn", s.totalReborn);
+    v("totalPass", s.totalPass);
+    v("totalFail", s.totalFail);
+    v("totalComplete", s.totalComplete);
+    v("isFavorite", s.isFavorite);
+    v("midiType", s.midiType);
+    v("_levelMode", s._levelMode);
+}
+
+template <class V, class C>
+void SaveSerializer::VisitTrack(V& v, C& t) {
+    v("name", t.name);
+    v("_levelMode", t._levelMode);
+    v("unlockType", t.unlockType);
+    v("unlockBy", t.unlockBy);
+    v("unlockPrice", t.unlockPrice);
+    v("unlockPay", t.unlockPay);
+    v("isUnlocked", t.isUnlocked);
+    v("star", t.star);
+    v("totalPlay", t.totalPlay);
+    v("urlMp3", t.urlMp3);
+    v("urlMid", t.urlMid);
+    v("urlLevel", t.urlLevel);
+}
+
+namespace {
+
+// Visits with a fresh object, or reports a value that is not one.
+template <class Visit>
+bool ReadObject(const json& value, const std::string& record, std::vector<std::string>& problems, Visit visit) {
+    if (!value.is_object()) {
+        problems.push_back(record + " is not a record and was left out");
+        return false;
+    }
+    visit(value);
+    return true;
+}
+
+// The elements of an array up to a cap; anything else is reported.
+template <class Each>
+void ReadArray(const json& parent, const char* key, std::size_t cap, std::vector<std::string>& problems, Each each) {
+    const auto found = parent.find(key);
+    if (found == parent.end()) return;
+    if (!found->is_array()) {
+        problems.push_back(std::string(key) + " is not a list and was left out");
+        return;
+    }
+    if (found->size() > cap) problems.push_back(std::string(key) + " holds more than " + std::to_string(cap) + " entries; the rest were left out");
+    for (std::size_t i = 0; i < found->size() && i < cap; ++i) each((*found)[i], std::string(key) + "[" + std::to_string(i) + "]");
+}
+
+}  // namespace
+
+std::string SaveSerializer::ToText(const GameData& data) {
+    json game = json::object();
+    if (data.config) {
+        Writer w(game["config"]);
+        VisitConfig(w, *data.config);
+    }
+    if (data.user) {
+        Writer w(game["user"]);
+        VisitUser(w, *data.user);
+    }
+    json& stages = game["stages"] = json::array();
+    for (const auto& stage : data.stages) {
+        if (!stage) continue;
+        json& out = stages.emplace_back(json::object());
+        Writer w(out);
+        VisitStage(w, *stage);
+        json& tracks = out["trackDatas"] = json::array();
+        for (const auto& track : stage->trackDatas) {
+            if (!track) continue;
+            Writer tw(tracks.emplace_back(json::object()));
+            VisitTrack(tw, *track);
+        }
+    }
+    json& balls = game["balls"] = json::array();
+    for (const ItemSave& ball : data.balls) {
+        Writer w(balls.emplace_back(json::object()));
+        VisitItemSave(w, ball);
+    }
+    const json root = {{"format", Format}, {"version", Version}, {"gameData", std::move(game)}};
+    // Text from outside may hold broken UTF-8; it is written replaced, not refused.
+    return root.dump(1, '\t', false, json::error_handler_t::replace);
+}
+
+std::unique_ptr<GameData> SaveSerializer::FromText(std::string_view text, std::string* error,
+                                                   std::vector<std::string>* problems) {
+    const auto fail = [error](std::string why) {
+        if (error != nullptr) *error = std::move(why);
+        return nullptr;
+    };
+    if (text.size() > maxFileBytes) return fail("larger than " + std::to_string(maxFileBytes) + " bytes");
+    const json root = json::parse(text.begin(), text.end(), nullptr, false);
+    if (root.is_discarded()) return fail("not a save: the text is not JSON (damaged or cut short)");
+    if (!root.is_object()) return fail("not a save: unknown format");
+    const auto format = root.find("format");
+    if (format == root.end() || !format->is_string() || format->get<std::string>() != Format)
+        return fail("not a save: unknown format");
+    const auto version = root.find("version");
+    if (version == root.end() || !version->is_number_integer()) return fail("not a save: no version");
+    if (version->get<std::int64_t>() != Version)
+        return fail("save version " + version->dump() + " is not " + std::to_string(Version));
+    const auto game = root.find("gameData");
+    if (game == root.end() || !game->is_object()) return fail("not a save: no game data");
+
+    std::vector<std::string> ignored;
+    std::vector<std::string>& found = problems != nullptr ? *problems : ignored;
+    auto data = std::make_unique<GameData>();
+    data->config = nullptr;
+    data->user = nullptr;
+    if (const auto config = game->find("config"); config != game->end()) {
+        ReadObject(*config, "config", found, [&](const json& in) {
+            data->config = std::make_shared<GameConfig>();
+            Reader r(in, "config", found);
+            VisitConfig(r, *data->config);
+        });
+    }
+    if (const auto user = game->find("user"); user != game->end()) {
+        ReadObject(*user, "user", found, [&](const json& in) {
+            data->user = std::make_unique<UserData>();
+            Reader r(in, "user", found);
+            VisitUser(r, *data->user);
+        });
+    }
+    ReadArray(*game, "stages", maxStages, found, [&](const json& value, const std::string& record) {
+        ReadObject(value, record, found, [&](const json& in) {
+            auto stage = std::make_shared<StageData>(LevelMode::Easy);
+            Reader r(in, record, found);
+            VisitStage(r, *stage);
+            if (!stage->id.empty() && !StageData::IsSafeFileName(stage->id)) {
+                found.push_back(record + " has an id that is not a safe file name and was left out");
+                return;
+            }
+            // A stage read without a usable track list keeps its default Easy track.
+            if (const auto tracks = in.find("trackDatas"); tracks != in.end() && tracks->is_array())
+                stage->trackDatas.clear();
+            ReadArray(in, "trackDatas", maxTracks, found, [&](const json& t, const std::string& trackRecord) {
+                ReadObject(t, record + "." + trackRecord, found, [&](const json& tin) {
+                    auto track = std::make_shared<TrackData>();
+                    Reader tr(tin, record + "." + trackRecord, found);
+                    VisitTrack(tr, *track);
+                    stage->trackDatas.push_back(std::move(track));
+                });
+            });
+            data->stages.push_back(std::move(stage));
+        });
+    });
+    ReadArray(*game, "balls", maxBalls, found, [&](const json& value, const std::string& record) {
+        ReadObject(value, record, found, [&](const json& in) {
+            ItemSave ball;
+            Reader r(in, record, found);
+            VisitItemSave(r, ball);
+            data->balls.push_back(std::move(ball));
+        });
+    });
+    return data;
+}
+
+std::string SaveSerializer::FileNameToPath(std::string_view fileName) {
+    return engine::Paths::persistentDataPath() + "/" + std::string(fileName);
+}
+
+namespace {
+
+// The record in a file, or null with the reason.
+std::unique_ptr<GameData> ReadSave(const std::string& path, std::string& error, std::vector<std::string>& problems) {
+    const auto bytes = engine::FileSystem::ReadAll(path, SaveSerializer::maxFileBytes, &error);
+    if (!bytes) return nullptr;
+    return SaveSerializer::FromText(*bytes, &error, &problems);
+}
+
+void LogProblems(std::string_view fileName, const std::vector<std::string>& problems) {
+    for (std::size_t i = 0; i < problems.size() && i < maxProblemLines; ++i)
+        engine::Log::WarningF("", "[LoadData] {}: {}", fileName, problems[i]);
+    if (problems.size() > maxProblemLines)
+        engine::Log::WarningF("", "[LoadData] {}: {} more problems", fileName, problems.size() - maxProblemLines);
+}
+
+// An unreadable file is moved aside before anything is written in its place.
+void KeepAside(const std::string& path) {
+    const std::string aside = path + ".corrupt";
+    if (engine::FileSystem::Rename(path, aside)) engine::Log::WarningF("", "[SaveData] Unreadable {} kept as {}", path, aside);
+    else engine::Log::ErrorF("", "[SaveData] Unreadable {} could not be moved aside", path);
+}
+
+// Keeps the readable file at path as the backup; an unreadable one goes aside.
+void KeepPrevious(const std::string& path, const std::string& backup) {
+    if (engine::FileSystem::Exists(backup)) {
+        std::string error;
+        std::vector<std::string> problems;
+        if (!ReadSave(backup, error, problems)) KeepAside(backup);
+    }
+    if (!engine::FileSystem::Exists(path)) return;
+    const auto bytes = engine::FileSystem::ReadAll(path, SaveSerializer::maxFileBytes);
+    if (!bytes || !SaveSerializer::FromText(*bytes)) {
+        KeepAside(path);
+        return;
+    }
+    std::string error;
+    if (!engine::AtomicFile::Write(backup, *bytes, &error))
+        engine::Log::WarningF("", "[SaveData] Backup {} not written: {}", backup, error);
+}
+
+}  // namespace
+
+bool SaveSerializer::SaveData(std::string_view fileName, const GameData& data, const ErrorCallback& onError) {
+    const std::string name(fileName);
+    const std::string path = FileNameToPath(name + ".gd");
+    const auto fail = [&](const std::string& message) {
+        engine::Log::Error("", "[SaveData] Exception: " + name + " " + message);
+        if (onError) onError(message);
+        return false;
+    };
+    try {
+        if (!engine::FileSystem::CreateDirectories(engine::Paths::persistentDataPath()))
+            return fail("cannot create the data folder " + engine::Paths::persistentDataPath());
+        const std::string text = ToText(data);
+        const bool existed = engine::FileSystem::Exists(path);
+        KeepPrevious(path, path + ".bak");
+        std::string error;
+        if (!engine::AtomicFile::Write(path, text, &error)) return fail(error);
+        if (existed)
+            engine::Log::Info("", "[SaveData] Done: " + name + " " + DateTimeConverter::ToText(engine::WallClock::Now()) +
+                                      "\n" + path);
+        else engine::Log::Info("", "[SaveData] Done: " + name + "\n" + path);
+        return true;
+    } catch (const std::exception& e) {
+        return fail(e.what());
+    }
+}
+
+std::unique_ptr<GameData> SaveSerializer::LoadData(std::string_view fileName) {
+    const std::string name(fileName);
+    const std::string path = FileNameToPath(name + ".gd");
+    const std::string backup = path + ".bak";
+    std::string error;
+    std::vector<std::string> problems;
+    if (!engine::FileSystem::Exists(path)) {
+        engine::Log::Warning("", "[LoadData] Error " + name + " NOT found");
+    } else if (auto data = ReadSave(path, error, problems)) {
+        LogProblems(name, problems);
+        engine::Log::Info("", "[LoadData] Done: " + name);
+        return data;
+    } else {
+        engine::Log::Error("", "[LoadData]: Exception: " + name + " " + error);
+    }
+    if (!engine::FileSystem::Exists(backup)) return nullptr;
+    problems.clear();
+    if (auto data = ReadSave(backup, error, problems)) {
+        LogProblems(name, problems);
+        engine::Log::Warning("", "[LoadData] " + name + " could not be read: loaded the backup " + backup);
+        return data;
+    }
+    engine::Log::Error("", "[LoadData]: Exception: " + name + " backup " + error);
+    return nullptr;
+}
+
+void SaveSerializer::DeleteData(std::string_view fileName) {
+    const std::string base = std::string(fileName) + ".gd";
+    for (const char* suffix : {"", ".bak", ".tmp", ".corrupt", ".bak.corrupt"})
+        engine::FileSystem::DeleteInside(engine::Paths::persistentDataPath(), base + suffix);
+}

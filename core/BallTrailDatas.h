@@ -1,0 +1,6 @@
+#pragma once
+#include "core/BallTrailData.h"
+#include "core/ItemDatas.h"
+
+// The catalogue of trails.
+class BallTrailDatas : public ItemDatas<Velora::Data::BallTrailData> {};

@@ -1,0 +1,46 @@
+#pragma once
+#include "platform/engine/Component.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Handle.h"
+#include "platform/engine/Transform.h"
+#include "ui/UITextNumber.h"
+
+#include <functional>
+#include <optional>
+
+// The wallet's one front for the menus: changes the total, lets coins fly to
+// the counter and counts the shown number up while they fly.
+class CoinManager : public engine::Component {
+public:
+    // The coin particles that home in on a target. The effects layer
+    // provides the emitter; until then a run without it only counts.
+    struct Particles {
+        float startLifetime = 1.0f;
+        std::function<void(int count, engine::Transform& from, engine::Transform* to)> emit;
+    };
+
+    engine::Handle<UITextNumber> number;
+    std::optional<Particles> particle;
+    // Where coins fly when the caller names no target: the counter's icon.
+    engine::Handle<engine::GameObject> defaultTarget;
+
+    static CoinManager* instance() { return instanceHandle.Get(); }
+    static UITextNumber* Number();
+    static const Particles* Particle();
+
+    static int totalCoin();
+    // Through the profile's setter: bookkeeping, cap rule and event.
+    static void SetTotalCoin(int value);
+    // Adds numb coins (negative spends) with feedback; from and to may be null.
+    static void Add(int numb, engine::Transform* from = nullptr, engine::Transform* to = nullptr);
+    // For editor buttons and developer tools.
+    static void Test(int numb) { Add(numb); }
+
+    static void ResetStatics();
+
+protected:
+    void OnCreated() override;
+
+private:
+    static inline engine::Handle<CoinManager> instanceHandle;
+};

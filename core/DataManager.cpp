@@ -1,0 +1,312 @@
+#include "core/DataManager.h"
+
+#include "platform/engine/Time.h"
+
+#include "content/SaveSerializer.h"
+#include "core/SaturatingAdd.h"
+#include "core/StageDatasExtension.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/Paths.h"
+#include "platform/engine/StaticReset.h"
+#include "platform/engine/WallClock.h"
+#include "platform/store/FileSystem.h"
+#include "platform/store/Preferences.h"
+#include "core/GameStateManager.h"
+#include "ui/PopupMes.h"
+#include "ui/UIManager.h"
+
+#include <algorithm>
+#include <chrono>
+#include <exception>
+#include <set>
+
+using Velora::Data::BallData;
+using Velora::Data::StageData;
+
+DataManager::LoadedDelegate DataManager::OnLoaded;
+std::unique_ptr<GameData> DataManager::data;
+std::shared_ptr<StageDatas> DataManager::liveStages;
+std::shared_ptr<BallDatas> DataManager::liveBalls;
+std::vector<std::shared_ptr<Velora::Data::ItemData>> DataManager::itemDatas;
+
+namespace {
+
+const bool registered = [] {
+    engine::StaticReset::Register(&DataManager::ResetStatics);
+    return true;
+}();
+
+constexpr const char* BuiltInStageList = "stage_list.csv";
+constexpr const char* TestFTUEKey = "isTestFTUE";
+constexpr std::size_t maxBuiltInBytes = StageDatasExtension::maxTextBytes;
+
+class Stopwatch {
+public:
+    long long Milliseconds() const {
+        return static_cast<long long>((engine::Time::stopwatchSeconds() - start) * 1000.0);
+    }
+
+private:
+    double start = engine::Time::stopwatchSeconds();
+};
+
+long long SecondsSince(engine::WallClock::TimePoint then) {
+    return std::chrono::duration_cast<std::chrono::seconds>(engine::WallClock::Now() - then).count();
+}
+
+}  // namespace
+
+void DataManager::ResetStatics() {
+    (void)registered;
+    OnLoaded.Clear();
+    IsFirstTime = false;
+    NextStage = nullptr;
+    data = nullptr;
+    liveStages = nullptr;
+    liveBalls = nullptr;
+    itemDatas.clear();
+    loaded = false;
+    instanceHandle.Reset();
+}
+
+void DataManager::OnCreated() {
+    instanceHandle = this;
+    if (!uiManager) uiManager = UIManager::instance();
+}
+
+::GameConfig* DataManager::GameConfig() { return data ? data->config.get() : nullptr; }
+
+void DataManager::SetGameConfig(std::shared_ptr<::GameConfig> value) {
+    if (data && data->config) data->config = std::move(value);
+}
+
+::UserData& DataManager::UserData() {
+    if (!data) data = std::make_unique<GameData>();
+    if (!data->user) data->user = std::make_unique<::UserData>();
+    return *data->user;
+}
+
+void DataManager::SetUserData(std::unique_ptr<::UserData> value) {
+    if (data && value) data->user = std::move(value);
+}
+
+std::shared_ptr<StageData> DataManager::CurrentStage() { return liveStages ? liveStages->Current() : nullptr; }
+std::shared_ptr<BallData> DataManager::CurrentBall() { return liveBalls ? liveBalls->Current() : nullptr; }
+
+bool DataManager::IsTestFTUE() { return engine::Preferences::GetInt(TestFTUEKey, 0) == 1; }
+
+void DataManager::SetIsTestFTUE(bool value) {
+    engine::Preferences::SetInt(TestFTUEKey, value ? 1 : 0);
+    engine::Preferences::Save();
+}
+
+std::shared_ptr<StageDatas> DataManager::BuiltInStages() {
+    if (stageDatas) return stageDatas;
+    stageDatas = std::make_shared<::StageDatas>();
+    const std::string path = engine::Paths::resourcesPath() + "/" + BuiltInStageList;
+    std::string error;
+    const auto text = engine::FileSystem::ReadAll(path, maxBuiltInBytes, &error);
+    if (!text) {
+        engine::Log::ErrorF("DataManager", "Built-in stage list {} unreadable: {}", path, error);
+        return stageDatas;
+    }
+    StageDatasExtension::TryParseStage(*text, stageDatas->list);
+    stageDatas->UpdateIndex();
+    return stageDatas;
+}
+
+std::shared_ptr<BallDatas> DataManager::BuiltInBalls() {
+    if (ballDatas) return ballDatas;
+    ballDatas = std::make_shared<::BallDatas>();
+    // The one ball every player owns; the shop's skins join it later.
+    auto ball = std::make_shared<BallData>(0, "ball_default", "Ball", "", true, true, false, 0, UnlockType::Default);
+    ball->main = "ball_default";
+    ball->ball = "ball_default";
+    ballDatas->list.push_back(std::move(ball));
+    return ballDatas;
+}
+
+engine::Routine DataManager::DOLoad() {
+    DataManager* self = instance();
+    if (self == nullptr) {
+        engine::Log::Error("", "Data Manager instance is NULL. Maybe it hasn't been created.");
+        co_return;
+    }
+    loaded = false;
+    const Stopwatch watch;
+    auto working = std::make_unique<GameData>();
+    if (self->configData && self->configData->config) working->config = self->configData->config;
+    else engine::Log::Info("", "configData NULL");
+    const std::shared_ptr<::StageDatas> builtInStages = self->BuiltInStages();
+    const std::shared_ptr<::BallDatas> builtInBalls = self->BuiltInBalls();
+    co_await engine::EndOfFrame();
+
+    // The live catalogues hold the built-in entries themselves; ones that
+    // already exist stay in use.
+    if (!liveStages) liveStages = std::make_shared<::StageDatas>(*builtInStages);
+    co_await engine::EndOfFrame();
+    if (!liveBalls) liveBalls = std::make_shared<::BallDatas>(*builtInBalls);
+    co_await engine::EndOfFrame();
+
+    std::unique_ptr<GameData> saved = SaveSerializer::LoadData(SaveName);
+    if (saved) {
+        if (saved->config) working->config = saved->config;
+        co_await engine::EndOfFrame();
+        if (!saved->stages.empty()) liveStages->ConvertToData(saved->stages);
+        co_await engine::EndOfFrame();
+        if (!saved->balls.empty()) liveBalls->ConvertToData(saved->balls);
+        co_await engine::EndOfFrame();
+        TakeSavedUser(*working, std::move(saved->user));
+        engine::Log::InfoF("", "LoadData in {}ms", watch.Milliseconds());
+    } else {
+        working->user->SetSession(SaturatingAdd(working->user->session(), 1));
+        engine::Log::InfoF("", "CreateData in {}ms", watch.Milliseconds());
+    }
+
+    data = std::move(working);
+    itemDatas.clear();
+    std::set<const BallData*> seen;
+    for (const auto& ball : liveBalls->list) {
+        if (ball && seen.insert(ball.get()).second) itemDatas.push_back(ball);
+    }
+    co_await engine::EndOfFrame();
+
+    ::UserData& user = UserData();
+    if (user.totalTimePlay() == 0) {
+        IsFirstTime = true;
+        user.SetTotalTimePlay(1);
+    }
+    loaded = true;
+    OnLoaded.Invoke(*data);
+}
+
+void DataManager::TakeSavedUser(GameData& working, std::unique_ptr<::UserData> user) {
+    if (!user) {
+        // A save without a profile starts a new one.
+        working.user->SetSession(SaturatingAdd(working.user->session(), 1));
+        return;
+    }
+    working.user = std::move(user);
+    ::UserData& profile = *working.user;
+    if (SecondsSince(profile.lastTimeUpdate()) >= NewSessionSeconds)
+        profile.SetSession(SaturatingAdd(profile.session(), 1));
+    std::int32_t stars = 0;
+    for (const auto& stage : liveStages->list) stars = SaturatingAdd(stars, stage->star);
+    profile.SetTotalStar(stars);
+    // The wallet's cap rule turns this into 100 with an error toast.
+    if (profile.totalCoin() > 999999) profile.SetTotalCoin(100);
+    const int build = UIManager::BundleVersion();
+    if (profile.versionInstall() == 0) profile.SetVersionInstall(build);
+    profile.SetVersionCurrent(build);
+}
+
+void DataManager::Save(bool saveCloud) {
+    if (instance() == nullptr || !data || !data->user || IsTestFTUE()) return;
+    // A record read before the load is a default one: it must never replace the player's save.
+    if (!loaded) {
+        engine::Log::Warning("DataManager", "Save skipped: the save has not been loaded yet");
+        return;
+    }
+    const Stopwatch watch;
+    data->user->SetLastTimeUpdate(engine::WallClock::Now());
+    if (liveStages) data->stages = liveStages->stageSaveList();
+    if (liveBalls) data->balls = liveBalls->itemSaveList();
+    engine::Log::InfoF("", "ConvertData in {}ms", watch.Milliseconds());
+    SaveSerializer::SaveData(SaveName, *data, [](const std::string& error) { PopupMes::Show("Error", error, "Ok"); });
+    engine::Log::InfoF("", "SaveData in {}ms", watch.Milliseconds());
+    if (saveCloud) SaveCloud(*data, [](int) { engine::Log::Info("", "SaveCloud Done!"); });
+}
+
+void DataManager::ResetData() {
+    SaveSerializer::DeleteData(SaveName);
+    engine::Preferences::DeleteAll();
+    engine::Preferences::Save();
+    engine::Log::Info("", "Reset game data");
+}
+
+void DataManager::ResetUserData(bool save) {
+    engine::Preferences::DeleteAll();
+    std::shared_ptr<::GameConfig> config = data ? data->config : nullptr;
+    data = std::make_unique<GameData>();
+    if (config) data->config = std::move(config);
+    if (liveStages) {
+        liveStages->UpdateIndex();
+        liveStages->ResetData();
+        liveStages->SetCurrent(liveStages->list.empty() ? nullptr : liveStages->list.front());
+    }
+    if (liveBalls) {
+        liveBalls->ResetData();
+        liveBalls->SetCurrent(liveBalls->list.empty() ? nullptr : liveBalls->list.front());
+    }
+    if (!save) return;
+    SaveSerializer::SaveData(SaveName, *data, [](const std::string& error) { PopupMes::Show("Error", error, "Ok"); });
+    engine::Log::Info("", "Reset user data");
+}
+
+void DataManager::SaveCloud(const GameData&, const std::function<void(int)>& onDone) {
+    if (onDone) onDone(-1);
+}
+
+void DataManager::LoadCloud(const std::function<void(int, std::unique_ptr<GameData>)>& onDone) {
+    if (onDone) onDone(-1, nullptr);
+}
+
+void DataManager::CloudData_OnLoaded(GameData& cloudData) {
+    if (!cloudData.user) return;
+    ::UserData& local = UserData();
+    if (local.totalTimePlay() >= cloudData.user->totalTimePlay()) {
+        engine::Log::Info("", "CloudData_OnLoaded: the local data has more play time and stays");
+        return;
+    }
+    data->user = std::move(cloudData.user);
+    if (liveStages && !cloudData.stages.empty()) liveStages->ConvertToData(cloudData.stages);
+    OnLoaded.Invoke(*data);
+}
+
+void DataManager::ResetAndUpdateData() {
+    try {
+        ResetData();
+        if (configData && configData->config) {
+            configData->config->gameStageUrl.clear();
+            configData->config->gameStageData.clear();
+        }
+        const std::shared_ptr<::StageDatas> stages = BuiltInStages();
+        stages->ImportCSVData(stages->fileImportPath + "/" + stages->fileName);
+        stages->UpdateIndex();
+        stages->ResetData();
+        const std::shared_ptr<::BallDatas> balls = BuiltInBalls();
+        balls->ResetData();
+        balls->UpdateCost(0);
+        if (!uiManager) uiManager = UIManager::instance();
+        if (UIManager* ui = uiManager.Get()) ui->UpdateBuildVersion();
+        engine::Log::Info("", "Reset and update data! Ready to BUILD!!!");
+    } catch (const std::exception& e) {
+        engine::Log::Error("", "Please update and save DATA before build!!!");
+        engine::Log::Error("", e.what());
+    }
+}
+
+void DataManager::ReoderStageByMidiLevel(const std::vector<MidiLevelData>* midiLevelDatas) {
+    if (midiLevelDatas == nullptr || midiLevelDatas->empty()) {
+        engine::Log::Error("", "midiLevelDatas NUL or EMPTY -> Play to start Analysic before");
+        return;
+    }
+    std::vector<MidiLevelData> byPoints = *midiLevelDatas;
+    std::stable_sort(byPoints.begin(), byPoints.end(),
+                     [](const MidiLevelData& a, const MidiLevelData& b) { return a.totalPoint < b.totalPoint; });
+    for (const auto& stage : BuiltInStages()->list) {
+        const auto entry = std::find_if(byPoints.begin(), byPoints.end(),
+                                        [&stage](const MidiLevelData& m) { return m.id == stage->id; });
+        if (entry != byPoints.end()) stage->index = entry->level;
+    }
+}
+
+void DataManager::OnAppPause(bool paused) {
+    // Runs before the state manager raises isBusy for the same trip, so only
+    // an ad in front keeps the save from being written.
+    if (paused && saveOnPause && !GameStateManager::isBusy) Save(false);
+}
+
+void DataManager::OnAppQuit() {
+    if (saveOnQuit) Save(true);
+}
