@@ -11,6 +11,7 @@
 #include "platform/engine/Paths.h"
 #include "platform/engine/Time.h"
 #include "platform/headless/HeadlessBackend.h"
+#include "platform/render/Renderer.h"
 #include "platform/sdk/Haptics.h"
 #include "platform/store/Preferences.h"
 #include "platform/tween/TweenManager.h"
@@ -116,6 +117,7 @@ void StartDesktopDevices() {
         engine::Application::Instance().AddSystem(engine::FrameStage::Input,
                                                   [null] { null->Advance(engine::Time::unscaledDeltaTime()); });
     engine::Haptics::SetSink(std::make_unique<engine::SdlRumbleSink>());
+    engine::Renderer::Install();
 }
 
 void StopDevices() {

@@ -1,0 +1,100 @@
+#include "content/AudioFxPool.h"
+
+#include "content/SoundFxManager.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Log.h"
+
+#include <algorithm>
+
+namespace {
+constexpr std::string_view kTag = "AudioFxPool";
+}
+
+void AudioFxPool::Init(std::shared_ptr<engine::AudioClip> poolClip, float latency, float volume, int poolCount) {
+    clip = std::move(poolClip);
+    Latency = latency;
+    Volume = volume;
+    PoolCount = std::max(0, poolCount);
+    ClearPool();
+    const std::string name = clip ? clip->name() : gameObject().name();
+    for (int i = 0; i < PoolCount && static_cast<int>(AudioSourcesPool.size()) < PoolCount; ++i) {
+        engine::GameObject* child = engine::GameObject::Create(name + std::to_string(i), &transform());
+        auto* component = child->AddComponent<AudioSourceComponent>();
+        component->source().SetPlayOnLoad(false);
+        component->source().SetClip(clip);
+        auto* fx = child->AddComponent<AudioSourceFx>();
+        fx->audioSource = component;
+        AudioSourcesPool.emplace_back(fx);
+    }
+}
+
+void AudioFxPool::Play(float volume) {
+    const float latencyPoint = SoundFxManager::SoundLatency();
+    for (const engine::Handle<AudioSourceFx>& handle : AudioSourcesPool) {
+        AudioSourceFx* source = handle.Get();
+        if (source == nullptr || !source->isReady) continue;
+        if (source->pauseTime <= latencyPoint) {
+            source->PlayAtTime(volume, Latency);
+            return;
+        }
+        // Paused past the latency point: it would start late, so re-arm it.
+        source->MakeAudioReady();
+    }
+    engine::Log::Warning(kTag, "Audio not enought");
+}
+
+AudioSourceFx* AudioFxPool::FirstReady() const {
+    for (const engine::Handle<AudioSourceFx>& handle : AudioSourcesPool) {
+        AudioSourceFx* source = handle.Get();
+        if (source != nullptr && source->isReady) return source;
+    }
+    return nullptr;
+}
+
+void AudioFxPool::PlayAtTime(float volume, float time) {
+    if (!SoundFxManager::IsOn()) return;
+    if (AudioSourceFx* source = FirstReady()) source->PlayAtTime(volume, time);
+    else engine::Log::Warning(kTag, "Audio not enought");
+}
+
+void AudioFxPool::PlayAtTimeDelay(float volume, float time, float delay) {
+    if (!SoundFxManager::IsOn()) return;
+    if (AudioSourceFx* source = FirstReady()) source->PlayAtTimeDelay(volume, time, delay);
+    else engine::Log::Warning(kTag, "Audio not enought");
+}
+
+void AudioFxPool::SetMute(bool mute) {
+    for (const engine::Handle<AudioSourceFx>& handle : AudioSourcesPool) {
+        if (AudioSourceFx* source = handle.Get()) source->SetIsMute(mute);
+    }
+}
+
+void AudioFxPool::MakeAudiosReady() {
+    const std::size_t count = std::min(AudioSourcesPool.size(), static_cast<std::size_t>(std::max(0, PoolCount)));
+    for (std::size_t i = 0; i < count; ++i) {
+        if (AudioSourceFx* source = AudioSourcesPool[i].Get()) source->MakeAudioReady();
+    }
+}
+
+engine::Routine AudioFxPool::IEMakeAudiosReady() {
+    const std::size_t count = std::min(AudioSourcesPool.size(), static_cast<std::size_t>(std::max(0, PoolCount)));
+    for (std::size_t i = 0; i < count && i < AudioSourcesPool.size(); ++i) {
+        engine::Handle<AudioSourceFx> handle = AudioSourcesPool[i];
+        if (!handle) continue;
+        handle->MakeAudioReady();
+        while (handle && handle->isArming()) co_await engine::NextFrame();
+    }
+}
+
+void AudioFxPool::ClearPool() {
+    for (auto it = AudioSourcesPool.rbegin(); it != AudioSourcesPool.rend(); ++it) {
+        if (AudioSourceFx* source = it->Get()) source->DestroySource();
+    }
+    AudioSourcesPool.clear();
+}
+
+void AudioFxPool::DestroyPool() {
+    ClearPool();
+    if (clip) clip->UnloadAudioData();
+    engine::Object::DestroyImmediate(&gameObject());
+}

@@ -1,0 +1,34 @@
+#pragma once
+#include "content/AudioSourceFx.h"
+#include "platform/audio/AudioClip.h"
+#include "platform/engine/Component.h"
+#include "platform/engine/Handle.h"
+#include "platform/engine/Routine.h"
+
+#include <memory>
+#include <vector>
+
+// A fixed set of pre-rolled sources for one clip: at most PoolCount plays
+// overlap; a further play while all are busy is dropped.
+class AudioFxPool : public engine::Component {
+public:
+    float Latency = 0.0f;
+    std::shared_ptr<engine::AudioClip> clip;
+    float Volume = 1.0f;
+    int PoolCount = 1;
+    std::vector<engine::Handle<AudioSourceFx>> AudioSourcesPool;
+
+    void Init(std::shared_ptr<engine::AudioClip> poolClip, float latency, float volume, int poolCount);
+    void Play() { Play(Volume); }
+    void Play(float volume);
+    void PlayAtTime(float volume, float time);
+    void PlayAtTimeDelay(float volume, float time, float delay);
+    void SetMute(bool mute);
+    void MakeAudiosReady();
+    engine::Routine IEMakeAudiosReady();
+    void ClearPool();
+    void DestroyPool();
+
+private:
+    AudioSourceFx* FirstReady() const;
+};

@@ -1,0 +1,441 @@
+#include "content/MusicManager.h"
+
+#include "core/GameStateManager.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/StaticReset.h"
+#include "platform/engine/Time.h"
+#include "platform/store/Preferences.h"
+#include "ui/UILoadGame.h"
+#include "ui/UISlider.h"
+#include "ui/UIToggle.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <memory>
+
+MusicManager::ClipChangedDelegate MusicManager::OnClipChanged;
+float MusicManager::latencySeconds = 0.0f;
+AudioClipPtr MusicManager::currentClip;
+engine::RoutineHandle MusicManager::startWait;
+engine::Handle<MusicManager> MusicManager::instanceHandle;
+
+namespace {
+
+const std::string kFadeId = "MusicManager.fade";
+constexpr float kSwapFade = 0.25f;
+constexpr float kStartFade = 0.5f;
+
+const bool registered = [] {
+    engine::StaticReset::Register(&MusicManager::ResetStatics);
+    return true;
+}();
+
+}  // namespace
+
+void MusicManager::ResetStatics() {
+    (void)registered;
+    OnClipChanged.Clear();
+    latencySeconds = 0.0f;
+    currentClip.reset();
+    startWait = {};
+    instanceHandle.Reset();
+}
+
+void MusicManager::OnCreated() {
+    instanceHandle = this;
+    if (!audioSourceReal) audioSourceReal = gameObject().GetComponent<AudioSourceComponent>();
+    if (!audioSourceReal) audioSourceReal = gameObject().AddComponent<AudioSourceComponent>();
+}
+
+void MusicManager::OnFirstFrame() {
+    if (UIToggle* toggle = musicToggle.Get()) {
+        toggle->OnChangedAction([](bool on) {
+            if (on) FadeIn({}, MaxVolume(), 0.5f);
+            else FadeOut({}, 0.5f);
+        });
+    }
+    if (!latencySlider) {
+        engine::Log::Warning(LogTag, "latencySlider NOT FOUND!");
+        return;
+    }
+    BindLatencySlider();
+}
+
+void MusicManager::BindLatencySlider() {
+    latencySeconds = engine::Preferences::GetFloat(std::string(LatencyKey), latencyDesktop);
+    UISlider* slider = latencySlider.Get();
+    slider->SetScaleValue(latencySeconds);
+    engine::Handle<UISlider> handle = slider;
+    slider->OnChangedAction([handle](float) {
+        if (!handle) return;
+        latencySeconds = handle->ScaleValue();
+        engine::Preferences::SetFloat(std::string(LatencyKey), latencySeconds);
+        engine::Preferences::Save();
+    });
+}
+
+engine::AudioSource* MusicManager::Source() {
+    MusicManager* self = instance();
+    if (self == nullptr || !self->audioSourceReal) return nullptr;
+    return &self->audioSourceReal->source();
+}
+
+engine::AudioSource* MusicManager::AudioSourceReal() { return Source(); }
+
+float MusicManager::MaxVolume() {
+    const MusicManager* self = instance();
+    return self ? self->maxVolume : 1.0f;
+}
+
+bool MusicManager::IsPlaying() {
+    const engine::AudioSource* source = Source();
+    return source != nullptr && source->isPlaying();
+}
+
+bool MusicManager::ToggleOn() {
+    const MusicManager* self = instance();
+    const UIToggle* toggle = self ? self->musicToggle.Get() : nullptr;
+    return toggle != nullptr && toggle->isOn();
+}
+
+bool MusicManager::IsOn() {
+    const MusicManager* self = instance();
+    const UIToggle* toggle = self ? self->musicToggle.Get() : nullptr;
+    return toggle == nullptr || toggle->isOn();
+}
+
+void MusicManager::SetAudioClip(const AudioClipPtr& clip) {
+    if (currentClip && (!clip || clip == currentClip || clip->name() == currentClip->name())) return;
+    currentClip = clip;
+    if (clip) OnClipChanged.Invoke(clip->name());
+}
+
+void MusicManager::KillFades() { engine::TweenManager::Kill(kFadeId); }
+
+engine::TweenHandle MusicManager::FadeVolume(float to, float duration, engine::Ease ease, bool unscaled) {
+    return engine::TweenManager::To(
+               [] {
+                   const engine::AudioSource* source = Source();
+                   return source ? source->volume() : 0.0f;
+               },
+               [](float volume) {
+                   if (engine::AudioSource* source = Source()) source->SetVolume(volume);
+               },
+               to, duration)
+        .SetEase(ease)
+        .SetUnscaled(unscaled)
+        .SetId(kFadeId)
+        .SetTarget(instance());
+}
+
+// --- loading ------------------------------------------------------------------
+
+bool MusicManager::AutoPlayAllowed() {
+    const GameState state = GameStateManager::CurrentState();
+    return state == GameState::LoadData || state == GameState::Idle || state == GameState::GameOver ||
+           state == GameState::Complete;
+}
+
+void MusicManager::AnswerLoaded(const LoadCallback<AudioClipPtr>& onDone, const std::string& fileId, bool autoPlay,
+                                AudioClipPtr clip, FileStatus status, const std::string& error) {
+    if (!clip || status != FileStatus::Success) {
+        if (onDone) onDone(nullptr, status, error);
+        return;
+    }
+    clip->SetName(fileId);
+    Init(
+        [onDone, clip](bool ok) {
+            if (onDone) onDone(ok ? clip : nullptr, ok ? FileStatus::Success : FileStatus::Fail, {});
+        },
+        clip, autoPlay && AutoPlayAllowed(), kSwapFade);
+}
+
+engine::Routine MusicManager::Load(LoadCallback<AudioClipPtr> onDone, std::string fileId, std::string fileUrl,
+                                   bool autoPlay, bool downloadToPlay) {
+    auto once = std::make_shared<AnswerOnce<AudioClipPtr, FileStatus, const std::string&>>(std::move(onDone));
+    const auto answer = [once](AudioClipPtr value, FileStatus result, const std::string& message) {
+        (*once)(std::move(value), result, message);
+    };
+    if (fileId.empty()) {
+        // An empty id still answers, so that no caller waits for ever.
+        Init({}, instance() ? instance()->defaultClip : nullptr, true, kSwapFade);
+        answer(nullptr, FileStatus::NotFound, "Not found");
+        co_return;
+    }
+    if (currentClip && currentClip->name() == fileId) {
+        if (autoPlay) Play({}, 0.0f, true, kStartFade);
+        answer(currentClip, FileStatus::Success, {});
+        co_return;
+    }
+    const std::string fileName = fileId + ".mp3";
+    AudioClipPtr clip;
+    FileStatus status = FileStatus::Fail;
+    std::string error;
+    const LoadCallback<AudioClipPtr> keep = [&](AudioClipPtr value, FileStatus result, const std::string& message) {
+        clip = std::move(value);
+        status = result;
+        error = message;
+    };
+    const auto cached = [](const std::string& file) {
+        const std::string cachedPath = FileExtend::FileNameToPath(file);
+        std::error_code code;
+        return !cachedPath.empty() && std::filesystem::is_regular_file(cachedPath, code);
+    };
+    if (fileUrl.empty()) {
+        co_await FileExtend::DOLoadRes<AudioClipPtr>(keep, "tracks/" + fileId);
+    } else if (fileUrl.find("http") != std::string::npos) {
+        if (cached(fileName)) {
+            co_await FileExtend::DOGet<AudioClipPtr>(keep, fileUrl, fileName);
+        } else if (downloadToPlay && FileExtend::IsConnected()) {
+            UILoadGame::SetStatus("Only one download to play...");
+            co_await FileExtend::DOGet<AudioClipPtr>(keep, fileUrl, fileName);
+        } else {
+            Init({}, instance() ? instance()->defaultClip : nullptr, true, kSwapFade);
+            if (downloadToPlay) answer(nullptr, FileStatus::NoInternet, "No Internet");
+            else answer(nullptr, FileStatus::NotFound, "Not found");
+            co_return;
+        }
+    } else if (cached(fileUrl + ".mp3")) {
+        co_await FileExtend::DOGet<AudioClipPtr>(keep, fileUrl, fileUrl + ".mp3");
+    } else if (fileUrl.find('/') != std::string::npos) {
+        co_await FileExtend::DOLoadAudioClip(keep, fileUrl, fileName, true);
+    } else {
+        co_await FileExtend::DOLoadRes<AudioClipPtr>(keep, "tracks/" + fileUrl);
+    }
+    AnswerLoaded(answer, fileId, autoPlay, std::move(clip), status, error);
+}
+
+engine::Routine MusicManager::DoPlay(std::string fileName, bool autoPlay, BoolCallback onDone) {
+    AudioClipPtr clip;
+    co_await FileExtend::DOLoadRes<AudioClipPtr>(
+        [&clip](AudioClipPtr value, FileStatus, const std::string&) { clip = std::move(value); }, fileName);
+    if (clip) Init(std::move(onDone), clip, autoPlay, kSwapFade);
+}
+
+// --- clip swap ---------------------------------------------------------------
+
+void MusicManager::MakeCurrent(const AudioClipPtr& clip, BoolCallback onDone, bool autoPlay) {
+    engine::AudioSource* source = Source();
+    if (clip->loadState() == engine::AudioDataLoadState::Unloaded) clip->LoadAudioData();
+    SetAudioClip(clip);
+    if (source) source->SetClip(clip);
+    if (autoPlay) Play(std::move(onDone), 0.0f, true, kStartFade);
+    else if (onDone) onDone(true);
+}
+
+void MusicManager::Init(BoolCallback onDone, AudioClipPtr clip, bool autoPlay, float fadeTime) {
+    if (!clip) {
+        engine::Log::Warning(LogTag, "Init: no clip");
+        if (onDone) onDone(false);
+        return;
+    }
+    KillFades();
+    if (!currentClip) {
+        MakeCurrent(clip, std::move(onDone), autoPlay);
+        return;
+    }
+    if (clip->name() != currentClip->name()) {
+        Stop(
+            [clip, onDone = std::move(onDone), autoPlay] {
+                const AudioClipPtr old = currentClip;
+                // Forget the old clip first so that the new one counts as a change.
+                currentClip.reset();
+                if (old && old != clip) old->UnloadAudioData();
+                MakeCurrent(clip, onDone, autoPlay);
+            },
+            false, fadeTime);
+        return;
+    }
+    if (autoPlay && !IsPlaying()) Play(std::move(onDone), 0.0f, true, kStartFade);
+    else if (onDone) onDone(true);
+}
+
+void MusicManager::RemoveClip() {
+    KillFades();
+    if (engine::AudioSource* source = Source()) source->Stop();
+    currentClip.reset();
+}
+
+// --- playing -------------------------------------------------------------------
+
+void MusicManager::Play(BoolCallback onDone, float time, bool loop, float fadeTime) {
+    MusicManager* self = instance();
+    engine::AudioSource* source = Source();
+    if (self == nullptr || source == nullptr || !currentClip) {
+        engine::Log::Error(LogTag, "Play: no music source or clip");
+        if (onDone) onDone(false);
+        return;
+    }
+    KillFades();
+    if (time >= currentClip->length()) {
+        if (onDone) onDone(false);
+        return;
+    }
+    if (source->clip() != currentClip) source->SetClip(currentClip);
+    source->SetTime(std::max(0.0f, time));
+    source->SetLoop(loop);
+    source->SetVolume(0.0f);
+    source->SetPitch(1.0f);
+    source->Play();
+    if (startWait.IsRunning()) self->StopRoutine(startWait);
+    startWait = self->StartRoutine(self->WaitForStart(std::move(onDone), time, fadeTime));
+}
+
+engine::Routine MusicManager::WaitForStart(BoolCallback onDone, float time, float fadeTime) {
+    const auto fail = [&onDone](std::string_view message) {
+        engine::Log::Error(LogTag, message);
+        if (onDone) onDone(false);
+    };
+    double start = engine::Time::time();
+    // Looked at from the next frame on, so that a pause or stop in the same
+    // frame as the start counts; the position needs a frame to move anyway.
+    co_await engine::NextFrame();
+    // The source is fetched afresh each frame: it may live on another object.
+    while (Source() != nullptr && !Source()->isPlaying()) {
+        if (engine::Time::time() - start > StartWaitLimit) {
+            fail("Play Music failed!");
+            co_return;
+        }
+        co_await engine::NextFrame();
+    }
+    start = engine::Time::time();
+    while (Source() != nullptr && Source()->time() <= static_cast<double>(time) + latencySeconds) {
+        if (engine::Time::time() - start > StartWaitLimit) {
+            fail("Play Music -> wait latency failed!");
+            co_return;
+        }
+        co_await engine::NextFrame();
+    }
+    engine::AudioSource* source = Source();
+    if (source == nullptr) {
+        fail("Play Music failed!");
+        co_return;
+    }
+    if (onDone) onDone(true);
+    if (ToggleOn()) {
+        source->SetVolume(0.0f);
+        FadeVolume(MaxVolume(), fadeTime, engine::Ease::Linear, false);
+    }
+}
+
+void MusicManager::Stop(DoneCallback onDone, bool pitch, float fadeTime) {
+    KillFades();
+    engine::AudioSource* source = Source();
+    if (source == nullptr) {
+        if (onDone) onDone();
+        return;
+    }
+    if (fadeTime <= 0.0f || source->volume() <= 0.0f) {
+        source->Stop();
+        if (onDone) onDone();
+        return;
+    }
+    if (!source->isPlaying()) {
+        if (onDone) onDone();
+        return;
+    }
+    FadeVolume(0.0f, fadeTime, engine::Ease::OutCubic, true)
+        .OnUpdate([pitch] {
+            engine::AudioSource* playing = Source();
+            // The pitch sinks with the volume: a slow-down at the end.
+            if (pitch && playing) playing->SetPitch(playing->volume());
+        })
+        .OnComplete([onDone = std::move(onDone)] {
+            if (engine::AudioSource* stopped = Source()) {
+                stopped->Stop();
+                stopped->SetPitch(1.0f);
+                stopped->SetVolume(MaxVolume());
+            }
+            if (onDone) onDone();
+        });
+}
+
+engine::Routine MusicManager::DOStop(float fadeTime) {
+    engine::AudioSource* source = Source();
+    if (source == nullptr) co_return;
+    const float startVolume = source->volume();
+    float clock = 0.0f;
+    // Unscaled, so that a stop asked for during a pause still ends.
+    while (fadeTime > 0.0f && source->volume() > 0.0f) {
+        clock += engine::Time::unscaledDeltaTime();
+        source->SetVolume(std::max(0.0f, startVolume * (1.0f - clock / fadeTime)));
+        if (source->volume() <= 0.0f) break;
+        co_await engine::NextFrame();
+        source = Source();
+        if (source == nullptr) co_return;
+    }
+    source->Stop();
+    source->SetPitch(1.0f);
+    source->SetVolume(MaxVolume());
+}
+
+void MusicManager::Pause() {
+    KillFades();
+    if (engine::AudioSource* source = Source()) source->Pause();
+}
+
+void MusicManager::UnPause(float fadeTime) {
+    engine::AudioSource* source = Source();
+    if (source == nullptr) return;
+    if (fadeTime > 0.0f) source->SetVolume(0.0f);
+    if (ToggleOn()) {
+        if (fadeTime > 0.0f) FadeVolume(MaxVolume(), fadeTime, engine::Ease::Linear, false);
+        else source->SetVolume(MaxVolume());
+    }
+    source->UnPause();
+}
+
+void MusicManager::FadeIn(DoneCallback onDone, float volume, float fadeTime) {
+    KillFades();
+    if (!ToggleOn()) return;
+    FadeVolume(volume, fadeTime, engine::Ease::InCubic, true).OnComplete([onDone = std::move(onDone)] {
+        if (onDone) onDone();
+    });
+}
+
+void MusicManager::FadeOut(DoneCallback onDone, float fadeTime) {
+    KillFades();
+    if (Source() == nullptr) return;
+    FadeVolume(0.0f, fadeTime, engine::Ease::OutCubic, true).OnComplete([onDone = std::move(onDone)] {
+        if (onDone) onDone();
+    });
+}
+
+void MusicManager::SetPitch(float pitch, float timeAnim, DoneCallback onDone, FloatCallback onUpdate) {
+    engine::AudioSource* source = Source();
+    if (source == nullptr) return;
+    if (timeAnim <= 0.0f) {
+        source->SetPitch(pitch);
+        return;
+    }
+    KillFades();
+    engine::TweenManager::To(
+        [] {
+            const engine::AudioSource* current = Source();
+            return current ? current->pitch() : 1.0f;
+        },
+        [](float value) {
+            if (engine::AudioSource* current = Source()) current->SetPitch(value);
+        },
+        pitch, timeAnim)
+        .SetUnscaled(true)
+        .SetId(kFadeId)
+        .SetTarget(instance())
+        .OnUpdate([onUpdate = std::move(onUpdate)] {
+            const engine::AudioSource* current = Source();
+            if (onUpdate && current && ToggleOn()) onUpdate(current->volume());
+        })
+        .OnComplete([onDone = std::move(onDone)] {
+            if (onDone) onDone();
+        });
+}
+
+void MusicManager::UpdateLatencyDefault() {
+    const MusicManager* self = instance();
+    if (self == nullptr) return;
+    // Our builds count as the editor's platform.
+    latencySeconds = self->latencyDesktop;
+    engine::Preferences::SetFloat(std::string(LatencyKey), latencySeconds);
+    engine::Preferences::Save();
+}

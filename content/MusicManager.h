@@ -1,0 +1,101 @@
+#pragma once
+#include "content/AudioSourceComponent.h"
+#include "content/FileExtend.h"
+#include "content/FileStatus.h"
+#include "platform/engine/Component.h"
+#include "platform/engine/Event.h"
+#include "platform/engine/Handle.h"
+#include "platform/engine/Routine.h"
+#include "platform/engine/RoutineHandle.h"
+#include "platform/tween/TweenManager.h"
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+class UISlider;
+class UIToggle;
+
+// The one song player: the menu preview and the running level's song. Play
+// answers only once the playback position has passed the start time plus the
+// "latency" setting, so that the level's clock starts with what is heard.
+class MusicManager : public engine::Component {
+public:
+    using ClipChangedDelegate = engine::Event<std::string>;
+    using BoolCallback = std::function<void(bool)>;
+    using DoneCallback = std::function<void()>;
+    using FloatCallback = std::function<void(float)>;
+
+    static constexpr std::string_view LogTag = "MusicManager";
+    static constexpr std::string_view LatencyKey = "latency";
+    // Both limits of the start wait, in game time.
+    static constexpr double StartWaitLimit = 5.0;
+
+    // Scene values. Without a source the one on this object is used.
+    engine::Handle<AudioSourceComponent> audioSourceReal;
+    AudioClipPtr defaultClip;
+    engine::Handle<UIToggle> musicToggle;
+    engine::Handle<UISlider> latencySlider;
+    float maxVolume = 0.75f;
+    float latencyAndroid = 0.125f;
+    float latencyIOS = 0.1f;
+    // Our desktop and headless builds take the editor's default.
+    float latencyDesktop = 0.075f;
+
+    static MusicManager* instance() { return instanceHandle.Get(); }
+    static ClipChangedDelegate OnClipChanged;
+
+    static engine::AudioSource* AudioSourceReal();
+    static float MaxVolume();
+    static bool IsPlaying();
+    static bool IsOn();
+
+    static float latency() { return latencySeconds; }
+    static void SetLatency(float seconds) { latencySeconds = seconds; }
+    static const AudioClipPtr& AudioClip() { return currentClip; }
+    // Ignores null, the current clip and a clip of the same name; raises
+    // OnClipChanged for a new one.
+    static void SetAudioClip(const AudioClipPtr& clip);
+
+    // Makes the clip of song fileId current; answers once.
+    static engine::Routine Load(LoadCallback<AudioClipPtr> onDone, std::string fileId, std::string fileUrl,
+                                bool autoPlay, bool downloadToPlay);
+    static void Init(BoolCallback onDone, AudioClipPtr clip, bool autoPlay, float fadeTime);
+    // Answers true once the start is heard, false when it cannot start.
+    static void Play(BoolCallback onDone, float time, bool loop, float fadeTime);
+    static void Stop(DoneCallback onDone, bool pitch, float fadeTime);
+    static engine::Routine DOStop(float fadeTime);
+    static void Pause();
+    static void UnPause(float fadeTime);
+    static void FadeIn(DoneCallback onDone, float volume, float fadeTime);
+    static void FadeOut(DoneCallback onDone, float fadeTime);
+    static void SetPitch(float pitch, float timeAnim, DoneCallback onDone = {}, FloatCallback onUpdate = {});
+    static void RemoveClip();
+    static void UpdateLatencyDefault();
+    static engine::Routine DoPlay(std::string fileName, bool autoPlay, BoolCallback onDone);
+
+    static void ResetStatics();
+
+protected:
+    void OnCreated() override;
+    void OnFirstFrame() override;
+
+private:
+    static engine::AudioSource* Source();
+    static void KillFades();
+    // Volume tween of the music source; unscaled ones run while paused.
+    static engine::TweenHandle FadeVolume(float to, float duration, engine::Ease ease, bool unscaled);
+    static void MakeCurrent(const AudioClipPtr& clip, BoolCallback onDone, bool autoPlay);
+    static void AnswerLoaded(const LoadCallback<AudioClipPtr>& onDone, const std::string& fileId, bool autoPlay,
+                             AudioClipPtr clip, FileStatus status, const std::string& error);
+    // The toggle exists and is on (IsOn also answers true without one).
+    static bool ToggleOn();
+    static bool AutoPlayAllowed();
+    engine::Routine WaitForStart(BoolCallback onDone, float time, float fadeTime);
+    void BindLatencySlider();
+
+    static float latencySeconds;
+    static AudioClipPtr currentClip;
+    static engine::RoutineHandle startWait;
+    static engine::Handle<MusicManager> instanceHandle;
+};

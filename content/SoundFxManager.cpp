@@ -1,0 +1,130 @@
+#include "content/SoundFxManager.h"
+
+#include "platform/audio/AudioDecoder.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/Paths.h"
+#include "platform/engine/StaticReset.h"
+
+#include <filesystem>
+#include <system_error>
+#include <vector>
+
+engine::Handle<SoundFxManager> SoundFxManager::managerHandle;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const bool registered = [] {
+    engine::StaticReset::Register(&SoundFxManager::ResetStatics);
+    return true;
+}();
+
+}  // namespace
+
+void SoundFxManager::ResetStatics() {
+    (void)registered;
+    managerHandle.Reset();
+}
+
+void SoundFxManager::OnCreated() { managerHandle = this; }
+
+SoundFxManager::Registry& SoundFxManager::Pools() {
+    if (!AudioDictionary) AudioDictionary.emplace();
+    return *AudioDictionary;
+}
+
+void SoundFxManager::OnFirstFrame() {
+    if (!AudioDictionary) {
+        Registry& pools = Pools();
+        for (engine::Transform* child : transform().children()) {
+            if (auto* pool = child->gameObject().GetComponent<AudioFxPool>()) pools[child->gameObject().name()] = pool;
+        }
+    }
+    StartRoutine(ArmPools());
+}
+
+engine::Routine SoundFxManager::ArmPools() {
+    co_await engine::EndOfFrame();
+    std::vector<engine::Handle<AudioFxPool>> pools;
+    for (const auto& [name, pool] : Pools()) pools.push_back(pool);
+    for (const engine::Handle<AudioFxPool>& pool : pools) {
+        if (pool) co_await pool->IEMakeAudiosReady();
+    }
+}
+
+float SoundFxManager::SoundLatency() {
+    const SoundFxManager* self = manager();
+    return self ? self->soundLatency : 0.0f;
+}
+
+bool SoundFxManager::IsOn() {
+    const SoundFxManager* self = manager();
+    return self == nullptr || self->isOn;
+}
+
+void SoundFxManager::Play(const std::string& name) {
+    SoundFxManager* self = manager();
+    if (self == nullptr) {
+        engine::Log::Error(LogTag, "Play Error: " + name + " doesnt exist!");
+        return;
+    }
+    const Registry& pools = self->Pools();
+    const auto found = pools.find(name);
+    if (found == pools.end() || !found->second) {
+        engine::Log::Error(LogTag, "Play Error: " + name + " doesnt exist!");
+        return;
+    }
+    self->audioFx = found->second;
+    found->second->Play();
+}
+
+void SoundFxManager::AddSoundFx(const std::shared_ptr<engine::AudioClip>& clip) {
+    if (!clip || Pools().contains(clip->name())) return;
+    engine::GameObject* child = engine::GameObject::Create(clip->name(), &transform());
+    auto* pool = child->AddComponent<AudioFxPool>();
+    pool->Init(clip, soundLatency, 1.0f, 1);
+    Pools()[clip->name()] = pool;
+    // Pools added after the start are armed at once, or they could never play.
+    pool->MakeAudiosReady();
+}
+
+void SoundFxManager::CreateSoundPool() {
+    const fs::path dir = fs::path(engine::Paths::resourcesPath()) / Path;
+    std::error_code error;
+    fs::directory_iterator it(dir, error);
+    if (error) {
+        engine::Log::Error(LogTag, "CreateSoundPool: " + Path + " is not correct!?");
+        return;
+    }
+    for (const fs::directory_entry& entry : it) {
+        if (!entry.is_regular_file(error)) continue;
+        engine::AudioDecodeResult decoded = engine::AudioDecoder::Decode(entry.path(), entry.path().stem().string());
+        if (decoded.clip) AddSoundFx(decoded.clip);
+        else engine::Log::Warning(LogTag, entry.path().filename().string() + ": " + decoded.error);
+    }
+}
+
+void SoundFxManager::RemoveAudioFx(AudioFxPool* pool) {
+    if (pool == nullptr) return;
+    Registry& pools = Pools();
+    for (auto it = pools.begin(); it != pools.end(); ++it) {
+        if (it->second.Get() == pool) {
+            pools.erase(it);
+            break;
+        }
+    }
+    DestroyAudio(pool);
+}
+
+void SoundFxManager::DestroyAudio(AudioFxPool* pool) {
+    if (pool != nullptr) pool->DestroyPool();
+}
+
+void SoundFxManager::ClearSoundPool() {
+    std::vector<engine::Handle<AudioFxPool>> pools;
+    for (const auto& [name, pool] : Pools()) pools.push_back(pool);
+    for (const engine::Handle<AudioFxPool>& pool : pools) DestroyAudio(pool.Get());
+    Pools().clear();
+}

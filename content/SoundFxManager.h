@@ -1,0 +1,53 @@
+#pragma once
+#include "content/AudioFxPool.h"
+#include "platform/audio/AudioClip.h"
+#include "platform/engine/Component.h"
+#include "platform/engine/Handle.h"
+#include "platform/engine/Routine.h"
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+// The scene registry of pre-rolled effect pools by name, for effects that
+// must sound the moment their object changes state.
+class SoundFxManager : public engine::Component {
+public:
+    using Registry = std::map<std::string, engine::Handle<AudioFxPool>>;
+
+    static constexpr std::string_view LogTag = "SoundFxManager";
+
+    // None until the first frame builds it from the child pools.
+    std::optional<Registry> AudioDictionary;
+    float soundLatency = 0.0f;
+    bool isOn = true;
+    std::string Path = "SoundFx/";
+    engine::Handle<AudioFxPool> audioFx;
+
+    static SoundFxManager* manager() { return managerHandle.Get(); }
+
+    static void Play(const std::string& name);
+    // Without a manager: no latency, and nothing holds effects off.
+    static float SoundLatency();
+    static bool IsOn();
+
+    void AddSoundFx(const std::shared_ptr<engine::AudioClip>& clip);
+    void CreateSoundPool();
+    void RemoveAudioFx(AudioFxPool* pool);
+    void DestroyAudio(AudioFxPool* pool);
+    void ClearSoundPool();
+
+    static void ResetStatics();
+
+protected:
+    void OnCreated() override;
+    void OnFirstFrame() override;
+
+private:
+    Registry& Pools();
+    engine::Routine ArmPools();
+
+    static engine::Handle<SoundFxManager> managerHandle;
+};

@@ -1,0 +1,63 @@
+#pragma once
+#include "content/AudioSourceComponent.h"
+#include "platform/audio/AudioClip.h"
+#include "platform/engine/Component.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Handle.h"
+
+#include <glm/vec3.hpp>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+class UIToggle;
+
+// Interface and menu sounds played by name from the packaged folder "Sounds"
+// on a small pool of sources, while the player's sound switch is on.
+class SoundManager : public engine::Component {
+public:
+    using ClipPtr = std::shared_ptr<engine::AudioClip>;
+
+    // A scene object with a source of its own.
+    struct SoundObj {
+        engine::Handle<engine::GameObject> soundObject;
+        engine::Handle<AudioSourceComponent> aSource;
+
+        SoundObj(const std::string& name, engine::Transform* parent);
+    };
+
+    bool loadAllSoundsAtStart = true;
+    std::string soundPath = "Sounds";
+    std::string soundIntro = "sfx_intro";
+    engine::Handle<UIToggle> soundToggle;
+    int soundObjTempList = 10;
+    engine::Transform* parrentTransform = nullptr;
+
+    static SoundManager* instance() { return instanceHandle.Get(); }
+    static std::map<std::string, ClipPtr> allSounds;
+    static std::vector<SoundObj> soundObjList;
+
+    static void Play(const std::string& fileName);
+    // For button bindings in the scene.
+    void UIPlay(const std::string& fileName) { Play(fileName); }
+    static void LoadAllSounds(const std::string& path);
+    // Without an instance or a toggle nothing holds the switch off.
+    static bool IsOn();
+    static std::string TAG();
+    static void PlayTemp(const ClipPtr& clip, bool setPos = false, glm::vec3 pos = {});
+    static void PlayClipAt(const ClipPtr& clip, bool setPos = false, glm::vec3 pos = {});
+    static void TestComboSound();
+
+    static void ResetStatics();
+
+protected:
+    void OnCreated() override;
+    void OnFirstFrame() override;
+
+private:
+    static ClipPtr LoadClip(const std::string& resourceName);
+
+    static engine::Handle<SoundManager> instanceHandle;
+};

@@ -1,0 +1,285 @@
+// Road layout of a generated level: move types, lanes, heights, lands and
+// obstacles per segment.
+#include "level/LevelMap.h"
+#include "level/LevelMaths.h"
+
+#include <cmath>
+
+namespace {
+enum class HeightMode { None, Fast, Slow };
+enum class ObstacleKind { FakeTiles = 0, Thorns = 1, Hammers = 2 };
+
+using Land = GameplayConfigs::LandProperties;
+
+bool IsJumpLike(MoveType move) { return move == MoveType::Jump || move == MoveType::CrossJump; }
+
+bool IsBottomCell(GameplayConfigs::ObstaclePosition p) {
+    using P = GameplayConfigs::ObstaclePosition;
+    return p == P::BotLeft || p == P::BotMid || p == P::BotRight;
+}
+
+// Everything the layout carries from one segment to the next.
+struct LayoutState {
+    Land currentLand;
+    Land prevLandLaid = Land::Default();
+    MoveType prevMove = MoveType::Run;
+    RoadSegmentData* prevSeg = nullptr;
+    const NoteList* prevCombo = nullptr;
+    int nextLane = 2;
+    int prevLane = 2;
+    bool directionLeft = true;
+    int runCredit = 1;
+    HeightMode heightMode = HeightMode::None;
+    int downCountdown = 2;
+    bool raised = false;
+    float offsetY = 0.0f;
+    float prevOffsetY = 0.0f;
+    int lastNextComboClass = -1;
+    ObstacleKind obstacleKind = ObstacleKind::FakeTiles;
+    int formCounters[3] = {0, 0, 0};
+    float lastObstacleDistance = 0.0f;
+    bool prevWasRun = false;
+    int starCounter = 1;
+    int prevMovingAction = 0;
+    int lastRelaid = -2;
+    std::vector<RoadSegmentData*> diamondRun;
+};
+
+struct MoveChoice {
+    MoveType move = MoveType::Jump;
+    int credit = 1;
+    int lane = 2;
+};
+}  // namespace
+
+const NoteList* LevelMap::GetNoteDataCombo(const RoadSegmentData& segmentData, int& noteType) const {
+    const NoteData* note = segmentData.sourceNote ? segmentData.sourceNote : GetNoteDataByIndex(segmentData.index);
+    return ComboOf(note, noteType);
+}
+
+void LevelMap::SetupRoadDatas(float /*roadPieceScale*/, float startTime, float levelDifficult, bool isSimpleSegment,
+                              bool isSimpleHeight) {
+    if (roadDatas.empty()) return;
+    const GameplayConfigs& tuning = LevelMaths::configs;
+    const float end = roadDatas.back()->atTime;
+    const auto progress = [end](const RoadSegmentData& seg) { return end != 0.0f ? seg.atTime / end : 0.0f; };
+    const auto stepHeight = [isSimpleHeight](float len) {
+        return isSimpleHeight ? 0.0f : LevelMaths::CalculateTileHeight(len);
+    };
+    LayoutState s;
+    s.currentLand = LevelMaths::GetLandPropertiesByProcess(0.0f);
+    s.prevSeg = roadDatas.front().get();
+    const int minClass = ToInt(minNoteType);
+
+    for (std::size_t i = 0; i < roadDatas.size(); ++i) {
+        Guard("SetupRoadDatas", [&] {
+            RoadSegmentData& seg = *roadDatas[i];
+            const float prevLength = s.prevSeg->length;
+            // 1. The combo that holds this note and its neighbours.
+            int comboClass = -1;
+            const NoteList* combo = GetNoteDataCombo(seg, comboClass);
+            const int first = combo && !combo->empty() ? combo->front()->index : seg.index;
+            const int last = combo && !combo->empty() ? combo->back()->index : seg.index;
+            const NoteData* nextNote = GetNoteDataByIndex(last + 1);
+            const NoteData* prevNote = GetNoteDataByIndex(first - 1);
+
+            // 2. How the ball takes it.
+            MoveChoice choice{MoveType::Jump, 1, s.nextLane};
+            const auto fastForm = [&](MoveType move) {
+                choice = {move, 1, s.prevLane};
+                if (s.prevMove != MoveType::Run && s.heightMode == HeightMode::Fast) {
+                    s.offsetY += s.raised ? -stepHeight(prevLength) : stepHeight(prevLength);
+                    s.raised = !s.raised;
+                }
+                s.heightMode = HeightMode::Fast;
+            };
+            const auto crossJump = [&] {
+                if (isSimpleSegment) {
+                    fastForm(MoveType::Jump);
+                    return;
+                }
+                s.diamondRun.push_back(&seg);
+                s.currentLand.landCount = 1;
+                s.currentLand.tileSize = 1;
+                choice = {MoveType::CrossJump, 1, LevelMaths::Clamp(s.prevLane, 1, 3)};
+                s.heightMode = HeightMode::Fast;
+            };
+            if (!combo) {
+                if (i == 0) {
+                    choice = {MoveType::Run, s.runCredit - 1, s.nextLane};
+                } else if (s.prevMove != MoveType::Run) {
+                    s.offsetY += stepHeight(prevLength);
+                }
+            } else if (comboClass == minClass) {
+                if (!nextNote || !prevNote) {
+                    // a jump from the walked lane
+                } else {
+                    int nextClass = -1;
+                    const NoteList* nextCombo = ComboOf(nextNote, nextClass);
+                    s.lastNextComboClass = nextClass;
+                    if (!nextCombo || combo->size() < 3) {
+                        // a jump from the walked lane
+                    } else if (!IsJumpLike(s.prevMove)) {
+                        fastForm(MoveType::Jump);
+                    } else if (seg.deltaTimeWithNext <= tuning.breakCombo * MinNoteDeltaTime) {
+                        crossJump();
+                    } else if (s.lastNextComboClass == comboClass) {
+                        fastForm(MoveType::Run);
+                    } else {
+                        crossJump();
+                    }
+                }
+            } else if (s.runCredit == 0) {
+                // a jump from the walked lane
+            } else if (s.prevMove == MoveType::Run && combo != s.prevCombo) {
+                // a jump from the walked lane
+            } else if (s.lastNextComboClass == minClass) {
+                choice = {MoveType::Run, s.runCredit, s.nextLane};
+            } else {
+                choice = {MoveType::Run, s.runCredit - 1, s.nextLane};
+                const int d = s.heightMode == HeightMode::Slow ? s.downCountdown : 2;
+                if (d == 0) {
+                    s.offsetY += stepHeight(prevLength);
+                    s.downCountdown = 2;
+                    s.raised = true;
+                } else {
+                    if (s.heightMode == HeightMode::Slow && s.raised) {
+                        if (seg.deltaTimeWithPrev * speed >= tuning.minDistanceToDown) {
+                            s.offsetY -= stepHeight(prevLength);
+                            s.raised = false;
+                        }
+                    } else {
+                        s.raised = false;
+                    }
+                    s.downCountdown = d - 1;
+                }
+                s.heightMode = HeightMode::Slow;
+            }
+            s.runCredit = choice.credit;
+            const int lane = choice.lane;
+
+            // 3. The song ends on a jump.
+            const MoveType move = i + 1 == roadDatas.size() ? MoveType::Jump : choice.move;
+
+            // 4. Obstacles.
+            Land land = s.currentLand;
+            const float distance = seg.atTime * speed;
+            if (seg.atTime > 3.0f && land.landCount == 3 && move != MoveType::CrossJump &&
+                distance - s.lastObstacleDistance >
+                    LevelMaths::GetMinDistaceToHasObstacle(progress(seg), levelDifficult)) {
+                const int kind = static_cast<int>(s.obstacleKind);
+                if (s.obstacleKind == ObstacleKind::FakeTiles) {
+                    land.landObstacles = LevelMaths::GetLandObstacleForm(s.formCounters[kind]);
+                } else if (s.obstacleKind == ObstacleKind::Thorns) {
+                    land.objectObstacles = LevelMaths::GetThornForm(s.formCounters[kind]);
+                } else {
+                    land.objectObstacles = LevelMaths::GetHammerForm(s.formCounters[kind]);
+                    if (s.prevMove != MoveType::Run) {
+                        for (auto& obstacle : land.objectObstacles.obstacles) {
+                            if (obstacle.type == NoteObjectType::O2F &&
+                                (move != MoveType::Run || IsBottomCell(obstacle.position)))
+                                obstacle.type = NoteObjectType::O1D;
+                        }
+                    }
+                }
+                if (move == MoveType::Jump) ++s.formCounters[kind];
+                if (move != MoveType::Run || s.prevWasRun) {
+                    s.obstacleKind = static_cast<ObstacleKind>((kind + 1) % 3);
+                    s.lastObstacleDistance = distance;
+                }
+            }
+
+            // 5. Sideways motion of wide lands.
+            seg.tileMovingAction =
+                (move == MoveType::CrossJump || i < 2 || land.landCount < 3) ? 0 : (s.prevMovingAction == 1 ? 2 : 1);
+            s.prevMovingAction = seg.tileMovingAction;
+
+            // 6. Shape.
+            if (s.prevMove != MoveType::Run && !combo && land.landCount == 1) land.shape = "Tile";
+
+            // 7. Lay the segment.
+            seg.SetPieces(speed, land, move, s.offsetY, lane, progress(seg), isSimpleSegment);
+
+            // 8. Stars and the checkpoint.
+            if (move == MoveType::Jump) {
+                if (seg.atTime > end * (static_cast<float>(s.starCounter) * 0.34f) || seg.atTime == end) {
+                    seg.AddStarNote();
+                    ++s.starCounter;
+                }
+                if (seg.atTime <= startTime) checkPointSegment = &seg;
+                else if (!checkPointSegment || checkPointSegment->index == 0) checkPointSegment = &seg;
+            }
+
+            // 9. The land and lane for the next segment.
+            if (seg.nextSegment) {
+                if (move == MoveType::Run) {
+                    s.currentLand = land;
+                    s.nextLane = lane;
+                    s.prevWasRun = true;
+                } else {
+                    s.currentLand = LevelMaths::GetLandPropertiesByProcess(progress(*seg.nextSegment));
+                    int range = LevelMaths::GetNoteRange(seg.deltaTimeWithNext, seg.atTime);
+                    if (lane == 2) range = std::max(range, 1);
+                    if (seg.atTime <= 3.0f) range = 0;
+                    s.nextLane = s.directionLeft ? lane - range : lane + range;
+                    if (range > 0) s.directionLeft = !s.directionLeft;
+                    s.prevWasRun = false;
+                }
+                const bool narrow = move == MoveType::CrossJump || s.currentLand.landCount == 3;
+                s.nextLane = narrow ? LevelMaths::Clamp(s.nextLane, 1, 3) : LevelMaths::Clamp(s.nextLane, 0, 4);
+            }
+
+            // 10. A lone one-lane run at this height and lane becomes a sliding floor.
+            RoadSegmentData& prev = *s.prevSeg;
+            if (i > 0 && s.prevLandLaid.landCount == 1 && s.prevMove == MoveType::Run &&
+                prev.index - s.lastRelaid > 2 && std::abs(s.offsetY - s.prevOffsetY) < 1e-4f &&
+                prev.boneIndex == lane) {
+                Land sliding = s.prevLandLaid;
+                sliding.tileAction = TileActionType::MoveForward;
+                sliding.landCount = 1;
+                prev.SetPieces(speed, sliding, MoveType::Run, s.offsetY, lane, progress(prev), isSimpleSegment);
+                s.lastRelaid = prev.index;
+            }
+
+            // 11. Place in the stretch of floor.
+            if (move == MoveType::Run && s.prevMove != MoveType::Run) seg.segmentPosition = SegmentPosition::Start;
+            else if (move != MoveType::Run) seg.segmentPosition = SegmentPosition::End;
+
+            // 12. Diamonds along a finished cross-jump run.
+            if (s.prevMove == MoveType::CrossJump && move != MoveType::CrossJump) {
+                if (s.diamondRun.size() >= 4) SetDiamondPattern(s.diamondRun);
+                s.diamondRun.clear();
+            }
+
+            // 13. Carry over.
+            s.prevMove = move;
+            s.prevLane = lane;
+            s.prevOffsetY = s.offsetY;
+            s.prevSeg = &seg;
+            s.prevCombo = combo;
+            s.prevLandLaid = land;
+        });
+    }
+    endPosition = {LevelMaths::GetLocalPositionX(static_cast<float>(s.prevLane)), s.offsetY,
+                   LevelMaths::GetPositionAttime(end).z};
+}
+
+void LevelMap::SetDiamondPattern(const std::vector<RoadSegmentData*>& diamondSegment) {
+    const std::size_t n = diamondSegment.size();
+    for (std::size_t k = 0; k < n; ++k) {
+        RoadSegmentData& seg = *diamondSegment[k];
+        const float at = static_cast<float>(k + 1) / static_cast<float>(n);
+        const int size = static_cast<int>(std::floor(LevelMaths::configs.diamondSizeForm.Evaluate(at)));
+        for (auto& piece : seg.pieceDatas) {
+            if (piece->IsEmpty()) continue;
+            for (auto& tile : piece->tiles) {
+                if (tile) tile->element = NoElement;
+            }
+            TileData* bone = piece->GetTileByIndex(seg.boneIndex);
+            if (!bone) continue;
+            if (size == 1) bone->element = NoteObjectType::X1D;
+            else if (size == 2) bone->element = NoteObjectType::X2D;
+            else if (size == 3) bone->element = NoteObjectType::X3D;
+        }
+    }
+}

@@ -1,0 +1,225 @@
+// The last pass over a set-up map: jump points, tile leave times, slides,
+// sideways motion, stars, and tiles lifted onto the arcs of their jumps.
+#include "level/GameUtilities.h"
+#include "level/LevelMap.h"
+#include "level/LevelMaths.h"
+#include "core/GameConfig.h"
+#include "platform/engine/Log.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+
+namespace {
+bool IsAirMove(MoveType move) {
+    return move == MoveType::Jump || move == MoveType::CrossJump || move == MoveType::Fly;
+}
+
+// Point times come back from road positions; notes struck together must not
+// count as later than each other through rounding.
+constexpr float TimeEpsilon = 1e-4f;
+
+const glm::vec3 worldLeft{-1.0f, 0.0f, 0.0f};
+const glm::vec3 worldRight{1.0f, 0.0f, 0.0f};
+}  // namespace
+
+RoadPieceData* LevelMap::NextPieceFrom(int position, int pieceIndex) const {
+    int piece = pieceIndex + 1;
+    for (int p = position; p >= 0 && p < static_cast<int>(roadDatas.size()); ++p, piece = 0) {
+        const auto& pieces = roadDatas[static_cast<std::size_t>(p)]->pieceDatas;
+        for (int j = piece; j < static_cast<int>(pieces.size()); ++j) {
+            if (!pieces[static_cast<std::size_t>(j)]->IsEmpty()) return pieces[static_cast<std::size_t>(j)].get();
+        }
+    }
+    return nullptr;
+}
+
+RoadPieceData* LevelMap::GetNextPiece(const RoadPieceData& pieceData) const {
+    return NextPieceFrom(PositionOfIndex(pieceData.segmentIndex), pieceData.index);
+}
+
+void LevelMap::CreatePieceMoveTypePointData(const TileData& startTileData, MoveType type, PointArray& array,
+                                            const RoadPieceData& tiles,
+                                            std::vector<std::unique_ptr<MoveTypePointData>>& owner) {
+    for (int i = 0; i < RoadPieceData::LaneCount; ++i) {
+        auto& slot = array[static_cast<std::size_t>(i)];
+        if (slot) continue;
+        auto point = std::make_unique<MoveTypePointData>();
+        TileData* tile = tiles.GetTileByIndex(i);
+        point->startTile = tile;
+        point->isCreate = tile && HasTile(tile->type()) && !tile->isDangerous() &&
+                          tile->ActionType() != TileActionType::MoveForward && IsAirMove(tile->moveType);
+        point->startTime = LevelMaths::GetAttimeByPositionZ(startTileData.position.z);
+        point->type = type;
+        point->start = {LevelMaths::GetLocalPositionX(static_cast<float>(i)), startTileData.position.y,
+                        startTileData.position.z};
+        point->size = static_cast<float>(startTileData.size);
+        slot = point.get();
+        owner.push_back(std::move(point));
+    }
+}
+
+std::unique_ptr<MoveTypePointData> LevelMap::CreateMoveTypePointData(TileData& tileData, MoveType type) {
+    auto point = std::make_unique<MoveTypePointData>();
+    point->startTile = &tileData;
+    point->startTime = LevelMaths::GetAttimeByPositionZ(tileData.position.z);
+    point->type = type;
+    point->start = tileData.position;
+    point->size = 1.0f;
+    return point;
+}
+
+bool LevelMap::IsEmptyJumpPoint(const PointArray& moveTypePoints) {
+    return std::none_of(moveTypePoints.begin(), moveTypePoints.end(),
+                        [](const MoveTypePointData* p) { return p && p->type == MoveType::Jump; });
+}
+
+void LevelMap::FillEndDataToJumpPoint(MoveTypePointData& jumpPointData, float attime, const TileData& tileData) {
+    jumpPointData.endTime = attime;
+    jumpPointData.end = {jumpPointData.start.x, tileData.position.y, tileData.position.z};
+    if (jumpPointData.startTile) jumpPointData.startTile->endTime = attime;
+}
+
+bool LevelMap::FillEndDataToArrayJumpPoint(PointArray& array, const RoadPieceData& pieceData,
+                                           const TileData* tileData) {
+    if (!tileData || tileData->position.z == 0.0f) return false;
+    for (MoveTypePointData* point : array) {
+        if (!point) continue;
+        FillEndDataToJumpPoint(*point, pieceData.attime, *tileData);
+        if (point->end.z == 0.0f) {
+            const glm::vec3& p = tileData->position;
+            engine::Log::Info("LevelMap", fmt::format("FillEndDataToJumpPoint: ({}, {}, {})", p.x, p.y, p.z));
+        }
+    }
+    // Cross-jump landings leave the points open for the next real landing.
+    if (tileData->moveType == MoveType::CrossJump) return false;
+    for (int k = 0; k < RoadPieceData::LaneCount; ++k) {
+        if (const MoveTypePointData* point = array[static_cast<std::size_t>(k)])
+            SetTileHeightOnJump(*point, pieceData, *tileData, k);
+    }
+    return true;
+}
+
+void LevelMap::SetTileHeightOnJump(const MoveTypePointData& jumpData, const RoadPieceData& pieceData,
+                                   const TileData& tileData, int overideX) {
+    const float h = LevelMaths::CalculateJumpHeight(jumpData.start, jumpData.end);
+    const float duration = jumpData.endTime - jumpData.startTime;
+    const JumpData launch = GameUtilities::CalculateLaunchData(jumpData.start, jumpData.end, h, duration);
+    const int lane = overideX >= 0 ? overideX : tileData.lane();
+    if (jumpDataTmp.gravity == 0.0f) jumpDataTmp = launch;
+    LiftTilesUnderJump(jumpData, launch, PositionOfIndex(pieceData.segmentIndex), lane);
+}
+
+void LevelMap::LiftTilesUnderJump(const MoveTypePointData& jumpData, const JumpData& launch, int landingPosition,
+                                  int lane) {
+    const float duration = jumpData.endTime - jumpData.startTime;
+    for (int p = landingPosition - 1; p >= 0; --p) {
+        const RoadSegmentData& seg = *roadDatas[static_cast<std::size_t>(p)];
+        bool anyAfterStart = false;
+        for (const auto& piece : seg.pieceDatas) {
+            if (piece->attime <= jumpData.startTime + TimeEpsilon) continue;
+            anyAfterStart = true;
+            if (piece->IsEmpty()) continue;
+            if (TileData* tile = piece->GetTileByIndex(lane)) {
+                tile->position = jumpData.start +
+                                 GameUtilities::GetJumpPositionAttime(launch, piece->attime - jumpData.startTime,
+                                                                      duration) +
+                                 glm::vec3(0.0f, 0.5f, 0.0f);
+            }
+        }
+        // Segments run in time order: nothing earlier lies under the arc.
+        if (!anyAfterStart) break;
+    }
+}
+
+void LevelMap::SetupMoveType(int visualVibration) {
+    if (!endPointSegment || !startPointSegment) return;
+    const int last = PositionOf(endPointSegment);
+    const float span = static_cast<float>(endPointSegment->index - startPointSegment->index);
+    const float moveIn = LevelMaths::Config().gameTileMoveIn();
+    PointArray lanePoints{};
+    std::array<TileData*, 5> openSlides{};
+    std::array<TileData*, 5> lastTiles{};
+    const RoadPieceData* prevPiece = nullptr;
+    const RoadSegmentData* prevPieceSegment = nullptr;
+
+    for (int position = 0; position <= last; ++position) {
+        RoadSegmentData& seg = *roadDatas[static_cast<std::size_t>(position)];
+        const float progress = span > 0.0f ? static_cast<float>(seg.index - startPointSegment->index) / span : 0.0f;
+        const bool moves = progress > moveIn && seg.tileMovingAction != 0 && !LevelMaths::BlockControll;
+        const glm::vec3 sideways = !moves ? glm::vec3(0.0f) : (seg.tileMovingAction == 1 ? worldLeft : worldRight);
+        for (const auto& piecePtr : seg.pieceDatas) {
+            RoadPieceData& piece = *piecePtr;
+            const bool empty = piece.IsEmpty();
+            const RoadPieceData* next = empty ? nullptr : NextPieceFrom(position, piece.index);
+            for (int k = 0; k < RoadPieceData::LaneCount; ++k) {
+                Guard("SetupMoveType", [&] {
+                    const auto lk = static_cast<std::size_t>(k);
+                    TileData* tile = piece.GetTileByIndex(k);
+                    if (tile && tile->moveType != MoveType::None) {
+                        tile->segmentIndex = piece.segmentIndex;
+                        if (tile->element == NoteObjectType::X1Star) starTiles.push_back(tile);
+                        tile->movingAction = sideways;
+                        if (lastTiles[lk]) lastTiles[lk]->endTime = tile->attime;
+                        lastTiles[lk] = tile;
+                    }
+                    MoveTypePointData* open = lanePoints[lk];
+                    if (open && open->startTime < piece.attime - TimeEpsilon && open->size > 0.0f && !empty) {
+                        if (!tile) return;
+                        if (tile->moveType != MoveType::None) {
+                            if (IsAirMove(open->type)) {
+                                const bool closed = FillEndDataToArrayJumpPoint(lanePoints, piece, tile);
+                                const TileData* before = prevPieceSegment ? prevPieceSegment->GetBoneTile() : nullptr;
+                                const TileData* here = seg.GetBoneTile();
+                                if (visualVibration == 2 ||
+                                    (visualVibration == 1 && before && here && before->position.y > here->position.y))
+                                    seg.visualVibration = 1;
+                                if (closed) lanePoints = {};
+                            } else {
+                                lanePoints = {};
+                            }
+                        }
+                        if (TileData* slide = openSlides[lk]) {
+                            slide->tileAction.end = tile->position;
+                            slide->endTime = LevelMaths::GetAttimeByPositionZ(tile->position.z - 1.0f);
+                        }
+                    }
+                    if (!tile) return;
+                    if (HasTile(tile->type()) && openSlides[lk] && HasTile(openSlides[lk]->type())) {
+                        openSlides[lk]->tileAction.end = tile->position - glm::vec3(0.0f, 0.0f, 1.0f);
+                        openSlides[lk] = nullptr;
+                    }
+                    if (tile->isDangerous()) return;
+                    if (tile->moveType == MoveType::Fly) {
+                        const auto breaksFlight = [k](const RoadPieceData* other) {
+                            if (!other) return false;
+                            const TileData* t = other->GetTileByIndex(k);
+                            return !t || !IsAirMove(t->moveType);
+                        };
+                        const MoveType t = breaksFlight(prevPiece) || breaksFlight(next) ? MoveType::Jump : MoveType::Fly;
+                        auto point = CreateMoveTypePointData(*tile, t);
+                        point->size = static_cast<float>(tile->size);
+                        lanePoints[lk] = point.get();
+                        seg.moveActionPoints.push_back(std::move(point));
+                    } else if (tile->moveType == MoveType::Jump && IsEmptyJumpPoint(lanePoints)) {
+                        CreatePieceMoveTypePointData(*tile, MoveType::Jump, lanePoints, piece, seg.moveActionPoints);
+                        if (visualVibration == 2) seg.visualVibration = 1;
+                    }
+                    if (tile->ActionType() == TileActionType::MoveForward) {
+                        openSlides[lk] = tile;
+                        tile->tileAction.start = tile->position;
+                    }
+                });
+            }
+            if (!empty) prevPiece = &piece;
+            prevPieceSegment = &seg;
+        }
+    }
+    std::erase_if(starTiles, [](const TileData* tile) { return tile->element != NoteObjectType::X1Star; });
+    for (MoveTypePointData* point : lanePoints) {
+        if (!point) continue;
+        point->isCreate = false;
+        point->end = endPosition + LevelMaths::configs.endFlatOffset;
+        point->applyEndOffset = false;
+    }
+}

@@ -1,0 +1,216 @@
+#include "level/LevelMaths.h"
+
+#include "core/GameConfig.h"
+#include "core/GameCoreManager.h"
+#include "core/DataManager.h"
+#include "core/UserData.h"
+#include "level/LevelMap.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/StaticReset.h"
+
+#include <glm/geometric.hpp>
+
+#include <algorithm>
+#include <cmath>
+
+GameplayConfigs LevelMaths::configs;
+LevelMap* LevelMaths::workingMap = nullptr;
+GameConfig* LevelMaths::gameConfig = nullptr;
+float LevelMaths::perfectPercent = 0.0f;
+bool LevelMaths::removeMaxSpeed = false;
+bool LevelMaths::rebornAtCheckPoint = false;
+bool LevelMaths::BlockControll = false;
+
+namespace {
+const bool registered = [] {
+    engine::StaticReset::Register(&LevelMaths::ResetStatics);
+    return true;
+}();
+
+template <class Form>
+Form ByIndex(const std::vector<Form>& forms, int index) {
+    // An empty table has nothing to answer; the tuning check keeps it from
+    // being reached, this keeps a bad table from crashing.
+    if (forms.empty()) return Form::Default();
+    const int n = static_cast<int>(forms.size());
+    return forms[static_cast<std::size_t>(((index % n) + n) % n)];
+}
+}  // namespace
+
+void LevelMaths::ResetStatics() {
+    (void)registered;
+    configs = GameplayConfigs();
+    workingMap = nullptr;
+    gameConfig = nullptr;
+    perfectPercent = 0.0f;
+    removeMaxSpeed = false;
+    rebornAtCheckPoint = false;
+    BlockControll = false;
+}
+
+std::string LevelMaths::DefaultConfigsPath() {
+#ifdef GAME_RESOURCES_DIR
+    return std::string(GAME_RESOURCES_DIR) + "/tuning/gameplay.json";
+#else
+    return "resources/tuning/gameplay.json";
+#endif
+}
+
+bool LevelMaths::LoadConfigs(const std::string& path) {
+    std::string error;
+    auto loaded = GameplayConfigs::FromFile(path, error);
+    if (!loaded) {
+        engine::Log::Error("GameplayConfigs", "Tuning not loaded, defaults kept: " + error);
+        return false;
+    }
+    configs = std::move(*loaded);
+    return true;
+}
+
+GameConfig& LevelMaths::Config() {
+    static GameConfig fallback;
+    if (gameConfig) return *gameConfig;
+    ::GameConfig* saved = DataManager::GameConfig();
+    return saved ? *saved : fallback;
+}
+
+float LevelMaths::speed() { return workingMap ? workingMap->speed : 0.0f; }
+
+glm::vec3 LevelMaths::GetPositionAttime(float atTime) {
+    return startPosition + glm::vec3(0.0f, 0.0f, 1.0f) * atTime * speed();
+}
+
+float LevelMaths::GetAttimeByPositionZ(float posZ) {
+    const float s = speed();
+    return s != 0.0f ? (posZ - startPosition.z) / s : 0.0f;
+}
+
+float LevelMaths::GetLocalPositionX(float x) {
+    const float space = configs.columnNoteSpace;
+    return space * x - (columnCount - 1.0f) * space * 0.5f;
+}
+
+glm::vec3 LevelMaths::GetLocalPosition(const glm::vec3& spawnPosition) {
+    return {GetLocalPositionX(spawnPosition.x), configs.columnNoteSpace * spawnPosition.y, 0.0f};
+}
+
+float LevelMaths::CalculateHeight(float distance, float heightRatio, float heightMax, float heightMin) {
+    return Clamp(distance * heightRatio, heightMin, heightMax);
+}
+
+float LevelMaths::CalculateHeight(const glm::vec3& pos1, const glm::vec3& pos2, float heightRatio, float heightMax,
+                                  float heightMin) {
+    return CalculateHeight(glm::distance(pos1, pos2), heightRatio, heightMax, heightMin);
+}
+
+float LevelMaths::CalculateTileHeight(float length) {
+    return Clamp(length * configs.yLevel, configs.yLevelMin, length * configs.yLevelMaxRatio);
+}
+
+float LevelMaths::CalculateJumpHeight(const glm::vec3& pos1, const glm::vec3& pos2) {
+    const float dy = std::abs(pos1.y - pos2.y);
+    const float dz = std::abs(pos2.z - pos1.z);
+    float h = Clamp(glm::distance(pos1, pos2) * configs.jumpHeight, dy + configs.jumpHeightMin,
+                    dz * configs.jumpHeightMax);
+    h *= configs.extraJumpHeightDistance;
+    return pos1.y > pos2.y ? h - dy : h;
+}
+
+int LevelMaths::GetNoteRange(float deltaTime, float attime) {
+    const float length = workingMap ? workingMap->levelTimeLength() : 0.0f;
+    const float progress = length != 0.0f ? attime / length : 0.0f;
+    const int steps = static_cast<int>(std::floor(deltaTime / configs.noteRangeByTime)) - 1;
+    return Clamp(steps, 0, RoundToInt(configs.tileSpaceCurve.Evaluate(progress)));
+}
+
+float LevelMaths::GetMinDistaceToHasObstacle(float p, float levelDifficult) {
+    if (levelDifficult == 0.0f) return 1000000.0f;
+    const float density = configs.obstacleDistanceCurve.Evaluate(Clamp(p, 0.0f, 1.0f)) * levelDifficult;
+    // A curve at 0 asks for no obstacles rather than a division by zero.
+    if (!(density > 0.0f)) return 1000000.0f;
+    const float minNoteSpace = workingMap ? workingMap->minNoteSpace : 0.0f;
+    return configs.minDistObstacle * minNoteSpace / density;
+}
+
+float LevelMaths::GetLevelDifficult(GameConfig& config, int winStart) {
+    const float cap = config.gameDifficultMax();
+    if (config.winStreakMode() == 0) return 1.0f;
+    if (config.playStart() == 0) return cap;
+    const float r = 2.0f * static_cast<float>(winStart) / static_cast<float>(config.playStart());
+    return Clamp(std::min(r * r * config.gameDifficult(), cap), 0.0f, cap);
+}
+
+float LevelMaths::GetLevelDifficult() { return GetLevelDifficult(Config(), DataManager::UserData().winStart()); }
+
+GameplayConfigs::LandProperties LevelMaths::GetLandPropertiesByProcess(float process) {
+    const auto& lands = configs.landProperties;
+    if (lands.empty()) return GameplayConfigs::LandProperties::Default();
+    for (const auto& land : lands) {
+        if (land.process >= process) return land;
+    }
+    return lands.back();
+}
+
+GameplayConfigs::LandObstacleForm LevelMaths::GetLandObstacleForm(int fakeLandIndex) {
+    return ByIndex(configs.fakeTileForms, fakeLandIndex);
+}
+
+GameplayConfigs::ObjectObstacleForm LevelMaths::GetThornForm(int thornIndex) {
+    return ByIndex(configs.thornForms, thornIndex);
+}
+
+GameplayConfigs::ObjectObstacleForm LevelMaths::GetHammerForm(int hammerIndex) {
+    return ByIndex(configs.hammerForms, hammerIndex);
+}
+
+TileType LevelMaths::JoinTileTypeData(std::string_view shape, std::string_view appear, std::string_view action,
+                                      std::string_view hide) {
+    std::string name;
+    name.append(shape).append("_").append(appear).append("_").append(action).append("_").append(hide);
+    const TileType type = ParseTileType(name);
+    if (type == TileType::None) engine::Log::Error("LevelManager", "Parse TileType Failed: " + name);
+    return type;
+}
+
+bool LevelMaths::RemoveObstacle(int /*index*/) {
+    GameConfig& config = Config();
+    return config.removeObstacle() == 1 && GameCoreManager::playerDeathIndexCount >= config.removeObstacleStep();
+}
+
+float LevelMaths::GetBonusRoadSpeed(const glm::vec3& pos, bool& isDone) {
+    const glm::vec3 start = workingMap ? workingMap->bonusStartPosition : glm::vec3(0.0f);
+    const float d = glm::distance(pos, start);
+    isDone = d >= configs.feverDistance * perfectPercent + configs.feverPassBonus;
+    const float progress = configs.feverDistance != 0.0f ? d / configs.feverDistance : 0.0f;
+    return configs.feverScaleSpeed.Evaluate(progress) * configs.feverSpeed;
+}
+
+RoadSegmentData* LevelMaths::GetSegmentData(int index) {
+    if (!workingMap || index < 0 || index >= static_cast<int>(workingMap->roadDatas.size())) return nullptr;
+    return workingMap->roadDatas[static_cast<std::size_t>(index)].get();
+}
+
+bool LevelMaths::TileMoveContaint(int comboType) {
+    const auto& list = configs.MovingTileApply;
+    return std::find(list.begin(), list.end(), comboType) != list.end();
+}
+
+int LevelMaths::ToComboType(int type) {
+    if (type < 0 || type > 27) return -1;
+    return (type / 4) * 4 + 1;
+}
+
+int LevelMaths::PowerComboNoteType(int type) {
+    switch (type) {
+        case 1: return 5;
+        case 5: return 9;
+        case 9: return 13;
+        case 13: return 17;
+        case 17: return 21;
+        case 21: return 25;
+        case 25: return 25;
+        default: return -1;
+    }
+}
+
+int LevelMaths::RoundToInt(float v) { return static_cast<int>(std::nearbyint(v)); }

@@ -1,0 +1,76 @@
+#pragma once
+#include "level/GameplayConfigs.h"
+#include "level/TileType.h"
+
+#include <glm/vec3.hpp>
+
+#include <string>
+#include <string_view>
+
+class GameConfig;
+class LevelMap;
+class RoadSegmentData;
+
+// The level maths and the running level's shared values that the builders,
+// the road and the ball read: the tuning, the working map and its speed.
+// The running level sets the working map and the configuration.
+class LevelMaths {
+public:
+    static inline const glm::vec3 startPosition{0.0f, 0.0f, 10.0f};
+    static constexpr float columnCount = 5.0f;
+
+    // The tuning in force (constructor defaults until loaded).
+    static GameplayConfigs configs;
+    // Not owned; the map the level maths read.
+    static LevelMap* workingMap;
+    // Not owned; null reads the save's configuration, or defaults before one exists.
+    static GameConfig* gameConfig;
+    static float perfectPercent;
+    static bool removeMaxSpeed;
+    static bool rebornAtCheckPoint;
+    static bool BlockControll;
+
+    // Reads the tuning file; on failure logs the error and keeps the defaults.
+    static bool LoadConfigs(const std::string& path);
+    static std::string DefaultConfigsPath();
+    static GameConfig& Config();
+    static void ResetStatics();
+
+    // The working map's speed, 0 without one.
+    static float speed();
+
+    static glm::vec3 GetPositionAttime(float atTime);
+    static float GetAttimeByPositionZ(float posZ);
+    static float GetLocalPositionX(float x);
+    static glm::vec3 GetLocalPosition(const glm::vec3& spawnPosition);
+    static float CalculateHeight(float distance, float heightRatio, float heightMax, float heightMin);
+    static float CalculateHeight(const glm::vec3& pos1, const glm::vec3& pos2, float heightRatio, float heightMax,
+                                 float heightMin);
+    static float CalculateTileHeight(float length);
+    static float CalculateJumpHeight(const glm::vec3& pos1, const glm::vec3& pos2);
+    static int GetNoteRange(float deltaTime, float attime);
+    static float GetMinDistaceToHasObstacle(float p, float levelDifficult);
+    // winStart: the player's win-streak points.
+    static float GetLevelDifficult(GameConfig& config, int winStart);
+    // With the configuration in force and the player's profile.
+    static float GetLevelDifficult();
+    static GameplayConfigs::LandProperties GetLandPropertiesByProcess(float process);
+    static GameplayConfigs::LandObstacleForm GetLandObstacleForm(int fakeLandIndex);
+    static GameplayConfigs::ObjectObstacleForm GetThornForm(int thornIndex);
+    static GameplayConfigs::ObjectObstacleForm GetHammerForm(int hammerIndex);
+    static TileType JoinTileTypeData(std::string_view shape, std::string_view appear, std::string_view action,
+                                     std::string_view hide);
+    static bool RemoveObstacle(int index);
+    static float GetBonusRoadSpeed(const glm::vec3& pos, bool& isDone);
+    static RoadSegmentData* GetSegmentData(int index);
+    static bool TileMoveContaint(int comboType);
+    static int ToComboType(int type);
+    static int PowerComboNoteType(int type);
+    static int GetMoveColumnIndex(int movingCollumnIndex) { return movingCollumnIndex == 4 ? 0 : 4; }
+
+    // lo wins when the bounds cross (std::clamp leaves that undefined).
+    static float Clamp(float v, float lo, float hi) { return (v < lo || lo > hi) ? lo : (v > hi ? hi : v); }
+    static int Clamp(int v, int lo, int hi) { return (v < lo || lo > hi) ? lo : (v > hi ? hi : v); }
+    // Halves go to the even neighbour.
+    static int RoundToInt(float v);
+};

@@ -1,0 +1,96 @@
+#pragma once
+#include "content/NoteData.h"
+#include "level/GameplayConfigs.h"
+#include "level/MoveType.h"
+#include "level/MoveTypePointData.h"
+#include "level/RoadPieceData.h"
+#include "level/SegmentPosition.h"
+
+#include <glm/vec3.hpp>
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// One road segment: the note it is made from and its pieces.
+class RoadSegmentData : public NoteData {
+public:
+    using Position = GameplayConfigs::ObstaclePosition;
+
+    RoadSegmentData() = default;
+    explicit RoadSegmentData(const NoteData& startNote);
+
+    SegmentPosition segmentPosition = SegmentPosition::Mid;
+    std::vector<std::unique_ptr<RoadPieceData>> pieceDatas;
+    int colorIndex = -1;
+    int vibrations = 1;
+    int visualVibration = 0;
+    float enviFx = -1.0f;
+    float length = 0.0f;
+    float startTime = 0.0f;
+    float endTime = 0.0f;
+    // Neighbours in the same map; not owned.
+    RoadSegmentData* preSegment = nullptr;
+    RoadSegmentData* nextSegment = nullptr;
+    std::vector<std::unique_ptr<MoveTypePointData>> moveActionPoints;
+    bool isSpawn = false;
+    float minHeight = 0.0f;
+    float segmentOffsetY = 0.0f;
+    int boneIndex = -1;
+    int mainTileIndex = -1;
+    int tileMovingAction = 0;
+    glm::vec3 positionOffset{0.0f};
+    // The note of the current list it was made from, compared by address only
+    // (so that notes of one chord find their own combo); not owned.
+    const NoteData* sourceNote = nullptr;
+
+    float timeLength() const { return endTime - startTime; }
+
+    void CopyData(const NoteData& noteData);
+    void SetNextNoteData(const NoteData& noteData) { endTime = noteData.atTime; }
+    bool InRange(float attime) const { return startTime <= attime && attime < endTime; }
+    std::unique_ptr<RoadSegmentData> Copy() const;
+    bool IsEmpty() const;
+    RoadPieceData* GetPieceByIndex(int pieceIndex) const;
+    TileData* GetBoneTile() const;
+    void FindMainTileIndex();
+    void FindBoneTileIndex();
+
+    TileActionType CheckDangerousObstacle(NoteObjectType element, TileType tileType, const RoadPieceData& pieceData,
+                                          int rowIndex, bool& isSeft, int size);
+    bool SetDangerous(int pieceIndex, int rowIndex, int size);
+    void ClearObstacle();
+    static GameplayConfigs::TileObstacle GetTileObstacle(const GameplayConfigs::LandObstacleForm& form,
+                                                         Position position1, Position position2);
+    static GameplayConfigs::ObjectObstacle GetObstacle(const GameplayConfigs::ObjectObstacleForm& form,
+                                                       Position position1, Position position2, int pieceCount = 0);
+    void UpdateMinHeight(float y);
+    void OveridePieceOffsetY(float offsetY);
+    void OverideMoveType(MoveType crossJump, MoveType jump);
+    void AddStarNote();
+    void SetChangeColor(std::string_view colorData);
+
+    void SetPieceOffset(float speed, const glm::vec3& offset);
+    static int CalculatePieceCountWithLengthRounded(float length, float startLength);
+    void SetPieces(float speed, float forceLength);
+    void AddEmptyPiece(float d, float length, bool forceAdd, bool addJump);
+    void FillPiecesToNext(float speed, float forceDurationTime);
+    void SetSimplePieces(float speed);
+    void SetFirstSegment(float speed, const glm::vec3& posOffset, TileType tileType, int landCount, int size,
+                         float overideLength, int rowIndex, bool isHide);
+    void SetEndPoint(float speed, const glm::vec3& offsetY, int landCount, TileType tileType, int size);
+    // The land builder of the generator; answers the pieces it was asked to build.
+    int SetPieces(float speed, const GameplayConfigs::LandProperties& properties, MoveType moveType, float offsetY,
+                  int boneIndex, float process, bool isSimple);
+
+    // The segment's level-file lines; cell 0 is its position among the main notes.
+    std::string ToExportString(int mainNotePosition) const;
+
+private:
+    void RemovePieces() { pieceDatas.clear(); }
+    RoadPieceData& AppendPiece(float pieceLength);
+};
+
+// Colour names of the level file, by index 0..4.
+std::string_view ColorName(int colorIndex);

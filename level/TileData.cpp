@@ -1,0 +1,93 @@
+#include "level/TileData.h"
+
+#include "level/LevelGenerate.h"
+#include "level/LevelMaths.h"
+#include "level/TypeName.h"
+
+void TileData::SetTileType(TileType value) {
+    _type = value;
+    shape = TileTypeName(value).find(tile) != std::string_view::npos ? TileShape::Square : TileShape::Circle;
+}
+
+void TileData::Rebuild(int part, std::string_view text) {
+    auto parts = TypeName::Split(TileTypeName(_type));
+    if (parts.size() < 4) return;
+    parts[static_cast<std::size_t>(part)] = std::string(text);
+    SetTileType(LevelMaths::JoinTileTypeData(parts[0], parts[1], parts[2], parts[3]));
+}
+
+void TileData::Reshape(std::string_view stringShape) {
+    if (!HasTile(_type)) return;
+    const auto parts = TypeName::Split(TileTypeName(_type));
+    if (!parts.empty() && parts[0] != stringShape) Rebuild(0, stringShape);
+}
+
+void TileData::SetTileShape(std::string_view shapeData) {
+    if (HasTile(_type)) Rebuild(0, shapeData);
+}
+
+void TileData::ReshapeInOut(std::string_view typeIn, std::string_view typeOut) {
+    if (!HasTile(_type)) return;
+    auto parts = TypeName::Split(TileTypeName(_type));
+    if (parts.size() < 4) return;
+    SetTileType(LevelMaths::JoinTileTypeData(parts[0], typeIn, parts[2], typeOut));
+}
+
+void TileData::ClearObstacle(bool isClearElement) {
+    if (isClearElement) element = NoElement;
+    if (!isDangerous()) return;
+    element = NoElement;
+    if (HasTile(_type)) Rebuild(2, "N");
+}
+
+std::unique_ptr<TileData> TileData::Copy() const {
+    auto copy = std::make_unique<TileData>(segmentPosition.x, segmentIndex);
+    copy->segmentPosition.y = segmentPosition.y;
+    copy->attime = attime;
+    copy->movingAction = movingAction;
+    copy->position = position;
+    copy->_type = _type;
+    copy->shape = shape;
+    copy->size = size;
+    copy->moveType = moveType;
+    copy->element = element;
+    return copy;
+}
+
+std::string TileData::ToExportString(bool /*startPiece*/) const {
+    const auto parts = TypeName::Split(TileTypeName(_type));
+    const std::string shapeWord = parts.empty() ? "Tile" : parts[0];
+    const std::string action = parts.size() > 2 ? parts[2] : "N";
+    if (action == "M1") return std::string(shapeWord == "Tile" ? "S" : "C") + "M" + std::to_string(size);
+    if (action != "N") return action;
+    if (element == NoteObjectType::X1L) return LevelGenerate::EnumStringDataToExportData(shapeWord + std::to_string(size));
+    if (static_cast<int>(element) < 122) return "| |";
+    return LevelGenerate::EnumStringDataToExportData(NoteObjectTypeName(element));
+}
+
+bool TileData::TryParse(std::string_view stringData, std::string_view defautShape, int defaultSize, int rowIndex,
+                        std::unique_ptr<TileData>& tileData, std::string& stringShape, int& size) {
+    tileData.reset();
+    stringShape.clear();
+    size = -1;
+    const std::string_view cell = TypeName::Trim(stringData);
+    if (cell.empty()) return false;
+    auto tileRecord = std::make_unique<TileData>(rowIndex, 0);
+    std::string action = "N";
+    NoteObjectType element = NoElement;
+    const std::string longName = LevelGenerate::ExportDataToEnumStringData(std::string(cell));
+    if (!LevelGenerate::TryParseTileEnumData(longName, action, element, stringShape, size)) {
+        action = "N";
+        element = NoElement;
+        stringShape.clear();
+        size = -1;
+    }
+    const std::string shapeWord = stringShape.empty() ? std::string(defautShape) : stringShape;
+    const int tileSize = size < 0 ? defaultSize : size;
+    tileRecord->element = element;
+    tileRecord->SetTileType(LevelMaths::JoinTileTypeData(shapeWord, "Si", action, "So"));
+    tileRecord->size = tileSize;
+    size = tileSize;
+    tileData = std::move(tileRecord);
+    return true;
+}

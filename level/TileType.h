@@ -1,0 +1,23 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// A tile's shape and its appear, action and hide codes, named
+// shape_appear_action_hide. Above 0 means a tile stands in the lane.
+enum class TileType : int {
+    None = 0,
+    Tile_Si_N_So = 1, Tile_MiT_N_MoT = 2, Tile_MiL_N_MoL = 3, Tile_MiR_N_MoR = 4,
+    Tile_Si_DS_So = 5, Tile_Si_DD_So = 6, Tile_MiL_DS_MoL = 7, Tile_MiL_DD_MoL = 8,
+    Tile_MiR_DS_MoR = 9, Tile_MiR_DD_MoR = 10, Tile_MiT_DS_MoT = 11, Tile_MiT_DD_MoT = 12,
+    Tile_Si_M1_So = 13, Tile_MiT_M1_MoT = 14, Tile_MiL_M1_MoL = 15, Tile_MiR_M1_MoR = 16,
+    Circle_Si_N_So = 17, Circle_MiT_N_MoT = 18, Circle_MiL_N_MoL = 19, Circle_MiR_N_MoR = 20,
+    Circle_Si_DS_So = 21, Circle_Si_DD_So = 22, Circle_MiL_DS_MoL = 23, Circle_MiL_DD_MoL = 24,
+    Circle_MiR_DS_MoR = 25, Circle_MiR_DD_MoR = 26, Circle_MiT_DS_MoT = 27, Circle_MiT_DD_MoT = 28,
+    Circle_Si_M1_So = 29, Circle_MiT_M1_MoT = 30, Circle_MiL_M1_MoL = 31, Circle_MiR_M1_MoR = 32,
+};
+
+std::string_view TileTypeName(TileType type);
+// None for a name that is no value (no log; the joiner logs).
+TileType ParseTileType(std::string_view name);
+inline bool HasTile(TileType type) { return static_cast<int>(type) > 0; }

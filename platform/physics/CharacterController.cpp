@@ -1,0 +1,105 @@
+#include "platform/physics/CharacterController.h"
+
+#include "platform/engine/GameObject.h"
+#include "platform/physics/PhysicsWorld.h"
+#include "platform/physics/ShapeOverlap.h"
+#include "platform/physics/WorldFrame.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace engine {
+namespace {
+
+// Sub-steps no longer than this share of the radius never carry the centre
+// through a thin tile between two checks.
+constexpr float kStepShare = 0.5f;
+constexpr int kMaxSubsteps = 256;
+// Push-outs per sub-step: the deepest contact first, so a seam between two
+// flush tiles reads as floor rather than an edge.
+constexpr int kMaxPushes = 4;
+constexpr float kMinRadius = 1e-3f;
+
+bool Finite(const glm::vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+
+}  // namespace
+
+CharacterController::CharacterController(const CharacterController& other)
+    : Collider(other),
+      center(other.center),
+      radius(other.radius),
+      skinWidth(other.skinWidth),
+      slopeLimit(other.slopeLimit),
+      collisionMask(other.collisionMask) {}
+
+WorldShape CharacterController::worldShape() const {
+    const WorldFrame frame = WorldFrame::Of(transform());
+    return Sphere{frame.Point(center), std::max(kMinRadius, std::fabs(radius) * frame.largestScale())};
+}
+
+CollisionFlags CharacterController::Move(const glm::vec3& motion) {
+    flags_ = CollisionFlags::None;
+    if (!takesPart() || !Finite(motion)) return flags_;
+    const Sphere start = std::get<Sphere>(worldShape());
+    GatherObstacles(start, motion);
+
+    const float reach = start.radius * kStepShare;
+    const int steps = std::clamp(static_cast<int>(std::ceil(glm::length(motion) / reach)), 1, kMaxSubsteps);
+    const glm::vec3 step = motion / static_cast<float>(steps);
+    glm::vec3 position = start.center;
+    for (int i = 0; i < steps; ++i) position = PushOut(position + step, start.radius);
+    NoteTouches(position, start.radius);
+
+    transform().SetPosition(transform().position() + (position - start.center));
+    return flags_;
+}
+
+void CharacterController::GatherObstacles(const Sphere& start, const glm::vec3& motion) {
+    obstacles_.clear();
+    // Everything the sphere could touch anywhere along the move.
+    const Sphere sweep{start.center + motion * 0.5f, glm::length(motion) * 0.5f + start.radius + skinWidth};
+    const GameObject* self = &gameObject();
+    PhysicsWorld::Instance().colliders.ForEach([&](Collider& collider) {
+        if (&collider == this || collider.isTrigger || !collider.takesPart()) return true;
+        if (&collider.gameObject() == self || !collisionMask.Contains(collider.layer())) return true;
+        if (Overlaps(sweep, collider.worldBounds())) obstacles_.push_back(collider.worldShape());
+        return true;
+    });
+}
+
+glm::vec3 CharacterController::PushOut(glm::vec3 position, float bodyRadius) {
+    for (int push = 0; push < kMaxPushes; ++push) {
+        const Sphere body{position, bodyRadius};
+        SphereContact deepest;
+        bool any = false;
+        for (const WorldShape& obstacle : obstacles_) {
+            const SphereContact contact = ContactOf(obstacle, body);
+            if (contact.separation < 0.0f && (!any || contact.separation < deepest.separation)) {
+                deepest = contact;
+                any = true;
+            }
+        }
+        if (!any) break;
+        position += deepest.normal * -deepest.separation;
+        AddFlag(deepest.normal);
+    }
+    return position;
+}
+
+void CharacterController::NoteTouches(const glm::vec3& position, float bodyRadius) {
+    const Sphere body{position, bodyRadius};
+    const float gap = std::max(0.0f, skinWidth);
+    for (const WorldShape& obstacle : obstacles_) {
+        const SphereContact contact = ContactOf(obstacle, body);
+        if (contact.separation <= gap) AddFlag(contact.normal);
+    }
+}
+
+void CharacterController::AddFlag(const glm::vec3& normal) {
+    const float floor = std::cos(glm::radians(std::clamp(slopeLimit, 0.0f, 90.0f)));
+    if (normal.y >= floor && normal.y > 0.0f) flags_ |= CollisionFlags::Below;
+    else if (normal.y <= -floor && normal.y < 0.0f) flags_ |= CollisionFlags::Above;
+    else flags_ |= CollisionFlags::Sides;
+}
+
+}  // namespace engine

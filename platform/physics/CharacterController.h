@@ -1,0 +1,53 @@
+#pragma once
+// Moves its object as a sphere through the solid colliders: blocked by
+// them, sliding along them, passing through triggers. It is a collider
+// itself (solid, on its object's layer), and it sets off triggers.
+#include "platform/physics/Collider.h"
+#include "platform/physics/CollisionFlags.h"
+#include "platform/physics/LayerMask.h"
+
+#include <memory>
+#include <vector>
+
+namespace engine {
+
+class CharacterController : public Collider {
+public:
+    CharacterController() = default;
+    CharacterController(const CharacterController& other);
+
+    std::unique_ptr<Component> Clone() const override { return std::make_unique<CharacterController>(*this); }
+    WorldShape worldShape() const override;
+    Sphere worldBounds() const override { return std::get<Sphere>(worldShape()); }
+    bool selfMoving() const override { return true; }
+
+    // Moves by motion, stopped and turned by the solid colliders in the way,
+    // and reports what it touched. Does nothing while disabled or inactive.
+    CollisionFlags Move(const glm::vec3& motion);
+    // Touched something below during the last move.
+    bool isGrounded() const { return HasFlag(flags_, CollisionFlags::Below); }
+    CollisionFlags collisionFlags() const { return flags_; }
+
+    glm::vec3 center{0.0f};
+    float radius = 0.5f;
+    // Surfaces within this gap still count as touched, so a body resting on
+    // a tile stays grounded while it rolls along it.
+    float skinWidth = 0.02f;
+    // Steepest surface, in degrees, that counts as ground; the same angle
+    // from below counts as ceiling, anything between as a side.
+    float slopeLimit = 45.0f;
+    // Layers that block the move.
+    LayerMask collisionMask = LayerMask::Everything();
+
+private:
+    void GatherObstacles(const Sphere& start, const glm::vec3& motion);
+    glm::vec3 PushOut(glm::vec3 center, float radius);
+    void NoteTouches(const glm::vec3& center, float radius);
+    void AddFlag(const glm::vec3& normal);
+
+    CollisionFlags flags_ = CollisionFlags::None;
+    // Reused between moves: no allocation once warmed up.
+    std::vector<WorldShape> obstacles_;
+};
+
+}  // namespace engine

@@ -1,0 +1,48 @@
+#pragma once
+// Base of every shape the physics world knows. A collider registers when it
+// is made, so queries answer colliders in creation order. It takes part
+// while it is enabled and its object is active; the object's layer filters it.
+#include "platform/engine/Component.h"
+#include "platform/engine/Event.h"
+#include "platform/physics/Shapes.h"
+
+namespace engine {
+
+class Rigidbody;
+
+class Collider : public Component {
+public:
+    Collider();
+    ~Collider() override = default;
+
+    // The shape in world space, from the object's transform.
+    virtual WorldShape worldShape() const = 0;
+    // A sphere around worldShape(), cheaper to get; queries reject with it first.
+    virtual Sphere worldBounds() const = 0;
+    int layer() const;
+    bool takesPart() const { return isActiveAndEnabled(); }
+    // Sets off triggers: a controller, a collider under a rigid body, or one
+    // marked dynamic.
+    bool isMover() const { return selfMoving() || attachedRigidbody() != nullptr; }
+    // Moves without a body: controllers, and colliders marked dynamic.
+    virtual bool selfMoving() const { return isDynamic; }
+    // The body on this object or the nearest one above it.
+    Rigidbody* attachedRigidbody() const;
+
+    // Overlaps moving colliders without blocking them.
+    bool isTrigger = false;
+    // Sets off triggers though nothing moves it through the physics world.
+    bool isDynamic = false;
+
+    // Raised with the other collider of the pair, as are the TriggerListener
+    // components of this object.
+    Event<Collider&> triggerEnter;
+    Event<Collider&> triggerExit;
+
+protected:
+    Collider(const Collider& other);
+    // Every pair this collider is in ends here: disabled, deactivated or destroyed.
+    void OnDisabled() final;
+};
+
+}  // namespace engine

@@ -1,0 +1,112 @@
+#include "platform/physics/Physics.h"
+
+#include "platform/engine/Application.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/Time.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/PhysicsWorld.h"
+#include "platform/physics/ShapeOverlap.h"
+#include "platform/physics/ShapeRaycast.h"
+
+#include <cmath>
+
+namespace engine {
+namespace {
+
+bool Finite(const glm::vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+
+bool SeesTriggers(TriggerQuery triggers) {
+    if (triggers == TriggerQuery::UseGlobal) return PhysicsWorld::Instance().queriesHitTriggers;
+    return triggers == TriggerQuery::Collide;
+}
+
+bool Accepts(const Collider& collider, LayerMask layerMask, bool seeTriggers) {
+    return collider.takesPart() && (seeTriggers || !collider.isTrigger) && layerMask.Contains(collider.layer());
+}
+
+glm::mat3 AxesOf(const glm::quat& rotation) {
+    const float length = glm::length(rotation);
+    if (!(length > 1e-6f) || !std::isfinite(length)) return glm::mat3(1.0f);
+    return glm::mat3_cast(rotation / length);
+}
+
+// Shared by the overlap queries: first come, first written, until full.
+int Collect(const WorldShape& query, std::span<Collider*> results, LayerMask layerMask, TriggerQuery triggers) {
+    if (results.empty()) return 0;
+    const bool seeTriggers = SeesTriggers(triggers);
+    const Sphere queryBounds = BoundingSphere(query);
+    std::size_t count = 0;
+    PhysicsWorld::Instance().colliders.ForEach([&](Collider& collider) {
+        if (!Accepts(collider, layerMask, seeTriggers)) return true;
+        if (!Overlaps(queryBounds, collider.worldBounds())) return true;
+        if (!Overlaps(query, collider.worldShape())) return true;
+        results[count++] = &collider;
+        return count < results.size();
+    });
+    return static_cast<int>(count);
+}
+
+}  // namespace
+
+int Physics::OverlapBox(const glm::vec3& center, const glm::vec3& halfExtents, std::span<Collider*> results,
+                        const glm::quat& rotation, LayerMask layerMask, TriggerQuery triggers) {
+    if (!Finite(center) || !Finite(halfExtents)) {
+        Log::Warning("Physics", "OverlapBox with a non-finite centre or size finds nothing");
+        return 0;
+    }
+    return Collect(OrientedBox{center, glm::abs(halfExtents), AxesOf(rotation)}, results, layerMask, triggers);
+}
+
+int Physics::OverlapSphere(const glm::vec3& center, float radius, std::span<Collider*> results, LayerMask layerMask,
+                           TriggerQuery triggers) {
+    if (!Finite(center) || !std::isfinite(radius)) {
+        Log::Warning("Physics", "OverlapSphere with a non-finite centre or radius finds nothing");
+        return 0;
+    }
+    return Collect(Sphere{center, std::fabs(radius)}, results, layerMask, triggers);
+}
+
+bool Physics::Raycast(const glm::vec3& origin, const glm::vec3& direction, float maxDistance, RaycastHit& hit,
+                      LayerMask layerMask, TriggerQuery triggers) {
+    const float length = glm::length(direction);
+    if (!Finite(origin) || !(length > 1e-9f) || !std::isfinite(length) || !(maxDistance >= 0.0f)) return false;
+    const glm::vec3 unit = direction / length;
+    const bool seeTriggers = SeesTriggers(triggers);
+    bool found = false;
+    float nearest = maxDistance;
+    PhysicsWorld::Instance().colliders.ForEach([&](Collider& collider) {
+        if (!Accepts(collider, layerMask, seeTriggers)) return true;
+        ShapeHit shapeHit;
+        if (!engine::Raycast(collider.worldShape(), origin, unit, nearest, shapeHit)) return true;
+        // Strictly nearer only, so ties go to the earlier collider.
+        if (found && shapeHit.distance >= nearest) return true;
+        found = true;
+        nearest = shapeHit.distance;
+        hit = RaycastHit{&collider, origin + unit * shapeHit.distance, shapeHit.normal, shapeHit.distance};
+        return true;
+    });
+    return found;
+}
+
+glm::vec3 Physics::gravity() { return PhysicsWorld::Instance().gravity; }
+
+void Physics::SetGravity(const glm::vec3& gravity) {
+    if (Finite(gravity)) PhysicsWorld::Instance().gravity = gravity;
+}
+
+bool Physics::queriesHitTriggers() { return PhysicsWorld::Instance().queriesHitTriggers; }
+
+void Physics::SetQueriesHitTriggers(bool hit) { PhysicsWorld::Instance().queriesHitTriggers = hit; }
+
+void Physics::Step(float deltaTime) { PhysicsWorld::Instance().Step(deltaTime); }
+
+void Physics::Install() {
+    PhysicsWorld& world = PhysicsWorld::Instance();
+    Application& app = Application::Instance();
+    if (world.systemId && app.HasSystem(*world.systemId)) return;
+    world.systemId = app.AddSystem(FrameStage::FixedStep, [] { Step(Time::fixedDeltaTime()); });
+}
+
+void Physics::Reset() { PhysicsWorld::Instance().Reset(); }
+
+}  // namespace engine

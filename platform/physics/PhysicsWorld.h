@@ -1,0 +1,40 @@
+#pragma once
+// The physics world's state behind the Physics facade: registered colliders
+// and bodies, trigger pairs and settings. Main thread only.
+#include "platform/physics/ObjectRegistry.h"
+#include "platform/physics/TriggerTracker.h"
+
+#include <glm/glm.hpp>
+
+#include <cstdint>
+#include <optional>
+
+namespace engine {
+
+class Collider;
+class Rigidbody;
+
+class PhysicsWorld {
+public:
+    static constexpr glm::vec3 kDefaultGravity{0.0f, -9.81f, 0.0f};
+
+    static PhysicsWorld& Instance();
+
+    // Bodies move in creation order, then trigger pairs are brought up to date.
+    void Step(float deltaTime);
+    // Settings back to their defaults, pairs forgotten without exits. The
+    // registries stay: they drop destroyed objects by themselves.
+    void Reset();
+
+    ObjectRegistry<Collider> colliders;
+    ObjectRegistry<Rigidbody> bodies;
+    TriggerTracker triggers;
+    glm::vec3 gravity = kDefaultGravity;
+    bool queriesHitTriggers = true;
+    std::optional<std::uint64_t> systemId;
+
+private:
+    PhysicsWorld() = default;
+};
+
+}  // namespace engine

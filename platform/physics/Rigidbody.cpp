@@ -1,0 +1,83 @@
+#include "platform/physics/Rigidbody.h"
+
+#include "platform/engine/GameObject.h"
+#include "platform/physics/PhysicsWorld.h"
+
+#include <cmath>
+
+namespace engine {
+namespace {
+
+bool Finite(const glm::vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+
+}  // namespace
+
+Rigidbody::Rigidbody() { PhysicsWorld::Instance().bodies.Add(*this); }
+
+Rigidbody::Rigidbody(const Rigidbody& other)
+    : Component(other),
+      mass(other.mass),
+      drag(other.drag),
+      angularDrag(other.angularDrag),
+      useGravity(other.useGravity),
+      isKinematic(other.isKinematic),
+      velocity(other.velocity),
+      angularVelocity(other.angularVelocity) {
+    PhysicsWorld::Instance().bodies.Add(*this);
+}
+
+float Rigidbody::inverseMass() const { return mass > 1e-6f ? 1.0f / mass : 1e6f; }
+
+void Rigidbody::AddForce(const glm::vec3& force, ForceMode mode) {
+    if (isKinematic || !Finite(force)) return;
+    sleeping_ = false;
+    switch (mode) {
+        case ForceMode::Force: pendingAcceleration_ += force * inverseMass(); break;
+        case ForceMode::Acceleration: pendingAcceleration_ += force; break;
+        case ForceMode::Impulse: velocity += force * inverseMass(); break;
+        case ForceMode::VelocityChange: velocity += force; break;
+    }
+}
+
+void Rigidbody::AddExplosionForce(float explosionForce, const glm::vec3& explosionPosition, float explosionRadius,
+                                  float upwardsModifier, ForceMode mode) {
+    if (isKinematic || !isActiveAndEnabled()) return;
+    const glm::vec3 position = transform().position();
+    const float distance = glm::length(position - explosionPosition);
+    const bool bounded = explosionRadius > 0.0f;
+    if (bounded && distance > explosionRadius) return;
+    const float falloff = bounded ? 1.0f - distance / explosionRadius : 1.0f;
+    const glm::vec3 away = position - (explosionPosition - glm::vec3(0.0f, upwardsModifier, 0.0f));
+    const float length = glm::length(away);
+    // A body sitting on the blast point goes straight up.
+    const glm::vec3 direction = length > 1e-6f ? away / length : glm::vec3(0.0f, 1.0f, 0.0f);
+    AddForce(direction * (explosionForce * falloff), mode);
+}
+
+void Rigidbody::Sleep() {
+    sleeping_ = true;
+    velocity = glm::vec3(0.0f);
+    angularVelocity = glm::vec3(0.0f);
+    pendingAcceleration_ = glm::vec3(0.0f);
+}
+
+void Rigidbody::Integrate(float deltaTime, const glm::vec3& gravity) {
+    const glm::vec3 pending = pendingAcceleration_;
+    pendingAcceleration_ = glm::vec3(0.0f);
+    if (isKinematic || sleeping_ || !isActiveAndEnabled() || !(deltaTime > 0.0f)) return;
+
+    // Velocity first, then position: steady under a fixed step.
+    velocity += (pending + (useGravity ? gravity : glm::vec3(0.0f))) * deltaTime;
+    velocity /= 1.0f + std::max(0.0f, drag) * deltaTime;
+    angularVelocity /= 1.0f + std::max(0.0f, angularDrag) * deltaTime;
+    if (!Finite(velocity)) velocity = glm::vec3(0.0f);
+    transform().SetPosition(transform().position() + velocity * deltaTime);
+
+    const float spin = glm::length(angularVelocity);
+    if (spin > 1e-6f && std::isfinite(spin)) {
+        const glm::quat turn = glm::angleAxis(spin * deltaTime, angularVelocity / spin);
+        transform().SetRotation(glm::normalize(turn * transform().rotation()));
+    }
+}
+
+}  // namespace engine

@@ -1,0 +1,64 @@
+#pragma once
+// A ballistic body for debris: velocity, forces, gravity and drag, moved
+// once per fixed step while it is enabled and its object active. Bodies
+// never collide with each other or the world; their colliders only set off
+// triggers.
+#include "platform/engine/Component.h"
+
+#include <glm/glm.hpp>
+
+#include <memory>
+
+namespace engine {
+
+enum class ForceMode {
+    Force,           // continuous, over mass: spread across the next step
+    Acceleration,    // continuous, mass ignored
+    Impulse,         // at once, over mass
+    VelocityChange,  // at once, mass ignored
+};
+
+class Rigidbody : public Component {
+public:
+    Rigidbody();
+    Rigidbody(const Rigidbody& other);
+
+    std::unique_ptr<Component> Clone() const override { return std::make_unique<Rigidbody>(*this); }
+
+    // Ignored by kinematic bodies; wakes a sleeping one.
+    void AddForce(const glm::vec3& force, ForceMode mode = ForceMode::Force);
+    // Pushes away from explosionPosition, raised upwardsModifier below the
+    // centre so debris lifts; full force at the centre falling linearly to
+    // none at explosionRadius (a radius of 0 or less reaches everywhere).
+    // Distance is measured to the body's position.
+    void AddExplosionForce(float explosionForce, const glm::vec3& explosionPosition, float explosionRadius,
+                           float upwardsModifier = 0.0f, ForceMode mode = ForceMode::Force);
+
+    // A sleeping body stays put, with no velocity, until woken or pushed.
+    void Sleep();
+    void WakeUp() { sleeping_ = false; }
+    bool IsSleeping() const { return sleeping_; }
+
+    // One fixed step: pending forces, gravity and drag, then the move.
+    void Integrate(float deltaTime, const glm::vec3& gravity);
+
+    float mass = 1.0f;
+    // Share of velocity lost per second: v /= 1 + drag * dt.
+    float drag = 0.0f;
+    float angularDrag = 0.05f;
+    bool useGravity = true;
+    // Moved by the game only; the world leaves it alone.
+    bool isKinematic = false;
+    glm::vec3 velocity{0.0f};
+    // World axis times radians per second.
+    glm::vec3 angularVelocity{0.0f};
+
+private:
+    float inverseMass() const;
+
+    // Continuous forces since the last step, as acceleration.
+    glm::vec3 pendingAcceleration_{0.0f};
+    bool sleeping_ = false;
+};
+
+}  // namespace engine

@@ -1,0 +1,124 @@
+#include "platform/physics/ShapeOverlap.h"
+
+#include <cmath>
+
+namespace engine {
+namespace {
+
+// Keeps the cross-product axes of nearly parallel edges from reading as
+// separating through rounding.
+constexpr float kParallelSlack = 1e-6f;
+
+glm::vec3 ToLocal(const OrientedBox& box, const glm::vec3& point) {
+    return glm::transpose(box.axes) * (point - box.center);
+}
+
+float ProjectedRadius(const glm::vec3& half, const float (&absRow)[3]) {
+    return half.x * absRow[0] + half.y * absRow[1] + half.z * absRow[2];
+}
+
+}  // namespace
+
+bool Overlaps(const OrientedBox& a, const OrientedBox& b) {
+    // r[i][j]: b's axis j in a's frame.
+    float r[3][3];
+    float absR[3][3];
+    for (int i = 0; i < 3; ++i) {
+        for (int j = 0; j < 3; ++j) {
+            r[i][j] = glm::dot(a.axes[i], b.axes[j]);
+            absR[i][j] = std::fabs(r[i][j]) + kParallelSlack;
+        }
+    }
+    const glm::vec3 t = ToLocal(a, b.center);
+    const glm::vec3& ha = a.halfExtents;
+    const glm::vec3& hb = b.halfExtents;
+
+    for (int i = 0; i < 3; ++i) {
+        if (std::fabs(t[i]) > ha[i] + ProjectedRadius(hb, absR[i])) return false;
+    }
+    for (int j = 0; j < 3; ++j) {
+        const float ra = ha.x * absR[0][j] + ha.y * absR[1][j] + ha.z * absR[2][j];
+        const float dist = t.x * r[0][j] + t.y * r[1][j] + t.z * r[2][j];
+        if (std::fabs(dist) > ra + hb[j]) return false;
+    }
+    // Edge-edge axes: a's axis i crossed with b's axis j.
+    for (int i = 0; i < 3; ++i) {
+        const int i1 = (i + 1) % 3;
+        const int i2 = (i + 2) % 3;
+        for (int j = 0; j < 3; ++j) {
+            const int j1 = (j + 1) % 3;
+            const int j2 = (j + 2) % 3;
+            const float ra = ha[i1] * absR[i2][j] + ha[i2] * absR[i1][j];
+            const float rb = hb[j1] * absR[i][j2] + hb[j2] * absR[i][j1];
+            const float dist = t[i2] * r[i1][j] - t[i1] * r[i2][j];
+            if (std::fabs(dist) > ra + rb) return false;
+        }
+    }
+    return true;
+}
+
+bool Overlaps(const OrientedBox& box, const Sphere& sphere) {
+    const glm::vec3 local = ToLocal(box, sphere.center);
+    const glm::vec3 closest = glm::clamp(local, -box.halfExtents, box.halfExtents);
+    const glm::vec3 gap = local - closest;
+    return glm::dot(gap, gap) <= sphere.radius * sphere.radius;
+}
+
+bool Overlaps(const Sphere& a, const Sphere& b) {
+    const glm::vec3 gap = a.center - b.center;
+    const float reach = a.radius + b.radius;
+    return glm::dot(gap, gap) <= reach * reach;
+}
+
+bool Overlaps(const WorldShape& a, const WorldShape& b) {
+    return std::visit(
+        [](const auto& x, const auto& y) -> bool {
+            using X = std::decay_t<decltype(x)>;
+            using Y = std::decay_t<decltype(y)>;
+            if constexpr (std::is_same_v<X, Sphere> && std::is_same_v<Y, OrientedBox>) {
+                return Overlaps(y, x);
+            } else {
+                return Overlaps(x, y);
+            }
+        },
+        a, b);
+}
+
+Sphere BoundingSphere(const WorldShape& shape) {
+    if (const auto* sphere = std::get_if<Sphere>(&shape)) return *sphere;
+    const auto& box = std::get<OrientedBox>(shape);
+    return Sphere{box.center, glm::length(box.halfExtents)};
+}
+
+SphereContact ContactOf(const WorldShape& shape, const Sphere& sphere) {
+    if (const auto* other = std::get_if<Sphere>(&shape)) {
+        const glm::vec3 gap = sphere.center - other->center;
+        const float distance = glm::length(gap);
+        const glm::vec3 normal = distance > 1e-6f ? gap / distance : glm::vec3(0.0f, 1.0f, 0.0f);
+        return {normal, distance - other->radius - sphere.radius};
+    }
+    const auto& box = std::get<OrientedBox>(shape);
+    const glm::vec3 local = ToLocal(box, sphere.center);
+    const glm::vec3 closest = glm::clamp(local, -box.halfExtents, box.halfExtents);
+    const glm::vec3 gap = local - closest;
+    const float distanceSq = glm::dot(gap, gap);
+    if (distanceSq > 1e-12f) {
+        const float distance = std::sqrt(distanceSq);
+        return {box.axes * (gap / distance), distance - sphere.radius};
+    }
+    // Centre inside: leave through the nearest face.
+    int axis = 0;
+    float depth = box.halfExtents.x - std::fabs(local.x);
+    for (int i = 1; i < 3; ++i) {
+        const float d = box.halfExtents[i] - std::fabs(local[i]);
+        if (d < depth) {
+            depth = d;
+            axis = i;
+        }
+    }
+    glm::vec3 localNormal(0.0f);
+    localNormal[axis] = local[axis] >= 0.0f ? 1.0f : -1.0f;
+    return {box.axes * localNormal, -depth - sphere.radius};
+}
+
+}  // namespace engine

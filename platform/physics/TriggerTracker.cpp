@@ -1,0 +1,162 @@
+#include "platform/physics/TriggerTracker.h"
+
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Log.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/Rigidbody.h"
+#include "platform/physics/ShapeOverlap.h"
+#include "platform/physics/TriggerListener.h"
+
+#include <algorithm>
+#include <exception>
+#include <tuple>
+
+namespace engine {
+namespace {
+
+// A throwing listener is logged and the other listeners still hear.
+template <class Call>
+void Guarded(const Collider& self, Call call) {
+    try {
+        call();
+    } catch (const std::exception& e) {
+        Log::ErrorF("Physics", "A trigger callback of '{}' threw: {}", self.name(), e.what());
+    } catch (...) {
+        Log::ErrorF("Physics", "A trigger callback of '{}' threw an unknown exception", self.name());
+    }
+}
+
+void TellSide(const Handle<Collider>& selfHandle, const Handle<Collider>& otherHandle, bool enter) {
+    Collider* self = selfHandle.Get();
+    Collider* other = otherHandle.Get();
+    if (self == nullptr || other == nullptr) return;
+    Guarded(*self, [&] { (enter ? self->triggerEnter : self->triggerExit).Invoke(*other); });
+
+    self = selfHandle.Get();
+    if (self == nullptr) return;
+    // Handles: a listener may destroy other listeners.
+    std::vector<Handle<Component>> listeners;
+    for (TriggerListener* listener : self->gameObject().GetComponents<TriggerListener>()) {
+        if (auto* component = dynamic_cast<Component*>(listener)) listeners.emplace_back(component);
+    }
+    for (const Handle<Component>& handle : listeners) {
+        Component* component = handle.Get();
+        other = otherHandle.Get();
+        self = selfHandle.Get();
+        if (component == nullptr || other == nullptr || self == nullptr) return;
+        if (!component->isActiveAndEnabled()) continue;
+        auto* listener = dynamic_cast<TriggerListener*>(component);
+        Guarded(*self, [&] { enter ? listener->OnTriggerEnter(*other) : listener->OnTriggerExit(*other); });
+    }
+}
+
+}  // namespace
+
+bool TriggerTracker::Pair::operator<(const Pair& other) const {
+    return std::tie(firstId, secondId) < std::tie(other.firstId, other.secondId);
+}
+
+bool TriggerTracker::Pair::operator==(const Pair& other) const {
+    return firstId == other.firstId && secondId == other.secondId;
+}
+
+TriggerTracker::Pair TriggerTracker::MakePair(Collider& a, Collider& b) {
+    if (b.InstanceId() < a.InstanceId()) return Pair{b.InstanceId(), a.InstanceId(), &b, &a};
+    return Pair{a.InstanceId(), b.InstanceId(), &a, &b};
+}
+
+void TriggerTracker::Update(ObjectRegistry<Collider>& colliders, ObjectRegistry<Rigidbody>& bodies) {
+    if (updating_) {
+        Log::Warning("Physics", "Trigger pairs were asked for again from a trigger callback; ignored");
+        return;
+    }
+    updating_ = true;
+    CollectBodyColliders(bodies);
+    Collect(colliders);
+    FindPairs();
+    exits_.clear();
+    enters_.clear();
+    std::set_difference(pairs_.begin(), pairs_.end(), found_.begin(), found_.end(), std::back_inserter(exits_));
+    std::set_difference(found_.begin(), found_.end(), pairs_.begin(), pairs_.end(), std::back_inserter(enters_));
+    pairs_.swap(found_);
+    for (const Pair& pair : exits_) Tell(pair, false);
+    for (const Pair& pair : enters_) {
+        // An earlier callback may have ended this pair already.
+        if (Holds(pair)) Tell(pair, true);
+    }
+    updating_ = false;
+}
+
+void TriggerTracker::CollectBodyColliders(ObjectRegistry<Rigidbody>& bodies) {
+    bodyColliders_.clear();
+    bodies.ForEach([this](Rigidbody& body) {
+        if (!body.isActiveAndEnabled()) return true;
+        for (const Collider* collider : body.gameObject().GetComponentsInChildren<Collider>()) {
+            if (collider->attachedRigidbody() == &body) bodyColliders_.push_back(collider);
+        }
+        return true;
+    });
+    std::sort(bodyColliders_.begin(), bodyColliders_.end());
+}
+
+void TriggerTracker::Collect(ObjectRegistry<Collider>& colliders) {
+    movers_.clear();
+    triggers_.clear();
+    colliders.ForEach([this](Collider& collider) {
+        if (!collider.takesPart()) return true;
+        const bool mover =
+            collider.selfMoving() || std::binary_search(bodyColliders_.begin(), bodyColliders_.end(), &collider);
+        if (!mover && !collider.isTrigger) return true;
+        const WorldShape shape = collider.worldShape();
+        const Candidate candidate{&collider, shape, BoundingSphere(shape)};
+        if (mover) movers_.push_back(candidate);
+        if (collider.isTrigger) triggers_.push_back(candidate);
+        return true;
+    });
+}
+
+void TriggerTracker::FindPairs() {
+    found_.clear();
+    for (const Candidate& mover : movers_) {
+        for (const Candidate& trigger : triggers_) {
+            if (mover.collider == trigger.collider) continue;
+            if (&mover.collider->gameObject() == &trigger.collider->gameObject()) continue;
+            if (!Overlaps(mover.bounds, trigger.bounds)) continue;
+            if (Overlaps(mover.shape, trigger.shape)) found_.push_back(MakePair(*mover.collider, *trigger.collider));
+        }
+    }
+    // Two moving triggers find each other twice.
+    std::sort(found_.begin(), found_.end());
+    found_.erase(std::unique(found_.begin(), found_.end()), found_.end());
+}
+
+bool TriggerTracker::Holds(const Pair& pair) const { return std::binary_search(pairs_.begin(), pairs_.end(), pair); }
+
+void TriggerTracker::Drop(const Collider& collider) {
+    const std::uint64_t id = collider.InstanceId();
+    std::vector<Pair> ended;
+    std::erase_if(pairs_, [&](const Pair& pair) {
+        const bool hit = pair.firstId == id || pair.secondId == id;
+        if (hit) ended.push_back(pair);
+        return hit;
+    });
+    for (const Pair& pair : ended) Tell(pair, false);
+}
+
+void TriggerTracker::Clear() {
+    pairs_.clear();
+    found_.clear();
+    exits_.clear();
+    enters_.clear();
+    bodyColliders_.clear();
+    movers_.clear();
+    triggers_.clear();
+    updating_ = false;
+}
+
+void TriggerTracker::Tell(const Pair& pair, bool enter) {
+    TellSide(pair.first, pair.second, enter);
+    TellSide(pair.second, pair.first, enter);
+}
+
+}  // namespace engine

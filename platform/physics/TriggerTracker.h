@@ -1,0 +1,65 @@
+#pragma once
+// Keeps the pairs of (mover, trigger) colliders that overlap and tells both
+// sides once when a pair begins and once when it ends. A pair also ends the
+// moment one of its colliders is disabled, deactivated or destroyed.
+#include "platform/engine/Handle.h"
+#include "platform/physics/ObjectRegistry.h"
+#include "platform/physics/Shapes.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace engine {
+
+class Collider;
+class Rigidbody;
+
+class TriggerTracker {
+public:
+    // Finds this step's pairs among the registered colliders and sends the
+    // exits, then the enters. Each side hears of the other, the earlier-made
+    // collider first.
+    void Update(ObjectRegistry<Collider>& colliders, ObjectRegistry<Rigidbody>& bodies);
+    // Ends every pair the collider is in, telling both sides.
+    void Drop(const Collider& collider);
+    // Forgets all pairs without telling anyone.
+    void Clear();
+    std::size_t pairCount() const { return pairs_.size(); }
+
+private:
+    // `first` is the earlier-made collider; ids order the list.
+    struct Pair {
+        std::uint64_t firstId = 0;
+        std::uint64_t secondId = 0;
+        Handle<Collider> first;
+        Handle<Collider> second;
+        bool operator<(const Pair& other) const;
+        bool operator==(const Pair& other) const;
+    };
+    struct Candidate {
+        Collider* collider;
+        WorldShape shape;
+        Sphere bounds;
+    };
+
+    // Asking each body for its colliders is far cheaper than asking each
+    // collider for its body.
+    void CollectBodyColliders(ObjectRegistry<Rigidbody>& bodies);
+    void Collect(ObjectRegistry<Collider>& colliders);
+    void FindPairs();
+    bool Holds(const Pair& pair) const;
+    static Pair MakePair(Collider& a, Collider& b);
+    static void Tell(const Pair& pair, bool enter);
+
+    std::vector<Pair> pairs_;
+    // Scratch reused each step.
+    std::vector<const Collider*> bodyColliders_;  // sorted
+    std::vector<Candidate> movers_;
+    std::vector<Candidate> triggers_;
+    std::vector<Pair> found_;
+    std::vector<Pair> exits_;
+    std::vector<Pair> enters_;
+    bool updating_ = false;
+};
+
+}  // namespace engine

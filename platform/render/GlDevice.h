@@ -1,0 +1,64 @@
+#pragma once
+// The GL side of the renderer for one context: the two shaders, a white
+// texture for untextured surfaces, and the meshes' and textures' GL copies.
+// Made and used only while its context is current; dropping it makes no GL
+// calls, so it can be dropped after the context is gone.
+#include "platform/render/Light.h"
+#include "platform/render/RenderQueue.h"
+#include "platform/render/ShaderProgram.h"
+
+#include <glm/vec3.hpp>
+#include <glm/vec4.hpp>
+
+#include <array>
+#include <cstdint>
+#include <memory>
+
+namespace engine {
+
+class Camera;
+class GpuContext;
+struct GpuMesh;
+class Mesh;
+class Texture;
+
+struct FrameLights {
+    glm::vec3 ambient{0.0f};
+    // Directions the light travels, unit length.
+    std::array<glm::vec3, Light::maxLights> directions{};
+    std::array<glm::vec3, Light::maxLights> colors{};
+    int count = 0;
+};
+
+class GlDevice {
+public:
+    // Null (logged) when the context is older than GL 3.3 or a shader fails.
+    static std::unique_ptr<GlDevice> Create(std::uint64_t serial);
+    GlDevice(std::uint64_t serial, std::unique_ptr<ShaderProgram> lit, std::unique_ptr<ShaderProgram> unlit);
+    ~GlDevice();
+
+    // Frees the names of meshes and textures that died since the last frame.
+    void BeginFrame();
+    // Clears per the camera's flags within its rect, then draws the queue.
+    // Answers the number of draw calls.
+    int DrawCamera(const Camera& camera, const RenderQueue& queue, const FrameLights& lights);
+    // Puts the viewport back over the whole screen for whoever draws next.
+    void EndFrame();
+
+private:
+    struct Pass;
+
+    void Clear(const Camera& camera, const glm::ivec4& pixels);
+    void UseProgram(const ShaderProgram& program, const Pass& pass);
+    bool Draw(const DrawItem& item, const Pass& pass);
+    const GpuMesh* Upload(const Mesh& mesh);
+    unsigned TextureName(const Texture* texture);
+
+    std::shared_ptr<GpuContext> context_;
+    std::unique_ptr<ShaderProgram> lit_;
+    std::unique_ptr<ShaderProgram> unlit_;
+    std::unique_ptr<Texture> white_;
+    const ShaderProgram* current_ = nullptr;
+};
+
+}  // namespace engine

@@ -1,0 +1,135 @@
+#include "platform/render/Renderer.h"
+
+#include "platform/engine/Application.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/StaticReset.h"
+#include "platform/engine/Transform.h"
+#include "platform/render/Camera.h"
+#include "platform/render/GlDevice.h"
+#include "platform/render/Light.h"
+#include "platform/render/RenderQueue.h"
+
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <optional>
+
+namespace engine {
+namespace {
+
+constexpr glm::vec4 defaultAmbient{0.4f, 0.4f, 0.45f, 1.0f};
+
+struct RendererState {
+    std::optional<std::uint64_t> systemId;
+    bool resetRegistered = false;
+    glm::vec4 ambient = defaultAmbient;
+    RenderStats stats;
+    // The backend whose context the device belongs to.
+    const Backend* backend = nullptr;
+    std::unique_ptr<GlDevice> device;
+    bool deviceFailed = false;
+    std::uint64_t nextSerial = 1;
+    RenderQueue queue;
+};
+
+RendererState& State() {
+    static RendererState state;
+    return state;
+}
+
+// A new backend means a new context: what the old one held is gone with it.
+GlDevice* Device() {
+    RendererState& state = State();
+    if (!Renderer::ContextCurrent()) {
+        state.device.reset();
+        state.backend = nullptr;
+        return nullptr;
+    }
+    const Backend* backend = Application::Instance().backend();
+    if (backend != state.backend) {
+        state.device.reset();
+        state.deviceFailed = false;
+        state.backend = backend;
+    }
+    if (!state.device && !state.deviceFailed) {
+        state.device = GlDevice::Create(state.nextSerial++);
+        state.deviceFailed = state.device == nullptr;
+    }
+    return state.device.get();
+}
+
+FrameLights CollectLights(const glm::vec4& ambient) {
+    FrameLights lights;
+    lights.ambient = glm::vec3(ambient);
+    for (const Light* light : Light::allLights()) {
+        if (lights.count == Light::maxLights) break;
+        lights.directions[lights.count] = light->transform().forward();
+        lights.colors[lights.count] = glm::vec3(light->color) * light->intensity;
+        ++lights.count;
+    }
+    return lights;
+}
+
+void CheckErrors(RenderStats& stats) {
+    const GLenum error = glGetError();
+    if (error == GL_NO_ERROR) return;
+    if (stats.glError != error) Log::WarningF("Render", "GL error 0x{:x} while drawing", error);
+    stats.glError = error;
+}
+
+}  // namespace
+
+void Renderer::Install() {
+    RendererState& state = State();
+    Application& app = Application::Instance();
+    if (!state.systemId || !app.HasSystem(*state.systemId))
+        state.systemId = app.AddSystem(FrameStage::Render, [] { RenderFrame(); });
+    if (!state.resetRegistered) {
+        state.resetRegistered = true;
+        StaticReset::Register([] { Reset(); });
+    }
+}
+
+bool Renderer::ContextCurrent() {
+    const Backend* backend = Application::Instance().backend();
+    // Headless processes may have no GL library at all: never ask GL there.
+    if (backend == nullptr || backend->IsHeadless()) return false;
+    return glGetString(GL_VERSION) != nullptr;
+}
+
+void Renderer::RenderFrame() {
+    RendererState& state = State();
+    state.stats.cameras = 0;
+    state.stats.drawCalls = 0;
+    GlDevice* device = Device();
+    if (device == nullptr) return;
+    device->BeginFrame();
+    std::vector<Camera*> cameras = Camera::allCameras();
+    std::stable_sort(cameras.begin(), cameras.end(),
+                     [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
+    const FrameLights lights = CollectLights(state.ambient);
+    for (const Camera* camera : cameras) {
+        state.queue.Build(*camera);
+        state.stats.drawCalls += device->DrawCamera(*camera, state.queue, lights);
+        ++state.stats.cameras;
+    }
+    device->EndFrame();
+    CheckErrors(state.stats);
+}
+
+void Renderer::SetAmbientLight(const glm::vec4& color) { State().ambient = color; }
+
+glm::vec4 Renderer::ambientLight() { return State().ambient; }
+
+const RenderStats& Renderer::lastFrame() { return State().stats; }
+
+void Renderer::Reset() {
+    RendererState& state = State();
+    state.device.reset();
+    state.deviceFailed = false;
+    state.backend = nullptr;
+    state.ambient = defaultAmbient;
+    state.stats = {};
+}
+
+}  // namespace engine

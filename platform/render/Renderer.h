@@ -1,0 +1,36 @@
+#pragma once
+// Draws the scene once per frame (FrameStage::Render, before the backend
+// presents): every enabled camera by depth, each clearing as its flags say,
+// then its opaque and blended surfaces. Only while a windowed backend's GL
+// context is current; headless it does nothing. Main thread only.
+#include <glm/vec4.hpp>
+
+namespace engine {
+
+struct RenderStats {
+    int cameras = 0;
+    int drawCalls = 0;
+    // The last GL error code seen, 0 when none.
+    unsigned glError = 0;
+};
+
+class Renderer {
+public:
+    // Hooks RenderFrame into the frame loop and Reset into StaticReset;
+    // again after a reset dropped the loop's systems.
+    static void Install();
+    static void RenderFrame();
+    // A backend that is not headless is running and its GL context is current.
+    static bool ContextCurrent();
+
+    // Light every lit surface gets from all sides.
+    static void SetAmbientLight(const glm::vec4& color);
+    static glm::vec4 ambientLight();
+
+    static const RenderStats& lastFrame();
+
+    // Forgets the GL side without touching GL and restores the defaults: for tests.
+    static void Reset();
+};
+
+}  // namespace engine

@@ -1,0 +1,147 @@
+#include "platform/render/Texture.h"
+
+#include "platform/engine/Log.h"
+#include "platform/render/GpuResources.h"
+#include "platform/render/ScreenCapture.h"
+
+#include <stb_image.h>
+
+#include <glm/common.hpp>
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <cstring>
+#include <fstream>
+
+namespace engine {
+namespace {
+
+constexpr std::string_view tag = "Render";
+
+std::uint64_t NextTextureId() {
+    static std::atomic<std::uint64_t> next{1};
+    return next++;
+}
+
+std::size_t ByteCount(int width, int height) {
+    return static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4u;
+}
+
+bool StartsWith(std::span<const std::uint8_t> bytes, std::span<const std::uint8_t> magic) {
+    return bytes.size() >= magic.size() && std::equal(magic.begin(), magic.end(), bytes.begin());
+}
+
+// stb_image reads many formats; only the two we ship and download are let in.
+bool IsPngOrJpeg(std::span<const std::uint8_t> bytes) {
+    static constexpr std::array<std::uint8_t, 8> png{0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    static constexpr std::array<std::uint8_t, 3> jpeg{0xff, 0xd8, 0xff};
+    return StartsWith(bytes, png) || StartsWith(bytes, jpeg);
+}
+
+void FlipRows(std::vector<std::uint8_t>& rgba, int width, int height) {
+    const std::size_t row = static_cast<std::size_t>(width) * 4u;
+    for (int y = 0; y < height / 2; ++y) {
+        auto top = rgba.begin() + static_cast<std::ptrdiff_t>(row * static_cast<std::size_t>(y));
+        auto bottom = rgba.begin() + static_cast<std::ptrdiff_t>(row * static_cast<std::size_t>(height - 1 - y));
+        std::swap_ranges(top, top + static_cast<std::ptrdiff_t>(row), bottom);
+    }
+}
+
+std::string_view FailureReason() {
+    const char* reason = stbi_failure_reason();
+    return reason ? reason : "the image cannot be decoded";
+}
+
+std::shared_ptr<Texture> Reject(std::string_view what, std::string_view why) {
+    Log::ErrorF(tag, "Cannot read the texture '{}': {}", what, why);
+    return nullptr;
+}
+
+bool SizeAllowed(int width, int height) {
+    return width > 0 && height > 0 && width <= Texture::maxSide && height <= Texture::maxSide &&
+           static_cast<std::size_t>(width) * static_cast<std::size_t>(height) <= Texture::maxPixels;
+}
+
+}  // namespace
+
+Texture::Texture(int width, int height, std::vector<std::uint8_t> rgba)
+    : width_(std::max(width, 1)), height_(std::max(height, 1)), pixels_(std::move(rgba)), id_(NextTextureId()) {
+    if (pixels_.size() != ByteCount(width_, height_)) pixels_.assign(ByteCount(width_, height_), 255);
+}
+
+Texture::~Texture() = default;
+
+Texture::Texture(const Texture& other)
+    : filterMode(other.filterMode),
+      wrapMode(other.wrapMode),
+      width_(other.width_),
+      height_(other.height_),
+      pixels_(other.pixels_),
+      id_(NextTextureId()) {}
+
+std::shared_ptr<Texture> Texture::LoadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    if (!in) return Reject(path, "the file cannot be opened");
+    const std::streamoff size = in.tellg();
+    if (size <= 0) return Reject(path, "the file is empty");
+    if (static_cast<std::size_t>(size) > maxFileBytes) return Reject(path, "the file is too large");
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
+    in.seekg(0);
+    if (!in.read(reinterpret_cast<char*>(bytes.data()), size)) return Reject(path, "the file cannot be read");
+    return Decode(bytes, path);
+}
+
+std::shared_ptr<Texture> Texture::Decode(std::span<const std::uint8_t> bytes, std::string_view what) {
+    if (bytes.empty()) return Reject(what, "no data");
+    if (bytes.size() > maxFileBytes) return Reject(what, "the data is too large");
+    if (!IsPngOrJpeg(bytes)) return Reject(what, "not a PNG or JPEG image");
+    const int length = static_cast<int>(bytes.size());
+    int width = 0, height = 0, channels = 0;
+    // The header is checked first so that a hostile size never allocates.
+    if (!stbi_info_from_memory(bytes.data(), length, &width, &height, &channels))
+        return Reject(what, FailureReason());
+    if (!SizeAllowed(width, height)) return Reject(what, fmt::format("{}x{} pixels is too large", width, height));
+    stbi_uc* decoded = stbi_load_from_memory(bytes.data(), length, &width, &height, &channels, 4);
+    if (decoded == nullptr) return Reject(what, FailureReason());
+    std::vector<std::uint8_t> rgba(decoded, decoded + ByteCount(width, height));
+    stbi_image_free(decoded);
+    FlipRows(rgba, width, height);
+    return std::make_shared<Texture>(width, height, std::move(rgba));
+}
+
+std::size_t Texture::Offset(int x, int y) const {
+    return (static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) + static_cast<std::size_t>(x)) * 4u;
+}
+
+glm::vec4 Texture::GetPixel(int x, int y) const {
+    if (x < 0 || y < 0 || x >= width_ || y >= height_) return glm::vec4(0.0f);
+    const std::uint8_t* p = pixels_.data() + Offset(x, y);
+    return glm::vec4(p[0], p[1], p[2], p[3]) / 255.0f;
+}
+
+void Texture::SetPixel(int x, int y, const glm::vec4& color) {
+    if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
+    const glm::vec4 bytes = glm::round(glm::clamp(color, 0.0f, 1.0f) * 255.0f);
+    std::uint8_t* p = pixels_.data() + Offset(x, y);
+    for (int c = 0; c < 4; ++c) p[c] = static_cast<std::uint8_t>(bytes[c]);
+    ++version_;
+}
+
+void Texture::SetPixels(std::vector<std::uint8_t> rgba) {
+    if (rgba.size() != ByteCount(width_, height_)) {
+        Log::WarningF(tag, "SetPixels needs {} bytes for {}x{}, got {}", ByteCount(width_, height_), width_, height_,
+                      rgba.size());
+        return;
+    }
+    pixels_ = std::move(rgba);
+    ++version_;
+}
+
+std::vector<std::uint8_t> Texture::EncodeToPng() const {
+    std::vector<std::uint8_t> topFirst = pixels_;
+    FlipRows(topFirst, width_, height_);
+    return ScreenCapture::EncodePng(topFirst, width_, height_);
+}
+
+}  // namespace engine

@@ -1,0 +1,68 @@
+#pragma once
+// An RGBA8 picture. Rows are stored bottom row first, as GL samples them, so
+// uv (0, 0) is the bottom-left pixel. Decoding accepts PNG and JPEG only,
+// within size caps; bad bytes log an error and give null.
+#include <glm/vec4.hpp>
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace engine {
+
+struct GpuTexture;
+
+enum class FilterMode { Point, Bilinear };
+enum class WrapMode { Clamp, Repeat };
+
+class Texture {
+public:
+    static constexpr std::size_t maxFileBytes = 32u << 20;
+    static constexpr int maxSide = 8192;
+    static constexpr std::size_t maxPixels = 4096u * 4096u;
+
+    // Opaque white when `rgba` does not hold width x height x 4 bytes.
+    Texture(int width, int height, std::vector<std::uint8_t> rgba = {});
+    ~Texture();
+    Texture(const Texture& other);
+    Texture& operator=(const Texture&) = delete;
+
+    static std::shared_ptr<Texture> LoadFile(const std::string& path);
+    // `what` names the source in the error line.
+    static std::shared_ptr<Texture> Decode(std::span<const std::uint8_t> bytes, std::string_view what = "image");
+
+    int width() const { return width_; }
+    int height() const { return height_; }
+    const std::vector<std::uint8_t>& pixels() const { return pixels_; }
+    // Channels in 0..1; out-of-range coordinates read as transparent black.
+    glm::vec4 GetPixel(int x, int y) const;
+    void SetPixel(int x, int y, const glm::vec4& color);
+    // Ignored (with a warning) when the size does not match.
+    void SetPixels(std::vector<std::uint8_t> rgba);
+    // PNG bytes, top row first as image files are; empty on failure.
+    std::vector<std::uint8_t> EncodeToPng() const;
+
+    FilterMode filterMode = FilterMode::Bilinear;
+    WrapMode wrapMode = WrapMode::Repeat;
+
+    std::uint64_t id() const { return id_; }
+    std::uint64_t version() const { return version_; }
+
+private:
+    friend class GlDevice;
+
+    std::size_t Offset(int x, int y) const;
+
+    int width_;
+    int height_;
+    std::vector<std::uint8_t> pixels_;
+    std::uint64_t id_;
+    std::uint64_t version_ = 1;
+    // The GL copy: a cache, so filled in from const draws.
+    mutable std::unique_ptr<GpuTexture> gpu_;
+};
+
+}  // namespace engine

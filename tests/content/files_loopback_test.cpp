@@ -1,0 +1,202 @@
+// The file layer against a real HTTP server on 127.0.0.1: downloads run on
+// worker threads in real time while the game's frames (and with them the
+// stall clock) advance only when the test runs them.
+#include "content/FileExtend.h"
+#include "tests/content/files_test_support.h"
+
+#include <httplib.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+
+namespace {
+
+class SongServer {
+public:
+    static constexpr std::size_t kChunk = 1000;
+    static constexpr std::size_t kChunks = 8;
+
+    SongServer() {
+        server.set_keep_alive_max_count(1);
+        Routes();
+        port = server.bind_to_any_port("127.0.0.1");
+        listener = std::thread([this] { server.listen_after_bind(); });
+        while (!server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ~SongServer() {
+        {
+            std::lock_guard guard(lock);
+            closing = true;
+        }
+        changed.notify_all();
+        server.stop();
+        listener.join();
+    }
+
+    std::string Url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port) + path; }
+    int requests() const { return requestCount.load(); }
+    // Lets /gated send its first `count` chunks.
+    void AllowChunks(std::size_t count) {
+        {
+            std::lock_guard guard(lock);
+            allowed = count;
+        }
+        changed.notify_all();
+    }
+
+private:
+    void Routes() {
+        server.Get("/song.mid", [this](const httplib::Request&, httplib::Response& res) {
+            ++requestCount;
+            res.set_content("notes of the song", "application/octet-stream");
+        });
+        server.Get("/missing.mid", [this](const httplib::Request&, httplib::Response& res) {
+            ++requestCount;
+            res.status = 404;
+            res.set_content("no such song", "text/plain");
+        });
+        server.Get("/short.mid", [this](const httplib::Request&, httplib::Response& res) {
+            ++requestCount;
+            res.set_content_provider(1000, "application/octet-stream", [](size_t, size_t, httplib::DataSink& sink) {
+                sink.write(std::string(100, 'x').data(), 100);
+                return false;
+            });
+        });
+        // A little, then silence until the server closes.
+        server.Get("/stall.mid", [this](const httplib::Request&, httplib::Response& res) {
+            ++requestCount;
+            res.set_chunked_content_provider("application/octet-stream", [this](size_t, httplib::DataSink& sink) {
+                sink.write("partial", 7);
+                std::unique_lock guard(lock);
+                changed.wait(guard, [this] { return closing; });
+                return false;
+            });
+        });
+        // One chunk each time the test allows one.
+        server.Get("/gated.mid", [this](const httplib::Request&, httplib::Response& res) {
+            ++requestCount;
+            res.set_content_provider(kChunk * kChunks, "application/octet-stream",
+                                     [this](size_t offset, size_t, httplib::DataSink& sink) {
+                                         const std::size_t index = offset / kChunk;
+                                         std::unique_lock guard(lock);
+                                         changed.wait(guard, [&] { return closing || allowed > index; });
+                                         if (closing) return false;
+                                         const std::string chunk(kChunk, static_cast<char>('a' + index));
+                                         return sink.write(chunk.data(), chunk.size());
+                                     });
+        });
+    }
+
+    httplib::Server server;
+    int port = -1;
+    std::thread listener;
+    std::atomic<int> requestCount{0};
+    std::mutex lock;
+    std::condition_variable changed;
+    std::size_t allowed = 0;
+    bool closing = false;
+};
+
+// Real-time wait for the download thread, without running frames.
+bool WaitForBytes(std::int64_t bytes) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (FileExtend::request && FileExtend::request->downloadedBytes() >= bytes) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return false;
+}
+
+}  // namespace
+
+class FilesLoopbackTest : public ContentTest {
+protected:
+    void ExpectNothingLeft(const std::string& name) {
+        EXPECT_FALSE(Exists(DataPath(name)));
+        EXPECT_FALSE(Exists(DataPath(name + ".part")));
+    }
+
+    SongServer server;
+};
+
+TEST_F(FilesLoopbackTest, CachedFileIsUsedWithoutAnyRequest) {
+    WriteFile(DataPath("song_Easy.mid"), std::string("cached notes"));
+    Captured<FileBytes> answer;
+    Start(FileExtend::DOGet<FileBytes>(answer.Callback(), server.Url("/song.mid"), "song_Easy.mid"));
+    ASSERT_TRUE(RunUntil([&] { return answer.calls > 0; }));
+    EXPECT_EQ(answer.status, FileStatus::Success);
+    EXPECT_EQ(Text(answer.value), "cached notes");
+    EXPECT_EQ(server.requests(), 0);
+}
+
+TEST_F(FilesLoopbackTest, DownloadIsCachedAndLoaded) {
+    Captured<FileBytes> answer;
+    Start(FileExtend::DOGet<FileBytes>(answer.Callback(), server.Url("/song.mid"), "song_Easy.mid"));
+    ASSERT_TRUE(RunUntil([&] { return answer.calls > 0; }));
+    EXPECT_EQ(answer.status, FileStatus::Success);
+    EXPECT_EQ(Text(answer.value), "notes of the song");
+    EXPECT_EQ(ReadFile(DataPath("song_Easy.mid")), "notes of the song");
+    EXPECT_EQ(server.requests(), 1);
+}
+
+TEST_F(FilesLoopbackTest, StallOfTenSecondsTimesOutAndLeavesNothing) {
+    Captured<FileBytes> answer;
+    Start(FileExtend::DOGet<FileBytes>(answer.Callback(), server.Url("/stall.mid"), "stall_Easy.mid"));
+    ASSERT_TRUE(WaitForBytes(7));
+    RunFrames(1);  // the routine sees the first bytes: the stall clock starts
+    RunFrames(599);
+    EXPECT_EQ(answer.calls, 0);
+    RunFrames(1);
+    EXPECT_EQ(answer.calls, 1);
+    EXPECT_EQ(answer.status, FileStatus::TimeOut);
+    ExpectNothingLeft("stall_Easy.mid");
+}
+
+TEST_F(FilesLoopbackTest, SlowButMovingDownloadSucceeds) {
+    CapturedDownload answer;
+    Start(FileExtend::DODownload(answer.Callback(), server.Url("/gated.mid"), "gated_Easy.mid", 1));
+    // A third of a second of game time between chunks against a one second
+    // limit: the whole download takes well over the limit.
+    for (std::size_t chunk = 1; chunk <= SongServer::kChunks; ++chunk) {
+        server.AllowChunks(chunk);
+        ASSERT_TRUE(WaitForBytes(static_cast<std::int64_t>(chunk * SongServer::kChunk)));
+        RunFrames(20);
+        if (chunk < SongServer::kChunks) {
+            EXPECT_EQ(answer.calls, 0);
+        }
+    }
+    ASSERT_TRUE(RunUntil([&] { return answer.calls > 0; }));
+    EXPECT_EQ(answer.status, FileStatus::Success);
+    EXPECT_EQ(ReadFile(DataPath("gated_Easy.mid")).size(), SongServer::kChunk * SongServer::kChunks);
+    EXPECT_FALSE(Exists(DataPath("gated_Easy.mid.part")));
+}
+
+TEST_F(FilesLoopbackTest, NotFoundOnTheServerIsFailAndLeavesNoFile) {
+    Captured<FileBytes> answer;
+    Start(FileExtend::DOGet<FileBytes>(answer.Callback(), server.Url("/missing.mid"), "missing_Easy.mid"));
+    ASSERT_TRUE(RunUntil([&] { return answer.calls > 0; }));
+    EXPECT_EQ(answer.status, FileStatus::Fail);
+    EXPECT_FALSE(answer.error.empty());
+    ExpectNothingLeft("missing_Easy.mid");
+}
+
+TEST_F(FilesLoopbackTest, BodyCutShortIsFailAndLeavesNoFile) {
+    CapturedDownload answer;
+    Start(FileExtend::DODownload(answer.Callback(), server.Url("/short.mid"), "short_Easy.mid", 10));
+    ASSERT_TRUE(RunUntil([&] { return answer.calls > 0; }));
+    EXPECT_EQ(answer.status, FileStatus::Fail);
+    ExpectNothingLeft("short_Easy.mid");
+}
+
+TEST_F(FilesLoopbackTest, NoNetworkIsNoInternetWithoutAnyRequest) {
+    engine::Reachability::SetOverride(false);
+    Captured<FileBytes> answer;
+    Start(FileExtend::DOGet<FileBytes>(answer.Callback(), server.Url("/song.mid"), "song_Easy.mid"));
+    ASSERT_TRUE(RunUntil([&] { return answer.calls > 0; }));
+    EXPECT_EQ(answer.status, FileStatus::NoInternet);
+    EXPECT_EQ(server.requests(), 0);
+    ExpectNothingLeft("song_Easy.mid");
+}

@@ -1,0 +1,180 @@
+#include "content/AudioFxPool.h"
+#include "content/AudioSourceFx.h"
+#include "content/SoundFxManager.h"
+#include "platform/engine/GameObject.h"
+#include "tests/content/sound_test_support.h"
+
+namespace {
+
+class FxPoolTest : public SoundTest {
+protected:
+    SoundFxManager* MakeManager(float latency) {
+        fxManager = engine::GameObject::Create("SoundFx")->AddComponent<SoundFxManager>();
+        fxManager->soundLatency = latency;
+        return fxManager;
+    }
+    // A pool placed in the scene as a child of the registry.
+    AudioFxPool* ScenePool(const std::string& name, double seconds, int count, float latency) {
+        engine::GameObject* child = engine::GameObject::Create(name, &fxManager->transform());
+        auto* pool = child->AddComponent<AudioFxPool>();
+        pool->Init(ToneClip(name, seconds), latency, 1.0f, count);
+        return pool;
+    }
+    static engine::AudioSource& SourceOf(const AudioFxPool& pool, std::size_t i) {
+        return pool.AudioSourcesPool[i]->audioSource->source();
+    }
+    static bool AllReady(const AudioFxPool& pool) {
+        for (const auto& source : pool.AudioSourcesPool) {
+            if (!source->isReady) return false;
+        }
+        return true;
+    }
+
+    SoundFxManager* fxManager = nullptr;
+};
+
+TEST_F(FxPoolTest, RegistryArmsItsChildPoolsAtTheLatencyPoint) {
+    MakeManager(0.1f);
+    AudioFxPool* pool = ScenePool("hit", 1.0, 2, 0.1f);
+    ASSERT_TRUE(RunUntil([&] { return AllReady(*pool); }, 1.0));
+    ASSERT_EQ(pool->AudioSourcesPool.size(), 2u);
+    EXPECT_EQ(pool->AudioSourcesPool[1]->gameObject().name(), "hit1");
+    for (std::size_t i = 0; i < 2; ++i) {
+        EXPECT_FALSE(SourceOf(*pool, i).isPlaying());
+        EXPECT_EQ(SourceOf(*pool, i).timeSamples(), 800);
+        EXPECT_FLOAT_EQ(pool->AudioSourcesPool[i]->pauseTime, 0.1f);
+        EXPECT_EQ(SourceOf(*pool, i).volume(), 1.0f) << "the volume is restored after the silent pre-roll";
+    }
+    ASSERT_TRUE(fxManager->AudioDictionary.has_value());
+    EXPECT_TRUE(fxManager->AudioDictionary->contains("hit"));
+}
+
+TEST_F(FxPoolTest, PlayIsAnUnpauseFromTheLatencyPoint) {
+    MakeManager(0.1f);
+    AudioFxPool* pool = ScenePool("hit", 1.0, 1, 0.1f);
+    ASSERT_TRUE(RunUntil([&] { return AllReady(*pool); }, 1.0));
+    SoundFxManager::Play("hit");
+    EXPECT_TRUE(SourceOf(*pool, 0).isPlaying());
+    EXPECT_NEAR(SourceOf(*pool, 0).time(), 0.1, 1e-3);
+    EXPECT_FALSE(pool->AudioSourcesPool[0]->isReady);
+    EXPECT_EQ(fxManager->audioFx.Get(), pool);
+}
+
+TEST_F(FxPoolTest, FullPoolDropsThePlayWithAudioNotEnough) {
+    MakeManager(0.1f);
+    AudioFxPool* pool = ScenePool("hit", 1.0, 1, 0.1f);
+    ASSERT_TRUE(RunUntil([&] { return AllReady(*pool); }, 1.0));
+    pool->Play();
+    RunSeconds(0.1);
+    EXPECT_FALSE(HasLogContaining("Audio not enought"));
+    pool->Play();
+    EXPECT_TRUE(HasLog("[AudioFxPool] Audio not enought"));
+}
+
+TEST_F(FxPoolTest, SourceIsReadyAgainAfterItsClipAndTheRearm) {
+    MakeManager(0.1f);
+    AudioFxPool* pool = ScenePool("hit", 1.0, 1, 0.1f);
+    ASSERT_TRUE(RunUntil([&] { return AllReady(*pool); }, 1.0));
+    const double played = engine::Time::time();
+    pool->Play();
+    ASSERT_TRUE(RunUntil([&] { return AllReady(*pool); }, 3.0));
+    const double rearmed = engine::Time::time() - played;
+    EXPECT_GT(rearmed, 1.0 + 0.016 + 0.1 - 0.02);
+    EXPECT_LT(rearmed, 1.0 + 0.016 + 0.1 + 0.1);
+}
+
+TEST_F(FxPoolTest, SourceStuckBeforeTheLatencyPointTimesOutAndCountsAsReady) {
+    MakeManager(0.1f);
+    AudioFxPool* pool = ScenePool("hit", 1.0, 1, 0.1f);
+    // Pitch 0 freezes the position at the start.
+    SourceOf(*pool, 0).SetPitch(0.0f);
+    RunSeconds(4.5);
+    EXPECT_FALSE(pool->AudioSourcesPool[0]->isReady);
+    RunSeconds(1.0);
+    EXPECT_TRUE(HasLog("hit0 TimeOut"));
+    EXPECT_TRUE(pool->AudioSourcesPool[0]->isReady);
+    EXPECT_FLOAT_EQ(pool->AudioSourcesPool[0]->pauseTime, 0.1f);
+}
+
+TEST_F(FxPoolTest, UnknownPoolIsLogged) {
+    MakeManager(0.1f);
+    RunFrames(1);
+    SoundFxManager::Play("nope");
+    EXPECT_TRUE(HasLog("[SoundFxManager] Play Error: nope doesnt exist!"));
+}
+
+TEST_F(FxPoolTest, ZeroLatencyPlaysPlainlyAndPoolSourcesStillArm) {
+    MakeManager(0.0f);
+    AudioFxPool* pool = ScenePool("hit", 1.0, 1, 0.0f);
+    ASSERT_TRUE(RunUntil([&] { return AllReady(*pool); }, 1.0));
+    EXPECT_FALSE(SourceOf(*pool, 0).isPlaying());
+    pool->Play();
+    EXPECT_TRUE(SourceOf(*pool, 0).isPlaying());
+
+    engine::GameObject* object = engine::GameObject::Create("Object");
+    auto* component = object->AddComponent<AudioSourceComponent>();
+    component->source().SetClip(ToneClip("step", 1.0));
+    auto* fx = object->AddComponent<AudioSourceFx>();
+    fx->Play(0.5f);
+    EXPECT_TRUE(component->source().isPlaying());
+    EXPECT_EQ(component->source().volume(), 0.5f);
+}
+
+TEST_F(FxPoolTest, VeryShortClipNeedsNoPrerollAndPlaysPlainly) {
+    MakeManager(0.1f);
+    AudioFxPool* pool = ScenePool("tick", 0.04, 1, 0.1f);
+    RunFrames(2);
+    EXPECT_TRUE(pool->AudioSourcesPool[0]->isReady);
+    EXPECT_FALSE(SourceOf(*pool, 0).isPlaying());
+    pool->PlayAtTime(1.0f, 0.0f);
+    EXPECT_TRUE(SourceOf(*pool, 0).isPlaying());
+}
+
+TEST_F(FxPoolTest, SoundSwitchOffSilencesEveryPlayPath) {
+    MakeManager(0.1f);
+    AudioFxPool* pool = ScenePool("hit", 1.0, 1, 0.1f);
+    AudioFxPool* tick = ScenePool("tick", 0.04, 1, 0.1f);
+    ASSERT_TRUE(RunUntil([&] { return AllReady(*pool) && AllReady(*tick); }, 1.0));
+    fxManager->isOn = false;
+    pool->Play();
+    pool->PlayAtTime(1.0f, 0.1f);
+    pool->PlayAtTimeDelay(1.0f, 0.1f, 0.0f);
+    tick->PlayAtTime(1.0f, 0.0f);
+    tick->AudioSourcesPool[0]->PlayAtTime(1.0f, 0.0f);
+    fxManager->soundLatency = 0.0f;
+    pool->AudioSourcesPool[0]->Play(1.0f);
+    RunFrames(2);
+    EXPECT_FALSE(SourceOf(*pool, 0).isPlaying());
+    EXPECT_FALSE(SourceOf(*tick, 0).isPlaying());
+}
+
+TEST_F(FxPoolTest, DelayedPlayStartsAfterItsDelay) {
+    MakeManager(0.1f);
+    AudioFxPool* pool = ScenePool("hit", 1.0, 1, 0.1f);
+    ASSERT_TRUE(RunUntil([&] { return AllReady(*pool); }, 1.0));
+    pool->PlayAtTimeDelay(1.0f, 0.1f, 0.25f);
+    RunSeconds(0.2);
+    EXPECT_FALSE(SourceOf(*pool, 0).isPlaying());
+    RunSeconds(0.1);
+    EXPECT_TRUE(SourceOf(*pool, 0).isPlaying());
+}
+
+TEST_F(FxPoolTest, AddedClipsGetAPoolOnceAndClearingDestroysThem) {
+    MakeManager(0.1f);
+    RunFrames(1);
+    auto clip = ToneClip("coin", 0.5);
+    fxManager->AddSoundFx(clip);
+    fxManager->AddSoundFx(clip);
+    ASSERT_EQ(fxManager->AudioDictionary->size(), 1u);
+    AudioFxPool* pool = (*fxManager->AudioDictionary)["coin"].Get();
+    ASSERT_NE(pool, nullptr);
+    ASSERT_TRUE(RunUntil([&] { return AllReady(*pool); }, 1.0));
+    SoundFxManager::Play("coin");
+    EXPECT_TRUE(SourceOf(*pool, 0).isPlaying());
+    fxManager->ClearSoundPool();
+    EXPECT_TRUE(fxManager->AudioDictionary->empty());
+    EXPECT_EQ(engine::GameObject::Find("SoundFx/coin"), nullptr);
+    EXPECT_EQ(clip->loadState(), engine::AudioDataLoadState::Unloaded);
+}
+
+}  // namespace

@@ -1,0 +1,138 @@
+#include "PhysicsTestKit.h"
+
+#include "platform/physics/CharacterController.h"
+
+namespace {
+
+using engine::CharacterController;
+using engine::CollisionFlags;
+using engine::GameObject;
+using engine::HasFlag;
+using physics_test::PhysicsTest;
+
+constexpr float kFrame = 1.0f / 60.0f;
+constexpr float kFall = 12.0f * kFrame;  // constant-speed fall, as the ball does
+
+class CharacterControllerTest : public PhysicsTest {
+protected:
+    // Road tiles 10 wide and 1 long, top face at y = 0, covering z in [-0.5, count - 0.5].
+    void LayRoad(int count) {
+        for (int i = 0; i < count; ++i) {
+            Box("tile" + std::to_string(i), {0.0f, -0.1f, static_cast<float>(i)}, {10.0f, 0.2f, 1.0f});
+        }
+    }
+
+    CharacterController* MakeBall(const glm::vec3& position) {
+        GameObject* object = GameObject::Create("ball");
+        object->transform().SetPosition(position);
+        return object->AddComponent<CharacterController>();
+    }
+
+    static glm::vec3 At(const CharacterController& c) { return c.transform().position(); }
+};
+
+TEST_F(CharacterControllerTest, RollsAlongFlatTilesGroundedAndOnTop) {
+    LayRoad(4);
+    CharacterController* ball = MakeBall({0.0f, 0.5f, 0.0f});
+    for (int frame = 0; frame < 60; ++frame) {
+        const CollisionFlags flags = ball->Move({0.0f, -kFall, 2.5f * kFrame});
+        ASSERT_TRUE(HasFlag(flags, CollisionFlags::Below)) << "frame " << frame;
+        ASSERT_FALSE(HasFlag(flags, CollisionFlags::Sides)) << "frame " << frame;  // seams are no edges
+        ASSERT_TRUE(ball->isGrounded());
+        ASSERT_NEAR(At(*ball).y, 0.5f, 1e-4f) << "frame " << frame;
+    }
+    EXPECT_NEAR(At(*ball).z, 2.5f, 1e-3f);  // the seams took nothing off the forward motion
+}
+
+TEST_F(CharacterControllerTest, RestingBallMovingSidewaysStaysGrounded) {
+    LayRoad(1);
+    CharacterController* ball = MakeBall({0.0f, 0.5f, 0.0f});
+    EXPECT_EQ(ball->Move({0.3f, 0.0f, 0.0f}), CollisionFlags::Below);
+    EXPECT_NEAR(At(*ball).x, 0.3f, 1e-5f);
+}
+
+TEST_F(CharacterControllerTest, WalkingOffTheEdgeFalls) {
+    LayRoad(3);  // the road ends at z = 2.5
+    CharacterController* ball = MakeBall({0.0f, 0.5f, 1.5f});
+    int firstAirborne = -1;
+    for (int frame = 0; frame < 60; ++frame) {
+        ball->Move({0.0f, -kFall, 0.1f});
+        if (!ball->isGrounded() && firstAirborne < 0) firstAirborne = frame;
+        if (firstAirborne >= 0) {
+            ASSERT_FALSE(ball->isGrounded()) << "grounded again at frame " << frame;
+        }
+    }
+    // Airborne once the centre is clear of the edge by about the radius.
+    ASSERT_GE(firstAirborne, 0);
+    const float zWhenAirborne = 1.5f + 0.1f * static_cast<float>(firstAirborne + 1);
+    EXPECT_GT(zWhenAirborne, 2.5f);  // not while the centre is still over the tile
+    EXPECT_LE(zWhenAirborne, 2.5f + 0.5f + 0.1f);
+    // Rolling over the edge nudges the ball forward a little, never back.
+    EXPECT_GE(At(*ball).z, 7.5f - 1e-3f);
+    EXPECT_LE(At(*ball).z, 7.5f + 0.5f);
+    EXPECT_LT(At(*ball).y, -5.0f);
+}
+
+TEST_F(CharacterControllerTest, FrontFaceBlocksAndTheBallSlidesAlongIt) {
+    LayRoad(3);
+    // A step 1 high whose front face stands at z = 2.5.
+    Box("step", {0.0f, 0.5f, 3.0f}, {10.0f, 1.0f, 1.0f});
+    CharacterController* ball = MakeBall({0.0f, 0.5f, 1.0f});
+    CollisionFlags flags = CollisionFlags::None;
+    for (int frame = 0; frame < 30; ++frame) flags = ball->Move({0.05f, -kFall, 0.1f});
+
+    EXPECT_TRUE(HasFlag(flags, CollisionFlags::Sides));
+    EXPECT_TRUE(HasFlag(flags, CollisionFlags::Below));
+    EXPECT_NEAR(At(*ball).z, 2.0f, 1e-3f);       // held at the face
+    EXPECT_NEAR(At(*ball).x, 30 * 0.05f, 1e-3f);  // the sideways part goes on
+    EXPECT_NEAR(At(*ball).y, 0.5f, 1e-3f);
+}
+
+TEST_F(CharacterControllerTest, SlidesDownAWallWithoutGround) {
+    Box("wall", {0.0f, 0.0f, 1.0f}, {10.0f, 10.0f, 1.0f});  // face at z = 0.5
+    CharacterController* ball = MakeBall({0.0f, 0.0f, 0.0f});
+    const CollisionFlags flags = ball->Move({0.0f, -1.0f, 0.5f});
+    EXPECT_EQ(flags, CollisionFlags::Sides);
+    EXPECT_FALSE(ball->isGrounded());
+    EXPECT_NEAR(At(*ball).z, 0.0f, 1e-3f);
+    EXPECT_NEAR(At(*ball).y, -1.0f, 1e-3f);
+}
+
+TEST_F(CharacterControllerTest, CeilingStopsARiseWithAbove) {
+    Box("ceiling", {0.0f, 2.0f, 0.0f}, {10.0f, 1.0f, 10.0f});  // underside at y = 1.5
+    CharacterController* ball = MakeBall(glm::vec3(0.0f));
+    EXPECT_EQ(ball->Move({0.0f, 3.0f, 0.0f}), CollisionFlags::Above);
+    EXPECT_NEAR(At(*ball).y, 1.0f, 1e-3f);
+}
+
+TEST_F(CharacterControllerTest, FastFallLandsOnAThinTile) {
+    Box("plate", glm::vec3(0.0f), {4.0f, 0.01f, 4.0f});
+    CharacterController* ball = MakeBall({0.0f, 5.0f, 0.0f});
+    ball->Move({0.0f, -3.0f, 0.0f});
+    ball->Move({0.0f, -3.0f, 0.0f});
+    EXPECT_TRUE(ball->isGrounded());
+    EXPECT_NEAR(At(*ball).y, 0.505f, 1e-3f);
+}
+
+TEST_F(CharacterControllerTest, SkipsMaskedOutLayersAndItsOwnObject) {
+    auto* masked = Box("masked", {0.0f, -0.5f, 0.0f}, {4.0f, 1.0f, 4.0f});
+    masked->gameObject().SetLayer(5);
+    CharacterController* ball = MakeBall({0.0f, 0.5f, 0.0f});
+    auto* own = ball->gameObject().AddComponent<engine::BoxCollider>();
+    own->size = glm::vec3(3.0f);
+    ball->collisionMask = engine::LayerMask::FromLayer(0);
+    EXPECT_EQ(ball->Move({0.0f, -1.0f, 0.0f}), CollisionFlags::None);
+    EXPECT_NEAR(At(*ball).y, -0.5f, 1e-4f);
+}
+
+TEST_F(CharacterControllerTest, DisabledControllerDoesNotMove) {
+    CharacterController* ball = MakeBall(glm::vec3(0.0f));
+    ball->SetEnabled(false);
+    EXPECT_EQ(ball->Move({1.0f, 0.0f, 0.0f}), CollisionFlags::None);
+    EXPECT_EQ(At(*ball), glm::vec3(0.0f));
+    ball->SetEnabled(true);
+    ball->Move({std::nanf(""), 0.0f, 0.0f});
+    EXPECT_EQ(At(*ball), glm::vec3(0.0f));
+}
+
+}  // namespace

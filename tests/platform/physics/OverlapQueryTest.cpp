@@ -1,0 +1,161 @@
+#include "PhysicsTestKit.h"
+
+#include "platform/physics/Collider.h"
+#include "platform/physics/LayerMask.h"
+
+#include <array>
+#include <limits>
+
+namespace {
+
+using engine::Collider;
+using engine::LayerMask;
+using engine::Physics;
+using engine::TriggerQuery;
+using physics_test::PhysicsTest;
+
+class OverlapQueryTest : public PhysicsTest {};
+
+TEST_F(OverlapQueryTest, ResultsComeInCreationOrderAndStopAtTheBufferSize) {
+    // Made in this order but placed out of it, so neither position nor distance decides.
+    auto* c = Box("c", {0.0f, 0.0f, 0.3f});
+    auto* a = Box("a", {0.0f, 0.0f, -0.3f});
+    auto* d = Ball("d", {0.2f, 0.0f, 0.0f});
+    auto* b = Box("b", {0.0f, 0.0f, 0.0f});
+
+    std::array<Collider*, 2> two{};
+    EXPECT_EQ(Physics::OverlapBox(glm::vec3(0.0f), glm::vec3(0.5f), two), 2);
+    EXPECT_EQ(two[0], c);
+    EXPECT_EQ(two[1], a);
+
+    std::array<Collider*, 8> eight{};
+    ASSERT_EQ(Physics::OverlapSphere(glm::vec3(0.0f), 0.5f, eight), 4);
+    EXPECT_EQ(eight[0], c);
+    EXPECT_EQ(eight[1], a);
+    EXPECT_EQ(eight[2], d);
+    EXPECT_EQ(eight[3], b);
+    EXPECT_EQ(eight[4], nullptr);  // slots past the count are left alone
+
+    EXPECT_EQ(Physics::OverlapSphere(glm::vec3(0.0f), 0.5f, std::span<Collider*>()), 0);
+}
+
+TEST_F(OverlapQueryTest, DestroyedCollidersLeaveTheOrderOfTheRestIntact) {
+    auto* a = Box("a", glm::vec3(0.0f));
+    auto* b = Box("b", glm::vec3(0.0f));
+    auto* c = Box("c", glm::vec3(0.0f));
+    engine::Object::Destroy(&b->gameObject());
+    RunFrames(1);
+    auto* d = Box("d", glm::vec3(0.0f));  // may reuse b's slot; must still come last
+
+    std::array<Collider*, 4> results{};
+    ASSERT_EQ(Physics::OverlapBox(glm::vec3(0.0f), glm::vec3(0.5f), results), 3);
+    EXPECT_EQ(results[0], a);
+    EXPECT_EQ(results[1], c);
+    EXPECT_EQ(results[2], d);
+}
+
+TEST_F(OverlapQueryTest, ClonedCollidersJoinAsNewOnes) {
+    auto* original = Box("tile", glm::vec3(0.0f), {2.0f, 0.2f, 2.0f});
+    original->isTrigger = true;
+    engine::GameObject* copy = engine::GameObject::Instantiate(original->gameObject());
+    auto* cloned = copy->GetComponent<engine::BoxCollider>();
+    ASSERT_NE(cloned, nullptr);
+    EXPECT_TRUE(cloned->isTrigger);
+    EXPECT_EQ(cloned->size, original->size);
+
+    std::array<Collider*, 4> results{};
+    ASSERT_EQ(Physics::OverlapSphere(glm::vec3(0.0f), 0.5f, results), 2);
+    EXPECT_EQ(results[0], original);
+    EXPECT_EQ(results[1], cloned);
+}
+
+TEST_F(OverlapQueryTest, InactiveDisabledAndMaskedOutCollidersAreSkipped) {
+    auto* inactive = Box("inactive", glm::vec3(0.0f));
+    auto* disabled = Box("disabled", glm::vec3(0.0f));
+    auto* otherLayer = Box("otherLayer", glm::vec3(0.0f));
+    auto* child = Box("child", glm::vec3(0.0f));
+    auto* kept = Box("kept", glm::vec3(0.0f));
+    inactive->gameObject().SetActive(false);
+    disabled->SetEnabled(false);
+    otherLayer->gameObject().SetLayer(8);
+    engine::GameObject* parent = engine::GameObject::Create("parent");
+    child->transform().SetParent(&parent->transform());
+    parent->SetActive(false);
+
+    std::array<Collider*, 8> results{};
+    ASSERT_EQ(Physics::OverlapBox(glm::vec3(0.0f), glm::vec3(1.0f), results, glm::quat(1, 0, 0, 0),
+                                  LayerMask::FromLayer(0)),
+              1);
+    EXPECT_EQ(results[0], kept);
+
+    ASSERT_EQ(Physics::OverlapSphere(glm::vec3(0.0f), 1.0f, results, LayerMask::FromLayer(8)), 1);
+    EXPECT_EQ(results[0], otherLayer);
+
+    disabled->SetEnabled(true);
+    parent->SetActive(true);
+    EXPECT_EQ(Physics::OverlapSphere(glm::vec3(0.0f), 1.0f, results), 4);
+}
+
+TEST_F(OverlapQueryTest, TriggersFollowTheQueryOrTheGlobalSwitch) {
+    auto* trigger = Box("trigger", glm::vec3(0.0f));
+    trigger->isTrigger = true;
+    auto* solid = Box("solid", glm::vec3(0.0f));
+    std::array<Collider*, 4> results{};
+
+    EXPECT_EQ(Physics::OverlapSphere(glm::vec3(0.0f), 1.0f, results), 2);
+    EXPECT_EQ(Physics::OverlapSphere(glm::vec3(0.0f), 1.0f, results, LayerMask::Everything(), TriggerQuery::Ignore), 1);
+    EXPECT_EQ(results[0], solid);
+    Physics::SetQueriesHitTriggers(false);
+    EXPECT_EQ(Physics::OverlapSphere(glm::vec3(0.0f), 1.0f, results), 1);
+    EXPECT_EQ(Physics::OverlapSphere(glm::vec3(0.0f), 1.0f, results, LayerMask::Everything(), TriggerQuery::Collide), 2);
+}
+
+TEST_F(OverlapQueryTest, RotatedQueryBoxReachesAlongItsTurnedAxes) {
+    // A long thin query box along z, turned to lie along x.
+    auto* onX = Ball("onX", {3.0f, 0.0f, 0.0f}, 0.2f);
+    auto* onZ = Ball("onZ", {0.0f, 0.0f, 3.0f}, 0.2f);
+    const glm::vec3 half(0.25f, 0.25f, 3.0f);
+    std::array<Collider*, 4> results{};
+
+    ASSERT_EQ(Physics::OverlapBox(glm::vec3(0.0f), half, results), 1);
+    EXPECT_EQ(results[0], onZ);
+    const glm::quat yaw = glm::angleAxis(glm::radians(90.0f), glm::vec3(0, 1, 0));
+    ASSERT_EQ(Physics::OverlapBox(glm::vec3(0.0f), half, results, yaw), 1);
+    EXPECT_EQ(results[0], onX);
+}
+
+TEST_F(OverlapQueryTest, ColliderShapesFollowTheirTransform) {
+    // A 1x1x1 box turned 45 degrees and stretched 4 times along its own z.
+    auto* turned = Box("turned", glm::vec3(0.0f));
+    turned->transform().SetEulerAngles({0.0f, 45.0f, 0.0f});
+    turned->transform().SetLocalScale({1.0f, 1.0f, 4.0f});
+    turned->center = glm::vec3(0.0f, 0.0f, 0.25f);  // in local units: one world unit along its z
+    std::array<Collider*, 2> results{};
+
+    const glm::vec3 alongDiagonal = glm::normalize(glm::vec3(1, 0, 1));
+    EXPECT_EQ(Physics::OverlapSphere(alongDiagonal * 2.9f, 0.1f, results), 1);
+    EXPECT_EQ(Physics::OverlapSphere(alongDiagonal * 3.2f, 0.1f, results), 0);
+    EXPECT_EQ(Physics::OverlapSphere(alongDiagonal * -1.0f, 0.1f, results), 1);
+    EXPECT_EQ(Physics::OverlapSphere(alongDiagonal * -1.2f, 0.1f, results), 0);
+    // Across the stretched box it is still one unit wide.
+    const glm::vec3 across = glm::normalize(glm::vec3(1, 0, -1));
+    EXPECT_EQ(Physics::OverlapSphere(across * 0.55f, 0.1f, results), 1);
+    EXPECT_EQ(Physics::OverlapSphere(across * 0.65f, 0.1f, results), 0);
+
+    auto* grown = Ball("grown", {10.0f, 0.0f, 0.0f}, 0.5f);
+    grown->transform().SetLocalScale({1.0f, 3.0f, 1.0f});
+    EXPECT_EQ(Physics::OverlapSphere({10.0f, 1.45f, 0.0f}, 0.01f, results), 1);
+    EXPECT_EQ(Physics::OverlapSphere({10.0f, 1.55f, 0.0f}, 0.01f, results), 0);
+}
+
+TEST_F(OverlapQueryTest, NonFiniteQueriesFindNothing) {
+    Box("box", glm::vec3(0.0f));
+    std::array<Collider*, 2> results{};
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    EXPECT_EQ(Physics::OverlapBox(glm::vec3(nan), glm::vec3(1.0f), results), 0);
+    EXPECT_EQ(Physics::OverlapSphere(glm::vec3(0.0f), nan, results), 0);
+    // A zero rotation falls back to none.
+    EXPECT_EQ(Physics::OverlapBox(glm::vec3(0.0f), glm::vec3(1.0f), results, glm::quat(0, 0, 0, 0)), 1);
+}
+
+}  // namespace

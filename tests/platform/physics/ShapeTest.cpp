@@ -1,0 +1,110 @@
+#include "platform/physics/ShapeOverlap.h"
+#include "platform/physics/ShapeRaycast.h"
+
+#include <glm/gtc/quaternion.hpp>
+#include <gtest/gtest.h>
+
+namespace {
+
+using engine::OrientedBox;
+using engine::ShapeHit;
+using engine::Sphere;
+
+glm::mat3 Yaw(float degrees) { return glm::mat3_cast(glm::angleAxis(glm::radians(degrees), glm::vec3(0, 1, 0))); }
+
+TEST(ShapeOverlap, BoxesSeparateOnlyWhereAnAxisSplitsThem) {
+    const OrientedBox unit{glm::vec3(0.0f), glm::vec3(0.5f), glm::mat3(1.0f)};
+    struct Case {
+        const char* what;
+        OrientedBox other;
+        bool overlaps;
+    };
+    const Case cases[] = {
+        {"apart on x", {glm::vec3(1.1f, 0, 0), glm::vec3(0.5f), glm::mat3(1.0f)}, false},
+        {"touching faces", {glm::vec3(1.0f, 0, 0), glm::vec3(0.5f), glm::mat3(1.0f)}, true},
+        // Axis-aligned bounds would overlap; the turned box's faces do not.
+        {"turned 45, corner gap", {glm::vec3(1.15f, 0, 1.15f), glm::vec3(0.5f), Yaw(45.0f)}, false},
+        {"turned 45, corner in", {glm::vec3(1.1f, 0, 0), glm::vec3(0.5f), Yaw(45.0f)}, true},
+        {"turned 45, corner short", {glm::vec3(1.25f, 0, 0), glm::vec3(0.5f), Yaw(45.0f)}, false},
+        {"thin plate inside", {glm::vec3(0.0f), glm::vec3(2.0f, 0.0f, 2.0f), glm::mat3(1.0f)}, true},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Overlaps(unit, c.other), c.overlaps) << c.what;
+        EXPECT_EQ(Overlaps(c.other, unit), c.overlaps) << c.what << " (swapped)";
+    }
+}
+
+TEST(ShapeOverlap, SphereAgainstBoxUsesTheNearestPoint) {
+    const OrientedBox box{glm::vec3(0.0f), glm::vec3(0.5f), Yaw(45.0f)};
+    const float corner = 0.5f * std::sqrt(2.0f);  // the turned box reaches this far on x
+    EXPECT_TRUE(Overlaps(box, Sphere{glm::vec3(corner + 0.29f, 0, 0), 0.3f}));
+    EXPECT_FALSE(Overlaps(box, Sphere{glm::vec3(corner + 0.31f, 0, 0), 0.3f}));
+    // Their box bounds overlap, but the sphere stops short of the cube's corner.
+    const OrientedBox cube{glm::vec3(0.0f), glm::vec3(0.5f), glm::mat3(1.0f)};
+    EXPECT_FALSE(Overlaps(cube, Sphere{glm::vec3(0.8f, 0.8f, 0.8f), 0.5f}));
+}
+
+TEST(ShapeOverlap, ContactPushesOutThroughTheNearestFace) {
+    const engine::WorldShape box = OrientedBox{glm::vec3(0.0f), glm::vec3(2.0f, 0.5f, 2.0f), glm::mat3(1.0f)};
+    const engine::SphereContact resting = ContactOf(box, Sphere{glm::vec3(0.3f, 0.9f, 0.0f), 0.5f});
+    EXPECT_NEAR(resting.separation, -0.1f, 1e-5f);
+    EXPECT_NEAR(resting.normal.y, 1.0f, 1e-5f);
+    // Centre inside the slab, nearer its top face than any other.
+    const engine::SphereContact sunk = ContactOf(box, Sphere{glm::vec3(0.0f, 0.3f, 0.0f), 0.5f});
+    EXPECT_NEAR(sunk.separation, -0.7f, 1e-5f);
+    EXPECT_NEAR(sunk.normal.y, 1.0f, 1e-5f);
+}
+
+TEST(ShapeRaycast, HitsTheFaceItLooksAtWithItsNormal) {
+    const OrientedBox box{glm::vec3(0.0f), glm::vec3(1.0f, 0.5f, 2.0f), glm::mat3(1.0f)};
+    struct Case {
+        glm::vec3 origin;
+        glm::vec3 direction;
+        float distance;
+        glm::vec3 normal;
+    };
+    const Case cases[] = {
+        {{0, 5, 0}, {0, -1, 0}, 4.5f, {0, 1, 0}},  {{0, -5, 0}, {0, 1, 0}, 4.5f, {0, -1, 0}},
+        {{5, 0, 0}, {-1, 0, 0}, 4.0f, {1, 0, 0}},  {{-5, 0, 0}, {1, 0, 0}, 4.0f, {-1, 0, 0}},
+        {{0, 0, -5}, {0, 0, 1}, 3.0f, {0, 0, -1}}, {{0, 0, 5}, {0, 0, -1}, 3.0f, {0, 0, 1}},
+    };
+    for (const Case& c : cases) {
+        ShapeHit hit;
+        ASSERT_TRUE(Raycast(box, c.origin, c.direction, 100.0f, hit));
+        EXPECT_NEAR(hit.distance, c.distance, 1e-5f);
+        EXPECT_NEAR(glm::distance(hit.normal, c.normal), 0.0f, 1e-5f);
+    }
+}
+
+TEST(ShapeRaycast, TurnedBoxGivesTheTurnedNormal) {
+    const OrientedBox box{glm::vec3(0.0f), glm::vec3(0.5f), Yaw(90.0f)};
+    ShapeHit hit;
+    ASSERT_TRUE(Raycast(box, {0, 0, -5}, {0, 0, 1}, 100.0f, hit));
+    EXPECT_NEAR(hit.distance, 4.5f, 1e-5f);
+    EXPECT_NEAR(glm::distance(hit.normal, glm::vec3(0, 0, -1)), 0.0f, 1e-5f);
+}
+
+TEST(ShapeRaycast, MissesBeyondReachBehindAndFromInside) {
+    const OrientedBox box{glm::vec3(0.0f), glm::vec3(0.5f), glm::mat3(1.0f)};
+    const Sphere sphere{glm::vec3(0.0f), 1.0f};
+    ShapeHit hit;
+    EXPECT_FALSE(Raycast(box, {0, 0, -5}, {0, 0, 1}, 4.0f, hit));
+    EXPECT_FALSE(Raycast(box, {0, 0, -5}, {0, 0, -1}, 100.0f, hit));
+    EXPECT_FALSE(Raycast(box, {0, 0, 0}, {0, 0, 1}, 100.0f, hit));
+    EXPECT_FALSE(Raycast(box, {0, 2, -5}, {0, 0, 1}, 100.0f, hit));
+    EXPECT_FALSE(Raycast(sphere, {0, 0, -5}, {0, 0, 1}, 3.5f, hit));
+    EXPECT_FALSE(Raycast(sphere, {0, 0, 0.5f}, {0, 0, 1}, 100.0f, hit));
+    EXPECT_FALSE(Raycast(sphere, {0, 1.01f, -5}, {0, 0, 1}, 100.0f, hit));
+}
+
+TEST(ShapeRaycast, SphereNormalPointsFromTheCentreToTheHit) {
+    const Sphere sphere{glm::vec3(0, 0, 10), 2.0f};
+    ShapeHit hit;
+    ASSERT_TRUE(Raycast(sphere, {0, 1, 0}, {0, 0, 1}, 100.0f, hit));
+    const float expected = 10.0f - std::sqrt(3.0f);
+    EXPECT_NEAR(hit.distance, expected, 1e-4f);
+    const glm::vec3 point(0, 1, expected);
+    EXPECT_NEAR(glm::distance(hit.normal, (point - sphere.center) / 2.0f), 0.0f, 1e-4f);
+}
+
+}  // namespace

@@ -1,0 +1,183 @@
+#include "PhysicsTestKit.h"
+
+#include "platform/physics/CharacterController.h"
+#include "platform/physics/Rigidbody.h"
+#include "platform/physics/TriggerListener.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using engine::Collider;
+using engine::GameObject;
+using engine::Physics;
+using physics_test::PhysicsTest;
+
+using Journal = std::vector<std::string>;
+
+// Writes "<own object> enter|exit <other object>" for every callback.
+class Recorder : public engine::Component, public engine::TriggerListener {
+public:
+    explicit Recorder(Journal& journal) : journal_(&journal) {}
+    void OnTriggerEnter(Collider& other) override { Note("enter", other); }
+    void OnTriggerExit(Collider& other) override { Note("exit", other); }
+
+private:
+    void Note(const char* what, const Collider& other) {
+        journal_->push_back(gameObject().name() + " " + what + " " + other.gameObject().name());
+    }
+    Journal* journal_;
+};
+
+class TriggerTest : public PhysicsTest {
+protected:
+    // A trigger box at the origin and a marked-dynamic ball on top of it.
+    void MakeOverlappingPair() {
+        gate = Box("gate", glm::vec3(0.0f));
+        gate->isTrigger = true;
+        gate->gameObject().AddComponent<Recorder>(journal);
+        ball = Ball("ball", glm::vec3(0.0f));
+        ball->isDynamic = true;
+        ball->gameObject().AddComponent<Recorder>(journal);
+    }
+
+    static void Step() { Physics::Step(0.02f); }
+
+public:
+    // Open to the table of ways a pair ends.
+    Journal journal;
+    engine::BoxCollider* gate = nullptr;
+    engine::SphereCollider* ball = nullptr;
+};
+
+TEST_F(TriggerTest, BodyPassingThroughEntersOnceAndExitsOnce) {
+    auto* gateBox = Box("gate", glm::vec3(0.0f));
+    gateBox->isTrigger = true;
+    gateBox->gameObject().AddComponent<Recorder>(journal);
+    int eventEnters = 0;
+    int eventExits = 0;
+    Collider* eventOther = nullptr;
+    const engine::Subscription enterToken = gateBox->triggerEnter.Add([&](Collider& other) {
+        ++eventEnters;
+        eventOther = &other;
+    });
+    const engine::Subscription exitToken = gateBox->triggerExit.Add([&](Collider&) { ++eventExits; });
+
+    auto* debris = Ball("debris", {0.0f, 0.0f, -3.0f}, 0.25f);
+    debris->gameObject().AddComponent<Recorder>(journal);
+    auto* body = debris->gameObject().AddComponent<engine::Rigidbody>();
+    body->useGravity = false;
+    body->velocity = {0.0f, 0.0f, 5.0f};
+
+    RunFrames(120);  // 2 s: from z -3 to 7, through the gate
+    EXPECT_EQ(journal, (Journal{"gate enter debris", "debris enter gate", "gate exit debris", "debris exit gate"}));
+    EXPECT_EQ(eventEnters, 1);
+    EXPECT_EQ(eventExits, 1);
+    EXPECT_EQ(eventOther, debris);
+}
+
+TEST_F(TriggerTest, ControllerSetsOffTriggersItPassesThrough) {
+    auto* gateBox = Box("gate", {0.0f, 0.0f, 2.0f});
+    gateBox->isTrigger = true;
+    GameObject* player = GameObject::Create("player");
+    player->AddComponent<Recorder>(journal);
+    auto* controller = player->AddComponent<engine::CharacterController>();
+
+    for (int i = 0; i < 40; ++i) {
+        controller->Move({0.0f, 0.0f, 0.1f});
+        Step();
+    }
+    EXPECT_NEAR(player->transform().position().z, 4.0f, 1e-4f);  // not blocked by the trigger
+    EXPECT_EQ(journal, (Journal{"player enter gate", "player exit gate"}));
+}
+
+TEST_F(TriggerTest, CollidersUnderABodyMoveWithIt) {
+    auto* gateBox = Box("gate", glm::vec3(0.0f));
+    gateBox->isTrigger = true;
+    GameObject* parent = GameObject::Create("parent");
+    parent->AddComponent<engine::SphereCollider>();  // above the body: stays put
+    GameObject* debris = GameObject::Create("debris", &parent->transform());
+    debris->AddComponent<engine::Rigidbody>()->isKinematic = true;
+    GameObject* piece = GameObject::Create("piece", &debris->transform());
+    piece->AddComponent<engine::SphereCollider>();
+    piece->AddComponent<Recorder>(journal);
+    parent->AddComponent<Recorder>(journal);
+
+    Step();
+    EXPECT_EQ(journal, (Journal{"piece enter gate"}));
+}
+
+TEST_F(TriggerTest, CollidersThatDoNotMoveNeverPair) {
+    auto* gateBox = Box("gate", glm::vec3(0.0f));
+    gateBox->isTrigger = true;
+    gateBox->gameObject().AddComponent<Recorder>(journal);
+    Box("wall", glm::vec3(0.0f));
+    auto* otherTrigger = Box("other", glm::vec3(0.0f));
+    otherTrigger->isTrigger = true;
+    Step();
+    EXPECT_TRUE(journal.empty());
+}
+
+TEST_F(TriggerTest, PairEndsAtOnceWhenEitherSideGoesAway) {
+    struct Case {
+        const char* what;
+        std::function<void(TriggerTest&)> end;
+        const char* survivorLine;
+    };
+    const Case cases[] = {
+        {"ball collider disabled", [](TriggerTest& t) { t.ball->SetEnabled(false); }, "gate exit ball"},
+        {"gate object deactivated", [](TriggerTest& t) { t.gate->gameObject().SetActive(false); }, "ball exit gate"},
+        {"ball object destroyed",
+         [](TriggerTest& t) {
+             engine::Object::Destroy(&t.ball->gameObject());
+             RunFrames(1);
+         },
+         "gate exit ball"},
+        {"gate collider destroyed", [](TriggerTest& t) { engine::Object::DestroyImmediate(t.gate); }, "ball exit gate"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        engine::StaticReset::ResetAll();
+        Physics::Install();
+        journal.clear();
+        MakeOverlappingPair();
+        Step();
+        ASSERT_EQ(journal.size(), 2u);
+        journal.clear();
+
+        c.end(*this);
+        EXPECT_EQ(std::count(journal.begin(), journal.end(), c.survivorLine), 1);
+        const std::size_t afterEnd = journal.size();
+        Step();
+        Step();
+        EXPECT_EQ(journal.size(), afterEnd);  // nothing more while it is gone
+    }
+}
+
+TEST_F(TriggerTest, ReenabledColliderEntersAgain) {
+    MakeOverlappingPair();
+    Step();
+    ball->SetEnabled(false);
+    Step();
+    ball->SetEnabled(true);
+    Step();
+    Step();
+    EXPECT_EQ(journal, (Journal{"gate enter ball", "ball enter gate", "gate exit ball", "ball exit gate",
+                                "gate enter ball", "ball enter gate"}));
+}
+
+TEST_F(TriggerTest, CallbackDestroyingTheOtherSideIsSafe) {
+    MakeOverlappingPair();
+    // Collecting the ball: the gate's listener destroys it on contact.
+    const engine::Subscription token =
+        gate->triggerEnter.Add([](Collider& other) { engine::Object::DestroyImmediate(&other.gameObject()); });
+    Step();
+    Step();
+    // The ball went before the listeners heard of the pair; both hear it end.
+    EXPECT_EQ(journal, (Journal{"gate exit ball", "ball exit gate"}));
+    EXPECT_EQ(GameObject::Find("ball"), nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,292 @@
+// Draws real frames into an offscreen GL context (Mesa's surfaceless EGL) and
+// reads the pixels back. Skipped where no such context can be made.
+#include "RenderTestKit.h"
+
+#include "platform/engine/Application.h"
+#include "platform/engine/Backend.h"
+#include "platform/render/Camera.h"
+#include "platform/render/Light.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/render/Renderer.h"
+#include "platform/render/ScreenCapture.h"
+#include "platform/render/SpriteRenderer.h"
+
+#include <dlfcn.h>
+#include <epoxy/egl.h>
+#include <epoxy/gl.h>
+#include <stb_image.h>
+
+#include <filesystem>
+#include <unistd.h>
+
+using engine::Material;
+using engine::Mesh;
+using engine::MeshRenderer;
+using engine::Renderer;
+using rendertest::Spawn;
+
+namespace {
+
+constexpr int side = 64;
+
+class EglContext {
+public:
+    static std::unique_ptr<EglContext> Create() {
+        // Without the library the loader would end the process on first use.
+        if (dlopen("libEGL.so.1", RTLD_LAZY) == nullptr) return nullptr;
+        if (!epoxy_has_egl_extension(EGL_NO_DISPLAY, "EGL_MESA_platform_surfaceless")) return nullptr;
+        auto made = std::make_unique<EglContext>();
+        return made->Open() ? std::move(made) : nullptr;
+    }
+    // Another context's teardown may have left none current.
+    bool MakeCurrent() const { return eglMakeCurrent(display, surface, surface, context); }
+    ~EglContext() {
+        if (display == EGL_NO_DISPLAY) return;
+        eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+        if (surface != EGL_NO_SURFACE) eglDestroySurface(display, surface);
+        if (context != EGL_NO_CONTEXT) eglDestroyContext(display, context);
+        // The display is one per process, shared by every context: never terminated here.
+    }
+
+private:
+    bool Open() {
+        display = eglGetPlatformDisplayEXT(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
+        if (display == EGL_NO_DISPLAY || !eglInitialize(display, nullptr, nullptr)) return false;
+        if (!eglBindAPI(EGL_OPENGL_API)) return false;
+        const EGLint configAttributes[] = {EGL_SURFACE_TYPE, EGL_PBUFFER_BIT, EGL_RENDERABLE_TYPE, EGL_OPENGL_BIT,
+                                           EGL_RED_SIZE, 8, EGL_GREEN_SIZE, 8, EGL_BLUE_SIZE, 8, EGL_ALPHA_SIZE, 8,
+                                           EGL_DEPTH_SIZE, 24, EGL_NONE};
+        EGLConfig config;
+        EGLint count = 0;
+        if (!eglChooseConfig(display, configAttributes, &config, 1, &count) || count == 0) return false;
+        const EGLint contextAttributes[] = {EGL_CONTEXT_MAJOR_VERSION, 3, EGL_CONTEXT_MINOR_VERSION, 3,
+                                            EGL_CONTEXT_OPENGL_PROFILE_MASK, EGL_CONTEXT_OPENGL_CORE_PROFILE_BIT,
+                                            EGL_NONE};
+        context = eglCreateContext(display, config, EGL_NO_CONTEXT, contextAttributes);
+        const EGLint surfaceAttributes[] = {EGL_WIDTH, side, EGL_HEIGHT, side, EGL_NONE};
+        if (context != EGL_NO_CONTEXT) surface = eglCreatePbufferSurface(display, config, surfaceAttributes);
+        return surface != EGL_NO_SURFACE && eglMakeCurrent(display, surface, surface, context);
+    }
+
+    EGLDisplay display = EGL_NO_DISPLAY;
+    EGLContext context = EGL_NO_CONTEXT;
+    EGLSurface surface = EGL_NO_SURFACE;
+};
+
+// A windowed backend as far as the renderer can tell.
+class EglBackend : public engine::Backend {
+public:
+    explicit EglBackend(std::unique_ptr<EglContext> context) : context_(std::move(context)) {}
+    bool Init() override {
+        engine::Screen::SetSize(side, side);
+        return context_->MakeCurrent();
+    }
+    double NextFrameDelta() override { return 1.0 / 60.0; }
+    void Shutdown() override { context_.reset(); }
+    bool IsHeadless() const override { return false; }
+
+private:
+    std::unique_ptr<EglContext> context_;
+};
+
+const glm::vec4 red{1, 0, 0, 1}, green{0, 1, 0, 1}, blue{0, 0, 1, 1}, white{1, 1, 1, 1}, black{0, 0, 0, 1};
+
+class GlRenderTest : public rendertest::RenderTest {
+protected:
+    void SetUp() override {
+        RenderTest::SetUp();
+        if (!UseNewContext()) GTEST_SKIP() << "no offscreen GL context here";
+        Renderer::Install();
+        camera = Spawn("Camera", {0, 0, -5})->AddComponent<engine::Camera>();
+        camera->backgroundColor = blue;
+    }
+
+    bool UseNewContext() {
+        std::unique_ptr<EglContext> context = EglContext::Create();
+        if (!context) return false;
+        engine::Application::Instance().SetBackend(std::make_unique<EglBackend>(std::move(context)));
+        return true;
+    }
+
+    MeshRenderer* Add(const std::shared_ptr<Mesh>& mesh, const glm::vec3& position, const glm::vec4& color,
+                      bool lit = false) {
+        auto material = Material::Create(color, lit);
+        material->transparent = color.a < 1.0f;
+        return Spawn("Surface", position)->AddComponent<MeshRenderer>(mesh, material);
+    }
+
+    // Draws a frame and reads it back, bottom row first.
+    std::shared_ptr<engine::Texture> Frame() {
+        EXPECT_TRUE(engine::Application::Instance().RunFrame());
+        EXPECT_EQ(Renderer::lastFrame().glError, 0u);
+        auto picture = engine::ScreenCapture::CaptureTexture();
+        EXPECT_NE(picture, nullptr);
+        return picture ? picture : std::make_shared<engine::Texture>(side, side);
+    }
+
+    engine::Camera* camera = nullptr;
+};
+
+::testing::AssertionResult Looks(const glm::vec4& actual, const glm::vec4& expected) {
+    if (glm::all(glm::lessThanEqual(glm::abs(glm::vec3(actual) - glm::vec3(expected)), glm::vec3(0.02f))))
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "rgb (" << actual.r << ", " << actual.g << ", " << actual.b
+                                         << ") instead of (" << expected.r << ", " << expected.g << ", "
+                                         << expected.b << ")";
+}
+
+TEST_F(GlRenderTest, CubeCoversTheCentreOverTheBackground) {
+    Add(Mesh::CreateCube(), glm::vec3(0.0f), red);
+    const auto frame = Frame();
+    EXPECT_TRUE(Looks(frame->GetPixel(32, 32), red));
+    EXPECT_TRUE(Looks(frame->GetPixel(2, 2), blue));
+    EXPECT_TRUE(Looks(frame->GetPixel(61, 61), blue));
+    EXPECT_EQ(Renderer::lastFrame().cameras, 1);
+    EXPECT_EQ(Renderer::lastFrame().drawCalls, 1);
+}
+
+TEST_F(GlRenderTest, NearerSurfaceHidesTheFartherOne) {
+    Add(Mesh::CreateCube(), {0, 0, -2}, green);
+    Add(Mesh::CreateCube(), {0, 0, 2}, red);
+    EXPECT_TRUE(Looks(Frame()->GetPixel(32, 32), green));
+}
+
+TEST_F(GlRenderTest, BlendedSurfaceMixesWithWhatIsBehindIt) {
+    Add(Mesh::CreateCube(), glm::vec3(0.0f), red);
+    Add(Mesh::CreateQuad(), {0, 0, -1}, {0, 1, 0, 0.5f});
+    EXPECT_TRUE(Looks(Frame()->GetPixel(32, 32), {0.5f, 0.5f, 0, 1}));
+}
+
+TEST_F(GlRenderTest, LitFacesFollowTheLightsAngleAndTheAmbient) {
+    struct Case {
+        const char* name;
+        bool withLight;
+        float yaw;
+        float intensity;
+        float expected;
+    };
+    const Case cases[] = {
+        {"ambientOnly", false, 0, 1, 0.2f},
+        {"towardsTheFace", true, 0, 1, 1.0f},
+        {"fromBehind", true, 180, 1, 0.2f},
+        {"atSixtyDegrees", true, 60, 1, 0.7f},
+        {"halfIntensity", true, 0, 0.5f, 0.7f},
+    };
+    Renderer::SetAmbientLight({0.2f, 0.2f, 0.2f, 1});
+    Add(Mesh::CreateCube(), glm::vec3(0.0f), white, true);
+    engine::GameObject* sun = Spawn("Sun");
+    auto* light = sun->AddComponent<engine::Light>();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        light->SetEnabled(c.withLight);
+        light->intensity = c.intensity;
+        sun->transform().SetEulerAngles({0, c.yaw, 0});
+        const float v = c.expected;
+        EXPECT_TRUE(Looks(Frame()->GetPixel(32, 32), {v, v, v, 1}));
+    }
+}
+
+TEST_F(GlRenderTest, FacesTurnedAwayAreCulledButSpritesShowBothSides) {
+    MeshRenderer* quad = Add(Mesh::CreateQuad(), glm::vec3(0.0f), red);
+    EXPECT_TRUE(Looks(Frame()->GetPixel(32, 32), red));
+    quad->transform().SetEulerAngles({0, 180, 0});
+    EXPECT_TRUE(Looks(Frame()->GetPixel(32, 32), blue));
+    // A mirroring scale keeps the front in front.
+    quad->transform().SetEulerAngles({0, 0, 0});
+    quad->transform().SetLocalScale({-1, 1, 1});
+    EXPECT_TRUE(Looks(Frame()->GetPixel(32, 32), red));
+    quad->SetEnabled(false);
+
+    auto* sprite = Spawn("Sprite")->AddComponent<engine::SpriteRenderer>();
+    sprite->color = green;
+    sprite->transform().SetEulerAngles({0, 180, 0});
+    EXPECT_TRUE(Looks(Frame()->GetPixel(32, 32), green));
+}
+
+TEST_F(GlRenderTest, TextureBottomLeftPixelShowsBottomLeft) {
+    auto texture = std::make_shared<engine::Texture>(2, 2);
+    texture->filterMode = engine::FilterMode::Point;
+    texture->SetPixel(0, 0, red);
+    texture->SetPixel(1, 0, green);
+    texture->SetPixel(0, 1, blue);
+    texture->SetPixel(1, 1, white);
+    camera->backgroundColor = black;
+    MeshRenderer* quad = Add(Mesh::CreateQuad(), glm::vec3(0.0f), white);
+    quad->material().mainTexture = texture;
+    quad->transform().SetLocalScale({4, 4, 1});
+    const auto frame = Frame();
+    EXPECT_TRUE(Looks(frame->GetPixel(22, 22), red));
+    EXPECT_TRUE(Looks(frame->GetPixel(42, 22), green));
+    EXPECT_TRUE(Looks(frame->GetPixel(22, 42), blue));
+    EXPECT_TRUE(Looks(frame->GetPixel(42, 42), white));
+    // The same picture after an edit: the GL copy follows.
+    texture->SetPixel(0, 0, green);
+    EXPECT_TRUE(Looks(Frame()->GetPixel(22, 22), green));
+}
+
+TEST_F(GlRenderTest, CapturedPngIsOpaqueAndTopRowFirst) {
+    Add(Mesh::CreateCube(), {0, 1.2f, 0}, red);
+    ASSERT_TRUE(engine::Application::Instance().RunFrame());
+    const std::string path =
+        (std::filesystem::temp_directory_path() / (std::to_string(getpid()) + "_capture.png")).string();
+    ASSERT_TRUE(engine::ScreenCapture::CapturePng(path));
+    int width = 0, height = 0, channels = 0;
+    stbi_uc* png = stbi_load(path.c_str(), &width, &height, &channels, 4);
+    std::filesystem::remove(path);
+    ASSERT_NE(png, nullptr);
+    ASSERT_EQ(width, side);
+    ASSERT_EQ(height, side);
+    const auto at = [&](int x, int row) {
+        const stbi_uc* p = png + (row * side + x) * 4;
+        return glm::vec4(p[0], p[1], p[2], p[3]) / 255.0f;
+    };
+    // The cube sits above the middle of the screen, so near the top of the file.
+    EXPECT_TRUE(Looks(at(32, 16), red));
+    EXPECT_TRUE(Looks(at(32, 48), blue));
+    EXPECT_EQ(at(32, 16).a, 1.0f);
+    stbi_image_free(png);
+}
+
+TEST_F(GlRenderTest, CamerasDrawByDepthInsideTheirRects) {
+    camera->SetEnabled(false);
+    auto* overlay = Spawn("Overlay", {0, 0, -5})->AddComponent<engine::Camera>();
+    overlay->depth = 1;
+    overlay->rect = {0.5f, 0, 0.5f, 1};
+    overlay->backgroundColor = green;
+    // Made after the overlay, yet drawn first for its lower depth.
+    auto* base = Spawn("Base", {0, 0, -5})->AddComponent<engine::Camera>();
+    base->backgroundColor = red;
+    const auto frame = Frame();
+    EXPECT_TRUE(Looks(frame->GetPixel(16, 5), red));
+    EXPECT_TRUE(Looks(frame->GetPixel(48, 5), green));
+    EXPECT_EQ(Renderer::lastFrame().cameras, 2);
+}
+
+TEST_F(GlRenderTest, MeshEditsReachTheScreenAndBadMeshesAreSkipped) {
+    auto mesh = Mesh::CreateCube();
+    Add(mesh, glm::vec3(0.0f), red);
+    EXPECT_TRUE(Looks(Frame()->GetPixel(36, 32), red));
+    std::vector<glm::vec3> small = mesh->positions();
+    for (glm::vec3& p : small) p *= 0.1f;
+    mesh->SetVertices(small, mesh->normals(), mesh->uvs());
+    auto frame = Frame();
+    EXPECT_TRUE(Looks(frame->GetPixel(32, 32), red));
+    EXPECT_TRUE(Looks(frame->GetPixel(36, 32), blue));
+
+    rendertest::LogCapture log;
+    mesh->SetIndices({0, 1, 99});
+    EXPECT_TRUE(Looks(Frame()->GetPixel(32, 32), blue));
+    EXPECT_EQ(Renderer::lastFrame().drawCalls, 0);
+    EXPECT_TRUE(log.Contains("not drawn"));
+}
+
+TEST_F(GlRenderTest, ANewContextGetsEverythingUploadedAgain) {
+    auto cube = Mesh::CreateCube();
+    Add(cube, glm::vec3(0.0f), red);
+    EXPECT_TRUE(Looks(Frame()->GetPixel(32, 32), red));
+    ASSERT_TRUE(UseNewContext());
+    EXPECT_TRUE(Looks(Frame()->GetPixel(32, 32), red));
+    EXPECT_TRUE(Looks(Frame()->GetPixel(2, 2), blue));
+}
+
+}  // namespace

@@ -1,0 +1,156 @@
+#include "RenderTestKit.h"
+
+#include "platform/render/Material.h"
+#include "platform/render/ScreenCapture.h"
+#include "platform/render/Texture.h"
+
+#include <stb_image_write.h>
+
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
+
+using engine::Texture;
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+// 2 x 2, top row red then green, bottom row blue then white (file order).
+Bytes SmallPng() {
+    const Bytes topFirst{255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 128};
+    return engine::ScreenCapture::EncodePng(topFirst, 2, 2);
+}
+
+// A PNG signature and a header chunk claiming the given size.
+Bytes PngHeader(std::uint32_t width, std::uint32_t height) {
+    Bytes bytes{0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R'};
+    for (const std::uint32_t v : {width, height})
+        for (int shift = 24; shift >= 0; shift -= 8) bytes.push_back(static_cast<std::uint8_t>(v >> shift));
+    bytes.insert(bytes.end(), {8, 6, 0, 0, 0, 0, 0, 0, 0});
+    return bytes;
+}
+
+std::string TempPath(const std::string& name) {
+    return (std::filesystem::temp_directory_path() / (std::to_string(getpid()) + "_" + name)).string();
+}
+
+void WriteBytes(const std::string& path, const Bytes& bytes) {
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                static_cast<std::streamsize>(bytes.size()));
+}
+
+TEST(TextureTest, BadBytesGiveNullAndAnError) {
+    const Bytes png = SmallPng();
+    struct Case {
+        const char* name;
+        Bytes bytes;
+    };
+    const Case cases[] = {
+        {"empty", {}},
+        {"text", {'h', 'e', 'l', 'l', 'o'}},
+        {"gif", {'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0, 0, 0, 0}},
+        {"signatureOnly", Bytes(png.begin(), png.begin() + 8)},
+        {"truncated", Bytes(png.begin(), png.begin() + static_cast<std::ptrdiff_t>(png.size() / 2))},
+        {"hugeHeader", PngHeader(100000, 100000)},
+        {"tooManyPixels", PngHeader(8000, 8000)},
+        {"zeroWidth", PngHeader(0, 10)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        rendertest::LogCapture log;
+        EXPECT_EQ(Texture::Decode(c.bytes, c.name), nullptr);
+        ASSERT_EQ(log.lines.size(), 1u);
+        EXPECT_TRUE(log.Contains("[Render]"));
+        EXPECT_TRUE(log.Contains(c.name));
+    }
+}
+
+TEST(TextureTest, DecodedRowsAreStoredBottomFirst) {
+    const std::shared_ptr<Texture> texture = Texture::Decode(SmallPng());
+    ASSERT_NE(texture, nullptr);
+    EXPECT_EQ(texture->width(), 2);
+    EXPECT_EQ(texture->height(), 2);
+    EXPECT_EQ(texture->GetPixel(0, 1), glm::vec4(1, 0, 0, 1));
+    EXPECT_EQ(texture->GetPixel(1, 1), glm::vec4(0, 1, 0, 1));
+    EXPECT_EQ(texture->GetPixel(0, 0), glm::vec4(0, 0, 1, 1));
+    EXPECT_NEAR(texture->GetPixel(1, 0).a, 128.0f / 255.0f, 1e-6f);
+}
+
+TEST(TextureTest, JpegIsAccepted) {
+    const Bytes rgb(8 * 4 * 3, 200);
+    Bytes jpeg;
+    stbi_write_jpg_to_func(
+        [](void* context, void* data, int size) {
+            auto* out = static_cast<Bytes*>(context);
+            out->insert(out->end(), static_cast<std::uint8_t*>(data), static_cast<std::uint8_t*>(data) + size);
+        },
+        &jpeg, 8, 4, 3, rgb.data(), 90);
+    const std::shared_ptr<Texture> texture = Texture::Decode(jpeg);
+    ASSERT_NE(texture, nullptr);
+    EXPECT_EQ(texture->width(), 8);
+    EXPECT_EQ(texture->height(), 4);
+    EXPECT_EQ(texture->GetPixel(3, 2).a, 1.0f);
+}
+
+TEST(TextureTest, LoadFileReadsAPngAndNamesAMissingFile) {
+    const std::string path = TempPath("texture.png");
+    WriteBytes(path, SmallPng());
+    const std::shared_ptr<Texture> texture = Texture::LoadFile(path);
+    std::filesystem::remove(path);
+    ASSERT_NE(texture, nullptr);
+    EXPECT_EQ(texture->GetPixel(1, 1), glm::vec4(0, 1, 0, 1));
+
+    rendertest::LogCapture log;
+    EXPECT_EQ(Texture::LoadFile(path), nullptr);
+    EXPECT_TRUE(log.Contains(path));
+}
+
+TEST(TextureTest, MaterialKeepsItsTextureWhenALoadFails) {
+    const std::string good = TempPath("good.png");
+    const std::string bad = TempPath("bad.png");
+    WriteBytes(good, SmallPng());
+    WriteBytes(bad, PngHeader(4, 4));
+    engine::Material material;
+    EXPECT_TRUE(material.LoadTexture(good));
+    const std::shared_ptr<Texture> loaded = material.mainTexture;
+    ASSERT_NE(loaded, nullptr);
+    {
+        rendertest::LogCapture log;
+        EXPECT_FALSE(material.LoadTexture(bad));
+        EXPECT_FALSE(log.lines.empty());
+    }
+    EXPECT_EQ(material.mainTexture, loaded);
+    std::filesystem::remove(good);
+    std::filesystem::remove(bad);
+}
+
+TEST(TextureTest, PixelEditsStayInBoundsAndRaiseTheVersion) {
+    Texture texture(3, 2);
+    EXPECT_EQ(texture.GetPixel(2, 1), glm::vec4(1.0f));
+    const std::uint64_t before = texture.version();
+    texture.SetPixel(2, 1, {0, 0.5f, 2.0f, 1});
+    EXPECT_GT(texture.version(), before);
+    EXPECT_EQ(texture.GetPixel(2, 1), glm::vec4(0, 128.0f / 255.0f, 1, 1));
+    const std::uint64_t edited = texture.version();
+    texture.SetPixel(3, 0, glm::vec4(0.0f));
+    texture.SetPixel(0, -1, glm::vec4(0.0f));
+    EXPECT_EQ(texture.version(), edited);
+    EXPECT_EQ(texture.GetPixel(-1, 0), glm::vec4(0.0f));
+
+    rendertest::LogCapture log;
+    texture.SetPixels(Bytes(5, 0));
+    EXPECT_EQ(texture.GetPixel(0, 0), glm::vec4(1.0f));
+    EXPECT_EQ(log.lines.size(), 1u);
+}
+
+TEST(TextureTest, EncodeToPngWritesTheTopRowFirst) {
+    Texture texture(1, 2);
+    texture.SetPixel(0, 1, {1, 0, 0, 1});
+    texture.SetPixel(0, 0, {0, 0, 1, 1});
+    const std::shared_ptr<Texture> back = Texture::Decode(texture.EncodeToPng());
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->pixels(), texture.pixels());
+}
+
+}  // namespace
