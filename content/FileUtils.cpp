@@ -30,10 +30,20 @@ std::optional<std::string> BaseName(std::string_view pathOrUrl) {
     return std::string(last.substr(0, dot));
 }
 
+// Builds a new string rather than replacing in place: g++ 12 at -O2 warns
+// falsely (-Wrestrict) about std::string::replace here.
 void ReplaceAll(std::string& text, std::string_view from, std::string_view to) {
-    for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
-        text.replace(at, from.size(), to);
+    if (from.empty()) return;
+    std::string out;
+    out.reserve(text.size());
+    std::size_t start = 0;
+    for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, start)) {
+        out.append(text, start, at - start);
+        out.append(to);
+        start = at + from.size();
     }
+    out.append(text, start, std::string::npos);
+    text = std::move(out);
 }
 
 }  // namespace

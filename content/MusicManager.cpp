@@ -168,15 +168,29 @@ engine::Routine MusicManager::Load(LoadCallback<AudioClipPtr> onDone, std::strin
         answer(currentClip, FileStatus::Success, {});
         co_return;
     }
-    const std::string fileName = fileId + ".mp3";
     AudioClipPtr clip;
     FileStatus status = FileStatus::Fail;
     std::string error;
-    const LoadCallback<AudioClipPtr> keep = [&](AudioClipPtr value, FileStatus result, const std::string& message) {
-        clip = std::move(value);
-        status = result;
-        error = message;
-    };
+    bool unavailable = false;
+    co_await DOFetchClip(
+        [&](AudioClipPtr value, FileStatus result, const std::string& message) {
+            clip = std::move(value);
+            status = result;
+            error = message;
+        },
+        fileId, fileUrl, downloadToPlay, unavailable);
+    if (unavailable) {
+        // A song that cannot be had leaves the menu with the default music.
+        Init({}, instance() ? instance()->defaultClip : nullptr, true, kSwapFade);
+        answer(nullptr, status, error);
+        co_return;
+    }
+    AnswerLoaded(answer, fileId, autoPlay, std::move(clip), status, error);
+}
+
+engine::Routine MusicManager::DOFetchClip(LoadCallback<AudioClipPtr> keep, std::string fileId, std::string fileUrl,
+                                          bool downloadToPlay, bool& unavailable) {
+    const std::string fileName = fileId + ".mp3";
     const auto cached = [](const std::string& file) {
         const std::string cachedPath = FileExtend::FileNameToPath(file);
         std::error_code code;
@@ -191,10 +205,9 @@ engine::Routine MusicManager::Load(LoadCallback<AudioClipPtr> onDone, std::strin
             UILoadGame::SetStatus("Only one download to play...");
             co_await FileExtend::DOGet<AudioClipPtr>(keep, fileUrl, fileName);
         } else {
-            Init({}, instance() ? instance()->defaultClip : nullptr, true, kSwapFade);
-            if (downloadToPlay) answer(nullptr, FileStatus::NoInternet, "No Internet");
-            else answer(nullptr, FileStatus::NotFound, "Not found");
-            co_return;
+            unavailable = true;
+            if (downloadToPlay) keep(nullptr, FileStatus::NoInternet, "No Internet");
+            else keep(nullptr, FileStatus::NotFound, "Not found");
         }
     } else if (cached(fileUrl + ".mp3")) {
         co_await FileExtend::DOGet<AudioClipPtr>(keep, fileUrl, fileUrl + ".mp3");
@@ -203,7 +216,6 @@ engine::Routine MusicManager::Load(LoadCallback<AudioClipPtr> onDone, std::strin
     } else {
         co_await FileExtend::DOLoadRes<AudioClipPtr>(keep, "tracks/" + fileUrl);
     }
-    AnswerLoaded(answer, fileId, autoPlay, std::move(clip), status, error);
 }
 
 engine::Routine MusicManager::DoPlay(std::string fileName, bool autoPlay, BoolCallback onDone) {

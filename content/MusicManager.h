@@ -91,6 +91,9 @@ private:
     // The toggle exists and is on (IsOn also answers true without one).
     static bool ToggleOn();
     static bool AutoPlayAllowed();
+    // Loads the song's clip from wherever it is; unavailable when it cannot be had.
+    static engine::Routine DOFetchClip(LoadCallback<AudioClipPtr> keep, std::string fileId, std::string fileUrl,
+                                       bool downloadToPlay, bool& unavailable);
     engine::Routine WaitForStart(BoolCallback onDone, float time, float fadeTime);
     void BindLatencySlider();
 

@@ -1,4 +1,5 @@
 #include "platform/audio/AudioDecodeJob.h"
+#include "platform/engine/BackgroundWork.h"
 
 #include <algorithm>
 
@@ -6,6 +7,7 @@ namespace engine {
 
 AudioDecodeJob::AudioDecodeJob(Work work) {
     worker = std::jthread([this, work = std::move(work)](std::stop_token stop) {
+        const BackgroundWork::Scope busy;
         const auto report = [this](float value) {
             progressValue.store(std::clamp(value, 0.0f, 1.0f), std::memory_order_relaxed);
         };

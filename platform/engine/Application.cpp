@@ -1,5 +1,6 @@
 #include "platform/engine/Application.h"
 
+#include "platform/engine/BackgroundWork.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/MainThreadDispatcher.h"
 #include "platform/engine/RoutineRunner.h"
@@ -8,7 +9,9 @@
 #include "platform/input/Input.h"
 
 #include <algorithm>
+#include <chrono>
 #include <exception>
+#include <thread>
 
 namespace engine {
 namespace {
@@ -70,6 +73,7 @@ bool Application::RunFrame() {
     RoutineRunner::ResumeEndOfFrame();
     scene.FlushDestroyed();
     if (backend_) backend_->EndFrame();
+    PaceVirtualFrame();
     return !quitRequested_;
 }
 
@@ -86,6 +90,18 @@ void Application::Run(long maxFrames) {
 void Application::Shutdown() {
     if (backend_ && backendReady_) backend_->Shutdown();
     backendReady_ = false;
+}
+
+void Application::PaceVirtualFrame() {
+    // Only virtual clocks (no backend, or headless) run ahead of real time.
+    if (backend_ && !backend_->IsHeadless()) return;
+    const auto now = std::chrono::steady_clock::now();
+    if (BackgroundWork::Pending() > 0) {
+        const auto frame = std::chrono::duration<double>(Time::unscaledDeltaTime());
+        const auto due = lastFrameEnd_ + std::chrono::duration_cast<std::chrono::steady_clock::duration>(frame);
+        if (due > now) std::this_thread::sleep_until(due);
+    }
+    lastFrameEnd_ = std::chrono::steady_clock::now();
 }
 
 void Application::RequestQuit() {

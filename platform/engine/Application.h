@@ -4,6 +4,7 @@
 // updates, render, end-of-frame routine resumes, deferred destruction, pacing.
 #include "platform/engine/Backend.h"
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -50,6 +51,8 @@ private:
     Application() = default;
     bool EnsureInit();
     void RunSystems(FrameStage stage);
+    // Under a virtual clock, keeps frames to real time while workers run.
+    void PaceVirtualFrame();
 
     struct System {
         std::uint64_t id;
@@ -58,6 +61,7 @@ private:
     };
 
     std::unique_ptr<Backend> backend_;
+    std::chrono::steady_clock::time_point lastFrameEnd_{};
     bool backendReady_ = false;
     bool quitRequested_ = false;
     bool quitSent_ = false;

@@ -1,5 +1,7 @@
 #include "platform/engine/Routine.h"
 
+#include <memory>
+
 #include "platform/engine/Log.h"
 #include "platform/engine/RoutineRunner.h"
 #include "platform/engine/Time.h"
@@ -79,12 +81,17 @@ void RealSeconds::await_suspend(Routine::CoHandle handle) const {
     SuspendOn(handle, RoutineWait::RealSeconds, Time::unscaledTime() + seconds);
 }
 
+std::function<bool()> PredicateWait::Take() const {
+    const std::unique_ptr<std::function<bool()>> owned(box);
+    return owned ? std::move(*owned) : std::function<bool()>();
+}
+
 void Until::await_suspend(Routine::CoHandle handle) const {
-    SuspendOn(handle, RoutineWait::Until, 0, predicate);
+    SuspendOn(handle, RoutineWait::Until, 0, Take());
 }
 
 void While::await_suspend(Routine::CoHandle handle) const {
-    SuspendOn(handle, RoutineWait::While, 0, predicate);
+    SuspendOn(handle, RoutineWait::While, 0, Take());
 }
 
 bool RoutineHandle::IsRunning() const { return RoutineRunner::IsRunning(*this); }

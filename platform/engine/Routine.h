@@ -91,21 +91,38 @@ struct RealSeconds {
     void await_resume() const noexcept {}
 };
 
-// Checked once per frame from the next frame on.
-struct Until {
-    explicit Until(std::function<bool()> p) : predicate(std::move(p)) {}
-    std::function<bool()> predicate;
+// The predicate waits of a routine keep their predicate on the heap and are
+// trivially destructible: g++ 12 can destroy a temporary awaiter twice, which
+// would free a predicate's captures twice. await_suspend takes the predicate
+// over, so each of these must be awaited at once (co_await Until(...)).
+// The same compiler fault destroys a lambda written inside any co_await
+// expression twice, so such a lambda captures by reference only; one that
+// owns its captures (copies of strings, shared pointers) is named first:
+//     const auto ready = [job] { return job->isDone(); };
+//     co_await Until(ready);
+class PredicateWait {
+public:
+    explicit PredicateWait(std::function<bool()> p) : box(new std::function<bool()>(std::move(p))) {}
     bool await_ready() const noexcept { return false; }
-    void await_suspend(Routine::CoHandle handle) const;
     void await_resume() const noexcept {}
+
+protected:
+    // Hands the predicate over; called once, from await_suspend.
+    std::function<bool()> Take() const;
+
+private:
+    std::function<bool()>* box;
 };
 
-struct While {
-    explicit While(std::function<bool()> p) : predicate(std::move(p)) {}
-    std::function<bool()> predicate;
-    bool await_ready() const noexcept { return false; }
+// Checked once per frame from the next frame on.
+struct Until : PredicateWait {
+    using PredicateWait::PredicateWait;
     void await_suspend(Routine::CoHandle handle) const;
-    void await_resume() const noexcept {}
+};
+
+struct While : PredicateWait {
+    using PredicateWait::PredicateWait;
+    void await_suspend(Routine::CoHandle handle) const;
 };
 
 }  // namespace engine

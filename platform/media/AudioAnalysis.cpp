@@ -1,4 +1,5 @@
 #include "platform/media/AudioAnalysis.h"
+#include "platform/engine/BackgroundWork.h"
 
 #include "platform/engine/Log.h"
 #include "platform/media/BeatTracker.h"
@@ -112,6 +113,7 @@ bool AudioAnalysis::Start(std::vector<float> samples, int channels, int sampleRa
     try {
         worker = std::thread([this, samples = std::move(samples), channels, sampleRate,
                               options = std::move(options)]() mutable {
+            const BackgroundWork::Scope busy;
             Run(std::move(samples), channels, sampleRate, options);
         });
     } catch (const std::exception& e) {

@@ -1,4 +1,5 @@
 #include "platform/net/WebRequest.h"
+#include "platform/engine/BackgroundWork.h"
 
 #include "platform/engine/Log.h"
 #include "platform/net/CurlFetch.h"
@@ -94,6 +95,7 @@ void WebRequest::Send() {
 void WebRequest::Start(const WebUrl& target) {
     try {
         worker = std::thread([job = transfer, target] {
+            const BackgroundWork::Scope busy;
             if (!job->Open()) {
                 return;
             }

@@ -100,11 +100,23 @@ private:
     bool closing = false;
 };
 
-// Real-time wait for the download thread, without running frames.
-bool WaitForBytes(std::int64_t bytes) {
+// Real-time wait for the download thread, without running frames, until it
+// has received `bytes` and published the progress they give (the count and
+// the progress are stored one after the other).
+bool WaitForBytes(std::int64_t bytes, double progress) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (std::chrono::steady_clock::now() < deadline) {
-        if (FileExtend::request && FileExtend::request->downloadedBytes() >= bytes) return true;
+        const auto& web = FileExtend::request;
+        if (web && web->downloadedBytes() >= bytes && web->progress() >= progress) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return false;
+}
+
+bool WaitForDone() {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (FileExtend::request && FileExtend::request->isDone()) return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     return false;
@@ -145,7 +157,7 @@ TEST_F(FilesLoopbackTest, DownloadIsCachedAndLoaded) {
 TEST_F(FilesLoopbackTest, StallOfTenSecondsTimesOutAndLeavesNothing) {
     Captured<FileBytes> answer;
     Start(FileExtend::DOGet<FileBytes>(answer.Callback(), server.Url("/stall.mid"), "stall_Easy.mid"));
-    ASSERT_TRUE(WaitForBytes(7));
+    ASSERT_TRUE(WaitForBytes(7, 1e-9));
     RunFrames(1);  // the routine sees the first bytes: the stall clock starts
     RunFrames(599);
     EXPECT_EQ(answer.calls, 0);
@@ -162,12 +174,16 @@ TEST_F(FilesLoopbackTest, SlowButMovingDownloadSucceeds) {
     // limit: the whole download takes well over the limit.
     for (std::size_t chunk = 1; chunk <= SongServer::kChunks; ++chunk) {
         server.AllowChunks(chunk);
-        ASSERT_TRUE(WaitForBytes(static_cast<std::int64_t>(chunk * SongServer::kChunk)));
+        const std::size_t received = chunk * SongServer::kChunk;
+        ASSERT_TRUE(WaitForBytes(static_cast<std::int64_t>(received),
+                                 static_cast<double>(received) / (SongServer::kChunk * SongServer::kChunks) - 1e-9));
         RunFrames(20);
         if (chunk < SongServer::kChunks) {
             EXPECT_EQ(answer.calls, 0);
         }
     }
+    // Closing the file is real time that the sped-up frames must not count as a stall.
+    ASSERT_TRUE(WaitForDone());
     ASSERT_TRUE(RunUntil([&] { return answer.calls > 0; }));
     EXPECT_EQ(answer.status, FileStatus::Success);
     EXPECT_EQ(ReadFile(DataPath("gated_Easy.mid")).size(), SongServer::kChunk * SongServer::kChunks);

@@ -116,13 +116,14 @@ protected:
 
     // Runs frames until done() holds or some real seconds have passed: file
     // and network work runs on worker threads in real time, so each frame
-    // gives them a moment.
+    // gives them a moment (enough that a 10 s stall limit is over a real
+    // second away).
     template <class Done>
     bool RunUntil(Done done, double realSeconds = 10.0) {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(realSeconds);
         while (!done() && std::chrono::steady_clock::now() < deadline) {
             RunFrames(1);
-            std::this_thread::sleep_for(std::chrono::microseconds(500));
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
         return done();
     }

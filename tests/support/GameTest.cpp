@@ -7,6 +7,7 @@
 #include "platform/tween/TweenManager.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 
@@ -26,6 +27,10 @@ void GameTest::SetUp() {
 
 void GameTest::TearDown() {
     engine::Log::RemoveSink(sink);
+    // A failed test shows what the game logged.
+    if (HasFailure()) {
+        for (const std::string& line : logLines) std::fprintf(stderr, "  log: %s\n", line.c_str());
+    }
     engine::StaticReset::ResetAll();
     engine::Log::SetConsole(true);
     std::error_code ignored;

@@ -259,3 +259,29 @@ TEST_F(RoutineTest, EndedRoutineHandleNeverMatchesANewOne) {
 }
 
 }  // namespace
+
+namespace {
+
+// Predicates that own their captures must survive the wait whole (a temporary
+// awaiter destroyed twice would free the captured text twice).
+Routine WaitOnOwnedCaptures(std::shared_ptr<int> counter, std::vector<std::string>& seen) {
+    auto text = std::make_shared<std::string>("kept alive by the predicate");
+    const auto reached = [counter, text] { return ++*counter >= 3; };
+    co_await Until(reached);
+    seen.push_back(*text);
+    const auto below = [counter, label = std::string(64, 'x')] { return *counter < 5 && ++*counter > 0; };
+    co_await While(below);
+    seen.push_back("while done");
+}
+
+}  // namespace
+
+TEST_F(RoutineTest, PredicateWaitsKeepOwnedCapturesIntact) {
+    Host* host = MakeHost();
+    auto counter = std::make_shared<int>(0);
+    std::vector<std::string> seen;
+    host->StartRoutine(WaitOnOwnedCaptures(counter, seen));
+    Frames(10);
+    EXPECT_EQ(seen, (std::vector<std::string>{"kept alive by the predicate", "while done"}));
+    EXPECT_EQ(counter.use_count(), 1);  // the routine's copies are gone
+}
