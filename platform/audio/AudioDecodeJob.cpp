@@ -1,13 +1,16 @@
 #include "platform/audio/AudioDecodeJob.h"
 #include "platform/engine/BackgroundWork.h"
 
+#include <memory>
 #include <algorithm>
 
 namespace engine {
 
 AudioDecodeJob::AudioDecodeJob(Work work) {
-    worker = std::jthread([this, work = std::move(work)](std::stop_token stop) {
-        const BackgroundWork::Scope busy;
+    // Counted from here, not from inside the thread: a frame may run before
+    // the thread does.
+    worker = std::jthread([this, work = std::move(work), busy = std::make_shared<BackgroundWork::Scope>()](
+                              std::stop_token stop) {
         const auto report = [this](float value) {
             progressValue.store(std::clamp(value, 0.0f, 1.0f), std::memory_order_relaxed);
         };

@@ -5,6 +5,7 @@
 #include "platform/media/BeatTracker.h"
 #include "platform/media/SpectralFrames.h"
 
+#include <memory>
 #include <algorithm>
 #include <cmath>
 #include <exception>
@@ -112,8 +113,8 @@ bool AudioAnalysis::Start(std::vector<float> samples, int channels, int sampleRa
     const std::string name = options.name;
     try {
         worker = std::thread([this, samples = std::move(samples), channels, sampleRate,
-                              options = std::move(options)]() mutable {
-            const BackgroundWork::Scope busy;
+                              options = std::move(options),
+                              busy = std::make_shared<BackgroundWork::Scope>()]() mutable {
             Run(std::move(samples), channels, sampleRate, options);
         });
     } catch (const std::exception& e) {

@@ -5,6 +5,7 @@
 #include "platform/net/CurlFetch.h"
 #include "platform/net/LocalFetch.h"
 
+#include <memory>
 #include <algorithm>
 #include <system_error>
 
@@ -94,8 +95,7 @@ void WebRequest::Send() {
 
 void WebRequest::Start(const WebUrl& target) {
     try {
-        worker = std::thread([job = transfer, target] {
-            const BackgroundWork::Scope busy;
+        worker = std::thread([job = transfer, target, busy = std::make_shared<BackgroundWork::Scope>()] {
             if (!job->Open()) {
                 return;
             }

@@ -1,0 +1,250 @@
+#include "gameplay/ObjectPool.h"
+
+#include "devtools/DebugMode.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/StaticReset.h"
+
+#include <exception>
+
+namespace {
+const bool registered = [] {
+    engine::StaticReset::Register(&ObjectPool::ResetStatics);
+    return true;
+}();
+}  // namespace
+
+void ObjectPool::ResetStatics() {
+    (void)registered;
+    live.Reset();
+    instantiateCount = 0;
+}
+
+ObjectPool* ObjectPool::instance() {
+    if (ObjectPool* known = live.Get()) return known;
+    if (ObjectPool* found = engine::GameObject::FindObjectOfType<ObjectPool>()) {
+        live = found;
+        return found;
+    }
+    engine::GameObject* holder = engine::GameObject::Create("ObjectPool");
+    live = holder->AddComponent<ObjectPool>();
+    return live.Get();
+}
+
+void ObjectPool::OnCreated() {
+    live = this;
+    if (startupPoolMode == StartupPoolMode::OnCreate) CreateStartupPools();
+}
+
+void ObjectPool::OnFirstFrame() {
+    if (startupPoolMode == StartupPoolMode::OnFirstFrame) CreateStartupPools();
+}
+
+void ObjectPool::CreateStartupPools() {
+    ObjectPool* pool = instance();
+    if (pool->startupPoolsCreated) return;
+    pool->startupPoolsCreated = true;
+    for (const StartupPool& entry : pool->startupPools) CreatePool(entry.template_.Get(), entry.size, false);
+}
+
+engine::GameObject* ObjectPool::Instantiate(engine::GameObject& template_) {
+    ++instantiateCount;
+    return engine::GameObject::Instantiate(template_);
+}
+
+void ObjectPool::CreatePool(engine::GameObject* template_, int initialPoolSize, bool isActive) {
+    if (template_ == nullptr) return;
+    ObjectPool* self = instance();
+    if (self->pooledObjects.count(template_->InstanceId()) != 0) return;
+    Pool& pool = self->pooledObjects[template_->InstanceId()];
+    pool.template_ = template_;
+    pool.name = template_->name();
+    while (static_cast<int>(pool.free.size()) < initialPoolSize) {
+        engine::GameObject* copy = Instantiate(*template_);
+        copy->transform().SetParent(&self->transform(), false);
+        copy->SetActive(isActive);
+        pool.free.emplace_back(copy);
+    }
+}
+
+engine::GameObject* ObjectPool::TakeFree(Pool& pool) {
+    while (!pool.free.empty()) {
+        engine::GameObject* candidate = pool.free.front().Get();
+        pool.free.pop_front();
+        if (candidate != nullptr && !candidate->destroyPending()) return candidate;
+    }
+    return nullptr;
+}
+
+void ObjectPool::Place(engine::GameObject& obj, engine::Transform* parent, const glm::vec3& position,
+                       const glm::quat& rotation) {
+    obj.transform().SetParent(parent, false);
+    obj.transform().SetLocalPosition(position);
+    obj.transform().SetLocalRotation(rotation);
+    obj.transform().SetLocalScale(glm::vec3(1.0f));
+    obj.SetActive(true);
+}
+
+engine::GameObject* ObjectPool::Spawn(engine::GameObject* template_, engine::Transform* parent,
+                                      const glm::vec3& position, const glm::quat& rotation) {
+    if (template_ == nullptr) return nullptr;
+    ObjectPool* self = instance();
+    const auto found = self->pooledObjects.find(template_->InstanceId());
+    engine::GameObject* obj = found == self->pooledObjects.end() ? nullptr : TakeFree(found->second);
+    if (obj == nullptr) {
+        if (DebugMode::isDebugMode) engine::Log::Warning("ObjectPool", "Instantiate: " + template_->name());
+        obj = Instantiate(*template_);
+    }
+    Place(*obj, parent, position, rotation);
+    // Unregistered templates hand out plain copies that recycling destroys.
+    if (found != self->pooledObjects.end()) {
+        self->spawnedObjects[obj->InstanceId()] = Spawned{obj, template_->InstanceId()};
+    }
+    return obj;
+}
+
+engine::GameObject* ObjectPool::Spawn(engine::GameObject* template_, engine::Transform* parent,
+                                      const glm::vec3& position) {
+    return Spawn(template_, parent, position, glm::quat(1, 0, 0, 0));
+}
+
+engine::GameObject* ObjectPool::Spawn(engine::GameObject* template_, const glm::vec3& position,
+                                      const glm::quat& rotation) {
+    return Spawn(template_, nullptr, position, rotation);
+}
+
+engine::GameObject* ObjectPool::Spawn(engine::GameObject* template_, engine::Transform* parent) {
+    return Spawn(template_, parent, glm::vec3(0.0f), glm::quat(1, 0, 0, 0));
+}
+
+void ObjectPool::Recycle(engine::GameObject* obj) {
+    if (obj == nullptr) return;
+    ObjectPool* self = instance();
+    const auto found = self->spawnedObjects.find(obj->InstanceId());
+    obj->transform().SetParent(&self->transform(), false);
+    if (found == self->spawnedObjects.end()) {
+        engine::Object::Destroy(obj);
+        return;
+    }
+    const auto pool = self->pooledObjects.find(found->second.templateId);
+    if (pool != self->pooledObjects.end()) pool->second.free.emplace_back(obj);
+    self->spawnedObjects.erase(found);
+    obj->SetActive(false);
+}
+
+void ObjectPool::RecycleMany(const std::vector<engine::Handle<engine::GameObject>>& objects) {
+    for (const auto& handle : objects) Recycle(handle.Get());
+}
+
+void ObjectPool::RecycleAll(engine::GameObject* template_) {
+    if (template_ == nullptr) return;
+    std::vector<engine::Handle<engine::GameObject>> tempList;
+    for (const auto& [id, spawned] : instance()->spawnedObjects) {
+        if (spawned.templateId == template_->InstanceId()) tempList.push_back(spawned.object);
+    }
+    RecycleMany(tempList);
+}
+
+void ObjectPool::RecycleAll() {
+    std::vector<engine::Handle<engine::GameObject>> tempList;
+    for (const auto& [id, spawned] : instance()->spawnedObjects) tempList.push_back(spawned.object);
+    RecycleMany(tempList);
+    instance()->spawnedObjects.clear();
+}
+
+bool ObjectPool::IsSpawned(const engine::GameObject* obj) {
+    return obj != nullptr && instance()->spawnedObjects.count(obj->InstanceId()) != 0;
+}
+
+bool ObjectPool::IsRegistered(const engine::GameObject* template_) {
+    return template_ != nullptr && instance()->pooledObjects.count(template_->InstanceId()) != 0;
+}
+
+int ObjectPool::CountPooled(const engine::GameObject* template_) {
+    return static_cast<int>(GetPooled(template_).size());
+}
+
+int ObjectPool::CountSpawned(const engine::GameObject* template_) {
+    return static_cast<int>(GetSpawned(template_).size());
+}
+
+int ObjectPool::CountAllPooled() {
+    int count = 0;
+    for (const auto& [id, pool] : instance()->pooledObjects) count += static_cast<int>(pool.free.size());
+    return count;
+}
+
+std::vector<engine::GameObject*> ObjectPool::GetPooled(const engine::GameObject* template_) {
+    std::vector<engine::GameObject*> list;
+    if (template_ == nullptr) return list;
+    const auto found = instance()->pooledObjects.find(template_->InstanceId());
+    if (found == instance()->pooledObjects.end()) return list;
+    for (const auto& handle : found->second.free) {
+        if (engine::GameObject* obj = handle.Get()) list.push_back(obj);
+    }
+    return list;
+}
+
+std::vector<engine::GameObject*> ObjectPool::GetSpawned(const engine::GameObject* template_) {
+    std::vector<engine::GameObject*> list;
+    if (template_ == nullptr) return list;
+    for (const auto& [id, spawned] : instance()->spawnedObjects) {
+        if (spawned.templateId != template_->InstanceId()) continue;
+        if (engine::GameObject* obj = spawned.object.Get()) list.push_back(obj);
+    }
+    return list;
+}
+
+std::vector<engine::GameObject*> ObjectPool::GetPooledByName(const std::string& name) {
+    std::vector<engine::GameObject*> list;
+    for (engine::Transform* child : instance()->transform().children()) {
+        if (child->gameObject().name().find(name) != std::string::npos) list.push_back(&child->gameObject());
+    }
+    return list;
+}
+
+void ObjectPool::RemovePool(engine::GameObject* template_) {
+    if (template_ == nullptr) return;
+    ObjectPool* self = instance();
+    const std::uint64_t key = template_->InstanceId();
+    std::vector<std::uint64_t> handedOut;
+    for (const auto& [id, spawned] : self->spawnedObjects) {
+        if (spawned.templateId == key) handedOut.push_back(id);
+    }
+    const auto pool = self->pooledObjects.find(key);
+    if (pool != self->pooledObjects.end()) {
+        for (auto it = pool->second.free.rbegin(); it != pool->second.free.rend(); ++it) {
+            engine::Object::Destroy(it->Get());
+        }
+        self->pooledObjects.erase(pool);
+    }
+    for (auto it = handedOut.rbegin(); it != handedOut.rend(); ++it) {
+        const auto spawned = self->spawnedObjects.find(*it);
+        engine::Object::Destroy(spawned->second.object.Get());
+        self->spawnedObjects.erase(spawned);
+    }
+}
+
+void ObjectPool::RemovePooledByName(const std::string& name) {
+    ObjectPool* self = instance();
+    self->StartRoutine(self->DoRemovePooledByName(name));
+}
+
+engine::Routine ObjectPool::DoRemovePooledByName(std::string name) {
+    co_await engine::Seconds(0.05f);
+    const std::vector<engine::GameObject*> children = GetPooledByName(name);
+    for (engine::GameObject* child : children) {
+        child->transform().SetParent(nullptr);
+        engine::Object::Destroy(child);
+    }
+    int removed = 0;
+    for (auto it = pooledObjects.begin(); it != pooledObjects.end();) {
+        if (it->second.name.find(name) == std::string::npos) {
+            ++it;
+            continue;
+        }
+        it = pooledObjects.erase(it);
+        ++removed;
+    }
+    engine::Log::Info("ObjectPool", "--RemovePooledByName '" + name + "' realObj: " +
+                                        std::to_string(children.size()) + "   poolObj: " + std::to_string(removed));
+}

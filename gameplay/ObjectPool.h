@@ -1,0 +1,96 @@
+#pragma once
+#include "platform/engine/Component.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Handle.h"
+
+#include <glm/gtc/quaternion.hpp>
+#include <glm/vec3.hpp>
+
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <string>
+#include <vector>
+
+// One global pool of scene objects keyed by the template they are copied
+// from (object identity, never the name). Free lists are first in, first out.
+class ObjectPool : public engine::Component {
+public:
+    enum class StartupPoolMode { OnCreate = 0, OnFirstFrame = 1, CallManually = 2 };
+    struct StartupPool {
+        int size = 0;
+        engine::Handle<engine::GameObject> template_;
+    };
+
+    StartupPoolMode startupPoolMode = StartupPoolMode::OnCreate;
+    std::vector<StartupPool> startupPools;
+
+    // The live pool; made on first use when the scene has none.
+    static ObjectPool* instance();
+
+    static void CreateStartupPools();
+    static void CreatePool(engine::GameObject* template_, int initialPoolSize = 0, bool isActive = false);
+
+    static engine::GameObject* Spawn(engine::GameObject* template_, engine::Transform* parent,
+                                     const glm::vec3& position, const glm::quat& rotation);
+    static engine::GameObject* Spawn(engine::GameObject* template_, engine::Transform* parent,
+                                     const glm::vec3& position);
+    static engine::GameObject* Spawn(engine::GameObject* template_, const glm::vec3& position,
+                                     const glm::quat& rotation);
+    static engine::GameObject* Spawn(engine::GameObject* template_, engine::Transform* parent = nullptr);
+    template <class T>
+    static T* Spawn(const T& templateComponent, engine::Transform* parent = nullptr) {
+        engine::GameObject* made = Spawn(&templateComponent.gameObject(), parent);
+        return made ? made->GetComponent<T>() : nullptr;
+    }
+
+    static void Recycle(engine::GameObject* obj);
+    static void RecycleAll(engine::GameObject* template_);
+    static void RecycleAll();
+
+    static bool IsSpawned(const engine::GameObject* obj);
+    static bool IsRegistered(const engine::GameObject* template_);
+    static int CountPooled(const engine::GameObject* template_);
+    static int CountSpawned(const engine::GameObject* template_);
+    static int CountAllPooled();
+    static std::vector<engine::GameObject*> GetPooled(const engine::GameObject* template_);
+    static std::vector<engine::GameObject*> GetSpawned(const engine::GameObject* template_);
+    static std::vector<engine::GameObject*> GetPooledByName(const std::string& name);
+
+    static void RemovePool(engine::GameObject* template_);
+    static void RemovePooledByName(const std::string& name);
+
+    // Copies made by the pool since the last reset (tests of warm pools).
+    static inline int instantiateCount = 0;
+    static void ResetStatics();
+
+    std::unique_ptr<engine::Component> Clone() const override { return nullptr; }
+
+protected:
+    void OnCreated() override;
+    void OnFirstFrame() override;
+
+private:
+    struct Pool {
+        engine::Handle<engine::GameObject> template_;
+        std::string name;
+        std::deque<engine::Handle<engine::GameObject>> free;
+    };
+    struct Spawned {
+        engine::Handle<engine::GameObject> object;
+        std::uint64_t templateId = 0;
+    };
+
+    static engine::GameObject* Instantiate(engine::GameObject& template_);
+    static engine::GameObject* TakeFree(Pool& pool);
+    static void Place(engine::GameObject& obj, engine::Transform* parent, const glm::vec3& position,
+                      const glm::quat& rotation);
+    static void RecycleMany(const std::vector<engine::Handle<engine::GameObject>>& objects);
+    engine::Routine DoRemovePooledByName(std::string name);
+
+    static inline engine::Handle<ObjectPool> live;
+    bool startupPoolsCreated = false;
+    // Keyed by instance id: creation order, and no reuse after destruction.
+    std::map<std::uint64_t, Pool> pooledObjects;
+    std::map<std::uint64_t, Spawned> spawnedObjects;
+};

@@ -1,0 +1,42 @@
+#pragma once
+#include <cstdint>
+
+// The one state value shared by road objects, notes and the ball. The numbers
+// are sparse and fixed: scene data binds companions to them.
+enum class ObjectState : std::int32_t {
+    None = -4,
+    Init = -3,
+    Hide = -2,
+    Show = -1,
+    Start = 0,
+    Run = 1,
+    Fly = 2,
+    Jump = 3,
+    JumpCross = 4,
+    Reborn = 7,
+    Ready = 8,
+    Idle = 9,
+    PreAction = 10,
+    PreLeft = 11,
+    PreRight = 12,
+    WaitAction = 20,
+    WaitActionLeft = 21,
+    WaitActionRight = 22,
+    DoAction = 30,
+    DoActionPerfectLeft = 31,
+    DoActionPerfectRight = 32,
+    DoActionNormalLeft = 33,
+    DoActionNormalRight = 34,
+    MissControlAction = 35,
+    DoSpawn = 36,
+    HitTaken = 37,
+    MissAction = 40,
+    TakeObject = 50,
+    LostObject = 60,
+    End = 90,
+    Pass = 91,
+    Done = 200,
+    Collected = 1000,
+    Victory = 1500,
+    Die = 2000,
+};

@@ -1,0 +1,187 @@
+#include "gameplay/PoolManager.h"
+
+#include "core/GameStateManager.h"
+#include "devtools/DebugMode.h"
+#include "gameplay/ObjectPool.h"
+#include "level/LevelMap.h"
+#include "level/TileData.h"
+
+#include <cmath>
+#include <set>
+
+namespace {
+constexpr int SquareFaceKey = PoolManager::tileFaceIDStart;
+constexpr int MoveForwardFaceKey = PoolManager::tileFaceIDStart + 1;
+constexpr int JumpFaceKey = PoolManager::tileFaceIDStart + 2;
+constexpr int JumpPointPool = 15;
+constexpr int SegmentPool = 10;
+constexpr int PiecePool = 20;
+constexpr int DebugLabelPool = 10;
+constexpr int WarmUpFrames = 5;
+}  // namespace
+
+engine::GameObject* TileObjectDatas::GetTemplateByFormType(TileType type, int /*size*/) const {
+    for (const TileObjectData& entry : data) {
+        if (entry.type == type) return entry.template_.Get();
+    }
+    return nullptr;
+}
+
+void PoolManager::OnInstanceCreated() {
+    GameStateManager::OnStateChanged.Add(*this, [this](GameState current, GameState) {
+        if (current == GameState::Next || current == GameState::Idle) ClearPool();
+    });
+}
+
+void PoolManager::OnFirstFrame() {
+    StartRoutine(HideFakeInit());
+    templatesInLevel.clear();
+    ObjectPool::CreatePool(jumpPointTemplate.Get(), JumpPointPool, false);
+    ObjectPool::CreatePool(roadSegmentTemplate.Get(), SegmentPool, false);
+    ObjectPool::CreatePool(roadPieceTemplate.Get(), PiecePool, false);
+}
+
+engine::Routine PoolManager::HideFakeInit() {
+    for (auto it = fakeInitList.rbegin(); it != fakeInitList.rend(); ++it) {
+        engine::GameObject* warm = it->Get();
+        if (warm == nullptr) continue;
+        warm->SetActive(true);
+        for (int i = 0; i < WarmUpFrames; ++i) co_await engine::EndOfFrame();
+        engine::Object::Destroy(warm);
+        co_await engine::EndOfFrame();
+    }
+    fakeInitList.clear();
+}
+
+int PoolManager::GetTileRenderPoolId(const TileData& data) {
+    return tileRenderIDStart + static_cast<int>(data.shape) * 100 + data.size * 10 + (data.isDangerous() ? 1 : 0);
+}
+
+int PoolManager::GetTileFaceID(const TileData& data, const LevelMap& levelMap) {
+    if (data.isDangerous() || data.isHideRender) return NoFaceID;
+    if (data.ActionType() == TileActionType::MoveForward) return MoveForwardFaceKey;
+    if (data.element == NoteObjectType::XN0) return SquareFaceKey;
+    if (data.moveType == MoveType::Jump) return JumpFaceKey;
+    if (data.moveType == MoveType::Run && data.segmentPosition.y == 0 && data.lane() >= 0) {
+        const RoadSegmentData* segment = levelMap.SegmentByIndex(data.segmentIndex);
+        if (segment != nullptr && segment->segmentPosition != SegmentPosition::Mid) return JumpFaceKey;
+    }
+    return SquareFaceKey;
+}
+
+engine::GameObject* PoolManager::GetTileRenderTemplate(const TileData& data) const {
+    const auto& list = data.shape == TileShape::Circle ? circleRender : squareRender;
+    const std::size_t index = (data.size != 1 ? 1u : 0u) + (data.isDangerous() ? 2u : 0u);
+    return list[index].Get();
+}
+
+engine::GameObject* PoolManager::GetTileFaceTemplate(const TileData& data, const LevelMap& levelMap) const {
+    switch (GetTileFaceID(data, levelMap)) {
+        case MoveForwardFaceKey: return tileIcons[1].Get();
+        case JumpFaceKey: return tileIcons[0].Get();
+        default: return nullptr;
+    }
+}
+
+engine::GameObject* PoolManager::GetTileTemplateBySize(const TileData& data) const {
+    return tileObjectDatas.GetTemplateByFormType(data.type(), data.size);
+}
+
+engine::GameObject* PoolManager::GetElementTemplate(NoteObjectType type) const {
+    return noteObjectDatas.GetTemplateByFormType(type);
+}
+
+engine::GameObject* PoolManager::TemplateOf(int key, const TileData& data, const LevelMap& levelMap) const {
+    if (key >= tileFaceIDStart) return GetTileFaceTemplate(data, levelMap);
+    if (key >= tileRenderIDStart) return GetTileRenderTemplate(data);
+    if (key >= tileIDStart) return GetTileTemplateBySize(data);
+    return GetElementTemplate(data.element);
+}
+
+void PoolManager::RegisterTemplate(int key, engine::GameObject* template_) {
+    if (template_ == nullptr || templatesInLevel.count(key) != 0) return;
+    templatesInLevel[key] = template_;
+}
+
+void PoolManager::CalculatePoolSegment(const RoadSegmentData& segment, const LevelMap& levelMap, Counts& counts) {
+    std::set<int> seen;
+    const auto count = [&](int key, const TileData& tile) {
+        ++counts[key];
+        if (!seen.insert(key).second) return;
+        if (key == NoFaceID || key == SquareFaceKey) return;
+        RegisterTemplate(key, TemplateOf(key, tile, levelMap));
+    };
+    for (const auto& piece : segment.pieceDatas) {
+        if (!piece) continue;
+        for (const auto& tile : piece->tiles) {
+            if (!tile || static_cast<int>(tile->type()) <= 0) continue;
+            count(GetTilePoolId(tile->type()), *tile);
+            if (static_cast<int>(tile->element) >= 0) count(GetElementPoolId(tile->element), *tile);
+            count(GetTileRenderPoolId(*tile), *tile);
+            count(GetTileFaceID(*tile, levelMap), *tile);
+        }
+    }
+}
+
+void PoolManager::CalculatePoolInRange(const LevelMap& levelMap, std::size_t start, float timeShowLength,
+                                       Counts& counts) {
+    const float limit = levelMap.roadDatas[start]->atTime + timeShowLength;
+    for (std::size_t i = start; i < levelMap.roadDatas.size(); ++i) {
+        const RoadSegmentData& segment = *levelMap.roadDatas[i];
+        // Segments are in time order: the first one beyond ends the window.
+        if (segment.atTime > limit) break;
+        CalculatePoolSegment(segment, levelMap, counts);
+    }
+}
+
+void PoolManager::CalculatePool(const LevelMap& levelMap, float timeShowLength) {
+    templatesInLevel.clear();
+    poolSizes.clear();
+    std::set<int> multiplied;
+    for (const TileType type : multiplyPoolType) multiplied.insert(GetTilePoolId(type));
+    Counts largest;
+    for (std::size_t i = 0; i < levelMap.roadDatas.size(); ++i) {
+        Counts window;
+        CalculatePoolInRange(levelMap, i, timeShowLength, window);
+        for (const auto& [key, value] : window) largest[key] = std::max(largest[key], value);
+    }
+    for (const auto& [key, most] : largest) {
+        const float factor = multiplied.count(key) != 0 ? multiplyPoolCount : 1.0f;
+        const int size = most > MaxCountedSize ? CappedPoolSize : static_cast<int>(std::ceil(factor * most));
+        poolSizes[key] = size;
+        const auto found = templatesInLevel.find(key);
+        if (found == templatesInLevel.end()) continue;
+        // Stars stay active in the pool: they are collected by what shows them.
+        const bool active = key == static_cast<int>(NoteObjectType::X1Star);
+        ObjectPool::CreatePool(found->second.Get(), size + PoolMargin, active);
+    }
+    if (DebugMode::isDebugMode) ObjectPool::CreatePool(textDebug.Get(), DebugLabelPool, false);
+}
+
+void PoolManager::ClearPool() {
+    for (const auto& [key, template_] : templatesInLevel) ObjectPool::RemovePool(template_.Get());
+    templatesInLevel.clear();
+}
+
+engine::GameObject* PoolManager::SpawnByKey(int key, engine::Transform* parent) {
+    PoolManager* self = Instance();
+    if (self == nullptr) return nullptr;
+    const auto found = self->templatesInLevel.find(key);
+    if (found == self->templatesInLevel.end() || !found->second) return nullptr;
+    return ObjectPool::Spawn(found->second.Get(), parent);
+}
+
+engine::GameObject* PoolManager::GetJumpPoint() {
+    PoolManager* self = Instance();
+    return self ? ObjectPool::Spawn(self->jumpPointTemplate.Get()) : nullptr;
+}
+
+engine::GameObject* PoolManager::GetRoadSegment(engine::Transform* roadParent) {
+    PoolManager* self = Instance();
+    return self ? ObjectPool::Spawn(self->roadSegmentTemplate.Get(), roadParent) : nullptr;
+}
+
+engine::GameObject* PoolManager::GetRoadPiece(engine::Transform* parent) {
+    PoolManager* self = Instance();
+    return self ? ObjectPool::Spawn(self->roadPieceTemplate.Get(), parent) : nullptr;
+}

@@ -1,0 +1,94 @@
+#pragma once
+#include "core/BaseSingleton.h"
+#include "level/ObjectTemplateDatas.h"
+#include "level/TileType.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Handle.h"
+#include "platform/engine/Routine.h"
+
+#include <array>
+#include <map>
+#include <string>
+#include <vector>
+
+class LevelMap;
+class RoadSegmentData;
+class TileData;
+
+// Tile templates by tile type.
+struct TileObjectDatas {
+    struct TileObjectData {
+        std::string name = "None";
+        TileType type = TileType::None;
+        engine::Handle<engine::GameObject> template_;
+    };
+    std::vector<TileObjectData> data;
+    // The first entry of that type; the size is not used.
+    engine::GameObject* GetTemplateByFormType(TileType type, int size) const;
+};
+
+// Knows the template of every kind of road object and sizes the pools of the
+// level about to be played, so that streaming never instantiates.
+class PoolManager : public BaseSingleton<PoolManager> {
+public:
+    static constexpr int tileIDStart = 10000;
+    static constexpr int elementIDStart = 0;
+    static constexpr int tileRenderIDStart = 50000;
+    static constexpr int tileFaceIDStart = 60000;
+    static constexpr int NoFaceID = -1;
+    // Beyond this count a key is capped instead of following the road.
+    static constexpr int MaxCountedSize = 100;
+    static constexpr int CappedPoolSize = 80;
+    static constexpr int PoolMargin = 2;
+
+    engine::Handle<engine::GameObject> jumpPointTemplate;
+    engine::Handle<engine::GameObject> roadSegmentTemplate;
+    engine::Handle<engine::GameObject> roadPieceTemplate;
+    ObjectTemplateDatas noteObjectDatas;
+    TileObjectDatas tileObjectDatas;
+    engine::Handle<engine::GameObject> textDebug;
+    std::vector<engine::Handle<engine::GameObject>> fakeInitList;
+    std::vector<TileType> multiplyPoolType;
+    float multiplyPoolCount = 1.0f;
+    std::array<engine::Handle<engine::GameObject>, 4> squareRender;
+    std::array<engine::Handle<engine::GameObject>, 4> circleRender;
+    std::array<engine::Handle<engine::GameObject>, 2> tileIcons;
+    float tileIconPositionOffset = 0.05f;
+
+    // Key to template of the current level; key to its pool size.
+    std::map<int, engine::Handle<engine::GameObject>> templatesInLevel;
+    std::map<int, int> poolSizes;
+
+    void CalculatePool(const LevelMap& levelMap, float timeShowLength);
+    void ClearPool();
+
+    static int GetTilePoolId(TileType type) { return static_cast<int>(type) + tileIDStart; }
+    static int GetElementPoolId(NoteObjectType type) { return static_cast<int>(type) + elementIDStart; }
+    static int GetTileRenderPoolId(const TileData& data);
+    static int GetTileFaceID(const TileData& data, const LevelMap& levelMap);
+
+    engine::GameObject* GetTileRenderTemplate(const TileData& data) const;
+    engine::GameObject* GetTileFaceTemplate(const TileData& data, const LevelMap& levelMap) const;
+    engine::GameObject* GetTileTemplateBySize(const TileData& data) const;
+    engine::GameObject* GetElementTemplate(NoteObjectType type) const;
+
+    // Spawned from the level's pools; null when the level has no template.
+    static engine::GameObject* SpawnByKey(int key, engine::Transform* parent = nullptr);
+    static engine::GameObject* GetJumpPoint();
+    static engine::GameObject* GetRoadSegment(engine::Transform* roadParent);
+    static engine::GameObject* GetRoadPiece(engine::Transform* parent);
+
+    static void ResetStatics() {}
+
+protected:
+    void OnInstanceCreated() override;
+    void OnFirstFrame() override;
+
+private:
+    using Counts = std::map<int, int>;
+    void CalculatePoolSegment(const RoadSegmentData& segment, const LevelMap& levelMap, Counts& counts);
+    void CalculatePoolInRange(const LevelMap& levelMap, std::size_t start, float timeShowLength, Counts& counts);
+    void RegisterTemplate(int key, engine::GameObject* template_);
+    engine::GameObject* TemplateOf(int key, const TileData& data, const LevelMap& levelMap) const;
+    engine::Routine HideFakeInit();
+};
