@@ -9,6 +9,9 @@
 class AudioSourceComponent : public engine::Component {
 public:
     AudioSourceComponent();
+    // A copy carries the settings and the clip, not what is playing.
+    AudioSourceComponent(const AudioSourceComponent& other);
+    std::unique_ptr<engine::Component> Clone() const override;
 
     engine::AudioSource& source() { return *audio; }
     const engine::AudioSource& source() const { return *audio; }

@@ -66,6 +66,22 @@ void ObjectPool::CreatePool(engine::GameObject* template_, int initialPoolSize, 
     }
 }
 
+void ObjectPool::Reserve(engine::GameObject* template_, int total) {
+    if (template_ == nullptr) return;
+    ObjectPool* self = instance();
+    const auto found = self->pooledObjects.find(template_->InstanceId());
+    if (found == self->pooledObjects.end()) return;
+    Pool& pool = found->second;
+    const bool active = !pool.free.empty() && pool.free.front() && pool.free.front()->activeSelf();
+    int held = CountSpawned(template_) + static_cast<int>(pool.free.size());
+    for (; held < total; ++held) {
+        engine::GameObject* copy = Instantiate(*template_);
+        copy->transform().SetParent(&self->transform(), false);
+        copy->SetActive(active);
+        pool.free.emplace_back(copy);
+    }
+}
+
 engine::GameObject* ObjectPool::TakeFree(Pool& pool) {
     while (!pool.free.empty()) {
         engine::GameObject* candidate = pool.free.front().Get();

@@ -31,6 +31,10 @@ public:
     static void CreateStartupPools();
     static void CreatePool(engine::GameObject* template_, int initialPoolSize = 0, bool isActive = false);
 
+    // Tops a registered pool up until it holds `total` objects, free and handed
+    // out together; CreatePool itself never enlarges a pool.
+    static void Reserve(engine::GameObject* template_, int total);
+
     static engine::GameObject* Spawn(engine::GameObject* template_, engine::Transform* parent,
                                      const glm::vec3& position, const glm::quat& rotation);
     static engine::GameObject* Spawn(engine::GameObject* template_, engine::Transform* parent,

@@ -2,7 +2,11 @@
 
 #include "core/GameStateManager.h"
 #include "devtools/DebugMode.h"
+#include "gameplay/NoteComponent.h"
 #include "gameplay/ObjectPool.h"
+#include "gameplay/RoadTile.h"
+#include "level/LevelManager.h"
+#include "platform/engine/Transform.h"
 #include "level/LevelMap.h"
 #include "level/TileData.h"
 
@@ -18,6 +22,9 @@ constexpr int SegmentPool = 10;
 constexpr int PiecePool = 20;
 constexpr int DebugLabelPool = 10;
 constexpr int WarmUpFrames = 5;
+// The streaming window's lead before the build time and its start behind the ball.
+constexpr float StreamLead = 0.1f;
+constexpr float StreamBehind = 2.0f;
 }  // namespace
 
 engine::GameObject* TileObjectDatas::GetTemplateByFormType(TileType type, int /*size*/) const {
@@ -134,16 +141,46 @@ void PoolManager::CalculatePoolInRange(const LevelMap& levelMap, std::size_t sta
     }
 }
 
+void PoolManager::CalculateStreamedInRange(const LevelMap& levelMap, std::size_t start, float timeShowLength,
+                                           Counts& counts) {
+    const RoadSegmentData& first = *levelMap.roadDatas[start];
+    const float speed = levelMap.speed > 0.0f ? levelMap.speed : 1.0f;
+    const float behind = std::max(first.endTime - first.startTime, 0.0f) + StreamLead + StreamBehind / speed;
+    const float limit = first.atTime + timeShowLength + behind;
+    for (std::size_t i = start; i < levelMap.roadDatas.size(); ++i) {
+        const RoadSegmentData& segment = *levelMap.roadDatas[i];
+        if (segment.atTime > limit) break;
+        CalculatePoolSegment(segment, levelMap, counts);
+        ++counts[SegmentKey];
+        counts[PieceKey] += static_cast<int>(segment.pieceDatas.size());
+        for (const auto& point : segment.moveActionPoints) counts[JumpPointKey] += point && point->isCreate ? 1 : 0;
+    }
+}
+
+void PoolManager::ReserveFixedPools(const Counts& streamed) {
+    const auto most = [&](int key) {
+        const auto found = streamed.find(key);
+        return found == streamed.end() ? 0 : found->second + PoolMargin;
+    };
+    ObjectPool::Reserve(roadSegmentTemplate.Get(), most(SegmentKey));
+    ObjectPool::Reserve(roadPieceTemplate.Get(), most(PieceKey));
+    ObjectPool::Reserve(jumpPointTemplate.Get(), most(JumpPointKey));
+}
+
 void PoolManager::CalculatePool(const LevelMap& levelMap, float timeShowLength) {
     templatesInLevel.clear();
     poolSizes.clear();
     std::set<int> multiplied;
     for (const TileType type : multiplyPoolType) multiplied.insert(GetTilePoolId(type));
     Counts largest;
+    Counts streamed;
     for (std::size_t i = 0; i < levelMap.roadDatas.size(); ++i) {
         Counts window;
         CalculatePoolInRange(levelMap, i, timeShowLength, window);
         for (const auto& [key, value] : window) largest[key] = std::max(largest[key], value);
+        Counts held;
+        CalculateStreamedInRange(levelMap, i, timeShowLength, held);
+        for (const auto& [key, value] : held) streamed[key] = std::max(streamed[key], value);
     }
     for (const auto& [key, most] : largest) {
         const float factor = multiplied.count(key) != 0 ? multiplyPoolCount : 1.0f;
@@ -154,7 +191,11 @@ void PoolManager::CalculatePool(const LevelMap& levelMap, float timeShowLength) 
         // Stars stay active in the pool: they are collected by what shows them.
         const bool active = key == static_cast<int>(NoteObjectType::X1Star);
         ObjectPool::CreatePool(found->second.Get(), size + PoolMargin, active);
+        // The sizing window misses what streaming keeps behind the ball; cover it
+        // too so that play never instantiates (capped keys stay capped).
+        if (most <= MaxCountedSize) ObjectPool::Reserve(found->second.Get(), streamed[key] + PoolMargin);
     }
+    ReserveFixedPools(streamed);
     if (DebugMode::isDebugMode) ObjectPool::CreatePool(textDebug.Get(), DebugLabelPool, false);
 }
 
@@ -184,4 +225,38 @@ engine::GameObject* PoolManager::GetRoadSegment(engine::Transform* roadParent) {
 engine::GameObject* PoolManager::GetRoadPiece(engine::Transform* parent) {
     PoolManager* self = Instance();
     return self ? ObjectPool::Spawn(self->roadPieceTemplate.Get(), parent) : nullptr;
+}
+
+engine::GameObject* PoolManager::GetRoadTile(const TileData& data) {
+    engine::GameObject* object = SpawnByKey(GetTilePoolId(data.type()));
+    RoadTile* tile = object ? object->GetComponent<RoadTile>() : nullptr;
+    if (tile == nullptr) return nullptr;
+    TileCreateSetup(data, *tile);
+    return object;
+}
+
+void PoolManager::TileCreateSetup(const TileData& data, RoadTile& tile) {
+    if (data.isHideRender || data.moveType == MoveType::CrossJump) return;
+    engine::Transform& render = tile.renderTransform();
+    if (engine::GameObject* made = SpawnByKey(GetTileRenderPoolId(data))) {
+        made->transform().SetParent(&render, true);
+        tile.renderObjects.emplace_back(made);
+    }
+    const LevelMap* map = LevelManager::GetLevelMap();
+    if (map == nullptr) return;
+    const int faceKey = GetTileFaceID(data, *map);
+    engine::GameObject* faceTemplate = GetTileFaceTemplate(data, *map);
+    engine::GameObject* face = faceTemplate ? SpawnByKey(faceKey) : nullptr;
+    if (face == nullptr) return;
+    tile.renderObjects.emplace_back(face);
+    face->transform().SetParent(&render, true);
+    // Faces lie on the tile, looking down its normal.
+    face->transform().SetLocalRotation(engine::Transform::EulerToQuat(glm::vec3(90.0f, 0.0f, 0.0f)));
+    face->transform().SetLocalPosition(face->transform().localPosition() + glm::vec3(0.0f, tileIconPositionOffset, 0.0f));
+    face->transform().SetLocalScale(faceTemplate->transform().localScale());
+}
+
+NoteComponent* PoolManager::GetNoteComponent(NoteObjectType type) {
+    engine::GameObject* object = SpawnByKey(GetElementPoolId(type));
+    return object ? object->GetComponent<NoteComponent>() : nullptr;
 }

@@ -12,6 +12,8 @@
 #include <vector>
 
 class LevelMap;
+class NoteComponent;
+class RoadTile;
 class RoadSegmentData;
 class TileData;
 
@@ -58,6 +60,10 @@ public:
     // Key to template of the current level; key to its pool size.
     std::map<int, engine::Handle<engine::GameObject>> templatesInLevel;
     std::map<int, int> poolSizes;
+    // Keys of the fixed pools in the streamed counts.
+    static constexpr int SegmentKey = -10;
+    static constexpr int PieceKey = -11;
+    static constexpr int JumpPointKey = -12;
 
     void CalculatePool(const LevelMap& levelMap, float timeShowLength);
     void ClearPool();
@@ -74,6 +80,10 @@ public:
 
     // Spawned from the level's pools; null when the level has no template.
     static engine::GameObject* SpawnByKey(int key, engine::Transform* parent = nullptr);
+    // A tile of the level's pools with its render and face; null without a template.
+    engine::GameObject* GetRoadTile(const TileData& data);
+    void TileCreateSetup(const TileData& data, RoadTile& tile);
+    static NoteComponent* GetNoteComponent(NoteObjectType type);
     static engine::GameObject* GetJumpPoint();
     static engine::GameObject* GetRoadSegment(engine::Transform* roadParent);
     static engine::GameObject* GetRoadPiece(engine::Transform* parent);
@@ -88,6 +98,10 @@ private:
     using Counts = std::map<int, int>;
     void CalculatePoolSegment(const RoadSegmentData& segment, const LevelMap& levelMap, Counts& counts);
     void CalculatePoolInRange(const LevelMap& levelMap, std::size_t start, float timeShowLength, Counts& counts);
+    // What streaming holds at once: the window, plus the segment still kept
+    // behind the ball until its end time leaves the window.
+    void CalculateStreamedInRange(const LevelMap& levelMap, std::size_t start, float timeShowLength, Counts& counts);
+    void ReserveFixedPools(const Counts& streamed);
     void RegisterTemplate(int key, engine::GameObject* template_);
     engine::GameObject* TemplateOf(int key, const TileData& data, const LevelMap& levelMap) const;
     engine::Routine HideFakeInit();

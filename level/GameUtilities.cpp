@@ -1,7 +1,52 @@
 #include "level/GameUtilities.h"
 
+#include <glm/geometric.hpp>
+#include <glm/gtc/constants.hpp>
+#include <glm/gtc/quaternion.hpp>
+
 #include <cmath>
 #include <fstream>
+
+namespace {
+
+// Shorter than this, a direction has no meaning.
+constexpr float tinyLength = 1e-6f;
+
+// The shortest turn from one direction onto another; identity when either has
+// no length. Opposite directions turn about the up axis where they can, so the
+// turn carries no roll.
+glm::quat FromToRotation(const glm::vec3& from, const glm::vec3& to) {
+    const float fromLength = glm::length(from);
+    const float toLength = glm::length(to);
+    const glm::quat identity(1.0f, 0.0f, 0.0f, 0.0f);
+    if (fromLength < tinyLength || toLength < tinyLength) return identity;
+    const glm::vec3 a = from / fromLength;
+    const glm::vec3 b = to / toLength;
+    const float d = glm::dot(a, b);
+    if (d > 1.0f - 1e-6f) return identity;
+    if (d < -1.0f + 1e-6f) {
+        glm::vec3 axis = glm::vec3(0.0f, 1.0f, 0.0f) - a * a.y;
+        if (glm::length(axis) < tinyLength) axis = glm::vec3(1.0f, 0.0f, 0.0f) - a * a.x;
+        return glm::angleAxis(glm::pi<float>(), glm::normalize(axis));
+    }
+    const glm::vec3 c = glm::cross(a, b);
+    return glm::normalize(glm::quat(1.0f + d, c.x, c.y, c.z));
+}
+
+// Keeps the pitch and yaw of a rotation (Euler order Z, X, Y) and drops its
+// roll. Worked out from the turned axes with atan2, which stays precise
+// where an arcsine of the pitch would not: near straight up or down.
+glm::quat WithoutRoll(const glm::quat& rotation) {
+    const glm::vec3 f = rotation * glm::vec3(0.0f, 0.0f, 1.0f);
+    const glm::vec3 r = rotation * glm::vec3(1.0f, 0.0f, 0.0f);
+    const float horizontal = std::hypot(f.x, f.z);
+    const float pitch = std::atan2(-f.y, horizontal);
+    // Looking straight up or down, yaw and roll are one turn; the right axis holds it.
+    const float yaw = horizontal > 1e-5f ? std::atan2(f.x, f.z) : std::atan2(-r.z, r.x);
+    return glm::angleAxis(yaw, glm::vec3(0.0f, 1.0f, 0.0f)) * glm::angleAxis(pitch, glm::vec3(1.0f, 0.0f, 0.0f));
+}
+
+}  // namespace
 
 JumpData GameUtilities::CalculateLaunchData(const glm::vec3& start, const glm::vec3& target, float hformTop,
                                             float duration) {
@@ -44,4 +89,23 @@ std::vector<std::string> GameUtilities::LoadStringFile(const std::string& csvUrl
     std::ifstream in(csvUrl);
     for (std::string line; std::getline(in, line);) lines.push_back(line);
     return lines;
+}
+
+std::vector<glm::vec3> GameUtilities::GetPathWps(const glm::vec3& startPos, const glm::vec3& targetPos,
+                                                 const engine::TweenPath& tweenPath) {
+    std::vector<glm::vec3> wps;
+    if (tweenPath.waypoints.empty()) return wps;
+    const glm::vec3 pathDirection = tweenPath.waypoints.back() - tweenPath.origin;
+    const glm::vec3 targetDirection = targetPos - startPos;
+    // Only pitch and yaw: a path laid out upright stays upright.
+    const glm::quat rotation = WithoutRoll(FromToRotation(pathDirection, targetDirection));
+    const float pathLength = glm::length(pathDirection);
+    // A path that ends where it starts cannot be stretched; it keeps its size.
+    const float scale = pathLength < tinyLength ? 1.0f : glm::length(targetDirection) / pathLength;
+    wps.reserve(tweenPath.waypoints.size());
+    for (const glm::vec3& wp : tweenPath.waypoints) {
+        wps.push_back(startPos + rotation * (wp - tweenPath.origin) * scale);
+    }
+    wps.back() = targetPos;
+    return wps;
 }

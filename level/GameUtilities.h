@@ -1,5 +1,6 @@
 #pragma once
 #include "level/JumpData.h"
+#include "platform/tween/TweenPath.h"
 
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
@@ -22,6 +23,11 @@ public:
     static glm::vec3 GetJumpPositionAttime(const JumpData& jumpData, float t, float duration);
     static glm::vec3 Parabola(const glm::vec3& start, const glm::vec3& end, float height, float t);
     static glm::vec2 Parabola(const glm::vec2& start, const glm::vec2& end, float height, float t);
+
+    // The path's waypoints turned, scaled and moved so that the path runs from
+    // startPos and ends exactly on targetPos, its shape kept.
+    static std::vector<glm::vec3> GetPathWps(const glm::vec3& startPos, const glm::vec3& targetPos,
+                                             const engine::TweenPath& tweenPath);
 
     template <class T>
     static void AddUnique(std::vector<T>& self, const std::vector<T>& items) {

@@ -1,13 +1,52 @@
 #include "level/LevelManager.h"
 
+#include "content/MidiHelper.h"
+#include "content/MusicManager.h"
+#include "core/ActionQueueManager.h"
+#include "core/GameConfig.h"
+#include "core/GameStateManager.h"
+#include "core/GameStatistics.h"
+#include "core/StageData.h"
+#include "core/TrackData.h"
+#include "devtools/DebugMode.h"
+#include "gameplay/PoolManager.h"
+#include "gameplay/RoadController.h"
+#include "level/LevelGenerateExtention.h"
+#include "level/LevelMaths.h"
+#include "platform/audio/AudioSource.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/StaticReset.h"
+#include "platform/engine/Time.h"
+
+#include <algorithm>
+#include <exception>
+#include <sstream>
+#include <stdexcept>
 
 namespace {
 const bool registered = [] {
     engine::StaticReset::Register(&LevelManager::ResetStatics);
     return true;
 }();
+
+constexpr std::string_view Tag = "LevelManager";
+constexpr float StartTimeOut = 1.0f;
+constexpr float MusicFadeTime = 0.5f;
+constexpr float MaxReadyWait = 1.5f;
+constexpr float ReadyWaitShare = 0.75f;
+constexpr float EndWait = 1.9f;
+
+std::string NumberText(float value) {
+    std::ostringstream out;
+    out << value;
+    return out.str();
+}
+
+// The rest of the run reads its tuning through the level maths.
+void ReportError(const std::string& message) {
+    DebugMode::LogError(message);
+    engine::Log::Error(Tag, message);
+}
 }  // namespace
 
 void LevelManager::ResetStatics() {
@@ -16,20 +55,377 @@ void LevelManager::ResetStatics() {
     startCount = 0;
     cleanCount = 0;
     lastInitTime = 0.0f;
+    ballState = 1;
+    OnMidiUpdate.Clear();
+    OnSongTimeUpdate.Clear();
+    OnProcessStarsChanged.Clear();
+    levelLoader = nullptr;
+    musicStart = nullptr;
+    musicReading = nullptr;
+    ballRenderY = nullptr;
 }
+
+void LevelManager::OnInstanceCreated() {
+    GameStateManager::OnStateChanged.Add(*this, [this](GameState current, GameState) { HandleStateChanged(current); });
+}
+
+void LevelManager::HandleStateChanged(GameState current) {
+    switch (current) {
+        case GameState::Idle:
+        case GameState::LoadGame: ActionQueueManager::Stop(); break;
+        case GameState::Init:
+        case GameState::Play: ActionQueueManager::Resume(); break;
+        case GameState::Pause: ActionQueueManager::Pause(); break;
+        default: break;
+    }
+}
+
+float LevelManager::GetRealtime() { return Instance() ? Instance()->updateTime : 0.0f; }
+
+float LevelManager::levelTimeEnd() {
+    const ::LevelMap* map = GetLevelMap();
+    return map ? map->levelTimeEnd() : 0.0f;
+}
+
+float LevelManager::speed() {
+    const ::LevelMap* map = GetLevelMap();
+    return map ? map->speed : 0.0f;
+}
+
+float LevelManager::GetProcess(float time) const {
+    if (!levelMap) return 0.0f;
+    const float begin = levelMap->levelTimeStart();
+    const float length = levelMap->levelTimeLength();
+    if (length <= 0.0f) return 0.0f;
+    return (std::max(time, begin) - begin) / length;
+}
+
+// --- level pattern -----------------------------------------------------------
+
+std::string LevelManager::LevelDataValidate(const ::LevelMap* map, const NoteList* noteDatas) const {
+    if (autoMidi) return "";
+    std::string message;
+    if (map == nullptr) message = "levelMap NULL - Parse Data Error!";
+    else if (noteDatas == nullptr) message = "noteDatas NULL - Parse Data Error!";
+    else if (noteDatas->empty()) message = "noteDatas EMPTY - Parse Data Error!";
+    if (!message.empty()) {
+        ReportError(message);
+        return message;
+    }
+    const NoteList main = LevelGenerateExtention::GetMainNoteDatas(*noteDatas);
+    const std::size_t n = map->roadDatas.size();
+    const std::size_t m = main.size();
+    const auto indexText = [&](std::size_t i) {
+        return "CSV Index != Midi Note Index: " + std::to_string(map->roadDatas[i]->index) +
+               " != " + std::to_string(main[i]->index);
+    };
+    if (n == m) {
+        for (std::size_t i = 0; i < n; ++i) {
+            if (map->roadDatas[i]->index == main[i]->index) continue;
+            message = indexText(i);
+            ReportError(message);
+        }
+        return message;
+    }
+    for (std::size_t i = 0; i < std::min(n, m); ++i) {
+        if (map->roadDatas[i]->index != main[i]->index) message += indexText(i);
+        if (map->roadDatas[i]->atTime != main[i]->atTime) {
+            message += "CSV Index != Midi Note AtTime: " + NumberText(map->roadDatas[i]->atTime) + " != " +
+                       NumberText(main[i]->atTime);
+        }
+    }
+    message += "CSV Index Count != Midi Note Count: " + std::to_string(n) + " != " + std::to_string(m);
+    ReportError(message);
+    return message;
+}
+
+engine::Routine LevelManager::LoadLevelPattern(const Velora::Data::StageData& stageData, LevelResult result) {
+    std::string error;
+    if (rootlevelMap) rootlevelMap->roadDatas.clear();
+    const bool generate = autoMidi;
+    const std::shared_ptr<Velora::Data::TrackData> track = stageData.track();
+    const bool noLevelFile = !track || track->urlLevel.empty();
+    if (levelLoader) {
+        auto [map, message] = levelLoader(stageData, useDataResource, true);
+        if (!generate) {
+            rootlevelMap = std::move(map);
+            error = message;
+        }
+        co_await engine::NextFrame();
+    }
+    if (!rootlevelMap || rootlevelMap->roadDatas.empty()) {
+        engine::Log::Warning(Tag, "Try levelMap resource file -------->");
+        if (levelLoader) {
+            auto packaged = levelLoader(stageData, true, false);
+            if (!generate) rootlevelMap = std::move(packaged.first);
+        }
+    }
+    // A map that does not match the notes is a failure, never a level to play.
+    const std::string invalid =
+        rootlevelMap && !rootlevelMap->roadDatas.empty() ? LevelDataValidate(rootlevelMap.get(), &MidiHelper::NoteDatas())
+                                                          : "";
+    if (!invalid.empty()) {
+        if (routineInit.IsRunning()) StopRoutine(routineInit);
+        rootlevelMap.reset();
+        co_await engine::EndOfFrame();
+        result(nullptr, invalid);
+        co_return;
+    }
+    co_await engine::EndOfFrame();
+    if (rootlevelMap) {
+        rootlevelMap->autoLevel = generate;
+    } else {
+        rootlevelMap = std::make_unique<::LevelMap>();
+        rootlevelMap->autoLevel = generate || noLevelFile;
+    }
+    result(rootlevelMap.get(), error);
+}
+
+// --- set-up --------------------------------------------------------------------
 
 void LevelManager::InitLevel(float startTime) {
     ++initCount;
     lastInitTime = startTime;
-    engine::Log::InfoF("LevelManager", "InitLevel at {:.2f}", startTime);
-}
-
-void LevelManager::StartLevel() {
-    ++startCount;
-    engine::Log::Info("LevelManager", "StartLevel");
+    LevelManager* self = Instance();
+    if (self == nullptr) return;
+    if (self->routineInit.IsRunning()) self->StopRoutine(self->routineInit);
+    self->routineInit = self->StartRoutine(self->IEInitLevel(startTime));
 }
 
 void LevelManager::CleanLevel() {
     ++cleanCount;
-    engine::Log::Info("LevelManager", "CleanLevel");
+    if (LevelManager* self = Instance()) self->Clean();
+}
+
+void LevelManager::Clean() {
+    beginUpdateTimeOut = false;
+    musicTime = 0.0f;
+    // Every run gets the whole time-out, not what the last start left.
+    timeOut = StartTimeOut;
+    StoptMidiThread();
+    hitCount = 0;
+    lastIndex = 0;
+    ballState = 1;
+    ActionQueueManager::Stop();
+}
+
+engine::Routine LevelManager::SetupLevelData(float requestedTime) {
+    levelMap = rootlevelMap ? rootlevelMap->Copy() : nullptr;
+    GameConfig& config = LevelMaths::Config();
+    const GameplayConfigs& configs = LevelMaths::configs;
+    if (levelMap && !levelMap->roadDatas.empty()) {
+        LevelMaths::workingMap = levelMap.get();
+        const float minNoteSpace =
+            levelMap->minNoteSpace < 0.0f ? configs.minNoteSpaceWithMinDeltaTime() : levelMap->minNoteSpace;
+        co_await levelMap->LevelLoadedSetup(MidiHelper::NoteDatas(), config.gameSpeedMin(), config.gameSpeedMax(),
+                                            minNoteSpace, configs.roadPieceScale, requestedTime);
+    } else {
+        levelMap = std::make_unique<::LevelMap>();
+        LevelMaths::workingMap = levelMap.get();
+        co_await levelMap->MidiAutoGenerateSetup(MidiHelper::NoteDatas(), LevelMaths::GetLevelDifficult(),
+                                                 config.gameSpeedMin(), config.gameSpeedMax(),
+                                                 configs.minNoteSpaceWithMinDeltaTime(), configs.roadPieceScale,
+                                                 requestedTime);
+    }
+}
+
+void LevelManager::SetupStars(float requestedTime) {
+    if (!rootlevelMap) return;
+    const float begin = levelMap->startPointSegment ? levelMap->startPointSegment->atTime : 0.0f;
+    if (requestedTime <= begin) {
+        rootlevelMap->starTiles.clear();
+        rootlevelMap->colectedStarIndex.clear();
+        rootStarCopies.clear();
+        for (const TileData* star : levelMap->starTiles) {
+            rootStarCopies.push_back(star->Copy());
+            rootlevelMap->starTiles.push_back(rootStarCopies.back().get());
+        }
+    } else {
+        RemoveCollectedStar();
+    }
+    if (!OnProcessStarsChanged.empty()) {
+        OnProcessStarsChanged.Invoke(rootlevelMap->GetProcessStars(levelMap->levelTimeStart(), levelMap->levelTimeLength()),
+                                     rootlevelMap->colectedStarIndex);
+    }
+}
+
+void LevelManager::RemoveCollectedStar() {
+    const auto& stars = rootlevelMap->starTiles;
+    for (const int k : rootlevelMap->colectedStarIndex) {
+        if (k < 0 || k >= static_cast<int>(stars.size())) continue;
+        for (TileData* star : levelMap->starTiles) {
+            if (star->attime == stars[k]->attime && star->element == NoteObjectType::X1Star) {
+                star->element = NoteObjectType::X1L;
+            }
+        }
+    }
+}
+
+float LevelManager::RemathStartTime() {
+    RoadSegmentData* checkPoint = levelMap ? levelMap->checkPointSegment : nullptr;
+    if (checkPoint == nullptr) return 0.0f;
+    checkPoint->ClearObstacle();
+    GameStatistics::SetProcess(GetProcess(checkPoint->atTime));
+    return checkPoint->atTime;
+}
+
+float LevelManager::PlaceRun() {
+    const RoadSegmentData* checkPoint = levelMap->checkPointSegment;
+    if (checkPoint == nullptr) throw std::runtime_error("The level has no checkpoint segment");
+    OnMidiUpdate.Invoke(*checkPoint);
+    OnSongTimeUpdate.Invoke(checkPoint->atTime, levelTimeEnd());
+    const float wait = std::min(roadShowLength / levelMap->speed * ReadyWaitShare, MaxReadyWait);
+    if (startTime == 0.0f || !hasNoteHitResults) {
+        const int last = levelMap->endPointSegment ? levelMap->endPointSegment->index : 0;
+        noteHitResults.assign(static_cast<std::size_t>(std::max(last, 0) + 1), false);
+        hasNoteHitResults = true;
+    }
+    return wait;
+}
+
+engine::Routine LevelManager::IEInitLevel(float requestedTime) {
+    Clean();
+    // No song is loaded (state flows driven by hand): there is nothing to build.
+    if (MidiHelper::NoteDatas().empty() && (!rootlevelMap || rootlevelMap->roadDatas.empty())) {
+        engine::Log::Warning(Tag, "InitLevel: no notes to build a level from");
+        co_return;
+    }
+    co_await SetupLevelData(requestedTime);
+    SetupStars(requestedTime);
+    const int stars = GameStatistics::Stars();
+    GameStatistics::SetStars(0);
+    GameStatistics::SetStars(stars);
+    if (PoolManager* pools = PoolManager::Instance(); pools != nullptr && levelMap->speed > 0.0f) {
+        pools->CalculatePool(*levelMap, roadShowLength / levelMap->speed);
+    }
+    co_await engine::NextFrame();
+    startTime = updateTime = RemathStartTime();
+    co_await CreateRoad();
+    float wait = 0.0f;
+    try {
+        wait = PlaceRun();
+    } catch (const std::exception& error) {
+        engine::Log::Error(Tag, std::string("InitLevel: ") + error.what());
+        // A level that cannot be placed is not offered to the player.
+        GameStateManager::Idle(false);
+        co_return;
+    }
+    co_await engine::Seconds(wait);
+    GameStateManager::Ready();
+}
+
+// --- start, clock and feed ---------------------------------------------------
+
+void LevelManager::StartLevel() {
+    ++startCount;
+    if (LevelManager* self = Instance()) self->Start();
+}
+
+void LevelManager::Start() {
+    if (LevelMaths::BlockControll) return;
+    timeOut = StartTimeOut;
+    beginUpdateTimeOut = true;
+    const engine::Handle<LevelManager> self(this);
+    auto onStarted = [self](bool isPlay) {
+        if (LevelManager* me = self.Get()) me->OnMusicStarted(isPlay);
+    };
+    if (musicStart) musicStart(onStarted, startTime);
+    else MusicManager::Play(onStarted, startTime, false, MusicFadeTime);
+}
+
+void LevelManager::OnMusicStarted(bool isPlay) {
+    if (!isPlay) {
+        GameStateManager::Idle(false);
+        return;
+    }
+    StartMidiThread(startTime);
+    ballState = 2;
+    beginUpdateTimeOut = false;
+}
+
+void LevelManager::ReadMusic(float& reading) {
+    if (musicReading) {
+        musicReading(reading);
+        return;
+    }
+    engine::AudioSource* source = MusicManager::AudioSourceReal();
+    if (source != nullptr && source->isPlaying()) reading = static_cast<float>(source->time());
+}
+
+void LevelManager::OnFrame() {
+    if (GameStateManager::CurrentState() != GameState::Play || LevelMaths::BlockControll) return;
+    ReadMusic(musicTime);
+    const float dt = engine::Time::deltaTime();
+    if (musicTime > 0.0f && !beginUpdateTimeOut) {
+        updateTime += dt;
+    } else {
+        timeOut -= dt;
+        if (timeOut >= 0.0f) return;
+        GameStateManager::Idle(false);
+    }
+    FeedRoad();
+}
+
+// --- note sync -----------------------------------------------------------------
+
+void LevelManager::StartMidiThread(float syncStartTime) {
+    const NoteList& notes = MidiHelper::NoteDatas();
+    std::size_t k = 0;
+    for (std::size_t i = 0; i < notes.size(); ++i) {
+        if (notes[i]->atTime >= 0.0f && notes[i]->atTime >= syncStartTime) {
+            k = i;
+            break;
+        }
+    }
+    StoptMidiThread();
+    routineMidi = StartRoutine(IEMidiSyncThread(k));
+}
+
+void LevelManager::StoptMidiThread() {
+    if (routineMidi.IsRunning()) StopRoutine(routineMidi);
+    routineMidi = engine::RoutineHandle();
+}
+
+engine::Routine LevelManager::IEMidiSyncThread(std::size_t k) {
+    bool first = true;
+    // Held by value: the list may be replaced while this waits.
+    const NoteList notes = MidiHelper::NoteDatas();
+    for (; k < notes.size(); ++k) {
+        const NoteDataPtr note = notes[k];
+        const float t = GetRealTime();
+        if (first) {
+            first = false;
+            OnMidiUpdate.Invoke(*note);
+        }
+        const float ahead = note->atTime - t;
+        if (ahead < 0.0f) continue;
+        co_await engine::Seconds(ahead);
+        while (GameStateManager::CurrentState() != GameState::Play) co_await engine::NextFrame();
+        OnMidiUpdate.Invoke(*note);
+        CheckLastSegmentLive(note->index);
+        co_await engine::NextFrame();
+        if (note->atTime <= levelTimeEnd()) GameStatistics::SetProcess(GetProcess(note->atTime));
+    }
+    co_await engine::Seconds(EndWait);
+    routineMidi = engine::RoutineHandle();
+}
+
+void LevelManager::CheckLastSegmentLive(int index) {
+    if (!levelMap || index < 0 || index >= static_cast<int>(levelMap->roadDatas.size())) return;
+    const RoadSegmentData& segment = *levelMap->roadDatas[static_cast<std::size_t>(index)];
+    if (segment.IsEmpty()) return;
+    const TileData* bone = segment.GetBoneTile();
+    if (bone != nullptr && ballRenderY && bone->position.y < ballRenderY()) lastLiveIndex = segment.index;
+}
+
+engine::Routine LevelManager::CreateRoad() {
+    RoadController* road = RoadController::Instance();
+    if (road == nullptr) co_return;
+    co_await road->CreateRoad(levelMap->speed, startTime, roadStart, roadShowLength);
+}
+
+void LevelManager::FeedRoad() {
+    RoadController* road = RoadController::Instance();
+    if (road != nullptr) road->UpdateRoad(updateTime, roadStart, roadShowLength, true);
+    if (!OnSongTimeUpdate.empty()) OnSongTimeUpdate.Invoke(updateTime, levelTimeEnd());
 }

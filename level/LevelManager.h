@@ -13,7 +13,9 @@
 #include <utility>
 #include <vector>
 
+namespace Velora::Data {
 struct StageData;
+}
 
 // The running level: keeps the stage's root map, builds a working map for
 // each run, keeps the song clock and feeds the road every frame.
@@ -22,7 +24,7 @@ public:
     using LevelResult = std::function<void(LevelMap*, const std::string&)>;
     // The level-file service: (map, message) for a stage.
     using LevelLoader =
-        std::function<std::pair<std::unique_ptr<LevelMap>, std::string>(const StageData&, bool useDataResource, bool save)>;
+        std::function<std::pair<std::unique_ptr<LevelMap>, std::string>(const Velora::Data::StageData&, bool useDataResource, bool save)>;
     // The song player: start at a time, answer once whether it is heard.
     using MusicStart = std::function<void(std::function<void(bool)>, float)>;
     // The song position when the music plays.
@@ -58,6 +60,8 @@ public:
     static inline LevelLoader levelLoader;
     static inline MusicStart musicStart;
     static inline MusicReading musicReading;
+    // The ball's rendered height; without a ball no segment counts as lived on.
+    static inline std::function<float()> ballRenderY;
 
     static void InitLevel(float startTime);
     static void StartLevel();
@@ -70,7 +74,7 @@ public:
     static float levelTimeEnd();
     static float speed();
 
-    engine::Routine LoadLevelPattern(const StageData& stageData, LevelResult result);
+    engine::Routine LoadLevelPattern(const Velora::Data::StageData& stageData, LevelResult result);
     std::string LevelDataValidate(const ::LevelMap* map, const NoteList* noteDatas) const;
     float GetProcess(float time) const;
     void StartMidiThread(float syncStartTime);
@@ -104,6 +108,9 @@ private:
     float PlaceRun();
     void RemoveCollectedStar();
     static void ReadMusic(float& reading);
+    engine::Routine CreateRoad();
+    void FeedRoad();
+    std::vector<std::unique_ptr<TileData>> rootStarCopies;
 
     engine::RoutineHandle routineInit;
     engine::RoutineHandle routineMidi;

@@ -1,7 +1,9 @@
 // Composes the built-in songs and writes, for each, the note file of every
 // mode into <resources>/tracks/, the full arrangement for the synthesiser
 // into <render dir>/<id>.mid with its mixing gain in <id>.gain, and the
-// built-in stage list. Deterministic: the same sources give the same bytes.
+// built-in stage list. A chart's modes also get a MIDI twin of their road
+// notes in <render dir>/level_notes/, for the level tool, which reads MIDI
+// only. Deterministic: the same sources give the same bytes.
 #include "tools/content/Composer.h"
 #include "tools/content/RenderMidi.h"
 #include "tools/content/RoadNotes.h"
@@ -44,6 +46,8 @@ bool WriteStage(const content::Song& song, const content::StagePlan& plan, const
         const std::string fileId = song.id + "_" + mode;
         if (plan.chart) {
             ok = WriteFile(tracks / (fileId + ".bin"), content::RoadChart(song, density, content::ChartTab)) && ok;
+            // The chart's read tab holds the same cues at the same density.
+            ok = WriteFile(render / "level_notes" / (fileId + ".mid"), content::RoadMidi(song, density)) && ok;
         } else {
             ok = WriteFile(tracks / (fileId + ".mid"), content::RoadMidi(song, density)) && ok;
         }
@@ -64,7 +68,7 @@ int main(int argc, char** argv) {
     const fs::path render = argv[2];
     const fs::path tracks = resources / "tracks";
     fs::create_directories(tracks);
-    fs::create_directories(render);
+    fs::create_directories(render / "level_notes");
 
     const std::vector<content::SongStyle> book = content::SongBook();
     const std::vector<content::StagePlan> plans = content::StagePlans();

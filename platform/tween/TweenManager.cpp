@@ -69,6 +69,43 @@ std::unique_ptr<Tween> MakeValueTween(std::function<T()> getter, std::function<v
     return tween;
 }
 
+// What a path tween's getter and setter share: the tween itself only runs a
+// progress value from 0 to 1, which the setter turns into a point.
+struct PathState {
+    std::vector<glm::vec3> waypoints;
+    PathType type = PathType::CatmullRom;
+    PathCurve curve;
+    // The owning tween's settings; the tween owns the setter that reads them.
+    const TweenSettings* settings = nullptr;
+
+    glm::vec3 At(float progress) const {
+        const bool incremental = settings != nullptr && settings->loopType == LoopType::Incremental;
+        return incremental ? curve.EvaluateRepeating(progress) : curve.Evaluate(progress);
+    }
+};
+
+std::unique_ptr<Tween> MakePathTween(std::function<glm::vec3()> getter, std::function<void(glm::vec3)> setter,
+                                     std::vector<glm::vec3> waypoints, float duration, PathType type) {
+    auto path = std::make_shared<PathState>();
+    path->waypoints = std::move(waypoints);
+    path->type = type;
+    // Without a getter the path starts at its first waypoint.
+    Tween::Getter progressGetter = [path, getter = std::move(getter)] {
+        const glm::vec3 fallback = path->waypoints.empty() ? glm::vec3(0.0f) : path->waypoints.front();
+        path->curve = PathCurve(getter ? getter() : fallback, path->waypoints, path->type);
+        return glm::vec4(0.0f);
+    };
+    Tween::Setter progressSetter;
+    if (setter) {
+        progressSetter = [path, setter = std::move(setter)](const glm::vec4& v) { setter(path->At(v.x)); };
+    }
+    auto tween = std::make_unique<Tween>(std::move(progressGetter), std::move(progressSetter),
+                                         glm::vec4(1.0f, 0.0f, 0.0f, 0.0f), duration);
+    tween->settings.ease = State().defaultEase;
+    path->settings = &tween->settings;
+    return tween;
+}
+
 }  // namespace
 
 TweenManager::BusyScope::BusyScope() {
@@ -97,6 +134,16 @@ TweenHandle TweenManager::To(std::function<glm::vec3()> getter, std::function<vo
 TweenHandle TweenManager::To(std::function<glm::vec4()> getter, std::function<void(glm::vec4)> setter,
                              glm::vec4 endValue, float duration) {
     return Add(MakeValueTween(std::move(getter), std::move(setter), endValue, duration));
+}
+
+TweenHandle TweenManager::Path(std::function<glm::vec3()> getter, std::function<void(glm::vec3)> setter,
+                               std::vector<glm::vec3> waypoints, float duration, PathType type) {
+    return Add(MakePathTween(std::move(getter), std::move(setter), std::move(waypoints), duration, type));
+}
+
+TweenHandle TweenManager::Path(std::function<glm::vec3()> getter, std::function<void(glm::vec3)> setter,
+                               const TweenPath& path, float duration) {
+    return Path(std::move(getter), std::move(setter), path.waypoints, duration, path.type);
 }
 
 TweenHandle TweenManager::DelayedCall(float seconds, std::function<void()> action, bool unscaled) {

@@ -4,6 +4,7 @@
 // finished and killed tweens are removed at the end of the update.
 #include "platform/tween/Ease.h"
 #include "platform/tween/TweenHandle.h"
+#include "platform/tween/TweenPath.h"
 
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
@@ -13,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace engine {
 
@@ -29,6 +31,14 @@ public:
                           glm::vec3 endValue, float duration);
     static TweenHandle To(std::function<glm::vec4()> getter, std::function<void(glm::vec4)> setter,
                           glm::vec4 endValue, float duration);
+    // Moves along a path that starts at the getter's value (read when the
+    // tween starts) and passes through every waypoint. Ease and loops act on
+    // the progress along the whole path; From runs it from the last waypoint.
+    static TweenHandle Path(std::function<glm::vec3()> getter, std::function<void(glm::vec3)> setter,
+                            std::vector<glm::vec3> waypoints, float duration,
+                            PathType type = PathType::CatmullRom);
+    static TweenHandle Path(std::function<glm::vec3()> getter, std::function<void(glm::vec3)> setter,
+                            const TweenPath& path, float duration);
     static TweenHandle DelayedCall(float seconds, std::function<void()> action, bool unscaled = false);
 
     // Each answers how many tweens it ended. complete = true jumps them to

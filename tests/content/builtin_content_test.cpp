@@ -1,9 +1,11 @@
 // The packaged songs: every stage of the built-in list loads with the game's
-// own readers, its modes grow denser from Easy up, and the road notes sit on
-// onsets of the rendered audio.
+// own readers, its modes grow denser from Easy up, the road notes sit on
+// onsets of the rendered audio, and the Hard level files fit their notes.
+#include "content/MidiHelper.h"
 #include "content/MidiUtils.h"
 #include "content/ResourceFinder.h"
 #include "core/StageDatasExtension.h"
+#include "level/LevelGenerateExtention.h"
 #include "platform/audio/AudioDecoder.h"
 #include "platform/engine/Paths.h"
 #include "platform/media/ChartReader.h"
@@ -15,10 +17,12 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <filesystem>
 #include <map>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -62,6 +66,50 @@ NoteList LoadNotes(const StageData& stage, const std::string& mode) {
     }
     if (!notes.empty()) notes.erase(notes.begin());
     return notes;
+}
+
+// The notes as the game reads them when it matches a level file to them.
+NoteList GameNotes(const StageData& stage, const std::string& mode) {
+    NoteList notes;
+    MidiHelper::GetNotesFromBytes(
+        [&](const NoteList& list, FileStatus status, const std::string&) {
+            if (status == FileStatus::Success) notes = list;
+        },
+        ReadBytes(NoteFile(stage, mode)), stage.midiType);
+    return notes;
+}
+
+std::vector<std::string> Cells(const std::string& line) {
+    std::vector<std::string> cells;
+    std::size_t from = 0;
+    for (std::size_t comma = line.find(','); comma != std::string::npos; comma = line.find(',', from)) {
+        cells.push_back(line.substr(from, comma - from));
+        from = comma + 1;
+    }
+    cells.push_back(line.substr(from));
+    return cells;
+}
+
+// Index and time cells of the segment lines, in file order.
+std::vector<std::pair<std::string, float>> SegmentCells(const std::string& text) {
+    std::vector<std::pair<std::string, float>> segments;
+    std::size_t from = text.find('\n') + 1;
+    for (std::size_t end = text.find('\n', from); end != std::string::npos; end = text.find('\n', from)) {
+        const std::vector<std::string> cells = Cells(text.substr(from, end - from));
+        float time = -1;
+        if (!cells[0].empty() && cells.size() > 1 && LevelGenerateExtention::ParseFloat(cells[1], time)) {
+            segments.emplace_back(cells[0], time);
+        }
+        from = end + 1;
+    }
+    return segments;
+}
+
+std::shared_ptr<Velora::Data::TrackData> HardTrack(const StageData& stage) {
+    for (const auto& track : stage.trackDatas) {
+        if (track && track->levelMode() == LevelMode::Hard) return track;
+    }
+    return nullptr;
 }
 
 class BuiltinContentTest : public GameTest {
@@ -171,6 +219,53 @@ TEST_F(BuiltinContentTest, ChartFilesHoldEveryDifficultyTab) {
             ASSERT_TRUE(parsed.Ok()) << parsed.error;
             EXPECT_EQ(parsed.file->tabs.size(), 5u);
         }
+    }
+}
+
+TEST_F(BuiltinContentTest, EveryStageListsAHardTrackOnItsRecordingNotesAndLevelFile) {
+    for (const auto& stage : stages) {
+        SCOPED_TRACE(stage->id);
+        ASSERT_EQ(stage->trackDatas.size(), 2u);
+        EXPECT_TRUE(stage->trackDatas[0]->urlLevel.empty());
+        const auto hard = HardTrack(*stage);
+        ASSERT_NE(hard, nullptr);
+        EXPECT_GT(hard->unlockPrice, 0);
+        EXPECT_EQ(hard->urlMp3, stage->id + "_Easy");
+        EXPECT_EQ(hard->urlMid, stage->id + "_Hard");
+        EXPECT_EQ(hard->urlLevel, stage->id + "_Hard");
+        // A bare name is a packaged resource under Tracks/.
+        EXPECT_TRUE(StageDatasExtension::PackagedLevelExists(hard->urlLevel));
+        EXPECT_TRUE(fs::exists(NoteFile(*stage, "Hard")));
+    }
+}
+
+TEST_F(BuiltinContentTest, LevelFilesReadWithOneSegmentPerMainNoteAtItsTime) {
+    for (const auto& stage : stages) {
+        const auto hard = HardTrack(*stage);
+        ASSERT_NE(hard, nullptr) << stage->id;
+        SCOPED_TRACE(hard->urlLevel);
+        const auto text = engine::FileSystem::ReadAll((Resources() / "Tracks" / (hard->urlLevel + ".csv")).string(),
+                                                      LevelGenerateExtention::MaxFileBytes, nullptr);
+        ASSERT_TRUE(text.has_value());
+        const NoteList notes = GameNotes(*stage, "Hard");
+        const NoteList main = LevelGenerateExtention::GetMainNoteDatas(notes);
+        ASSERT_GT(main.size(), 10u);
+
+        std::unique_ptr<LevelMap> map;
+        std::string error;
+        ASSERT_TRUE(LevelGenerateExtention::TryParse(*text, map, notes, &error)) << error;
+        EXPECT_EQ(map->roadDatas.size(), main.size());
+
+        // The game matches segments to main notes by position; the time cell
+        // is how a developer sees that they still line up.
+        const auto segments = SegmentCells(*text);
+        ASSERT_EQ(segments.size(), main.size());
+        int late = 0;
+        for (std::size_t i = 0; i < segments.size(); ++i) {
+            EXPECT_EQ(segments[i].first, std::to_string(i));
+            late += std::abs(segments[i].second - main[i]->atTime) >= 0.02f ? 1 : 0;
+        }
+        EXPECT_EQ(late, 0);
     }
 }
 

@@ -1,7 +1,10 @@
-// The packaged note files, charts and stage list are exactly what the
-// composer makes from the compositions today: a rebuild changes nothing,
-// and nobody edited a generated file by hand.
+// The packaged note files, charts, level files and stage list are exactly
+// what the composer and the level tool make today: a rebuild changes
+// nothing, and nobody edited a generated file by hand, except the one level
+// file that is meant to be hand-made.
+#include "level/LevelFromMidi.h"
 #include "platform/store/FileSystem.h"
+#include "tests/support/GameTest.h"
 #include "tools/content/Composer.h"
 #include "tools/content/RoadNotes.h"
 #include "tools/content/SongBook.h"
@@ -10,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -64,6 +68,58 @@ TEST(BuiltinRebuildTest, PackagedStageListMatchesThePlans) {
     }
     const auto packaged = Packaged(fs::path(GAME_RESOURCES_DIR) / "stage_list.csv");
     EXPECT_EQ(std::string(packaged.begin(), packaged.end()), expected);
+}
+
+std::vector<std::string> Lines(const std::vector<std::uint8_t>& bytes) {
+    std::vector<std::string> lines(1);
+    for (const std::uint8_t byte : bytes) {
+        if (byte == '\n') {
+            lines.emplace_back();
+        } else {
+            lines.back() += static_cast<char>(byte);
+        }
+    }
+    return lines;
+}
+
+std::size_t CellCount(const std::string& line) {
+    return static_cast<std::size_t>(std::count(line.begin(), line.end(), ',')) + 1;
+}
+
+class BuiltinLevelRebuildTest : public GameTest {};
+
+TEST_F(BuiltinLevelRebuildTest, PackagedLevelFilesAreTheToolsOutputButTheHandMadeOne) {
+    const auto book = content::SongBook();
+    const auto plans = content::StagePlans();
+    int handMade = 0;
+    for (std::size_t i = 0; i < book.size(); ++i) {
+        const content::Song song = content::Composer::Compose(book[i]);
+        const std::string fileId = song.id + "_Hard";
+        SCOPED_TRACE(fileId);
+        // A chart's level is built from the MIDI twin of its road notes.
+        const std::vector<std::uint8_t> notes = plans[i].chart ? content::RoadMidi(song, content::DensityOfMode("Hard"))
+                                                               : Packaged(Tracks() / (fileId + ".mid"));
+        std::string generated;
+        std::string error;
+        ASSERT_TRUE(LevelFromMidi::Build(notes, LevelFromMidi::SeedFromFileId(fileId), generated, error)) << error;
+        const auto packaged = Packaged(fs::path(GAME_RESOURCES_DIR) / "Tracks" / (fileId + ".csv"));
+        ASSERT_FALSE(packaged.empty());
+        const bool same = std::string(packaged.begin(), packaged.end()) == generated;
+        if (fileId != content::HandMadeLevel) {
+            EXPECT_TRUE(same) << "not what the level tool writes";
+            continue;
+        }
+        ++handMade;
+        EXPECT_FALSE(same) << "the hand-made level is the generated one";
+        // Adjusted cell by cell: the same lines, each as wide as generated.
+        const auto ours = Lines(packaged);
+        const auto tools = Lines(std::vector<std::uint8_t>(generated.begin(), generated.end()));
+        ASSERT_EQ(ours.size(), tools.size());
+        for (std::size_t line = 0; line < ours.size(); ++line) {
+            EXPECT_EQ(CellCount(ours[line]), CellCount(tools[line])) << "line " << line;
+        }
+    }
+    EXPECT_EQ(handMade, 1);
 }
 
 TEST(BuiltinRebuildTest, SongsHaveMelodyBassAndDrumsAtPlayableTempos) {

@@ -28,8 +28,8 @@ TEST_F(DebugModeTest, WithoutComponentLogsToConsoleOnly) {
     DebugMode::Log("hello");
     DebugMode::LogError("broken");
     EXPECT_TRUE(DebugMode::events().empty());
-    EXPECT_TRUE(Logged("hello"));
-    EXPECT_TRUE(Logged("broken"));
+    EXPECT_TRUE(HasLog("hello"));
+    EXPECT_TRUE(HasLog("broken"));
 }
 
 TEST_F(DebugModeTest, LineIsTwelveHourTimeThenText) {

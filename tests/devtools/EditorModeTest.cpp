@@ -36,7 +36,7 @@ TEST_F(EditorModeTest, StoresAnnouncedModeUnderObjectName) {
 TEST_F(EditorModeTest, RestoresStoredModeOnFirstFrame) {
     engine::Preferences::SetInt("PreviewSwitch", 1);
     engine::GameObject::Create("PreviewSwitch")->AddComponent<EditorMode>();
-    Frames(1);
+    RunFrames(1);
     EXPECT_EQ(EditorMode::editType, EditorModeType::Preview);
     EXPECT_EQ(heard, (std::vector<EditorModeType>{EditorModeType::Preview}));
 }
@@ -44,7 +44,7 @@ TEST_F(EditorModeTest, RestoresStoredModeOnFirstFrame) {
 TEST_F(EditorModeTest, StoredValueOutOfRangeCountsAsNone) {
     engine::Preferences::SetInt("PreviewSwitch", 77);
     engine::GameObject::Create("PreviewSwitch")->AddComponent<EditorMode>();
-    Frames(1);
+    RunFrames(1);
     EXPECT_EQ(EditorMode::editType, EditorModeType::None);
     EXPECT_TRUE(heard.empty());
 }

@@ -10,7 +10,7 @@ using AdsManagerTest = ServicesTest;
 
 TEST_F(AdsManagerTest, InitWithoutFacadeLogsNull) {
     AdsManager::Init();
-    EXPECT_EQ(lines, (std::vector<std::string>{"[AdsManager] NULL"}));
+    EXPECT_EQ(logLines, (std::vector<std::string>{"[AdsManager] NULL"}));
 }
 
 TEST_F(AdsManagerTest, BusyOnlyBetweenShowAndTheNextStatus) {

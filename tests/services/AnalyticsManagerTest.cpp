@@ -35,13 +35,13 @@ TEST_F(AnalyticsManagerTest, DeveloperModeOnlyWritesTheConsole) {
     DebugMode::isDebugMode = true;
     AnalyticsManager::LogEvent("GameStage", {{"state", std::string("Play")}});
     EXPECT_TRUE(AnalyticsManager::SentEvents().empty());
-    EXPECT_TRUE(Logged("[AnalyticsManager] game_stage\n{\"state\": [Play]}"));
+    EXPECT_TRUE(HasLog("[AnalyticsManager] game_stage\n{\"state\": [Play]}"));
 }
 
 TEST_F(AnalyticsManagerTest, EmptyNameIsNotSent) {
     AnalyticsManager::LogEvent("", {});
     EXPECT_TRUE(AnalyticsManager::SentEvents().empty());
-    EXPECT_TRUE(Logged("[AnalyticsManager] eventName IsNullOrEmpty"));
+    EXPECT_TRUE(HasLog("[AnalyticsManager] eventName IsNullOrEmpty"));
 }
 
 TEST_F(AnalyticsManagerTest, ContentFailureSaysUnknowForEmptyError) {

@@ -41,7 +41,7 @@ protected:
         std::vector<ServiceStatus> answers;
         host->StartRoutine(AppServicesHelper::DoFetchRemoteData(
             [&answers](ServiceStatus status) { answers.push_back(status); }, 12, 10.0f));
-        Frames(2);
+        RunFrames(2);
         return answers;
     }
     AppServicesHelper* host = nullptr;
@@ -136,9 +136,9 @@ TEST_F(AppServicesHelperTest, FetchWaitsForTheDefaultsUpToItsTimeOut) {
     std::vector<ServiceStatus> answers;
     host->StartRoutine(AppServicesHelper::DoFetchRemoteData(
         [&answers](ServiceStatus status) { answers.push_back(status); }, 12, 0.5f));
-    Frames(20);
+    RunFrames(20);
     EXPECT_TRUE(answers.empty());
-    Frames(20);
+    RunFrames(20);
     EXPECT_EQ(answers, (std::vector<ServiceStatus>{ServiceStatus::NoInternet}));
 }
 
@@ -182,7 +182,7 @@ TEST_F(AppServicesHelperTest, NothingIsSentBeforeAnalyticsOrInDeveloperMode) {
     AddHelper();
     AppServicesHelper::LogEvent("open", {});
     EXPECT_TRUE(AppServicesHelper::SentEvents().empty());
-    EXPECT_TRUE(Logged("[AppServicesHelper] Analytics is Initialing: open not sent"));
+    EXPECT_TRUE(HasLog("[AppServicesHelper] Analytics is Initialing: open not sent"));
     StartServices();
     DebugMode::isDebugMode = true;
     AppServicesHelper::LogEvent("open", {});
@@ -197,7 +197,7 @@ TEST_F(AppServicesHelperTest, EmptyEventNameIsNotSent) {
     StartServices();
     AppServicesHelper::LogEvent("", {});
     EXPECT_TRUE(AppServicesHelper::SentEvents().empty());
-    EXPECT_TRUE(Logged("[AppServicesHelper] eventName IsNullOrEmpty"));
+    EXPECT_TRUE(HasLog("[AppServicesHelper] eventName IsNullOrEmpty"));
 }
 
 TEST_F(AppServicesHelperTest, LevelUpNeedsAnalytics) {

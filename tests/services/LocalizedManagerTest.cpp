@@ -8,7 +8,7 @@ using LocalizedManagerTest = ServicesTest;
 
 TEST_F(LocalizedManagerTest, WithoutTableAnswersDots) {
     EXPECT_EQ(LocalizedManager::Key("base_Loading"), "...");
-    EXPECT_TRUE(lines.empty());
+    EXPECT_TRUE(logLines.empty());
 }
 
 TEST_F(LocalizedManagerTest, KnownKeyAnswersItsText) {
@@ -20,7 +20,7 @@ TEST_F(LocalizedManagerTest, MissingKeyAnswersKeyWithoutBaseAndWarns) {
     LocalizedManager::localizedData = {{"base_Loading", "Loading"}};
     LocalizedManager::stringCode = "en-UK";
     EXPECT_EQ(LocalizedManager::Key("base_Play_Again"), "Play_Again");
-    EXPECT_EQ(lines, (std::vector<std::string>{"[LocalizationHelper] Play_Again not found en-UK"}));
+    EXPECT_EQ(logLines, (std::vector<std::string>{"[LocalizationHelper] Play_Again not found en-UK"}));
 }
 
 TEST_F(LocalizedManagerTest, MissingKeyWarningNamesTheAsker) {
@@ -28,6 +28,6 @@ TEST_F(LocalizedManagerTest, MissingKeyWarningNamesTheAsker) {
     LocalizedManager::stringCode = "de-DE";
     const engine::GameObject* asker = engine::GameObject::Create("QualityLabel");
     EXPECT_EQ(LocalizedManager::Key("Quality_base_2", asker), "Quality_2");
-    EXPECT_EQ(lines, (std::vector<std::string>{"[LocalizationHelper] Quality_2 not found de-DE QualityLabel"}));
+    EXPECT_EQ(logLines, (std::vector<std::string>{"[LocalizationHelper] Quality_2 not found de-DE QualityLabel"}));
 }
 }  // namespace

@@ -17,14 +17,14 @@ TEST_F(NotifiManagerTest, BeforeInitOnlyWarns) {
     NotifiManager::CreateNoti("Title", "Text", fireTime);
     NotifiManager::CancelAll();
     EXPECT_TRUE(NotifiManager::scheduled().empty());
-    EXPECT_EQ(lines, (std::vector<std::string>{"NotifiManager NOT init", "NotifiManager NOT init"}));
+    EXPECT_EQ(logLines, (std::vector<std::string>{"NotifiManager NOT init", "NotifiManager NOT init"}));
 }
 
 TEST_F(NotifiManagerTest, InitEndsOneFrameLaterAndSchedulingWorks) {
     auto* host = engine::GameObject::Create("Notifications")->AddComponent<RoutineHost>();
     const engine::RoutineHandle init = host->StartRoutine(NotifiManager::DOInit());
     EXPECT_TRUE(init.IsRunning());
-    Frames(1);
+    RunFrames(1);
     EXPECT_FALSE(init.IsRunning());
     ASSERT_TRUE(NotifiManager::IsInit);
 

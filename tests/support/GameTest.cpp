@@ -3,6 +3,7 @@
 #include "platform/engine/Application.h"
 #include "platform/engine/Paths.h"
 #include "platform/engine/StaticReset.h"
+#include "platform/store/Preferences.h"
 #include "platform/engine/Time.h"
 #include "platform/tween/TweenManager.h"
 
@@ -13,6 +14,7 @@
 
 void GameTest::SetUp() {
     engine::StaticReset::ResetAll();
+    engine::Preferences::Reset();
     engine::TweenManager::Install();
     engine::Log::SetConsole(false);
     std::string pattern = (std::filesystem::temp_directory_path() / "velora-test-XXXXXX").string();
@@ -32,7 +34,8 @@ void GameTest::TearDown() {
         for (const std::string& line : logLines) std::fprintf(stderr, "  log: %s\n", line.c_str());
     }
     engine::StaticReset::ResetAll();
-    engine::Log::SetConsole(true);
+    engine::Preferences::Reset();
+    engine::Log::Reset();
     std::error_code ignored;
     if (!dataDir.empty()) std::filesystem::remove_all(dataDir, ignored);
 }

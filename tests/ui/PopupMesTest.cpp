@@ -12,7 +12,7 @@ protected:
 TEST_F(PopupMesTest, WithoutBoxLogsAndDoesNothing) {
     bool ran = false;
     PopupMes::Show("Error", "text", "Ok", [&ran] { ran = true; });
-    EXPECT_EQ(lines, (std::vector<std::string>{"PopupMes NULL"}));
+    EXPECT_EQ(logLines, (std::vector<std::string>{"PopupMes NULL"}));
     EXPECT_EQ(PopupMes::Status(), UIAnimStatus::IsHide);
     EXPECT_FALSE(PopupMes::PressConfirm());
     EXPECT_FALSE(ran);

@@ -78,13 +78,13 @@ TEST_F(UILoadGameTest, RollBackFromFullBarHidesOnThirtyThirdStep) {
     bool done = false;
     screen.StartRoutine(UILoadGame::DoRollBack([&done] { done = true; }, true, "Failed"));
     // The first step runs at the start; each frame runs one more.
-    Frames(30);
+    RunFrames(30);
     EXPECT_GT(UILoadGame::currentProcess, 0.0f);
-    Frames(1);
+    RunFrames(1);
     EXPECT_LT(UILoadGame::currentProcess, 0.0f);
     EXPECT_EQ(screen.percentLabel, "!?");
     EXPECT_FALSE(done);
-    Frames(1);
+    RunFrames(1);
     EXPECT_TRUE(done);
     EXPECT_EQ(screen.statusLabel, "Failed");
     EXPECT_EQ(screen.anim->status, UIAnimStatus::IsHide);
@@ -97,7 +97,7 @@ TEST_F(UILoadGameTest, RollBackStepsTenPercentButAtLeastOneHundredth) {
     EXPECT_FLOAT_EQ(UILoadGame::currentProcess, 0.45f);
     EXPECT_EQ(screen.percentLabel, "45");
     UILoadGame::currentProcess = 0.05f;
-    Frames(1);
+    RunFrames(1);
     EXPECT_FLOAT_EQ(UILoadGame::currentProcess, 0.04f);
 }
 
@@ -108,7 +108,7 @@ TEST_F(UILoadGameTest, RollBackWithoutAutoHideEndsWithoutCallback) {
     bool done = false;
     const engine::RoutineHandle routine =
         screen.StartRoutine(UILoadGame::DoRollBack([&done] { done = true; }, false, ""));
-    Frames(5);
+    RunFrames(5);
     EXPECT_FALSE(routine.IsRunning());
     EXPECT_FALSE(done);
     EXPECT_EQ(screen.anim->status, UIAnimStatus::IsShow);

@@ -31,16 +31,16 @@ TEST_F(UIManagerTest, NewRootForgetsTheRegistries) {
 
 TEST_F(UIManagerTest, ShareLogsThatThereIsNoShareSheet) {
     UIManager::Share("LogData", "", "text");
-    EXPECT_EQ(lines, (std::vector<std::string>{"No sharing set up for this platform.", "Share"}));
+    EXPECT_EQ(logLines, (std::vector<std::string>{"No sharing set up for this platform.", "Share"}));
 }
 
 TEST_F(UIManagerTest, ScreenShotAnswersAfterItsDelayWithNothingSaved) {
     engine::GameObject::Create("UI")->AddComponent<UIManager>();
     std::vector<bool> answers;
     UIManager::TakeScreenShot(0.5f, true, [&answers](bool saved) { answers.push_back(saved); }, false);
-    Frames(20);
+    RunFrames(20);
     EXPECT_TRUE(answers.empty());
-    Frames(20);
+    RunFrames(20);
     EXPECT_EQ(answers, (std::vector<bool>{false}));
 }
 
@@ -49,7 +49,7 @@ TEST_F(UIManagerTest, ScreenShotWithoutRootOrSaveCallsNothing) {
     UIManager::TakeScreenShot(0.0f, true, [&called](bool) { called = true; }, false);
     engine::GameObject::Create("UI")->AddComponent<UIManager>();
     UIManager::TakeScreenShot(0.0f, false, [&called](bool) { called = true; }, false);
-    Frames(5);
+    RunFrames(5);
     EXPECT_FALSE(called);
 }
 

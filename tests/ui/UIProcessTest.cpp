@@ -21,7 +21,7 @@ protected:
 
 TEST_F(UIProcessTest, SetStarWithoutBarDoesNothing) {
     UIProcess::SetStar(0);
-    EXPECT_TRUE(lines.empty());
+    EXPECT_TRUE(logLines.empty());
 }
 
 TEST_F(UIProcessTest, SetStarShowsMarkInsideTheList) {

@@ -14,9 +14,9 @@ TEST_F(UIToastTest, WithoutInstanceEveryCallOnlyWarns) {
         [] { UIToast::ShowNotice("n"); }, [] { UIToast::ShowError("e"); }, [] { UIToast::ShowLoading("l", 2.0f); },
         [] { UIToast::ShowUnlock("u"); }, [] { UIToast::Hide(true); }};
     for (const auto& call : calls) {
-        lines.clear();
+        logLines.clear();
         call();
-        EXPECT_EQ(lines, (std::vector<std::string>{"[UIToast]  instance NULL"}));
+        EXPECT_EQ(logLines, (std::vector<std::string>{"[UIToast]  instance NULL"}));
         EXPECT_EQ(UIToast::Status, UIAnimStatus::IsHide);
     }
 }
@@ -46,9 +46,9 @@ TEST_F(UIToastTest, KindSetsTimeAndBlocker) {
 TEST_F(UIToastTest, NoticeGoesAfterThreeSecondsOfGameTime) {
     engine::GameObject::Create("Toast")->AddComponent<UIToast>();
     UIToast::ShowNotice("Hello");
-    Frames(170);
+    RunFrames(170);
     EXPECT_EQ(UIToast::CurrentText(), "Hello");
-    Frames(20);
+    RunFrames(20);
     EXPECT_EQ(UIToast::Status, UIAnimStatus::IsHide);
     EXPECT_EQ(UIToast::CurrentText(), "");
 }
@@ -57,7 +57,7 @@ TEST_F(UIToastTest, StaysWhileTimeIsFrozen) {
     engine::GameObject::Create("Toast")->AddComponent<UIToast>();
     UIToast::ShowNotice("Hello");
     engine::Time::SetTimeScale(0.0f);
-    Frames(400);
+    RunFrames(400);
     EXPECT_EQ(UIToast::Status, UIAnimStatus::IsShow);
 }
 
@@ -67,17 +67,17 @@ TEST_F(UIToastTest, HideEndsLoadingAtNextFrameAndLiftsBlocker) {
     EXPECT_TRUE(UIToast::BlockerActive());
     UIToast::Hide();
     EXPECT_FALSE(UIToast::BlockerActive());
-    Frames(1);
+    RunFrames(1);
     EXPECT_EQ(UIToast::Status, UIAnimStatus::IsHide);
 }
 
 TEST_F(UIToastTest, NewMessageReplacesCurrentAndRestartsTime) {
     engine::GameObject::Create("Toast")->AddComponent<UIToast>();
     UIToast::ShowLoading("Loading", 3.0f);
-    Frames(120);
+    RunFrames(120);
     UIToast::ShowNotice("Done");
     EXPECT_FALSE(UIToast::BlockerActive());
-    Frames(120);
+    RunFrames(120);
     EXPECT_EQ(UIToast::CurrentText(), "Done");
 }
 }  // namespace

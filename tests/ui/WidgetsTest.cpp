@@ -101,11 +101,11 @@ TEST_F(WidgetsTest, TextNumberCountsThroughFormatToTheEnd) {
     number->SetText("10");
     bool done = false;
     number->DOAnimation(10, 70, 0.5f, 0.0f, "x{0}", [&done] { done = true; });
-    Frames(15);
+    RunFrames(15);
     EXPECT_FALSE(done);
     EXPECT_EQ(number->text().front(), 'x');
     EXPECT_NE(number->text(), "x70");
-    Frames(30);
+    RunFrames(30);
     EXPECT_TRUE(done);
     EXPECT_EQ(number->text(), "x70");
 }

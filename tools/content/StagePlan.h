@@ -20,6 +20,10 @@ struct StagePlan {
 constexpr int ChartTab = 1;
 constexpr const char* ChartMidiType = "Easy";
 
+// The one packaged level file that build_content.sh adjusts after the level
+// tool wrote it; every other one is exactly what the tool makes.
+constexpr const char* HandMadeLevel = "sunrise_run_Hard";
+
 inline std::vector<StagePlan> StagePlans() {
     const std::vector<std::string> three = {"Easy", "Medium", "Hard"};
     const std::vector<std::string> four = {"Easy", "Medium", "Hard", "Expert"};

@@ -1,27 +1,65 @@
 #!/usr/bin/env bash
-# Rebuilds every built-in song, note file, chart, stage list, thumbnail and
-# sound from the compositions in tools/. Needs fluidsynth, a General MIDI
-# sound font and lame (the generated files are committed, so playing the
-# game never does).
+# Rebuilds every built-in song, note file, chart, Hard level file, stage
+# list, thumbnail and sound from the compositions in tools/. Needs
+# fluidsynth, a General MIDI sound font and lame (the generated files are
+# committed, so playing the game never does).
+#   build_content.sh [--no-audio]
+# --no-audio keeps the recordings and sounds as they are and rebuilds the
+# rest, which needs neither the synthesiser nor the encoder.
 set -euo pipefail
+
+audio=1
+case "${1:-}" in
+  "") ;;
+  --no-audio) audio=0 ;;
+  *) echo "usage: build_content.sh [--no-audio]" >&2; exit 2 ;;
+esac
 
 root="$(cd "$(dirname "$0")/../.." && pwd)"
 build="${CONTENT_BUILD_DIR:-$root/build-content}"
 soundfont="${SOUNDFONT:-/usr/share/sounds/sf2/FluidR3_GM.sf2}"
 resources="$root/resources"
 
-for tool in fluidsynth lame; do
-  command -v "$tool" >/dev/null || { echo "build_content: $tool is missing" >&2; exit 1; }
-done
-[ -f "$soundfont" ] || { echo "build_content: sound font $soundfont is missing" >&2; exit 1; }
+if [ "$audio" = 1 ]; then
+  for tool in fluidsynth lame; do
+    command -v "$tool" >/dev/null || { echo "build_content: $tool is missing" >&2; exit 1; }
+  done
+  [ -f "$soundfont" ] || { echo "build_content: sound font $soundfont is missing" >&2; exit 1; }
+fi
 
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DGAME_TESTS=OFF -DGAME_BENCH=OFF >/dev/null
-cmake --build "$build" --target compose_songs make_sounds make_thumbs
+# Not Release: g++ 12 at -O3 reports a false -Wrestrict in the level code,
+# which the level tool links.
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGAME_TESTS=OFF -DGAME_BENCH=OFF >/dev/null
+cmake --build "$build" --target compose_songs level_from_midi make_sounds make_thumbs
 
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 
 "$build/compose_songs" "$resources" "$work"
+
+# The Hard level file of every stage, generated as the game would from the
+# Hard notes (a chart stage's from its MIDI twin), so the list can name it.
+mkdir -p "$resources/Tracks"
+for note in "$resources"/tracks/*_Hard.mid "$work"/level_notes/*_Hard.mid; do
+  [ -e "$note" ] || continue
+  "$build/level_from_midi" "$note" "$resources/Tracks/$(basename "$note" .mid).csv"
+done
+
+# The hand-made one: the first stage's Hard road changes colour every 32
+# segments where the generator left the colour alone. Only the look
+# changes, so the road stays as fair as generated.
+awk -F, -v OFS=, '
+  BEGIN { split("Blue,Red,Green,Orange", colours, ",") }
+  $1 ~ /^[0-9]+$/ && $1 > 0 && $1 % 32 == 0 && $9 == "" { $9 = colours[($1 / 32 - 1) % 4 + 1] }
+  { print }
+' "$resources/Tracks/sunrise_run_Hard.csv" >"$work/hand.csv"
+mv "$work/hand.csv" "$resources/Tracks/sunrise_run_Hard.csv"
+
+# Again, now that the level files are there: the list names a Hard track
+# only when its level file is packaged. Same note files, same bytes.
+"$build/compose_songs" "$resources" "$work" >/dev/null
+
+[ "$audio" = 1 ] || { "$build/make_thumbs" "$resources"; du -sh "$resources"; exit 0; }
 
 # One recording per stage; every mode's file id points at it.
 for mid in "$work"/*.mid; do

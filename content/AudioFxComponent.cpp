@@ -1,0 +1,80 @@
+#include "content/AudioFxComponent.h"
+
+#include "gameplay/ObjectBase.h"
+#include "level/LevelManager.h"
+#include "platform/engine/GameObject.h"
+
+#include <algorithm>
+
+namespace {
+
+// Parents between a component's object and the watched one, or -1 when the
+// watched object is not among them.
+int DepthAbove(const engine::Component& self, const ObjectBase* watched) {
+    if (watched == nullptr) return -1;
+    int depth = 0;
+    for (const engine::Transform* t = &self.transform(); t != nullptr; t = t->parent(), ++depth) {
+        if (t == &watched->transform()) return depth;
+    }
+    return -1;
+}
+
+ObjectBase* AtDepth(const engine::Component& self, int depth) {
+    const engine::Transform* t = &self.transform();
+    for (int i = 0; i < depth && t != nullptr; ++i) t = t->parent();
+    return t ? t->gameObject().GetComponent<ObjectBase>() : nullptr;
+}
+
+}  // namespace
+
+// A copy keeps the scene values only; the watched object and the source are
+// found again inside the copied tree.
+AudioFxComponent::AudioFxComponent(const AudioFxComponent& other)
+    : AudioSourceFx(other),
+      objectBase(other.objectBase),
+      PlayerStates(other.PlayerStates),
+      clip(other.clip),
+      Volume(other.Volume),
+      isBreakParent(other.isBreakParent),
+      playAtFeverTime(other.playAtFeverTime),
+      objectBaseDepth(DepthAbove(other, other.objectBase.Get())) {
+    audioSource = nullptr;
+    isReady = false;
+    armingRoutine = {};
+    pauseTime = 0.0f;
+}
+
+void AudioFxComponent::OnCreated() {
+    AudioSourceFx::OnCreated();
+    if (objectBaseDepth >= 0) objectBase = AtDepth(*this, objectBaseDepth);
+    ObjectBase* watched = objectBase.Get();
+    if (watched == nullptr) return;
+    const engine::Handle<AudioFxComponent> self(this);
+    watched->OnStateChanged.AddForever([self](std::int32_t value) {
+        if (AudioFxComponent* me = self.Get()) me->HandleState(value);
+    });
+}
+
+void AudioFxComponent::OnEnabled() {
+    const ObjectBase* watched = objectBase.Get();
+    if (watched != nullptr && watched->State() == ObjectState::Init) Arm();
+}
+
+void AudioFxComponent::HandleState(std::int32_t value) {
+    if (value == static_cast<std::int32_t>(ObjectState::Init)) Arm();
+    if (Plays(value)) Play(Volume);
+}
+
+bool AudioFxComponent::Plays(std::int32_t value) const {
+    const bool listed = std::any_of(PlayerStates.begin(), PlayerStates.end(),
+                                    [value](ObjectState s) { return static_cast<std::int32_t>(s) == value; });
+    if (!listed) return false;
+    return !playAtFeverTime || LevelManager::ballState == FeverBallState;
+}
+
+void AudioFxComponent::Arm() {
+    if (!gameObject().activeInHierarchy() || !clip) return;
+    if (isBreakParent && transform().parent() != nullptr) transform().SetParent(nullptr);
+    Init(clip);
+    isInit = true;
+}

@@ -1,0 +1,386 @@
+#include "gameplay/RoadController.h"
+
+#include "core/ActionQueueManager.h"
+#include "core/GameStateManager.h"
+#include "core/QueueName.h"
+#include "devtools/EditorMode.h"
+#include "gameplay/NoteComponent.h"
+#include "gameplay/PoolManager.h"
+#include "gameplay/RoadPiece.h"
+#include "gameplay/RoadSegment.h"
+#include "gameplay/RoadTile.h"
+#include "level/LevelManager.h"
+#include "level/LevelMaths.h"
+#include "level/TileType.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/StaticReset.h"
+#include "platform/physics/BoxCollider.h"
+#include "platform/physics/Physics.h"
+
+#include <glm/geometric.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <exception>
+#include <span>
+#include <stdexcept>
+
+namespace {
+const bool registered = [] {
+    engine::StaticReset::Register(&RoadController::ResetStatics);
+    return true;
+}();
+
+constexpr std::string_view Tag = "RoadController";
+constexpr int TileQueueMax = 15;
+constexpr int SegmentQueueMax = 10;
+constexpr float WindowLead = 0.1f;
+constexpr float DeathDrop = 20.0f;
+constexpr float PreDeathDrop = 2.0f;
+constexpr float LandingRadius = 0.25f;
+constexpr int BonusLane = 2;
+constexpr float PreviewBonusDistance = 1.0f;
+constexpr float BonusMargin = 2.0f;
+const glm::vec3 FailedStart{10.0f, 0.0f, 0.0f};
+}  // namespace
+
+void RoadController::ResetStatics() {
+    (void)registered;
+    endOfRoad = 0.0f;
+    PreDeathHeight = -8.0f;
+    DeathHeight = -8.0f;
+    currentRoadIndex = 0;
+    OnNoteTargetChanged.Clear();
+    OnJumpEnd.Clear();
+    OnClear.Clear();
+    OnRoadUpdate.Clear();
+}
+
+void RoadController::OnInstanceCreated() {
+    GameStateManager::OnStateChanged.Add(*this, [this](GameState current, GameState) {
+        if (current != GameState::Idle && current != GameState::Init) return;
+        ClearTargets();
+        GCRoads();
+    });
+    LevelManager::OnMidiUpdate.Add(*this, [this](const NoteData& note) { OnMidiUpdate(note); });
+}
+
+void RoadController::OnFirstFrame() {
+    ActionQueueManager::AddQueue(QueueName::roadtile, TileQueueMax);
+    ActionQueueManager::AddQueue(QueueName::roadroadsegment, SegmentQueueMax);
+    if (engine::GameObject* flat = endFlat.Get()) flat->SetActive(false);
+}
+
+RoadSegment* RoadController::Newest() const {
+    for (auto it = roadSegments.rbegin(); it != roadSegments.rend(); ++it) {
+        if (RoadSegment* segment = it->Get()) return segment;
+    }
+    return nullptr;
+}
+
+RoadSegment* RoadController::RoadSegmentGetRoadIndex(int index) {
+    RoadController* self = Instance();
+    if (self == nullptr) return nullptr;
+    for (const auto& handle : self->roadSegments) {
+        RoadSegment* segment = handle.Get();
+        if (segment != nullptr && segment->data != nullptr && segment->data->index == index) return segment;
+    }
+    return nullptr;
+}
+
+// --- building --------------------------------------------------------------------
+
+engine::Routine RoadController::CreateRoad(float /*speed*/, float attime, float roadStart, float roadShowLength) {
+    startTime = attime;
+    GCRoads();
+    if (engine::GameObject* flat = endFlat.Get()) {
+        if (const LevelMap* map = LevelManager::GetLevelMap()) {
+            flat->transform().SetPosition(map->endPosition + LevelMaths::configs.endFlatOffset);
+        }
+        endOfRoad = flat->transform().position().z;
+        flat->SetActive(false);
+    }
+    co_await engine::NextFrame();
+    UpdateRoad(attime, roadStart, roadShowLength, false);
+}
+
+void RoadController::UpdateRoad(float attime, float roadStart, float roadShowLength, bool isOne) {
+    const float speed = LevelManager::speed();
+    if (speed <= 0.0f) return;
+    showTimeLength = roadShowLength / speed;
+    timeStart = std::max(startTime - WindowLead, attime + roadStart / speed);
+    timeEnd = timeStart + showTimeLength;
+    actionTime = attime + tileActionRange / speed;
+    if (CreationPass(attime, timeStart, timeEnd, isOne)) return;
+    UpdatePass(attime, timeStart);
+}
+
+bool RoadController::CreationPass(float attime, float windowStart, float windowEnd, bool isOne) {
+    LevelMap* map = LevelManager::GetLevelMap();
+    if (map == nullptr) return false;
+    const float levelEnd = map->levelTimeEnd();
+    bool created = false;
+    for (const auto& owned : map->roadDatas) {
+        RoadSegmentData& record = *owned;
+        if (record.isSpawn) continue;
+        const bool candidate = record.startTime < windowEnd || static_cast<int>(roadSegments.size()) < minSegment;
+        if (!candidate) continue;
+        RoadSegment* made = nullptr;
+        if (windowStart < record.startTime && record.atTime <= levelEnd) {
+            made = CreateSegment(record);
+        } else if (attime > levelEnd + delayCreateBonus && record.index == map->bonusSegmentIndex) {
+            TrimBonus(record);
+            made = CreateSegment(record);
+        }
+        if (made == nullptr) continue;
+        created = true;
+        currentSegment = made;
+        made->SetState(ObjectState::Show);
+        if (isOne) return true;
+    }
+    engine::GameObject* flat = endFlat.Get();
+    if (windowEnd > levelEnd && flat != nullptr && !flat->activeSelf()) flat->SetActive(true);
+    return created;
+}
+
+void RoadController::TrimBonus(RoadSegmentData& record) const {
+    const LevelMap* map = LevelManager::GetLevelMap();
+    const float allowed = EditorMode::EditType() == EditorModeType::Preview
+                              ? PreviewBonusDistance
+                              : LevelMaths::configs.feverDistance * LevelMaths::perfectPercent - BonusMargin;
+    while (!record.pieceDatas.empty()) {
+        const TileData* centre = record.pieceDatas.back()->GetTileByIndex(BonusLane);
+        if (centre == nullptr || glm::distance(centre->position, map->bonusStartPosition) <= allowed) break;
+        record.pieceDatas.pop_back();
+    }
+}
+
+RoadSegment* RoadController::CreateSegment(RoadSegmentData& record) {
+    engine::GameObject* object = PoolManager::GetRoadSegment(&transform());
+    RoadSegment* segment = object ? object->GetComponent<RoadSegment>() : nullptr;
+    if (segment == nullptr) {
+        engine::Log::Error(Tag, "No segment template");
+        return nullptr;
+    }
+    RoadSegment* last = Newest();
+    segment->Stop();
+    record.isSpawn = true;
+    segment->data = &record;
+    segment->transform().SetPosition(LevelMaths::GetPositionAttime(record.atTime) + record.positionOffset);
+    roadSegments.emplace_back(segment);
+    segment->preSegment = last;
+    if (last != nullptr) last->nextSegment = segment;
+    object->SetName("Segment " + std::to_string(record.index));
+    segment->SetState(ObjectState::Init);
+    const bool atOnce = !delayCreateRoad || LevelMaths::BlockControll;
+    for (std::size_t i = 0; i < record.pieceDatas.size(); ++i) {
+        RoadPieceData& piece = *record.pieceDatas[i];
+        if (i == 0 || atOnce) {
+            CreatePiece(*segment, piece, segment->transform());
+            continue;
+        }
+        const engine::Handle<RoadSegment> target(segment);
+        RoadPieceData* pieceRecord = &piece;
+        const RoadSegmentData* forRecord = &record;
+        // A pooled segment may stand for another record by the time this runs.
+        ActionQueueManager::AddAction(QueueName::roadroadsegment, [this, target, pieceRecord, forRecord] {
+            RoadSegment* owner = target.Get();
+            if (owner == nullptr || owner->data != forRecord) return;
+            CreatePiece(*owner, *pieceRecord, owner->transform());
+        }, 0.0f);
+    }
+    CreateJumpSpots(*segment);
+    return segment;
+}
+
+void RoadController::CreatePiece(RoadSegment& segment, RoadPieceData& record, engine::Transform& parent) {
+    if (record.IsEmpty()) return;
+    engine::GameObject* object = PoolManager::GetRoadPiece(&parent);
+    RoadPiece* piece = object ? object->GetComponent<RoadPiece>() : nullptr;
+    if (piece == nullptr) return;
+    piece->Stop();
+    piece->parent = &segment;
+    piece->data = &record;
+    segment.roadPieces.emplace_back(piece);
+    piece->SetState(ObjectState::Init);
+    for (const auto& tile : record.tiles) {
+        if (tile && static_cast<int>(tile->type()) > 0) CreateTile(*piece, *tile);
+    }
+    piece->SetState(ObjectState::Show);
+}
+
+void RoadController::CreateTile(RoadPiece& piece, TileData& record) {
+    const float levelEnd = LevelManager::levelTimeEnd();
+    engine::GameObject* object = PoolManager::Instance() ? PoolManager::Instance()->GetRoadTile(record) : nullptr;
+    RoadTile* tile = object ? object->GetComponent<RoadTile>() : nullptr;
+    if (tile == nullptr) {
+        const float process = levelEnd > 0.0f ? piece.attime() / levelEnd : 0.0f;
+        engine::Log::Warning(Tag, "Process: " + std::to_string(process) + "Note find Tile Type: " +
+                                      std::string(TileTypeName(record.type())) + " size:" + std::to_string(record.size));
+        return;
+    }
+    tile->data = &record;
+    tile->note = nullptr;
+    tile->transform().SetParent(&piece.transform(), true);
+    piece.tiles.emplace_back(tile);
+    tile->parent = &piece;
+    const RoadPieceData& pieceRecord = *piece.data;
+    if (pieceRecord.length <= 0.0f) {
+        engine::Log::Error(Tag, "Lengh = 0: " + std::to_string(pieceRecord.segmentIndex));
+    }
+    tile->SetSize(glm::vec2(static_cast<float>(record.size), pieceRecord.length), pieceRecord.isJump);
+    object->SetActive(false);
+    tile->note = nullptr;
+    if (NoteComponent* note = PoolManager::GetNoteComponent(record.element)) {
+        note->attime = pieceRecord.attime;
+        note->tileHolder = tile;
+        tile->note = note;
+        note->transform().SetParent(&tile->renderTransform(), false);
+        note->transform().SetLocalPosition(glm::vec3(0.0f));
+        note->UpdateSize(*tile);
+        note->gameObject().SetActive(true);
+        note->SetState(ObjectState::Init);
+    }
+    tile->SetState(ObjectState::Init);
+    RoadSegment* segment = piece.parent.Get();
+    if (segment != nullptr && segment->data != nullptr && segment->data->GetBoneTile() == &record) {
+        segment->boneTile = tile;
+    }
+}
+
+void RoadController::CreateJumpSpots(RoadSegment& segment) {
+    for (const auto& point : segment.data->moveActionPoints) {
+        if (!point || !point->isCreate) continue;
+        engine::GameObject* spot = PoolManager::GetJumpPoint();
+        if (spot == nullptr) continue;
+        spot->transform().SetParent(&segment.transform(), true);
+        engine::BoxCollider* box = spot->GetComponent<engine::BoxCollider>();
+        const float halfZ = box ? box->size.z * 0.5f : 0.0f;
+        spot->transform().SetPosition(
+            glm::vec3(point->start.x, point->start.y, point->start.z + point->offset.z + halfZ));
+        if (box != nullptr) box->size.x = point->size;
+        segment.moveTypeSpots.emplace_back(spot);
+    }
+}
+
+// --- per frame -------------------------------------------------------------------
+
+void RoadController::UpdatePass(float attime, float hideTime) {
+    RoadSegment* first = roadSegments.empty() ? nullptr : roadSegments.front().Get();
+    if (!roadSegments.empty() && (first == nullptr || first->data == nullptr || first->data->endTime < hideTime)) {
+        if (first != nullptr) first->DelayGC(0.0f, false);
+        roadSegments.erase(roadSegments.begin());
+    } else {
+        for (std::size_t i = 0; i + 1 < roadSegments.size(); ++i) {
+            RoadSegment* segment = roadSegments[i].Get();
+            if (segment == nullptr || segment->data == nullptr) continue;
+            if (!(segment->data->atTime < actionTime)) break;
+            segment->OnUpdate(attime, hideTime, actionTime, isTileShowOut);
+        }
+    }
+    OnRoadUpdate.Invoke(attime, hideTime, actionTime, isTileShowOut);
+}
+
+void RoadController::ClearTargets() {
+    for (std::size_t slot = 1; slot < targetGroup.size(); ++slot) targetGroup[slot] = nullptr;
+}
+
+void RoadController::OnMidiUpdate(const NoteData& note) {
+    if (note.atTime > LevelManager::levelTimeEnd()) return;
+    const LevelMap* map = LevelManager::GetLevelMap();
+    if (map == nullptr) return;
+    currentRoadIndex = note.index;
+    const RoadSegmentData* current = LevelMaths::GetSegmentData(note.index);
+    const RoadSegmentData* following = LevelMaths::GetSegmentData(note.index + 1);
+    if (current == nullptr) return;
+    const float lowest = following ? std::min(current->minHeight, following->minHeight) : current->minHeight;
+    DeathHeight = lowest - DeathDrop;
+    PreDeathHeight = lowest - PreDeathDrop;
+    ClearTargets();
+    const int from = following ? following->index : note.index + 1;
+    std::size_t slot = 1;
+    for (const auto& handle : roadSegments) {
+        if (slot >= targetGroup.size()) break;
+        RoadSegment* segment = handle.Get();
+        if (segment == nullptr || segment->data == nullptr) continue;
+        const int index = segment->data->index;
+        if (index < from || index >= map->levelLastIndex() || !segment->boneTile) continue;
+        targetGroup[slot++] = segment->boneTile;
+    }
+    OnNoteTargetChanged.Invoke(following);
+}
+
+void RoadController::OnPlayerJumpEnd(const glm::vec3& point) {
+    std::array<engine::Collider*, 2> tileColliders{};
+    const int found = engine::Physics::OverlapSphere(point, LandingRadius, std::span<engine::Collider*>(tileColliders),
+                                                     engine::LayerMask(tileLayer));
+    for (int i = 0; i < found; ++i) {
+        RoadTile* tile = tileColliders[static_cast<std::size_t>(i)]->gameObject().GetComponent<RoadTile>();
+        if (tile == nullptr || !tile->parent) continue;
+        if (tile->type() == MoveType::Run) tile->DoSink(point, sinkMaxY, sinkMaxDistance, false);
+        RoadPiece* piece = tile->parent.Get();
+        RoadSegment* segment = piece ? piece->parent.Get() : nullptr;
+        OnJumpEnd.Invoke(segment ? segment->data : nullptr);
+        return;
+    }
+}
+
+glm::vec3 RoadController::GetStartPosition(float attime) {
+    try {
+        return FindStartPosition(attime);
+    } catch (const std::exception& error) {
+        engine::Log::Error(Tag, std::string("GetStartPosition: ") + error.what());
+        GameStateManager::Idle(false);
+        return FailedStart;
+    }
+}
+
+glm::vec3 RoadController::FindStartPosition(float attime) const {
+    if (roadSegments.empty() || !roadSegments.front()) throw std::runtime_error("No road streamed");
+    const RoadSegment* first = roadSegments.front().Get();
+    const RoadPiece* search = nullptr;
+    for (const auto& handle : roadSegments) {
+        const RoadSegment* segment = handle.Get();
+        if (segment && segment->data && segment->data->atTime == attime && !segment->roadPieces.empty()) {
+            search = segment->roadPieces.front().Get();
+            break;
+        }
+    }
+    if (search == nullptr && !first->roadPieces.empty()) search = first->roadPieces.front().Get();
+    if (search == nullptr) throw std::runtime_error("No piece to start on");
+    const RoadPiece* next = first->roadPieces.size() > 1 ? first->roadPieces[1].Get() : nullptr;
+    const int n = static_cast<int>(search->tiles.size());
+    const int c = (n - 1) / 2;
+    const RoadTile* fallback = nullptr;
+    for (int k = 0; k <= c; ++k) {
+        for (const int at : {c - k, c + k}) {
+            if (at < 0 || at >= n) continue;
+            const RoadTile* tile = search->tiles[static_cast<std::size_t>(at)].Get();
+            if (tile == nullptr) continue;
+            const bool nextEmpty = next == nullptr || next->IsTileEmpty(tile->rowIndex());
+            if (!nextEmpty) return tile->tilePosition();
+            if (fallback == nullptr) fallback = tile;
+        }
+    }
+    return fallback ? fallback->tilePosition() : glm::vec3(0.0f);
+}
+
+void RoadController::GCRoads() {
+    try {
+        if (engine::GameObject* flat = endFlat.Get()) flat->SetActive(false);
+        while (!roadSegments.empty()) {
+            RoadSegment* segment = roadSegments.front().Get();
+            roadSegments.erase(roadSegments.begin());
+            if (segment == nullptr) continue;
+            try {
+                segment->GC(true);
+            } catch (const std::exception& error) {
+                engine::Log::Error(Tag, std::string("GCRoads: ") + error.what());
+            }
+        }
+    } catch (const std::exception& error) {
+        engine::Log::Error(Tag, std::string("GCRoads: ") + error.what());
+    }
+    roadSegments.clear();
+    OnClear.Invoke();
+}

@@ -1,0 +1,87 @@
+#pragma once
+#include "core/BaseSingleton.h"
+#include "core/GameState.h"
+#include "platform/engine/Event.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Handle.h"
+#include "platform/engine/Routine.h"
+
+#include <glm/vec3.hpp>
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+class RoadPiece;
+class RoadPieceData;
+class RoadSegment;
+class RoadSegmentData;
+class RoadTile;
+class TileData;
+struct NoteData;
+
+// Turns the working map into pooled scene objects while the song plays: a
+// window of song time ahead of the ball, one creation per frame, the oldest
+// segment given back once the window has passed it.
+class RoadController : public BaseSingleton<RoadController> {
+public:
+    static constexpr int TargetSlots = 4;
+
+    // Scene values.
+    bool delayCreateRoad = false;
+    bool isTileShowOut = false;
+    float sinkMaxY = 1.0f;
+    float sinkMaxDistance = 3.0f;
+    float tileActionRange = 5.0f;
+    int minSegment = 4;
+    float delayCreateBonus = 0.2f;
+    std::uint32_t tileLayer = 0xFFFFFFFFu;
+    engine::Handle<engine::GameObject> endFlat;
+    // The camera's target group: slot 0 is the ball's, 1-3 take upcoming bone tiles.
+    std::array<engine::Handle<RoadTile>, TargetSlots> targetGroup;
+
+    std::vector<engine::Handle<RoadSegment>> roadSegments;
+    float startTime = 0.0f;
+    float showTimeLength = 0.0f;
+    float timeStart = 0.0f;
+    float timeEnd = 0.0f;
+    float actionTime = 0.0f;
+    engine::Handle<RoadSegment> currentSegment;
+
+    static inline float endOfRoad = 0.0f;
+    static inline float PreDeathHeight = -8.0f;
+    static inline float DeathHeight = -8.0f;
+    static inline int currentRoadIndex = 0;
+    static inline engine::Event<const RoadSegmentData*> OnNoteTargetChanged;
+    static inline engine::Event<const RoadSegmentData*> OnJumpEnd;
+    static inline engine::Event<> OnClear;
+    static inline engine::Event<float, float, float, bool> OnRoadUpdate;
+
+    engine::Routine CreateRoad(float speed, float attime, float roadStart, float roadShowLength);
+    void UpdateRoad(float attime, float roadStart, float roadShowLength, bool isOne);
+    glm::vec3 GetStartPosition(float attime);
+    void GCRoads();
+    void OnMidiUpdate(const NoteData& note);
+    void OnPlayerJumpEnd(const glm::vec3& point);
+
+    static float SinkMaxY() { return Instance() ? Instance()->sinkMaxY : 1.0f; }
+    static float SinkMaxDistance() { return Instance() ? Instance()->sinkMaxDistance : 3.0f; }
+    static RoadSegment* RoadSegmentGetRoadIndex(int index);
+    static void ResetStatics();
+
+protected:
+    void OnInstanceCreated() override;
+    void OnFirstFrame() override;
+
+private:
+    bool CreationPass(float attime, float windowStart, float windowEnd, bool isOne);
+    void UpdatePass(float attime, float hideTime);
+    RoadSegment* CreateSegment(RoadSegmentData& record);
+    void TrimBonus(RoadSegmentData& record) const;
+    void CreatePiece(RoadSegment& segment, RoadPieceData& record, engine::Transform& parent);
+    void CreateTile(RoadPiece& piece, TileData& record);
+    void CreateJumpSpots(RoadSegment& segment);
+    void ClearTargets();
+    glm::vec3 FindStartPosition(float attime) const;
+    RoadSegment* Newest() const;
+};

@@ -1,0 +1,76 @@
+#include "gameplay/RoadSegment.h"
+
+#include "gameplay/ObjectPool.h"
+#include "gameplay/RoadPiece.h"
+#include "gameplay/RoadTile.h"
+#include "platform/tween/TweenManager.h"
+
+void RoadSegment::OnUpdate(float attime, float hideTime, float actionTime, bool isHide) {
+    for (const auto& handle : roadPieces) {
+        RoadPiece* piece = handle.Get();
+        if (piece == nullptr) continue;
+        const float t = piece->attime();
+        if (hideTime > t && isHide) piece->SetState(ObjectState::Hide);
+        else if (attime < t && t < actionTime) piece->SetState(ObjectState::DoAction);
+    }
+}
+
+void RoadSegment::DelayGC(float delay, bool isKill) {
+    if (delay <= 0.0f) {
+        GC(isKill);
+        return;
+    }
+    engine::TweenManager::Kill(this);
+    const engine::Handle<RoadSegment> self(this);
+    engine::TweenManager::DelayedCall(delay, [self, isKill] {
+        if (RoadSegment* me = self.Get()) me->GC(isKill);
+    }, true).SetTarget(this);
+}
+
+void RoadSegment::Stop() {
+    if (routineStateDelay.IsRunning()) StopRoutine(routineStateDelay);
+    routineStateDelay = engine::RoutineHandle();
+}
+
+void RoadSegment::GC(bool isKill) {
+    Stop();
+    while (!moveTypeSpots.empty()) {
+        ObjectPool::Recycle(moveTypeSpots.front().Get());
+        moveTypeSpots.erase(moveTypeSpots.begin());
+    }
+    while (!roadPieces.empty()) {
+        RoadPiece* piece = roadPieces.front().Get();
+        roadPieces.erase(roadPieces.begin());
+        if (piece != nullptr) piece->GC(isKill);
+    }
+    boneTile = nullptr;
+    preSegment = nullptr;
+    if (RoadSegment* next = nextSegment.Get()) next->preSegment = nullptr;
+    nextSegment = nullptr;
+    data = nullptr;
+    ObjectPool::Recycle(&gameObject());
+}
+
+engine::Routine RoadSegment::HidePieces() {
+    co_await engine::Seconds(showDelay);
+    const std::vector<engine::Handle<RoadPiece>> order = roadPieces;
+    for (const auto& handle : order) {
+        if (RoadPiece* piece = handle.Get()) piece->SetState(ObjectState::Hide);
+        co_await engine::Seconds(showDelay);
+    }
+    routineStateDelay = engine::RoutineHandle();
+}
+
+void RoadSegment::Handle_StateChanged(ObjectState value) {
+    switch (value) {
+        case ObjectState::Show:
+            for (const auto& handle : roadPieces) {
+                if (RoadPiece* piece = handle.Get()) piece->SetState(ObjectState::Show);
+            }
+            break;
+        case ObjectState::Hide:
+            if (!routineStateDelay.IsRunning()) routineStateDelay = StartRoutine(HidePieces());
+            break;
+        default: break;
+    }
+}

@@ -1,0 +1,56 @@
+#pragma once
+#include "gameplay/ObjectBase.h"
+#include "level/TileData.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Handle.h"
+
+#include <glm/vec2.hpp>
+#include <glm/vec3.hpp>
+
+#include <memory>
+#include <vector>
+
+namespace engine {
+class BoxCollider;
+}
+class NoteComponent;
+class RoadPiece;
+
+// One tile of a streamed piece; it may carry one note.
+class RoadTile : public ObjectBase {
+public:
+    static constexpr const char* RenderName = "Render";
+
+    TileData* data = nullptr;
+    engine::Handle<RoadPiece> parent;
+    engine::Handle<NoteComponent> note;
+    bool isJump = false;
+    bool overideSizeZ = false;
+    std::vector<engine::Handle<engine::GameObject>> renderObjects;
+    float bounceDuration = 0.2f;
+    float bounceHeight = 0.5f;
+
+    RoadTile() = default;
+    RoadTile(const RoadTile& other);
+    std::unique_ptr<engine::Component> Clone() const override { return std::make_unique<RoadTile>(*this); }
+
+    MoveType type() const { return data ? data->moveType : MoveType::None; }
+    int size() const { return data ? data->size : 1; }
+    int rowIndex() const { return data ? data->lane() : -1; }
+    glm::vec3 tilePosition() const { return data ? data->position : glm::vec3(0.0f); }
+
+    // The visual part that moves, sinks and bounces: the child "Render", or the tile itself.
+    engine::Transform& renderTransform() const;
+    engine::BoxCollider* boxCollider() const;
+
+    void SetSize(const glm::vec2& size, bool jump);
+    void DoSink(const glm::vec3& position, float maxY, float maxDistance, bool force);
+    void JumpAnimate();
+    void DisableNote(bool disableRow, int type);
+    void Stop(bool isKill);
+    void GC();
+    void RemoveParent();
+
+protected:
+    void Handle_StateChanged(ObjectState value) override;
+};

@@ -1,0 +1,148 @@
+#include "platform/tween/TweenPath.h"
+
+#include <glm/geometric.hpp>
+
+#include <algorithm>
+#include <cmath>
+
+namespace engine {
+
+namespace {
+
+// Closer than this, two points count as one.
+constexpr float samePoint = 1e-6f;
+// Samples per curved segment for the arc-length table; a straight one needs
+// only its ends.
+constexpr int curveSamples = 16;
+
+glm::vec3 CatmullRom(const glm::vec3& p0, const glm::vec3& p1, const glm::vec3& p2, const glm::vec3& p3, float u) {
+    const float u2 = u * u;
+    const float u3 = u2 * u;
+    return 0.5f * (2.0f * p1 + (p2 - p0) * u + (2.0f * p0 - 5.0f * p1 + 4.0f * p2 - p3) * u2 +
+                   (3.0f * p1 - p0 - 3.0f * p2 + p3) * u3);
+}
+
+glm::vec3 Direction(const glm::vec3& from, const glm::vec3& to) {
+    const glm::vec3 d = to - from;
+    const float len = glm::length(d);
+    return len > samePoint ? d / len : glm::vec3(0.0f);
+}
+
+float Finite(float v) {
+    return std::isfinite(v) ? v : 0.0f;
+}
+
+}  // namespace
+
+PathCurve::PathCurve(const glm::vec3& start, const std::vector<glm::vec3>& waypoints, PathType type)
+    : type_(type), start_(start), end_(start) {
+    points_.push_back(start);
+    std::vector<std::size_t> pointIndex{0};
+    for (const glm::vec3& p : waypoints) {
+        if (glm::length(p - points_.back()) > samePoint) {
+            points_.push_back(p);
+        }
+        pointIndex.push_back(points_.size() - 1);
+    }
+    end_ = points_.back();
+    BuildSamples();
+    // Where each distinct point lies along the curve, in progress.
+    std::vector<float> distinctProgress(points_.size(), 1.0f);
+    distinctProgress[0] = 0.0f;
+    for (const Sample& s : samples_) {
+        if (s.u >= 1.0f && length_ > 0.0f) {
+            distinctProgress[s.segment + 1] = s.distance / length_;
+        }
+    }
+    for (const std::size_t i : pointIndex) {
+        pointProgress_.push_back(distinctProgress[i]);
+    }
+}
+
+void PathCurve::BuildSamples() {
+    const int perSegment = type_ == PathType::Linear ? 1 : curveSamples;
+    samples_.push_back({});
+    float distance = 0.0f;
+    for (std::size_t segment = 0; segment + 1 < points_.size(); ++segment) {
+        glm::vec3 previous = points_[segment];
+        for (int j = 1; j <= perSegment; ++j) {
+            const float u = static_cast<float>(j) / static_cast<float>(perSegment);
+            const glm::vec3 p = SegmentPoint(segment, u);
+            distance += glm::length(p - previous);
+            samples_.push_back({distance, segment, u});
+            previous = p;
+        }
+    }
+    length_ = distance;
+}
+
+glm::vec3 PathCurve::SegmentPoint(std::size_t segment, float u) const {
+    const glm::vec3& p1 = points_[segment];
+    const glm::vec3& p2 = points_[segment + 1];
+    // The ends are the waypoints themselves, free of rounding.
+    if (u <= 0.0f) {
+        return p1;
+    }
+    if (u >= 1.0f) {
+        return p2;
+    }
+    if (type_ == PathType::Linear) {
+        return p1 + (p2 - p1) * u;
+    }
+    const std::size_t n = points_.size();
+    // Mirrored neighbours past the ends make the curve leave and arrive along
+    // its first and last chords.
+    const glm::vec3 p0 = segment > 0 ? points_[segment - 1] : 2.0f * p1 - p2;
+    const glm::vec3 p3 = segment + 2 < n ? points_[segment + 2] : 2.0f * p2 - p1;
+    return CatmullRom(p0, p1, p2, p3, u);
+}
+
+glm::vec3 PathCurve::AtDistance(float distance) const {
+    if (samples_.size() < 2 || !(distance > 0.0f)) {
+        return start_;
+    }
+    const auto it = std::lower_bound(samples_.begin() + 1, samples_.end(), distance,
+                                     [](const Sample& s, float d) { return s.distance < d; });
+    if (it == samples_.end()) {
+        return end_;
+    }
+    const Sample& b = *it;
+    const Sample& a = *(it - 1);
+    // The sample before a segment's first one is the previous segment's end.
+    const float ua = a.segment == b.segment ? a.u : 0.0f;
+    const float span = b.distance - a.distance;
+    const float t = span > 0.0f ? (distance - a.distance) / span : 1.0f;
+    return SegmentPoint(b.segment, ua + (b.u - ua) * t);
+}
+
+glm::vec3 PathCurve::Evaluate(float progress) const {
+    progress = Finite(progress);
+    if (progress < 0.0f) {
+        return start_ + StartDirection() * (progress * length_);
+    }
+    if (progress > 1.0f) {
+        return end_ + EndDirection() * ((progress - 1.0f) * length_);
+    }
+    return AtDistance(progress * length_);
+}
+
+glm::vec3 PathCurve::EvaluateRepeating(float progress) const {
+    progress = Finite(progress);
+    const float laps = std::floor(progress);
+    return AtDistance((progress - laps) * length_) + (end_ - start_) * laps;
+}
+
+float PathCurve::ProgressAt(std::size_t point) const {
+    return point < pointProgress_.size() ? pointProgress_[point] : 1.0f;
+}
+
+glm::vec3 PathCurve::StartDirection() const {
+    return points_.size() > 1 ? Direction(points_[0], points_[1]) : glm::vec3(0.0f);
+}
+
+glm::vec3 PathCurve::EndDirection() const {
+    const std::size_t n = points_.size();
+    return n > 1 ? Direction(points_[n - 2], points_[n - 1]) : glm::vec3(0.0f);
+}
+
+}  // namespace engine

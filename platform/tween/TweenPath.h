@@ -1,0 +1,66 @@
+#pragma once
+// Paths for tweens that move a point along waypoints: the record game code
+// keeps as a setting, and the curve a path tween follows.
+#include <glm/vec3.hpp>
+
+#include <cstddef>
+#include <vector>
+
+namespace engine {
+
+enum class PathType { Linear, CatmullRom };
+
+// A path object: waypoints in world space plus the object's own position,
+// which re-mapping code treats as the path's start.
+struct TweenPath {
+    glm::vec3 origin{0.0f};
+    std::vector<glm::vec3> waypoints;
+    PathType type = PathType::CatmullRom;
+};
+
+// From a start point through every waypoint. Progress 0..1 is spread by arc
+// length, so the mover keeps an even speed across segments of any length.
+class PathCurve {
+public:
+    PathCurve() = default;
+    PathCurve(const glm::vec3& start, const std::vector<glm::vec3>& waypoints, PathType type);
+
+    // Outside 0..1 (overshooting eases) the curve goes on straight along its
+    // end directions.
+    glm::vec3 Evaluate(float progress) const;
+    // As Evaluate, but outside 0..1 the path repeats, each copy starting where
+    // the previous one ended; incremental loops walk along it.
+    glm::vec3 EvaluateRepeating(float progress) const;
+    // Progress at which the curve passes point i: 0 is the start, i > 0 the
+    // waypoint i - 1. Out of range answers 1.
+    float ProgressAt(std::size_t point) const;
+
+    float length() const { return length_; }
+    const glm::vec3& start() const { return start_; }
+    const glm::vec3& end() const { return end_; }
+
+private:
+    struct Sample {
+        float distance = 0.0f;
+        std::size_t segment = 0;
+        float u = 0.0f;
+    };
+
+    glm::vec3 SegmentPoint(std::size_t segment, float u) const;
+    glm::vec3 AtDistance(float distance) const;
+    void BuildSamples();
+    glm::vec3 StartDirection() const;
+    glm::vec3 EndDirection() const;
+
+    // Distinct consecutive points; repeats would make Catmull-Rom loop in place.
+    std::vector<glm::vec3> points_;
+    // For every given point (start included), its progress along the curve.
+    std::vector<float> pointProgress_;
+    std::vector<Sample> samples_;
+    PathType type_ = PathType::Linear;
+    glm::vec3 start_{0.0f};
+    glm::vec3 end_{0.0f};
+    float length_ = 0.0f;
+};
+
+}  // namespace engine

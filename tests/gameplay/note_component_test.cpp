@@ -1,0 +1,125 @@
+#include "tests/gameplay/RoadScene.h"
+#include "tests/support/GameTest.h"
+
+#include "platform/physics/Physics.h"
+
+#include <array>
+#include <span>
+
+namespace {
+
+class NoteComponentTest : public GameTest {
+protected:
+    RoadScene scene;
+    std::vector<int> tileStates;
+
+    void SetUp() override {
+        GameTest::SetUp();
+        engine::Physics::Install();
+        scene.Build();
+        RunFrames(1);
+    }
+
+    RoadTile* MakeTile() {
+        auto* tile = engine::GameObject::Instantiate(*scene.pools->tileObjectDatas.data[0].template_)
+                         ->GetComponent<RoadTile>();
+        tile->OnStateChanged.AddForever([this](std::int32_t state) { tileStates.push_back(state); });
+        return tile;
+    }
+
+    NoteComponent* MakeNote(RoadTile* tile, NoteObjectType type = NoteObjectType::X1D) {
+        engine::GameObject* templ = scene.pools->GetElementTemplate(type);
+        ObjectPool::CreatePool(templ, 0, false);
+        auto* note = ObjectPool::Spawn(templ)->GetComponent<NoteComponent>();
+        if (tile != nullptr) {
+            note->tileHolder = tile;
+            tile->note = note;
+            note->transform().SetParent(&tile->renderTransform(), false);
+        }
+        note->SetState(ObjectState::Init);
+        return note;
+    }
+};
+
+TEST_F(NoteComponentTest, HitAnnouncesToTheTileThenDiesDetachedAndRecyclesAfterTwentySeconds) {
+    RoadTile* tile = MakeTile();
+    NoteComponent* note = MakeNote(tile);
+    note->HitTaken(glm::vec3(0.0f), 0, 1.0f, ObjectState::DoActionNormalLeft);
+    EXPECT_EQ(tileStates, (std::vector<int>{static_cast<int>(ObjectState::DoActionNormalLeft),
+                                            static_cast<int>(ObjectState::Die)}));
+    EXPECT_TRUE(note->isDestroy());
+    EXPECT_EQ(tile->note.Get(), nullptr);
+    EXPECT_EQ(note->transform().parent(), nullptr);
+    EXPECT_FALSE(note->boxCollider()->enabled());
+    RunSeconds(19.5);
+    EXPECT_TRUE(ObjectPool::IsSpawned(&note->gameObject()));
+    RunSeconds(1.0);
+    EXPECT_FALSE(ObjectPool::IsSpawned(&note->gameObject()));
+}
+
+TEST_F(NoteComponentTest, DeadNotesNeverFillTheContactSlotsBeforeALiveOne) {
+    for (int i = 0; i < 2; ++i) MakeNote(nullptr)->SetState(ObjectState::Die);
+    NoteComponent* live = MakeNote(nullptr);
+    std::array<engine::Collider*, 2> found{};
+    const int count = engine::Physics::OverlapSphere(glm::vec3(0.0f), 0.5f, std::span<engine::Collider*>(found));
+    ASSERT_EQ(count, 1);
+    EXPECT_EQ(found[0], live->boxCollider());
+}
+
+TEST_F(NoteComponentTest, SecondHitPointSurvivesAtPreAction) {
+    NoteComponent* note = MakeNote(MakeTile());
+    note->HP = 2.0f;
+    note->HitTaken(glm::vec3(0.0f), 0, 1.0f, ObjectState::DoActionPerfectLeft);
+    EXPECT_EQ(note->State(), ObjectState::PreAction);
+    EXPECT_FLOAT_EQ(note->HP, 1.0f);
+    EXPECT_FALSE(note->isDestroy());
+}
+
+TEST_F(NoteComponentTest, NeverDyingNoteForwardsDeathButStaysUsable) {
+    RoadTile* tile = MakeTile();
+    NoteComponent* note = MakeNote(tile);
+    note->noteNeverDie = true;
+    note->SetState(ObjectState::Die);
+    EXPECT_EQ(tileStates.back(), static_cast<int>(ObjectState::Die));
+    EXPECT_FALSE(note->isDestroy());
+    EXPECT_TRUE(note->boxCollider()->enabled());
+}
+
+TEST_F(NoteComponentTest, WithoutFeedbackTheTileIsLeftAlone) {
+    RoadTile* tile = MakeTile();
+    NoteComponent* note = MakeNote(tile);
+    tileStates.clear();
+    note->feedBackDieState = false;
+    note->HitTaken(glm::vec3(0.0f), 0, 1.0f, ObjectState::DoActionNormalLeft);
+    EXPECT_TRUE(tileStates.empty());
+}
+
+TEST_F(NoteComponentTest, TileSizeAndSolidityFollowItsRecord) {
+    struct Case {
+        const char* what;
+        MoveType move;
+        TileActionType action;
+        bool hideRender;
+        bool solid;
+    };
+    const std::vector<Case> cases{{"run", MoveType::Run, TileActionType::None, false, true},
+                                  {"trap", MoveType::Run, TileActionType::Trap, false, false},
+                                  {"cross jump", MoveType::CrossJump, TileActionType::None, false, false},
+                                  {"hidden", MoveType::Run, TileActionType::None, true, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RoadTile* tile = MakeTile();
+        TileData data;
+        data.moveType = c.move;
+        data.tileAction.type = c.action;
+        data.isHideRender = c.hideRender;
+        tile->data = &data;
+        tile->SetSize(glm::vec2(2.0f, 3.5f), false);
+        EXPECT_EQ(tile->boxCollider()->enabled(), c.solid);
+        EXPECT_FLOAT_EQ(tile->boxCollider()->size.x, 2.0f);
+        EXPECT_FLOAT_EQ(tile->boxCollider()->size.z, 3.5f);
+        tile->data = nullptr;
+    }
+}
+
+}  // namespace

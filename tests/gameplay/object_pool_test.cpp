@@ -1,0 +1,116 @@
+#include "devtools/DebugMode.h"
+#include "gameplay/ObjectPool.h"
+#include "platform/engine/GameObject.h"
+#include "tests/support/GameTest.h"
+
+namespace {
+
+class ObjectPoolTest : public GameTest {
+protected:
+    engine::GameObject* templ = nullptr;
+    engine::GameObject* other = nullptr;
+
+    void SetUp() override {
+        GameTest::SetUp();
+        engine::GameObject* holder = engine::GameObject::Create("templates");
+        holder->SetActive(false);
+        templ = engine::GameObject::Create("Tile", &holder->transform());
+        other = engine::GameObject::Create("Note", &holder->transform());
+    }
+};
+
+TEST_F(ObjectPoolTest, ExistingPoolIsNeverEnlarged) {
+    ObjectPool::CreatePool(templ, 2, false);
+    ObjectPool::CreatePool(templ, 5, false);
+    EXPECT_EQ(ObjectPool::CountPooled(templ), 2);
+    EXPECT_EQ(ObjectPool::instantiateCount, 2);
+}
+
+TEST_F(ObjectPoolTest, FreeListIsFirstInFirstOutAndSpawnsHaveUnitScale) {
+    ObjectPool::CreatePool(templ, 2, false);
+    const std::vector<engine::GameObject*> free = ObjectPool::GetPooled(templ);
+    engine::GameObject* a = ObjectPool::Spawn(templ);
+    EXPECT_EQ(a, free[0]);
+    EXPECT_TRUE(a->activeSelf());
+    a->transform().SetLocalScale(glm::vec3(3.0f));
+    ObjectPool::Recycle(a);
+    EXPECT_FALSE(a->activeSelf());
+    EXPECT_EQ(ObjectPool::Spawn(templ), free[1]);
+    engine::GameObject* again = ObjectPool::Spawn(templ);
+    EXPECT_EQ(again, a);
+    EXPECT_EQ(again->transform().localScale(), glm::vec3(1.0f));
+}
+
+TEST_F(ObjectPoolTest, EmptyFreeListInstantiatesARecordedCopyWithAWarningOnlyInDeveloperMode) {
+    ObjectPool::CreatePool(templ, 0, false);
+    engine::GameObject* plain = ObjectPool::Spawn(templ);
+    EXPECT_TRUE(ObjectPool::IsSpawned(plain));
+    EXPECT_TRUE(warningLines.empty());
+    DebugMode::isDebugMode = true;
+    ObjectPool::Spawn(templ);
+    EXPECT_TRUE(HasLog("[ObjectPool] Instantiate: Tile"));
+    ObjectPool::Recycle(plain);
+    EXPECT_EQ(ObjectPool::CountPooled(templ), 1);
+}
+
+TEST_F(ObjectPoolTest, UnregisteredTemplateGivesFreshCopiesThatRecyclingDestroys) {
+    engine::GameObject* first = ObjectPool::Spawn(other);
+    engine::GameObject* second = ObjectPool::Spawn(other);
+    EXPECT_NE(first, second);
+    EXPECT_FALSE(ObjectPool::IsSpawned(first));
+    const engine::Handle<engine::GameObject> kept(first);
+    ObjectPool::Recycle(first);
+    RunFrames(1);
+    EXPECT_FALSE(kept);
+}
+
+TEST_F(ObjectPoolTest, RecyclingTwiceDestroysAndTheStaleEntryIsSkipped) {
+    ObjectPool::CreatePool(templ, 1, false);
+    engine::GameObject* obj = ObjectPool::Spawn(templ);
+    ObjectPool::Recycle(obj);
+    ObjectPool::Recycle(obj);
+    EXPECT_TRUE(obj->destroyPending());
+    engine::GameObject* next = ObjectPool::Spawn(templ);
+    EXPECT_NE(next, obj);
+    EXPECT_FALSE(next->destroyPending());
+}
+
+TEST_F(ObjectPoolTest, RecycleAllByTemplateLeavesOtherTemplatesOut) {
+    ObjectPool::CreatePool(templ, 2, false);
+    ObjectPool::CreatePool(other, 1, false);
+    ObjectPool::Spawn(templ);
+    ObjectPool::Spawn(templ);
+    engine::GameObject* note = ObjectPool::Spawn(other);
+    ObjectPool::RecycleAll(templ);
+    EXPECT_EQ(ObjectPool::CountSpawned(templ), 0);
+    EXPECT_TRUE(ObjectPool::IsSpawned(note));
+    ObjectPool::RecycleAll();
+    EXPECT_EQ(ObjectPool::CountSpawned(other), 0);
+}
+
+TEST_F(ObjectPoolTest, ActivePoolKeepsItsFreeObjectsActive) {
+    ObjectPool::CreatePool(templ, 2, true);
+    for (engine::GameObject* obj : ObjectPool::GetPooled(templ)) EXPECT_TRUE(obj->activeSelf());
+}
+
+TEST_F(ObjectPoolTest, RemovePoolDestroysFreeAndHandedOutCopies) {
+    ObjectPool::CreatePool(templ, 2, false);
+    const engine::Handle<engine::GameObject> out(ObjectPool::Spawn(templ));
+    const engine::Handle<engine::GameObject> free(ObjectPool::GetPooled(templ).front());
+    ObjectPool::RemovePool(templ);
+    RunFrames(1);
+    EXPECT_FALSE(out);
+    EXPECT_FALSE(free);
+    EXPECT_FALSE(ObjectPool::IsRegistered(templ));
+}
+
+TEST_F(ObjectPoolTest, RemovePooledByNameRemovesMatchingChildrenAndTemplatesLater) {
+    ObjectPool::CreatePool(templ, 2, false);
+    ObjectPool::RemovePooledByName("Tile");
+    EXPECT_TRUE(ObjectPool::IsRegistered(templ));
+    RunSeconds(0.1);
+    EXPECT_FALSE(ObjectPool::IsRegistered(templ));
+    EXPECT_TRUE(HasLog("[ObjectPool] --RemovePooledByName 'Tile' realObj: 2   poolObj: 1"));
+}
+
+}  // namespace

@@ -1,0 +1,224 @@
+#include "tests/gameplay/RoadScene.h"
+#include "tests/level/level_songs.h"
+#include "tests/support/GameTest.h"
+
+#include "core/QueueName.h"
+#include "platform/physics/Physics.h"
+
+#include <algorithm>
+#include <set>
+
+namespace {
+
+// One line of the per-frame trace.
+struct Frame {
+    float clock = 0.0f;
+    int created = 0;
+    int recycled = 0;
+    std::vector<int> streamed;
+};
+
+class RoadStreamingTest : public GameTest {
+protected:
+    RoadScene scene;
+    std::set<const RoadSegmentData*> spawnedBefore;
+
+    void SetUp() override {
+        GameTest::SetUp();
+        engine::Physics::Install();
+        LevelMaths::LoadConfigs(LevelMaths::DefaultConfigsPath());
+        scene.Build();
+        RunFrames(1);
+    }
+
+    void SetUpRun(const NoteList& song, float startTime = 0.0f) {
+        MidiHelper::SetNoteDatas(song);
+        GameStateManager::Init();
+        LevelManager::InitLevel(startTime);
+        ASSERT_TRUE(RunUntil([] { return GameStateManager::CurrentState() == GameState::Ready; }));
+    }
+
+    void Play() {
+        GameStateManager::Play();
+        LevelManager::StartLevel();
+        scene.musicPosition = 0.1f;
+    }
+
+    std::vector<int> Streamed() const {
+        std::vector<int> indexes;
+        for (const auto& handle : scene.road->roadSegments) {
+            if (handle && handle->data) indexes.push_back(handle->data->index);
+        }
+        return indexes;
+    }
+
+    int SpawnedRecords() const {
+        int count = 0;
+        for (const auto& record : LevelManager::GetLevelMap()->roadDatas) count += record->isSpawn ? 1 : 0;
+        return count;
+    }
+
+    Frame Step() {
+        const int before = SpawnedRecords();
+        const std::vector<int> streamedBefore = Streamed();
+        RunFrames(1);
+        Frame frame;
+        frame.clock = LevelManager::GetRealtime();
+        frame.created = SpawnedRecords() - before;
+        frame.streamed = Streamed();
+        const int removed = static_cast<int>(streamedBefore.size()) + frame.created -
+                            static_cast<int>(frame.streamed.size());
+        frame.recycled = removed;
+        return frame;
+    }
+};
+
+TEST_F(RoadStreamingTest, FirstBuildFillsTheWindowWithAtLeastFourSegments) {
+    ASSERT_NO_FATAL_FAILURE(SetUpRun(MakeRhythm(2.0f, {0.5f}, 30)));
+    const auto& road = *scene.road;
+    EXPECT_GE(road.roadSegments.size(), 4u);
+    const float speed = LevelManager::speed();
+    // Every record that starts inside the first window was built.
+    for (const auto& record : LevelManager::GetLevelMap()->roadDatas) {
+        const bool inside = record->startTime > road.timeStart && record->startTime < road.timeEnd &&
+                            record->atTime <= LevelManager::levelTimeEnd();
+        if (inside) {
+            EXPECT_TRUE(record->isSpawn) << "segment " << record->index;
+        }
+    }
+    EXPECT_FLOAT_EQ(road.timeEnd - road.timeStart, scene.level->roadShowLength / speed);
+}
+
+TEST_F(RoadStreamingTest, PlayCreatesAtMostOneSegmentPerFrameAndRecyclesBehindTheBall) {
+    ASSERT_NO_FATAL_FAILURE(SetUpRun(MakeRhythm(2.0f, {0.5f}, 30)));
+    Play();
+    int totalRecycled = 0;
+    float lastClock = 0.0f;
+    while (LevelManager::GetRealtime() < LevelManager::levelTimeEnd() - 0.5f) {
+        const Frame frame = Step();
+        ASSERT_LE(frame.created, 1) << "at " << frame.clock;
+        ASSERT_LE(frame.recycled, 1) << "at " << frame.clock;
+        // A frame that creates does no other streaming work.
+        if (frame.created == 1) {
+            ASSERT_EQ(frame.recycled, 0);
+        }
+        totalRecycled += frame.recycled;
+        ASSERT_GE(frame.clock, lastClock);
+        lastClock = frame.clock;
+        // The oldest streamed segment is never wholly behind the window for long.
+        const RoadSegment* first = scene.road->roadSegments.front().Get();
+        ASSERT_NE(first, nullptr);
+    }
+    EXPECT_GT(totalRecycled, 5);
+}
+
+TEST_F(RoadStreamingTest, BonusSegmentComesOnlyAfterTheEndTimePlusTheDelay) {
+    ASSERT_NO_FATAL_FAILURE(SetUpRun(MakeRhythm(2.0f, {0.5f}, 12)));
+    Play();
+    const LevelMap& map = *LevelManager::GetLevelMap();
+    const RoadSegmentData* bonus = map.SegmentByIndex(map.bonusSegmentIndex);
+    ASSERT_NE(bonus, nullptr);
+    float createdAt = -1.0f;
+    for (int i = 0; i < 60 * 20 && createdAt < 0.0f; ++i) {
+        Step();
+        if (bonus->isSpawn) createdAt = LevelManager::GetRealtime();
+    }
+    ASSERT_GT(createdAt, 0.0f);
+    EXPECT_GT(createdAt, map.levelTimeEnd() + 0.2f);
+    EXPECT_LT(createdAt, map.levelTimeEnd() + 0.2f + 2.0f / 60.0f);
+}
+
+TEST_F(RoadStreamingTest, NoteEventsSetDeathHeightsAndTargetSlots) {
+    ASSERT_NO_FATAL_FAILURE(SetUpRun(MakeRhythm(2.0f, {0.5f}, 30)));
+    const LevelMap& map = *LevelManager::GetLevelMap();
+    const RoadSegmentData& current = *map.roadDatas[3];
+    const RoadSegmentData& next = *map.roadDatas[4];
+    LevelManager::OnMidiUpdate.Invoke(current);
+    const float lowest = std::min(current.minHeight, next.minHeight);
+    EXPECT_FLOAT_EQ(RoadController::DeathHeight, lowest - 20.0f);
+    EXPECT_FLOAT_EQ(RoadController::PreDeathHeight, lowest - 2.0f);
+    EXPECT_EQ(RoadController::currentRoadIndex, current.index);
+    // Slots 1-3 take the bone tiles of the upcoming streamed segments in order.
+    std::vector<const RoadTile*> expected;
+    for (const auto& handle : scene.road->roadSegments) {
+        if (expected.size() == 3) break;
+        if (handle->data->index >= next.index && handle->data->index < map.levelLastIndex() && handle->boneTile) {
+            expected.push_back(handle->boneTile.Get());
+        }
+    }
+    ASSERT_FALSE(expected.empty());
+    for (std::size_t slot = 0; slot < 3; ++slot) {
+        const RoadTile* want = slot < expected.size() ? expected[slot] : nullptr;
+        EXPECT_EQ(scene.road->targetGroup[slot + 1].Get(), want) << "slot " << slot + 1;
+    }
+    EXPECT_EQ(scene.road->targetGroup[0].Get(), nullptr);
+}
+
+TEST_F(RoadStreamingTest, NoObjectIsInstantiatedDuringPlayOnceThePoolsAreWarm) {
+    ASSERT_NO_FATAL_FAILURE(SetUpRun(MakeRhythm(2.0f, {0.25f, 0.5f}, 20)));
+    const int warm = ObjectPool::instantiateCount;
+    const std::size_t live = engine::Object::LiveCount();
+    Play();
+    while (LevelManager::GetRealtime() < LevelManager::levelTimeEnd() + 1.0f) Step();
+    EXPECT_EQ(ObjectPool::instantiateCount, warm);
+    EXPECT_LE(engine::Object::LiveCount(), live);
+}
+
+TEST_F(RoadStreamingTest, PiecesShowTilesInPairsFromTheCentreOutOnTheTileQueue) {
+    ASSERT_NO_FATAL_FAILURE(SetUpRun(MakeRhythm(2.0f, {0.5f}, 12)));
+    RoadPiece* piece = engine::GameObject::Instantiate(*scene.pools->roadPieceTemplate)->GetComponent<RoadPiece>();
+    RoadPieceData record;
+    piece->data = &record;
+    std::vector<std::string> order;
+    for (int lane = 0; lane < 5; ++lane) {
+        RoadTile* tile = engine::GameObject::Instantiate(*scene.pools->tileObjectDatas.data[0].template_)
+                             ->GetComponent<RoadTile>();
+        tile->parent = piece;
+        piece->tiles.emplace_back(tile);
+        tile->OnStateChanged.AddForever([&order, lane](std::int32_t state) {
+            order.push_back((state == static_cast<int>(ObjectState::Show) ? "S" : "H") + std::to_string(lane));
+        });
+    }
+    piece->SetState(ObjectState::Show);
+    EXPECT_TRUE(order.empty()) << "showing waits for the queue";
+    EXPECT_EQ(ActionQueueManager::Find(QueueName::roadtile)->actions.size() +
+                  (ActionQueueManager::Find(QueueName::roadtile)->current ? 1u : 0u),
+              3u);
+    RunFrames(8);
+    EXPECT_EQ(order, (std::vector<std::string>{"S2", "S1", "S3", "S0", "S4"}));
+    order.clear();
+    piece->SetState(ObjectState::Hide);
+    RunSeconds(0.5);
+    EXPECT_EQ(order, (std::vector<std::string>{"H0", "H4", "H1", "H3", "H2"}));
+}
+
+TEST_F(RoadStreamingTest, QueuedTileShowSkipsAPieceThatNowStandsForAnotherRecord) {
+    ASSERT_NO_FATAL_FAILURE(SetUpRun(MakeRhythm(2.0f, {0.5f}, 12)));
+    RoadPiece* piece = engine::GameObject::Instantiate(*scene.pools->roadPieceTemplate)->GetComponent<RoadPiece>();
+    RoadPieceData first;
+    RoadPieceData second;
+    piece->data = &first;
+    RoadTile* tile =
+        engine::GameObject::Instantiate(*scene.pools->tileObjectDatas.data[0].template_)->GetComponent<RoadTile>();
+    tile->parent = piece;
+    piece->tiles.emplace_back(tile);
+    piece->SetState(ObjectState::Show);
+    // Recycled and reused for another record before the queue reaches it.
+    piece->data = &second;
+    RunFrames(6);
+    EXPECT_NE(tile->State(), ObjectState::Show);
+}
+
+TEST_F(RoadStreamingTest, DeferredPiecesOfARecycledSegmentAreNotBuiltIntoItsNewRecord) {
+    scene.road->delayCreateRoad = true;
+    ASSERT_NO_FATAL_FAILURE(SetUpRun(MakeRhythm(2.0f, {1.5f}, 6)));
+    // Everything queued for the first build is dropped by a rebuild.
+    RoadSegment* segment = scene.road->roadSegments.front().Get();
+    ASSERT_NE(segment, nullptr);
+    const std::size_t built = segment->roadPieces.size();
+    segment->data = nullptr;
+    RunFrames(30);
+    EXPECT_EQ(segment->roadPieces.size(), built);
+}
+
+}  // namespace

@@ -1,0 +1,60 @@
+// A packaged song really reaches the sound device: SDL's disk driver writes
+// what it was given to a file, which the test reads back.
+#include "platform/audio/AudioDecoder.h"
+#include "platform/audio/AudioDevice.h"
+#include "platform/audio/AudioMixer.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/desktop/SdlAudioDevice.h"
+#include "platform/engine/Log.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+TEST(SdlAudioPlayback, APackagedSongIsMixedIntoTheDevice) {
+    const std::filesystem::path song = std::filesystem::path(GAME_FIXTURES_DIR) / ".." / ".." / "resources" /
+                                       "tracks" / "sunrise_run_Easy.mp3";
+    if (!std::filesystem::exists(song)) GTEST_SKIP() << "no packaged song";
+    const std::string out = (std::filesystem::temp_directory_path() / ("disk_audio_" + std::to_string(getpid()) + ".raw")).string();
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILE", out.c_str(), 1);
+    engine::Log::SetConsole(false);
+
+    const engine::AudioDecodeResult decoded = engine::AudioDecoder::Decode(song, "sunrise_run_Easy");
+    ASSERT_NE(decoded.clip, nullptr) << decoded.error;
+    {
+        engine::AudioSource source;
+        source.SetClip(decoded.clip);
+        source.SetTime(20.0);  // past the intro, where the whole band plays
+        engine::SdlAudioDevice::OpenAsCurrent();
+        source.Play();
+        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        engine::AudioDevice::CloseCurrent();
+    }
+    SDL_Quit();
+    engine::Log::SetConsole(true);
+
+    std::ifstream file(out, std::ios::binary);
+    std::vector<char> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    std::filesystem::remove(out);
+    ASSERT_GE(bytes.size(), 4096u);
+    // The device is opened as 32-bit float stereo.
+    const auto* samples = reinterpret_cast<const float*>(bytes.data());
+    const std::size_t count = bytes.size() / sizeof(float);
+    std::size_t loud = 0;
+    for (std::size_t i = 0; i < count; ++i) loud += std::fabs(samples[i]) > 0.01f ? 1 : 0;
+    EXPECT_GT(loud, count / 10) << "the device got mostly silence";
+}
+
+}  // namespace
