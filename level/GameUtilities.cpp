@@ -1,5 +1,7 @@
 #include "level/GameUtilities.h"
 
+#include "platform/render/DebugDraw.h"
+
 #include <glm/geometric.hpp>
 #include <glm/gtc/constants.hpp>
 #include <glm/gtc/quaternion.hpp>
@@ -70,6 +72,34 @@ JumpData GameUtilities::CalculateLaunchData(const glm::vec3& start, const glm::v
 glm::vec3 GameUtilities::GetJumpPositionAttime(const JumpData& jumpData, float t, float duration) {
     const float c = std::clamp(t, 0.0f, std::max(0.0f, duration));
     return jumpData.initialVelocity * c + glm::vec3(0.0f, 1.0f, 0.0f) * jumpData.gravity * c * c / 2.0f;
+}
+
+namespace {
+
+void DrawArc(const JumpData& jumpData, const glm::vec3& start, float duration, int pieces, const glm::vec4& color) {
+    glm::vec3 previous = start;
+    for (int i = 1; i <= pieces; ++i) {
+        const float t = static_cast<float>(i) * duration / static_cast<float>(pieces);
+        const glm::vec3 next = start + GameUtilities::GetJumpPositionAttime(jumpData, t, duration);
+        engine::DebugDraw::Line(previous, next, color);
+        previous = next;
+    }
+}
+
+}  // namespace
+
+void GameUtilities::DrawJumpPath(const glm::vec3& start, const glm::vec3& target, float heightformlower,
+                                 float duration, const glm::vec4& color) {
+    DrawArc(CalculateLaunchData(start, target, heightformlower, duration), start, duration, 10, color);
+}
+
+void GameUtilities::DrawJumpPath(const JumpData& jumpData, const glm::vec3& start, float duration,
+                                 const glm::vec4& color) {
+    DrawArc(jumpData, start, duration, 30, color);
+}
+
+void GameUtilities::DrawLine(const glm::vec3& start, const glm::vec3& target, const glm::vec4& color) {
+    engine::DebugDraw::Line(start, target, color);
 }
 
 glm::vec3 GameUtilities::Parabola(const glm::vec3& start, const glm::vec3& end, float height, float t) {

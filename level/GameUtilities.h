@@ -4,6 +4,7 @@
 
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
+#include <glm/vec4.hpp>
 
 #include <algorithm>
 #include <string>
@@ -28,6 +29,13 @@ public:
     // startPos and ends exactly on targetPos, its shape kept.
     static std::vector<glm::vec3> GetPathWps(const glm::vec3& startPos, const glm::vec3& targetPos,
                                              const engine::TweenPath& tweenPath);
+
+    // Developer drawing of a jump arc: 10 pieces of the arc from start to
+    // target, or 30 pieces of a given launch record, and one plain line.
+    static void DrawJumpPath(const glm::vec3& start, const glm::vec3& target, float heightformlower, float duration,
+                             const glm::vec4& color);
+    static void DrawJumpPath(const JumpData& jumpData, const glm::vec3& start, float duration, const glm::vec4& color);
+    static void DrawLine(const glm::vec3& start, const glm::vec3& target, const glm::vec4& color);
 
     template <class T>
     static void AddUnique(std::vector<T>& self, const std::vector<T>& items) {
