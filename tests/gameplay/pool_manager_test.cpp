@@ -9,27 +9,27 @@ namespace {
 
 constexpr TileType Plain = TileType::Tile_Si_N_So;
 
-struct SegmentSpec {
+struct SegmentPlan {
     float atTime = 0.0f;
     int tiles = 1;
     NoteObjectType element = NoElement;
 };
 
 // Segments of plain square tiles, five to a piece.
-std::unique_ptr<LevelMap> MapOf(const std::vector<SegmentSpec>& specs) {
+std::unique_ptr<LevelMap> MapOf(const std::vector<SegmentPlan>& plans) {
     auto map = std::make_unique<LevelMap>();
     map->speed = 10.0f;
     int index = 0;
-    for (const SegmentSpec& spec : specs) {
+    for (const SegmentPlan& plan : plans) {
         auto segment = std::make_unique<RoadSegmentData>();
         segment->index = ++index;
-        segment->atTime = segment->startTime = segment->endTime = spec.atTime;
-        for (int made = 0; made < spec.tiles;) {
+        segment->atTime = segment->startTime = segment->endTime = plan.atTime;
+        for (int made = 0; made < plan.tiles;) {
             auto piece = std::make_unique<RoadPieceData>();
-            for (int lane = 0; lane < 5 && made < spec.tiles; ++lane, ++made) {
+            for (int lane = 0; lane < 5 && made < plan.tiles; ++lane, ++made) {
                 auto tile = std::make_unique<TileData>(lane, segment->index);
                 tile->SetTileType(Plain);
-                tile->element = spec.element;
+                tile->element = plan.element;
                 piece->tiles[static_cast<std::size_t>(lane)] = std::move(tile);
             }
             segment->pieceDatas.push_back(std::move(piece));

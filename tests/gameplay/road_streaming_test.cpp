@@ -221,4 +221,91 @@ TEST_F(RoadStreamingTest, DeferredPiecesOfARecycledSegmentAreNotBuiltIntoItsNewR
     EXPECT_EQ(segment->roadPieces.size(), built);
 }
 
+// A streamed segment of two pieces built by hand: lanes of the first piece
+// and of the next, each tile at x = its lane.
+struct HandRoad {
+    RoadSegmentData record;
+    std::vector<std::unique_ptr<TileData>> tiles;
+};
+
+RoadPiece* HandPiece(RoadScene& scene, RoadSegment& segment, RoadPieceData& data, const std::vector<int>& lanes,
+                     HandRoad& owner) {
+    RoadPiece* piece = engine::GameObject::Instantiate(*scene.pools->roadPieceTemplate)->GetComponent<RoadPiece>();
+    piece->data = &data;
+    piece->parent = &segment;
+    for (const int lane : lanes) {
+        owner.tiles.push_back(std::make_unique<TileData>(lane, 1));
+        owner.tiles.back()->SetTileType(TileType::Tile_Si_N_So);
+        owner.tiles.back()->position = glm::vec3(static_cast<float>(lane), 0.0f, 0.0f);
+        data.tiles[static_cast<std::size_t>(lane)] = owner.tiles.back()->Copy();
+        RoadTile* tile = engine::GameObject::Instantiate(*scene.pools->tileObjectDatas.data[0].template_)
+                             ->GetComponent<RoadTile>();
+        tile->data = owner.tiles.back().get();
+        tile->parent = piece;
+        piece->tiles.emplace_back(tile);
+    }
+    segment.roadPieces.emplace_back(piece);
+    return piece;
+}
+
+TEST_F(RoadStreamingTest, StartPositionTriesTheCentreFirstThenOutwardsLeftBeforeRight) {
+    struct Case {
+        const char* what;
+        std::vector<int> nextLanes;
+        bool hasNext;
+        float expectedX;
+    };
+    const std::vector<Case> cases{{"next holds lane 3", {3}, true, 3.0f},
+                                  {"next holds lanes 1 and 3", {1, 3}, true, 1.0f},
+                                  {"next holds lane 4", {4}, true, 4.0f},
+                                  {"no next piece", {}, false, 2.0f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        scene.road->GCRoads();
+        HandRoad owner;
+        RoadSegment* segment =
+            engine::GameObject::Instantiate(*scene.pools->roadSegmentTemplate)->GetComponent<RoadSegment>();
+        segment->data = &owner.record;
+        RoadPieceData first;
+        RoadPieceData next;
+        HandPiece(scene, *segment, first, {0, 1, 2, 3, 4}, owner);
+        if (c.hasNext) HandPiece(scene, *segment, next, c.nextLanes, owner);
+        scene.road->roadSegments.emplace_back(segment);
+        EXPECT_FLOAT_EQ(scene.road->GetStartPosition(-1.0f).x, c.expectedX);
+        segment->roadPieces.clear();
+        scene.road->roadSegments.clear();
+    }
+    EXPECT_EQ(scene.road->GetStartPosition(0.0f), glm::vec3(10.0f, 0.0f, 0.0f));
+}
+
+TEST_F(RoadStreamingTest, LandingOnARunTileSinksItAndReportsItsSegment) {
+    ASSERT_NO_FATAL_FAILURE(SetUpRun(MakeRhythm(2.0f, {0.5f}, 12)));
+    const RoadSegmentData* reported = nullptr;
+    int reports = 0;
+    RoadController::OnJumpEnd.AddForever([&](const RoadSegmentData* record) {
+        reported = record;
+        ++reports;
+    });
+    RoadSegment* segment = nullptr;
+    RoadTile* tile = nullptr;
+    for (const auto& streamed : scene.road->roadSegments) {
+        for (const auto& piece : streamed->roadPieces) {
+            for (const auto& candidate : piece->tiles) {
+                if (tile == nullptr && candidate->boxCollider()->enabled() && candidate->type() == MoveType::Run) {
+                    tile = candidate.Get();
+                    segment = streamed.Get();
+                }
+            }
+        }
+    }
+    ASSERT_NE(tile, nullptr);
+    scene.road->OnPlayerJumpEnd(tile->transform().position());
+    EXPECT_EQ(reports, 1);
+    EXPECT_EQ(reported, segment->data);
+    RunFrames(3);
+    EXPECT_LT(tile->renderTransform().localPosition().y, 0.0f);
+    scene.road->OnPlayerJumpEnd(glm::vec3(500.0f, 500.0f, -500.0f));
+    EXPECT_EQ(reports, 1);
+}
+
 }  // namespace

@@ -1,0 +1,39 @@
+#pragma once
+#include "gameplay/NoteComponent.h"
+#include "platform/engine/Component.h"
+#include "platform/engine/Handle.h"
+#include "platform/tween/TweenHandle.h"
+
+#include <memory>
+
+struct NoteData;
+
+// Swings a note between its lane and a target lane once the song is close to it.
+class NoteMovingComponent : public engine::Component {
+public:
+    engine::Handle<NoteComponent> objectBase;
+    int movingDirection = -2;
+    int targetRoadIndex = 0;
+    int tmptargetRoadIndex = 0;
+    int currentIndex = -1;
+    int currentRoadIndex = -1;
+    int activeIndexSpace = 2;
+    bool isActive = false;
+    // Seconds per 4 units of lateral distance.
+    float duration = 1.0f;
+    float tmpDuration = 0.0f;
+
+    NoteMovingComponent() = default;
+    NoteMovingComponent(const NoteMovingComponent& other);
+    std::unique_ptr<engine::Component> Clone() const override { return std::make_unique<NoteMovingComponent>(*this); }
+
+    void OnMidiUpdate(const NoteData& note);
+    void StartSwing();
+
+protected:
+    void OnCreated() override;
+
+private:
+    void OnNoteState(ObjectState state);
+    engine::TweenHandle tween;
+};

@@ -1,0 +1,53 @@
+#pragma once
+#include "gameplay/NoteComponent.h"
+#include "gameplay/ObjectState.h"
+#include "platform/engine/Component.h"
+#include "platform/engine/Event.h"
+#include "platform/engine/Handle.h"
+
+#include <cstdint>
+
+// A timed motion of a note that ends exactly at the note's time unless told
+// not to wait. Subclasses say what moves.
+template <class T>
+class NoteObjectAction : public engine::Component {
+public:
+    engine::Handle<NoteComponent> note;
+    ObjectState applyState = ObjectState::DoAction;
+    bool applyInitValue = false;
+    T startValue{};
+    T targetValue{};
+    float motionDuration = 0.0f;
+    bool doNotWait = true;
+    engine::Event<> onDone;
+
+    virtual void DoMotion() {}
+    virtual void Init() {}
+
+protected:
+    NoteObjectAction() = default;
+    NoteObjectAction(const NoteObjectAction& other)
+        : engine::Component(other),
+          applyState(other.applyState),
+          applyInitValue(other.applyInitValue),
+          startValue(other.startValue),
+          targetValue(other.targetValue),
+          motionDuration(other.motionDuration),
+          doNotWait(other.doNotWait) {}
+
+    void OnCreated() override {
+        if (!note) note = gameObject().GetComponentInParent<NoteComponent>(true);
+        NoteComponent* watched = note.Get();
+        if (watched == nullptr) return;
+        const engine::Handle<NoteObjectAction> self(this);
+        watched->OnStateChanged.AddForever([self](std::int32_t state) {
+            if (NoteObjectAction* me = self.Get()) me->OnNoteState(static_cast<ObjectState>(state));
+        });
+    }
+
+private:
+    void OnNoteState(ObjectState state) {
+        if (state == ObjectState::Init) Init();
+        else if (state == applyState) DoMotion();
+    }
+};
