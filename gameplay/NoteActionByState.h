@@ -19,7 +19,7 @@ public:
 
 protected:
     void OnCreated() override {
-        if (!note) note = gameObject().GetComponentInParent<NoteComponent>(true);
+        if (!note) note = gameObject().template GetComponentInParent<NoteComponent>(true);
         NoteComponent* watched = note.Get();
         if (watched == nullptr) return;
         const engine::Handle<NoteActionByState> self(this);

@@ -36,7 +36,7 @@ protected:
           doNotWait(other.doNotWait) {}
 
     void OnCreated() override {
-        if (!note) note = gameObject().GetComponentInParent<NoteComponent>(true);
+        if (!note) note = gameObject().template GetComponentInParent<NoteComponent>(true);
         NoteComponent* watched = note.Get();
         if (watched == nullptr) return;
         const engine::Handle<NoteObjectAction> self(this);
