@@ -1,31 +1,11 @@
 #include "content/AudioFxComponent.h"
 
 #include "gameplay/ObjectBase.h"
+#include "gameplay/WatchedObject.h"
 #include "level/LevelManager.h"
 #include "platform/engine/GameObject.h"
 
 #include <algorithm>
-
-namespace {
-
-// Parents between a component's object and the watched one, or -1 when the
-// watched object is not among them.
-int DepthAbove(const engine::Component& self, const ObjectBase* watched) {
-    if (watched == nullptr) return -1;
-    int depth = 0;
-    for (const engine::Transform* t = &self.transform(); t != nullptr; t = t->parent(), ++depth) {
-        if (t == &watched->transform()) return depth;
-    }
-    return -1;
-}
-
-ObjectBase* AtDepth(const engine::Component& self, int depth) {
-    const engine::Transform* t = &self.transform();
-    for (int i = 0; i < depth && t != nullptr; ++i) t = t->parent();
-    return t ? t->gameObject().GetComponent<ObjectBase>() : nullptr;
-}
-
-}  // namespace
 
 // A copy keeps the scene values only; the watched object and the source are
 // found again inside the copied tree.
@@ -37,7 +17,7 @@ AudioFxComponent::AudioFxComponent(const AudioFxComponent& other)
       Volume(other.Volume),
       isBreakParent(other.isBreakParent),
       playAtFeverTime(other.playAtFeverTime),
-      objectBaseDepth(DepthAbove(other, other.objectBase.Get())) {
+      objectBaseDepth(WatchedObject::DepthAbove(other, other.objectBase.Get())) {
     audioSource = nullptr;
     isReady = false;
     armingRoutine = {};
@@ -46,7 +26,7 @@ AudioFxComponent::AudioFxComponent(const AudioFxComponent& other)
 
 void AudioFxComponent::OnCreated() {
     AudioSourceFx::OnCreated();
-    if (objectBaseDepth >= 0) objectBase = AtDepth(*this, objectBaseDepth);
+    if (objectBaseDepth >= 0) objectBase = WatchedObject::AtDepth(*this, objectBaseDepth);
     ObjectBase* watched = objectBase.Get();
     if (watched == nullptr) return;
     const engine::Handle<AudioFxComponent> self(this);

@@ -2,29 +2,13 @@
 
 #include "content/SoundFxManager.h"
 #include "gameplay/ObjectBase.h"
+#include "gameplay/WatchedObject.h"
 #include "platform/engine/GameObject.h"
 
 #include <algorithm>
 #include <cctype>
 
 namespace {
-
-// Parents between a component's object and the watched one, or -1 when the
-// watched object is not among them.
-int DepthAbove(const engine::Component& self, const ObjectBase* watched) {
-    if (watched == nullptr) return -1;
-    int depth = 0;
-    for (const engine::Transform* t = &self.transform(); t != nullptr; t = t->parent(), ++depth) {
-        if (t == &watched->transform()) return depth;
-    }
-    return -1;
-}
-
-ObjectBase* AtDepth(const engine::Component& self, int depth) {
-    const engine::Transform* t = &self.transform();
-    for (int i = 0; i < depth && t != nullptr; ++i) t = t->parent();
-    return t ? t->gameObject().GetComponent<ObjectBase>() : nullptr;
-}
 
 bool IsBlank(const std::string& text) {
     return std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isspace(c) != 0; });
@@ -38,10 +22,10 @@ AudioFxPoolComponent::AudioFxPoolComponent(const AudioFxPoolComponent& other)
       objectBase(other.objectBase),
       PlayerStates(other.PlayerStates),
       soundName(other.soundName),
-      objectBaseDepth(DepthAbove(other, other.objectBase.Get())) {}
+      objectBaseDepth(WatchedObject::DepthAbove(other, other.objectBase.Get())) {}
 
 void AudioFxPoolComponent::OnCreated() {
-    if (objectBaseDepth >= 0) objectBase = AtDepth(*this, objectBaseDepth);
+    if (objectBaseDepth >= 0) objectBase = WatchedObject::AtDepth(*this, objectBaseDepth);
     ObjectBase* watched = objectBase.Get();
     if (watched == nullptr) return;
     const engine::Handle<AudioFxPoolComponent> self(this);
