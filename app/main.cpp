@@ -1,6 +1,10 @@
 // The game program: picks the desktop backend when a display is there and the
 // window opens, the headless one otherwise, and runs the start scene.
+#include "app/PlaySession.h"
+#include "core/EnumText.h"
 #include "core/GameScene.h"
+#include "core/GameStateManager.h"
+#include "platform/engine/GameObject.h"
 #include "platform/audio/AudioDevice.h"
 #include "platform/audio/NullAudioDevice.h"
 #include "platform/desktop/DesktopBackend.h"
@@ -18,7 +22,9 @@
 
 #include <CLI/CLI.hpp>
 
+#include <cstdio>
 #include <cstdlib>
+#include <iostream>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -27,8 +33,10 @@
 
 namespace {
 
-// Without --frames a headless run stops after a minute of game time.
+// Without --frames a headless run stops after a minute of game time, a
+// --stage run after half an hour (no song is that long).
 constexpr long headlessFrameCap = 3600;
+constexpr long stageFrameCap = 108000;
 
 struct AppOptions {
     bool headless = false;
@@ -37,6 +45,9 @@ struct AppOptions {
     long frames = -1;
     std::string logFile;
     std::string inputScript;
+    std::string stage;
+    std::string mode = "Easy";
+    bool autoPlay = false;
 };
 
 bool IsSet(const char* name) {
@@ -67,6 +78,13 @@ void AddOptions(CLI::App& cli, AppOptions& options) {
     cli.add_option("--input-script", options.inputScript, "Headless: touches and keys to play, by frame")
         ->check(CLI::ExistingFile);
     cli.add_option("--log-file", options.logFile, "Also write every log line to FILE");
+    cli.add_option("--stage", options.stage, "Play the stage with this id to its result, then quit");
+    cli.add_option("--mode", options.mode, "Track of the stage to play: Easy, Medium, Hard or Expert")
+        ->capture_default_str()
+        ->check([](const std::string& text) {
+            return ParseEnum<LevelMode>(text) ? std::string() : "unknown mode '" + text + "'";
+        });
+    cli.add_flag("--auto", options.autoPlay, "With --stage: the game plays itself");
 }
 
 bool PrepareDataDir(const std::string& dir) {
@@ -136,6 +154,25 @@ std::optional<engine::InputScript> LoadInputScript(const std::string& path) {
     return engine::InputScript::Load(path);
 }
 
+// A tap in the middle of the screen, where the touch panel is.
+void TapPanel(engine::HeadlessBackend& backend) {
+    const long frame = backend.framesStarted();
+    const glm::vec2 centre(540.0f, 960.0f);
+    backend.inputScript().AddTouch(frame, engine::TouchPhase::Began, 0, centre);
+    backend.inputScript().AddTouch(frame + 1, engine::TouchPhase::Ended, 0, centre);
+}
+
+PlaySession* StartSession(const AppOptions& options, engine::HeadlessBackend* headless) {
+    auto* session = engine::GameObject::Create("PlaySession")->AddComponent<PlaySession>();
+    session->stageId = options.stage;
+    session->mode = ParseEnum<LevelMode>(options.mode).value_or(LevelMode::Easy);
+    session->autoPlay = options.autoPlay;
+    // A window has no scripted fingers: the automatic player starts the run itself.
+    if (headless) session->tapPanel = [headless] { TapPanel(*headless); };
+    else session->tapPanel = [] { GameStateManager::Play(); };
+    return session;
+}
+
 int Run(const AppOptions& options) {
     if (!PrepareDataDir(options.dataDir)) return 1;
     std::optional<engine::InputScript> script = LoadInputScript(options.inputScript);
@@ -149,7 +186,7 @@ int Run(const AppOptions& options) {
     auto* headless = dynamic_cast<engine::HeadlessBackend*>(backend.get());
     long frames = options.frames;
     if (headless) {
-        if (frames < 0) frames = headlessFrameCap;
+        if (frames < 0) frames = options.stage.empty() ? headlessFrameCap : stageFrameCap;
         headless->SetScript(std::move(*script));
         StartHeadlessAudio(*headless);
     } else {
@@ -160,12 +197,17 @@ int Run(const AppOptions& options) {
     app.SetBackend(std::move(backend));
     engine::TweenManager::Install();
     GameScene::Build();
+    PlaySession* session = options.stage.empty() ? nullptr : StartSession(options, headless);
     app.Run(frames);
     if (!engine::Preferences::Save()) engine::Log::Warning("App", "Preferences were not saved");
     StopDevices();
     if (headless) ReportHeadlessRun(*headless);
     else engine::Log::InfoF("App", "Desktop run ended after {} frames", engine::Time::frameCount());
-    return 0;
+    if (session == nullptr) return 0;
+    // The last line of the output, for scripts and tests to read.
+    std::fflush(stderr);
+    std::cout << session->ResultLine() << std::endl;
+    return session->exitCode();
 }
 
 }  // namespace

@@ -41,6 +41,8 @@ public:
     double frameDelta() const { return options.frameDelta; }
     void SetScript(InputScript script) { this->script = std::move(script); }
     const InputScript& inputScript() const { return script; }
+    // For drivers that decide on touches while the game runs.
+    InputScript& inputScript() { return script; }
 
     // Called with each frame's delta when the clock advances, so that a device
     // without a real clock (the null audio device) follows game time.

@@ -1,0 +1,93 @@
+#include "app/PlaySession.h"
+
+#include "core/DataManager.h"
+#include "core/EnumText.h"
+#include "core/GameCoreManager.h"
+#include "core/GameStateManager.h"
+#include "core/GameStatistics.h"
+#include "level/LevelManager.h"
+#include "level/LevelMaths.h"
+#include "platform/engine/Application.h"
+#include "platform/engine/Log.h"
+
+#include <algorithm>
+#include <fmt/format.h>
+
+namespace {
+constexpr std::string_view Tag = "PlaySession";
+}
+
+void PlaySession::OnCreated() {
+    GameStateManager::OnStateChanged.Add(*this, [this](GameState current, GameState) { OnStateChanged(current); });
+}
+
+void PlaySession::OnFrame() {
+    if (started || done || !DataManager::IsLoaded() || GameStateManager::CurrentState() != GameState::Idle) return;
+    started = true;
+    if (!PickStage()) {
+        Finish(2);
+        return;
+    }
+    GameCoreManager::SetIsAuto(autoPlay);
+    GameStateManager::LoadGame();
+}
+
+bool PlaySession::PickStage() {
+    const auto& stages = DataManager::StageDatas();
+    if (!stages) {
+        engine::Log::Error(Tag, "No song list to pick '" + stageId + "' from");
+        return false;
+    }
+    auto stage = stages->Find(stageId);
+    if (!stage) {
+        engine::Log::Error(Tag, "No stage with the id '" + stageId + "'");
+        return false;
+    }
+    stage->SetLevelMode(mode);
+    if (!stage->track()) {
+        engine::Log::ErrorF(Tag, "Stage '{}' has no {} track", stageId, ToString(mode));
+        return false;
+    }
+    stages->SetCurrent(stage);
+    engine::Log::InfoF(Tag, "Playing '{}' on {}", stageId, ToString(mode));
+    return true;
+}
+
+void PlaySession::OnStateChanged(GameState current) {
+    if (!started || done) return;
+    switch (current) {
+    case GameState::Ready:
+        if (autoPlay && tapPanel) tapPanel();
+        break;
+    case GameState::GameOver:
+    case GameState::Complete:
+        Finish(0);
+        break;
+    case GameState::Idle:
+        // Back at the song list without a result: the stage failed to load.
+        if (GameStateManager::LastState() == GameState::LoadGame || GameStateManager::LastState() == GameState::Init)
+            Finish(2);
+        break;
+    default:
+        break;
+    }
+}
+
+void PlaySession::Finish(int code) {
+    done = true;
+    exit = code;
+    engine::Application::Instance().RequestQuit();
+}
+
+std::string PlaySession::ResultLine() const {
+    int perfect = 0;
+    int notes = 0;
+    if (const LevelManager* level = LevelManager::Instance()) {
+        perfect = static_cast<int>(std::count(level->noteHitResults.begin(), level->noteHitResults.end(), true));
+        if (const LevelMap* map = LevelManager::GetLevelMap(); map && map->startPointSegment && map->endPointSegment)
+            notes = std::max(0, map->endPointSegment->index - map->startPointSegment->index + 1);
+    }
+    return fmt::format("result state={} score={} stars={} perfect={} notes={} accuracy={}",
+                       ToString(GameStateManager::CurrentState()), std::max(0, GameStatistics::Score()),
+                       GameStatistics::Stars(), perfect, notes, GameStatistics::Accurate);
+}
