@@ -68,7 +68,8 @@ std::string ClipName(const std::string& fileName, const std::string& url) {
     return fileName.empty() ? FileUtils::GetNameByPath(url) : fileName;
 }
 
-float DeltaTime() { return engine::Time::deltaTime(); }
+// Downloads stall on real time: a paused game (time scale 0) still times out.
+float DeltaTime() { return engine::Time::unscaledDeltaTime(); }
 
 }  // namespace
 

@@ -1,5 +1,11 @@
 #include "core/GameScene.h"
 
+#include "content/FileExtend.h"
+#include "content/LoadGameContent.h"
+#include "content/MidiHelper.h"
+#include "content/MusicManager.h"
+#include "content/SoundManager.h"
+#include "content/VibrationsController.h"
 #include "core/ActionQueueManager.h"
 #include "core/DataManager.h"
 #include "core/GameCoreManager.h"
@@ -7,8 +13,15 @@
 #include "core/GameStatistics.h"
 #include "core/GameUIManager.h"
 #include "core/UpdateManager.h"
+#include "gameplay/InputFactory.h"
+#include "gameplay/PlayerFactory.h"
+#include "gameplay/RoadFactory.h"
+#include "level/LevelGenerate.h"
 #include "level/LevelManager.h"
 #include "platform/engine/GameObject.h"
+#include "ui/UILoadGame.h"
+#include "ui/UIScore.h"
+#include "ui/UIToast.h"
 
 void GameScene::Build() {
     // Creation order is listener order: the core manager must hear a state
@@ -24,5 +37,29 @@ void GameScene::Build() {
     root->AddComponent<ActionQueueManager>();
     root->AddComponent<GameCoreManager>();
     root->AddComponent<GameUIManager>();
+
+    engine::GameObject* services = engine::GameObject::Create("Services");
+    services->AddComponent<FileExtend>();
+    services->AddComponent<MidiHelper>();
+    services->AddComponent<LevelGenerate>();
+    services->AddComponent<LoadGameContent>();
+    engine::GameObject::Create("Music")->AddComponent<MusicManager>();
+    engine::GameObject* sound = engine::GameObject::Create("Sound");
+    sound->AddComponent<SoundManager>();
+    sound->AddComponent<VibrationsController>();
+
+    // The interface parts the loader and the scoring drive; the score
+    // readout owns the streak bonus, so it is here in a headless run too.
+    engine::GameObject::Create("UILoadGame")->AddComponent<UILoadGame>();
+    engine::GameObject::Create("UIToast")->AddComponent<UIToast>();
+    engine::GameObject::Create("UIScore")->AddComponent<UIScore>();
+
+    // Pools and road before the running level: its set-up sizes the pools
+    // and builds the first road on them.
+    RoadFactory::Create();
     engine::GameObject::Create("LevelManager")->AddComponent<LevelManager>();
+    // The ball after the running level, so the level's hit handler scores a
+    // contact before the ball's own effects read the streak.
+    PlayerFactory::Create();
+    InputFactory::Create();
 }

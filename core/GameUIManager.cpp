@@ -1,6 +1,9 @@
 #include "core/GameUIManager.h"
 
+#include "content/LoadGameContent.h"
 #include "core/DataManager.h"
+#include "platform/engine/Handle.h"
+#include "platform/engine/Log.h"
 
 #include "platform/tween/TweenManager.h"
 
@@ -14,6 +17,21 @@ engine::Routine GameUIManager::DOStart() {
 
 void GameUIManager::RestartGame() {
     engine::TweenManager::DelayedCall(RestartDelay, [] { GameStateManager::Init(); }, true).SetTarget(this);
+}
+
+void GameUIManager::LoadGame() {
+    const engine::Handle<GameUIManager> self(this);
+    LoadGameContent::PrepairDataToPlay(DataManager::CurrentStage(), [self](FileStatus status, const std::string& message) {
+        if (GameUIManager* me = self.Get()) me->OnContentLoaded(static_cast<int>(status), message);
+    });
+}
+
+// On success the loader itself moves on to Init. A failure goes back to the
+// song list with its message in the log.
+void GameUIManager::OnContentLoaded(int status, const std::string& message) {
+    if (static_cast<FileStatus>(status) == FileStatus::Success || message.empty()) return;
+    engine::Log::ErrorF("GameUIManager", "The stage cannot be played ({}): {}", status, message);
+    GameStateManager::Idle(true);
 }
 
 void GameUIManager::NextGame() { GameStateManager::LoadGame(); }

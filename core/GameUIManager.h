@@ -2,6 +2,8 @@
 #include "core/GameManagerBase.h"
 #include "platform/engine/Routine.h"
 
+#include <string>
+
 // The screen side of every game state. For now it runs a short start-up
 // (load, then the song list's Idle) and the timed hand-overs between states.
 class GameUIManager : public GameManagerBase<GameUIManager> {
@@ -10,7 +12,7 @@ public:
 
     void IdleGame() override {}
     void ShopGame() override {}
-    void LoadGame() override {}
+    void LoadGame() override;
     void InitGame() override {}
     void PlayGame() override {}
     void PauseGame() override {}
@@ -34,4 +36,5 @@ protected:
 
 private:
     engine::Routine DOStart();
+    void OnContentLoaded(int status, const std::string& message);
 };

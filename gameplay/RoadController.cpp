@@ -4,7 +4,10 @@
 #include "core/GameStateManager.h"
 #include "core/QueueName.h"
 #include "devtools/EditorMode.h"
+#include "gameplay/EndFlat.h"
+#include "gameplay/MoveActionSpot.h"
 #include "gameplay/NoteComponent.h"
+#include "gameplay/PlayerMoveController.h"
 #include "gameplay/PoolManager.h"
 #include "gameplay/RoadPiece.h"
 #include "gameplay/RoadSegment.h"
@@ -63,6 +66,7 @@ void RoadController::OnInstanceCreated() {
         GCRoads();
     });
     LevelManager::OnMidiUpdate.Add(*this, [this](const NoteData& note) { OnMidiUpdate(note); });
+    PlayerMoveController::OnJumpEnd.Add(*this, [this](glm::vec3 point) { OnPlayerJumpEnd(point); });
 }
 
 void RoadController::OnFirstFrame() {
@@ -94,6 +98,7 @@ engine::Routine RoadController::CreateRoad(float /*speed*/, float attime, float 
     startTime = attime;
     GCRoads();
     if (engine::GameObject* flat = endFlat.Get()) {
+        if (EndFlat* own = flat->GetComponent<EndFlat>()) own->Init();
         if (const LevelMap* map = LevelManager::GetLevelMap()) {
             flat->transform().SetPosition(map->endPosition + LevelMaths::configs.endFlatOffset);
         }
@@ -152,6 +157,33 @@ void RoadController::TrimBonus(RoadSegmentData& record) const {
         const TileData* centre = record.pieceDatas.back()->GetTileByIndex(BonusLane);
         if (centre == nullptr || glm::distance(centre->position, map->bonusStartPosition) <= allowed) break;
         record.pieceDatas.pop_back();
+    }
+}
+
+void RoadController::HideBonusDiamond(float perfectPercent) {
+    const float endDistance = LevelMaths::configs.feverDistance * perfectPercent - BonusMargin;
+    engine::Log::Info(Tag, "endDistance:" + std::to_string(endDistance));
+    const LevelMap* map = LevelManager::GetLevelMap();
+    RoadSegment* last = Newest();
+    if (map == nullptr || last == nullptr) return;
+    for (const auto& handle : last->roadPieces) {
+        RoadPiece* piece = handle.Get();
+        // The centre lane measures the piece, as for the bonus trim; a piece without one stays.
+        const TileData* centre = piece && piece->data ? piece->data->GetTileByIndex(BonusLane) : nullptr;
+        if (centre == nullptr || glm::distance(centre->position, map->bonusStartPosition) <= endDistance) continue;
+        piece->gameObject().SetActive(false);
+    }
+}
+
+void RoadController::CreateEndSegment() {
+    LevelMap* map = LevelManager::GetLevelMap();
+    if (map == nullptr || map->roadDatas.empty()) return;
+    RoadSegmentData& record = *map->roadDatas.back();
+    if (record.isSpawn) return;
+    TrimBonus(record);
+    if (RoadSegment* made = CreateSegment(record)) {
+        currentSegment = made;
+        made->SetState(ObjectState::Show);
     }
 }
 
@@ -259,6 +291,13 @@ void RoadController::CreateJumpSpots(RoadSegment& segment) {
         spot->transform().SetPosition(
             glm::vec3(point->start.x, point->start.y, point->start.z + point->offset.z + halfZ));
         if (box != nullptr) box->size.x = point->size;
+        // The ball reads where the jump goes from the spot itself.
+        MoveActionSpot* action = spot->GetComponent<MoveActionSpot>();
+        if (action == nullptr) action = spot->AddComponent<MoveActionSpot>();
+        action->type = point->type;
+        // The ball keeps its lane through a jump: only the landing height and distance come from the point.
+        action->targetPosition = glm::vec3(point->start.x, point->end.y, point->end.z);
+        action->applyOffset = point->applyEndOffset;
         segment.moveTypeSpots.emplace_back(spot);
     }
 }

@@ -67,6 +67,11 @@ public:
     static float SinkMaxY() { return Instance() ? Instance()->sinkMaxY : 1.0f; }
     static float SinkMaxDistance() { return Instance() ? Instance()->sinkMaxDistance : 3.0f; }
     static RoadSegment* RoadSegmentGetRoadIndex(int index);
+    // Hides the bonus pieces beyond what the run's accuracy reaches.
+    void HideBonusDiamond(float perfectPercent);
+    // The map's last segment as a bonus segment after the streamed road.
+    void CreateEndSegment();
+    static RoadTile* DetectTile(const glm::vec3& /*position*/) { return nullptr; }
     static void ResetStatics();
 
 protected:

@@ -10,6 +10,8 @@
 
 #include <glm/geometric.hpp>
 
+#include <utility>
+
 void RoadPiece::Stop() {
     if (routineStateDelay.IsRunning()) StopRoutine(routineStateDelay);
     routineStateDelay = engine::RoutineHandle();
@@ -86,6 +88,29 @@ engine::Routine RoadPiece::HideTiles() {
         co_await engine::Seconds(showDelay);
     }
     routineStateDelay = engine::RoutineHandle();
+}
+
+engine::Routine RoadPiece::IEPieceStateDelayReverse(float /*delay*/, ObjectState state, bool isDelayFirst,
+                                                    float /*estimateTime*/, std::function<void()> OnComplete) {
+    if (isDelayFirst) co_await engine::Seconds(showDelay);
+    const std::vector<engine::Handle<RoadTile>> order = tiles;
+    const engine::Handle<RoadPiece> self(this);
+    const int n = static_cast<int>(order.size());
+    for (int i = n / 2; n > 0 && i >= 0; --i) {
+        for (const int at : {i, n - 1 - i}) {
+            // A tile that moved on to another piece meanwhile is left alone.
+            RoadTile* tile = order[static_cast<std::size_t>(at)].Get();
+            if (tile != nullptr && tile->parent == self) tile->SetState(state);
+        }
+        co_await engine::Seconds(showDelay);
+    }
+    routineStateDelay = engine::RoutineHandle();
+    if (OnComplete) OnComplete();
+}
+
+void RoadPiece::PieceStateDelayReverse(ObjectState state, bool isDelayFirst, std::function<void()> OnComplete) {
+    Stop();
+    routineStateDelay = StartRoutine(IEPieceStateDelayReverse(0.0f, state, isDelayFirst, 0.0f, std::move(OnComplete)));
 }
 
 void RoadPiece::Handle_StateChanged(ObjectState value) {

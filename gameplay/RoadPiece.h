@@ -6,6 +6,7 @@
 
 #include <glm/vec3.hpp>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -31,6 +32,13 @@ public:
     bool IsTileEmpty(int lane) const { return data == nullptr || data->IsEmpty(lane); }
     void DisableNotes(int type);
     void DoSink(const RoadTile* contactTile, const glm::vec3& position, float maxY, float maxDistance);
+    // Sets the tile pairs to `state` from the centre outwards, 0.1 s apart
+    // (and 0.1 s before the first with isDelayFirst), then calls OnComplete.
+    // `delay` and `estimateTime` are kept for the scene's calls; unused.
+    engine::Routine IEPieceStateDelayReverse(float delay, ObjectState state, bool isDelayFirst, float estimateTime,
+                                             std::function<void()> OnComplete);
+    // Runs it as the piece's state routine, in place of a running one.
+    void PieceStateDelayReverse(ObjectState state, bool isDelayFirst, std::function<void()> OnComplete);
 
 protected:
     void Handle_StateChanged(ObjectState value) override;

@@ -51,6 +51,17 @@ void RoadSegment::GC(bool isKill) {
     ObjectPool::Recycle(&gameObject());
 }
 
+void RoadSegment::Setup() {
+    moveTypeSpots.clear();
+    roadPieces.clear();
+}
+
+void RoadSegment::DisableJumpSpots() {
+    for (const auto& handle : moveTypeSpots) {
+        if (engine::GameObject* spot = handle.Get()) spot->SetActive(false);
+    }
+}
+
 engine::Routine RoadSegment::HidePieces() {
     co_await engine::Seconds(showDelay);
     const std::vector<engine::Handle<RoadPiece>> order = roadPieces;

@@ -32,6 +32,8 @@ public:
     void GC(bool isKill);
     void Stop();
     bool InRange(float attime) const { return data != nullptr && data->InRange(attime); }
+    void Setup();
+    void DisableJumpSpots();
 
 protected:
     void Handle_StateChanged(ObjectState value) override;

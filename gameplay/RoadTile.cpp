@@ -103,6 +103,15 @@ void RoadTile::RemoveParent() {
     }
 }
 
+void RoadTile::AttachRender(engine::Handle<engine::GameObject>& slot, engine::GameObject* render) {
+    slot = render;
+    if (render != nullptr) render->transform().SetParent(&renderTransform(), false);
+}
+
+void RoadTile::SetNormalRender(engine::GameObject* render) { AttachRender(normalRender, render); }
+void RoadTile::SetHightLightRender(engine::GameObject* render) { AttachRender(highLightRender, render); }
+void RoadTile::SetFakeRender(engine::GameObject* render) { AttachRender(fakeRender, render); }
+
 void RoadTile::Handle_StateChanged(ObjectState value) {
     switch (value) {
         case ObjectState::Init:

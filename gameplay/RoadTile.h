@@ -27,6 +27,10 @@ public:
     bool isJump = false;
     bool overideSizeZ = false;
     std::vector<engine::Handle<engine::GameObject>> renderObjects;
+    // Alternative visuals under the render transform.
+    engine::Handle<engine::GameObject> normalRender;
+    engine::Handle<engine::GameObject> highLightRender;
+    engine::Handle<engine::GameObject> fakeRender;
     float bounceDuration = 0.2f;
     float bounceHeight = 0.5f;
 
@@ -51,6 +55,20 @@ public:
     void GC();
     void RemoveParent();
 
+    void SetNormalRender(engine::GameObject* render);
+    void SetHightLightRender(engine::GameObject* render);
+    void SetFakeRender(engine::GameObject* render);
+    void SetActiveNormalRender(bool on) { SetActiveRender(normalRender, on); }
+    void SetActiveLightRender(bool on) { SetActiveRender(highLightRender, on); }
+    void SetActiveFakeRender(bool on) { SetActiveRender(fakeRender, on); }
+    void EnableRender(bool on) { renderTransform().gameObject().SetActive(on); }
+
 protected:
     void Handle_StateChanged(ObjectState value) override;
+
+private:
+    void AttachRender(engine::Handle<engine::GameObject>& slot, engine::GameObject* render);
+    static void SetActiveRender(const engine::Handle<engine::GameObject>& slot, bool on) {
+        if (engine::GameObject* render = slot.Get()) render->SetActive(on);
+    }
 };

@@ -5,6 +5,10 @@
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Transform.h"
 
+#include <algorithm>
+#include <optional>
+#include <vector>
+
 namespace WatchedObject {
 
 // Parents between a component's object and the watched one, or -1 when the
@@ -22,6 +26,29 @@ inline ObjectBase* AtDepth(const engine::Component& self, int depth) {
     const engine::Transform* t = &self.transform();
     for (int i = 0; i < depth && t != nullptr; ++i) t = t->parent();
     return t ? t->gameObject().GetComponent<ObjectBase>() : nullptr;
+}
+
+// Child positions from `root` down to `target`; none when `target` is not in
+// root's tree (so a handle to an outside object is kept as it is).
+inline std::optional<std::vector<int>> PathBelow(const engine::Transform& root, const engine::Transform* target) {
+    std::vector<int> path;
+    for (const engine::Transform* t = target; t != nullptr; t = t->parent()) {
+        if (t == &root) {
+            std::reverse(path.begin(), path.end());
+            return path;
+        }
+        path.push_back(t->GetSiblingIndex());
+    }
+    return std::nullopt;
+}
+
+inline engine::GameObject* AtPath(engine::Transform& root, const std::vector<int>& path) {
+    engine::Transform* t = &root;
+    for (const int index : path) {
+        t = t->GetChild(index);
+        if (t == nullptr) return nullptr;
+    }
+    return &t->gameObject();
 }
 
 }  // namespace WatchedObject

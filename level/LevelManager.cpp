@@ -9,8 +9,13 @@
 #include "core/StageData.h"
 #include "core/TrackData.h"
 #include "devtools/DebugMode.h"
+#include "devtools/EditorMode.h"
+#include "gameplay/NoteComponent.h"
+#include "gameplay/PlayerController.h"
+#include "gameplay/PlayerMoveController.h"
 #include "gameplay/PoolManager.h"
 #include "gameplay/RoadController.h"
+#include "level/LevelGenerate.h"
 #include "level/LevelGenerateExtention.h"
 #include "level/LevelMaths.h"
 #include "platform/audio/AudioSource.h"
@@ -62,17 +67,32 @@ void LevelManager::ResetStatics() {
     levelLoader = nullptr;
     musicStart = nullptr;
     musicReading = nullptr;
+    musicStop = nullptr;
     ballRenderY = nullptr;
 }
 
 void LevelManager::OnInstanceCreated() {
+    PlayerController::OnPlayerHitSuccess.Add(*this, [this](int segmentIndex, NoteComponent& note, bool isPerfect) {
+        PlayerController_OnPlayerHitSuccess(segmentIndex, note, isPerfect);
+    });
     GameStateManager::OnStateChanged.Add(*this, [this](GameState current, GameState) { HandleStateChanged(current); });
+    EditorMode::EditorModeChanged.Add(*this, [this](EditorModeType type) { EditorModeChanged(type); });
 }
 
+PlayerController* LevelManager::Player() { return PlayerController::Current(); }
+
 void LevelManager::HandleStateChanged(GameState current) {
+    PlayerController* player = Player();
     switch (current) {
         case GameState::Idle:
-        case GameState::LoadGame: ActionQueueManager::Stop(); break;
+            if (player != nullptr) player->SetState(ObjectState::Idle);
+            ActionQueueManager::Stop();
+            break;
+        case GameState::LoadGame:
+            if (player != nullptr) player->SetState(ObjectState::Idle);
+            ActionQueueManager::Stop();
+            if (RoadController* road = RoadController::Instance()) road->GCRoads();
+            break;
         case GameState::Init:
         case GameState::Play: ActionQueueManager::Resume(); break;
         case GameState::Pause: ActionQueueManager::Pause(); break;
@@ -142,23 +162,23 @@ std::string LevelManager::LevelDataValidate(const ::LevelMap* map, const NoteLis
 engine::Routine LevelManager::LoadLevelPattern(const Velora::Data::StageData& stageData, LevelResult result) {
     std::string error;
     if (rootlevelMap) rootlevelMap->roadDatas.clear();
+    // A new stage: the reborn point of the last one means nothing here.
+    lastLiveIndex = 0;
     const bool generate = autoMidi;
     const std::shared_ptr<Velora::Data::TrackData> track = stageData.track();
     const bool noLevelFile = !track || track->urlLevel.empty();
-    if (levelLoader) {
-        auto [map, message] = levelLoader(stageData, useDataResource, true);
-        if (!generate) {
-            rootlevelMap = std::move(map);
-            error = message;
-        }
-        co_await engine::NextFrame();
+    const auto first = std::make_shared<LoadedMap>();
+    co_await LoadRootMap(stageData, useDataResource, true, first);
+    if (first->answered && !generate) {
+        rootlevelMap = std::move(first->map);
+        error = first->message;
     }
     if (!rootlevelMap || rootlevelMap->roadDatas.empty()) {
         engine::Log::Warning(Tag, "Try levelMap resource file -------->");
-        if (levelLoader) {
-            auto packaged = levelLoader(stageData, true, false);
-            if (!generate) rootlevelMap = std::move(packaged.first);
-        }
+        // The packaged file named by the stage's file id, never saved again.
+        const auto packaged = std::make_shared<LoadedMap>();
+        co_await LoadRootMap(stageData, true, false, packaged);
+        if (packaged->answered && !generate) rootlevelMap = std::move(packaged->map);
     }
     // A map that does not match the notes is a failure, never a level to play.
     const std::string invalid =
@@ -179,6 +199,25 @@ engine::Routine LevelManager::LoadLevelPattern(const Velora::Data::StageData& st
         rootlevelMap->autoLevel = generate || noLevelFile;
     }
     result(rootlevelMap.get(), error);
+}
+
+engine::Routine LevelManager::LoadRootMap(const Velora::Data::StageData& stageData, bool fromResource, bool save,
+                                          std::shared_ptr<LoadedMap> answer) {
+    if (LevelGenerate* generator = LevelGenerate::instance()) {
+        const LevelGenerate::LevelCallback onCompleted = [answer](std::unique_ptr<::LevelMap> map, std::string message) {
+            answer->answered = true;
+            answer->map = std::move(map);
+            answer->message = std::move(message);
+        };
+        co_await generator->LoadLevelPattern(stageData, fromResource, save, onCompleted);
+        co_return;
+    }
+    if (!levelLoader) co_return;
+    auto [map, message] = levelLoader(stageData, fromResource, save);
+    answer->answered = true;
+    answer->map = std::move(map);
+    answer->message = std::move(message);
+    co_await engine::NextFrame();
 }
 
 // --- set-up --------------------------------------------------------------------
@@ -203,10 +242,17 @@ void LevelManager::Clean() {
     // Every run gets the whole time-out, not what the last start left.
     timeOut = StartTimeOut;
     StoptMidiThread();
+    // A new run or a return to the menus drops the wait of the last run's end.
+    StopEndWait();
     hitCount = 0;
     lastIndex = 0;
     ballState = 1;
+    ResetLevel();
+}
+
+void LevelManager::ResetLevel() {
     ActionQueueManager::Stop();
+    if (PlayerController* player = Player()) player->SetState(ObjectState::Done);
 }
 
 engine::Routine LevelManager::SetupLevelData(float requestedTime) {
@@ -269,9 +315,22 @@ float LevelManager::RemathStartTime() {
     return checkPoint->atTime;
 }
 
+void LevelManager::PrepareBall() {
+    PlayerController* player = Player();
+    if (player == nullptr) return;
+    player->SetState(ObjectState::Init);
+    player->SetMoveType(MoveType::Run);
+    player->SetSpeed(levelMap->speed);
+    player->FixXdelta(0.0f, false);
+}
+
 float LevelManager::PlaceRun() {
     const RoadSegmentData* checkPoint = levelMap->checkPointSegment;
     if (checkPoint == nullptr) throw std::runtime_error("The level has no checkpoint segment");
+    RoadController* road = RoadController::Instance();
+    if (PlayerController* player = Player(); player != nullptr && road != nullptr) {
+        player->SetStartPosition(road->GetStartPosition(startTime));
+    }
     OnMidiUpdate.Invoke(*checkPoint);
     OnSongTimeUpdate.Invoke(checkPoint->atTime, levelTimeEnd());
     const float wait = std::min(roadShowLength / levelMap->speed * ReadyWaitShare, MaxReadyWait);
@@ -291,6 +350,8 @@ engine::Routine LevelManager::IEInitLevel(float requestedTime) {
         co_return;
     }
     co_await SetupLevelData(requestedTime);
+    // A run from the start has no reborn point of an earlier run.
+    if (requestedTime <= levelMap->levelTimeStart()) lastLiveIndex = 0;
     SetupStars(requestedTime);
     const int stars = GameStatistics::Stars();
     GameStatistics::SetStars(0);
@@ -301,6 +362,7 @@ engine::Routine LevelManager::IEInitLevel(float requestedTime) {
     co_await engine::NextFrame();
     startTime = updateTime = RemathStartTime();
     co_await CreateRoad();
+    PrepareBall();
     float wait = 0.0f;
     try {
         wait = PlaceRun();
@@ -311,6 +373,9 @@ engine::Routine LevelManager::IEInitLevel(float requestedTime) {
         co_return;
     }
     co_await engine::Seconds(wait);
+    if (PlayerController* player = Player(); player != nullptr && player->moveController != nullptr) {
+        player->moveController->MoveReady();
+    }
     GameStateManager::Ready();
 }
 
@@ -337,6 +402,10 @@ void LevelManager::OnMusicStarted(bool isPlay) {
     if (!isPlay) {
         GameStateManager::Idle(false);
         return;
+    }
+    if (PlayerController* player = Player()) {
+        player->playerActionState = PlayerActionState::HoldDrag;
+        player->SetState(ObjectState::Run);
     }
     StartMidiThread(startTime);
     ballState = 2;
@@ -406,6 +475,7 @@ engine::Routine LevelManager::IEMidiSyncThread(std::size_t k) {
         co_await engine::NextFrame();
         if (note->atTime <= levelTimeEnd()) GameStatistics::SetProcess(GetProcess(note->atTime));
     }
+    if (PlayerController* player = Player()) player->SetState(ObjectState::End);
     co_await engine::Seconds(EndWait);
     routineMidi = engine::RoutineHandle();
 }
@@ -415,7 +485,8 @@ void LevelManager::CheckLastSegmentLive(int index) {
     const RoadSegmentData& segment = *levelMap->roadDatas[static_cast<std::size_t>(index)];
     if (segment.IsEmpty()) return;
     const TileData* bone = segment.GetBoneTile();
-    if (bone != nullptr && ballRenderY && bone->position.y < ballRenderY()) lastLiveIndex = segment.index;
+    const std::optional<float> ballY = BallRenderY();
+    if (bone != nullptr && ballY && bone->position.y < *ballY) lastLiveIndex = segment.index;
 }
 
 engine::Routine LevelManager::CreateRoad() {
@@ -424,8 +495,19 @@ engine::Routine LevelManager::CreateRoad() {
     co_await road->CreateRoad(levelMap->speed, startTime, roadStart, roadShowLength);
 }
 
+std::optional<float> LevelManager::BallRenderY() {
+    const PlayerController* player = Player();
+    if (player != nullptr && player->moveController != nullptr) return player->moveController->RenderPosition().y;
+    if (ballRenderY) return ballRenderY();
+    return std::nullopt;
+}
+
 void LevelManager::FeedRoad() {
-    RoadController* road = RoadController::Instance();
-    if (road != nullptr) road->UpdateRoad(updateTime, roadStart, roadShowLength, true);
-    if (!OnSongTimeUpdate.empty()) OnSongTimeUpdate.Invoke(updateTime, levelTimeEnd());
+    // A ball off the road keeps its clock but stops pulling the road along.
+    if (!PlayerMoveController::outOfRoad) {
+        RoadController* road = RoadController::Instance();
+        if (road != nullptr) road->UpdateRoad(updateTime, roadStart, roadShowLength, true);
+        if (!OnSongTimeUpdate.empty()) OnSongTimeUpdate.Invoke(updateTime, levelTimeEnd());
+    }
+    if (PlayerController* player = Player()) player->UpdatePlayer(updateTime, engine::Time::deltaTime(), ballState);
 }

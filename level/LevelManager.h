@@ -2,13 +2,18 @@
 #include "content/NoteData.h"
 #include "core/BaseSingleton.h"
 #include "core/GameState.h"
+#include "devtools/EditorModeType.h"
 #include "level/LevelMap.h"
 #include "platform/engine/Event.h"
+#include "platform/engine/Handle.h"
 #include "platform/engine/Routine.h"
 #include "platform/engine/RoutineHandle.h"
 
+#include <glm/vec3.hpp>
+
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -16,9 +21,14 @@
 namespace Velora::Data {
 struct StageData;
 }
+class NoteComponent;
+class UISlider;
+class PlayerController;
+struct NoteComboData;
 
 // The running level: keeps the stage's root map, builds a working map for
-// each run, keeps the song clock and feeds the road every frame.
+// each run, keeps the song clock, feeds the road and the ball every frame,
+// scores the hits and ends each run in a game over or a completion.
 class LevelManager : public BaseSingleton<LevelManager> {
 public:
     using LevelResult = std::function<void(LevelMap*, const std::string&)>;
@@ -29,12 +39,23 @@ public:
     using MusicStart = std::function<void(std::function<void(bool)>, float)>;
     // The song position when the music plays.
     using MusicReading = std::function<bool(float&)>;
+    // Stops the song over a fade time.
+    using MusicStop = std::function<void(float)>;
 
     // Scene values.
     bool autoMidi = false;
     bool useDataResource = true;
     float roadShowLength = 30.0f;
     float roadStart = -2.0f;
+    // Stars from progress: 3 on completion, a third of the level each on game over.
+    bool levelStarByProcess = false;
+
+    // Developer controls; each is optional.
+    engine::Handle<UISlider> previewProcess;
+    // Text of the segment-index input, absent without one.
+    std::optional<std::string> goIndexInputField;
+    int indexToGo = 0;
+    EditorModeType editorMode = EditorModeType::None;
 
     // The run.
     float startTime = 0.0f;
@@ -43,6 +64,8 @@ public:
     float timeOut = 1.0f;
     bool beginUpdateTimeOut = false;
     int lastLiveIndex = 0;
+    // Share of perfectly hit segments over the whole level.
+    float realPerfect = 0.0f;
     int hitCount = 0;
     int lastIndex = 0;
     std::vector<bool> noteHitResults;
@@ -60,12 +83,51 @@ public:
     static inline LevelLoader levelLoader;
     static inline MusicStart musicStart;
     static inline MusicReading musicReading;
-    // The ball's rendered height; without a ball no segment counts as lived on.
+    static inline MusicStop musicStop;
+    // The ball's rendered height when no ball is in the scene; without either
+    // no segment counts as lived on.
     static inline std::function<float()> ballRenderY;
 
     static void InitLevel(float startTime);
     static void StartLevel();
     static void CleanLevel();
+    // Called by the ball: a death at segment index (0 for a fall), the end of
+    // the bonus road, and a star taken on the road.
+    static void GameOver(int index);
+    static void GameComplete();
+    static int GetStartIndex(float attime);
+    static void SetCollectedStarIndex(int index);
+
+    // Scores one note contact; the segment is read from the note's tile.
+    void PlayerController_OnPlayerHitSuccess(int segmentIndex, NoteComponent& note, bool isPerfect);
+    // Bonus-road scale 0.5..1; realPerfect gets the perfect share of the level.
+    float GetPerfectPercent(float& realPerfect) const;
+
+    // Developer controls: editing modes, level preview and segment jump.
+    void EditorModeChanged(EditorModeType type);
+    void SetNormalMode();
+    void SetPreviewMode();
+    void SetEditorMode();
+    void PreviewProcessing(float t);
+    void Goto(float t);
+    // Where Goto places the ball (between the bone tiles around t); also
+    // points the index controls at the segment before t.
+    std::optional<glm::vec3> PreviewPositionAt(float t);
+    void PlayIndex();
+    void Reload();
+    void Restart();
+    void Pause();
+    // Change listener of the index input: parse, clamp, write back.
+    void OnGoIndexChanged(const std::string& text);
+
+    // Note analysis for level design; both only write log lines.
+    void AnalyticNote();
+    engine::Routine IEAnalyticAllStage();
+    engine::Routine IEAnalyticNote();
+    // Shortest note gap and the fast combos met from other speeds; empty
+    // when a speed class cannot be reduced (the failure is logged).
+    static std::string AnalyseNotes(const NoteList& notes, const std::vector<NoteComboData>& combos);
+    engine::Routine IERestart();
 
     static float GetRealtime();
     float GetRealTime() const { return updateTime; }
@@ -74,6 +136,7 @@ public:
     static float levelTimeEnd();
     static float speed();
 
+    // Loads, checks and keeps the stage's root map; answers once.
     engine::Routine LoadLevelPattern(const Velora::Data::StageData& stageData, LevelResult result);
     std::string LevelDataValidate(const ::LevelMap* map, const NoteList* noteDatas) const;
     float GetProcess(float time) const;
@@ -92,9 +155,18 @@ public:
 
 protected:
     void OnInstanceCreated() override;
+    void OnFirstFrame() override;
     void OnFrame() override;
 
 private:
+    // One answer of the level-file service.
+    struct LoadedMap {
+        bool answered = false;
+        std::unique_ptr<::LevelMap> map;
+        std::string message;
+    };
+    engine::Routine LoadRootMap(const Velora::Data::StageData& stageData, bool fromResource, bool save,
+                                std::shared_ptr<LoadedMap> answer);
     void HandleStateChanged(GameState current);
     void Clean();
     void Start();
@@ -104,9 +176,25 @@ private:
     engine::Routine IEMidiSyncThread(std::size_t k);
     void SetupStars(float requestedTime);
     float RemathStartTime();
-    // Step 9 of the set-up; answers the wait before Ready or throws.
+    // Places the ball and raises the first events; answers the wait before
+    // Ready or throws.
     float PlaceRun();
     void RemoveCollectedStar();
+    void ResetLevel();
+    void StartBonusRoad(const NoteComponent& note);
+    void OnLastSegmentHit();
+    engine::Routine IEGameOverMotion();
+    engine::Routine IEGameComplete();
+    void StartGameOver();
+    float RebornTime();
+    void StopMusic(float fadeTime);
+    void StopEndWait();
+    void ClampIndexToGo(int upper);
+    void ReloadIfRunning();
+    void PlaceBall(const glm::vec3& position);
+    void PrepareBall();
+    static std::optional<float> BallRenderY();
+    static PlayerController* Player();
     static void ReadMusic(float& reading);
     engine::Routine CreateRoad();
     void FeedRoad();
@@ -114,4 +202,8 @@ private:
 
     engine::RoutineHandle routineInit;
     engine::RoutineHandle routineMidi;
+    // The wait between a run's end and its end state.
+    engine::RoutineHandle routineEnd;
+    // The slider that already hears the preview.
+    engine::Handle<UISlider> previewListened;
 };

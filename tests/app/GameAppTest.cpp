@@ -1,4 +1,6 @@
 // Runs the game program itself, as a player or CI would.
+#include "tests/app/AppProcess.h"
+
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -17,117 +19,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-extern char** environ;
-
 namespace {
-
-namespace fs = std::filesystem;
-
-// nullopt unsets the variable for the child.
-using EnvChanges = std::map<std::string, std::optional<std::string>>;
-
-struct AppRun {
-    int exitCode = -1;
-    std::string output;
-};
-
-// No display and no display driver: the program must decide on its own.
-const EnvChanges noDisplay{{"DISPLAY", std::nullopt}, {"WAYLAND_DISPLAY", std::nullopt}, {"SDL_VIDEODRIVER", std::nullopt}};
-
-fs::path GameApp() { return fs::read_symlink("/proc/self/exe").parent_path() / "game_app"; }
-
-std::string ReadFile(const fs::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
-
-std::vector<std::string> ChildEnvironment(const EnvChanges& changes) {
-    std::map<std::string, std::string> env;
-    for (char** entry = environ; *entry; ++entry) {
-        const std::string text(*entry);
-        const auto eq = text.find('=');
-        if (eq != std::string::npos) env[text.substr(0, eq)] = text.substr(eq + 1);
-    }
-    for (const auto& [name, value] : changes) {
-        if (value) env[name] = *value;
-        else env.erase(name);
-    }
-    std::vector<std::string> out;
-    for (const auto& [name, value] : env) out.push_back(name + "=" + value);
-    return out;
-}
-
-std::vector<char*> Pointers(std::vector<std::string>& strings) {
-    std::vector<char*> out;
-    for (std::string& s : strings) out.push_back(s.data());
-    out.push_back(nullptr);
-    return out;
-}
-
-pid_t Spawn(std::vector<std::string> args, const EnvChanges& env, const fs::path& output) {
-    args.insert(args.begin(), GameApp().string());
-    std::vector<std::string> envStrings = ChildEnvironment(env);
-    std::vector<char*> argv = Pointers(args);
-    std::vector<char*> envp = Pointers(envStrings);
-    const std::string outPath = output.string();
-    const pid_t pid = fork();
-    if (pid == 0) {
-        if (!freopen(outPath.c_str(), "w", stdout) || dup2(fileno(stdout), STDERR_FILENO) < 0) _exit(126);
-        execve(argv[0], argv.data(), envp.data());
-        _exit(127);
-    }
-    return pid;
-}
-
-int Wait(pid_t pid) {
-    int status = 0;
-    if (waitpid(pid, &status, 0) != pid) return -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-}
-
-// Kills the child if the test ends before it did.
-struct Child {
-    pid_t pid = -1;
-    ~Child() {
-        if (pid <= 0) return;
-        kill(pid, SIGKILL);
-        Wait(pid);
-    }
-    int Join() {
-        const int code = Wait(pid);
-        pid = -1;
-        return code;
-    }
-};
-
-class GameAppTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        ASSERT_TRUE(fs::exists(GameApp())) << GameApp() << " is built with the tests; build everything first";
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        std::string name = std::string(info->test_suite_name()) + "_" + info->name();
-        for (char& c : name)
-            if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-        dir = fs::temp_directory_path() / ("game_app_" + std::to_string(getpid()) + "_" + name);
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-    }
-    void TearDown() override { fs::remove_all(dir); }
-
-    AppRun Run(const std::vector<std::string>& args, const EnvChanges& env = noDisplay) {
-        const fs::path output = dir / "output.txt";
-        AppRun run;
-        run.exitCode = Wait(Spawn(args, env, output));
-        run.output = ReadFile(output);
-        return run;
-    }
-
-    std::string DataDir() const { return (dir / "data").string(); }
-
-    fs::path dir;
-};
+using namespace app_process;
 
 TEST_F(GameAppTest, HelpListsEveryOption) {
     const AppRun run = Run({"--help"});

@@ -1,13 +1,14 @@
 #pragma once
-// A road scene built in code: the state machine, the action queues, the pool
-// manager with a template for every tile type and note element, the road
-// controller and the running level, with the song's music faked.
+// A road scene as the game builds it: the state machine, the action queues,
+// the road's objects from the game's factory and the running level, with the
+// song's music faked.
 #include "content/MidiHelper.h"
 #include "core/ActionQueueManager.h"
 #include "core/GameStateManager.h"
 #include "gameplay/NoteComponent.h"
 #include "gameplay/ObjectPool.h"
 #include "gameplay/PoolManager.h"
+#include "gameplay/RoadFactory.h"
 #include "gameplay/RoadController.h"
 #include "gameplay/RoadPiece.h"
 #include "gameplay/RoadSegment.h"
@@ -20,9 +21,6 @@
 #include <string>
 
 struct RoadScene {
-    static constexpr int TileTypeCount = 32;
-    static constexpr int ElementCount = 200;
-
     engine::GameObject* templates = nullptr;
     PoolManager* pools = nullptr;
     RoadController* road = nullptr;
@@ -31,53 +29,15 @@ struct RoadScene {
     float musicPosition = 0.0f;
     bool musicStarts = true;
 
-    static engine::GameObject* Template(const std::string& name, engine::GameObject& holder) {
-        return engine::GameObject::Create(name, &holder.transform());
-    }
-
-    template <class T>
-    static engine::GameObject* WithRender(const std::string& name, engine::GameObject& holder) {
-        engine::GameObject* made = Template(name, holder);
-        made->AddComponent<T>();
-        made->AddComponent<engine::BoxCollider>();
-        engine::GameObject::Create(T::RenderName, &made->transform());
-        return made;
-    }
-
-    void BuildTemplates() {
-        pools->roadSegmentTemplate = Template("RoadSegment", *templates);
-        pools->roadSegmentTemplate->AddComponent<RoadSegment>();
-        pools->roadPieceTemplate = Template("RoadPiece", *templates);
-        pools->roadPieceTemplate->AddComponent<RoadPiece>();
-        pools->jumpPointTemplate = Template("JumpSpot", *templates);
-        pools->jumpPointTemplate->AddComponent<engine::BoxCollider>()->isTrigger = true;
-        for (int t = 1; t <= TileTypeCount; ++t) {
-            const auto type = static_cast<TileType>(t);
-            pools->tileObjectDatas.data.push_back(
-                {std::string(TileTypeName(type)), type, WithRender<RoadTile>("Tile" + std::to_string(t), *templates)});
-        }
-        for (int e = 0; e < ElementCount; ++e) {
-            engine::GameObject* note = WithRender<NoteComponent>("Note" + std::to_string(e), *templates);
-            note->GetComponent<NoteComponent>()->info.type = static_cast<NoteObjectType>(e);
-            pools->noteObjectDatas.noteShapeDatas.emplace_back(static_cast<NoteObjectType>(e), note);
-        }
-        for (std::size_t i = 0; i < 4; ++i) {
-            pools->squareRender[i] = Template("Square" + std::to_string(i), *templates);
-            pools->circleRender[i] = Template("Circle" + std::to_string(i), *templates);
-        }
-        pools->tileIcons[0] = Template("JumpFace", *templates);
-        pools->tileIcons[1] = Template("ForwardFace", *templates);
-    }
-
     void Build() {
         engine::GameObject::Create("GameStateManager")->AddComponent<GameStateManager>();
         engine::GameObject::Create("ActionQueueManager")->AddComponent<ActionQueueManager>();
         engine::GameObject::Create("MidiHelper")->AddComponent<MidiHelper>();
-        templates = engine::GameObject::Create("Templates");
-        templates->SetActive(false);
-        pools = engine::GameObject::Create("PoolManager")->AddComponent<PoolManager>();
-        BuildTemplates();
-        road = engine::GameObject::Create("RoadController")->AddComponent<RoadController>();
+        RoadFactory::Create();
+        pools = PoolManager::Instance();
+        road = RoadController::Instance();
+        engine::Transform* held = pools->transform().Find(RoadFactory::TemplatesName);
+        templates = held ? &held->gameObject() : nullptr;
         level = engine::GameObject::Create("LevelManager")->AddComponent<LevelManager>();
         LevelManager::musicStart = [this](std::function<void(bool)> onStarted, float) { onStarted(musicStarts); };
         LevelManager::musicReading = [this](float& reading) {

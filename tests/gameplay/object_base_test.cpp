@@ -15,6 +15,8 @@ public:
     ObjectState chainFrom = ObjectState::None;
     ObjectState chainTo = ObjectState::None;
 
+    std::unique_ptr<engine::Component> Clone() const override { return std::make_unique<Probe>(*this); }
+
 protected:
     void Handle_StateChanged(ObjectState value) override {
         trace->push_back("handler " + std::to_string(static_cast<int>(value)));
@@ -77,6 +79,30 @@ TEST_F(ObjectBaseTest, ActiveByStateShowsItsObjectOnlyInItsState) {
         probe->SetState(state);
         EXPECT_EQ(shown->activeSelf(), visible) << static_cast<int>(state);
     }
+}
+
+TEST_F(ObjectBaseTest, ActiveByStateInACopyDrivesTheCopysOwnObjects) {
+    engine::GameObject* holder = engine::GameObject::Create("templates");
+    holder->SetActive(false);
+    engine::GameObject* original = engine::GameObject::Create("original", &holder->transform());
+    auto* watched = original->AddComponent<Probe>();
+    watched->trace = &trace;
+    engine::GameObject* flag = engine::GameObject::Create("flag", &original->transform());
+    engine::GameObject* shown = engine::GameObject::Create("shown", &flag->transform());
+    auto* companion = flag->AddComponent<ObjectActiveByState>();
+    companion->objectBase = watched;
+    companion->_sceneObject = shown;
+    engine::GameObject* copy = engine::GameObject::Instantiate(*original);
+    auto* copied = copy->GetComponent<Probe>();
+    ASSERT_NE(copied, nullptr);
+    copied->trace = &trace;
+    engine::Transform* copiedShown = copy->transform().Find("flag/shown");
+    ASSERT_NE(copiedShown, nullptr);
+    copied->SetState(ObjectState::DoAction);
+    EXPECT_TRUE(copiedShown->gameObject().activeSelf());
+    copied->SetState(ObjectState::Die);
+    EXPECT_FALSE(copiedShown->gameObject().activeSelf());
+    EXPECT_TRUE(shown->activeSelf()) << "the template's object is never touched";
 }
 
 }  // namespace

@@ -3,7 +3,10 @@
 #include "tests/support/GameTest.h"
 
 #include "core/QueueName.h"
+#include "gameplay/MoveActionSpot.h"
 #include "platform/physics/Physics.h"
+
+#include <glm/geometric.hpp>
 
 #include <algorithm>
 #include <set>
@@ -306,6 +309,55 @@ TEST_F(RoadStreamingTest, LandingOnARunTileSinksItAndReportsItsSegment) {
     EXPECT_LT(tile->renderTransform().localPosition().y, 0.0f);
     scene.road->OnPlayerJumpEnd(glm::vec3(500.0f, 500.0f, -500.0f));
     EXPECT_EQ(reports, 1);
+}
+
+TEST_F(RoadStreamingTest, JumpSpotsStandAtTheirPointAndAimAtTheLandingInTheirOwnLane) {
+    ASSERT_NO_FATAL_FAILURE(SetUpRun(MakeRhythm(2.0f, {0.5f, 1.5f}, 10)));
+    int checked = 0;
+    for (const auto& streamed : scene.road->roadSegments) {
+        std::size_t spot = 0;
+        for (const auto& point : streamed->data->moveActionPoints) {
+            if (!point || !point->isCreate) continue;
+            ASSERT_LT(spot, streamed->moveTypeSpots.size());
+            engine::GameObject* object = streamed->moveTypeSpots[spot++].Get();
+            ASSERT_NE(object, nullptr);
+            const auto* box = object->GetComponent<engine::BoxCollider>();
+            const auto* action = object->GetComponent<MoveActionSpot>();
+            ASSERT_NE(action, nullptr);
+            const glm::vec3 at(point->start.x, point->start.y, point->start.z + point->offset.z + box->size.z * 0.5f);
+            EXPECT_LT(glm::distance(object->transform().position(), at), 1e-3f);
+            EXPECT_FLOAT_EQ(box->size.x, point->size);
+            EXPECT_EQ(action->type, point->type);
+            EXPECT_EQ(action->targetPosition, glm::vec3(point->start.x, point->end.y, point->end.z));
+            EXPECT_EQ(action->applyOffset, point->applyEndOffset);
+            ++checked;
+        }
+        EXPECT_EQ(spot, streamed->moveTypeSpots.size());
+    }
+    EXPECT_GT(checked, 0) << "the song has jumps";
+}
+
+TEST_F(RoadStreamingTest, EndSegmentIsTheTrimmedBonusAndItsFarPiecesCanBeHidden) {
+    ASSERT_NO_FATAL_FAILURE(SetUpRun(MakeRhythm(2.0f, {0.5f}, 12)));
+    LevelMaths::perfectPercent = 1.0f;
+    const LevelMap& map = *LevelManager::GetLevelMap();
+    scene.road->CreateEndSegment();
+    RoadSegment* last = scene.road->roadSegments.back().Get();
+    ASSERT_NE(last, nullptr);
+    EXPECT_EQ(last->data, map.roadDatas.back().get());
+    const float reach = LevelMaths::configs.feverDistance * 0.5f - 2.0f;
+    scene.road->HideBonusDiamond(0.5f);
+    EXPECT_TRUE(HasLogContaining("endDistance:"));
+    int hidden = 0;
+    int kept = 0;
+    for (const auto& piece : last->roadPieces) {
+        const TileData* centre = piece->data->GetTileByIndex(2);
+        const bool far = centre != nullptr && glm::distance(centre->position, map.bonusStartPosition) > reach;
+        EXPECT_EQ(piece->gameObject().activeSelf(), !far);
+        (far ? hidden : kept) += 1;
+    }
+    EXPECT_GT(hidden, 0);
+    EXPECT_GT(kept, 0);
 }
 
 }  // namespace

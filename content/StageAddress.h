@@ -1,0 +1,13 @@
+#pragma once
+// Addresses in the stage list come from outside: a song's audio, notes or
+// level may only be an http(s) address, a packaged resource name or a file
+// inside the game's own folders (its data folder or its resources).
+#include <string>
+#include <string_view>
+
+class StageAddress {
+public:
+    // True for an empty address (the packaged file) and the kinds above;
+    // otherwise false with the reason in why.
+    static bool IsAllowed(std::string_view url, std::string& why);
+};

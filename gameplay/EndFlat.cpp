@@ -1,0 +1,46 @@
+#include "gameplay/EndFlat.h"
+
+#include "gameplay/NoteComponent.h"
+#include "platform/engine/StaticReset.h"
+
+namespace {
+engine::Handle<EndFlat>& Registered() {
+    static engine::Handle<EndFlat> current;
+    static const bool resetRegistered = [] {
+        engine::StaticReset::Register([] { current.Reset(); });
+        return true;
+    }();
+    (void)resetRegistered;
+    return current;
+}
+}  // namespace
+
+EndFlat* EndFlat::Current() { return Registered().Get(); }
+
+void EndFlat::OnCreated() {
+    // The flat starts hidden, so its own object and effect are looked up here
+    // when the scene did not name them.
+    if (!note) note = gameObject().GetComponentInChildren<NoteComponent>(true);
+    if (!endFx) {
+        if (engine::Transform* fx = transform().Find(EndFxName)) endFx = &fx->gameObject();
+    }
+    Registered() = this;
+}
+
+void EndFlat::OnDestroyed() {
+    if (Registered().Get() == this) Registered().Reset();
+}
+
+void EndFlat::Init() {
+    if (NoteComponent* own = note.Get()) own->SetState(ObjectState::Init);
+}
+
+void EndFlat::Active() {
+    if (engine::GameObject* fx = endFx.Get()) {
+        // Restarts the effect when it is still showing from an earlier call.
+        fx->SetActive(false);
+        fx->SetActive(true);
+    }
+    ++endFxPlays;
+    ++animPlays;
+}

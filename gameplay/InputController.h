@@ -1,0 +1,68 @@
+#pragma once
+#include "gameplay/MouseState.h"
+#include "platform/engine/Component.h"
+#include "platform/engine/Event.h"
+#include "platform/engine/Handle.h"
+#include "platform/render/Camera.h"
+
+#include <glm/vec2.hpp>
+
+class UISlider;
+
+// Reads the first touch each frame and raises press, drag and release in
+// world units through InputCamera. The player controller starts play, pauses
+// and steers from these events.
+class InputController : public engine::Component {
+public:
+    static inline engine::Event<glm::vec2> OnPressEvent;
+    static inline engine::Event<glm::vec2> OnReleaseEvent;
+    // (world position, delta since the last drag x dragSpeed)
+    static inline engine::Event<glm::vec2, glm::vec2> OnDragEvent;
+    static inline bool isActive = true;
+
+    // The last created instance; null once it is gone.
+    static InputController* controller();
+
+    MouseState state() const { return _currentState; }
+    MouseState lastState() const { return _lastState; }
+    // The current state moves to the last state.
+    void SetState(MouseState next);
+
+    // Must be orthographic: a perspective camera at depth 0 maps every touch
+    // to the same point and every drag to zero.
+    engine::Camera* InputCamera = nullptr;
+    // Optional sensitivity slider, value in percent.
+    UISlider* scaleSlider = nullptr;
+
+    glm::vec2 MousePosition{0.0f};
+    glm::vec2 LastMousePosition{0.0f};
+    glm::vec2 MouseDelta{0.0f};
+    float dragSpeed = 1.5f;
+    float dragMaxSpeed = 3.0f;
+    // Tap tolerance; kept for the scene, the game does not read it.
+    float ClickRadius = 0.2f;
+
+    // dragSpeed from a slider value in percent.
+    void ApplySliderValue(float percent);
+
+    static void ResetStatics();
+
+protected:
+    void OnCreated() override;
+    void OnFirstFrame() override;
+    void OnFrame() override;
+
+private:
+    void BindSlider();
+    void PressStep();
+    void TouchStep();
+    void ReleaseStep();
+    glm::vec2 ToWorld(glm::vec2 screen) const;
+
+    MouseState _lastState = MouseState::Release;
+    MouseState _currentState = MouseState::Release;
+    UISlider* boundSlider = nullptr;
+    mutable bool warnedNoCamera = false;
+
+    static inline engine::Handle<InputController> instance;
+};

@@ -1,0 +1,31 @@
+#pragma once
+#include "level/MoveType.h"
+#include "platform/engine/Component.h"
+
+#include <glm/vec3.hpp>
+
+#include <memory>
+
+namespace engine {
+class BoxCollider;
+}
+
+// A jump or fly trigger laid on the road; the ball reads it once.
+class MoveActionSpot : public engine::Component {
+public:
+    MoveType type = MoveType::None;
+    glm::vec3 targetPosition{0.0f};
+    bool applyOffset = true;
+
+    MoveActionSpot() = default;
+    MoveActionSpot(const MoveActionSpot& other) = default;
+    std::unique_ptr<engine::Component> Clone() const override { return std::make_unique<MoveActionSpot>(*this); }
+
+    engine::BoxCollider* boxCollider() const;
+    glm::vec3 startPosition() const;
+    glm::vec3 boxSize() const;
+    void SetBoxSize(const glm::vec3& size);
+
+    // Never negative; 0 when the speed is not positive or the distance is none.
+    float GetJumpDuration(float speed, const glm::vec3& startPos) const;
+};

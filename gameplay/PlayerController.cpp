@@ -1,0 +1,379 @@
+#include "gameplay/PlayerController.h"
+
+#include "core/DataManager.h"
+#include "core/GameConfig.h"
+#include "core/GameStateManager.h"
+#include "core/GameStatistics.h"
+#include "core/StageData.h"
+#include "gameplay/InputController.h"
+#include "gameplay/NoteComponent.h"
+#include "gameplay/PlayerMoveController.h"
+#include "gameplay/RoadController.h"
+#include "gameplay/RoadPiece.h"
+#include "gameplay/RoadTile.h"
+#include "level/LevelManager.h"
+#include "level/LevelMaths.h"
+#include "level/TileData.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/StaticReset.h"
+#include "platform/input/EventSystem.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/Physics.h"
+#include "platform/tween/TweenManager.h"
+#include "ui/UIProcess.h"
+
+#include <glm/geometric.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <span>
+
+namespace {
+
+const bool registered = [] {
+    engine::StaticReset::Register(&PlayerController::ResetStatics);
+    return true;
+}();
+
+constexpr const char* Tag = "PlayerController";
+constexpr const char* TouchPanelName = "TouchPanel";
+
+bool IsInState(GameState state) { return GameStateManager::CurrentState() == state; }
+
+int LevelLastIndex() {
+    const LevelMap* map = LevelManager::GetLevelMap();
+    if (map == nullptr) map = LevelMaths::workingMap;
+    return map ? map->levelLastIndex() : 0;
+}
+
+bool IsActionNote(NoteObjectType type) {
+    const int value = static_cast<int>(type);
+    return (value >= static_cast<int>(NoteObjectType::X1S) && value <= static_cast<int>(NoteObjectType::CP2)) ||
+           type == NoteObjectType::X1L || type == NoteObjectType::X1N;
+}
+
+bool IsObstacleNote(NoteObjectType type) {
+    const int value = static_cast<int>(type);
+    return value >= static_cast<int>(NoteObjectType::O1S) && value <= static_cast<int>(NoteObjectType::O2R);
+}
+
+}  // namespace
+
+void PlayerController::ResetStatics() {
+    (void)registered;
+    OnPlayerHitSuccess.Clear();
+    OnPlayerStateChanged.Clear();
+    OnPlayerMove.Clear();
+    OnPlayerMoveStateProcessAction.Clear();
+    OnPlayerMoveStateUpdate.Clear();
+    levelCalls = {};
+    current.Reset();
+}
+
+// --- the running level's calls ------------------------------------------------
+
+void PlayerController::GameOver(int index) {
+    if (levelCalls.gameOver) levelCalls.gameOver(index);
+    else LevelManager::GameOver(index);
+}
+
+void PlayerController::GameComplete() {
+    if (levelCalls.gameComplete) levelCalls.gameComplete();
+    else LevelManager::GameComplete();
+}
+
+int PlayerController::GetStartIndex(float attime) {
+    return levelCalls.getStartIndex ? levelCalls.getStartIndex(attime) : LevelManager::GetStartIndex(attime);
+}
+
+void PlayerController::SetCollectedStarIndex(int index) {
+    if (levelCalls.setCollectedStarIndex) levelCalls.setCollectedStarIndex(index);
+    else LevelManager::SetCollectedStarIndex(index);
+}
+
+// --- lifecycle ----------------------------------------------------------------
+
+void PlayerController::OnCreated() {
+    ObjectBase::OnCreated();
+    current = this;
+    InputController::OnPressEvent.Add(*this, [this](glm::vec2 position) { OnPointerDown(position); });
+    InputController::OnReleaseEvent.Add(*this, [this](glm::vec2 position) { OnPointerUp(position); });
+    InputController::OnDragEvent.Add(*this,
+                                     [this](glm::vec2 position, glm::vec2 delta) { OnPointer(position, delta); });
+    OnPlayerMoveStateProcessAction.Add(*this, [this](glm::vec3 position, RoadTile* tile, bool enter) {
+        OnPlayerMoveStateProcess(position, tile, enter);
+    });
+}
+
+void PlayerController::OnFirstFrame() {
+    SetState(ObjectState::None);
+    LastState = ObjectState::None;
+}
+
+void PlayerController::OnDestroyed() {
+    if (current.Get() == this) current.Reset();
+}
+
+void PlayerController::Handle_StateChanged(ObjectState value) {
+    switch (value) {
+        case ObjectState::Idle:
+            if (moveController != nullptr) moveController->HideRender(false);
+            break;
+        case ObjectState::DoActionPerfectLeft:
+        case ObjectState::DoActionPerfectRight:
+        case ObjectState::DoActionNormalLeft:
+        case ObjectState::DoActionNormalRight: SetState(ObjectState::DoAction); break;
+        case ObjectState::Victory:
+        case ObjectState::Die:
+            if (moveController != nullptr) moveController->HideRender(true);
+            break;
+        case ObjectState::Init:
+            if (moveController != nullptr) moveController->HideRender(false);
+            ResetOffset();
+            SetState(ObjectState::Idle);
+            PlayerMoveController::outOfRoad = false;
+            break;
+        default: break;
+    }
+    OnPlayerStateChanged.Invoke(static_cast<int>(value));
+}
+
+// --- driving the body ---------------------------------------------------------
+
+glm::vec3 PlayerController::BodyPosition() const {
+    return moveController != nullptr ? moveController->transform().position() : transform().position();
+}
+
+void PlayerController::SetSpeed(float value) {
+    speed = value;
+    if (moveController != nullptr) moveController->Speed = value;
+}
+
+void PlayerController::SetStartPosition(const glm::vec3& position) {
+    if (moveController == nullptr) return;
+    moveController->gameObject().SetActive(true);
+    moveController->UpdatePosition(position, transform().forward());
+    RestartSweep();
+}
+
+void PlayerController::FixXdelta(float x, bool lock) {
+    isFixDeltaX = lock;
+    if (moveController == nullptr) return;
+    PlayerMoveController* body = moveController;
+    fixTween.Kill();
+    fixTween = engine::TweenManager::To([body] { return body->right.x; }, [body](float v) { body->right.x = v; }, x,
+                                        0.5f)
+                   .SetTarget(body);
+}
+
+MoveType PlayerController::moveType() const {
+    return moveController != nullptr ? moveController->State() : MoveType::None;
+}
+
+void PlayerController::SetMoveType(MoveType type) {
+    if (moveController != nullptr) moveController->SetState(type);
+}
+
+void PlayerController::ResetOffset() {
+    if (moveController == nullptr) return;
+    moveController->right = glm::vec3(0.0f);
+    moveController->Reset();
+    RestartSweep();
+}
+
+void PlayerController::UpdatePlayer(float attime, float deltaTime, int ballState) {
+    if (State() == ObjectState::Victory || moveController == nullptr) return;
+    if (ballState == 2 || ballState == 3) {
+        MovePosition = LevelMaths::GetPositionAttime(attime);
+        moveController->UpdateMove(MovePosition, 0.0f);
+        OnPlayerMove.Invoke(MovePosition);
+    } else if (ballState == 4) {
+        MoveOnBonusRoad(deltaTime);
+    }
+}
+
+void PlayerController::MoveOnBonusRoad(float deltaTime) {
+    const glm::vec3 body = BodyPosition();
+    bool done = false;
+    speed = LevelMaths::GetBonusRoadSpeed(body, done);
+    if (done) {
+        GameComplete();
+        SetState(ObjectState::Victory);
+        return;
+    }
+    const glm::vec3 direction = LevelMaths::configs.feverDirection;
+    const float length = glm::length(direction);
+    const glm::vec3 unit = length > 0.0f ? direction / length : glm::vec3(0.0f, 0.0f, 1.0f);
+    const glm::vec3 p = body + unit * speed * deltaTime;
+    MovePosition = glm::vec3(0.0f, p.y, p.z);
+    moveController->UpdateMove(MovePosition, p.y - body.y);
+}
+
+bool PlayerController::isPauseable() const {
+    if (!IsInState(GameState::Play)) return false;
+    const float songTime = LevelManager::GetRealtime();
+    if (!(songTime < LevelManager::levelTimeEnd() && songTime > 0.05f)) return false;
+    if (!(BodyPosition().y > RoadController::PreDeathHeight)) return false;
+    const auto stage = DataManager::CurrentStage();
+    if (stage == nullptr || stage->index != 0) return false;
+    const float process = GameStatistics::Process();
+    const float threshold = LevelMaths::Config().gameShowTutorialControl();
+    if (!(process < threshold)) return false;
+    engine::Log::InfoF(Tag, "isPauseable: {} {}", process, threshold);
+    return true;
+}
+
+// --- touches ------------------------------------------------------------------
+
+void PlayerController::OnPointerDown(glm::vec2 /*position*/) {
+    if (!IsInState(GameState::Ready) && !IsInState(GameState::Pause)) return;
+    const engine::EventSystem* events = engine::EventSystem::Current();
+    const engine::GameObject* selected = events ? events->currentSelectedGameObject() : nullptr;
+    // A press on a HUD button must never start or resume play.
+    if (selected != nullptr && selected->name() == TouchPanelName) GameStateManager::Play();
+}
+
+void PlayerController::OnPointerUp(glm::vec2 /*position*/) {
+    if (moveController == nullptr || moveController->isAuto()) return;
+    if (isPauseable()) GameStateManager::Pause();
+    moveController->MoveDeltaX(0.0f);
+}
+
+void PlayerController::OnPointer(glm::vec2 /*position*/, glm::vec2 delta) {
+    if (moveController == nullptr || moveController->isAuto()) return;
+    Hold(delta);
+}
+
+void PlayerController::Hold(glm::vec2 delta) {
+    if (moveController == nullptr || isFixDeltaX) return;
+    const float local = transform().InverseTransformPoint(BodyPosition()).x;
+    const float next = local + delta.x;
+    // A step past the edge is dropped whole, not clipped to the edge.
+    if (next >= -dragXSize && next < dragXSize) moveController->MoveDeltaX(delta.x);
+}
+
+// --- contacts -----------------------------------------------------------------
+
+void PlayerController::OnFixedStep() { DetectContacts(); }
+
+void PlayerController::RestartSweep() {
+    hasLastSweep = false;
+    if (moveController != nullptr) moveController->RestartSweep();
+}
+
+void PlayerController::DetectContacts() {
+    const glm::vec3 now = BodyPosition();
+    const glm::vec3 from = lastSweep;
+    const bool sweep = hasLastSweep;
+    lastSweep = now;
+    hasLastSweep = true;
+    // Notes passed while paused stay untouched.
+    if (!IsInState(GameState::Play)) return;
+    sweepContacts.fill(nullptr);
+    const float distance = glm::distance(from, now);
+    const float depth = boxSize.z;
+    if (!sweep || distance > MaxSweep || !(depth > 0.0f)) {
+        ContactAt(now, 0);
+        return;
+    }
+    // A long frame carries the ball further than the box is deep: query every
+    // box depth of the way so that no note or obstacle is skipped.
+    const int pieces = std::clamp(static_cast<int>(std::ceil(distance / depth)), 1, MaxSweepPieces);
+    int contacted = 0;
+    for (int i = 1; i <= pieces && IsInState(GameState::Play); ++i) {
+        contacted = ContactAt(from + (now - from) * (static_cast<float>(i) / static_cast<float>(pieces)), contacted);
+    }
+}
+
+int PlayerController::ContactAt(const glm::vec3& position, int contactedSoFar) {
+    if (DetectNote(position, cacheNoteComponent) != ContactResult::Hit) return contactedSoFar;
+    int contacted = contactedSoFar;
+    for (NoteComponent* note : cacheNoteComponent) {
+        if (note == nullptr || note->State() >= ObjectState::End) continue;
+        const auto seenEnd = sweepContacts.begin() + contacted;
+        if (std::find(sweepContacts.begin(), seenEnd, note) != seenEnd) continue;
+        if (contacted < static_cast<int>(sweepContacts.size())) sweepContacts[static_cast<std::size_t>(contacted++)] = note;
+        NoteContact(*note);
+    }
+    return contacted;
+}
+
+ContactResult PlayerController::DetectNote(const glm::vec3& position,
+                                           std::array<NoteComponent*, ContactCapacity>& notes) {
+    noteCollider.fill(nullptr);
+    notes.fill(nullptr);
+    const int found = engine::Physics::OverlapBox(position + boxOffset, boxSize * 0.5f,
+                                                  std::span<engine::Collider*>(noteCollider), transform().rotation(),
+                                                  layerMask);
+    bool live = false;
+    for (int i = 0; i < found && i < ContactCapacity; ++i) {
+        engine::Collider* collider = noteCollider[static_cast<std::size_t>(i)];
+        NoteComponent* note = collider ? collider->gameObject().GetComponent<NoteComponent>() : nullptr;
+        notes[static_cast<std::size_t>(i)] = note;
+        // A finished note still lying under the ball never counts again.
+        if (note != nullptr && note->State() < ObjectState::End) live = true;
+    }
+    return live ? ContactResult::Hit : ContactResult::None;
+}
+
+void PlayerController::NoteContact(NoteComponent& note) {
+    RoadTile* tile = note.tileHolder.Get();
+    const RoadPiece* piece = tile ? tile->parent.Get() : nullptr;
+    const int segmentIndex = piece && piece->data ? piece->data->segmentIndex : 0;
+    lastContactSegmentIndex = segmentIndex;
+    const float perfectRange = moveController ? moveController->Configs().perfectRange : LevelMaths::configs.perfectRange;
+    bool isPerfect = std::abs(BodyPosition().x - note.Position().x) < perfectRange;
+    if (note.Type() != NoteObjectType::START) {
+        if (piece != nullptr && segmentIndex < LevelLastIndex()) {
+            if (tile->data != nullptr) SetMoveType(tile->data->moveType);
+            const glm::vec3 visual = moveController ? moveController->SubPosition() : BodyPosition();
+            OnPlayerMoveStateProcessAction.Invoke(visual, tile, true);
+        }
+        if (IsDiamond(note.Type())) isPerfect = true;
+        OnPlayerHitSuccess.Invoke(segmentIndex, note, isPerfect);
+    }
+    ApplyNoteType(note, segmentIndex, isPerfect);
+    note.HitTaken(BodyPosition(), static_cast<int>(playerActionState), 1.0f,
+                  isPerfect ? ObjectState::DoActionPerfectLeft : ObjectState::DoActionNormalLeft);
+}
+
+void PlayerController::ApplyNoteType(NoteComponent& note, int segmentIndex, bool isPerfect) {
+    const NoteObjectType type = note.Type();
+    if (IsActionNote(type)) {
+        SetState(isPerfect ? ObjectState::DoActionPerfectLeft : ObjectState::DoActionNormalLeft);
+        SetState(ObjectState::PreAction);
+    } else if (type == NoteObjectType::X1D || type == NoteObjectType::XDR) {
+        GameStatistics::CoinEarn += 1;
+    } else if (IsObstacleNote(type)) {
+        GameOver(segmentIndex);
+    } else if (type == NoteObjectType::X1Star) {
+        CollectStar(note);
+    }
+}
+
+void PlayerController::CollectStar(NoteComponent& note) {
+    GameStatistics::SetStars(GameStatistics::Stars() + 1);
+    const RoadTile* tile = note.tileHolder.Get();
+    const float attime = tile && tile->data ? tile->data->attime : note.attime;
+    const int starIndex = GetStartIndex(attime);
+    if (starIndex < 0) return;
+    UIProcess::SetStar(starIndex);
+    SetCollectedStarIndex(starIndex);
+}
+
+void PlayerController::ItemContactProcess(NoteComponent& note) { note.SetState(ObjectState::Die); }
+
+void PlayerController::ObstaclesContact() { SetState(ObjectState::Die); }
+
+void PlayerController::OnPlayerMoveStateProcess(glm::vec3 /*position*/, RoadTile* tile, bool enter) {
+    if (tile == nullptr || tile->data == nullptr) return;
+    const float duration = tile->data->endTime - LevelManager::GetRealtime();
+    switch (tile->data->ActionType()) {
+        case TileActionType::MoveForward:
+            if (tile->State() == ObjectState::Die) OnPlayerMoveStateUpdate.Invoke(enter ? MoveType::Idle : MoveType::Run, duration);
+            break;
+        case TileActionType::None: OnPlayerMoveStateUpdate.Invoke(tile->data->moveType, duration); break;
+        default: break;
+    }
+}

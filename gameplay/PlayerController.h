@@ -1,0 +1,119 @@
+#pragma once
+#include "gameplay/ContactResult.h"
+#include "gameplay/ObjectBase.h"
+#include "gameplay/PlayerActionState.h"
+#include "level/MoveType.h"
+#include "platform/engine/Event.h"
+#include "platform/engine/Handle.h"
+#include "platform/physics/LayerMask.h"
+#include "platform/tween/TweenHandle.h"
+
+#include <glm/vec2.hpp>
+#include <glm/vec3.hpp>
+
+#include <array>
+#include <functional>
+
+namespace engine {
+class Collider;
+}
+class NoteComponent;
+class PlayerMoveController;
+class RoadTile;
+
+// The ball as the game sees it: touch turns into play, pause and steering;
+// the song clock drives the body; each physics step judges the notes met.
+class PlayerController : public ObjectBase {
+public:
+    static constexpr int ContactCapacity = 2;
+    // A sweep longer than this is a placement, not a run.
+    static constexpr float MaxSweep = 12.0f;
+    // Enough pieces for a long hitch at full speed; beyond it a sweep thins out.
+    static constexpr int MaxSweepPieces = 32;
+
+    // (segmentIndex, note, isPerfect) for every contacted note but START.
+    static inline engine::Event<int, NoteComponent&, bool> OnPlayerHitSuccess;
+    static inline engine::Event<int> OnPlayerStateChanged;
+    static inline engine::Event<glm::vec3> OnPlayerMove;
+    static inline engine::Event<glm::vec3, RoadTile*, bool> OnPlayerMoveStateProcessAction;
+    static inline engine::Event<MoveType, float> OnPlayerMoveStateUpdate;
+
+    // The running level's calls; empty ones go to the level itself. Tests
+    // replace them to watch the ball's verdicts.
+    struct LevelCalls {
+        std::function<void(int)> gameOver;
+        std::function<void()> gameComplete;
+        std::function<int(float)> getStartIndex;
+        std::function<void(int)> setCollectedStarIndex;
+    };
+    static inline LevelCalls levelCalls;
+    static void GameOver(int index);
+    static void GameComplete();
+    static int GetStartIndex(float attime);
+    static void SetCollectedStarIndex(int index);
+
+    // Scene values.
+    PlayerMoveController* moveController = nullptr;
+    engine::LayerMask layerMask = engine::LayerMask::Everything();
+    glm::vec3 boxSize{1.0f, 1.0f, 0.5f};
+    glm::vec3 boxOffset{0.0f, 0.5f, 0.0f};
+    float dragXSize = 2.5f;
+
+    // The run.
+    float speed = 0.0f;
+    PlayerActionState playerActionState = PlayerActionState::HoldDrag;
+    bool isFixDeltaX = false;
+    int lastContactSegmentIndex = 0;
+    glm::vec3 MovePosition{0.0f};
+    std::array<NoteComponent*, ContactCapacity> cacheNoteComponent{};
+
+    // The one in the scene, or null.
+    static PlayerController* Current() { return current.Get(); }
+
+    void SetSpeed(float value);
+    void SetStartPosition(const glm::vec3& position);
+    void FixXdelta(float x, bool lock);
+    MoveType moveType() const;
+    void SetMoveType(MoveType type);
+    void ResetOffset();
+    void UpdatePlayer(float attime, float deltaTime, int ballState);
+    bool isPauseable() const;
+
+    ContactResult DetectNote(const glm::vec3& position, std::array<NoteComponent*, ContactCapacity>& notes);
+    void NoteContact(NoteComponent& note);
+    void ItemContactProcess(NoteComponent& note);
+    void ObstaclesContact();
+    // One physics step's contacts, swept from the previous step's body position.
+    void DetectContacts();
+    void RestartSweep();
+
+    void OnPointerDown(glm::vec2 position);
+    void OnPointerUp(glm::vec2 position);
+    void OnPointer(glm::vec2 position, glm::vec2 delta);
+    void Hold(glm::vec2 delta);
+    void OnPlayerMoveStateProcess(glm::vec3 position, RoadTile* tile, bool enter);
+
+    static void ResetStatics();
+
+protected:
+    void OnCreated() override;
+    void OnFirstFrame() override;
+    void OnFixedStep() override;
+    void OnDestroyed() override;
+    void Handle_StateChanged(ObjectState value) override;
+
+private:
+    glm::vec3 BodyPosition() const;
+    int ContactAt(const glm::vec3& position, int contactedSoFar);
+    void ApplyNoteType(NoteComponent& note, int segmentIndex, bool isPerfect);
+    void CollectStar(NoteComponent& note);
+    void MoveOnBonusRoad(float deltaTime);
+
+    static inline engine::Handle<PlayerController> current;
+    std::array<engine::Collider*, ContactCapacity> noteCollider{};
+    // Notes met during one sweep, so that overlapping pieces judge each once.
+    std::array<NoteComponent*, ContactCapacity * MaxSweepPieces> sweepContacts{};
+    glm::vec3 lastSweep{0.0f};
+    bool hasLastSweep = false;
+    engine::TweenHandle fixTween;
+};

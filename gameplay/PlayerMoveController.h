@@ -1,0 +1,120 @@
+#pragma once
+#include "core/GenericObjectBase.h"
+#include "level/JumpData.h"
+#include "level/MoveType.h"
+#include "platform/engine/Event.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Handle.h"
+#include "platform/engine/Routine.h"
+#include "platform/physics/LayerMask.h"
+
+#include <glm/vec3.hpp>
+
+#include <array>
+
+namespace engine {
+class CharacterController;
+class Collider;
+}
+class GameplayConfigs;
+class MoveActionSpot;
+class RoadSegmentData;
+
+// The ball's body: runs toward the road point of the song clock, follows the
+// steering target, falls onto the tiles or flies a jump arc, and takes the
+// jump spots the road lays out.
+class PlayerMoveController : public GenericObjectBase<MoveType> {
+public:
+    // Below the pre-death height: the running level stops streaming.
+    static inline bool outOfRoad = false;
+    // Landing point, under the body.
+    static inline engine::Event<glm::vec3> OnJumpEnd;
+
+    // Scene values. Null configs read the level maths' tuning.
+    const GameplayConfigs* configs = nullptr;
+    engine::GameObject* Render = nullptr;
+    engine::GameObject* subRender = nullptr;
+    engine::GameObject* groupFx = nullptr;
+    engine::GameObject* jumpTrailFx = nullptr;
+    engine::GameObject* jumpEndFx = nullptr;
+    engine::LayerMask groundContact = engine::LayerMask::Everything();
+    float bodyRadius = 0.5f;
+    float JumpZOffset = 0.2f;
+    glm::vec3 endDirection{0.0f, 0.2f, 1.0f};
+    float subRenderHideY = 10.0f;
+    float smoothX = 5.0f;
+    glm::vec3 scaleDown{1.2f, 0.6f, 1.2f};
+    bool _isAuto = false;
+    float autoSpeed = 10.0f;
+
+    // The run.
+    bool grounded = false;
+    glm::vec3 moveDirection{0.0f};
+    glm::vec3 moveDestination{0.0f};
+    glm::vec3 right{1.0f, 0.0f, 0.0f};
+    float Speed = 0.0f;
+    float subRenderBaseY = 0.0f;
+    glm::vec3 jumppos{0.0f};
+    float deltaz = 0.0f;
+    float currentRight = 0.0f;
+    const RoadSegmentData* target = nullptr;
+    bool isJumpEnd = false;
+    int physicContactCount = 0;
+    JumpData jumpData3D;
+    float jumpDuration = -1.0f;
+    float jumpTime = -1.0f;
+    glm::vec3 jumpStart{0.0f};
+    glm::vec3 jumpEnd{0.0f};
+    float jumpStartTime = 0.0f;
+
+    engine::CharacterController* controller() const { return characterController; }
+    const GameplayConfigs& Configs() const;
+    bool isAuto() const;
+    bool IsJumping() const { return jumpTime >= 0.0f && jumpTime <= jumpDuration; }
+    MoveActionSpot* moveActionSpot() const;
+
+    void UpdateMove(const glm::vec3& parentTransform, float offsetY);
+    void Jump(const glm::vec3& position, float duration, float startTime, bool applyOffset);
+    void MoveDeltaX(float x);
+    void SetDeltaX(float x) { right.x = x; }
+    void Reset();
+    void MoveReady();
+    void MoveHide();
+    void HideRender(bool v);
+    void JumpAnimate(float duration);
+    void MoveToEnd();
+    void UpdatePosition(const glm::vec3& pos, const glm::vec3& forward);
+    glm::vec3 RenderPosition() const;
+    glm::vec3 SubPosition() const;
+    glm::vec3 Position() const;
+
+    // One physics step's spot probe, swept from the previous probe point.
+    void ProbeSpots();
+    // Forget the sweep origin after the body was placed, so no sweep spans it.
+    void RestartSweep();
+
+    void RoadController_OnNoteTargetChanged(const RoadSegmentData* segmentData);
+
+    static void ResetStatics();
+
+protected:
+    void OnCreated() override;
+    void OnFixedStep() override;
+
+private:
+    void Steer();
+    void UpdateVertical();
+    void Land();
+    void UpdateEffects();
+    void CheckHeights();
+    bool ProbeAt(const glm::vec3& point);
+    void TakeSpot(MoveActionSpot& spot);
+    engine::Routine DelayTarget(const RoadSegmentData* segment, float delay);
+
+    engine::CharacterController* characterController = nullptr;
+    std::array<engine::Collider*, 1> contactColliders{};
+    engine::Handle<MoveActionSpot> spotFound;
+    glm::vec3 lastProbe{0.0f};
+    bool hasLastProbe = false;
+    bool deathReported = false;
+};

@@ -1,0 +1,132 @@
+#include "gameplay/RoadTemplates.h"
+
+#include "gameplay/EndFlat.h"
+#include "gameplay/MoveActionSpot.h"
+#include "gameplay/NoteComponent.h"
+#include "gameplay/PoolManager.h"
+#include "gameplay/RoadFxComponent.h"
+#include "gameplay/RoadPiece.h"
+#include "gameplay/RoadSegment.h"
+#include "gameplay/RoadTile.h"
+#include "level/NoteObjectType.h"
+#include "level/TileType.h"
+#include "platform/physics/BoxCollider.h"
+#include "platform/physics/LayerMask.h"
+
+#include <string>
+
+namespace {
+constexpr int TileTypeCount = 32;
+// Layers below this are left to the engine and the interface.
+constexpr int FirstGameLayer = 8;
+constexpr std::size_t RenderVariants = 4;
+const glm::vec3 SpotBox{1.0f, 2.0f, 0.5f};
+const glm::vec3 NoteBox{0.8f, 0.6f, 0.4f};
+const glm::vec3 EndFlatBox{5.0f, 0.6f, 2.0f};
+
+void PutOnLayer(engine::GameObject& object, const char* name) {
+    const int layer = RoadTemplates::Layer(name);
+    if (layer >= 0) object.SetLayer(layer);
+}
+
+// Only the element values the game names are made; others have no template.
+bool IsNamedElement(int type) {
+    const auto value = static_cast<NoteObjectType>(type);
+    return ParseNoteObjectType(NoteObjectTypeName(value)) == value;
+}
+}  // namespace
+
+int RoadTemplates::Layer(const char* name) { return engine::LayerMask::NameToLayer(name); }
+
+void RoadTemplates::EnsureLayers() {
+    int next = FirstGameLayer;
+    for (const char* name : {TileLayer, NoteLayer, SpotLayer}) {
+        if (Layer(name) >= 0) continue;
+        while (next < engine::LayerMask::kLayerCount && !engine::LayerMask::LayerToName(next).empty()) ++next;
+        if (next < engine::LayerMask::kLayerCount) engine::LayerMask::SetLayerName(next, name);
+    }
+}
+
+engine::GameObject* RoadTemplates::Template(const char* name, engine::GameObject& holder) {
+    return engine::GameObject::Create(name, &holder.transform());
+}
+
+engine::GameObject* RoadTemplates::TileTemplate(int type, engine::GameObject& holder) {
+    engine::GameObject* tile = engine::GameObject::Create("Tile" + std::to_string(type), &holder.transform());
+    PutOnLayer(*tile, TileLayer);
+    tile->AddComponent<RoadTile>();
+    engine::BoxCollider* box = tile->AddComponent<engine::BoxCollider>();
+    // The top face at the tile's height; SetSize fits width and length.
+    box->size = glm::vec3(1.0f, TileHeight, 1.0f);
+    box->center = glm::vec3(0.0f, -TileHeight * 0.5f, 0.0f);
+    engine::GameObject::Create(RoadTile::RenderName, &tile->transform());
+    // Hit effects of running tiles come from the effect pools.
+    RoadFxComponent* fx = tile->AddComponent<RoadFxComponent>();
+    fx->applyType = MoveType::Run;
+    fx->useCallID = true;
+    fx->fxObjects.push_back({0, ObjectState::DoActionPerfectLeft, nullptr, 0});
+    fx->fxObjects.push_back({0, ObjectState::DoActionNormalLeft, nullptr, 0});
+    return tile;
+}
+
+engine::GameObject* RoadTemplates::NoteTemplate(int type, engine::GameObject& holder) {
+    const auto element = static_cast<NoteObjectType>(type);
+    engine::GameObject* note = engine::GameObject::Create("Note" + NoteObjectTypeName(element), &holder.transform());
+    PutOnLayer(*note, NoteLayer);
+    note->AddComponent<NoteComponent>()->info.type = element;
+    engine::BoxCollider* box = note->AddComponent<engine::BoxCollider>();
+    box->size = NoteBox;
+    box->center = glm::vec3(0.0f, NoteBox.y * 0.5f, 0.0f);
+    box->isTrigger = true;
+    engine::GameObject::Create(NoteComponent::RenderName, &note->transform());
+    return note;
+}
+
+void RoadTemplates::Build(PoolManager& pools, engine::GameObject& holder) {
+    EnsureLayers();
+    holder.SetActive(false);
+    pools.roadSegmentTemplate = Template("RoadSegment", holder);
+    pools.roadSegmentTemplate->AddComponent<RoadSegment>();
+    pools.roadPieceTemplate = Template("RoadPiece", holder);
+    pools.roadPieceTemplate->AddComponent<RoadPiece>();
+    engine::GameObject* spot = Template("JumpSpot", holder);
+    PutOnLayer(*spot, SpotLayer);
+    engine::BoxCollider* spotBox = spot->AddComponent<engine::BoxCollider>();
+    spotBox->size = SpotBox;
+    spotBox->isTrigger = true;
+    spot->AddComponent<MoveActionSpot>();
+    pools.jumpPointTemplate = spot;
+    for (int t = 1; t <= TileTypeCount; ++t) {
+        const auto type = static_cast<TileType>(t);
+        pools.tileObjectDatas.data.push_back({std::string(TileTypeName(type)), type, TileTemplate(t, holder)});
+    }
+    for (int e = 0; e < ElementLimit; ++e) {
+        if (!IsNamedElement(e)) continue;
+        pools.noteObjectDatas.noteShapeDatas.emplace_back(static_cast<NoteObjectType>(e), NoteTemplate(e, holder));
+    }
+    for (std::size_t i = 0; i < RenderVariants; ++i) {
+        pools.squareRender[i] = engine::GameObject::Create("Square" + std::to_string(i), &holder.transform());
+        pools.circleRender[i] = engine::GameObject::Create("Circle" + std::to_string(i), &holder.transform());
+    }
+    pools.tileIcons[0] = Template("JumpFace", holder);
+    pools.tileIcons[1] = Template("ForwardFace", holder);
+}
+
+engine::GameObject* RoadTemplates::CreateEndFlat(engine::Transform* parent) {
+    EnsureLayers();
+    engine::GameObject* flat = engine::GameObject::Create("EndFlat", parent);
+    // The flat's own road object: it survives being met, the level ends there.
+    engine::GameObject* own = engine::GameObject::Create("EndNote", &flat->transform());
+    PutOnLayer(*own, NoteLayer);
+    NoteComponent* note = own->AddComponent<NoteComponent>();
+    note->info.type = NoteObjectType::END;
+    note->noteNeverDie = true;
+    note->dieGC = false;
+    engine::BoxCollider* box = own->AddComponent<engine::BoxCollider>();
+    box->size = EndFlatBox;
+    box->isTrigger = true;
+    engine::GameObject::Create(NoteComponent::RenderName, &own->transform());
+    engine::GameObject::Create(EndFlat::EndFxName, &flat->transform())->SetActive(false);
+    flat->AddComponent<EndFlat>();
+    return flat;
+}

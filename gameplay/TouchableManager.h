@@ -1,0 +1,31 @@
+#pragma once
+#include "platform/engine/Component.h"
+#include "platform/engine/Handle.h"
+
+#include <glm/vec3.hpp>
+
+#include <vector>
+
+class TouchableObject;
+
+// Reaches every destructible scenery object below it at once.
+class TouchableManager : public engine::Component {
+public:
+    // The last created instance.
+    static TouchableManager* Instance();
+
+    void Init();
+    void ResetEnvironment();
+    void Explotion(float force, const glm::vec3& position, float radius);
+
+    const std::vector<engine::Handle<TouchableObject>>& objects() const { return touchables; }
+
+    static void ResetStatics();
+
+protected:
+    void OnCreated() override;
+
+private:
+    std::vector<engine::Handle<TouchableObject>> touchables;
+    static inline engine::Handle<TouchableManager> instance;
+};
