@@ -7,6 +7,9 @@
 #include "core/GameStatistics.h"
 #include "level/LevelManager.h"
 #include "level/LevelMaths.h"
+#include "level/RoadPieceData.h"
+#include "level/RoadSegmentData.h"
+#include "level/TileData.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/Log.h"
 
@@ -79,13 +82,43 @@ void PlaySession::Finish(int code) {
     engine::Application::Instance().RequestQuit();
 }
 
+namespace {
+
+// Notes the ball is meant to land on or collect: the action notes and the diamonds.
+bool IsTargetNote(NoteObjectType type) {
+    const int value = static_cast<int>(type);
+    return (value >= static_cast<int>(NoteObjectType::X1S) && value <= static_cast<int>(NoteObjectType::CP2)) ||
+           type == NoteObjectType::X1L || type == NoteObjectType::X1N || type == NoteObjectType::X1D ||
+           (value >= static_cast<int>(NoteObjectType::X2D) && value <= static_cast<int>(NoteObjectType::XDR));
+}
+
+bool HasTargetNote(const RoadSegmentData& segment) {
+    for (const auto& piece : segment.pieceDatas) {
+        if (!piece) continue;
+        for (const auto& tile : piece->tiles)
+            if (tile && IsTargetNote(tile->element)) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+// Counted by segment, as the level counts its perfect share: a segment with
+// notes to take counts once, and is perfect when it was taken perfectly.
 std::string PlaySession::ResultLine() const {
     int perfect = 0;
     int notes = 0;
-    if (const LevelManager* level = LevelManager::Instance()) {
-        perfect = static_cast<int>(std::count(level->noteHitResults.begin(), level->noteHitResults.end(), true));
-        if (const LevelMap* map = LevelManager::GetLevelMap(); map && map->startPointSegment && map->endPointSegment)
-            notes = std::max(0, map->endPointSegment->index - map->startPointSegment->index + 1);
+    const LevelManager* level = LevelManager::Instance();
+    const LevelMap* map = LevelManager::GetLevelMap();
+    if (level && map && map->startPointSegment && map->endPointSegment) {
+        for (const auto& segment : map->roadDatas) {
+            if (!segment || segment->index < map->startPointSegment->index ||
+                segment->index >= map->endPointSegment->index || !HasTargetNote(*segment))
+                continue;
+            ++notes;
+            const auto at = static_cast<std::size_t>(segment->index);
+            if (at < level->noteHitResults.size() && level->noteHitResults[at]) ++perfect;
+        }
     }
     return fmt::format("result state={} score={} stars={} perfect={} notes={} accuracy={}",
                        ToString(GameStateManager::CurrentState()), std::max(0, GameStatistics::Score()),

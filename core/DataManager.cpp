@@ -37,6 +37,10 @@ const bool registered = [] {
 }();
 
 constexpr const char* BuiltInStageList = "stage_list.csv";
+// Every stage with every track it ships, as stage records in the save's
+// format; the stage list above, which carries only Easy and Hard tracks,
+// stands in when the asset is not packaged.
+constexpr const char* BuiltInStageCatalogue = "tuning/stage_datas.json";
 constexpr const char* TestFTUEKey = "isTestFTUE";
 constexpr std::size_t maxBuiltInBytes = StageDatasExtension::maxTextBytes;
 
@@ -100,17 +104,45 @@ void DataManager::SetIsTestFTUE(bool value) {
     engine::Preferences::Save();
 }
 
-std::shared_ptr<StageDatas> DataManager::BuiltInStages() {
-    if (stageDatas) return stageDatas;
-    stageDatas = std::make_shared<::StageDatas>();
+namespace {
+
+// False when the asset is missing or unreadable; a damaged one is logged.
+bool ReadStageCatalogue(StageDatas& stages) {
+    const std::string path = engine::Paths::resourcesPath() + "/" + BuiltInStageCatalogue;
+    if (!engine::FileSystem::Exists(path)) return false;
+    std::string error;
+    const auto text = engine::FileSystem::ReadAll(path, SaveSerializer::maxFileBytes, &error);
+    std::vector<std::string> problems;
+    const std::unique_ptr<GameData> records = text ? SaveSerializer::FromText(*text, &error, &problems) : nullptr;
+    if (!records || records->stages.empty()) {
+        engine::Log::ErrorF("DataManager", "Built-in stage catalogue {} unreadable: {}", path,
+                            records ? "no stages" : error);
+        return false;
+    }
+    for (const std::string& problem : problems) engine::Log::WarningF("DataManager", "{}: {}", path, problem);
+    for (const auto& stage : records->stages) {
+        if (stage && !stage->id.empty()) stages.list.push_back(stage);
+    }
+    return !stages.list.empty();
+}
+
+void ReadStageList(StageDatas& stages) {
     const std::string path = engine::Paths::resourcesPath() + "/" + BuiltInStageList;
     std::string error;
     const auto text = engine::FileSystem::ReadAll(path, maxBuiltInBytes, &error);
     if (!text) {
         engine::Log::ErrorF("DataManager", "Built-in stage list {} unreadable: {}", path, error);
-        return stageDatas;
+        return;
     }
-    StageDatasExtension::TryParseStage(*text, stageDatas->list);
+    StageDatasExtension::TryParseStage(*text, stages.list);
+}
+
+}  // namespace
+
+std::shared_ptr<StageDatas> DataManager::BuiltInStages() {
+    if (stageDatas) return stageDatas;
+    stageDatas = std::make_shared<::StageDatas>();
+    if (!ReadStageCatalogue(*stageDatas)) ReadStageList(*stageDatas);
     stageDatas->UpdateIndex();
     return stageDatas;
 }

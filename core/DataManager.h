@@ -34,8 +34,9 @@ public:
     // Whole seconds after the last save from which a start counts a new session.
     static constexpr long long NewSessionSeconds = 900;
 
-    // Settings. The built-in catalogues are read from the packaged
-    // "stage_list.csv" and a default ball when none is assigned.
+    // Settings. When none is assigned, the built-in song catalogue is read
+    // from the packaged catalogue asset (or "stage_list.csv" without one)
+    // and the ball catalogue is a default ball.
     engine::Handle<UIManager> uiManager;
     std::shared_ptr<ConfigData> configData = std::make_shared<ConfigData>();
     std::shared_ptr<::StageDatas> stageDatas;

@@ -73,6 +73,15 @@ bool Fail(const std::string& reason) {
     return false;
 }
 
+// A list line holds an Easy and a Hard track only, so it cannot take away
+// a Medium or Expert track whose note file the game ships.
+bool IsPackagedBeyondList(const StageData& stage, const TrackData& track) {
+    const LevelMode mode = track.levelMode();
+    if (mode == LevelMode::Easy || mode == LevelMode::Hard) return false;
+    const std::string notes = stage.midiType == MidiType::Default ? ".mid" : ".bin";
+    return StageDatasExtension::PackagedExists("tracks/" + stage.id + "_" + std::string(ToString(mode)) + notes);
+}
+
 void ReadEasyTrack(const Cells& cells, StageData& stage) {
     auto track = std::make_shared<TrackData>(LevelMode::Easy);
     const std::string fileId = stage.id + "_Easy";
@@ -256,9 +265,12 @@ void StageDatasExtension::TakePublished(StageData& stage, const StageData& publi
         own->urlMid = track->urlMid;
         own->urlLevel = track->urlLevel;
     }
-    // Trimmed by mode: a track the list does not have goes, whatever its place.
+    // Trimmed by mode: a track the list does not have goes, whatever its
+    // place, except a packaged one of a mode no list line can carry.
     if (stage.trackDatas.size() <= published.trackDatas.size()) return;
-    std::erase_if(stage.trackDatas, [&modes](const auto& track) { return !track || !modes.contains(track->levelMode()); });
+    std::erase_if(stage.trackDatas, [&](const auto& track) {
+        return !track || (!modes.contains(track->levelMode()) && !IsPackagedBeyondList(stage, *track));
+    });
     std::stable_sort(stage.trackDatas.begin(), stage.trackDatas.end(),
                      [](const auto& a, const auto& b) { return a->levelMode() < b->levelMode(); });
 }

@@ -41,7 +41,8 @@ public:
     // Takes the published terms and addresses into the catalogue, adds new
     // stages and removes the ones the list lacks (own songs stay). Progress
     // is never touched: a removed stage with progress is kept aside and comes
-    // back when a later list has it again.
+    // back when a later list has it again. A stage keeps its packaged Medium
+    // and Expert tracks, which no list line can carry.
     static void UpdateStageToDatas(const StageList& cloudList, StageDatas& buildInData);
 
     // Packaged content under the resources folder that exists and is not empty.

@@ -77,7 +77,10 @@ void PlayerMoveController::UpdateMove(const glm::vec3& parentTransform, float of
     moveDestination = glm::vec3(parentTransform.x, body.y + offsetY, parentTransform.z);
     UpdateVertical();
     const float dt = engine::Time::deltaTime();
-    currentRight = Lerp01(body.x, right.x, dt * smoothX);
+    // The automatic player follows its own steering at its own, stiffer rate,
+    // so that it is in the note's lane by the time it lands.
+    const float lateralRate = isAuto() ? std::max(smoothX, autoSpeed) : smoothX;
+    currentRight = Lerp01(body.x, right.x, dt * lateralRate);
     moveDirection = (moveDestination - body) + glm::vec3(currentRight, 0.0f, 0.0f);
     if (characterController != nullptr && characterController->isActiveAndEnabled()) {
         characterController->Move(moveDirection);

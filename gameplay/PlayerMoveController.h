@@ -45,7 +45,7 @@ public:
     float smoothX = 5.0f;
     glm::vec3 scaleDown{1.2f, 0.6f, 1.2f};
     bool _isAuto = false;
-    float autoSpeed = 10.0f;
+    float autoSpeed = 30.0f;
 
     // The run.
     bool grounded = false;

@@ -11,6 +11,7 @@
 #include "level/NoteObjectType.h"
 #include "level/TileType.h"
 #include "platform/physics/BoxCollider.h"
+#include "gameplay/TileMoveForward.h"
 #include "platform/physics/LayerMask.h"
 
 #include <string>
@@ -66,6 +67,9 @@ engine::GameObject* RoadTemplates::TileTemplate(int type, engine::GameObject& ho
     fx->useCallID = true;
     fx->fxObjects.push_back({0, ObjectState::DoActionPerfectLeft, nullptr, 0});
     fx->fxObjects.push_back({0, ObjectState::DoActionNormalLeft, nullptr, 0});
+    // Sliding floors move along under the ball.
+    if (TileTypeName(static_cast<TileType>(type)).find("_M1_") != std::string_view::npos)
+        tile->AddComponent<TileMoveForward>();
     return tile;
 }
 

@@ -1,12 +1,20 @@
-// The packaged songs: every stage of the built-in list loads with the game's
-// own readers, its modes grow denser from Easy up, the road notes sit on
-// onsets of the rendered audio, and the Hard level files fit their notes.
+// The packaged songs: the built-in catalogue lists every mode of every
+// stage and each of its tracks loads with the game's own loaders, the
+// published stage list merges without losing a mode, the modes grow denser
+// from Easy up, the road notes sit on onsets of the rendered audio, and the
+// Hard level files fit their notes.
+#include "content/FileExtend.h"
+#include "content/LoadGameContent.h"
 #include "content/MidiHelper.h"
 #include "content/MidiUtils.h"
 #include "content/ResourceFinder.h"
+#include "content/TextAsset.h"
+#include "core/DataManager.h"
+#include "core/StageDatas.h"
 #include "core/StageDatasExtension.h"
 #include "level/LevelGenerateExtention.h"
 #include "platform/audio/AudioDecoder.h"
+#include "platform/engine/GameObject.h"
 #include "platform/engine/Paths.h"
 #include "platform/media/ChartReader.h"
 #include "platform/media/MidiFile.h"
@@ -17,11 +25,15 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -29,13 +41,10 @@ namespace {
 
 namespace fs = std::filesystem;
 using Velora::Data::StageData;
+using Velora::Data::TrackData;
 
 constexpr std::array<const char*, 4> Modes = {"Easy", "Medium", "Hard", "Expert"};
 constexpr float OnsetTolerance = 0.03f;
-// The detector is generic: where a kick, a bass note and the lead start
-// together it may place the onset a little early, or merge it into its
-// neighbour. The road notes of every packaged song land on it almost always.
-constexpr double MinOnsetShare = 0.97;
 
 fs::path Resources() { return fs::path(GAME_RESOURCES_DIR); }
 
@@ -112,6 +121,18 @@ std::shared_ptr<Velora::Data::TrackData> HardTrack(const StageData& stage) {
     return nullptr;
 }
 
+std::vector<LevelMode> ModesOfTracks(const StageData& stage) {
+    std::vector<LevelMode> modes;
+    for (const auto& track : stage.trackDatas) modes.push_back(track->levelMode());
+    return modes;
+}
+
+// The packaged resource a track address names, as the loaders resolve it:
+// empty is the given default, a bare name is a packaged file.
+std::string Packaged(const std::string& url, const std::string& byDefault) { return url.empty() ? byDefault : url; }
+
+// The stage list as published (the packaged CSV) and the catalogue the data
+// manager builds into the game.
 class BuiltinContentTest : public GameTest {
 protected:
     void SetUp() override {
@@ -120,6 +141,10 @@ protected:
         const auto text = engine::FileSystem::ReadAll((Resources() / "stage_list.csv").string(), 1u << 20, nullptr);
         ASSERT_TRUE(text.has_value());
         ASSERT_TRUE(StageDatasExtension::TryParseStage(*text, stages));
+        engine::GameObject* managers = engine::GameObject::Create("Managers");
+        dataManager = managers->AddComponent<DataManager>();
+        catalogue = dataManager->BuiltInStages();
+        ASSERT_NE(catalogue, nullptr);
     }
 
     std::vector<std::string> ModesOf(const StageData& stage) const {
@@ -131,6 +156,8 @@ protected:
     }
 
     StageDatasExtension::StageList stages;
+    DataManager* dataManager = nullptr;
+    std::shared_ptr<StageDatas> catalogue;
 };
 
 TEST_F(BuiltinContentTest, ListHoldsSixPublishedStagesWithVariedUnlockTerms) {
@@ -269,20 +296,191 @@ TEST_F(BuiltinContentTest, LevelFilesReadWithOneSegmentPerMainNoteAtItsTime) {
     }
 }
 
-class BuiltinAudioTest : public BuiltinContentTest {
+TEST_F(BuiltinContentTest, CatalogueHoldsTheListedStagesWithEveryModeTheyShip) {
+    ASSERT_EQ(catalogue->list.size(), stages.size());
+    for (std::size_t i = 0; i < stages.size(); ++i) {
+        const StageData& built = *catalogue->list[i];
+        const StageData& listed = *stages[i];
+        SCOPED_TRACE(listed.id);
+        EXPECT_EQ(built.id, listed.id);
+        EXPECT_EQ(built.index, listed.index);
+        EXPECT_EQ(built.name, listed.name);
+        EXPECT_EQ(built.description, listed.description);
+        EXPECT_EQ(built.idThumb, listed.idThumb);
+        EXPECT_EQ(built.isPublish, listed.isPublish);
+        EXPECT_EQ(built.midiType, listed.midiType);
+        EXPECT_EQ(built.unlockType, listed.unlockType);
+        EXPECT_EQ(built.unlockPrice, listed.unlockPrice);
+        std::vector<LevelMode> shipped;
+        for (const std::string& mode : ModesOf(listed)) shipped.push_back(*ParseEnum<LevelMode>(mode));
+        EXPECT_EQ(ModesOfTracks(built), shipped);
+        // The tracks a list line carries are the same in both.
+        for (const auto& track : listed.trackDatas) {
+            const auto own = built.getTrack(track->levelMode());
+            ASSERT_NE(own, nullptr);
+            EXPECT_EQ(own->unlockType, track->unlockType);
+            EXPECT_EQ(own->unlockPrice, track->unlockPrice);
+            EXPECT_EQ(own->urlMp3, track->urlMp3);
+            EXPECT_EQ(own->urlMid, track->urlMid);
+            EXPECT_EQ(own->urlLevel, track->urlLevel);
+        }
+    }
+    EXPECT_TRUE(errorLines.empty()) << errorLines.front();
+    EXPECT_TRUE(warningLines.empty()) << warningLines.front();
+}
+
+TEST_F(BuiltinContentTest, MergingThePublishedListKeepsEveryShippedMode) {
+    std::map<std::string, std::vector<LevelMode>> before;
+    for (const auto& stage : catalogue->list) before[stage->id] = ModesOfTracks(*stage);
+    StageDatasExtension::UpdateStageToDatas(stages, *catalogue);
+    ASSERT_EQ(catalogue->list.size(), before.size());
+    for (const auto& stage : catalogue->list) {
+        SCOPED_TRACE(stage->id);
+        EXPECT_EQ(ModesOfTracks(*stage), before[stage->id]);
+        for (const LevelMode mode : before[stage->id]) {
+            stage->SetLevelMode(mode);
+            ASSERT_NE(stage->track(), nullptr);
+            EXPECT_EQ(stage->fileNameById(), stage->id + "_" + std::string(ToString(mode)));
+        }
+        stage->SetLevelMode(LevelMode::Easy);
+    }
+}
+
+void WriteText(const fs::path& path, const std::string& text) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << text;
+}
+
+class BuiltinCatalogueFallbackTest : public GameTest {};
+
+TEST_F(BuiltinCatalogueFallbackTest, WithoutAReadableCatalogueAssetTheStageListIsTheCatalogue) {
+    struct Case {
+        const char* name;
+        const char* asset;  // null: none packaged
+        bool logsError;
+        std::vector<std::string> ids;
+        std::size_t tracks;
+    };
+    const std::vector<Case> cases = {
+        {"no asset", nullptr, false, {"listed"}, 2},
+        {"not JSON", "{\"format\": \"velora-save\", \"vers", true, {"listed"}, 2},
+        {"no stages", R"({"format":"velora-save","version":1,"gameData":{"stages":[]}})", true, {"listed"}, 2},
+        {"the asset",
+         R"({"format":"velora-save","version":1,"gameData":{"stages":[{"id":"built","trackDatas":[{"_levelMode":0},{"_levelMode":1},{"_levelMode":3}]}]}})",
+         false, {"built"}, 3},
+    };
+    const fs::path resources = fs::path(dataDir) / "resources";
+    engine::Paths::SetResourcesPath(resources.string());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(resources);
+        fs::create_directories(resources / "tuning");
+        WriteText(resources / "stage_list.csv", "header\n0,listed,L,D,True,Default,0,Default,,,,,1,Star,a,b,c\n");
+        if (c.asset != nullptr) WriteText(resources / "tuning" / "stage_datas.json", c.asset);
+        errorLines.clear();
+        DataManager* manager = engine::GameObject::Create("Managers")->AddComponent<DataManager>();
+        const auto built = manager->BuiltInStages();
+        std::vector<std::string> ids;
+        for (const auto& stage : built->list) ids.push_back(stage->id);
+        EXPECT_EQ(ids, c.ids);
+        ASSERT_FALSE(built->list.empty());
+        EXPECT_EQ(built->list.front()->trackDatas.size(), c.tracks);
+        EXPECT_EQ(!errorLines.empty(), c.logsError);
+    }
+}
+
+// The loaders of a running game: files, notes and the level tools' note load.
+class BuiltinLoadTest : public BuiltinContentTest {
 protected:
-    // Each mode's audio is the stage's one recording: decode it once.
-    std::shared_ptr<engine::AudioClip> Clip(const std::string& fileId) {
-        const std::string path = ResourceFinder::Find("tracks/" + fileId, ResourceKind::Audio);
-        if (path.empty()) return nullptr;
-        const std::string key = fs::canonical(path).string();
-        auto& clip = clips[key];
-        if (!clip) clip = engine::AudioDecoder::Decode(fs::path(path), fileId).clip;
-        return clip;
+    void SetUp() override {
+        BuiltinContentTest::SetUp();
+        engine::GameObject* loaders = engine::GameObject::Create("Loaders");
+        fileExtend = loaders->AddComponent<FileExtend>();
+        loaders->AddComponent<MidiHelper>();
+        loaders->AddComponent<LoadGameContent>();
     }
 
-    std::map<std::string, std::shared_ptr<engine::AudioClip>> clips;
+    // Decoding runs on worker threads in real time: each frame gives them a moment.
+    template <class Done>
+    bool RunRealUntil(Done done, double realSeconds = 30.0) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(realSeconds);
+        while (!done() && std::chrono::steady_clock::now() < deadline) {
+            RunFrames(1);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return done();
+    }
+
+    template <class T>
+    T LoadResource(const std::string& name) {
+        T value{};
+        bool answered = false;
+        fileExtend->StartRoutine(FileExtend::DOLoadRes<T>(
+            [&](T loaded, FileStatus, const std::string&) {
+                value = std::move(loaded);
+                answered = true;
+            },
+            name));
+        EXPECT_TRUE(RunRealUntil([&] { return answered; })) << name;
+        return value;
+    }
+
+    NoteList LoadStageNotes(const StageData& stage) {
+        NoteList notes;
+        FileStatus status = FileStatus::Download;
+        std::string error;
+        bool answered = false;
+        LoadGameContent::LoadMidi(stage, [&](NoteList list, FileStatus s, std::string e) {
+            notes = std::move(list);
+            status = s;
+            error = std::move(e);
+            answered = true;
+        });
+        EXPECT_TRUE(RunRealUntil([&] { return answered; }));
+        EXPECT_EQ(status, FileStatus::Success) << error;
+        return notes;
+    }
+
+    FileExtend* fileExtend = nullptr;
 };
+
+TEST_F(BuiltinLoadTest, EveryTrackOfTheCatalogueLoadsWithTheGamesLoaders) {
+    std::map<std::string, double> secondsOf;  // each recording is decoded once
+    for (const auto& stage : catalogue->list) {
+        for (const auto& track : stage->trackDatas) {
+            stage->SetLevelMode(track->levelMode());
+            const std::string fileId = stage->fileNameById();
+            SCOPED_TRACE(fileId);
+            ASSERT_EQ(stage->track(), track);
+
+            const NoteList notes = LoadStageNotes(*stage);
+            ASSERT_GT(notes.size(), 11u) << "the placeholder and more than ten notes";
+            EXPECT_EQ(notes.front()->noteType, NoteType::START);
+            for (std::size_t i = 1; i < notes.size(); ++i) {
+                EXPECT_NE(notes[i]->noteType, NoteType::START) << i;
+                EXPECT_TRUE(IsDefined(notes[i]->noteType)) << i;
+            }
+            EXPECT_EQ(notes.size(), LoadNotes(*stage, std::string(ToString(track->levelMode()))).size() + 1)
+                << "not the note file of its own mode";
+
+            const std::string audio = "tracks/" + Packaged(track->urlMp3, fileId);
+            if (!secondsOf.contains(audio)) {
+                const auto clip = LoadResource<AudioClipPtr>(audio);
+                secondsOf[audio] = clip ? clip->length() : 0.0;
+            }
+            EXPECT_GT(secondsOf[audio], 30.0) << audio;
+
+            if (track->urlLevel.empty()) continue;
+            const auto level = LoadResource<TextAssetPtr>("Tracks/" + track->urlLevel);
+            ASSERT_NE(level, nullptr) << track->urlLevel;
+            std::unique_ptr<LevelMap> map;
+            std::string error;
+            ASSERT_TRUE(LevelGenerateExtention::TryParse(level->text(), map, notes, &error)) << error;
+            EXPECT_EQ(map->roadDatas.size(), LevelGenerateExtention::GetMainNoteDatas(notes).size());
+        }
+        stage->SetLevelMode(LevelMode::Easy);
+    }
+}
 
 std::vector<float> Mono(const engine::AudioClip& clip) {
     std::vector<float> interleaved(static_cast<std::size_t>(clip.samples()) * static_cast<std::size_t>(clip.channels()));
@@ -311,38 +509,68 @@ std::vector<float> OnsetTimes(const engine::AudioClip& clip) {
     return times;
 }
 
-TEST_F(BuiltinAudioTest, EveryTrackHasAudioOfOneToTwoMinutesThatOutlastsItsNotes) {
-    for (const auto& stage : stages) {
-        for (const std::string& mode : ModesOf(*stage)) {
-            SCOPED_TRACE(stage->id + "_" + mode);
-            const auto clip = Clip(stage->id + "_" + mode);
-            ASSERT_NE(clip, nullptr);
-            EXPECT_GE(clip->length(), 60.0);
-            EXPECT_LE(clip->length(), 120.0);
-            const NoteList notes = LoadNotes(*stage, mode);
-            ASSERT_FALSE(notes.empty());
-            EXPECT_LT(notes.back()->atTime, clip->length());
-        }
+// A decoded recording and its onsets (found on first use), kept for the
+// whole run: every mode of a stage plays the same one.
+struct Recording {
+    std::shared_ptr<engine::AudioClip> clip;
+    std::optional<std::vector<float>> onsetTimes;
+
+    const std::vector<float>& onsets() {
+        if (!onsetTimes) onsetTimes = OnsetTimes(*clip);
+        return *onsetTimes;
     }
+};
+
+Recording& RecordingOf(const std::string& resource) {
+    static std::map<std::string, Recording> decoded;
+    const std::string path = ResourceFinder::Find(resource, ResourceKind::Audio);
+    const std::string key = path.empty() ? resource : fs::canonical(path).string();
+    Recording& recording = decoded[key];
+    if (!recording.clip && !path.empty()) recording.clip = engine::AudioDecoder::Decode(fs::path(path), resource).clip;
+    return recording;
 }
 
-TEST_F(BuiltinAudioTest, RoadNotesSitOnOnsetsOfTheAudio) {
-    for (const auto& stage : stages) {
-        const std::vector<std::string> modes = ModesOf(*stage);
-        ASSERT_FALSE(modes.empty());
-        const auto clip = Clip(stage->id + "_" + modes.back());
-        ASSERT_NE(clip, nullptr);
-        const std::vector<float> onsets = OnsetTimes(*clip);
-        int missed = 0;
-        const NoteList notes = LoadNotes(*stage, modes.back());
+class BuiltinAudioTest : public BuiltinContentTest {
+protected:
+    // Every track of the catalogue with the recording it plays.
+    template <class Check>
+    void ForEachTrack(Check check) {
+        for (const auto& stage : catalogue->list) {
+            for (const auto& track : stage->trackDatas) {
+                const std::string mode(ToString(track->levelMode()));
+                const std::string fileId = stage->id + "_" + mode;
+                SCOPED_TRACE(fileId);
+                Recording& recording = RecordingOf("tracks/" + Packaged(track->urlMp3, fileId));
+                ASSERT_NE(recording.clip, nullptr);
+                check(*stage, mode, recording);
+            }
+        }
+    }
+};
+
+TEST_F(BuiltinAudioTest, EveryTrackHasAudioOfOneToTwoMinutesThatOutlastsItsNotes) {
+    ForEachTrack([](const StageData& stage, const std::string& mode, Recording& recording) {
+        EXPECT_GE(recording.clip->length(), 60.0);
+        EXPECT_LE(recording.clip->length(), 120.0);
+        const NoteList notes = LoadNotes(stage, mode);
+        ASSERT_FALSE(notes.empty());
+        EXPECT_LT(notes.back()->atTime, recording.clip->length());
+    });
+}
+
+TEST_F(BuiltinAudioTest, EveryRoadNoteSitsOnAnOnsetOfItsAudio) {
+    ForEachTrack([](const StageData& stage, const std::string& mode, Recording& recording) {
+        const std::vector<float>& onsets = recording.onsets();
+        const NoteList notes = LoadNotes(stage, mode);
+        ASSERT_GT(notes.size(), 10u);
+        std::vector<float> missed;
         for (const NoteDataPtr& note : notes) {
             const auto near = std::lower_bound(onsets.begin(), onsets.end(), note->atTime - OnsetTolerance);
-            if (near == onsets.end() || *near > note->atTime + OnsetTolerance) ++missed;
+            if (near == onsets.end() || *near > note->atTime + OnsetTolerance) missed.push_back(note->atTime);
         }
-        const double share = 1.0 - static_cast<double>(missed) / static_cast<double>(notes.size());
-        EXPECT_GE(share, MinOnsetShare) << stage->id << ": " << missed << " of " << notes.size()
-                                        << " road notes off the audio";
-    }
+        EXPECT_TRUE(missed.empty()) << missed.size() << " of " << notes.size() << " road notes off the audio, first at "
+                                    << missed.front() << " s";
+    });
 }
 
 }  // namespace

@@ -1,13 +1,14 @@
-// The packaged note files, charts, level files and stage list are exactly
-// what the composer and the level tool make today: a rebuild changes
-// nothing, and nobody edited a generated file by hand, except the one level
-// file that is meant to be hand-made.
+// The packaged note files, charts, level files, stage catalogue and stage
+// list are exactly what the composer and the level tool make today: a
+// rebuild changes nothing, and nobody edited a generated file by hand,
+// except the one level file that is meant to be hand-made.
 #include "level/LevelFromMidi.h"
 #include "platform/store/FileSystem.h"
 #include "tests/support/GameTest.h"
 #include "tools/content/Composer.h"
 #include "tools/content/RoadNotes.h"
 #include "tools/content/SongBook.h"
+#include "tools/content/StageCatalogue.h"
 #include "tools/content/StageListCsv.h"
 #include "tools/content/StagePlan.h"
 
@@ -44,7 +45,7 @@ TEST(BuiltinRebuildTest, PackagedNoteFilesMatchTheCompositions) {
     ASSERT_EQ(book.size(), plans.size());
     for (std::size_t i = 0; i < book.size(); ++i) {
         const content::Song song = content::Composer::Compose(book[i]);
-        for (const std::string& mode : plans[i].modes) {
+        for (const std::string& mode : plans[i].Modes()) {
             const int density = content::DensityOfMode(mode);
             const std::string fileId = song.id + "_" + mode;
             if (plans[i].chart) {
@@ -68,6 +69,17 @@ TEST(BuiltinRebuildTest, PackagedStageListMatchesThePlans) {
     }
     const auto packaged = Packaged(fs::path(GAME_RESOURCES_DIR) / "stage_list.csv");
     EXPECT_EQ(std::string(packaged.begin(), packaged.end()), expected);
+}
+
+TEST(BuiltinRebuildTest, PackagedStageCatalogueMatchesThePlans) {
+    std::vector<content::Song> songs;
+    for (const content::SongStyle& style : content::SongBook()) songs.push_back(content::Composer::Compose(style));
+    const auto levelFileExists = [](const std::string& fileId) {
+        return fs::exists(fs::path(GAME_RESOURCES_DIR) / "Tracks" / (fileId + ".csv"));
+    };
+    const auto packaged = Packaged(fs::path(GAME_RESOURCES_DIR) / content::StageCatalogueFile);
+    EXPECT_EQ(std::string(packaged.begin(), packaged.end()),
+              content::StageCatalogueText(songs, content::StagePlans(), levelFileExists));
 }
 
 std::vector<std::string> Lines(const std::vector<std::uint8_t>& bytes) {

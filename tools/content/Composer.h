@@ -1,7 +1,8 @@
 #pragma once
 // Turns a style into a song: a two-bar intro, eight-bar sections that
 // alternate a verse (A) and a lifted chorus (B), a drum fill closing each
-// section and a last bar holding the tonic chord.
+// section and a last bar holding the tonic chord; a mallet accent marks the
+// melody notes the road is built on.
 #include "tools/content/SongModel.h"
 #include "tools/content/SongStyle.h"
 
@@ -9,6 +10,7 @@
 #include <array>
 #include <cstdlib>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -31,6 +33,7 @@ private:
     static constexpr int HighA = 13;
     static constexpr int LowB = 9;
     static constexpr int HighB = 15;
+    static constexpr int LeadRestGapTicks = 60;
 
     explicit Composer(const SongStyle& s) : style(s), random(s.seed) {}
 
@@ -52,12 +55,15 @@ private:
         song.bpm = style.bpm;
         song.mixGain = style.mixGain;
         song.steps = TotalBars() * StepsPerBar;
-        song.voices = {Voice{"Lead", 0, style.leadProgram, {}}, Voice{"Bass", 1, style.bassProgram, {}},
-                       Voice{"Drums", DrumChannel, style.drumKit, {}}};
-        if (style.padProgram >= 0) song.voices.push_back(Voice{"Chords", 2, style.padProgram, {}});
+        // The lead rests an eighth of a beat before each note: its road
+        // notes then start from near silence, a clear attack to land on.
+        song.voices = {Voice{"Lead", 0, style.leadProgram, {}, LeadRestGapTicks},
+                       Voice{"Bass", 1, style.bassProgram, {}, 0}, Voice{"Drums", DrumChannel, style.drumKit, {}, 0}};
+        if (style.padProgram >= 0) song.voices.push_back(Voice{"Chords", 2, style.padProgram, {}, 0});
         for (int bar = 0; bar < TotalBars(); ++bar) ComposeBar(bar);
         ComposeMelody();
         BuildCues();
+        AddAccents();
         return song;
     }
 
@@ -205,6 +211,20 @@ private:
             byStep[note.step] = {note.step, kick ? 1 : 3, WeightOf(note.step, false)};
         }
         for (const auto& entry : byStep) song.cues.push_back(entry.second);
+    }
+
+    // A bright mallet doubles the melody on its road cues an octave up: a
+    // sustained lead moving by a step, or one under a ringing cymbal, starts
+    // too softly to hear (or detect) as a beat of its own.
+    void AddAccents() {
+        if (style.accentProgram < 0) return;
+        std::set<int> cueSteps;
+        for (const RoadCue& cue : song.cues) cueSteps.insert(cue.step);
+        Voice accent{"Accent", AccentChannel, style.accentProgram, {}, 0};
+        for (const SongNote& note : Lead().notes) {
+            if (cueSteps.contains(note.step)) accent.notes.push_back({note.step, 1, note.key + 12, style.accentVelocity});
+        }
+        song.voices.push_back(std::move(accent));
     }
 
     int FirstCueStep() const {

@@ -87,8 +87,11 @@ private:
         for (const SongNote& note : voice.notes) {
             const std::int64_t on = std::int64_t{note.step} * 120;
             // Ending exactly where the next note starts keeps the release
-            // click of a hard-edged wave on that note's onset.
-            const std::int64_t off = on + std::int64_t{note.lengthSteps} * 120;
+            // click of a hard-edged wave on that note's onset; a voice with a
+            // rest gap ends early enough that its sustain (and any swell in
+            // the instrument's sample) dies away before the next note.
+            const std::int64_t full = std::int64_t{note.lengthSteps} * 120;
+            const std::int64_t off = on + std::max<std::int64_t>(full / 2, full - voice.restGapTicks);
             const auto key = static_cast<std::uint8_t>(note.key);
             events.push_back({on, 2, {static_cast<std::uint8_t>(0x90 | channel), key, static_cast<std::uint8_t>(note.velocity)}});
             events.push_back({off, 1, {static_cast<std::uint8_t>(0x80 | channel), key, 0}});

@@ -27,7 +27,7 @@ inline std::vector<SongStyle> SongBook() {
     sunrise.rhythmsB = {"x-x-x-x-x---x---", "x---x-x-x-x-x---", "x-x-x---x-x-x-x-"};
     sunrise.sections = 4;
     sunrise.seed = 11;
-    sunrise.mixGain = 1.0;
+    sunrise.mixGain = 0.9;
     book.push_back(sunrise);
 
     SongStyle neon;
@@ -72,7 +72,7 @@ inline std::vector<SongStyle> SongBook() {
     lanterns.rhythmsB = {"x---x-x-x---x---", "x-x-x---x---x---", "x---x---x-x-x---"};
     lanterns.sections = 3;
     lanterns.seed = 37;
-    lanterns.mixGain = 0.7;
+    lanterns.mixGain = 0.65;
     book.push_back(lanterns);
 
     SongStyle tidal;

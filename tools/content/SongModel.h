@@ -27,6 +27,7 @@ private:
 constexpr int StepsPerBeat = 4;
 constexpr int StepsPerBar = 16;
 constexpr int DrumChannel = 9;
+constexpr int AccentChannel = 3;
 
 struct SongNote {
     int step = 0;
@@ -40,6 +41,7 @@ struct Voice {
     int channel = 0;
     int program = 0;
     std::vector<SongNote> notes;
+    int restGapTicks = 0;  // silence before the note after each one, in render ticks (480 a beat)
 };
 
 // Where a road note may go and how essential it is: Easy keeps only the

@@ -19,6 +19,8 @@ struct SongStyle {
     int bassProgram = 33;
     int padProgram = -1;  // -1: no chord voice
     int drumKit = 0;
+    int accentProgram = 9;  // glockenspiel; -1: no accent voice
+    int accentVelocity = 90;
     // One bar of sixteenths each: 'x' hit, '.' rest.
     std::string kick;
     std::string snare;

@@ -1,6 +1,7 @@
 #pragma once
-// Writes the built-in stage list in the game's CSV layout. A Hard track is
-// listed only once its hand-made level file is packaged: the list format
+// Writes the packaged stage list in the game's CSV layout: the published
+// form of the catalogue, which carries the Easy and Hard tracks only. A Hard
+// track is listed only once its level file is packaged: the list format
 // needs all three Hard addresses, and a named level file that is missing
 // fails the load.
 #include "tools/content/SongModel.h"
@@ -17,8 +18,9 @@ inline std::string StageListLine(int index, const Song& song, const StagePlan& p
                        plan.unlockType + ",,,,";
     if (withHard) {
         // The Hard track plays the stage's one recording.
-        line += "," + std::to_string(plan.hardUnlockPrice) + "," + plan.hardUnlockType + "," + song.id + "_Easy," +
-                song.id + "_Hard," + song.id + "_Hard";
+        const TrackTerms hard = plan.Terms("Hard");
+        line += "," + std::to_string(hard.unlockPrice) + "," + hard.unlockType + "," + song.id + "_Easy," + song.id +
+                "_Hard," + song.id + "_Hard";
     }
     return line;
 }

@@ -1,19 +1,36 @@
 #pragma once
-// How each built-in song appears in the stage list: unlock terms, the kind
-// of note file and the modes it ships.
+// How each built-in song appears in the game: unlock terms of the stage and
+// of each of its tracks, and the kind of note file it ships.
 #include <string>
 #include <vector>
 
 namespace content {
 
+struct TrackTerms {
+    std::string mode;        // a LevelMode name
+    std::string unlockType;  // an UnlockType name
+    int unlockPrice = 0;
+};
+
 struct StagePlan {
     std::string id;
     std::string unlockType;  // an UnlockType name
     int unlockPrice = 0;
-    std::string hardUnlockType = "Star";
-    int hardUnlockPrice = 1;
     bool chart = false;  // a ".bin" chart instead of a MIDI note file
-    std::vector<std::string> modes;
+    std::vector<TrackTerms> tracks;  // in mode order, Easy first
+
+    std::vector<std::string> Modes() const {
+        std::vector<std::string> modes;
+        for (const TrackTerms& track : tracks) modes.push_back(track.mode);
+        return modes;
+    }
+    // The terms of one mode; a free one for a mode the stage does not ship.
+    TrackTerms Terms(const std::string& mode) const {
+        for (const TrackTerms& track : tracks) {
+            if (track.mode == mode) return track;
+        }
+        return {mode, "Default", 0};
+    }
 };
 
 // The chart stage's tracks are all read at this tab (the stage's midiType).
@@ -25,15 +42,16 @@ constexpr const char* ChartMidiType = "Easy";
 constexpr const char* HandMadeLevel = "sunrise_run_Hard";
 
 inline std::vector<StagePlan> StagePlans() {
-    const std::vector<std::string> three = {"Easy", "Medium", "Hard"};
-    const std::vector<std::string> four = {"Easy", "Medium", "Hard", "Expert"};
+    // Easy is free once the stage is open, as a stage-list line makes it.
+    const TrackTerms easy{"Easy", "Star", 0};
     return {
-        {"sunrise_run", "Default", 0, "Star", 1, false, four},
-        {"neon_drift", "Star", 3, "Star", 2, false, four},
-        {"paper_lanterns", "Coin", 150, "Coin", 100, false, three},
-        {"tidal_steps", "Ads", 2, "Ads", 1, false, three},
-        {"clockwork_garden", "Notice", 1, "Star", 3, false, three},
-        {"starlight_arcade", "Star", 6, "Star", 4, true, three},
+        {"sunrise_run", "Default", 0, false,
+         {easy, {"Medium", "Default", 0}, {"Hard", "Star", 1}, {"Expert", "Star", 3}}},
+        {"neon_drift", "Star", 3, false, {easy, {"Medium", "Star", 1}, {"Hard", "Star", 2}, {"Expert", "Star", 4}}},
+        {"paper_lanterns", "Coin", 150, false, {easy, {"Medium", "Coin", 50}, {"Hard", "Coin", 100}}},
+        {"tidal_steps", "Ads", 2, false, {easy, {"Medium", "Ads", 1}, {"Hard", "Ads", 1}}},
+        {"clockwork_garden", "Notice", 1, false, {easy, {"Medium", "Star", 1}, {"Hard", "Star", 3}}},
+        {"starlight_arcade", "Star", 6, true, {easy, {"Medium", "Star", 2}, {"Hard", "Star", 4}}},
     };
 }
 

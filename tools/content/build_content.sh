@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Rebuilds every built-in song, note file, chart, Hard level file, stage
-# list, thumbnail and sound from the compositions in tools/. Needs
+# catalogue, stage list, thumbnail and sound from the compositions in tools/. Needs
 # fluidsynth, a General MIDI sound font and lame (the generated files are
 # committed, so playing the game never does).
 #   build_content.sh [--no-audio]
@@ -55,8 +55,8 @@ awk -F, -v OFS=, '
 ' "$resources/Tracks/sunrise_run_Hard.csv" >"$work/hand.csv"
 mv "$work/hand.csv" "$resources/Tracks/sunrise_run_Hard.csv"
 
-# Again, now that the level files are there: the list names a Hard track
-# only when its level file is packaged. Same note files, same bytes.
+# Again, now that the level files are there: the list and the catalogue
+# name a level file only when it is packaged. Same note files, same bytes.
 "$build/compose_songs" "$resources" "$work" >/dev/null
 
 [ "$audio" = 1 ] || { "$build/make_thumbs" "$resources"; du -sh "$resources"; exit 0; }

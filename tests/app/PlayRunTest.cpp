@@ -1,0 +1,167 @@
+// Whole songs played by the program itself, headless, from the first touch
+// to the result line.
+#include "tests/app/AppProcess.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <future>
+#include <regex>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using namespace app_process;
+
+struct Result {
+    std::string state;
+    int score = -1;
+    int stars = -1;
+    int perfect = -1;
+    int notes = -1;
+    int accuracy = -1;
+};
+
+std::string LastLine(const std::string& output) {
+    std::string text = output;
+    while (!text.empty() && text.back() == '\n') text.pop_back();
+    const auto cut = text.rfind('\n');
+    return cut == std::string::npos ? text : text.substr(cut + 1);
+}
+
+std::optional<Result> ParseResult(const std::string& line) {
+    static const std::regex pattern(
+        R"(^result state=(\w+) score=(\d+) stars=(\d+) perfect=(\d+) notes=(\d+) accuracy=(\d+)$)");
+    std::smatch m;
+    if (!std::regex_match(line, m, pattern)) return std::nullopt;
+    return Result{m[1], std::stoi(m[2]), std::stoi(m[3]), std::stoi(m[4]), std::stoi(m[5]), std::stoi(m[6])};
+}
+
+struct Track {
+    std::string stage;
+    std::string mode;
+};
+
+// Every stage and mode that ships its own audio.
+std::vector<Track> PackagedTracks() {
+    std::vector<Track> tracks;
+    const fs::path folder = fs::path(GAME_RESOURCES_DIR) / "tracks";
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        const std::string name = entry.path().filename().string();
+        if (entry.path().extension() != ".mp3") continue;
+        const std::string base = entry.path().stem().string();
+        const auto cut = base.rfind('_');
+        if (cut == std::string::npos) continue;
+        tracks.push_back({base.substr(0, cut), base.substr(cut + 1)});
+    }
+    std::sort(tracks.begin(), tracks.end(),
+              [](const Track& a, const Track& b) { return std::tie(a.stage, a.mode) < std::tie(b.stage, b.mode); });
+    return tracks;
+}
+
+class PlayRunTest : public GameAppTest {
+protected:
+    AppRun Play(const std::string& name, std::vector<std::string> args) {
+        const fs::path data = dir / name;
+        args.insert(args.begin(), {"--headless", "--data-dir", data.string()});
+        AppRun run;
+        const fs::path output = dir / (name + ".txt");
+        run.exitCode = Wait(Spawn(args, noDisplay, output));
+        run.output = ReadFile(output);
+        return run;
+    }
+
+    fs::path Script(const std::string& name, const std::string& text) {
+        const fs::path path = dir / name;
+        std::ofstream(path) << text;
+        return path;
+    }
+};
+
+TEST_F(PlayRunTest, TheAutomaticPlayerCompletesEveryPackagedTrack) {
+    const std::vector<Track> tracks = PackagedTracks();
+    ASSERT_GE(tracks.size(), 18u);
+    // Runs are independent processes: a few at a time keeps the suite short.
+    const unsigned parallel = std::max(2u, std::min(8u, std::thread::hardware_concurrency()));
+    std::vector<AppRun> runs(tracks.size());
+    for (std::size_t first = 0; first < tracks.size(); first += parallel) {
+        std::vector<std::future<void>> batch;
+        for (std::size_t i = first; i < std::min(tracks.size(), first + parallel); ++i) {
+            batch.push_back(std::async(std::launch::async, [&, i] {
+                runs[i] = Play(tracks[i].stage + "_" + tracks[i].mode,
+                               {"--stage", tracks[i].stage, "--mode", tracks[i].mode, "--auto"});
+            }));
+        }
+        for (auto& run : batch) run.get();
+    }
+    for (std::size_t i = 0; i < tracks.size(); ++i) {
+        SCOPED_TRACE(tracks[i].stage + " " + tracks[i].mode);
+        const std::string last = LastLine(runs[i].output);
+        const auto result = ParseResult(last);
+        ASSERT_TRUE(result) << runs[i].output.substr(runs[i].output.size() > 4000 ? runs[i].output.size() - 4000 : 0);
+        EXPECT_EQ(runs[i].exitCode, 0);
+        EXPECT_EQ(result->state, "Complete") << last;
+        EXPECT_GT(result->notes, 0) << last;
+        // Generated levels are taken perfectly throughout; the hand-made Hard
+        // level files still hold a segment or two the automatic player takes
+        // off-centre.
+        if (tracks[i].mode != "Hard") EXPECT_EQ(result->perfect, result->notes) << last;
+        else EXPECT_GE(result->perfect, result->notes * 95 / 100) << last;
+    }
+}
+
+TEST_F(PlayRunTest, TheSameRunTwicePrintsTheSameLine) {
+    const std::vector<std::string> args{"--stage", "neon_drift", "--mode", "Easy", "--auto"};
+    const AppRun first = Play("first", args);
+    const AppRun second = Play("second", args);
+    ASSERT_TRUE(ParseResult(LastLine(first.output))) << LastLine(first.output);
+    EXPECT_EQ(LastLine(first.output), LastLine(second.output));
+}
+
+TEST_F(PlayRunTest, AnUnknownStageOrModeIsRefused) {
+    const AppRun stage = Play("stage", {"--stage", "no_such_song", "--auto"});
+    EXPECT_EQ(stage.exitCode, 2) << stage.output;
+    EXPECT_NE(stage.output.find("[PlaySession] No stage with the id 'no_such_song'"), std::string::npos);
+    const AppRun mode = Play("mode", {"--stage", "neon_drift", "--mode", "Impossible"});
+    EXPECT_NE(mode.exitCode, 0);
+}
+
+// Taps every 20 frames for a while, so whichever frame the level becomes
+// ready on, a tap soon starts it.
+std::string Taps(int untilFrame) {
+    std::string text;
+    for (int frame = 1; frame < untilFrame; frame += 20) {
+        text += std::to_string(frame) + " touch Began 0 540 960\n";
+        text += std::to_string(frame + 1) + " touch Ended 0 540 960\n";
+    }
+    return text;
+}
+
+TEST_F(PlayRunTest, ReleasingDuringTheFirstStagesTutorialPauses) {
+    const fs::path script = Script("tutorial.script", Taps(1500));
+    const AppRun run = Play("tutorial", {"--stage", "sunrise_run", "--mode", "Easy", "--input-script",
+                                         script.string(), "--frames", "2400"});
+    const auto result = ParseResult(LastLine(run.output));
+    ASSERT_TRUE(result) << run.output;
+    EXPECT_EQ(result->state, "Pause");
+    EXPECT_NE(run.output.find("isPauseable: "), std::string::npos);
+}
+
+TEST_F(PlayRunTest, DraggingOffTheRoadEndsInGameOver) {
+    // Start, then hold the finger and drag hard to one side for good.
+    std::string text = Taps(900);
+    text += "1000 touch Began 0 540 960\n";
+    for (int frame = 1001; frame < 1120; ++frame)
+        text += std::to_string(frame) + " touch Moved 0 " + std::to_string(540 + (frame - 1000) * 8) + " 960\n";
+    const fs::path script = Script("off.script", text);
+    const AppRun run = Play("off", {"--stage", "neon_drift", "--mode", "Easy", "--input-script", script.string()});
+    const auto result = ParseResult(LastLine(run.output));
+    ASSERT_TRUE(result) << run.output;
+    EXPECT_EQ(result->state, "GameOver");
+    EXPECT_EQ(run.exitCode, 0);
+}
+
+}  // namespace
