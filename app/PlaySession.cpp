@@ -9,6 +9,7 @@
 #include "level/LevelMaths.h"
 #include "level/RoadPieceData.h"
 #include "level/RoadSegmentData.h"
+#include "level/NoteObjectType.h"
 #include "level/TileData.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/Log.h"
@@ -83,14 +84,6 @@ void PlaySession::Finish(int code) {
 }
 
 namespace {
-
-// Notes the ball is meant to land on or collect: the action notes and the diamonds.
-bool IsTargetNote(NoteObjectType type) {
-    const int value = static_cast<int>(type);
-    return (value >= static_cast<int>(NoteObjectType::X1S) && value <= static_cast<int>(NoteObjectType::CP2)) ||
-           type == NoteObjectType::X1L || type == NoteObjectType::X1N || type == NoteObjectType::X1D ||
-           (value >= static_cast<int>(NoteObjectType::X2D) && value <= static_cast<int>(NoteObjectType::XDR));
-}
 
 bool HasTargetNote(const RoadSegmentData& segment) {
     for (const auto& piece : segment.pieceDatas) {

@@ -18,12 +18,16 @@
 #include "gameplay/RoadFactory.h"
 #include "level/LevelGenerate.h"
 #include "level/LevelManager.h"
+#include "level/LevelMaths.h"
 #include "platform/engine/GameObject.h"
 #include "ui/UILoadGame.h"
 #include "ui/UIScore.h"
 #include "ui/UIToast.h"
 
 void GameScene::Build() {
+    // The level tuning, read once from the game's resources; defaults stay
+    // (with a logged error) when the file is missing or broken.
+    LevelMaths::LoadConfigs(LevelMaths::DefaultConfigsPath());
     // Creation order is listener order: the core manager must hear a state
     // before the screen manager, whose handlers change the state again
     // (a continue goes straight on to Init, which must see isReborn set).

@@ -216,9 +216,11 @@ void LevelMap::SetupMoveType(int visualVibration) {
         }
     }
     std::erase_if(starTiles, [](const TileData* tile) { return tile->element != NoteObjectType::X1Star; });
+    // The last jump lands on the end platform. Its spots stay as made: without
+    // one the ball could never leave the last tile for the platform, and the
+    // end note and the bonus road would be out of reach.
     for (MoveTypePointData* point : lanePoints) {
         if (!point) continue;
-        point->isCreate = false;
         point->end = endPosition + LevelMaths::configs.endFlatOffset;
         point->applyEndOffset = false;
     }

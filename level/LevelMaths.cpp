@@ -1,5 +1,7 @@
 #include "level/LevelMaths.h"
 
+#include "platform/engine/Paths.h"
+
 #include "core/GameConfig.h"
 #include "core/GameCoreManager.h"
 #include "core/DataManager.h"
@@ -49,6 +51,8 @@ void LevelMaths::ResetStatics() {
 }
 
 std::string LevelMaths::DefaultConfigsPath() {
+    // The game's own resources folder when one is set (the program's --resources).
+    if (!engine::Paths::resourcesPath().empty()) return engine::Paths::resourcesPath() + "/tuning/gameplay.json";
 #ifdef GAME_RESOURCES_DIR
     return std::string(GAME_RESOURCES_DIR) + "/tuning/gameplay.json";
 #else
@@ -182,7 +186,10 @@ float LevelMaths::GetBonusRoadSpeed(const glm::vec3& pos, bool& isDone) {
     const float d = glm::distance(pos, start);
     isDone = d >= configs.feverDistance * perfectPercent + configs.feverPassBonus;
     const float progress = configs.feverDistance != 0.0f ? d / configs.feverDistance : 0.0f;
-    return configs.feverScaleSpeed.Evaluate(progress) * configs.feverSpeed;
+    // Without a speed curve the bonus road runs at its base speed: a factor of
+    // zero would leave the ball standing on it for good.
+    const float factor = configs.feverScaleSpeed.empty() ? 1.0f : configs.feverScaleSpeed.Evaluate(progress);
+    return factor > 0.0f ? factor * configs.feverSpeed : configs.feverSpeed;
 }
 
 RoadSegmentData* LevelMaths::GetSegmentData(int index) {

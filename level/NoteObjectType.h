@@ -33,5 +33,8 @@ std::optional<NoteObjectType> ParseNoteObjectType(std::string_view name);
 
 // X1D and the diamond rows X2D..X5D.
 bool IsDiamond(NoteObjectType type);
+// What the ball is meant to take: the landing notes (X1S..CP2, X1L, X1N),
+// the diamonds and the diamond row's end (XDR).
+bool IsTargetNote(NoteObjectType type);
 // Thorns and hammers.
 bool IsObstacleObject(NoteObjectType type);

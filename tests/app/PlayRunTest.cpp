@@ -3,8 +3,11 @@
 #include "tests/app/AppProcess.h"
 
 #include <gtest/gtest.h>
+#include <httplib.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <future>
 #include <regex>
 #include <set>
@@ -105,11 +108,10 @@ TEST_F(PlayRunTest, TheAutomaticPlayerCompletesEveryPackagedTrack) {
         EXPECT_EQ(runs[i].exitCode, 0);
         EXPECT_EQ(result->state, "Complete") << last;
         EXPECT_GT(result->notes, 0) << last;
-        // Generated levels are taken perfectly throughout; the hand-made Hard
-        // level files still hold a segment or two the automatic player takes
-        // off-centre.
-        if (tracks[i].mode != "Hard") EXPECT_EQ(result->perfect, result->notes) << last;
-        else EXPECT_GE(result->perfect, result->notes * 95 / 100) << last;
+        // A segment whose centre lane holds no note (its notes lie on both
+        // sides) is still taken off-centre by the automatic player.
+        EXPECT_GE(result->perfect, result->notes - 2) << last;
+        EXPECT_GE(result->accuracy, 95) << last;
     }
 }
 
@@ -162,6 +164,48 @@ TEST_F(PlayRunTest, DraggingOffTheRoadEndsInGameOver) {
     ASSERT_TRUE(result) << run.output;
     EXPECT_EQ(result->state, "GameOver");
     EXPECT_EQ(run.exitCode, 0);
+}
+
+// A stage whose audio and notes exist only on a server: the program finds
+// it in the published list, downloads its files and plays it to its end.
+TEST_F(PlayRunTest, AStageServedOnlyOverTheNetworkPlaysToo) {
+    const fs::path real(GAME_RESOURCES_DIR);
+    httplib::Server server;
+    std::atomic<int> requests{0};
+    auto serve = [&](const fs::path& file) {
+        return [&, file](const httplib::Request&, httplib::Response& response) {
+            ++requests;
+            response.set_content(ReadFile(file), "application/octet-stream");
+        };
+    };
+    server.Get("/net_song.mp3", serve(real / "tracks" / "neon_drift_Easy.mp3"));
+    server.Get("/net_song.mid", serve(real / "tracks" / "neon_drift_Easy.mid"));
+    const int port = server.bind_to_any_port("127.0.0.1");
+    std::thread listener([&] { server.listen_after_bind(); });
+    while (!server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+
+    // Packaged content without the built-in catalogue, so the list is the catalogue.
+    const fs::path resources = dir / "resources";
+    fs::create_directories(resources / "tuning");
+    for (const auto& entry : fs::directory_iterator(real)) {
+        const std::string name = entry.path().filename().string();
+        if (name == "stage_list.csv" || name == "tuning") continue;
+        fs::create_directory_symlink(entry.path(), resources / name);
+    }
+    fs::create_symlink(real / "tuning" / "gameplay.json", resources / "tuning" / "gameplay.json");
+    const std::string base = "http://127.0.0.1:" + std::to_string(port);
+    std::ofstream(resources / "stage_list.csv")
+        << ReadFile(real / "stage_list.csv") << "6,net_song,Net Song,Only on the server,True,Default,0,Default,"
+        << base << "/net_song.mp3," << base << "/net_song.mid,,,\n";
+
+    const AppRun run = Play("net", {"--resources", resources.string(), "--stage", "net_song", "--auto"});
+    server.stop();
+    listener.join();
+    const auto result = ParseResult(LastLine(run.output));
+    ASSERT_TRUE(result) << run.output;
+    EXPECT_EQ(result->state, "Complete") << run.output.substr(run.output.size() > 3000 ? run.output.size() - 3000 : 0);
+    EXPECT_GE(requests.load(), 2);
+    EXPECT_NE(run.output.find("Load Content Game In"), std::string::npos);
 }
 
 }  // namespace

@@ -321,7 +321,10 @@ TEST_F(LevelGenerateTest, JumpPointsPerLaneAndTheLastJumpEndsOnThePlatform) {
     EXPECT_EQ(jumpSeg->visualVibration, 1);
     const auto& last = map->endPointSegment->moveActionPoints;
     ASSERT_FALSE(last.empty());
-    EXPECT_FALSE(last.front()->isCreate);
+    // The bone lane's spot is placed, so the ball can jump onto the platform.
+    const int bone = map->endPointSegment->boneIndex;
+    ASSERT_LT(static_cast<std::size_t>(bone), last.size());
+    EXPECT_TRUE(last[static_cast<std::size_t>(bone)]->isCreate);
     EXPECT_FALSE(last.front()->applyEndOffset);
     EXPECT_EQ(last.front()->end, map->endPosition + LevelMaths::configs.endFlatOffset);
     // Stars are listed in road order.

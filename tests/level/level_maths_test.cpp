@@ -220,3 +220,20 @@ TEST_F(LevelMathsTest, DifficultyReadsTheProfileAndTheSavedConfiguration) {
     LevelMaths::gameConfig = &config;
     EXPECT_NEAR(LevelMaths::GetLevelDifficult(), 1.75f, 1e-4f);
 }
+
+TEST_F(LevelMathsTest, BonusRoadAlwaysMovesAndEndsPastItsScaledLength) {
+    map.bonusStartPosition = glm::vec3(0.0f, 0.0f, 100.0f);
+    LevelMaths::perfectPercent = 0.5f;
+    LevelMaths::configs.feverDistance = 40.0f;
+    LevelMaths::configs.feverPassBonus = 5.0f;
+    LevelMaths::configs.feverSpeed = 20.0f;
+    // No speed curve (or one that falls to zero) must not leave the ball standing.
+    for (const TuningCurve& curve : {TuningCurve(), TuningCurve({{0.0f, 0.0f, 0.0f, 0.0f}, {1.0f, 0.0f, 0.0f, 0.0f}})}) {
+        LevelMaths::configs.feverScaleSpeed = curve;
+        bool done = true;
+        EXPECT_FLOAT_EQ(LevelMaths::GetBonusRoadSpeed(glm::vec3(0.0f, 0.0f, 110.0f), done), 20.0f);
+        EXPECT_FALSE(done);
+        LevelMaths::GetBonusRoadSpeed(glm::vec3(0.0f, 0.0f, 125.0f), done);
+        EXPECT_TRUE(done);
+    }
+}
