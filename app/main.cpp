@@ -15,6 +15,7 @@
 #include "platform/engine/Paths.h"
 #include "platform/engine/Time.h"
 #include "platform/headless/HeadlessBackend.h"
+#include "platform/physics/Physics.h"
 #include "platform/render/Renderer.h"
 #include "platform/sdk/Haptics.h"
 #include "platform/store/Preferences.h"
@@ -196,6 +197,8 @@ int Run(const AppOptions& options) {
     engine::Application& app = engine::Application::Instance();
     app.SetBackend(std::move(backend));
     engine::TweenManager::Install();
+    // Triggers and debris bodies step with the engine's fixed steps.
+    engine::Physics::Install();
     GameScene::Build();
     PlaySession* session = options.stage.empty() ? nullptr : StartSession(options, headless);
     app.Run(frames);

@@ -71,9 +71,12 @@ engine::GameObject* PlayerFactory::Create(engine::GameObject* parent) {
     auto* ball = player->AddComponent<PlayerController>();
     ball->moveController = move;
     ball->layerMask = notes;
-    // Wide enough for a lane either side of perfect, tall enough to reach the
-    // notes standing on the tile under the ball, as deep as one step's travel.
-    ball->boxSize = glm::vec3(1.0f, 2.5f, 0.5f);
+    // A little narrower than a lane, so that a ball in the middle of its lane
+    // does not also touch the notes of both neighbouring lanes (three notes
+    // would overflow the two contact slots and could push its own note out);
+    // tall enough to reach the notes standing on the tile under the ball, as
+    // deep as one step's travel.
+    ball->boxSize = glm::vec3(0.9f, 2.5f, 0.5f);
     ball->boxOffset = glm::vec3(0.0f, 0.5f, 0.0f);
 
     player->SetActive(true);

@@ -84,7 +84,7 @@ protected:
     }
 };
 
-TEST_F(PlayRunTest, TheAutomaticPlayerCompletesEveryPackagedTrack) {
+TEST_F(PlayRunTest, TheAutomaticPlayerCompletesEveryPackagedTrackAllPerfect) {
     const std::vector<Track> tracks = PackagedTracks();
     ASSERT_GE(tracks.size(), 18u);
     // Runs are independent processes: a few at a time keeps the suite short.
@@ -108,10 +108,7 @@ TEST_F(PlayRunTest, TheAutomaticPlayerCompletesEveryPackagedTrack) {
         EXPECT_EQ(runs[i].exitCode, 0);
         EXPECT_EQ(result->state, "Complete") << last;
         EXPECT_GT(result->notes, 0) << last;
-        // A segment whose centre lane holds no note (its notes lie on both
-        // sides) is still taken off-centre by the automatic player.
-        EXPECT_GE(result->perfect, result->notes - 2) << last;
-        EXPECT_GE(result->accuracy, 95) << last;
+        EXPECT_EQ(result->perfect, result->notes) << last;
     }
 }
 
