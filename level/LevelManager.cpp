@@ -13,6 +13,7 @@
 #include "gameplay/NoteComponent.h"
 #include "gameplay/PlayerController.h"
 #include "gameplay/PlayerMoveController.h"
+#include "gameplay/EnvironmentController.h"
 #include "gameplay/PoolManager.h"
 #include "gameplay/RoadController.h"
 #include "level/LevelGenerate.h"
@@ -356,6 +357,8 @@ engine::Routine LevelManager::IEInitLevel(float requestedTime) {
     const int stars = GameStatistics::Stars();
     GameStatistics::SetStars(0);
     GameStatistics::SetStars(stars);
+    if (EnvironmentController* environment = EnvironmentController::Instance())
+        environment->InitEnviromentFx(levelMap->enviromentFXID, levelMap->lastEnviFxValue);
     if (PoolManager* pools = PoolManager::Instance(); pools != nullptr && levelMap->speed > 0.0f) {
         pools->CalculatePool(*levelMap, roadShowLength / levelMap->speed);
     }
