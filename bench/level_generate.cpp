@@ -1,5 +1,5 @@
 // Level generation of a long song: the run's set-up waits for it.
-#include "content/MidiUtils.h"
+#include "bench/LongSong.h"
 #include "content/NoteData.h"
 #include "level/LevelMap.h"
 #include "level/LevelMaths.h"
@@ -10,28 +10,6 @@
 #include <memory>
 
 namespace {
-// Two thousand notes in a rhythm that mixes runs, jumps and fast cross jumps.
-NoteList LongSong() {
-    static const float gaps[] = {0.25f, 0.25f, 0.5f, 0.25f, 1.0f, 0.125f, 0.125f, 0.125f, 0.125f, 0.5f};
-    static const char* lanes[] = {"C5", "C#5", "D5", "D#5", "E5"};
-    NoteList list{std::make_shared<NoteData>()};
-    float t = 1.0f;
-    for (int i = 1; i <= 2000; ++i) {
-        auto note = std::make_shared<NoteData>();
-        note->index = i;
-        note->atTime = t;
-        note->noteName = lanes[i % 5];
-        list.push_back(note);
-        t += gaps[i % 10];
-    }
-    for (std::size_t i = 0; i < list.size(); ++i) {
-        list[i]->deltaTimeWithPrev = i == 0 ? 0.0f : list[i]->atTime - list[i - 1]->atTime;
-        list[i]->deltaTimeWithNext = i + 1 < list.size() ? list[i + 1]->atTime - list[i]->atTime : 0.0f;
-    }
-    MidiUtils::UpdateNoteType(list);
-    return list;
-}
-
 void BM_GenerateLevel2000Notes(benchmark::State& state) {
     engine::Log::SetConsole(false);
     LevelMaths::LoadConfigs(LevelMaths::DefaultConfigsPath());

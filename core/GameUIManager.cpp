@@ -22,15 +22,15 @@ void GameUIManager::RestartGame() {
 void GameUIManager::LoadGame() {
     const engine::Handle<GameUIManager> self(this);
     LoadGameContent::PrepairDataToPlay(DataManager::CurrentStage(), [self](FileStatus status, const std::string& message) {
-        if (GameUIManager* me = self.Get()) me->OnContentLoaded(static_cast<int>(status), message);
+        if (GameUIManager* me = self.Get()) me->OnContentLoaded(status, message);
     });
 }
 
 // On success the loader itself moves on to Init. A failure goes back to the
 // song list with its message in the log.
-void GameUIManager::OnContentLoaded(int status, const std::string& message) {
-    if (static_cast<FileStatus>(status) == FileStatus::Success || message.empty()) return;
-    engine::Log::ErrorF("GameUIManager", "The stage cannot be played ({}): {}", status, message);
+void GameUIManager::OnContentLoaded(FileStatus status, const std::string& message) {
+    if (status == FileStatus::Success || message.empty()) return;
+    engine::Log::ErrorF("GameUIManager", "The stage cannot be played ({}): {}", static_cast<int>(status), message);
     GameStateManager::Idle(true);
 }
 

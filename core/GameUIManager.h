@@ -1,4 +1,5 @@
 #pragma once
+#include "content/FileStatus.h"
 #include "core/GameManagerBase.h"
 #include "platform/engine/Routine.h"
 
@@ -36,5 +37,5 @@ protected:
 
 private:
     engine::Routine DOStart();
-    void OnContentLoaded(int status, const std::string& message);
+    void OnContentLoaded(FileStatus status, const std::string& message);
 };

@@ -74,8 +74,7 @@ void TileMoveForward::OnPlayerMove(const glm::vec3& position) {
     own->transform().SetPosition(startValue + (targetValue - startValue) * share);
 }
 
+// Going back to the pool disables this component, which drops its listeners.
 void TileMoveForward::Recycle() {
-    RoadTile* own = tile.Get();
-    OnDisabled();
-    if (own != nullptr) own->GC();
+    if (RoadTile* own = tile.Get()) own->GC();
 }
