@@ -68,7 +68,7 @@ TEST_F(FxPoolTest, FullPoolDropsThePlayWithAudioNotEnough) {
     RunSeconds(0.1);
     EXPECT_FALSE(HasLogContaining("Audio not enought"));
     pool->Play();
-    EXPECT_TRUE(HasLog("[AudioFxPool] Audio not enought"));
+    EXPECT_TRUE(HasDebugLog("[AudioFxPool] Audio not enought"));
 }
 
 TEST_F(FxPoolTest, SourceIsReadyAgainAfterItsClipAndTheRearm) {

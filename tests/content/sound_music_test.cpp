@@ -279,7 +279,7 @@ TEST_F(MusicManagerTest, ClipSwapRaisesOnClipChangedOncePerNewName) {
 
 TEST_F(MusicManagerTest, WithoutLatencySliderTheLatencyStaysZero) {
     EXPECT_EQ(MusicManager::latency(), 0.0f);
-    EXPECT_TRUE(HasLog("[MusicManager] latencySlider NOT FOUND!"));
+    EXPECT_TRUE(HasDebugLog("[MusicManager] latencySlider NOT FOUND!"));
 }
 
 TEST_F(MusicManagerTest, DefaultLatencyIsStored) {
