@@ -1,13 +1,17 @@
 // A built-in stage played in the start scene as the headless program plays
 // it: the song is heard from start to end, a pause holds it, hits reach the
 // vibration and the run booking, and the services record what they send.
+#include "content/MidiCreator.h"
 #include "content/MusicManager.h"
 #include "content/SoundFxManager.h"
+#include "content/SpectrumExtend.h"
 #include "content/VibrationsController.h"
+#include "core/CoinManager.h"
 #include "core/DataManager.h"
 #include "core/GameCoreManager.h"
 #include "core/GameScene.h"
 #include "core/GameStateManager.h"
+#include "core/GameStatistics.h"
 #include "level/LevelManager.h"
 #include "platform/audio/AudioMixer.h"
 #include "platform/audio/NullAudioDevice.h"
@@ -20,6 +24,7 @@
 #include "platform/store/Preferences.h"
 #include "services/AppServicesHelper.h"
 #include "services/CorvantaLog.h"
+#include "services/NotifiManager.h"
 #include "tests/support/GameTest.h"
 
 #include <algorithm>
@@ -177,6 +182,29 @@ TEST_F(GameRunTest, HitsVibrateWithVibrationOn) {
 
 TEST_F(GameRunTest, NoHitVibratesWithVibrationOff) {
     EXPECT_EQ(ImpactsInTheFirstSeconds(0), 0);
+}
+
+TEST_F(GameRunTest, TheStartSceneHoldsTheWalletTheBeatDetectorTheSongAnalysisAndTheServices) {
+    GameScene::Build();
+    ASSERT_TRUE(RunUntil([] { return GameStateManager::CurrentState() == GameState::Idle; }));
+    ASSERT_NE(CoinManager::Number(), nullptr);
+    ASSERT_NE(SpectrumExtend::instance(), nullptr);
+    EXPECT_EQ(SpectrumExtend::instance()->audioSource.Get(), MusicManager::instance()->audioSourceReal.Get())
+        << "the beat detector listens to the music";
+    ASSERT_NE(MidiCreator::instance(), nullptr);
+    EXPECT_NE(MidiCreator::instance()->songAnalyzer, nullptr);
+    ASSERT_NE(SoundFxManager::manager(), nullptr);
+    EXPECT_TRUE(SoundFxManager::manager()->AudioDictionary->contains("fx_diamond"));
+    EXPECT_EQ(AppServicesHelper::AnalyticStatus, ServiceStatus::Initialized);
+    EXPECT_TRUE(NotifiManager::IsInit);
+}
+
+TEST_F(GameRunTest, ATakenDiamondSoundsItsEffect) {
+    LoadStage(FirstStage);
+    StartPlay();
+    ASSERT_TRUE(RunUntil([] { return GameStatistics::CoinEarn > 0; }, 60 * 90));
+    ASSERT_NE(SoundFxManager::manager()->audioFx.Get(), nullptr);
+    EXPECT_EQ(SoundFxManager::manager()->audioFx->gameObject().name(), "fx_diamond");
 }
 
 TEST_F(GameRunTest, AnUnsetVibrationSettingTakesTheConfiguredOne) {
