@@ -3,15 +3,10 @@
 #include "content/FileExtend.h"
 #include "content/LoadGameContent.h"
 #include "content/MidiHelper.h"
-#include "content/MidiCreator.h"
 #include "content/MusicManager.h"
-#include "content/SoundFxManager.h"
-#include "content/SoundFxRoad.h"
 #include "content/SoundManager.h"
-#include "content/SpectrumExtend.h"
 #include "content/VibrationsController.h"
 #include "core/ActionQueueManager.h"
-#include "core/CoinManager.h"
 #include "core/DataManager.h"
 #include "core/GameCoreManager.h"
 #include "core/GameStateManager.h"
@@ -20,21 +15,13 @@
 #include "core/UpdateManager.h"
 #include "gameplay/InputFactory.h"
 #include "gameplay/PlayerFactory.h"
-#include "gameplay/PoolManager.h"
 #include "gameplay/RoadFactory.h"
 #include "level/LevelGenerate.h"
 #include "level/LevelManager.h"
 #include "level/LevelMaths.h"
 #include "platform/engine/GameObject.h"
 #include "ui/UILoadGame.h"
-#include "services/ABTestManagerBase.h"
-#include "services/AdsManager.h"
-#include "services/AnalyticsManager.h"
-#include "services/AppServicesHelper.h"
-#include "services/GameService.h"
-#include "services/NotifiManager.h"
 #include "ui/UIScore.h"
-#include "ui/UITextNumber.h"
 #include "ui/UIToast.h"
 
 void GameScene::Build() {
@@ -60,41 +47,22 @@ void GameScene::Build() {
     services->AddComponent<MidiHelper>();
     services->AddComponent<LevelGenerate>();
     services->AddComponent<LoadGameContent>();
-    engine::GameObject* music = engine::GameObject::Create("Music");
-    MusicManager* musicManager = music->AddComponent<MusicManager>();
-    // The menus pulse with the song the music source plays.
-    music->AddComponent<SpectrumExtend>()->audioSource = musicManager->audioSourceReal;
+    engine::GameObject::Create("Music")->AddComponent<MusicManager>();
     engine::GameObject* sound = engine::GameObject::Create("Sound");
     sound->AddComponent<SoundManager>();
     sound->AddComponent<VibrationsController>();
-    SoundFxManager* roadSounds = engine::GameObject::Create("SoundFx")->AddComponent<SoundFxManager>();
-    SoundFxRoad::BuildPools(*roadSounds);
-    // The player's own songs are analysed into notes here.
-    engine::GameObject::Create("MidiCreator")->AddComponent<MidiCreator>();
-
-    // The stand-ins of the platform services; they record what they would send.
-    engine::GameObject* platformServices = engine::GameObject::Create("PlatformServices");
-    platformServices->AddComponent<AppServicesHelper>();
-    platformServices->AddComponent<AnalyticsManager>();
-    platformServices->AddComponent<AdsManager>();
-    platformServices->AddComponent<NotifiManager>();
-    platformServices->AddComponent<GameService>();
-    platformServices->AddComponent<ABTestManagerBase>();
 
     // The interface parts the loader and the scoring drive; the score
     // readout owns the streak bonus, so it is here in a headless run too.
     engine::GameObject::Create("UILoadGame")->AddComponent<UILoadGame>();
     engine::GameObject::Create("UIToast")->AddComponent<UIToast>();
     engine::GameObject::Create("UIScore")->AddComponent<UIScore>();
-    // The wallet sits on the interface's coin counter.
-    engine::GameObject* coins = engine::GameObject::Create("CoinCounter");
-    coins->AddComponent<CoinManager>()->number = coins->AddComponent<UITextNumber>();
 
     // Pools and road before the running level: its set-up sizes the pools
     // and builds the first road on them.
     RoadFactory::Create();
-    if (PoolManager* pools = PoolManager::Instance()) SoundFxRoad::Attach(*pools);
     engine::GameObject::Create("LevelManager")->AddComponent<LevelManager>();
+    PlaceSoundWalletAndServices();
     // The ball after the running level, so the level's hit handler scores a
     // contact before the ball's own effects read the streak.
     PlayerFactory::Create();
