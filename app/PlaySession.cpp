@@ -81,7 +81,8 @@ void PlaySession::Finish(int code, std::string reason) {
     exit = code;
     // One line, whatever the message held.
     std::replace(reason.begin(), reason.end(), '\n', ' ');
-    failure = std::move(reason);
+    while (!reason.empty() && reason.back() == ' ') reason.pop_back();
+    failure = code != 0 && reason.empty() ? "the stage did not load" : std::move(reason);
     engine::Application::Instance().RequestQuit();
 }
 

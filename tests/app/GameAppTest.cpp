@@ -119,6 +119,23 @@ TEST_F(GameAppTest, CommandLineMistakesAreExplained) {
     }
 }
 
+// Installed as bin/game_app with share/velora/resources beside bin/, run
+// from an unrelated folder: the game finds its content there.
+TEST_F(GameAppTest, AnInstalledGameFindsItsResourcesBesideItsFolder) {
+    fs::create_directories(dir / "bin");
+    fs::create_directories(dir / "share" / "velora");
+    fs::copy_file(GameApp(), dir / "bin" / "game_app");
+    fs::create_directory_symlink(fs::path(GAME_RESOURCES_DIR), dir / "share" / "velora" / "resources");
+    const fs::path output = dir / "installed.txt";
+    const int code = Wait(Spawn({"--headless", "--frames", "30", "--data-dir", DataDir()}, noDisplay, output,
+                                dir / "bin" / "game_app", "/"));
+    const std::string text = ReadFile(output);
+    EXPECT_EQ(code, 0) << text;
+    EXPECT_NE(text.find("[App] Resources from " + (dir / "share" / "velora" / "resources").string()), std::string::npos)
+        << text;
+    EXPECT_NE(text.find("LoadData -> Idle"), std::string::npos) << text;
+}
+
 TEST_F(GameAppTest, ABadInputScriptStopsTheRunWithItsLine) {
     const fs::path script = dir / "bad.script";
     std::ofstream(script) << "0 touch began 0 10 10\n3 touch wobble 0 1 1\n";

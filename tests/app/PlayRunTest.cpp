@@ -228,8 +228,10 @@ TEST_F(PlayRunTest, ADamagedTuningFileIsALoadFailure) {
     EXPECT_EQ(run.exitCode, 2) << run.output;
     EXPECT_EQ(LastLine(run.output).rfind("stage not played: The level tuning is not usable: ", 0), 0u) << run.output;
     EXPECT_NE(LastLine(run.output).find("landProperties"), std::string::npos) << LastLine(run.output);
-    EXPECT_EQ(run.output.find("state=Complete"), std::string::npos) << run.output;
-    EXPECT_EQ(run.output.find("Ready"), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("-> Ready"), std::string::npos) << run.output;
+    // Nothing booked: the save holds no star earned.
+    const std::string save = ReadFile(dir / "damaged" / "GameData.gd");
+    EXPECT_NE(save.find("\"totalStarEarn\": 0"), std::string::npos) << save;
 }
 
 }  // namespace
