@@ -221,6 +221,12 @@ int Run(const AppOptions& options) {
     engine::Paths::SetPersistentDataPath(options.dataDir);
     // A relative --resources is the player's, taken from where they typed it.
     if (!options.resources.empty()) engine::Paths::SetResourcesPath(std::filesystem::absolute(options.resources).string());
+    std::error_code noFolder;
+    if (!std::filesystem::is_directory(engine::Paths::resourcesPath(), noFolder)) {
+        engine::Log::ErrorF("App", "No resources folder at '{}': pass --resources DIR or set {}",
+                            engine::Paths::resourcesPath(), engine::Paths::ResourcesVariable);
+        return 1;
+    }
     engine::Log::InfoF("App", "Resources from {}", engine::Paths::resourcesPath());
     engine::Preferences::Open(options.dataDir + "/prefs.json");
 

@@ -96,6 +96,7 @@ TEST_F(GameAppTest, CommandLineMistakesAreExplained) {
         {{"--frames", "0"}, -1, {"must be positive"}, true},
         {{"--mode", "Impossible"}, -1, {"unknown mode 'Impossible'", "Easy, Medium, Hard, Expert"}, true},
         {{"--headless", "--stage", "neon_drift"}, 2, {"needs input", "--auto", "--input-script"}, true},
+        {{"--headless", "--resources", "/no/such/folder"}, 1, {"No resources folder at '/no/such/folder'"}, true},
         // Any case is a mode: the run gets as far as looking the stage up.
         {{"--headless", "--stage", "no_such_song", "--mode", "mEDIUM", "--auto"},
          2,
