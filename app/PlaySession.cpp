@@ -59,6 +59,7 @@ void PlaySession::OnStateChanged(GameState current) {
     if (!started || done) return;
     switch (current) {
     case GameState::Ready:
+        loaded = true;
         if (autoPlay && tapPanel) tapPanel();
         break;
     case GameState::GameOver:
@@ -66,7 +67,8 @@ void PlaySession::OnStateChanged(GameState current) {
         Finish(0);
         break;
     case GameState::Idle: {
-        // Back at the song list without a result: the stage failed to load.
+        // Back at the song list before the level was ever ready: the stage failed to load.
+        if (loaded) break;
         const std::string& reason = LoadGameContent::lastFailure;
         Finish(2, reason.empty() ? "the stage did not load" : reason);
         break;

@@ -35,6 +35,7 @@ private:
     void Finish(int code, std::string reason = {});
 
     bool started = false;
+    bool loaded = false;
     bool done = false;
     int exit = 0;
     std::string failure;
