@@ -1,7 +1,7 @@
 // The packaged songs: the built-in catalogue lists every mode of every
 // stage and each of its tracks loads with the game's own loaders, the
 // published stage list merges without losing a mode, the modes grow denser
-// from Easy up, the road notes sit on onsets of the rendered audio, and the
+// from Easy up and mix their gaps, the road notes sit on onsets of the rendered audio, and the
 // Hard level files fit their notes. The tests that decode a recording run
 // once per stage, so that the stages run side by side.
 #include "content/FileExtend.h"
@@ -259,6 +259,35 @@ TEST_F(BuiltinContentTest, ModesGrowDenserFromEasyUp) {
             const std::size_t count = LoadNotes(*stage, mode).size();
             EXPECT_GT(count, previous) << stage->id << "_" << mode;
             previous = count;
+        }
+    }
+}
+
+// Gaps between road notes, as sorted groups that lie within 30 ms.
+std::vector<float> GapKinds(const NoteList& notes) {
+    std::vector<float> gaps;
+    for (std::size_t i = 1; i < notes.size(); ++i) gaps.push_back(notes[i]->atTime - notes[i - 1]->atTime);
+    std::sort(gaps.begin(), gaps.end());
+    std::vector<float> kinds;
+    for (const float gap : gaps) {
+        if (kinds.empty() || gap - kinds.back() > 0.03f) kinds.push_back(gap);
+    }
+    return kinds;
+}
+
+// One repeated gap lays a whole road in one lane: every mode mixes its
+// gaps, and a mode below Hard has none shorter than Hard's.
+TEST_F(BuiltinContentTest, EveryModeMixesItsGapsAndNoneBelowHardHasAShorterOne) {
+    for (const auto& stage : stages) {
+        const std::vector<float> hard = GapKinds(LoadNotes(*stage, "Hard"));
+        ASSERT_FALSE(hard.empty()) << stage->id;
+        for (const std::string& mode : ModesOf(*stage)) {
+            SCOPED_TRACE(stage->id + "_" + mode);
+            const std::vector<float> kinds = GapKinds(LoadNotes(*stage, mode));
+            EXPECT_GE(kinds.size(), 2u);
+            if ((mode == "Easy" || mode == "Medium") && !kinds.empty()) {
+                EXPECT_GE(kinds.front(), hard.front() - 0.015f);
+            }
         }
     }
 }
