@@ -405,7 +405,20 @@ void WriteText(const fs::path& path, const std::string& text) {
     out << text;
 }
 
-class BuiltinCatalogueFallbackTest : public GameTest {};
+// Points the game at resources of its own; the packaged ones come back after.
+class BuiltinCatalogueFallbackTest : public GameTest {
+protected:
+    void SetUp() override {
+        GameTest::SetUp();
+        packaged = engine::Paths::resourcesPath();
+    }
+    void TearDown() override {
+        engine::Paths::SetResourcesPath(packaged);
+        GameTest::TearDown();
+    }
+
+    std::string packaged;
+};
 
 TEST_F(BuiltinCatalogueFallbackTest, WithoutAReadableCatalogueAssetTheStageListIsTheCatalogue) {
     struct Case {
