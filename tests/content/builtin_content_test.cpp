@@ -1,8 +1,9 @@
 // The packaged songs: the built-in catalogue lists every mode of every
 // stage and each of its tracks loads with the game's own loaders, the
 // published stage list merges without losing a mode, the modes grow denser
-// from Easy up, the road notes sit on onsets of the rendered audio, and the
-// Hard level files fit their notes.
+// from Easy up and mix their gaps, the road notes sit on onsets of the rendered audio, and the
+// Hard level files fit their notes. The tests that decode a recording run
+// once per stage, so that the stages run side by side.
 #include "content/FileExtend.h"
 #include "content/LoadGameContent.h"
 #include "content/MidiHelper.h"
@@ -131,6 +132,22 @@ std::vector<LevelMode> ModesOfTracks(const StageData& stage) {
 // empty is the given default, a bare name is a packaged file.
 std::string Packaged(const std::string& url, const std::string& byDefault) { return url.empty() ? byDefault : url; }
 
+// The ids of the published stages, read before any test starts: each stage
+// is a test of its own where a recording is decoded.
+std::vector<std::string> PublishedStageIds() {
+    std::vector<std::string> ids;
+    std::ifstream list(Resources() / "stage_list.csv");
+    std::string line;
+    std::getline(list, line);  // the header
+    while (std::getline(list, line)) {
+        const std::vector<std::string> cells = Cells(line);
+        if (cells.size() > 1 && !cells[1].empty()) ids.push_back(cells[1]);
+    }
+    return ids;
+}
+
+std::string StageName(const ::testing::TestParamInfo<std::string>& info) { return info.param; }
+
 // The stage list as published (the packaged CSV) and the catalogue the data
 // manager builds into the game.
 class BuiltinContentTest : public GameTest {
@@ -153,6 +170,14 @@ protected:
             if (fs::exists(NoteFile(stage, mode))) modes.emplace_back(mode);
         }
         return modes;
+    }
+
+    // The catalogue's record of a stage, null when it has none.
+    std::shared_ptr<StageData> CatalogueStage(const std::string& id) const {
+        for (const auto& stage : catalogue->list) {
+            if (stage->id == id) return stage;
+        }
+        return nullptr;
     }
 
     StageDatasExtension::StageList stages;
@@ -234,6 +259,35 @@ TEST_F(BuiltinContentTest, ModesGrowDenserFromEasyUp) {
             const std::size_t count = LoadNotes(*stage, mode).size();
             EXPECT_GT(count, previous) << stage->id << "_" << mode;
             previous = count;
+        }
+    }
+}
+
+// Gaps between road notes, as sorted groups that lie within 30 ms.
+std::vector<float> GapKinds(const NoteList& notes) {
+    std::vector<float> gaps;
+    for (std::size_t i = 1; i < notes.size(); ++i) gaps.push_back(notes[i]->atTime - notes[i - 1]->atTime);
+    std::sort(gaps.begin(), gaps.end());
+    std::vector<float> kinds;
+    for (const float gap : gaps) {
+        if (kinds.empty() || gap - kinds.back() > 0.03f) kinds.push_back(gap);
+    }
+    return kinds;
+}
+
+// One repeated gap lays a whole road in one lane: every mode mixes its
+// gaps, and a mode below Hard has none shorter than Hard's.
+TEST_F(BuiltinContentTest, EveryModeMixesItsGapsAndNoneBelowHardHasAShorterOne) {
+    for (const auto& stage : stages) {
+        const std::vector<float> hard = GapKinds(LoadNotes(*stage, "Hard"));
+        ASSERT_FALSE(hard.empty()) << stage->id;
+        for (const std::string& mode : ModesOf(*stage)) {
+            SCOPED_TRACE(stage->id + "_" + mode);
+            const std::vector<float> kinds = GapKinds(LoadNotes(*stage, mode));
+            EXPECT_GE(kinds.size(), 2u);
+            if ((mode == "Easy" || mode == "Medium") && !kinds.empty()) {
+                EXPECT_GE(kinds.front(), hard.front() - 0.015f);
+            }
         }
     }
 }
@@ -351,7 +405,20 @@ void WriteText(const fs::path& path, const std::string& text) {
     out << text;
 }
 
-class BuiltinCatalogueFallbackTest : public GameTest {};
+// Points the game at resources of its own; the packaged ones come back after.
+class BuiltinCatalogueFallbackTest : public GameTest {
+protected:
+    void SetUp() override {
+        GameTest::SetUp();
+        packaged = engine::Paths::resourcesPath();
+    }
+    void TearDown() override {
+        engine::Paths::SetResourcesPath(packaged);
+        GameTest::TearDown();
+    }
+
+    std::string packaged;
+};
 
 TEST_F(BuiltinCatalogueFallbackTest, WithoutAReadableCatalogueAssetTheStageListIsTheCatalogue) {
     struct Case {
@@ -444,43 +511,47 @@ protected:
     FileExtend* fileExtend = nullptr;
 };
 
-TEST_F(BuiltinLoadTest, EveryTrackOfTheCatalogueLoadsWithTheGamesLoaders) {
+class BuiltinStageLoadTest : public BuiltinLoadTest, public ::testing::WithParamInterface<std::string> {};
+
+TEST_P(BuiltinStageLoadTest, EveryTrackOfTheStageLoadsWithTheGamesLoaders) {
     std::map<std::string, double> secondsOf;  // each recording is decoded once
-    for (const auto& stage : catalogue->list) {
-        for (const auto& track : stage->trackDatas) {
-            stage->SetLevelMode(track->levelMode());
-            const std::string fileId = stage->fileNameById();
-            SCOPED_TRACE(fileId);
-            ASSERT_EQ(stage->track(), track);
+    const auto stage = CatalogueStage(GetParam());
+    ASSERT_NE(stage, nullptr) << "not in the built-in catalogue";
+    for (const auto& track : stage->trackDatas) {
+        stage->SetLevelMode(track->levelMode());
+        const std::string fileId = stage->fileNameById();
+        SCOPED_TRACE(fileId);
+        ASSERT_EQ(stage->track(), track);
 
-            const NoteList notes = LoadStageNotes(*stage);
-            ASSERT_GT(notes.size(), 11u) << "the placeholder and more than ten notes";
-            EXPECT_EQ(notes.front()->noteType, NoteType::START);
-            for (std::size_t i = 1; i < notes.size(); ++i) {
-                EXPECT_NE(notes[i]->noteType, NoteType::START) << i;
-                EXPECT_TRUE(IsDefined(notes[i]->noteType)) << i;
-            }
-            EXPECT_EQ(notes.size(), LoadNotes(*stage, std::string(ToString(track->levelMode()))).size() + 1)
-                << "not the note file of its own mode";
-
-            const std::string audio = "tracks/" + Packaged(track->urlMp3, fileId);
-            if (!secondsOf.contains(audio)) {
-                const auto clip = LoadResource<AudioClipPtr>(audio);
-                secondsOf[audio] = clip ? clip->length() : 0.0;
-            }
-            EXPECT_GT(secondsOf[audio], 30.0) << audio;
-
-            if (track->urlLevel.empty()) continue;
-            const auto level = LoadResource<TextAssetPtr>("Tracks/" + track->urlLevel);
-            ASSERT_NE(level, nullptr) << track->urlLevel;
-            std::unique_ptr<LevelMap> map;
-            std::string error;
-            ASSERT_TRUE(LevelGenerateExtention::TryParse(level->text(), map, notes, &error)) << error;
-            EXPECT_EQ(map->roadDatas.size(), LevelGenerateExtention::GetMainNoteDatas(notes).size());
+        const NoteList notes = LoadStageNotes(*stage);
+        ASSERT_GT(notes.size(), 11u) << "the placeholder and more than ten notes";
+        EXPECT_EQ(notes.front()->noteType, NoteType::START);
+        for (std::size_t i = 1; i < notes.size(); ++i) {
+            EXPECT_NE(notes[i]->noteType, NoteType::START) << i;
+            EXPECT_TRUE(IsDefined(notes[i]->noteType)) << i;
         }
-        stage->SetLevelMode(LevelMode::Easy);
+        EXPECT_EQ(notes.size(), LoadNotes(*stage, std::string(ToString(track->levelMode()))).size() + 1)
+            << "not the note file of its own mode";
+
+        const std::string audio = "tracks/" + Packaged(track->urlMp3, fileId);
+        if (!secondsOf.contains(audio)) {
+            const auto clip = LoadResource<AudioClipPtr>(audio);
+            secondsOf[audio] = clip ? clip->length() : 0.0;
+        }
+        EXPECT_GT(secondsOf[audio], 30.0) << audio;
+
+        if (track->urlLevel.empty()) continue;
+        const auto level = LoadResource<TextAssetPtr>("Tracks/" + track->urlLevel);
+        ASSERT_NE(level, nullptr) << track->urlLevel;
+        std::unique_ptr<LevelMap> map;
+        std::string error;
+        ASSERT_TRUE(LevelGenerateExtention::TryParse(level->text(), map, notes, &error)) << error;
+        EXPECT_EQ(map->roadDatas.size(), LevelGenerateExtention::GetMainNoteDatas(notes).size());
     }
+    stage->SetLevelMode(LevelMode::Easy);
 }
+
+INSTANTIATE_TEST_SUITE_P(Stages, BuiltinStageLoadTest, ::testing::ValuesIn(PublishedStageIds()), StageName);
 
 std::vector<float> Mono(const engine::AudioClip& clip) {
     std::vector<float> interleaved(static_cast<std::size_t>(clip.samples()) * static_cast<std::size_t>(clip.channels()));
@@ -530,25 +601,25 @@ Recording& RecordingOf(const std::string& resource) {
     return recording;
 }
 
-class BuiltinAudioTest : public BuiltinContentTest {
+class BuiltinAudioTest : public BuiltinContentTest, public ::testing::WithParamInterface<std::string> {
 protected:
-    // Every track of the catalogue with the recording it plays.
+    // Every track of the stage under test with the recording it plays.
     template <class Check>
     void ForEachTrack(Check check) {
-        for (const auto& stage : catalogue->list) {
-            for (const auto& track : stage->trackDatas) {
-                const std::string mode(ToString(track->levelMode()));
-                const std::string fileId = stage->id + "_" + mode;
-                SCOPED_TRACE(fileId);
-                Recording& recording = RecordingOf("tracks/" + Packaged(track->urlMp3, fileId));
-                ASSERT_NE(recording.clip, nullptr);
-                check(*stage, mode, recording);
-            }
+        const auto stage = CatalogueStage(GetParam());
+        ASSERT_NE(stage, nullptr) << "not in the built-in catalogue";
+        for (const auto& track : stage->trackDatas) {
+            const std::string mode(ToString(track->levelMode()));
+            const std::string fileId = stage->id + "_" + mode;
+            SCOPED_TRACE(fileId);
+            Recording& recording = RecordingOf("tracks/" + Packaged(track->urlMp3, fileId));
+            ASSERT_NE(recording.clip, nullptr);
+            check(*stage, mode, recording);
         }
     }
 };
 
-TEST_F(BuiltinAudioTest, EveryTrackHasAudioOfOneToTwoMinutesThatOutlastsItsNotes) {
+TEST_P(BuiltinAudioTest, EveryTrackHasAudioOfOneToTwoMinutesThatOutlastsItsNotes) {
     ForEachTrack([](const StageData& stage, const std::string& mode, Recording& recording) {
         EXPECT_GE(recording.clip->length(), 60.0);
         EXPECT_LE(recording.clip->length(), 120.0);
@@ -558,7 +629,7 @@ TEST_F(BuiltinAudioTest, EveryTrackHasAudioOfOneToTwoMinutesThatOutlastsItsNotes
     });
 }
 
-TEST_F(BuiltinAudioTest, EveryRoadNoteSitsOnAnOnsetOfItsAudio) {
+TEST_P(BuiltinAudioTest, EveryRoadNoteSitsOnAnOnsetOfItsAudio) {
     ForEachTrack([](const StageData& stage, const std::string& mode, Recording& recording) {
         const std::vector<float>& onsets = recording.onsets();
         const NoteList notes = LoadNotes(stage, mode);
@@ -572,5 +643,7 @@ TEST_F(BuiltinAudioTest, EveryRoadNoteSitsOnAnOnsetOfItsAudio) {
                                     << missed.front() << " s";
     });
 }
+
+INSTANTIATE_TEST_SUITE_P(Stages, BuiltinAudioTest, ::testing::ValuesIn(PublishedStageIds()), StageName);
 
 }  // namespace

@@ -26,7 +26,6 @@ public:
 private:
     static constexpr std::array<int, 7> Major = {0, 2, 4, 5, 7, 9, 11};
     static constexpr std::array<int, 7> Minor = {0, 2, 3, 5, 7, 8, 10};
-    static constexpr int IntroBars = 2;
     static constexpr int SectionBars = 8;
     // The melody moves within these scale indexes (relative to the tonic).
     static constexpr int LowA = 7;

@@ -7,6 +7,7 @@
 #include "tools/content/SongModel.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -15,13 +16,48 @@ namespace content {
 constexpr int FirstRoadKey = 72;  // "C5"
 constexpr int TicksPerStep = 120;
 
+// The sparse steps read a rhythm of their own, one bar at a time on the
+// eighth-note grid ('x' keeps the cue there, when the song has one; '.'
+// rests): a single repeated gap would lay the whole road as one cross jump
+// in one lane. Sixteen bars from the end of the two-bar intro, a verse and a
+// chorus, so the road repeats when the tune does; bars 1-2 return as 5-6 and
+// every eighth bar breathes before the next phrase.
+struct SparseRhythm {
+    std::array<const char*, 16> bars;
+};
+
+// Easy: beats only, gaps of one to four beats.
+constexpr SparseRhythm EasyRhythm = {{
+    "x...x...", "x.x...x.", "x.....x.", "x.x.x...", "x...x...", "x.x...x.", "x...x.x.", "x.......",
+    "x.x.x...", "x...x.x.", "x.....x.", "x.x.....", "x.x.x...", "x...x.x.", "x...x...", "x.......",
+}};
+
+// Medium: most beats, now and then an offbeat melody note between two.
+constexpr SparseRhythm MediumRhythm = {{
+    "x.x.x...", "x.xxx...", "x...x.x.", "x.x.xx..", "x.x.x...", "x.xxx...", "x.x..xx.", "x...x...",
+    "x.x.x.x.", "x..xx.x.", "x.x...x.", "x.xx..x.", "x.x.x.x.", "x..xx.x.", "x.x.xx..", "x...x...",
+}};
+
+inline bool KeptBy(const SparseRhythm& rhythm, int step) {
+    const int bar = step / StepsPerBar - IntroBars;
+    const int cycle = static_cast<int>(rhythm.bars.size());
+    const auto index = static_cast<std::size_t>(((bar % cycle) + cycle) % cycle);
+    const int slot = (step % StepsPerBar) / 2;
+    return step % 2 == 0 && rhythm.bars[index][slot] == 'x';
+}
+
 inline std::vector<RoadCue> RoadCuesAt(const Song& song, int density) {
     std::vector<RoadCue> picked;
     const int clamped = std::clamp(density, 0, 4);
     for (const RoadCue& cue : song.cues) {
         const int weight = static_cast<int>(cue.weight);
+        bool keep = weight >= 4 - clamped;
         // Step 0 keeps only the first beat of each bar.
-        const bool keep = clamped == 0 ? cue.step % StepsPerBar == 0 && weight == 3 : weight >= 4 - clamped;
+        if (clamped == 0) keep = cue.step % StepsPerBar == 0 && weight == 3;
+        // Both keep to cues that Hard has too: an offbeat drum is left out
+        // of every mode below Expert.
+        if (clamped == 1) keep = cue.weight >= CueWeight::Beat && KeptBy(EasyRhythm, cue.step);
+        if (clamped == 2) keep = cue.weight >= CueWeight::Offbeat && KeptBy(MediumRhythm, cue.step);
         if (keep) picked.push_back(cue);
     }
     return picked;

@@ -26,6 +26,7 @@ private:
 
 constexpr int StepsPerBeat = 4;
 constexpr int StepsPerBar = 16;
+constexpr int IntroBars = 2;  // before the first section
 constexpr int DrumChannel = 9;
 constexpr int AccentChannel = 3;
 
