@@ -172,6 +172,7 @@ TEST_F(DebugModeTest, ListenerFollowsTheFlagFromItsFirstFrame) {
 }
 
 TEST_F(DebugModeTest, SetOnAnnouncesEveryCallAndStoresUnderObjectName) {
+    if (!DebugMode::developerBuild) GTEST_SKIP() << "developer mode stays shut in a release build";
     AddDebugMode();
     std::vector<bool> heard;
     auto listening = DebugMode::OnDebugModeChanged.Add([&heard](bool on) { heard.push_back(on); });

@@ -30,13 +30,13 @@ std::vector<char32_t> CodePoints(const std::string& text) {
 // Whether any installed font of the interface faces has a glyph for point.
 class FaceCoverage {
 public:
-    FaceCoverage() {
-        FcInit();
+    // A configuration of our own, so that everything fontconfig holds is freed again.
+    FaceCoverage() : config(FcInitLoadConfigAndFonts()) {
         for (const char* family : interfaceFaces) {
             FcPattern* pattern = FcPatternCreate();
             FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family));
             FcObjectSet* objects = FcObjectSetBuild(FC_CHARSET, nullptr);
-            if (FcFontSet* fonts = FcFontList(nullptr, pattern, objects)) {
+            if (FcFontSet* fonts = FcFontList(config, pattern, objects)) {
                 for (int i = 0; i < fonts->nfont; ++i) {
                     FcCharSet* charset = nullptr;
                     if (FcPatternGetCharSet(fonts->fonts[i], FC_CHARSET, 0, &charset) == FcResultMatch)
@@ -50,6 +50,7 @@ public:
     }
     ~FaceCoverage() {
         for (FcCharSet* charset : charsets) FcCharSetDestroy(charset);
+        if (config != nullptr) FcConfigDestroy(config);
     }
     FaceCoverage(const FaceCoverage&) = delete;
     FaceCoverage& operator=(const FaceCoverage&) = delete;
@@ -61,6 +62,7 @@ public:
     bool empty() const { return charsets.empty(); }
 
 private:
+    FcConfig* config;
     std::vector<FcCharSet*> charsets;
 };
 
