@@ -34,7 +34,7 @@ Kind KindOf(std::string_view fileName) {
 
 std::string CheckSong(const std::string& path) {
     const engine::AudioDecodeResult decoded =
-        engine::AudioDecoder::Decode(std::filesystem::path(path), FileExtend::LogTag.data());
+        engine::AudioDecoder::Decode(std::filesystem::path(path), "download check");
     if (!decoded.clip) return "the song does not decode: " + decoded.error;
     const double length = decoded.clip->length();
     if (decoded.clip->samples() == 0 || length <= FileExtend::MinClipLength)
