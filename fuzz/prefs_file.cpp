@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -18,8 +19,16 @@ std::string folder;
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     engine::Log::SetConsole(false);
-    folder = (std::filesystem::temp_directory_path() / ("fuzz_prefs_" + std::to_string(::getpid()))).string();
+    // Memory-backed when there is one: every run writes and flushes the file.
+    std::error_code code;
+    const std::filesystem::path base =
+        std::filesystem::is_directory("/dev/shm", code) ? std::filesystem::path("/dev/shm") : std::filesystem::temp_directory_path();
+    folder = (base / ("fuzz_prefs_" + std::to_string(::getpid()))).string();
     std::filesystem::create_directories(folder);
+    std::atexit([] {
+        std::error_code ignored;
+        std::filesystem::remove_all(folder, ignored);
+    });
     return 0;
 }
 
