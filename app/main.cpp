@@ -20,6 +20,7 @@
 #include "platform/physics/Physics.h"
 #include "platform/render/Renderer.h"
 #include "platform/sdk/Haptics.h"
+#include "platform/store/DataFolderLock.h"
 #include "platform/store/Preferences.h"
 #include "platform/tween/TweenManager.h"
 
@@ -222,6 +223,12 @@ int Run(const AppOptions& options) {
         return 2;
     }
     if (!PrepareDataDir(options.dataDir)) return 1;
+    // One game per data folder: a second one would write over this one's save.
+    engine::DataFolderLock dataLock;
+    if (std::string error; !dataLock.Acquire(options.dataDir, &error)) {
+        engine::Log::ErrorF("App", "Cannot start: {}. Close the other game or choose another --data-dir.", error);
+        return 1;
+    }
     std::optional<engine::InputScript> script = LoadInputScript(options.inputScript);
     if (!script) return 1;
     engine::Paths::SetPersistentDataPath(options.dataDir);

@@ -1,6 +1,7 @@
 #include "content/FileExtend.h"
 
 #include "content/AudioClipFetch.h"
+#include "content/FileExtendDownload.h"
 #include "content/FileUtils.h"
 #include "content/ResourceFinder.h"
 #include "content/StallClock.h"
@@ -66,6 +67,15 @@ void DeleteInsideData(const std::string& path) {
 
 std::string ClipName(const std::string& fileName, const std::string& url) {
     return fileName.empty() ? FileUtils::GetNameByPath(url) : fileName;
+}
+
+// A song clip must be longer than the minimum: the reason (also logged) or "".
+std::string ClipTooShort(const engine::AudioClip& clip, const std::string& url) {
+    if (clip.samples() > 0 && clip.length() > FileExtend::MinClipLength) return {};
+    const float length = static_cast<float>(clip.length());
+    engine::Log::Error("", fmt::format("[[FileHelper] DOLoadAudioClip -> samples {} length :{} {}", clip.samples(),
+                                       length, url));
+    return fmt::format("Clip samples {} length: {}", clip.samples(), length);
 }
 
 // Downloads stall on real time: a paused game (time scale 0) still times out.
@@ -158,6 +168,10 @@ engine::Routine FileExtend::DODownload(DownloadCallback callback, std::string ur
     try {
         engine::FileSystem::CreateDirectories(engine::Paths::persistentDataPath());
         web = engine::WebRequest::GetToFile(url, path);
+        // Each kind is capped by what it can be; a body without a length must
+        // also show that it is whole before it is cached.
+        web->SetMaxBytes(FileExtendDownload::MaxBytes(fileName));
+        web->SetUnsizedCheck([fileName](const std::string& part) { return FileExtendDownload::CheckUnsized(part, fileName); });
         web->Send();
         request = web;
     } catch (const std::exception& e) {
@@ -171,7 +185,7 @@ engine::Routine FileExtend::DODownload(DownloadCallback callback, std::string ur
         if (stall.Step(web->progress(), DeltaTime())) {
             engine::Log::Error(kTag, "DODownloadFile -> TimeOut: " + path);
             web->Abort();
-            answer({}, FileStatus::TimeOut, {});
+            answer({}, FileStatus::TimeOut, fmt::format("Download timed out: no progress for {} s", timeOut));
             co_return;
         }
         OnProcessChanged.Invoke(static_cast<float>(stall.last()));
@@ -225,11 +239,8 @@ engine::Routine FileExtend::DOLoadAudioClip(LoadCallback<AudioClipPtr> callback,
         co_return;
     }
     co_await engine::Seconds(ClipSettleSeconds);
-    if (clip->samples() == 0 || clip->length() <= MinClipLength) {
-        const float length = static_cast<float>(clip->length());
-        engine::Log::Error("", fmt::format("[[FileHelper] DOLoadAudioClip -> samples {} length :{} {}",
-                                           clip->samples(), length, url));
-        fail(FileStatus::Fail, fmt::format("Clip samples {} length: {}", clip->samples(), length));
+    if (const std::string tooShort = ClipTooShort(*clip, url); !tooShort.empty()) {
+        fail(FileStatus::Fail, tooShort);
         co_return;
     }
     answer(clip, FileStatus::Success, {});
@@ -396,6 +407,11 @@ engine::Routine FileExtend::DOLoadResClip(LoadCallback<AudioClipPtr> callback, s
     if (!fetch.clip()) {
         engine::Log::Warning(kTag, "DOLoadRes: " + fileName + " " + fetch.error());
         answer(nullptr, FileStatus::NotFound, "Not found");
+        co_return;
+    }
+    // Packaged clips are songs too: the same minimum as a downloaded one.
+    if (const std::string tooShort = ClipTooShort(*fetch.clip(), path); !tooShort.empty()) {
+        answer(nullptr, FileStatus::Fail, tooShort);
         co_return;
     }
     answer(fetch.clip(), FileStatus::Success, {});

@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -97,6 +98,11 @@ public:
     // Defined in content/FileExtendJson.h.
     template <class T>
     static engine::Routine DODownloadJson(JsonCallback<T> callback, std::string url);
+    // Downloaded JSON read into a T; nothing, with the reason, for text that
+    // is too large, not JSON or not a T. Defined in content/FileExtendJson.h.
+    template <class T>
+    static std::optional<T> ReadJson(std::string_view text, std::string* error = nullptr);
+    static constexpr std::size_t MaxJsonBytes = 4 * 1024 * 1024;
     // A cached file as bytes, text or a clip.
     template <class T>
     static engine::Routine DoLoadFile(LoadCallback<T> callback, std::string fileName, bool deleteIfError, int timeOut);

@@ -8,6 +8,8 @@
 #include <nlohmann/json.hpp>
 
 #include <exception>
+#include <optional>
+#include <string_view>
 #include <stdexcept>
 
 template <class T>
@@ -25,12 +27,29 @@ engine::Routine FileExtend::DODownloadJson(JsonCallback<T> callback, std::string
         answer(T{}, FileStatus::Fail);
         co_return;
     }
-    try {
-        T value = nlohmann::json::parse(text).get<T>();
-        answer(std::move(value), FileStatus::Success);
-    } catch (const std::exception& e) {
-        engine::Log::Error(LogTag, std::string("DODownloadJson: ") + e.what());
+    std::string error;
+    std::optional<T> value = ReadJson<T>(text, &error);
+    if (!value) {
+        engine::Log::Error(LogTag, "DODownloadJson: " + error);
         answer(T{}, FileStatus::Exception);
+        co_return;
+    }
+    answer(std::move(*value), FileStatus::Success);
+}
+
+template <class T>
+std::optional<T> FileExtend::ReadJson(std::string_view text, std::string* error) {
+    const auto fail = [error](std::string why) {
+        if (error != nullptr) *error = std::move(why);
+        return std::nullopt;
+    };
+    if (text.size() > MaxJsonBytes) return fail("JSON larger than " + std::to_string(MaxJsonBytes) + " bytes");
+    const nlohmann::json root = nlohmann::json::parse(text.begin(), text.end(), nullptr, false);
+    if (root.is_discarded()) return fail("not JSON");
+    try {
+        return root.get<T>();
+    } catch (const std::exception& e) {
+        return fail(e.what());
     }
 }
 

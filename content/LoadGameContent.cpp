@@ -72,6 +72,13 @@ bool HoldsHttp(const std::string& url) { return url.find("http") != std::string:
 
 std::string LastPart(const std::string& url) { return url.substr(url.find_last_of('/') + 1); }
 
+// A fallback's failure must not hide why the first try failed: the player
+// sees both causes.
+std::string BothCauses(const std::string& first, const std::string& fallback, std::string_view what) {
+    if (first.empty() || first == fallback) return fallback;
+    return first + "; " + std::string(what) + ": " + (fallback.empty() ? std::string("failed") : fallback);
+}
+
 }  // namespace
 
 void LoadGameContent::ResetStatics() {
@@ -115,12 +122,15 @@ void LoadGameContent::OnProcess(float process) {
 
 bool LoadGameContent::IsCurrent(const LoadState& load) { return load.token == activeToken; }
 
-bool LoadGameContent::AddressAllowed(const StageData& stage, const std::string& url, std::string_view what) {
-    // A player's own song lives wherever the device keeps it.
-    if (stage.unlockType == UnlockType::Local) return true;
+bool LoadGameContent::AddressAllowed(const StageData& stage, const std::string& url, std::string_view what,
+                                     std::string& refusal) {
+    // An own song plays only the copies its import made in the data folder.
     std::string why;
-    if (StageAddress::IsAllowed(url, why)) return true;
+    const bool allowed = stage.unlockType == UnlockType::Local ? StageAddress::IsOwnSongFile(url, why)
+                                                               : StageAddress::IsAllowed(url, why);
+    if (allowed) return true;
     engine::Log::ErrorF(LogTag, "Refused {} address of {}: {} ({})", what, stage.id, url, why);
+    refusal = "Address refused: " + why;
     return false;
 }
 
@@ -247,8 +257,10 @@ engine::Routine LoadGameContent::LoadAudio(LoadPtr load) {
     if (loadAudioStatus != FileStatus::Success) {
         const std::shared_ptr<TrackData> easy = stage.getTrack(LevelMode::Easy);
         if (easy) {
+            const std::string first = load->errorMes;
             load->track = easy;
             co_await LoadAudioTry(load, stage.id + "_Easy", easy->urlMp3, true);
+            if (loadAudioStatus != FileStatus::Success) load->errorMes = BothCauses(first, load->errorMes, "Easy audio");
         }
     }
     co_await WaitFor(load, loadAudioStatus, AudioBarEnd, AudioTimeOut, "Load music content timeout");
@@ -272,8 +284,8 @@ engine::Routine LoadGameContent::LoadAudioTry(LoadPtr load, std::string fileId, 
         loadAudioStatus = status;
         load->errorMes = error;
     };
-    if (!AddressAllowed(*stage, urlMp3, "audio")) {
-        onAudio(nullptr, FileStatus::Fail, "Address refused");
+    if (std::string refusal; !AddressAllowed(*stage, urlMp3, "audio", refusal)) {
+        onAudio(nullptr, FileStatus::Fail, refusal);
         co_return;
     }
     co_await MusicManager::Load(onAudio, fileId, urlMp3, false, true);
@@ -302,8 +314,8 @@ engine::Routine LoadGameContent::LoadNotes(LoadPtr load) {
         loadMidiStatus = status;
         load->errorMes = error;
     };
-    if (!AddressAllowed(*stage, urlMid, "notes")) {
-        onNotes({}, FileStatus::Fail, "Address refused");
+    if (std::string refusal; !AddressAllowed(*stage, urlMid, "notes", refusal)) {
+        onNotes({}, FileStatus::Fail, refusal);
     } else if (urlMid.empty() || urlMid.find('/') == std::string::npos) {
         const std::string resourceId = urlMid.empty() ? stage->id + "_Easy" : urlMid;
         const MidiHelper::NotesCallback onResource = [load, resourceId, onNotes](
@@ -327,7 +339,11 @@ engine::Routine LoadGameContent::LoadNotes(LoadPtr load) {
     co_await WaitFor(load, loadMidiStatus, MidiBarEnd, MidiTimeOut, "Load midi content timeout");
     // A player back in the menu wants the load over, not a second try.
     if (GameStateManager::CurrentState() == GameState::Idle) co_return;
-    if (loadMidiStatus != FileStatus::Success || notes.empty()) co_await LoadPackagedNotes(load);
+    if (loadMidiStatus == FileStatus::Success && !notes.empty()) co_return;
+    const std::string first = load->errorMes.empty() && loadMidiStatus == FileStatus::Success ? "No notes" : load->errorMes;
+    co_await LoadPackagedNotes(load);
+    if (loadMidiStatus != FileStatus::Success || notes.empty())
+        load->errorMes = BothCauses(first, load->errorMes, "packaged notes");
 }
 
 engine::Routine LoadGameContent::LoadPackagedNotes(LoadPtr load) {
@@ -412,8 +428,8 @@ void LoadGameContent::LoadMidi(const StageData& stage, MidiResult result) {
     }
     const std::shared_ptr<TrackData> track = stage.track();
     const std::string urlMid = track ? track->urlMid : "";
-    if (!AddressAllowed(stage, urlMid, "notes")) {
-        answer({}, FileStatus::Fail, "Address refused");
+    if (std::string refusal; !AddressAllowed(stage, urlMid, "notes", refusal)) {
+        answer({}, FileStatus::Fail, refusal);
         return;
     }
     if (urlMid.empty() || urlMid.find('/') == std::string::npos) {
@@ -440,7 +456,7 @@ void LoadGameContent::PlayMusic(const StageData& stage, bool downloadToPlay, boo
     const std::uint64_t token = ++previewToken;
     const std::shared_ptr<TrackData> track = stage.track();
     const std::string urlMp3 = track ? track->urlMp3 : "";
-    if (!AddressAllowed(stage, urlMp3, "audio")) return;
+    if (std::string refusal; !AddressAllowed(stage, urlMp3, "audio", refusal)) return;
     if (showToast) UIToast::ShowLoading("Checking music...", PreviewToastSeconds);
     const LoadCallback<AudioClipPtr> onDone = [token](AudioClipPtr, FileStatus status, const std::string&) {
         if (status == FileStatus::Download || token != previewToken) return;

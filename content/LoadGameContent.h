@@ -92,7 +92,9 @@ private:
     static engine::Routine Fail(LoadPtr load, FileStatus status, std::string message);
     // Only the newest load may write the shared state.
     static bool IsCurrent(const LoadState& load);
-    static bool AddressAllowed(const Velora::Data::StageData& stage, const std::string& url, std::string_view what);
+    // False with the player-facing reason in refusal (also logged).
+    static bool AddressAllowed(const Velora::Data::StageData& stage, const std::string& url, std::string_view what,
+                               std::string& refusal);
     static void DeleteCached(const std::string& fileId, std::string_view extension, bool devLog);
     static void OnProcess(float process);
 

@@ -243,7 +243,8 @@ void MidiHelper::GetNotes(const NotesCallback& onDone, MidiType midiType, std::s
         const engine::MidiParseResult parsed = engine::MidiFile::Parse(data);
         if (!parsed.Ok()) {
             engine::Log::Warning(kTag, "GetNotes: " + parsed.error);
-            answer({}, FileStatus::Exception, "MidiFile: Null");
+            // The reader's reason reaches the player's message, not only the log.
+            answer({}, FileStatus::Exception, "MidiFile: Null (" + parsed.error + ")");
             return;
         }
         NoteList list = MidiUtils::ToNoteData(*parsed.file, DeltaTimeSkip(), GameBeginTime());

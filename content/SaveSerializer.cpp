@@ -12,6 +12,7 @@
 #include <cmath>
 #include <exception>
 #include <limits>
+#include <optional>
 #include <type_traits>
 
 using nlohmann::json;
@@ -387,11 +388,46 @@ void LogProblems(std::string_view fileName, const std::vector<std::string>& prob
         engine::Log::WarningF("", "[LoadData] {}: {} more problems", fileName, problems.size() - maxProblemLines);
 }
 
-// An unreadable file is moved aside before anything is written in its place.
+// The save version of a file of our format written by a newer build.
+std::optional<std::int64_t> NewerVersion(const std::string& path) {
+    const auto bytes = engine::FileSystem::ReadAll(path, SaveSerializer::maxFileBytes);
+    if (!bytes) return std::nullopt;
+    const json root = json::parse(bytes->begin(), bytes->end(), nullptr, false);
+    if (!root.is_object()) return std::nullopt;
+    const auto format = root.find("format");
+    const auto version = root.find("version");
+    if (format == root.end() || !format->is_string() || format->get<std::string>() != SaveSerializer::Format ||
+        version == root.end() || !version->is_number_integer())
+        return std::nullopt;
+    const std::int64_t number = version->get<std::int64_t>();
+    if (number <= SaveSerializer::Version) return std::nullopt;
+    return number;
+}
+
+// A name beside path that nothing holds yet: a kept-aside file is never
+// replaced by the next one.
+std::string FreeName(const std::string& base) {
+    if (!engine::FileSystem::Exists(base)) return base;
+    for (int n = 1;; ++n) {
+        const std::string name = base + "." + std::to_string(n);
+        if (!engine::FileSystem::Exists(name)) return name;
+    }
+}
+
+// An unreadable file is moved aside before anything is written in its place;
+// one from a newer build under a name of its own, to be read by that build.
 void KeepAside(const std::string& path) {
-    const std::string aside = path + ".corrupt";
-    if (engine::FileSystem::Rename(path, aside)) engine::Log::WarningF("", "[SaveData] Unreadable {} kept as {}", path, aside);
-    else engine::Log::ErrorF("", "[SaveData] Unreadable {} could not be moved aside", path);
+    const std::optional<std::int64_t> newer = NewerVersion(path);
+    const std::string aside = FreeName(path + (newer ? ".v" + std::to_string(*newer) : std::string(".corrupt")));
+    if (!engine::FileSystem::Rename(path, aside)) {
+        engine::Log::ErrorF("", "[SaveData] Unreadable {} could not be moved aside", path);
+    } else if (newer) {
+        engine::Log::ErrorF("", "[LoadData] {} was written by a newer version of the game (save version {}, this "
+                                "build reads {}); kept as {}",
+                            path, *newer, SaveSerializer::Version, aside);
+    } else {
+        engine::Log::WarningF("", "[SaveData] Unreadable {} kept as {}", path, aside);
+    }
 }
 
 // Keeps the readable file at path as the backup; an unreadable one goes aside.
@@ -454,6 +490,8 @@ std::unique_ptr<GameData> SaveSerializer::LoadData(std::string_view fileName) {
         return data;
     } else {
         engine::Log::Error("", "[LoadData]: Exception: " + name + " " + error);
+        // Out of the way at once, so that no later write can touch it.
+        if (NewerVersion(path)) KeepAside(path);
     }
     if (!engine::FileSystem::Exists(backup)) return nullptr;
     problems.clear();
@@ -463,11 +501,21 @@ std::unique_ptr<GameData> SaveSerializer::LoadData(std::string_view fileName) {
         return data;
     }
     engine::Log::Error("", "[LoadData]: Exception: " + name + " backup " + error);
+    if (NewerVersion(backup)) KeepAside(backup);
     return nullptr;
 }
 
 void SaveSerializer::DeleteData(std::string_view fileName) {
     const std::string base = std::string(fileName) + ".gd";
-    for (const char* suffix : {"", ".bak", ".tmp", ".corrupt", ".bak.corrupt"})
-        engine::FileSystem::DeleteInside(engine::Paths::persistentDataPath(), base + suffix);
+    const std::string backup = base + ".bak";
+    const std::string folder = engine::Paths::persistentDataPath();
+    // The file, its backup, the copies kept as unreadable and the temporaries
+    // a kill can leave; a newer build's save stays for that build.
+    const auto isOurs = [&](const std::string& entry) {
+        if (entry == base || entry == backup) return true;
+        if (entry.starts_with(base + ".corrupt") || entry.starts_with(backup + ".corrupt")) return true;
+        return engine::AtomicFile::IsTemporaryOf(entry, base) || engine::AtomicFile::IsTemporaryOf(entry, backup);
+    };
+    for (const std::string& entry : engine::FileSystem::List(folder))
+        if (isOurs(entry)) engine::FileSystem::DeleteInside(folder, entry);
 }

@@ -20,6 +20,20 @@ bool IsInside(const std::filesystem::path& path, const std::string& folder) {
 
 }  // namespace
 
+bool StageAddress::IsOwnSongFile(std::string_view url, std::string& why) {
+    if (url.empty()) return true;
+    const engine::WebUrl parsed = engine::WebUrl::Parse(url);
+    if (parsed.scheme != engine::WebScheme::Local) {
+        why = "an own song's file must be a copy in the game's data folder";
+        return false;
+    }
+    std::error_code code;
+    const std::filesystem::path path = std::filesystem::weakly_canonical(parsed.localPath, code);
+    if (!code && IsInside(path, engine::Paths::persistentDataPath())) return true;
+    why = "an own song's file outside the game's data folder";
+    return false;
+}
+
 bool StageAddress::IsAllowed(std::string_view url, std::string& why) {
     if (url.empty()) return true;
     const engine::WebUrl parsed = engine::WebUrl::Parse(url);

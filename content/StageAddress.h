@@ -10,4 +10,8 @@ public:
     // True for an empty address (the packaged file) and the kinds above;
     // otherwise false with the reason in why.
     static bool IsAllowed(std::string_view url, std::string& why);
+    // An own song's files are the copies its import made: a file inside the
+    // data folder (or no address at all). Anything else, a web address
+    // included, is refused with the reason in why.
+    static bool IsOwnSongFile(std::string_view url, std::string& why);
 };

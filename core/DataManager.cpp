@@ -121,7 +121,13 @@ bool ReadStageCatalogue(StageDatas& stages) {
     }
     for (const std::string& problem : problems) engine::Log::WarningF("DataManager", "{}: {}", path, problem);
     for (const auto& stage : records->stages) {
-        if (stage && !stage->id.empty()) stages.list.push_back(stage);
+        if (!stage || stage->id.empty()) continue;
+        // Own songs come only from the file picker, never from packaged data.
+        if (stage->unlockType == UnlockType::Local) {
+            engine::Log::ErrorF("DataManager", "{}: own song {} refused", path, stage->id);
+            continue;
+        }
+        stages.list.push_back(stage);
     }
     return !stages.list.empty();
 }
@@ -244,8 +250,14 @@ void DataManager::Save(bool saveCloud) {
     if (liveStages) data->stages = liveStages->stageSaveList();
     if (liveBalls) data->balls = liveBalls->itemSaveList();
     engine::Log::InfoF("", "ConvertData in {}ms", watch.Milliseconds());
-    SaveSerializer::SaveData(SaveName, *data, [](const std::string& error) { PopupMes::Show("Error", error, "Ok"); });
+    const bool written = SaveSerializer::SaveData(SaveName, *data,
+                                                  [](const std::string& error) { PopupMes::Show("Error", error, "Ok"); });
     engine::Log::InfoF("", "SaveData in {}ms", watch.Milliseconds());
+    // A failed write (a full disk on quit) must read as a failure, not as a finished save.
+    if (!written) {
+        engine::Log::Error("DataManager", "Save FAILED: the save file was not written; the record stays in memory");
+        return;
+    }
     if (saveCloud) SaveCloud(*data, [](int) { engine::Log::Info("", "SaveCloud Done!"); });
 }
 

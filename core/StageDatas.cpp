@@ -1,5 +1,6 @@
 #include "core/StageDatas.h"
 
+#include "content/StageAddress.h"
 #include "core/StageDatasExtension.h"
 #include "platform/engine/Log.h"
 
@@ -59,11 +60,29 @@ StageDatas::List StageDatas::stageSaveList() const {
     return saved;
 }
 
+bool StageDatas::OwnSongFilesAllowed(const StageData& stage, std::string& why) {
+    if (stage.unlockType != UnlockType::Local) return true;
+    for (const auto& track : stage.trackDatas) {
+        if (!track) continue;
+        for (const std::string* url : {&track->urlMp3, &track->urlMid, &track->urlLevel}) {
+            if (!StageAddress::IsOwnSongFile(*url, why)) {
+                why += ": " + *url;
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
 void StageDatas::ConvertToData(const List& saved) {
     Entry savedSelection;
     for (const Entry& stage : saved) {
         try {
             if (!stage) continue;
+            if (std::string why; !OwnSongFilesAllowed(*stage, why)) {
+                engine::Log::ErrorF("", "ConvertToData {}: own song refused, {}", stage->id, why);
+                continue;
+            }
             MergeSaved(stage);
             const Entry merged = Find(stage->id);
             if (stage->isSelected && merged && merged->isUnlocked && !savedSelection) savedSelection = merged;

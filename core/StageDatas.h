@@ -41,6 +41,9 @@ public:
     // Takes a kept-aside stage back out of removedStages; null when there is none.
     Entry TakeRemoved(std::string_view id);
 
+    // An own song may only point at the copies its import made in the data
+    // folder; every other stage passes. False with the reason in why.
+    static bool OwnSongFilesAllowed(const Velora::Data::StageData& stage, std::string& why);
     // Whether a stage is worth a place in the save.
     static bool IsSaved(const Velora::Data::StageData& stage) { return stage.isUnlocked || stage.unlockPay > 0; }
 

@@ -144,6 +144,10 @@ bool ReadTerms(const Cells& cells, StageData& stage) {
     stage.unlockPrice = *price;
     const auto type = ParseEnum<UnlockType>(cells[7]);
     if (!type) return Fail(stage.id + " Parse string stage failed: try parse unlockType " + std::string(cells[7]));
+    // Own songs come only from the file picker; a listed one could send the
+    // loaders to any file on the device.
+    if (*type == UnlockType::Local)
+        return Fail(stage.id + " Parse string stage failed: unlockType Local is only for own songs");
     stage.unlockType = *type;
     return true;
 }

@@ -127,7 +127,7 @@ void LevelManager::Reload() {
 
 void LevelManager::Restart() {
     indexToGo = 0;
-    if (goIndexInputField) goIndexInputField = "0";
+    if (goIndexInputField) goIndexInputField->assign(1, '0');  // not = "0": g++ 12 at -O3 warns falsely (-Wrestrict)
     if (UISlider* slider = previewProcess.Get()) slider->SetValue(0.0f);
     StopMusic(NoFade);
     GameStateManager::Restart();

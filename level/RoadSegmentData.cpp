@@ -402,7 +402,10 @@ std::string RoadSegmentData::ToExportString(int mainNotePosition) const {
     out += diamond ? "" : Fixed2(segmentOffsetY);
     out += ",";
     out += std::string(ColorName(colorIndex));
-    out += "," + std::to_string(vibrations) + "\n";
+    // Appended piece by piece: g++ 12 at -O3 warns falsely (-Wrestrict) on "," + text.
+    out += ',';
+    out += std::to_string(vibrations);
+    out += '\n';
     for (std::size_t i = 1; i < pieceDatas.size(); ++i) out += ",," + pieceDatas[i]->ToExportString() + ",,,,,\n";
     return out;
 }

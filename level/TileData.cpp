@@ -77,7 +77,8 @@ bool TileData::TryParse(std::string_view stringData, std::string_view defautShap
     NoteObjectType element = NoElement;
     const std::string longName = LevelGenerate::ExportDataToEnumStringData(std::string(cell));
     if (!LevelGenerate::TryParseTileEnumData(longName, action, element, stringShape, size)) {
-        action = "N";
+        // Not = "N": g++ 12 at -O3 warns falsely (-Wrestrict) on that short assignment.
+        action.assign(1, 'N');
         element = NoElement;
         stringShape.clear();
         size = -1;

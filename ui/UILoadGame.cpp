@@ -52,7 +52,7 @@ void UILoadGame::ResetView() {
     currentProcess = 0.0f;
     UILoadGame* self = instance();
     if (self == nullptr) return;
-    self->percentLabel = "0";
+    self->percentLabel.assign(1, '0');  // not = "0": g++ 12 at -O3 warns falsely (-Wrestrict)
     self->statusLabel.clear();
     self->processSlider = 0.0f;
 }

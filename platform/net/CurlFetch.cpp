@@ -131,6 +131,11 @@ void Settle(WebTransfer& transfer, CURL* easy, CURLcode code, const char* errorT
         transfer.Finish();
         return;
     }
+    // An announced length past the cap stops before the body; name the cap.
+    if (code == CURLE_FILESIZE_EXCEEDED) {
+        transfer.Finish(TooLargeMessage(transfer.setup().maxBytes));
+        return;
+    }
     if (code == CURLE_OPERATION_TIMEDOUT) {
         transfer.Finish("Request timeout", true);
         return;

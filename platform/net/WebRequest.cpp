@@ -76,6 +76,14 @@ void WebRequest::SetMaxBytes(std::int64_t bytes) {
     setup.maxBytes = std::max<std::int64_t>(0, bytes);
 }
 
+void WebRequest::SetUnsizedCheck(std::function<std::string(const std::string&)> check) {
+    if (transfer) {
+        Log::Warning(kTag, "SetUnsizedCheck after Send is ignored");
+        return;
+    }
+    setup.checkUnsized = std::move(check);
+}
+
 void WebRequest::Send() {
     if (transfer) {
         Log::WarningF(kTag, "{} was sent already", setup.url);

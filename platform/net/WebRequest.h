@@ -6,6 +6,7 @@
 #include "platform/net/WebTransfer.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -33,6 +34,8 @@ public:
     void SetTimeout(double seconds);  // total time allowed, 0 = none
     void SetHeader(std::string name, std::string value);
     void SetMaxBytes(std::int64_t bytes);  // 0 = no cap
+    // A file request's check of a body that came without a length.
+    void SetUnsizedCheck(std::function<std::string(const std::string& partPath)> check);
 
     void Send();
     // Stops the request and deletes its partial file; a finished request is

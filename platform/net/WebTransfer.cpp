@@ -28,6 +28,11 @@ bool IsSuccessStatus(long code) { return code >= 200 && code < 300; }
 
 }  // namespace
 
+std::string TooLargeMessage(std::int64_t maxBytes) {
+    return fmt::format("Response larger than the {} bytes ({:.1f} MiB) allowed", maxBytes,
+                       static_cast<double>(maxBytes) / (1024.0 * 1024.0));
+}
+
 WebTransfer::WebTransfer(WebRequestSetup setup) : requestSetup(std::move(setup)) {}
 
 WebTransfer::~WebTransfer() {
@@ -66,7 +71,7 @@ bool WebTransfer::OnData(const void* bytes, std::size_t size) {
     }
     const std::int64_t total = received.load(std::memory_order_relaxed) + static_cast<std::int64_t>(size);
     if (requestSetup.maxBytes > 0 && total > requestSetup.maxBytes) {
-        return Fail(fmt::format("Response larger than {} bytes", requestSetup.maxBytes));
+        return Fail(TooLargeMessage(requestSetup.maxBytes));
     }
     if (partFile) {
         if (std::fwrite(bytes, 1, size, partFile.get()) != size) {
@@ -122,6 +127,13 @@ WebResult WebTransfer::SettleFile(WebResult result, std::string& message) {
     if (keep && !(flushed && closed)) {
         message = "Cannot write " + partPath() + ": " + SystemError();
         result = WebResult::NetworkError;
+    }
+    // Without a length a closed connection reads like a whole body.
+    if (result == WebResult::Success && announced < 0 && requestSetup.checkUnsized) {
+        if (std::string why = requestSetup.checkUnsized(partPath()); !why.empty()) {
+            message = "Body of unknown length refused: " + why;
+            result = WebResult::NetworkError;
+        }
     }
     if (result == WebResult::Success) {
         std::error_code renameError;

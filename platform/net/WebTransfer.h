@@ -29,7 +29,14 @@ struct WebRequestSetup {
     WebPairs headers;
     double timeoutSeconds = 0.0;  // total time allowed, 0 = none
     std::int64_t maxBytes = 0;    // larger bodies fail, 0 = no cap
+    // For a file body the server sent without a length (closing the
+    // connection may have cut it short): run on the finished ".part" before
+    // the rename; a non-empty answer says why it is refused.
+    std::function<std::string(const std::string& partPath)> checkUnsized;
 };
+
+// The failure text of a body past its cap; it names the cap.
+std::string TooLargeMessage(std::int64_t maxBytes);
 
 class WebTransfer {
 public:

@@ -5,7 +5,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -75,11 +77,26 @@ bool WriteTemporary(const std::string& tmp, std::string_view bytes, std::string*
 
 }  // namespace
 
+std::string AtomicFile::TemporaryName(const std::string& path) {
+    // Unique per process and write: two writers of one file never share a
+    // temporary, so neither can rename the other's half-written bytes.
+    static std::atomic<std::uint64_t> counter{0};
+    return path + "." + std::to_string(::getpid()) + "-" + std::to_string(counter.fetch_add(1) + 1) + ".tmp";
+}
+
+bool AtomicFile::IsTemporaryOf(std::string_view fileName, std::string_view baseName) {
+    // The fixed name older builds used, or the unique form above.
+    return fileName.size() >= baseName.size() + 4 && fileName.starts_with(baseName) && fileName.ends_with(".tmp") &&
+           fileName[baseName.size()] == '.' &&
+           (fileName.size() == baseName.size() + 4 ||
+            fileName.find_first_not_of("0123456789-", baseName.size() + 1) == fileName.size() - 4);
+}
+
 bool AtomicFile::Write(const std::string& path, std::string_view bytes, std::string* error) {
     if (path.empty()) {
         return Fail(error, "empty path");
     }
-    const std::string tmp = path + ".tmp";
+    const std::string tmp = TemporaryName(path);
     if (!WriteTemporary(tmp, bytes, error)) {
         return false;
     }

@@ -199,13 +199,23 @@ TEST_F(FilesLoadTest, BrokenCachedClipIsDeletedSoThatItIsFetchedAgain) {
 
 TEST_F(FilesLoadTest, PackagedClipIsFoundWithoutItsExtension) {
     WriteFile(resourcesDir() / "tracks" / "song_Easy.mid", std::string("notes"));
-    WriteFile(resourcesDir() / "tracks" / "song_Easy.wav", Wav(2000));
+    WriteFile(resourcesDir() / "tracks" / "song_Easy.wav", Wav(31000));
     Captured<AudioClipPtr> answer;
     Start(FileExtend::DOLoadRes<AudioClipPtr>(answer.Callback(), "tracks/song_Easy"));
     Await(answer);
     EXPECT_EQ(answer.status, FileStatus::Success);
     ASSERT_NE(answer.value, nullptr);
-    EXPECT_EQ(answer.value->samples(), 2000);
+    EXPECT_EQ(answer.value->samples(), 31000);
+}
+
+TEST_F(FilesLoadTest, APackagedSongGetsTheSameLengthCheckAsADownloadedOne) {
+    WriteFile(resourcesDir() / "tracks" / "short_Easy.wav", Wav(30000));
+    Captured<AudioClipPtr> answer;
+    Start(FileExtend::DOLoadRes<AudioClipPtr>(answer.Callback(), "tracks/short_Easy"));
+    Await(answer);
+    EXPECT_EQ(answer.status, FileStatus::Fail);
+    EXPECT_EQ(answer.value, nullptr);
+    EXPECT_EQ(answer.error, "Clip samples 30000 length: 30");
 }
 
 TEST_F(FilesLoadTest, CachedFileLoadsAsBytesOrTextAndAnEmptyOneIsDropped) {

@@ -55,6 +55,8 @@ public:
         Add(path, {std::move(body), 200, Kind::Gated, 0, chunk});
     }
     void ServeStalled(const std::string& path) { Add(path, {"partial", 200, Kind::Stalled}); }
+    // No length: the end of the body is the closed connection.
+    void ServeUnsized(const std::string& path, std::string body) { Add(path, {std::move(body), 200, Kind::Unsized}); }
     void Allow(const std::string& path, std::size_t chunks) {
         {
             std::lock_guard guard(lock);
@@ -65,7 +67,7 @@ public:
     int requests() const { return requestCount.load(); }
 
 private:
-    enum class Kind { Plain, Gated, Stalled };
+    enum class Kind { Plain, Gated, Stalled, Unsized };
     struct Route {
         std::string body;
         int status = 200;
@@ -93,6 +95,13 @@ private:
         res.status = route.status;
         if (route.kind == Kind::Plain) {
             res.set_content(route.body, "application/octet-stream");
+        } else if (route.kind == Kind::Unsized) {
+            const std::string body = route.body;
+            res.set_content_provider("application/octet-stream", [body](size_t offset, httplib::DataSink& sink) {
+                if (offset < body.size()) return sink.write(body.data() + offset, body.size() - offset);
+                sink.done();
+                return true;
+            });
         } else if (route.kind == Kind::Stalled) {
             res.set_chunked_content_provider("application/octet-stream", [this](size_t, httplib::DataSink& sink) {
                 sink.write("partial", 7);

@@ -118,7 +118,9 @@ TEST_F(LoadGameContentTest, StalledDownloadTimesOutWithTheBarRolledBack) {
     EXPECT_TRUE(HasLogContaining("DODownloadFile -> TimeOut"));
     // The packaged fall-back by the bare id is missing as well.
     EXPECT_EQ(answer.status, FileStatus::NotFound);
-    EXPECT_EQ(answer.message, "Not found\n" + server.Url("/stall.mid"));
+    // The player's message names the time-out, not only the fall-back's miss.
+    EXPECT_EQ(answer.message, "Download timed out: no progress for 10 s; packaged notes: Not found\n" +
+                                  server.Url("/stall.mid"));
     EXPECT_LE(answer.bar, 0.0f);
     EXPECT_FALSE(Exists(DataPath("song_Easy.mid")));
     EXPECT_FALSE(Exists(DataPath("song_Easy.mid.part")));
@@ -245,7 +247,7 @@ TEST_F(LoadGameContentTest, MissingNotesFailWithTheirAddress) {
     PackageAudio("song_Easy");
     LoadToAnswer(Stage("song", {Track(LevelMode::Easy, "", server.Url("/missing.mid"))}));
     EXPECT_EQ(answer.status, FileStatus::NotFound);
-    EXPECT_EQ(answer.message, "Not found\n" + server.Url("/missing.mid"));
+    EXPECT_EQ(answer.message, "HTTP error 404; packaged notes: Not found\n" + server.Url("/missing.mid"));
     EXPECT_EQ(EventCount("load_game_content_fail"), 2) << "the download and the packaged fall-back";
 }
 

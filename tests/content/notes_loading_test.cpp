@@ -112,7 +112,7 @@ TEST_F(NotesLoadingTest, UnreadableDeviceFileIsReportedButNeverDeleted) {
     WriteFile(picked, std::string("MThd broken"));
     Load(picked.string(), "broken", MidiType::Default);
     EXPECT_EQ(answer.status, FileStatus::Exception);
-    EXPECT_EQ(answer.error, "MidiFile: Null");
+    EXPECT_TRUE(answer.error.starts_with("MidiFile: Null (")) << answer.error;
     EXPECT_TRUE(Exists(picked));
     const auto empty = outsideDir() / "empty.mid";
     WriteFile(empty, std::string());

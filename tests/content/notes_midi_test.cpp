@@ -206,7 +206,7 @@ TEST_F(NotesMidiTest, BrokenFileAnswersExceptionAndKeepsTheCurrentNotes) {
     Read(broken);
     EXPECT_EQ(answer.calls, 1);
     EXPECT_EQ(answer.status, FileStatus::Exception);
-    EXPECT_EQ(answer.error, "MidiFile: Null");
+    EXPECT_TRUE(answer.error.starts_with("MidiFile: Null (")) << answer.error;
     EXPECT_EQ(MidiHelper::NoteDatas(), before);
     // Only the tempo is cleared before a MIDI read.
     EXPECT_EQ(MidiHelper::BPM(), 0.0f);

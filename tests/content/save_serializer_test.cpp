@@ -291,7 +291,8 @@ TEST_F(SaveSerializerTest, LoadingAMissingFileCreatesNothing) {
 
 TEST_F(SaveSerializerTest, AShorterSaveReplacesALongerFileWhole) {
     GameData big = Filled();
-    for (int i = 0; i < 50; ++i) big.stages.push_back(Stage("s" + std::to_string(i), i, true));
+    // Built by appending: g++ 12 at -O3 warns falsely (-Wrestrict) on "s" + text.
+    for (int i = 0; i < 50; ++i) big.stages.push_back(Stage(std::string("s").append(std::to_string(i)), i, true));
     ASSERT_TRUE(SaveSerializer::SaveData("GameData", big));
     GameData small;
     small.user->SetTotalCoin(3);

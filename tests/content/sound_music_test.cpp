@@ -257,8 +257,9 @@ TEST_F(MusicManagerTest, PackagedSongPlaysOnlyWhereTheMenuPreviewMay) {
     const std::filesystem::path root =
         std::filesystem::path(::testing::TempDir()) / ("sound_music_" + std::to_string(::getpid()));
     std::filesystem::create_directories(root / "tracks");
-    WriteToneWav((root / "tracks" / "song2.wav").string(), 2.0);
-    WriteToneWav((root / "tracks" / "song3.wav").string(), 2.0);
+    // Packaged songs, like any song, are longer than the 30 s minimum.
+    WriteToneWav((root / "tracks" / "song2.wav").string(), 31.0, 1000);
+    WriteToneWav((root / "tracks" / "song3.wav").string(), 31.0, 1000);
     const std::string saved = engine::Paths::resourcesPath();
     engine::Paths::SetResourcesPath(root.string());
     engine::GameObject::Create("State")->AddComponent<GameStateManager>();

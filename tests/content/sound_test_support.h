@@ -66,7 +66,10 @@ inline void WriteToneWav(const std::string& path, double seconds, int rate = 800
     const auto put = [&bytes](std::uint32_t value, int size) {
         for (int i = 0; i < size; ++i) bytes.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
     };
-    const auto tag = [&bytes](const char* text) { bytes.insert(bytes.end(), text, text + 4); };
+    // Byte by byte: g++ 12 warns falsely (-Wstringop-overflow) on a ranged insert here.
+    const auto tag = [&bytes](const char* text) {
+        for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<std::uint8_t>(text[i]));
+    };
     tag("RIFF");
     put(36 + frames * 2, 4);
     tag("WAVE");

@@ -216,7 +216,8 @@ TEST_F(DataCatalogue, PriceCurves) {
         {UnlockType::Coin, 200},  {UnlockType::Coin, 300}, {UnlockType::Coin, 300}, {UnlockType::Ads, 3},
         {UnlockType::Ads, 5},     {UnlockType::Ads, 5},
     };
-    for (const auto& e : expected) Add("x" + std::to_string(balls.list.size()), e.type, true, 77);
+    // Built by appending: g++ 12 at -O3 warns falsely (-Wrestrict) on "x" + text.
+    for (const auto& e : expected) Add(std::string("x").append(std::to_string(balls.list.size())), e.type, true, 77);
     balls.UpdateCost(0);
     for (std::size_t i = 0; i < balls.list.size(); ++i) {
         EXPECT_EQ(balls.list[i]->unlockPrice, expected[i].price) << "position " << i;

@@ -321,3 +321,82 @@ TEST_F(DataManagerTest, ProgressOfStagesAShortListRemovedSurvivesARestart) {
     EXPECT_EQ(back->totalPlay, 8);
     EXPECT_TRUE(back->isUnlocked);
 }
+
+TEST_F(DataManagerTest, ResetDataAlsoDeletesTheTemporariesAKillLeaves) {
+    Start();
+    DataManager::Save();
+    DataManager::Save();
+    for (const char* left : {"GameData.gd.bak.tmp", "GameData.gd.tmp", "GameData.gd.4242-3.tmp", "GameData.gd.bak.77-1.tmp"})
+        WriteText(DataFile(left), "half a save");
+    WriteText(DataFile("GameData.gd.v2"), "a newer build's save");
+    DataManager::ResetData();
+    for (const char* left : {"GameData.gd.bak.tmp", "GameData.gd.tmp", "GameData.gd.4242-3.tmp", "GameData.gd.bak.77-1.tmp"})
+        EXPECT_FALSE(Exists(DataFile(left))) << left;
+    EXPECT_TRUE(Exists(DataFile("GameData.gd.v2"))) << "kept for the build that wrote it";
+}
+
+TEST_F(DataManagerTest, ASaveOfANewerFormatIsKeptAsideAndNeverWrittenOver) {
+    const std::string newer = "{\"format\":\"velora-save\",\"version\":2,\"gameData\":{\"future\":true}}";
+    WriteText(SavePath(), newer);
+    Start();
+    EXPECT_TRUE(HasLogContaining("was written by a newer version of the game (save version 2"));
+    EXPECT_EQ(ReadText(DataFile("GameData.gd.v2")), newer);
+    DataManager::Save();
+    // The next bad file goes aside under a name of its own.
+    WriteText(SavePath(), "not a save");
+    Restart();
+    Start();
+    DataManager::Save();
+    EXPECT_EQ(ReadText(DataFile("GameData.gd.v2")), newer);
+    EXPECT_TRUE(Exists(DataFile("GameData.gd.corrupt")));
+    EXPECT_NE(SaveSerializer::LoadData("GameData"), nullptr);
+}
+
+TEST_F(DataManagerTest, AFailedQuitSaveIsLoggedAsAFailure) {
+    DataManager& manager = Start();
+    manager.saveOnQuit = true;
+    // The data folder turned into a file: no write can land, as with a full disk.
+    WriteText(DataFile("not_a_folder"), "x");
+    engine::Paths::SetPersistentDataPath(DataFile("not_a_folder"));
+    engine::Application::Instance().RequestQuit();
+    EXPECT_TRUE(HasLogContaining("Save FAILED"));
+    EXPECT_FALSE(HasLog("SaveCloud Done!"));
+}
+
+TEST_F(DataManagerTest, SavedOwnSongsPointOnlyAtTheirCopiesInTheDataFolder) {
+    GameData data = SaveWithUser();
+    const auto own = [](const std::string& id, const std::string& mp3, const std::string& mid) {
+        auto stage = Stage(id, 0, true);
+        stage->unlockType = UnlockType::Local;
+        stage->midiType = MidiType::Local;
+        stage->trackDatas.front()->urlMp3 = mp3;
+        stage->trackDatas.front()->urlMid = mid;
+        return stage;
+    };
+    data.stages = {own("mine", "file://" + DataFile("mine.mp3"), DataFile("mine.mid")),
+                   own("evil_local", "file:///etc/passwd", "/etc/passwd"),
+                   own("climber", "file://" + DataFile("../outside.mp3"), DataFile("mine.mid")),
+                   own("remote", "http://cdn.test/song.mp3", DataFile("mine.mid"))};
+    WriteSave(data);
+    Start();
+    EXPECT_NE(DataManager::StageDatas()->Find("mine"), nullptr);
+    for (const char* refused : {"evil_local", "climber", "remote"}) {
+        EXPECT_EQ(DataManager::StageDatas()->Find(refused), nullptr) << refused;
+        EXPECT_TRUE(HasLogContaining(std::string("ConvertToData ") + refused + ": own song refused")) << refused;
+    }
+}
+
+TEST_F(DataManagerTest, AnOwnSongInTheBuiltInCatalogueIsRefused) {
+    const std::filesystem::path resources = std::filesystem::path(dataDir) / "resources";
+    std::filesystem::create_directories(resources / "tuning");
+    GameData catalogue;
+    catalogue.stages = {Stage("song_a", 0), Stage("evil_local", 1)};
+    catalogue.stages[1]->unlockType = UnlockType::Local;
+    catalogue.stages[1]->trackDatas.front()->urlMp3 = "file:///etc/passwd";
+    WriteText((resources / "tuning" / "stage_datas.json").string(), SaveSerializer::ToText(catalogue));
+    engine::Paths::SetResourcesPath(resources.string());
+    Start();
+    EXPECT_NE(DataManager::StageDatas()->Find("song_a"), nullptr);
+    EXPECT_EQ(DataManager::StageDatas()->Find("evil_local"), nullptr);
+    EXPECT_TRUE(HasLogContaining("own song evil_local refused"));
+}

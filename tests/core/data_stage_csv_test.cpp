@@ -183,3 +183,12 @@ TEST_F(DataStageCsv, WritingAndReadingBackKeepsIdsTermsAndEasyAddresses) {
     EXPECT_EQ(back[1]->id, "beta");
     EXPECT_FALSE(back[1]->isPublish);
 }
+
+TEST_F(DataStageCsv, AnOwnSongFromAStageListIsRefused) {
+    const auto stage =
+        Parse("11,evil_local,Evil,x,True,Default,0,Local,file:///etc/passwd,file:///etc/passwd,file:///etc/passwd,,");
+    EXPECT_FALSE(parsed);
+    EXPECT_EQ(stage, nullptr);
+    EXPECT_TRUE(HasLogContaining("evil_local Parse string stage failed: unlockType Local is only for own songs"));
+    EXPECT_FALSE(Parse("12,evil_number,Evil,x,True,Default,0,999,,,,") != nullptr || parsed);
+}

@@ -179,7 +179,8 @@ TEST_F(RoadStreamingTest, PiecesShowTilesInPairsFromTheCentreOutOnTheTileQueue) 
         tile->parent = piece;
         piece->tiles.emplace_back(tile);
         tile->OnStateChanged.AddForever([&order, lane](std::int32_t state) {
-            order.push_back((state == static_cast<int>(ObjectState::Show) ? "S" : "H") + std::to_string(lane));
+            // Built by appending: g++ 12 at -O3 warns falsely (-Wrestrict) on "S" + text.
+            order.push_back(std::string(state == static_cast<int>(ObjectState::Show) ? "S" : "H").append(std::to_string(lane)));
         });
     }
     piece->SetState(ObjectState::Show);

@@ -13,8 +13,9 @@ class EventTest : public enginetest::EngineTest {};
 TEST_F(EventTest, ListenersRunInOrderWithTheArguments) {
     Event<int, const std::string&> event;
     std::vector<std::string> seen;
-    Subscription a = event.Add([&](int n, const std::string& s) { seen.push_back("a" + std::to_string(n) + s); });
-    Subscription b = event.Add([&](int n, const std::string& s) { seen.push_back("b" + std::to_string(n) + s); });
+    // Built by appending: g++ 12 at -O3 warns falsely (-Wrestrict) on "a" + text.
+    Subscription a = event.Add([&](int n, const std::string& s) { seen.push_back(std::string("a").append(std::to_string(n)).append(s)); });
+    Subscription b = event.Add([&](int n, const std::string& s) { seen.push_back(std::string("b").append(std::to_string(n)).append(s)); });
     event.Invoke(1, "x");
     EXPECT_EQ(seen, (std::vector<std::string>{"a1x", "b1x"}));
     EXPECT_EQ(event.size(), 2u);

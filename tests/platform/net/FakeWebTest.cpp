@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <optional>
+
 namespace engine::test {
 namespace {
 
@@ -164,4 +167,62 @@ TEST_F(FakeWebTest, UnroutedLocalFilesAreReadFromTheDisk) {
 }
 
 }  // namespace
+TEST_F(FakeWebTest, ABodyWithoutALengthIsCheckedBeforeItLeavesItsPartName) {
+    struct Case {
+        const char* name;
+        std::optional<std::int64_t> length;
+        std::string verdict;  // what the check answers
+        bool kept;
+        int checks;
+    };
+    const Case cases[] = {
+        {"unsized and refused", -1, "cut short", false, 1},
+        {"unsized and whole", -1, "", true, 1},
+        {"sized: the length decides", std::nullopt, "never asked", true, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeWeb::Reply reply;
+        reply.chunks = {"half ", "a song"};
+        reply.contentLength = c.length;
+        fake->Route("http://cdn.test/", reply);
+        const std::string path = folder.Path("song.mp3");
+        std::remove(path.c_str());
+        int checks = 0;
+        const auto request = WebRequest::GetToFile("http://cdn.test/song.mp3", path);
+        request->SetUnsizedCheck([&](const std::string& part) {
+            ++checks;
+            EXPECT_EQ(ReadFile(part), "half a song");
+            return c.verdict;
+        });
+        request->Send();
+        for (int pump = 0; pump < 3; ++pump) WebRequest::PumpAll();
+        ASSERT_TRUE(request->isDone());
+        EXPECT_EQ(checks, c.checks);
+        EXPECT_EQ(Exists(path), c.kept);
+        EXPECT_FALSE(Exists(path + ".part"));
+        EXPECT_EQ(request->isNetworkError(), !c.kept);
+        if (!c.kept) {
+            EXPECT_EQ(request->error(), "Body of unknown length refused: cut short");
+        }
+    }
+}
+
+TEST_F(FakeWebTest, ABodyPastItsCapFailsWithTheCapInItsMessage) {
+    FakeWeb::Reply reply;
+    reply.chunks = {std::string(600, 'x'), std::string(600, 'x')};
+    reply.contentLength = -1;
+    fake->Route("http://cdn.test/", reply);
+    const std::string path = folder.Path("list.csv");
+    const auto request = WebRequest::GetToFile("http://cdn.test/list.csv", path);
+    request->SetMaxBytes(1000);
+    request->Send();
+    for (int pump = 0; pump < 3; ++pump) WebRequest::PumpAll();
+    ASSERT_TRUE(request->isDone());
+    EXPECT_TRUE(request->isNetworkError());
+    EXPECT_NE(request->error().find("larger than the 1000 bytes"), std::string::npos) << request->error();
+    EXPECT_FALSE(Exists(path));
+    EXPECT_FALSE(Exists(path + ".part"));
+}
+
 }  // namespace engine::test

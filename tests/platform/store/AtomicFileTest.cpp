@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <iterator>
 #include <filesystem>
+#include <thread>
 
 using engine::AtomicFile;
 
@@ -20,14 +23,51 @@ TEST(AtomicFile, WriteReplacesContentAndLeavesNoTemporary) {
 
 TEST(AtomicFile, FailedWriteKeepsPreviousContent) {
     TempDir dir;
-    const std::string path = dir.File("save.json");
+    // A name so long that its temporary cannot be made: the write fails before the rename.
+    const std::string path = dir.File(std::string(250, 's'));
     WriteFile(path, "previous");
-    // A folder where the temporary file should go makes the write fail before the rename.
-    std::filesystem::create_directory(path + ".tmp");
     std::string error;
     EXPECT_FALSE(AtomicFile::Write(path, "new", &error));
-    EXPECT_NE(error.find(path + ".tmp"), std::string::npos) << error;
+    EXPECT_NE(error.find("cannot create " + path), std::string::npos) << error;
     EXPECT_EQ(ReadFile(path), "previous");
+}
+
+TEST(AtomicFile, WritersOfOneFileNeverShareATemporary) {
+    TempDir dir;
+    const std::string path = dir.File("GameData.gd");
+    EXPECT_NE(AtomicFile::TemporaryName(path), AtomicFile::TemporaryName(path));
+    // Two writers at once: every write lands whole, none fails on the other's temporary.
+    const std::string a(64 * 1024, 'a');
+    const std::string b(64 * 1024, 'b');
+    std::atomic<int> failures{0};
+    const auto writer = [&](const std::string& content) {
+        for (int i = 0; i < 100; ++i)
+            if (!AtomicFile::Write(path, content)) ++failures;
+    };
+    std::thread first(writer, a);
+    std::thread second(writer, b);
+    first.join();
+    second.join();
+    EXPECT_EQ(failures.load(), 0);
+    const std::string last = ReadFile(path);
+    EXPECT_TRUE(last == a || last == b);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), std::filesystem::directory_iterator()), 1)
+        << "the file itself and no temporary";
+}
+
+TEST(AtomicFile, TemporariesAreKnownByTheirBaseName) {
+    struct Case {
+        const char* name;
+        bool temporary;
+    };
+    const Case cases[] = {
+        {"GameData.gd.tmp", true},          {"GameData.gd.4242-7.tmp", true},
+        {"GameData.gd.bak.tmp", false},     {"GameData.gd", false},
+        {"GameData.gd.corrupt", false},     {"GameData.gdx.tmp", false},
+        {"Other.gd.12-1.tmp", false},       {"GameData.gd.12-1.tmp.keep", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(AtomicFile::IsTemporaryOf(c.name, "GameData.gd"), c.temporary) << c.name;
+    EXPECT_TRUE(AtomicFile::IsTemporaryOf("GameData.gd.bak.tmp", "GameData.gd.bak"));
 }
 
 TEST(AtomicFile, WriteIntoMissingFolderFails) {

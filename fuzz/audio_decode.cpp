@@ -1,0 +1,27 @@
+// Songs come from downloads, the package and the player's own files: the
+// game's decoder must answer a clip or a reason for any bytes, and a clip it
+// gives must hold the samples it claims.
+#include "platform/audio/AudioDecoder.h"
+#include "platform/engine/Log.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    engine::Log::SetConsole(false);  // rejected inputs are the common case
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const engine::AudioDecodeResult result = engine::AudioDecoder::Decode(std::span<const std::uint8_t>(data, size), "fuzz");
+    if (!result.clip) {
+        if (result.error.empty()) __builtin_trap();
+        return 0;
+    }
+    const auto& clip = *result.clip;
+    if (clip.length() < 0.0 || clip.channels() <= 0 || clip.frequency() <= 0) __builtin_trap();
+    volatile double sink = clip.length() + static_cast<double>(clip.samples());  // keeps the reads
+    (void)sink;
+    return 0;
+}
