@@ -186,7 +186,11 @@ Pcm ReadAll(Opened& opened, std::stop_token stop, const Progress& progress) {
         return {nullptr, "truncated file (" + std::to_string(decoded) + " of " + std::to_string(info.frames) +
                              " frames)"};
     }
-    samples->shrink_to_fit();
+    // Shrinking copies the whole clip while the first copy lives: only worth
+    // it when the reservation was far off.
+    if (samples->capacity() > samples->size() + samples->size() / 4) {
+        samples->shrink_to_fit();
+    }
     return {std::move(samples), {}};
 }
 

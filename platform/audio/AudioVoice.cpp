@@ -28,6 +28,21 @@ void AudioVoice::Anchor(float pitch) {
     }
 }
 
+int AudioVoice::CountFrames(int frames, double step, bool loop) const {
+    const double length = voiceClip->samples();
+    // Far from the end the stepping below cannot reach it: rounding over a
+    // block moves p by far less than a frame.
+    if (loop || currentPosition + step * frames + 1.0 < length) {
+        return frames;
+    }
+    double p = currentPosition;
+    int k = 0;
+    for (; k < frames && p < length; ++k) {
+        p += step;
+    }
+    return k;
+}
+
 AudioVoice::Block AudioVoice::Render(float* out, int frames, float pitch, bool loop, float gainFrom, float gainTo) {
     if (!voiceClip || frames <= 0) {
         return {0, false};
@@ -44,10 +59,10 @@ AudioVoice::Block AudioVoice::Render(float* out, int frames, float pitch, bool l
     const auto last = static_cast<std::int64_t>(length) - 1;
     const double step = Step(pitch);
     const float gainStep = (gainTo - gainFrom) / static_cast<float>(frames);
-    const bool audible = pcm && step > 0.0;
+    const bool audible = out != nullptr && pcm && step > 0.0;
     double p = currentPosition;
     int k = 0;
-    for (; k < frames; ++k) {
+    for (; audible && k < frames; ++k) {
         if (p >= length) {
             if (!loop) {
                 break;
@@ -57,7 +72,7 @@ AudioVoice::Block AudioVoice::Render(float* out, int frames, float pitch, bool l
                 p = 0.0;  // rounding at the very end of the clip
             }
         }
-        if (audible) {
+        {
             const auto i = static_cast<std::int64_t>(p);
             const std::int64_t j = i < last ? i + 1 : (loop ? 0 : i);
             const auto frac = static_cast<float>(p - static_cast<double>(i));
@@ -70,6 +85,9 @@ AudioVoice::Block AudioVoice::Render(float* out, int frames, float pitch, bool l
             out[2 * k + 1] += rightValue * gain;
         }
         p += step;
+    }
+    if (!audible) {
+        k = CountFrames(frames, step, loop);
     }
     anchorFrames += k;
     // Multiply before dividing: exact whenever the true position is whole.

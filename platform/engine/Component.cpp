@@ -61,6 +61,7 @@ void Component::RefreshLive() {
     const bool want = created_ && enabled_ && !destroying_ && gameObject_->activeInHierarchy();
     if (want == live_) return;
     live_ = want;
+    Scene::Current().RefreshNeeds(*this);
     if (want) Call(&Component::OnEnabled, "OnEnabled");
     else Call(&Component::OnDisabled, "OnDisabled");
 }
@@ -68,6 +69,7 @@ void Component::RefreshLive() {
 void Component::EnsureStarted() {
     if (started_ || !live_) return;
     started_ = true;
+    Scene::Current().RefreshNeeds(*this);
     Call(&Component::OnFirstFrame, "OnFirstFrame");
 }
 
@@ -79,6 +81,7 @@ void Component::Teardown() {
     const Handle<Component> self(this);
     if (live_) {
         live_ = false;
+        Scene::Current().RefreshNeeds(*this);
         Call(&Component::OnDisabled, "OnDisabled");
         if (!self) return;
     }
@@ -98,6 +101,12 @@ void Component::DestroyNow() {
     GameObject* object = owner.Get();
     if (object != nullptr && self.Get() != nullptr) object->RemoveComponent(self.Get());
 }
+
+void Component::OnFrame() { Scene::Current().DropNeed(*this, Scene::kFrame); }
+
+void Component::OnLateFrame() { Scene::Current().DropNeed(*this, Scene::kLateFrame); }
+
+void Component::OnFixedStep() { Scene::Current().DropNeed(*this, Scene::kFixedStep); }
 
 void Component::Call(void (Component::*callback)(), const char* what) {
     try {

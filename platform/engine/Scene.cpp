@@ -44,23 +44,55 @@ void Scene::FreeMarked() {
 
 void Scene::QueueDestroy(Object* object) { pendingDestroy_.emplace_back(object); }
 
+namespace {
+
+std::uint8_t StateNeeds(bool live, bool started) {
+    return static_cast<std::uint8_t>((live ? 1 : 0) | (started ? 2 : 0));
+}
+
+}  // namespace
+
 void Scene::Register(Component* component) {
     component->registryIndex_ = components_.size();
     components_.push_back(component);
+    needs_.push_back(static_cast<std::uint8_t>(kFrame | kLateFrame | kFixedStep |
+                                               StateNeeds(component->live_, component->started_)));
 }
 
 void Scene::Unregister(const Component* component) {
     const std::size_t index = component->registryIndex_;
     if (index < components_.size() && components_[index] == component) {
         components_[index] = nullptr;
+        needs_[index] = 0;
         holes_ = true;
     }
 }
 
+void Scene::RefreshNeeds(const Component& component) {
+    const std::size_t index = component.registryIndex_;
+    if (index >= components_.size() || components_[index] != &component) return;
+    needs_[index] = static_cast<std::uint8_t>((needs_[index] & ~(kLive | kStarted)) |
+                                              StateNeeds(component.live_, component.started_));
+}
+
+void Scene::DropNeed(const Component& component, Need need) {
+    const std::size_t index = component.registryIndex_;
+    if (index < components_.size() && components_[index] == &component)
+        needs_[index] = static_cast<std::uint8_t>(needs_[index] & ~need);
+}
+
 void Scene::Compact() {
     if (iterating_ > 0 || !holes_) return;
-    std::erase(components_, nullptr);
-    for (std::size_t i = 0; i < components_.size(); ++i) components_[i]->registryIndex_ = i;
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < components_.size(); ++i) {
+        if (components_[i] == nullptr) continue;
+        components_[kept] = components_[i];
+        needs_[kept] = needs_[i];
+        components_[kept]->registryIndex_ = kept;
+        ++kept;
+    }
+    components_.resize(kept);
+    needs_.resize(kept);
     holes_ = false;
 }
 
@@ -77,28 +109,47 @@ void Scene::ForEachComponent(Call call) {
     Compact();
 }
 
+template <class Wanted, class Call>
+void Scene::ForEachNeeding(Wanted wanted, Call call) {
+    ++iterating_;
+    const std::size_t count = components_.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        if (!wanted(needs_[i])) continue;
+        Component* component = components_[i];
+        if (component != nullptr) call(*component);
+    }
+    --iterating_;
+    Compact();
+}
+
+// A live component not started yet is started here too, in its turn.
 void Scene::RunFixedStep() {
-    ForEachComponent([](Component& c) {
-        if (!c.live_) return;
-        c.EnsureStarted();
-        if (c.live_) c.Call(&Component::OnFixedStep, "OnFixedStep");
-    });
+    ForEachNeeding([](std::uint8_t n) { return (n & kLive) && (!(n & kStarted) || (n & kFixedStep)); },
+                   [](Component& c) {
+                       if (!c.live_) return;
+                       c.EnsureStarted();
+                       if (c.live_) c.Call(&Component::OnFixedStep, "OnFixedStep");
+                   });
 }
 
 void Scene::RunFirstFrames() {
-    ForEachComponent([](Component& c) { c.EnsureStarted(); });
+    ForEachNeeding([](std::uint8_t n) { return (n & kLive) && !(n & kStarted); },
+                   [](Component& c) { c.EnsureStarted(); });
 }
 
 void Scene::RunFrame() {
-    ForEachComponent([](Component& c) {
-        if (c.live_ && c.started_) c.Call(&Component::OnFrame, "OnFrame");
-    });
+    ForEachNeeding([](std::uint8_t n) { return (n & (kLive | kStarted | kFrame)) == (kLive | kStarted | kFrame); },
+                   [](Component& c) {
+                       if (c.live_ && c.started_) c.Call(&Component::OnFrame, "OnFrame");
+                   });
 }
 
 void Scene::RunLateFrame() {
-    ForEachComponent([](Component& c) {
-        if (c.live_ && c.started_) c.Call(&Component::OnLateFrame, "OnLateFrame");
-    });
+    ForEachNeeding(
+        [](std::uint8_t n) { return (n & (kLive | kStarted | kLateFrame)) == (kLive | kStarted | kLateFrame); },
+        [](Component& c) {
+            if (c.live_ && c.started_) c.Call(&Component::OnLateFrame, "OnLateFrame");
+        });
 }
 
 void Scene::BroadcastPause(bool paused) {
@@ -141,6 +192,7 @@ void Scene::Clear() {
     if (!objects_.empty()) {
         Log::WarningF("Scene", "Clear dropped {} objects that kept respawning", objects_.size());
         std::fill(components_.begin(), components_.end(), nullptr);
+        std::fill(needs_.begin(), needs_.end(), std::uint8_t{0});
         holes_ = true;
         roots_.clear();
         objects_.clear();

@@ -5,6 +5,7 @@
 #include "platform/engine/Object.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -55,12 +56,32 @@ private:
     void Unregister(const Component* component);
     void Compact();
 
+    // What each registered component asks of the frame stages, beside
+    // components_: the walks read these bytes and touch only the components
+    // with work, in creation order.
+    enum Need : std::uint8_t {
+        kLive = 1,
+        kStarted = 2,
+        // Set until the component turns out to keep the default callback.
+        kFrame = 4,
+        kLateFrame = 8,
+        kFixedStep = 16,
+    };
+    // The component's live and started state changed.
+    void RefreshNeeds(const Component& component);
+    // The component keeps the default of this callback: never call it again.
+    void DropNeed(const Component& component, Need need);
+
     template <class Call>
     void ForEachComponent(Call call);
+    // Like ForEachComponent, for the components whose needs pass wanted.
+    template <class Wanted, class Call>
+    void ForEachNeeding(Wanted wanted, Call call);
 
     std::vector<std::unique_ptr<GameObject>> objects_;
     std::vector<Transform*> roots_;
     std::vector<Component*> components_;
+    std::vector<std::uint8_t> needs_;
     std::vector<Handle<Object>> pendingDestroy_;
     int iterating_ = 0;
     bool holes_ = false;
