@@ -21,6 +21,7 @@ Transform& Component::transform() const { return gameObject_->transform(); }
 void Component::SetEnabled(bool enabled) {
     if (enabled_ == enabled) return;
     enabled_ = enabled;
+    TouchActivity();
     RefreshLive();
 }
 
@@ -76,6 +77,7 @@ void Component::EnsureStarted() {
 void Component::Teardown() {
     if (destroying_) return;
     destroying_ = true;
+    TouchActivity();
     // A callback may destroy the whole object and free this component; the
     // object's own teardown then unregisters it.
     const Handle<Component> self(this);
