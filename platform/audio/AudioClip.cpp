@@ -26,13 +26,6 @@ bool ShapeIsValid(const std::string& name, std::int64_t frames, int channels, in
 
 }  // namespace
 
-std::int16_t FloatToPcm16(float value) {
-    if (!(value == value)) {
-        return 0;
-    }
-    const float scaled = std::clamp(value, -1.0f, 1.0f) * 32767.0f;
-    return static_cast<std::int16_t>(std::lrint(scaled));
-}
 
 AudioClip::AudioClip(Key, std::string name, int frames, int channels, int frequency)
     : clipName(std::move(name)), frameCount(frames), channelCount(channels), sampleRate(frequency) {}

@@ -78,8 +78,17 @@ private:
     AudioDataLoadState state = AudioDataLoadState::Unloaded;
 };
 
-// Float sample in -1..1 to 16-bit, NaN as silence.
-std::int16_t FloatToPcm16(float value);
+// Float sample in -1..1 to 16-bit, NaN as silence, rounding halves to even
+// as lrint does. Inline, as decoding calls it for every sample: adding and
+// taking away 1.5 * 2^23 rounds in the float unit itself.
+inline std::int16_t FloatToPcm16(float value) {
+    if (!(value == value)) {
+        return 0;
+    }
+    const float clamped = value < -1.0f ? -1.0f : (value > 1.0f ? 1.0f : value);
+    const float shifted = clamped * 32767.0f + 12582912.0f;
+    return static_cast<std::int16_t>(shifted - 12582912.0f);
+}
 inline float Pcm16ToFloat(std::int16_t value) { return static_cast<float>(value) * (1.0f / 32768.0f); }
 
 }  // namespace engine
