@@ -55,13 +55,16 @@ std::uint8_t StateNeeds(bool live, bool started) {
 void Scene::Register(Component* component) {
     component->registryIndex_ = components_.size();
     components_.push_back(component);
-    needs_.push_back(static_cast<std::uint8_t>(kFrame | kLateFrame | kFixedStep |
-                                               StateNeeds(component->live_, component->started_)));
+    const auto needs = static_cast<std::uint8_t>(kFrame | kLateFrame | kFixedStep |
+                                                 StateNeeds(component->live_, component->started_));
+    needs_.push_back(needs);
+    Place(*component, 0, needs);
 }
 
 void Scene::Unregister(const Component* component) {
     const std::size_t index = component->registryIndex_;
     if (index < components_.size() && components_[index] == component) {
+        Place(*component, needs_[index], 0);
         components_[index] = nullptr;
         needs_[index] = 0;
         holes_ = true;
@@ -71,16 +74,49 @@ void Scene::Unregister(const Component* component) {
 void Scene::RefreshNeeds(const Component& component) {
     const std::size_t index = component.registryIndex_;
     if (index >= components_.size() || components_[index] != &component) return;
-    needs_[index] = static_cast<std::uint8_t>((needs_[index] & ~(kLive | kStarted)) |
+    const std::uint8_t before = needs_[index];
+    needs_[index] = static_cast<std::uint8_t>((before & ~(kLive | kStarted)) |
                                               StateNeeds(component.live_, component.started_));
+    Place(component, before, needs_[index]);
 }
 
 void Scene::DropNeed(const Component& component, Need need) {
     const std::size_t index = component.registryIndex_;
-    if (index < components_.size() && components_[index] == &component)
-        needs_[index] = static_cast<std::uint8_t>(needs_[index] & ~need);
+    if (index >= components_.size() || components_[index] != &component) return;
+    const std::uint8_t before = needs_[index];
+    needs_[index] = static_cast<std::uint8_t>(before & ~need);
+    Place(component, before, needs_[index]);
 }
 
+bool Scene::Belongs(std::uint8_t needs, Stage stage) {
+    const bool running = (needs & kLive) && (needs & kStarted);
+    switch (stage) {
+    case kFrameList: return running && (needs & kFrame);
+    case kLateList: return running && (needs & kLateFrame);
+    case kFixedList: return running && (needs & kFixedStep);
+    case kUnstartedList: return (needs & kLive) && !(needs & kStarted);
+    default: return false;
+    }
+}
+
+std::vector<Component*>::iterator Scene::FirstFrom(std::vector<Component*>& list, std::size_t index) {
+    return std::lower_bound(list.begin(), list.end(), index,
+                            [](const Component* c, std::size_t i) { return c->registryIndex_ < i; });
+}
+
+void Scene::Place(const Component& component, std::uint8_t before, std::uint8_t after) {
+    for (int stage = 0; stage < kStageLists; ++stage) {
+        const bool was = Belongs(before, static_cast<Stage>(stage));
+        const bool is = Belongs(after, static_cast<Stage>(stage));
+        if (was == is) continue;
+        std::vector<Component*>& list = stageLists_[stage];
+        const auto at = FirstFrom(list, component.registryIndex_);
+        if (is) list.insert(at, const_cast<Component*>(&component));
+        else if (at != list.end() && *at == &component) list.erase(at);
+    }
+}
+
+// Registry order is kept, so the stage lists stay sorted.
 void Scene::Compact() {
     if (iterating_ > 0 || !holes_) return;
     std::size_t kept = 0;
@@ -109,14 +145,21 @@ void Scene::ForEachComponent(Call call) {
     Compact();
 }
 
-template <class Wanted, class Call>
-void Scene::ForEachNeeding(Wanted wanted, Call call) {
+template <class Call>
+void Scene::Walk(std::initializer_list<Stage> stages, Call call) {
     ++iterating_;
-    const std::size_t count = components_.size();
-    for (std::size_t i = 0; i < count; ++i) {
-        if (!wanted(needs_[i])) continue;
-        Component* component = components_[i];
-        if (component != nullptr) call(*component);
+    const std::size_t end = components_.size();
+    std::size_t from = 0;
+    for (;;) {
+        Component* next = nullptr;
+        for (const Stage stage : stages) {
+            const auto at = FirstFrom(stageLists_[stage], from);
+            if (at == stageLists_[stage].end() || (*at)->registryIndex_ >= end) continue;
+            if (next == nullptr || (*at)->registryIndex_ < next->registryIndex_) next = *at;
+        }
+        if (next == nullptr) break;
+        from = next->registryIndex_ + 1;
+        call(*next);
     }
     --iterating_;
     Compact();
@@ -124,32 +167,27 @@ void Scene::ForEachNeeding(Wanted wanted, Call call) {
 
 // A live component not started yet is started here too, in its turn.
 void Scene::RunFixedStep() {
-    ForEachNeeding([](std::uint8_t n) { return (n & kLive) && (!(n & kStarted) || (n & kFixedStep)); },
-                   [](Component& c) {
-                       if (!c.live_) return;
-                       c.EnsureStarted();
-                       if (c.live_) c.Call(&Component::OnFixedStep, "OnFixedStep");
-                   });
+    Walk({kUnstartedList, kFixedList}, [](Component& c) {
+        if (!c.live_) return;
+        c.EnsureStarted();
+        if (c.live_) c.Call(&Component::OnFixedStep, "OnFixedStep");
+    });
 }
 
 void Scene::RunFirstFrames() {
-    ForEachNeeding([](std::uint8_t n) { return (n & kLive) && !(n & kStarted); },
-                   [](Component& c) { c.EnsureStarted(); });
+    Walk({kUnstartedList}, [](Component& c) { c.EnsureStarted(); });
 }
 
 void Scene::RunFrame() {
-    ForEachNeeding([](std::uint8_t n) { return (n & (kLive | kStarted | kFrame)) == (kLive | kStarted | kFrame); },
-                   [](Component& c) {
-                       if (c.live_ && c.started_) c.Call(&Component::OnFrame, "OnFrame");
-                   });
+    Walk({kFrameList}, [](Component& c) {
+        if (c.live_ && c.started_) c.Call(&Component::OnFrame, "OnFrame");
+    });
 }
 
 void Scene::RunLateFrame() {
-    ForEachNeeding(
-        [](std::uint8_t n) { return (n & (kLive | kStarted | kLateFrame)) == (kLive | kStarted | kLateFrame); },
-        [](Component& c) {
-            if (c.live_ && c.started_) c.Call(&Component::OnLateFrame, "OnLateFrame");
-        });
+    Walk({kLateList}, [](Component& c) {
+        if (c.live_ && c.started_) c.Call(&Component::OnLateFrame, "OnLateFrame");
+    });
 }
 
 void Scene::BroadcastPause(bool paused) {
@@ -193,6 +231,7 @@ void Scene::Clear() {
         Log::WarningF("Scene", "Clear dropped {} objects that kept respawning", objects_.size());
         std::fill(components_.begin(), components_.end(), nullptr);
         std::fill(needs_.begin(), needs_.end(), std::uint8_t{0});
+        for (auto& list : stageLists_) list.clear();
         holes_ = true;
         roots_.clear();
         objects_.clear();

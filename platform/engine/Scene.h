@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <vector>
 
@@ -57,8 +58,8 @@ private:
     void Compact();
 
     // What each registered component asks of the frame stages, beside
-    // components_: the walks read these bytes and touch only the components
-    // with work, in creation order.
+    // components_. Each stage walks a list of only the components it has to
+    // call, kept in creation order (registry order) as their state changes.
     enum Need : std::uint8_t {
         kLive = 1,
         kStarted = 2,
@@ -74,14 +75,22 @@ private:
 
     template <class Call>
     void ForEachComponent(Call call);
-    // Like ForEachComponent, for the components whose needs pass wanted.
-    template <class Wanted, class Call>
-    void ForEachNeeding(Wanted wanted, Call call);
+    enum Stage { kFrameList, kLateList, kFixedList, kUnstartedList, kStageLists };
+    static bool Belongs(std::uint8_t needs, Stage stage);
+    // Brings the component's place in every stage list up to date.
+    void Place(const Component& component, std::uint8_t before, std::uint8_t after);
+    // Calls call for the members of the given lists in registry order, as
+    // they stand when each is reached; components registered meanwhile wait.
+    // The first member at or after registry index.
+    static std::vector<Component*>::iterator FirstFrom(std::vector<Component*>& list, std::size_t index);
+    template <class Call>
+    void Walk(std::initializer_list<Stage> stages, Call call);
 
     std::vector<std::unique_ptr<GameObject>> objects_;
     std::vector<Transform*> roots_;
     std::vector<Component*> components_;
     std::vector<std::uint8_t> needs_;
+    std::vector<Component*> stageLists_[kStageLists];
     std::vector<Handle<Object>> pendingDestroy_;
     int iterating_ = 0;
     bool holes_ = false;
