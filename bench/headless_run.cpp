@@ -246,6 +246,12 @@ struct RunResult {
     double costSumMs = 0.0;
     double worstMs = 0.0;
     long worstFrame = 0;
+    // Split at the first frame in play: start-up, loading and set-up before it.
+    double worstLoadMs = 0.0;
+    long worstLoadFrame = 0;
+    double worstPlayMs = 0.0;
+    long worstPlayFrame = 0;
+    long firstPlayFrame = 0;
     long pacedFrames = 0;
     long songNotes = 0;
     std::string firstError;
@@ -358,6 +364,15 @@ void TimeFrame(StampedBackend& backend, RunResult& result) {
         result.worstMs = ms;
         result.worstFrame = result.frames;
     }
+    // The frame that ends in Ready is the last of the set-up; play follows.
+    const bool inPlay = result.firstPlayFrame > 0;
+    double& worst = inPlay ? result.worstPlayMs : result.worstLoadMs;
+    long& which = inPlay ? result.worstPlayFrame : result.worstLoadFrame;
+    if (ms > worst) {
+        worst = ms;
+        which = result.frames;
+    }
+    if (!inPlay && GameStateManager::CurrentState() == GameState::Ready) result.firstPlayFrame = result.frames + 1;
 }
 
 RunResult PlayOnce(LongRunResources& folder) {
@@ -399,6 +414,11 @@ struct Totals {
     double costSumMs = 0.0;
     double worstMs = 0.0;
     long worstFrame = 0;
+    double worstLoadMs = 0.0;
+    long worstLoadFrame = 0;
+    double worstPlayMs = 0.0;
+    long worstPlayFrame = 0;
+    long firstPlayFrame = 0;
     long frames = 0;
     long pacedFrames = 0;
     long songNotes = 0;
@@ -412,6 +432,15 @@ struct Totals {
             worstMs = run.worstMs;
             worstFrame = run.worstFrame;
         }
+        if (run.worstLoadMs > worstLoadMs) {
+            worstLoadMs = run.worstLoadMs;
+            worstLoadFrame = run.worstLoadFrame;
+        }
+        if (run.worstPlayMs > worstPlayMs) {
+            worstPlayMs = run.worstPlayMs;
+            worstPlayFrame = run.worstPlayFrame;
+        }
+        firstPlayFrame = run.firstPlayFrame;
         frames += run.frames;
         pacedFrames += run.pacedFrames;
         songNotes = run.songNotes;
@@ -427,6 +456,12 @@ struct Totals {
         state.counters["frame_worst_ms"] = worstMs;
         // Which frame of its run it was: start-up and loading, or play.
         state.counters["worst_frame"] = static_cast<double>(worstFrame);
+        // Before play (start-up, loading, level set-up) and in play, apart.
+        state.counters["load_worst_ms"] = worstLoadMs;
+        state.counters["load_worst_frame"] = static_cast<double>(worstLoadFrame);
+        state.counters["play_worst_ms"] = worstPlayMs;
+        state.counters["play_worst_frame"] = static_cast<double>(worstPlayFrame);
+        state.counters["first_play_frame"] = static_cast<double>(firstPlayFrame);
         state.counters["frames"] = perRun(static_cast<double>(frames));
         state.counters["game_s"] = perRun(gameSeconds);
         state.counters["paced_frames"] = perRun(static_cast<double>(pacedFrames));
