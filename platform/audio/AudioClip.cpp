@@ -57,6 +57,58 @@ std::shared_ptr<AudioClip> AudioClip::FromPcm(std::string name, Pcm pcm, int cha
     return clip;
 }
 
+void AudioClip::Stream::Wait(std::int64_t frames) {
+    if (ended.load(std::memory_order_acquire) || ready.load(std::memory_order_acquire) >= frames) {
+        return;
+    }
+    std::unique_lock lock(mutex);
+    moved.wait(lock, [&] {
+        return ended.load(std::memory_order_acquire) || ready.load(std::memory_order_acquire) >= frames;
+    });
+}
+
+std::shared_ptr<AudioClip> AudioClip::Streamed(std::string name, int frames, int channels, int frequency, Fill fill,
+                                               Reloader reloader) {
+    if (!ShapeIsValid(name, frames, channels, frequency)) {
+        return nullptr;
+    }
+    auto clip = std::make_shared<AudioClip>(Key{}, std::move(name), frames, channels, frequency);
+    auto samples = std::make_shared<Pcm>(static_cast<std::size_t>(frames) * channels, std::int16_t{0});
+    auto stream = std::make_shared<Stream>();
+    clip->data = samples;
+    clip->reloader = std::move(reloader);
+    clip->state = AudioDataLoadState::Loaded;
+    clip->stream = stream;
+    // The worker holds the samples and the stream state, never the clip.
+    clip->filler = std::jthread([fill = std::move(fill), samples, stream](std::stop_token stop) {
+        const Done done = [&stream](std::int64_t ready) {
+            std::lock_guard lock(stream->mutex);
+            stream->ready.store(ready, std::memory_order_release);
+            stream->moved.notify_all();
+        };
+        fill(stop, *samples, done);
+        std::lock_guard lock(stream->mutex);
+        stream->ended.store(true, std::memory_order_release);
+        stream->moved.notify_all();
+    });
+    return clip;
+}
+
+std::shared_ptr<const AudioClip::Pcm> AudioClip::PcmWith(std::int64_t frames) const {
+    if (stream) {
+        stream->Wait(std::min<std::int64_t>(frames, frameCount));
+    }
+    std::lock_guard lock(dataMutex);
+    return data;
+}
+
+std::int64_t AudioClip::framesReady() const {
+    if (!stream || stream->ended.load(std::memory_order_acquire)) {
+        return frameCount;
+    }
+    return stream->ready.load(std::memory_order_acquire);
+}
+
 bool AudioClip::GetData(std::span<float> out, int offsetSamples) const {
     const auto pcmData = pcm();
     if (!pcmData || offsetSamples < 0 || offsetSamples >= std::max(frameCount, 1) ||
@@ -77,6 +129,9 @@ bool AudioClip::GetData(std::span<float> out, int offsetSamples) const {
 }
 
 bool AudioClip::SetData(std::span<const float> values, int offsetSamples) {
+    if (stream) {
+        stream->Wait(frameCount);
+    }
     std::lock_guard lock(dataMutex);
     if (!data || offsetSamples < 0 || offsetSamples >= frameCount ||
         values.size() % static_cast<std::size_t>(channelCount) != 0) {
@@ -132,8 +187,7 @@ AudioDataLoadState AudioClip::loadState() const {
 }
 
 std::shared_ptr<const AudioClip::Pcm> AudioClip::pcm() const {
-    std::lock_guard lock(dataMutex);
-    return data;
+    return PcmWith(frameCount);
 }
 
 }  // namespace engine

@@ -2,12 +2,16 @@
 // A sound kept in memory as interleaved 16-bit PCM at its own sample rate; the
 // mixer resamples it to the output rate. The shape (frames, channels, rate) is
 // fixed at creation; the data may be unloaded and loaded again.
+#include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <span>
+#include <stop_token>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace engine {
@@ -55,8 +59,23 @@ public:
     AudioDataLoadState loadState() const;
 
     // The PCM or nullptr while unloaded. Shared so that the mixer keeps the
-    // data alive through a block while the main thread unloads it.
+    // data alive through a block while the main thread unloads it. A clip
+    // still streaming in is waited for.
     std::shared_ptr<const Pcm> pcm() const;
+
+    // A clip whose frames a worker writes in order while it already plays:
+    // fill writes into the zeroed samples it is given, calls done(frames)
+    // after each stretch, and stops early when asked. Frames it never
+    // reaches stay silent.
+    using Done = std::function<void(std::int64_t frames)>;
+    using Fill = std::function<void(std::stop_token, Pcm& samples, const Done& done)>;
+    static std::shared_ptr<AudioClip> Streamed(std::string name, int frames, int channels, int frequency, Fill fill,
+                                               Reloader reloader = {});
+    // For the mixer: the PCM once at least frames frames of it are in (or the
+    // stream ended), nullptr while unloaded. Waits only on a streaming clip.
+    std::shared_ptr<const Pcm> PcmWith(std::int64_t frames) const;
+    // Frames in so far: all of them for a clip that does not stream.
+    std::int64_t framesReady() const;
 
 private:
     // Only the factories construct: they check the shape first.
@@ -68,6 +87,14 @@ public:
     AudioClip(Key, std::string name, int frames, int channels, int frequency);
 
 private:
+    struct Stream {
+        std::atomic<std::int64_t> ready{0};
+        std::atomic<bool> ended{false};
+        std::mutex mutex;
+        std::condition_variable moved;
+        void Wait(std::int64_t frames);
+    };
+
     std::string clipName;
     int frameCount;
     int channelCount;
@@ -76,6 +103,9 @@ private:
     mutable std::mutex dataMutex;
     std::shared_ptr<const Pcm> data;
     AudioDataLoadState state = AudioDataLoadState::Unloaded;
+    std::shared_ptr<Stream> stream;
+    // Last: stopped and joined before the rest goes.
+    std::jthread filler;
 };
 
 // Float sample in -1..1 to 16-bit, NaN as silence, rounding halves to even

@@ -53,13 +53,17 @@ AudioVoice::Block AudioVoice::Render(float* out, int frames, float pitch, bool l
         return {0, true};
     }
     Anchor(pitch);
-    const auto pcm = voiceClip->pcm();
+    const double step = Step(pitch);
+    // A clip still streaming in is waited for up to the frames this block
+    // reads; a block that is not heard reads none.
+    const double reach = currentPosition + step * frames + 2.0;
+    const auto needed = static_cast<std::int64_t>(reach < length ? reach : length);
+    const auto pcm = out != nullptr ? voiceClip->PcmWith(needed) : nullptr;
     const int channels = voiceClip->channels();
     const int right = channels > 1 ? 1 : 0;
     const auto last = static_cast<std::int64_t>(length) - 1;
-    const double step = Step(pitch);
     const float gainStep = (gainTo - gainFrom) / static_cast<float>(frames);
-    const bool audible = out != nullptr && pcm && step > 0.0;
+    const bool audible = pcm && step > 0.0;
     double p = currentPosition;
     int k = 0;
     for (; audible && k < frames; ++k) {
