@@ -36,6 +36,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -252,6 +253,11 @@ struct RunResult {
     double worstPlayMs = 0.0;
     long worstPlayFrame = 0;
     long firstPlayFrame = 0;
+    long playFramesOverMs = 0;
+    double worstLoadCpuMs = 0.0;
+    long worstLoadCpuFrame = 0;
+    double worstPlayCpuMs = 0.0;
+    long worstPlayCpuFrame = 0;
     long pacedFrames = 0;
     long songNotes = 0;
     std::string firstError;
@@ -350,13 +356,24 @@ StampedBackend& StartUp(const std::string& resources, const std::string& dataDir
     return headless;
 }
 
+// This thread's processor time: on a busy machine a frame's wall time also
+// holds the slices the system gave to others.
+double ThreadCpuMs() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) * 1e-6;
+}
+
 void TimeFrame(StampedBackend& backend, RunResult& result) {
     backend.workEnd.reset();
     backend.paced = false;
     const Clock::time_point begin = Clock::now();
+    const double cpuBegin = ThreadCpuMs();
     engine::Application::Instance().RunFrame();
     const Clock::time_point end = backend.workEnd.value_or(Clock::now());
     const double ms = std::chrono::duration<double, std::milli>(end - begin).count();
+    // Pacing waits are not work: without them the processor time is the cost.
+    const double cpuMs = backend.paced ? std::min(ms, ThreadCpuMs() - cpuBegin) : ThreadCpuMs() - cpuBegin;
     ++result.frames;
     if (backend.paced) ++result.pacedFrames;
     result.costSumMs += ms;
@@ -371,6 +388,16 @@ void TimeFrame(StampedBackend& backend, RunResult& result) {
     if (ms > worst) {
         worst = ms;
         which = result.frames;
+    }
+    double& worstCpu = inPlay ? result.worstPlayCpuMs : result.worstLoadCpuMs;
+    long& whichCpu = inPlay ? result.worstPlayCpuFrame : result.worstLoadCpuFrame;
+    if (cpuMs > worstCpu) {
+        worstCpu = cpuMs;
+        whichCpu = result.frames;
+    }
+    if (inPlay && ms > 1.0) {
+        ++result.playFramesOverMs;
+        if (std::getenv("BENCH_SHOW_SLOW_FRAMES")) fmt::print(stderr, "slow play frame {}: {:.2f} ms\n", result.frames, ms);
     }
     if (!inPlay && GameStateManager::CurrentState() == GameState::Ready) result.firstPlayFrame = result.frames + 1;
 }
@@ -419,6 +446,11 @@ struct Totals {
     double worstPlayMs = 0.0;
     long worstPlayFrame = 0;
     long firstPlayFrame = 0;
+    long playFramesOverMs = 0;
+    double worstLoadCpuMs = 0.0;
+    long worstLoadCpuFrame = 0;
+    double worstPlayCpuMs = 0.0;
+    long worstPlayCpuFrame = 0;
     long frames = 0;
     long pacedFrames = 0;
     long songNotes = 0;
@@ -441,6 +473,15 @@ struct Totals {
             worstPlayFrame = run.worstPlayFrame;
         }
         firstPlayFrame = run.firstPlayFrame;
+        playFramesOverMs += run.playFramesOverMs;
+        if (run.worstLoadCpuMs > worstLoadCpuMs) {
+            worstLoadCpuMs = run.worstLoadCpuMs;
+            worstLoadCpuFrame = run.worstLoadCpuFrame;
+        }
+        if (run.worstPlayCpuMs > worstPlayCpuMs) {
+            worstPlayCpuMs = run.worstPlayCpuMs;
+            worstPlayCpuFrame = run.worstPlayCpuFrame;
+        }
         frames += run.frames;
         pacedFrames += run.pacedFrames;
         songNotes = run.songNotes;
@@ -462,6 +503,13 @@ struct Totals {
         state.counters["play_worst_ms"] = worstPlayMs;
         state.counters["play_worst_frame"] = static_cast<double>(worstPlayFrame);
         state.counters["first_play_frame"] = static_cast<double>(firstPlayFrame);
+        state.counters["play_frames_over_1ms"] = perRun(static_cast<double>(playFramesOverMs));
+        // The same worst frames by this thread's processor time, which the
+        // system's other work does not inflate.
+        state.counters["load_worst_cpu_ms"] = worstLoadCpuMs;
+        state.counters["load_worst_cpu_frame"] = static_cast<double>(worstLoadCpuFrame);
+        state.counters["play_worst_cpu_ms"] = worstPlayCpuMs;
+        state.counters["play_worst_cpu_frame"] = static_cast<double>(worstPlayCpuFrame);
         state.counters["frames"] = perRun(static_cast<double>(frames));
         state.counters["game_s"] = perRun(gameSeconds);
         state.counters["paced_frames"] = perRun(static_cast<double>(pacedFrames));
