@@ -73,32 +73,49 @@ std::shared_ptr<AudioClip> AudioClip::Streamed(std::string name, int frames, int
         return nullptr;
     }
     auto clip = std::make_shared<AudioClip>(Key{}, std::move(name), frames, channels, frequency);
-    auto samples = std::make_shared<Pcm>(static_cast<std::size_t>(frames) * channels, std::int16_t{0});
-    auto stream = std::make_shared<Stream>();
-    clip->data = samples;
+    clip->stream = std::make_shared<Stream>();
+    clip->stream->fill = std::move(fill);
     clip->reloader = std::move(reloader);
     clip->state = AudioDataLoadState::Loaded;
-    clip->stream = stream;
-    // The worker holds the samples and the stream state, never the clip.
-    clip->filler = std::jthread([fill = std::move(fill), samples, stream](std::stop_token stop) {
-        const Done done = [&stream](std::int64_t ready) {
-            std::lock_guard lock(stream->mutex);
-            stream->ready.store(ready, std::memory_order_release);
-            stream->moved.notify_all();
-        };
-        fill(stop, *samples, done);
-        std::lock_guard lock(stream->mutex);
-        stream->ended.store(true, std::memory_order_release);
-        stream->moved.notify_all();
-    });
     return clip;
+}
+
+void AudioClip::StartStream() const {
+    std::call_once(stream->started, [this] {
+        const auto total = static_cast<std::size_t>(frameCount) * static_cast<std::size_t>(channelCount);
+        // The worker holds the stream state, never the clip.
+        filler = std::jthread([stream = stream, total](std::stop_token stop) {
+            auto samples = std::make_shared<Pcm>(total, std::int16_t{0});
+            {
+                std::lock_guard lock(stream->mutex);
+                stream->samples = samples;
+            }
+            const Done done = [&stream](std::int64_t ready) {
+                std::lock_guard lock(stream->mutex);
+                stream->ready.store(ready, std::memory_order_release);
+                stream->moved.notify_all();
+            };
+            stream->fill(stop, *samples, done);
+            std::lock_guard lock(stream->mutex);
+            stream->ended.store(true, std::memory_order_release);
+            stream->moved.notify_all();
+        });
+    });
 }
 
 std::shared_ptr<const AudioClip::Pcm> AudioClip::PcmWith(std::int64_t frames) const {
     if (stream) {
-        stream->Wait(std::min<std::int64_t>(frames, frameCount));
+        StartStream();
+        stream->Wait(std::max<std::int64_t>(1, std::min<std::int64_t>(frames, frameCount)));
     }
     std::lock_guard lock(dataMutex);
+    if (stream && !streamTaken) {
+        std::lock_guard streamLock(stream->mutex);
+        if (stream->samples) {
+            data = stream->samples;
+            streamTaken = true;
+        }
+    }
     return data;
 }
 
@@ -152,6 +169,7 @@ bool AudioClip::SetData(std::span<const float> values, int offsetSamples) {
 bool AudioClip::UnloadAudioData() {
     std::lock_guard lock(dataMutex);
     data.reset();
+    streamTaken = true;
     state = AudioDataLoadState::Unloaded;
     return true;
 }
@@ -159,7 +177,8 @@ bool AudioClip::UnloadAudioData() {
 bool AudioClip::LoadAudioData() {
     {
         std::lock_guard lock(dataMutex);
-        if (data) {
+        // A stream not yet taken brings its own data when first asked.
+        if (data || (stream && !streamTaken)) {
             return true;
         }
         if (!reloader) {
@@ -177,6 +196,7 @@ bool AudioClip::LoadAudioData() {
         return false;
     }
     data = std::move(reloaded);
+    streamTaken = true;
     state = AudioDataLoadState::Loaded;
     return true;
 }

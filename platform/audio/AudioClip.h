@@ -66,7 +66,8 @@ public:
     // A clip whose frames a worker writes in order while it already plays:
     // fill writes into the zeroed samples it is given, calls done(frames)
     // after each stretch, and stops early when asked. Frames it never
-    // reaches stay silent.
+    // reaches stay silent. The worker starts when the data is first asked
+    // for: a clip that is never heard or read is never decoded.
     using Done = std::function<void(std::int64_t frames)>;
     using Fill = std::function<void(std::stop_token, Pcm& samples, const Done& done)>;
     static std::shared_ptr<AudioClip> Streamed(std::string name, int frames, int channels, int frequency, Fill fill,
@@ -92,8 +93,13 @@ private:
         std::atomic<bool> ended{false};
         std::mutex mutex;
         std::condition_variable moved;
+        // Made by the worker before its first frames; under mutex.
+        std::shared_ptr<Pcm> samples;
+        Fill fill;
+        std::once_flag started;
         void Wait(std::int64_t frames);
     };
+    void StartStream() const;
 
     std::string clipName;
     int frameCount;
@@ -101,11 +107,14 @@ private:
     int sampleRate;
     Reloader reloader;
     mutable std::mutex dataMutex;
-    std::shared_ptr<const Pcm> data;
+    // Mutable: a streamed clip takes its stream's samples on first use.
+    mutable std::shared_ptr<const Pcm> data;
     AudioDataLoadState state = AudioDataLoadState::Unloaded;
     std::shared_ptr<Stream> stream;
+    // The stream's samples became the data (or were dropped by an unload).
+    mutable bool streamTaken = false;
     // Last: stopped and joined before the rest goes.
-    std::jthread filler;
+    mutable std::jthread filler;
 };
 
 // Float sample in -1..1 to 16-bit, NaN as silence, rounding halves to even

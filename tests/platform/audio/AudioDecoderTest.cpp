@@ -127,8 +127,8 @@ TEST_P(DecoderTest, UnloadedDataLoadsAgain) {
     EXPECT_NEAR(Peak(*clip), 0.5f, 0.05f);
 }
 
-// A file opened on a worker plays at once while its frames stream in: the
-// same length, the same samples and the same mix as a whole decode.
+// A file opened on a worker plays at once while its frames stream in, once
+// heard: the same length, the same samples and the same mix as a whole decode.
 TEST_P(DecoderTest, AFileOpenedOnAWorkerPlaysAsTheWholeDecodeDoes) {
     const auto bytes = Encode(Sine(441.0, 4 * rate, rate, 2, 0.5f), 2, rate, GetParam().format);
     const auto path = std::filesystem::path(testing::TempDir()) /
@@ -153,6 +153,20 @@ TEST_P(DecoderTest, AFileOpenedOnAWorkerPlaysAsTheWholeDecodeDoes) {
         device.Advance(4.5);
         return device.captured();
     };
+    {
+        // Unheard, the file is not decoded at all, and the position still moves.
+        AudioMixer::Instance().Reset();
+        NullAudioDevice device;
+        device.Open();
+        AudioSource source;
+        source.SetClip(streamed);
+        source.Play();
+        device.Advance(1.0);
+        EXPECT_EQ(source.timeSamples(), rate);
+        if (GetParam().format != mp3Format) {
+            EXPECT_EQ(streamed->framesReady(), 0);
+        }
+    }
     const std::vector<float> streamedMix = mix(streamed);
     EXPECT_EQ(streamedMix, mix(whole));
     EXPECT_EQ(streamed->samples(), whole->samples());
