@@ -321,7 +321,12 @@ AudioDecodeResult AudioDecoder::Decode(std::span<const std::uint8_t> bytes, std:
     return DecodeBytes(copy, name, std::stop_token{}, [](float) {});
 }
 
+// A file whose header gives its length is only opened here: it decodes on
+// a worker when first heard or read, not on the frame that asked for it.
 AudioDecodeResult AudioDecoder::Decode(const std::filesystem::path& path, std::string name) {
+    if (auto streamed = Stream(path, name)) {
+        return {std::move(streamed), {}};
+    }
     return DecodePath(path, name, std::stop_token{}, [](float) {});
 }
 
