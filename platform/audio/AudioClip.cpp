@@ -119,6 +119,19 @@ std::shared_ptr<const AudioClip::Pcm> AudioClip::PcmWith(std::int64_t frames) co
     return data;
 }
 
+AudioClip::PcmSource AudioClip::PcmWhenReady() const {
+    std::lock_guard lock(dataMutex);
+    if (!stream || streamTaken) {
+        return [now = data] { return now; };
+    }
+    StartStream();
+    return [stream = stream, frames = static_cast<std::int64_t>(frameCount)]() -> std::shared_ptr<const Pcm> {
+        stream->Wait(frames);
+        std::lock_guard streamLock(stream->mutex);
+        return stream->samples;
+    };
+}
+
 std::int64_t AudioClip::framesReady() const {
     if (!stream || stream->ended.load(std::memory_order_acquire)) {
         return frameCount;

@@ -77,6 +77,11 @@ public:
     std::shared_ptr<const Pcm> PcmWith(std::int64_t frames) const;
     // Frames in so far: all of them for a clip that does not stream.
     std::int64_t framesReady() const;
+    // The whole PCM for another thread to fetch later: the call waits there
+    // for a clip still streaming in and keeps the data alive without the
+    // clip. It answers nullptr when the clip is unloaded now.
+    using PcmSource = std::function<std::shared_ptr<const Pcm>()>;
+    PcmSource PcmWhenReady() const;
 
 private:
     // Only the factories construct: they check the shape first.
