@@ -1,17 +1,17 @@
 #pragma once
-// Two thousand notes in a rhythm that mixes runs, jumps and fast cross jumps,
+// Two thousand notes (or as many as asked) in a rhythm that mixes runs, jumps and fast cross jumps,
 // for the benchmarks of the level and the road.
 #include "content/MidiUtils.h"
 #include "content/NoteData.h"
 
 #include <memory>
 
-inline NoteList LongSong() {
+inline NoteList LongSong(int count = 2000) {
     static const float gaps[] = {0.25f, 0.25f, 0.5f, 0.25f, 1.0f, 0.125f, 0.125f, 0.125f, 0.125f, 0.5f};
     static const char* lanes[] = {"C5", "C#5", "D5", "D#5", "E5"};
     NoteList list{std::make_shared<NoteData>()};
     float t = 1.0f;
-    for (int i = 1; i <= 2000; ++i) {
+    for (int i = 1; i <= count; ++i) {
         auto note = std::make_shared<NoteData>();
         note->index = i;
         note->atTime = t;

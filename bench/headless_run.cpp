@@ -36,6 +36,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -246,6 +247,17 @@ struct RunResult {
     double costSumMs = 0.0;
     double worstMs = 0.0;
     long worstFrame = 0;
+    // Split at the first frame in play: start-up, loading and set-up before it.
+    double worstLoadMs = 0.0;
+    long worstLoadFrame = 0;
+    double worstPlayMs = 0.0;
+    long worstPlayFrame = 0;
+    long firstPlayFrame = 0;
+    long playFramesOverMs = 0;
+    double worstLoadCpuMs = 0.0;
+    long worstLoadCpuFrame = 0;
+    double worstPlayCpuMs = 0.0;
+    long worstPlayCpuFrame = 0;
     long pacedFrames = 0;
     long songNotes = 0;
     std::string firstError;
@@ -344,13 +356,24 @@ StampedBackend& StartUp(const std::string& resources, const std::string& dataDir
     return headless;
 }
 
+// This thread's processor time: on a busy machine a frame's wall time also
+// holds the slices the system gave to others.
+double ThreadCpuMs() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) * 1e-6;
+}
+
 void TimeFrame(StampedBackend& backend, RunResult& result) {
     backend.workEnd.reset();
     backend.paced = false;
     const Clock::time_point begin = Clock::now();
+    const double cpuBegin = ThreadCpuMs();
     engine::Application::Instance().RunFrame();
     const Clock::time_point end = backend.workEnd.value_or(Clock::now());
     const double ms = std::chrono::duration<double, std::milli>(end - begin).count();
+    // Pacing waits are not work: without them the processor time is the cost.
+    const double cpuMs = backend.paced ? std::min(ms, ThreadCpuMs() - cpuBegin) : ThreadCpuMs() - cpuBegin;
     ++result.frames;
     if (backend.paced) ++result.pacedFrames;
     result.costSumMs += ms;
@@ -358,6 +381,25 @@ void TimeFrame(StampedBackend& backend, RunResult& result) {
         result.worstMs = ms;
         result.worstFrame = result.frames;
     }
+    // The frame that ends in Ready is the last of the set-up; play follows.
+    const bool inPlay = result.firstPlayFrame > 0;
+    double& worst = inPlay ? result.worstPlayMs : result.worstLoadMs;
+    long& which = inPlay ? result.worstPlayFrame : result.worstLoadFrame;
+    if (ms > worst) {
+        worst = ms;
+        which = result.frames;
+    }
+    double& worstCpu = inPlay ? result.worstPlayCpuMs : result.worstLoadCpuMs;
+    long& whichCpu = inPlay ? result.worstPlayCpuFrame : result.worstLoadCpuFrame;
+    if (cpuMs > worstCpu) {
+        worstCpu = cpuMs;
+        whichCpu = result.frames;
+    }
+    if (inPlay && ms > 1.0) {
+        ++result.playFramesOverMs;
+        if (std::getenv("BENCH_SHOW_SLOW_FRAMES")) fmt::print(stderr, "slow play frame {}: {:.2f} ms\n", result.frames, ms);
+    }
+    if (!inPlay && GameStateManager::CurrentState() == GameState::Ready) result.firstPlayFrame = result.frames + 1;
 }
 
 RunResult PlayOnce(LongRunResources& folder) {
@@ -399,6 +441,16 @@ struct Totals {
     double costSumMs = 0.0;
     double worstMs = 0.0;
     long worstFrame = 0;
+    double worstLoadMs = 0.0;
+    long worstLoadFrame = 0;
+    double worstPlayMs = 0.0;
+    long worstPlayFrame = 0;
+    long firstPlayFrame = 0;
+    long playFramesOverMs = 0;
+    double worstLoadCpuMs = 0.0;
+    long worstLoadCpuFrame = 0;
+    double worstPlayCpuMs = 0.0;
+    long worstPlayCpuFrame = 0;
     long frames = 0;
     long pacedFrames = 0;
     long songNotes = 0;
@@ -411,6 +463,24 @@ struct Totals {
         if (run.worstMs > worstMs) {
             worstMs = run.worstMs;
             worstFrame = run.worstFrame;
+        }
+        if (run.worstLoadMs > worstLoadMs) {
+            worstLoadMs = run.worstLoadMs;
+            worstLoadFrame = run.worstLoadFrame;
+        }
+        if (run.worstPlayMs > worstPlayMs) {
+            worstPlayMs = run.worstPlayMs;
+            worstPlayFrame = run.worstPlayFrame;
+        }
+        firstPlayFrame = run.firstPlayFrame;
+        playFramesOverMs += run.playFramesOverMs;
+        if (run.worstLoadCpuMs > worstLoadCpuMs) {
+            worstLoadCpuMs = run.worstLoadCpuMs;
+            worstLoadCpuFrame = run.worstLoadCpuFrame;
+        }
+        if (run.worstPlayCpuMs > worstPlayCpuMs) {
+            worstPlayCpuMs = run.worstPlayCpuMs;
+            worstPlayCpuFrame = run.worstPlayCpuFrame;
         }
         frames += run.frames;
         pacedFrames += run.pacedFrames;
@@ -427,6 +497,19 @@ struct Totals {
         state.counters["frame_worst_ms"] = worstMs;
         // Which frame of its run it was: start-up and loading, or play.
         state.counters["worst_frame"] = static_cast<double>(worstFrame);
+        // Before play (start-up, loading, level set-up) and in play, apart.
+        state.counters["load_worst_ms"] = worstLoadMs;
+        state.counters["load_worst_frame"] = static_cast<double>(worstLoadFrame);
+        state.counters["play_worst_ms"] = worstPlayMs;
+        state.counters["play_worst_frame"] = static_cast<double>(worstPlayFrame);
+        state.counters["first_play_frame"] = static_cast<double>(firstPlayFrame);
+        state.counters["play_frames_over_1ms"] = perRun(static_cast<double>(playFramesOverMs));
+        // The same worst frames by this thread's processor time, which the
+        // system's other work does not inflate.
+        state.counters["load_worst_cpu_ms"] = worstLoadCpuMs;
+        state.counters["load_worst_cpu_frame"] = static_cast<double>(worstLoadCpuFrame);
+        state.counters["play_worst_cpu_ms"] = worstPlayCpuMs;
+        state.counters["play_worst_cpu_frame"] = static_cast<double>(worstPlayCpuFrame);
         state.counters["frames"] = perRun(static_cast<double>(frames));
         state.counters["game_s"] = perRun(gameSeconds);
         state.counters["paced_frames"] = perRun(static_cast<double>(pacedFrames));

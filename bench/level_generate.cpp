@@ -1,4 +1,5 @@
-// Level generation of a long song: the run's set-up waits for it.
+// Level generation of a long song: the run's set-up waits for it. Reported
+// per note, so that the sizes side by side show whether growth is linear.
 #include "bench/LongSong.h"
 #include "content/NoteData.h"
 #include "level/LevelMap.h"
@@ -10,17 +11,30 @@
 #include <memory>
 
 namespace {
-void BM_GenerateLevel2000Notes(benchmark::State& state) {
+void Generate(benchmark::State& state, int count) {
     engine::Log::SetConsole(false);
     LevelMaths::LoadConfigs(LevelMaths::DefaultConfigsPath());
-    const NoteList notes = LongSong();
+    const NoteList notes = LongSong(count);
+    std::size_t segments = 0;
     for (auto _ : state) {
         LevelMap map;
         LevelMaths::workingMap = &map;
         map.MidiAutoGenerate(notes, 1.0f, 8.0f, 12.0f, 2.0f, 0.25f, 0.0f);
-        benchmark::DoNotOptimize(map.roadDatas.size());
+        segments = map.roadDatas.size();
+        benchmark::DoNotOptimize(segments);
     }
     LevelMaths::workingMap = nullptr;
+    state.counters["notes"] = count;
+    state.counters["segments"] = static_cast<double>(segments);
+    // Time per note: flat across the sizes when the work grows linearly.
+    state.counters["per_note"] =
+        benchmark::Counter(static_cast<double>(count), benchmark::Counter::kIsIterationInvariantRate |
+                                                           benchmark::Counter::kInvert);
 }
+
+void BM_GenerateLevel2000Notes(benchmark::State& state) { Generate(state, 2000); }
 BENCHMARK(BM_GenerateLevel2000Notes)->Unit(benchmark::kMillisecond);
+
+void BM_GenerateLevelGrowth(benchmark::State& state) { Generate(state, static_cast<int>(state.range(0))); }
+BENCHMARK(BM_GenerateLevelGrowth)->Arg(500)->Arg(2000)->Arg(8000)->Arg(32000)->Unit(benchmark::kMillisecond);
 }  // namespace

@@ -44,11 +44,19 @@ void SpectrumExtend::OnCreated() {
 }
 
 void SpectrumExtend::OnFrame() {
+    KeepSourceOutput();
     if (analysis == AnalysisIn::EachFrame && ShouldRun()) Step();
 }
 
 void SpectrumExtend::OnLateFrame() {
     if (analysis == AnalysisIn::AfterFrame && ShouldRun()) Step();
+}
+
+void SpectrumExtend::KeepSourceOutput() {
+    AudioSourceComponent* component = audioSource.Get();
+    if (component == nullptr) return;
+    const bool wanted = QualityManager::Quality() > Quality::Normal;
+    if (component->source().keepsOutput() != wanted) component->source().SetKeepOutput(wanted);
 }
 
 bool SpectrumExtend::ShouldRun() const {

@@ -50,6 +50,8 @@ protected:
 
 private:
     bool ShouldRun() const;
+    // The source keeps what it puts out only while this may read it.
+    void KeepSourceOutput();
     void Step();
     void Analyse();
     float ReadPeak(const engine::AudioSource& source);

@@ -130,30 +130,68 @@ void PoolManager::CalculatePoolSegment(const RoadSegmentData& segment, const Lev
     }
 }
 
-void PoolManager::CalculatePoolInRange(const LevelMap& levelMap, std::size_t start, float timeShowLength,
-                                       Counts& counts) {
-    const float limit = levelMap.roadDatas[start]->atTime + timeShowLength;
-    for (std::size_t i = start; i < levelMap.roadDatas.size(); ++i) {
-        const RoadSegmentData& segment = *levelMap.roadDatas[i];
-        // Segments are in time order: the first one beyond ends the window.
-        if (segment.atTime > limit) break;
-        CalculatePoolSegment(segment, levelMap, counts);
+namespace {
+
+// Running totals of one key over the segments: a window's count is the
+// difference of two of them.
+using Totals = std::map<int, std::vector<int>>;
+
+void AddSegment(Totals& totals, const std::map<int, int>& counts, std::size_t at, std::size_t segments) {
+    for (const auto& [key, value] : counts) {
+        std::vector<int>& running = totals[key];
+        if (running.empty()) running.assign(segments + 1, 0);
+        running[at + 1] += value;
     }
 }
 
-void PoolManager::CalculateStreamedInRange(const LevelMap& levelMap, std::size_t start, float timeShowLength,
-                                           Counts& counts) {
-    const RoadSegmentData& first = *levelMap.roadDatas[start];
-    const float speed = levelMap.speed > 0.0f ? levelMap.speed : 1.0f;
-    const float behind = std::max(first.endTime - first.startTime, 0.0f) + StreamLead + StreamBehind / speed;
-    const float limit = first.atTime + timeShowLength + behind;
-    for (std::size_t i = start; i < levelMap.roadDatas.size(); ++i) {
-        const RoadSegmentData& segment = *levelMap.roadDatas[i];
-        if (segment.atTime > limit) break;
+void Accumulate(Totals& totals) {
+    for (auto& [key, running] : totals) {
+        for (std::size_t i = 1; i < running.size(); ++i) running[i] += running[i - 1];
+    }
+}
+
+// The most of each key in any window [start, end): keys a window lacks are
+// left alone, as counting them would never have named them.
+void TakeLargest(const Totals& totals, std::size_t start, std::size_t end, std::map<int, int>& largest) {
+    for (const auto& [key, running] : totals) {
+        const int inWindow = running[end] - running[start];
+        if (inWindow > 0) largest[key] = std::max(largest[key], inWindow);
+    }
+}
+
+}  // namespace
+
+// Each segment is counted once, in order, so templates register where they
+// are first seen; every window's counts then come from running totals.
+void PoolManager::CountWindows(const LevelMap& levelMap, float timeShowLength, Counts& largest, Counts& streamed) {
+    const auto& segments = levelMap.roadDatas;
+    const std::size_t n = segments.size();
+    Totals tiles;
+    Totals held;
+    for (std::size_t k = 0; k < n; ++k) {
+        const RoadSegmentData& segment = *segments[k];
+        Counts counts;
         CalculatePoolSegment(segment, levelMap, counts);
+        AddSegment(tiles, counts, k, n);
         ++counts[SegmentKey];
         counts[PieceKey] += static_cast<int>(segment.pieceDatas.size());
         for (const auto& point : segment.moveActionPoints) counts[JumpPointKey] += point && point->isCreate ? 1 : 0;
+        AddSegment(held, counts, k, n);
+    }
+    Accumulate(tiles);
+    Accumulate(held);
+    const float speed = levelMap.speed > 0.0f ? levelMap.speed : 1.0f;
+    // Segments are in time order: the first one beyond a window ends it.
+    const auto end = [&](std::size_t start, float limit) {
+        std::size_t k = start;
+        while (k < n && !(segments[k]->atTime > limit)) ++k;
+        return k;
+    };
+    for (std::size_t i = 0; i < n; ++i) {
+        const RoadSegmentData& first = *segments[i];
+        TakeLargest(tiles, i, end(i, first.atTime + timeShowLength), largest);
+        const float behind = std::max(first.endTime - first.startTime, 0.0f) + StreamLead + StreamBehind / speed;
+        TakeLargest(held, i, end(i, first.atTime + timeShowLength + behind), streamed);
     }
 }
 
@@ -174,14 +212,7 @@ void PoolManager::CalculatePool(const LevelMap& levelMap, float timeShowLength) 
     for (const TileType type : multiplyPoolType) multiplied.insert(GetTilePoolId(type));
     Counts largest;
     Counts streamed;
-    for (std::size_t i = 0; i < levelMap.roadDatas.size(); ++i) {
-        Counts window;
-        CalculatePoolInRange(levelMap, i, timeShowLength, window);
-        for (const auto& [key, value] : window) largest[key] = std::max(largest[key], value);
-        Counts held;
-        CalculateStreamedInRange(levelMap, i, timeShowLength, held);
-        for (const auto& [key, value] : held) streamed[key] = std::max(streamed[key], value);
-    }
+    CountWindows(levelMap, timeShowLength, largest, streamed);
     for (const auto& [key, most] : largest) {
         const float factor = multiplied.count(key) != 0 ? multiplyPoolCount : 1.0f;
         const int size = most > MaxCountedSize ? CappedPoolSize : static_cast<int>(std::ceil(factor * most));

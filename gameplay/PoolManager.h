@@ -97,11 +97,11 @@ protected:
 private:
     using Counts = std::map<int, int>;
     void CalculatePoolSegment(const RoadSegmentData& segment, const LevelMap& levelMap, Counts& counts);
-    void CalculatePoolInRange(const LevelMap& levelMap, std::size_t start, float timeShowLength, Counts& counts);
-    // What streaming holds at once: the window, plus the segment still kept
-    // behind the ball until its end time leaves the window.
-    void CalculateStreamedInRange(const LevelMap& levelMap, std::size_t start, float timeShowLength, Counts& counts);
     void ReserveFixedPools(const Counts& streamed);
+    // The most of each pooled key in any window ahead, and in any window that
+    // streaming holds at once (the window plus the segment still kept behind
+    // the ball until its end time leaves it), in one pass over the segments.
+    void CountWindows(const LevelMap& levelMap, float timeShowLength, Counts& largest, Counts& streamed);
     void RegisterTemplate(int key, engine::GameObject* template_);
     engine::GameObject* TemplateOf(int key, const TileData& data, const LevelMap& levelMap) const;
     engine::Routine HideFakeInit();

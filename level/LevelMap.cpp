@@ -101,14 +101,6 @@ std::unique_ptr<LevelMap> LevelMap::Copy() const {
     return copy;
 }
 
-void LevelMap::Guard(std::string_view where, const std::function<void()>& work) {
-    try {
-        work();
-    } catch (const std::exception& e) {
-        Report(where, e);
-    }
-}
-
 void LevelMap::Report(std::string_view where, const std::exception& error) {
     const std::string message = std::string(where) + ": " + error.what();
     engine::Log::Error("LevelMap", message);

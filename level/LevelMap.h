@@ -153,7 +153,15 @@ public:
 
 private:
     // Runs one item's work; a failure is reported and the caller goes on.
-    static void Guard(std::string_view where, const std::function<void()>& work);
+    // A template, not a std::function: items run per segment and piece.
+    template <class Work>
+    static void Guard(std::string_view where, Work&& work) {
+        try {
+            work();
+        } catch (const std::exception& e) {
+            Report(where, e);
+        }
+    }
     // Logs, returns the game to Idle and, in developer mode, shows the message box.
     static void Report(std::string_view where, const std::exception& error);
     // List position of the first segment with that index; -1 when none.

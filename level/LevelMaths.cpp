@@ -165,10 +165,12 @@ GameplayConfigs::ObjectObstacleForm LevelMaths::GetHammerForm(int hammerIndex) {
 
 TileType LevelMaths::JoinTileTypeData(std::string_view shape, std::string_view appear, std::string_view action,
                                       std::string_view hide) {
-    std::string name;
-    name.append(shape).append("_").append(appear).append("_").append(action).append("_").append(hide);
-    const TileType type = ParseTileType(name);
-    if (type == TileType::None) engine::Log::Error("LevelManager", "Parse TileType Failed: " + name);
+    const TileType type = FindTileType(shape, appear, action, hide);
+    if (type == TileType::None) {
+        std::string name;
+        name.append(shape).append("_").append(appear).append("_").append(action).append("_").append(hide);
+        engine::Log::Error("LevelManager", "Parse TileType Failed: " + name);
+    }
     return type;
 }
 

@@ -10,16 +10,15 @@ void TileData::SetTileType(TileType value) {
 }
 
 void TileData::Rebuild(int part, std::string_view text) {
-    auto parts = TypeName::Split(TileTypeName(_type));
-    if (parts.size() < 4) return;
-    parts[static_cast<std::size_t>(part)] = std::string(text);
+    if (!HasTile(_type)) return;
+    auto parts = TileTypeParts(_type);
+    parts[static_cast<std::size_t>(part)] = text;
     SetTileType(LevelMaths::JoinTileTypeData(parts[0], parts[1], parts[2], parts[3]));
 }
 
 void TileData::Reshape(std::string_view stringShape) {
     if (!HasTile(_type)) return;
-    const auto parts = TypeName::Split(TileTypeName(_type));
-    if (!parts.empty() && parts[0] != stringShape) Rebuild(0, stringShape);
+    if (TileTypeParts(_type)[0] != stringShape) Rebuild(0, stringShape);
 }
 
 void TileData::SetTileShape(std::string_view shapeData) {
@@ -28,8 +27,7 @@ void TileData::SetTileShape(std::string_view shapeData) {
 
 void TileData::ReshapeInOut(std::string_view typeIn, std::string_view typeOut) {
     if (!HasTile(_type)) return;
-    auto parts = TypeName::Split(TileTypeName(_type));
-    if (parts.size() < 4) return;
+    const auto parts = TileTypeParts(_type);
     SetTileType(LevelMaths::JoinTileTypeData(parts[0], typeIn, parts[2], typeOut));
 }
 

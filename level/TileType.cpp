@@ -21,6 +21,36 @@ std::string_view TileTypeName(TileType type) {
     return i < names.size() ? names[i] : std::string_view("None");
 }
 
+std::array<std::string_view, 4> TileTypeParts(TileType type) {
+    std::array<std::string_view, 4> parts{};
+    std::string_view rest = TileTypeName(type);
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        const std::size_t at = rest.find('_');
+        parts[i] = rest.substr(0, at);
+        if (at == std::string_view::npos) break;
+        rest.remove_prefix(at + 1);
+    }
+    return parts;
+}
+
+TileType FindTileType(std::string_view shape, std::string_view appear, std::string_view action,
+                      std::string_view hide) {
+    const std::array<std::string_view, 4> wanted{shape, appear, action, hide};
+    for (std::size_t i = 1; i < names.size(); ++i) {
+        std::string_view rest = names[i];
+        bool same = true;
+        for (std::size_t part = 0; same && part < wanted.size(); ++part) {
+            const std::string_view code = wanted[part];
+            const bool last = part + 1 == wanted.size();
+            same = rest.substr(0, code.size()) == code &&
+                   (last ? rest.size() == code.size() : rest.size() > code.size() && rest[code.size()] == '_');
+            if (same && !last) rest.remove_prefix(code.size() + 1);
+        }
+        if (same) return static_cast<TileType>(i);
+    }
+    return TileType::None;
+}
+
 TileType ParseTileType(std::string_view name) {
     for (std::size_t i = 0; i < names.size(); ++i) {
         if (names[i] == name) return static_cast<TileType>(i);

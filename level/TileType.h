@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <string>
 #include <string_view>
 
@@ -20,4 +21,9 @@ enum class TileType : int {
 std::string_view TileTypeName(TileType type);
 // None for a name that is no value (no log; the joiner logs).
 TileType ParseTileType(std::string_view name);
+// The four codes of a name, viewing the name table (None for None).
+std::array<std::string_view, 4> TileTypeParts(TileType type);
+// The value named shape_appear_action_hide, or None; builds no string.
+TileType FindTileType(std::string_view shape, std::string_view appear, std::string_view action,
+                      std::string_view hide);
 inline bool HasTile(TileType type) { return static_cast<int>(type) > 0; }

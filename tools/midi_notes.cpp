@@ -5,6 +5,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -12,13 +13,21 @@
 
 namespace {
 
+// Only as much as the file holds, never the whole cap up front: one byte past
+// the cap is enough for the reader to refuse the file.
 bool ReadFile(const char* path, std::vector<std::uint8_t>& bytes) {
     std::ifstream in(path, std::ios::binary);
     if (!in) return false;
-    // One byte past the cap is enough for the reader to refuse the file.
-    bytes.resize(engine::MidiFile::MaxBytes + 1);
-    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    bytes.resize(static_cast<std::size_t>(in.gcount()));
+    const std::size_t cap = engine::MidiFile::MaxBytes + 1;
+    std::size_t chunk = 64 * 1024;
+    bytes.clear();
+    while (in && bytes.size() < cap) {
+        const std::size_t at = bytes.size();
+        bytes.resize(std::min(cap, at + chunk));
+        in.read(reinterpret_cast<char*>(bytes.data() + at), static_cast<std::streamsize>(bytes.size() - at));
+        bytes.resize(at + static_cast<std::size_t>(in.gcount()));
+        chunk *= 2;
+    }
     return !in.bad();
 }
 

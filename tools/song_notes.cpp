@@ -1,6 +1,7 @@
 // Runs the own-song analysis on an audio file and prints the note list the
 // game would play, one JSON object a line, then the tempo, the note count and
-// how long the analysis took: for tuning the note filters by ear and by eye.
+// how long the analysis took and the peak memory of the whole import: for
+// tuning the note filters by ear and by eye, and for keeping imports lean.
 #include "content/MidiCreator.h"
 #include "content/PlatformSongAnalyzer.h"
 #include "platform/audio/AudioDecoder.h"
@@ -12,6 +13,8 @@
 #include <chrono>
 #include <cstdio>
 #include <thread>
+
+#include <sys/resource.h>
 
 int main(int argc, char** argv) {
     if (argc != 2) {
@@ -41,6 +44,10 @@ int main(int argc, char** argv) {
                    note->atTime, note->noteKey, nlohmann::json(note->noteName).dump(),
                    static_cast<int>(note->noteType));
     }
-    fmt::print("{{\"bpm\":{},\"notes\":{},\"seconds\":{:.3f}}}\n", bpm, notes.size(), seconds);
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const double peakMb = static_cast<double>(usage.ru_maxrss) / 1024.0;  // kilobytes on Linux
+    fmt::print("{{\"bpm\":{},\"notes\":{},\"seconds\":{:.3f},\"peak_mb\":{:.1f}}}\n", bpm, notes.size(), seconds,
+               peakMb);
     return 0;
 }

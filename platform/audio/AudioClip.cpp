@@ -26,13 +26,6 @@ bool ShapeIsValid(const std::string& name, std::int64_t frames, int channels, in
 
 }  // namespace
 
-std::int16_t FloatToPcm16(float value) {
-    if (!(value == value)) {
-        return 0;
-    }
-    const float scaled = std::clamp(value, -1.0f, 1.0f) * 32767.0f;
-    return static_cast<std::int16_t>(std::lrint(scaled));
-}
 
 AudioClip::AudioClip(Key, std::string name, int frames, int channels, int frequency)
     : clipName(std::move(name)), frameCount(frames), channelCount(channels), sampleRate(frequency) {}
@@ -64,6 +57,88 @@ std::shared_ptr<AudioClip> AudioClip::FromPcm(std::string name, Pcm pcm, int cha
     return clip;
 }
 
+void AudioClip::Stream::Wait(std::int64_t frames) {
+    if (ended.load(std::memory_order_acquire) || ready.load(std::memory_order_acquire) >= frames) {
+        return;
+    }
+    std::unique_lock lock(mutex);
+    moved.wait(lock, [&] {
+        return ended.load(std::memory_order_acquire) || ready.load(std::memory_order_acquire) >= frames;
+    });
+}
+
+std::shared_ptr<AudioClip> AudioClip::Streamed(std::string name, int frames, int channels, int frequency, Fill fill,
+                                               Reloader reloader) {
+    if (!ShapeIsValid(name, frames, channels, frequency)) {
+        return nullptr;
+    }
+    auto clip = std::make_shared<AudioClip>(Key{}, std::move(name), frames, channels, frequency);
+    clip->stream = std::make_shared<Stream>();
+    clip->stream->fill = std::move(fill);
+    clip->reloader = std::move(reloader);
+    clip->state = AudioDataLoadState::Loaded;
+    return clip;
+}
+
+void AudioClip::StartStream() const {
+    std::call_once(stream->started, [this] {
+        const auto total = static_cast<std::size_t>(frameCount) * static_cast<std::size_t>(channelCount);
+        // The worker holds the stream state, never the clip.
+        filler = std::jthread([stream = stream, total](std::stop_token stop) {
+            auto samples = std::make_shared<Pcm>(total, std::int16_t{0});
+            {
+                std::lock_guard lock(stream->mutex);
+                stream->samples = samples;
+            }
+            const Done done = [&stream](std::int64_t ready) {
+                std::lock_guard lock(stream->mutex);
+                stream->ready.store(ready, std::memory_order_release);
+                stream->moved.notify_all();
+            };
+            stream->fill(stop, *samples, done);
+            std::lock_guard lock(stream->mutex);
+            stream->ended.store(true, std::memory_order_release);
+            stream->moved.notify_all();
+        });
+    });
+}
+
+std::shared_ptr<const AudioClip::Pcm> AudioClip::PcmWith(std::int64_t frames) const {
+    if (stream) {
+        StartStream();
+        stream->Wait(std::max<std::int64_t>(1, std::min<std::int64_t>(frames, frameCount)));
+    }
+    std::lock_guard lock(dataMutex);
+    if (stream && !streamTaken) {
+        std::lock_guard streamLock(stream->mutex);
+        if (stream->samples) {
+            data = stream->samples;
+            streamTaken = true;
+        }
+    }
+    return data;
+}
+
+AudioClip::PcmSource AudioClip::PcmWhenReady() const {
+    std::lock_guard lock(dataMutex);
+    if (!stream || streamTaken) {
+        return [now = data] { return now; };
+    }
+    StartStream();
+    return [stream = stream, frames = static_cast<std::int64_t>(frameCount)]() -> std::shared_ptr<const Pcm> {
+        stream->Wait(frames);
+        std::lock_guard streamLock(stream->mutex);
+        return stream->samples;
+    };
+}
+
+std::int64_t AudioClip::framesReady() const {
+    if (!stream || stream->ended.load(std::memory_order_acquire)) {
+        return frameCount;
+    }
+    return stream->ready.load(std::memory_order_acquire);
+}
+
 bool AudioClip::GetData(std::span<float> out, int offsetSamples) const {
     const auto pcmData = pcm();
     if (!pcmData || offsetSamples < 0 || offsetSamples >= std::max(frameCount, 1) ||
@@ -84,6 +159,9 @@ bool AudioClip::GetData(std::span<float> out, int offsetSamples) const {
 }
 
 bool AudioClip::SetData(std::span<const float> values, int offsetSamples) {
+    if (stream) {
+        stream->Wait(frameCount);
+    }
     std::lock_guard lock(dataMutex);
     if (!data || offsetSamples < 0 || offsetSamples >= frameCount ||
         values.size() % static_cast<std::size_t>(channelCount) != 0) {
@@ -104,6 +182,7 @@ bool AudioClip::SetData(std::span<const float> values, int offsetSamples) {
 bool AudioClip::UnloadAudioData() {
     std::lock_guard lock(dataMutex);
     data.reset();
+    streamTaken = true;
     state = AudioDataLoadState::Unloaded;
     return true;
 }
@@ -111,7 +190,8 @@ bool AudioClip::UnloadAudioData() {
 bool AudioClip::LoadAudioData() {
     {
         std::lock_guard lock(dataMutex);
-        if (data) {
+        // A stream not yet taken brings its own data when first asked.
+        if (data || (stream && !streamTaken)) {
             return true;
         }
         if (!reloader) {
@@ -129,6 +209,7 @@ bool AudioClip::LoadAudioData() {
         return false;
     }
     data = std::move(reloaded);
+    streamTaken = true;
     state = AudioDataLoadState::Loaded;
     return true;
 }
@@ -139,8 +220,7 @@ AudioDataLoadState AudioClip::loadState() const {
 }
 
 std::shared_ptr<const AudioClip::Pcm> AudioClip::pcm() const {
-    std::lock_guard lock(dataMutex);
-    return data;
+    return PcmWith(frameCount);
 }
 
 }  // namespace engine

@@ -2,12 +2,16 @@
 // A sound kept in memory as interleaved 16-bit PCM at its own sample rate; the
 // mixer resamples it to the output rate. The shape (frames, channels, rate) is
 // fixed at creation; the data may be unloaded and loaded again.
+#include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <span>
+#include <stop_token>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace engine {
@@ -55,8 +59,29 @@ public:
     AudioDataLoadState loadState() const;
 
     // The PCM or nullptr while unloaded. Shared so that the mixer keeps the
-    // data alive through a block while the main thread unloads it.
+    // data alive through a block while the main thread unloads it. A clip
+    // still streaming in is waited for.
     std::shared_ptr<const Pcm> pcm() const;
+
+    // A clip whose frames a worker writes in order while it already plays:
+    // fill writes into the zeroed samples it is given, calls done(frames)
+    // after each stretch, and stops early when asked. Frames it never
+    // reaches stay silent. The worker starts when the data is first asked
+    // for: a clip that is never heard or read is never decoded.
+    using Done = std::function<void(std::int64_t frames)>;
+    using Fill = std::function<void(std::stop_token, Pcm& samples, const Done& done)>;
+    static std::shared_ptr<AudioClip> Streamed(std::string name, int frames, int channels, int frequency, Fill fill,
+                                               Reloader reloader = {});
+    // For the mixer: the PCM once at least frames frames of it are in (or the
+    // stream ended), nullptr while unloaded. Waits only on a streaming clip.
+    std::shared_ptr<const Pcm> PcmWith(std::int64_t frames) const;
+    // Frames in so far: all of them for a clip that does not stream.
+    std::int64_t framesReady() const;
+    // The whole PCM for another thread to fetch later: the call waits there
+    // for a clip still streaming in and keeps the data alive without the
+    // clip. It answers nullptr when the clip is unloaded now.
+    using PcmSource = std::function<std::shared_ptr<const Pcm>()>;
+    PcmSource PcmWhenReady() const;
 
 private:
     // Only the factories construct: they check the shape first.
@@ -68,18 +93,46 @@ public:
     AudioClip(Key, std::string name, int frames, int channels, int frequency);
 
 private:
+    struct Stream {
+        std::atomic<std::int64_t> ready{0};
+        std::atomic<bool> ended{false};
+        std::mutex mutex;
+        std::condition_variable moved;
+        // Made by the worker before its first frames; under mutex.
+        std::shared_ptr<Pcm> samples;
+        Fill fill;
+        std::once_flag started;
+        void Wait(std::int64_t frames);
+    };
+    void StartStream() const;
+
     std::string clipName;
     int frameCount;
     int channelCount;
     int sampleRate;
     Reloader reloader;
     mutable std::mutex dataMutex;
-    std::shared_ptr<const Pcm> data;
+    // Mutable: a streamed clip takes its stream's samples on first use.
+    mutable std::shared_ptr<const Pcm> data;
     AudioDataLoadState state = AudioDataLoadState::Unloaded;
+    std::shared_ptr<Stream> stream;
+    // The stream's samples became the data (or were dropped by an unload).
+    mutable bool streamTaken = false;
+    // Last: stopped and joined before the rest goes.
+    mutable std::jthread filler;
 };
 
-// Float sample in -1..1 to 16-bit, NaN as silence.
-std::int16_t FloatToPcm16(float value);
+// Float sample in -1..1 to 16-bit, NaN as silence, rounding halves to even
+// as lrint does. Inline, as decoding calls it for every sample: adding and
+// taking away 1.5 * 2^23 rounds in the float unit itself.
+inline std::int16_t FloatToPcm16(float value) {
+    if (!(value == value)) {
+        return 0;
+    }
+    const float clamped = value < -1.0f ? -1.0f : (value > 1.0f ? 1.0f : value);
+    const float shifted = clamped * 32767.0f + 12582912.0f;
+    return static_cast<std::int16_t>(shifted - 12582912.0f);
+}
 inline float Pcm16ToFloat(std::int16_t value) { return static_cast<float>(value) * (1.0f / 32768.0f); }
 
 }  // namespace engine

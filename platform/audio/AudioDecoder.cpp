@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cstring>
 #include <fstream>
+#include <limits>
+#include <string_view>
 #include <system_error>
 
 namespace engine {
@@ -186,7 +188,11 @@ Pcm ReadAll(Opened& opened, std::stop_token stop, const Progress& progress) {
         return {nullptr, "truncated file (" + std::to_string(decoded) + " of " + std::to_string(info.frames) +
                              " frames)"};
     }
-    samples->shrink_to_fit();
+    // Shrinking copies the whole clip while the first copy lives: only worth
+    // it when the reservation was far off.
+    if (samples->capacity() > samples->size() + samples->size() / 4) {
+        samples->shrink_to_fit();
+    }
     return {std::move(samples), {}};
 }
 
@@ -236,6 +242,70 @@ AudioDecodeResult DecodePath(const std::filesystem::path& path, const std::strin
     return Finish(OpenPath(path), name, stop, progress, reloader);
 }
 
+// An MP3 states its exact length only in a Xing or Info frame, which sits
+// in the first audio frame, after any ID3v2 tag.
+bool Mp3StatesItsLength(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::vector<char> head(10, 0);
+    if (!in.read(head.data(), 10)) {
+        return false;
+    }
+    std::uint64_t skip = 0;
+    if (std::memcmp(head.data(), "ID3", 3) == 0) {
+        // A syncsafe size: seven bits a byte.
+        for (int i = 6; i < 10; ++i) {
+            skip = (skip << 7) | (static_cast<unsigned char>(head[static_cast<std::size_t>(i)]) & 0x7f);
+        }
+        skip += 10;
+    }
+    constexpr std::size_t window = 256;
+    std::vector<char> frame(window, 0);
+    in.seekg(static_cast<std::streamoff>(skip));
+    in.read(frame.data(), window);
+    const std::string_view text(frame.data(), static_cast<std::size_t>(std::max<std::streamsize>(0, in.gcount())));
+    return text.find("Xing") != std::string_view::npos || text.find("Info") != std::string_view::npos;
+}
+
+// Files whose header gives the exact length play while a worker decodes
+// them: no whole decode before play. Others are decoded whole, as before.
+std::shared_ptr<AudioClip> Stream(const std::filesystem::path& path, const std::string& name) {
+    auto opened = std::make_shared<Opened>(OpenPath(path));
+    if (!opened->file || !ShapeError(opened->info).empty()) {
+        return nullptr;
+    }
+    const SF_INFO info = opened->info;
+    const bool mp3 = (info.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_MPEG;
+    if (info.frames <= 0 || info.frames > std::numeric_limits<int>::max() ||
+        info.frames * info.channels > AudioClip::maxTotalSamples || (mp3 && !Mp3StatesItsLength(path))) {
+        return nullptr;
+    }
+    auto fill = [opened, name, mp3](std::stop_token stop, AudioClip::Pcm& samples, const AudioClip::Done& done) {
+        const int channels = opened->info.channels;
+        const auto total = static_cast<sf_count_t>(samples.size() / static_cast<std::size_t>(channels));
+        std::vector<float> chunk(static_cast<std::size_t>(chunkFrames) * channels);
+        sf_count_t decoded = 0;
+        while (decoded < total && !stop.stop_requested()) {
+            const sf_count_t want = std::min(chunkFrames, total - decoded);
+            const sf_count_t got = sf_readf_float(opened->file.get(), chunk.data(), want);
+            if (got <= 0) {
+                break;
+            }
+            std::transform(chunk.begin(), chunk.begin() + got * channels,
+                           samples.begin() + static_cast<std::ptrdiff_t>(decoded * channels), FloatToPcm16);
+            decoded += got;
+            done(decoded);
+        }
+        if (!stop.stop_requested() && decoded < total) {
+            Log::ErrorF(tag, "{} ended after {} of {} frames{}", name, decoded, total,
+                        mp3 ? "" : ": the rest plays as silence");
+        }
+        opened->file.reset();
+    };
+    auto reloader = [path]() { return DecodeAgain(OpenPath(path)); };
+    return AudioClip::Streamed(name, static_cast<int>(info.frames), info.channels, info.samplerate, std::move(fill),
+                               std::move(reloader));
+}
+
 AudioDecodeJob::Outcome ToOutcome(AudioDecodeResult result) {
     return {std::move(result.clip), std::move(result.error)};
 }
@@ -251,7 +321,12 @@ AudioDecodeResult AudioDecoder::Decode(std::span<const std::uint8_t> bytes, std:
     return DecodeBytes(copy, name, std::stop_token{}, [](float) {});
 }
 
+// A file whose header gives its length is only opened here: it decodes on
+// a worker when first heard or read, not on the frame that asked for it.
 AudioDecodeResult AudioDecoder::Decode(const std::filesystem::path& path, std::string name) {
+    if (auto streamed = Stream(path, name)) {
+        return {std::move(streamed), {}};
+    }
     return DecodePath(path, name, std::stop_token{}, [](float) {});
 }
 
@@ -266,6 +341,9 @@ std::unique_ptr<AudioDecodeJob> AudioDecoder::DecodeAsync(std::vector<std::uint8
 std::unique_ptr<AudioDecodeJob> AudioDecoder::DecodeAsync(std::filesystem::path path, std::string name) {
     return std::make_unique<AudioDecodeJob>(
         [path = std::move(path), name = std::move(name)](std::stop_token stop, const Progress& progress) {
+            if (auto streamed = Stream(path, name)) {
+                return AudioDecodeJob::Outcome{std::move(streamed), {}};
+            }
             return ToOutcome(DecodePath(path, name, stop, progress));
         });
 }

@@ -26,6 +26,8 @@ public:
     // The clip keeps a copy of the encoded bytes so that its data can be
     // unloaded and decoded again.
     static AudioDecodeResult Decode(std::span<const std::uint8_t> bytes, std::string name);
+    // A file whose header gives its exact length comes back at once and
+    // decodes on a worker when first heard or read; others decode here.
     static AudioDecodeResult Decode(const std::filesystem::path& path, std::string name);
 
     // The same on a worker thread; poll the job from the main thread.

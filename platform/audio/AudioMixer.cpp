@@ -43,8 +43,16 @@ void AudioMixer::Mix(float* interleavedStereo, int frames) {
     }
 }
 
+void AudioMixer::Advance(int frames) {
+    while (frames > 0) {
+        const int block = std::min(frames, maxBlockFrames);
+        MixBlock(nullptr, block);
+        frames -= block;
+    }
+}
+
 void AudioMixer::MixBlock(float* out, int frames) {
-    std::fill(out, out + 2 * frames, 0.0f);
+    if (out != nullptr) std::fill(out, out + 2 * frames, 0.0f);
     {
         std::lock_guard guard(lock);
         const std::int64_t start = mixedFrames.load(std::memory_order_relaxed);
@@ -56,6 +64,7 @@ void AudioMixer::MixBlock(float* out, int frames) {
         lastMixNanos.store(NowNanos(), std::memory_order_relaxed);
         mixedFrames.store(start + frames, std::memory_order_release);
     }
+    if (out == nullptr) return;
     const float gain = master.load(std::memory_order_relaxed);
     for (int i = 0; i < 2 * frames; ++i) {
         out[i] = std::clamp(out[i] * gain, -1.0f, 1.0f);

@@ -21,6 +21,10 @@ public:
 
     // Fills frames stereo frames (2 * frames floats), clamped to -1..1.
     void Mix(float* interleavedStereo, int frames);
+    // Moves every source on by frames output frames exactly as Mix does, but
+    // produces no output: for a device nobody listens to. Sources that keep
+    // their output for readers still render it.
+    void Advance(int frames);
 
     void SetMasterVolume(float volume);
     float masterVolume() const;
@@ -48,6 +52,7 @@ private:
     AudioMixer();
     void Register(AudioSource* source);
     void Unregister(AudioSource* source);
+    // out may be null: positions move on, nothing is summed.
     void MixBlock(float* out, int frames);
 
     mutable std::mutex lock;

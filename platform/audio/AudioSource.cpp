@@ -182,6 +182,7 @@ void AudioSource::GetSpectrumData(std::span<float> out, int channel, FFTWindow w
     if (SpectrumAnalyzer::IsValidBinCount(out.size())) {
         spectrumInput.resize(2 * out.size());
         std::lock_guard guard(mixer.lock);
+        keepOutput = true;
         output.Read(spectrumInput, channel, mixer.heardFrame());
     }
     analyzer->Analyze(spectrumInput, window, out);
@@ -189,19 +190,41 @@ void AudioSource::GetSpectrumData(std::span<float> out, int channel, FFTWindow w
 
 void AudioSource::GetOutputData(std::span<float> out, int channel) const {
     std::lock_guard guard(mixer.lock);
+    keepOutput = true;
     output.Read(out, channel, mixer.heardFrame());
 }
 
+void AudioSource::SetKeepOutput(bool keep) {
+    std::lock_guard guard(mixer.lock);
+    keepOutput = keep;
+}
+
+bool AudioSource::keepsOutput() const {
+    std::lock_guard guard(mixer.lock);
+    return keepOutput;
+}
+
 void AudioSource::MixInto(float* out, float* scratch, int frames, std::int64_t outStart) {
+    // Idle or paused: silence, which the ring reads for frames never written.
+    if (paused || (!mainPlaying && oneShots.empty())) {
+        return;
+    }
+    if (out == nullptr && !keepOutput) {
+        MixMain(nullptr, frames, outStart);
+        MixOneShots(nullptr, frames);
+        return;
+    }
     std::fill(scratch, scratch + 2 * frames, 0.0f);
-    if (!paused) {
-        MixMain(scratch, frames, outStart);
-        MixOneShots(scratch, frames);
+    MixMain(scratch, frames, outStart);
+    MixOneShots(scratch, frames);
+    if (out != nullptr) {
+        for (int i = 0; i < 2 * frames; ++i) {
+            out[i] += scratch[i];
+        }
     }
-    for (int i = 0; i < 2 * frames; ++i) {
-        out[i] += scratch[i];
+    if (keepOutput) {
+        output.Write(scratch, frames, outStart);
     }
-    output.Write(scratch, frames, outStart);
 }
 
 void AudioSource::MixMain(float* scratch, int frames, std::int64_t outStart) {
@@ -215,8 +238,8 @@ void AudioSource::MixMain(float* scratch, int frames, std::int64_t outStart) {
     }
     const float gain = TargetGain();
     const double before = mainVoice.position();
-    const AudioVoice::Block block =
-        mainVoice.Render(scratch + 2 * wait, frames - wait, sourcePitch, looping, appliedGain, gain);
+    const AudioVoice::Block block = mainVoice.Render(scratch ? scratch + 2 * wait : nullptr, frames - wait,
+                                                     sourcePitch, looping, appliedGain, gain);
     appliedGain = gain;
     history.Push({outStart + wait, block.frames, before, mainVoice.position(), mainVoice.Step(sourcePitch),
                   looping ? static_cast<double>(mainClip->samples()) : 0.0, block.ended});

@@ -76,11 +76,18 @@ public:
     void GetSpectrumData(std::span<float> out, int channel, FFTWindow window) const;
     // The last out.size() output samples of a channel (at most 16384).
     void GetOutputData(std::span<float> out, int channel) const;
+    // Keeps what this source puts out for the two reads above. Off to begin
+    // with, as most sources are never read; the first read turns it on too,
+    // but only output mixed after that is there to read.
+    void SetKeepOutput(bool keep);
+    bool keepsOutput() const;
 
 private:
     friend class AudioMixer;
-    // Mixer thread, lock held: adds this block's output to out.
+    // Mixer thread, lock held: adds this block's output to out. Without an
+    // out and with no one keeping the output, voices only move on.
     void MixInto(float* out, float* scratch, int frames, std::int64_t outStart);
+    // scratch may be null: positions move on, nothing is rendered.
     void MixMain(float* scratch, int frames, std::int64_t outStart);
     void MixOneShots(float* scratch, int frames);
     float TargetGain() const;
@@ -115,6 +122,7 @@ private:
     std::int64_t delayFrames = 0;
     float appliedGain = 1.0f;
     PlaybackHistory history;
+    mutable bool keepOutput = false;
     OutputRing output;
     mutable std::unique_ptr<SpectrumAnalyzer> analyzer;
     mutable std::vector<float> spectrumInput;

@@ -28,6 +28,21 @@ void AudioVoice::Anchor(float pitch) {
     }
 }
 
+int AudioVoice::CountFrames(int frames, double step, bool loop) const {
+    const double length = voiceClip->samples();
+    // Far from the end the stepping below cannot reach it: rounding over a
+    // block moves p by far less than a frame.
+    if (loop || currentPosition + step * frames + 1.0 < length) {
+        return frames;
+    }
+    double p = currentPosition;
+    int k = 0;
+    for (; k < frames && p < length; ++k) {
+        p += step;
+    }
+    return k;
+}
+
 AudioVoice::Block AudioVoice::Render(float* out, int frames, float pitch, bool loop, float gainFrom, float gainTo) {
     if (!voiceClip || frames <= 0) {
         return {0, false};
@@ -38,16 +53,20 @@ AudioVoice::Block AudioVoice::Render(float* out, int frames, float pitch, bool l
         return {0, true};
     }
     Anchor(pitch);
-    const auto pcm = voiceClip->pcm();
+    const double step = Step(pitch);
+    // A clip still streaming in is waited for up to the frames this block
+    // reads; a block that is not heard reads none.
+    const double reach = currentPosition + step * frames + 2.0;
+    const auto needed = static_cast<std::int64_t>(reach < length ? reach : length);
+    const auto pcm = out != nullptr ? voiceClip->PcmWith(needed) : nullptr;
     const int channels = voiceClip->channels();
     const int right = channels > 1 ? 1 : 0;
     const auto last = static_cast<std::int64_t>(length) - 1;
-    const double step = Step(pitch);
     const float gainStep = (gainTo - gainFrom) / static_cast<float>(frames);
     const bool audible = pcm && step > 0.0;
     double p = currentPosition;
     int k = 0;
-    for (; k < frames; ++k) {
+    for (; audible && k < frames; ++k) {
         if (p >= length) {
             if (!loop) {
                 break;
@@ -57,7 +76,7 @@ AudioVoice::Block AudioVoice::Render(float* out, int frames, float pitch, bool l
                 p = 0.0;  // rounding at the very end of the clip
             }
         }
-        if (audible) {
+        {
             const auto i = static_cast<std::int64_t>(p);
             const std::int64_t j = i < last ? i + 1 : (loop ? 0 : i);
             const auto frac = static_cast<float>(p - static_cast<double>(i));
@@ -70,6 +89,9 @@ AudioVoice::Block AudioVoice::Render(float* out, int frames, float pitch, bool l
             out[2 * k + 1] += rightValue * gain;
         }
         p += step;
+    }
+    if (!audible) {
+        k = CountFrames(frames, step, loop);
     }
     anchorFrames += k;
     // Multiply before dividing: exact whenever the true position is whole.

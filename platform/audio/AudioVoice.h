@@ -23,13 +23,16 @@ public:
         bool ended = false;  // a clip that does not loop ran out
     };
     // Adds up to frames stereo frames into out with the gain going linearly
-    // from gainFrom to gainTo. A clip whose data is unloaded advances silently.
+    // from gainFrom to gainTo. A clip whose data is unloaded advances silently,
+    // as does every clip when out is null.
     Block Render(float* out, int frames, float pitch, bool loop, float gainFrom, float gainTo);
     // Clip frames per output frame at this pitch.
     double Step(float pitch) const;
 
 private:
     void Anchor(float pitch);
+    // Frames the loop below would render, without rendering them.
+    int CountFrames(int frames, double step, bool loop) const;
 
     std::shared_ptr<AudioClip> voiceClip;
     double currentPosition = 0.0;

@@ -46,14 +46,21 @@ void NullAudioDevice::MixFrames(std::int64_t count) {
     if (!open || count <= 0) {
         return;
     }
-    scratch.resize(static_cast<std::size_t>(AudioMixer::maxBlockFrames) * 2);
     AudioMixer& mixer = AudioMixer::Instance();
+    if (!capturing) {
+        while (count > 0) {
+            const int block = static_cast<int>(std::min<std::int64_t>(count, AudioMixer::maxBlockFrames));
+            mixer.Advance(block);
+            frames += block;
+            count -= block;
+        }
+        return;
+    }
+    scratch.resize(static_cast<std::size_t>(AudioMixer::maxBlockFrames) * 2);
     while (count > 0) {
         const int block = static_cast<int>(std::min<std::int64_t>(count, AudioMixer::maxBlockFrames));
         mixer.Mix(scratch.data(), block);
-        if (capturing) {
-            capture.insert(capture.end(), scratch.begin(), scratch.begin() + 2 * block);
-        }
+        capture.insert(capture.end(), scratch.begin(), scratch.begin() + 2 * block);
         frames += block;
         count -= block;
     }

@@ -28,6 +28,8 @@ public:
     void SetOutputDelay(double seconds);
 
     // Keeps everything mixed, as interleaved stereo, for tests to read.
+    // Without it nobody hears the output and none is produced: sources only
+    // move on.
     void SetCapture(bool on) { capturing = on; }
     const std::vector<float>& captured() const { return capture; }
     void ClearCapture() { capture.clear(); }

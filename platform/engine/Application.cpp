@@ -11,7 +11,6 @@
 #include <algorithm>
 #include <chrono>
 #include <exception>
-#include <thread>
 
 namespace engine {
 namespace {
@@ -95,11 +94,12 @@ void Application::Shutdown() {
 void Application::PaceVirtualFrame() {
     // Only virtual clocks (no backend, or headless) run ahead of real time.
     if (backend_ && !backend_->IsHeadless()) return;
-    const auto now = std::chrono::steady_clock::now();
+    // Game time may not run ahead of real time while a worker runs, but the
+    // frame ends the moment the work is done.
     if (BackgroundWork::Pending() > 0) {
         const auto frame = std::chrono::duration<double>(Time::unscaledDeltaTime());
         const auto due = lastFrameEnd_ + std::chrono::duration_cast<std::chrono::steady_clock::duration>(frame);
-        if (due > now) std::this_thread::sleep_until(due);
+        if (due > std::chrono::steady_clock::now()) BackgroundWork::WaitUntilIdle(due);
     }
     lastFrameEnd_ = std::chrono::steady_clock::now();
 }

@@ -21,6 +21,7 @@ Transform& Component::transform() const { return gameObject_->transform(); }
 void Component::SetEnabled(bool enabled) {
     if (enabled_ == enabled) return;
     enabled_ = enabled;
+    TouchActivity();
     RefreshLive();
 }
 
@@ -61,6 +62,7 @@ void Component::RefreshLive() {
     const bool want = created_ && enabled_ && !destroying_ && gameObject_->activeInHierarchy();
     if (want == live_) return;
     live_ = want;
+    Scene::Current().RefreshNeeds(*this);
     if (want) Call(&Component::OnEnabled, "OnEnabled");
     else Call(&Component::OnDisabled, "OnDisabled");
 }
@@ -68,17 +70,20 @@ void Component::RefreshLive() {
 void Component::EnsureStarted() {
     if (started_ || !live_) return;
     started_ = true;
+    Scene::Current().RefreshNeeds(*this);
     Call(&Component::OnFirstFrame, "OnFirstFrame");
 }
 
 void Component::Teardown() {
     if (destroying_) return;
     destroying_ = true;
+    TouchActivity();
     // A callback may destroy the whole object and free this component; the
     // object's own teardown then unregisters it.
     const Handle<Component> self(this);
     if (live_) {
         live_ = false;
+        Scene::Current().RefreshNeeds(*this);
         Call(&Component::OnDisabled, "OnDisabled");
         if (!self) return;
     }
@@ -98,6 +103,12 @@ void Component::DestroyNow() {
     GameObject* object = owner.Get();
     if (object != nullptr && self.Get() != nullptr) object->RemoveComponent(self.Get());
 }
+
+void Component::OnFrame() { Scene::Current().DropNeed(*this, Scene::kFrame); }
+
+void Component::OnLateFrame() { Scene::Current().DropNeed(*this, Scene::kLateFrame); }
+
+void Component::OnFixedStep() { Scene::Current().DropNeed(*this, Scene::kFixedStep); }
 
 void Component::Call(void (Component::*callback)(), const char* what) {
     try {

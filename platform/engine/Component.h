@@ -48,9 +48,10 @@ protected:
     virtual void OnDisabled() {}
     // Before the first OnFrame this component takes part in.
     virtual void OnFirstFrame() {}
-    virtual void OnFrame() {}
-    virtual void OnLateFrame() {}
-    virtual void OnFixedStep() {}
+    // The defaults of these three take the component off their stage's walk.
+    virtual void OnFrame();
+    virtual void OnLateFrame();
+    virtual void OnFixedStep();
     virtual void OnAppPause(bool /*paused*/) {}
     virtual void OnAppQuit() {}
     // Only for components whose OnCreated ran.

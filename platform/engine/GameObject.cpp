@@ -67,6 +67,7 @@ void GameObject::RefreshActive() {
     const bool now = activeSelf_ && (parent == nullptr || parent->gameObject().activeInHierarchy_);
     if (now == activeInHierarchy_) return;
     activeInHierarchy_ = now;
+    TouchActivity();
     // Callbacks may destroy this object; the handles notice.
     const Handle<GameObject> self(this);
     for (const Handle<Component>& handle : Snapshot(components_)) {

@@ -94,7 +94,10 @@ public:
     void SetTag(std::string tag) { tag_ = std::move(tag); }
     bool CompareTag(std::string_view tag) const { return tag_ == tag; }
     int layer() const { return layer_; }
-    void SetLayer(int layer) { layer_ = layer; }
+    void SetLayer(int layer) {
+        layer_ = layer;
+        TouchActivity();
+    }
 
     // Active objects only. "a/b" finds child b of root a.
     static GameObject* Find(std::string_view name);

@@ -34,6 +34,7 @@ Object::Object(std::string name) : name_(std::move(name)) { Register(); }
 Object::Object(const Object& other) : name_(other.name_) { Register(); }
 
 Object::~Object() {
+    TouchActivity();
     SlotTable& table = Table();
     Slot& slot = table.slots[slot_];
     slot.object = nullptr;
@@ -43,6 +44,7 @@ Object::~Object() {
 }
 
 void Object::Register() {
+    TouchActivity();
     SlotTable& table = Table();
     instanceId_ = table.nextInstanceId++;
     if (table.freeSlots.empty()) {

@@ -31,6 +31,12 @@ public:
     // Live objects in the table (leak checks in tests).
     static std::size_t LiveCount();
 
+    // Moves on whenever an object is made or destroyed, or what is active,
+    // enabled or on which layer changes: caches of what takes part in the
+    // scene compare it instead of asking every object again.
+    static std::uint64_t activityStamp() { return activityStamp_; }
+    static void TouchActivity() { ++activityStamp_; }
+
 protected:
     Object();
     explicit Object(std::string name);
@@ -43,6 +49,8 @@ protected:
 private:
     friend class Scene;
     void Register();
+
+    static inline std::uint64_t activityStamp_ = 1;
 
     std::string name_;
     std::uint64_t instanceId_ = 0;

@@ -44,23 +44,91 @@ void Scene::FreeMarked() {
 
 void Scene::QueueDestroy(Object* object) { pendingDestroy_.emplace_back(object); }
 
+namespace {
+
+std::uint8_t StateNeeds(bool live, bool started) {
+    return static_cast<std::uint8_t>((live ? 1 : 0) | (started ? 2 : 0));
+}
+
+}  // namespace
+
 void Scene::Register(Component* component) {
     component->registryIndex_ = components_.size();
     components_.push_back(component);
+    const auto needs = static_cast<std::uint8_t>(kFrame | kLateFrame | kFixedStep |
+                                                 StateNeeds(component->live_, component->started_));
+    needs_.push_back(needs);
+    Place(*component, 0, needs);
 }
 
 void Scene::Unregister(const Component* component) {
     const std::size_t index = component->registryIndex_;
     if (index < components_.size() && components_[index] == component) {
+        Place(*component, needs_[index], 0);
         components_[index] = nullptr;
+        needs_[index] = 0;
         holes_ = true;
     }
 }
 
+void Scene::RefreshNeeds(const Component& component) {
+    const std::size_t index = component.registryIndex_;
+    if (index >= components_.size() || components_[index] != &component) return;
+    const std::uint8_t before = needs_[index];
+    needs_[index] = static_cast<std::uint8_t>((before & ~(kLive | kStarted)) |
+                                              StateNeeds(component.live_, component.started_));
+    Place(component, before, needs_[index]);
+}
+
+void Scene::DropNeed(const Component& component, Need need) {
+    const std::size_t index = component.registryIndex_;
+    if (index >= components_.size() || components_[index] != &component) return;
+    const std::uint8_t before = needs_[index];
+    needs_[index] = static_cast<std::uint8_t>(before & ~need);
+    Place(component, before, needs_[index]);
+}
+
+bool Scene::Belongs(std::uint8_t needs, Stage stage) {
+    const bool running = (needs & kLive) && (needs & kStarted);
+    switch (stage) {
+    case kFrameList: return running && (needs & kFrame);
+    case kLateList: return running && (needs & kLateFrame);
+    case kFixedList: return running && (needs & kFixedStep);
+    case kUnstartedList: return (needs & kLive) && !(needs & kStarted);
+    default: return false;
+    }
+}
+
+std::vector<Component*>::iterator Scene::FirstFrom(std::vector<Component*>& list, std::size_t index) {
+    return std::lower_bound(list.begin(), list.end(), index,
+                            [](const Component* c, std::size_t i) { return c->registryIndex_ < i; });
+}
+
+void Scene::Place(const Component& component, std::uint8_t before, std::uint8_t after) {
+    for (int stage = 0; stage < kStageLists; ++stage) {
+        const bool was = Belongs(before, static_cast<Stage>(stage));
+        const bool is = Belongs(after, static_cast<Stage>(stage));
+        if (was == is) continue;
+        std::vector<Component*>& list = stageLists_[stage];
+        const auto at = FirstFrom(list, component.registryIndex_);
+        if (is) list.insert(at, const_cast<Component*>(&component));
+        else if (at != list.end() && *at == &component) list.erase(at);
+    }
+}
+
+// Registry order is kept, so the stage lists stay sorted.
 void Scene::Compact() {
     if (iterating_ > 0 || !holes_) return;
-    std::erase(components_, nullptr);
-    for (std::size_t i = 0; i < components_.size(); ++i) components_[i]->registryIndex_ = i;
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < components_.size(); ++i) {
+        if (components_[i] == nullptr) continue;
+        components_[kept] = components_[i];
+        needs_[kept] = needs_[i];
+        components_[kept]->registryIndex_ = kept;
+        ++kept;
+    }
+    components_.resize(kept);
+    needs_.resize(kept);
     holes_ = false;
 }
 
@@ -77,8 +145,29 @@ void Scene::ForEachComponent(Call call) {
     Compact();
 }
 
+template <class Call>
+void Scene::Walk(std::initializer_list<Stage> stages, Call call) {
+    ++iterating_;
+    const std::size_t end = components_.size();
+    std::size_t from = 0;
+    for (;;) {
+        Component* next = nullptr;
+        for (const Stage stage : stages) {
+            const auto at = FirstFrom(stageLists_[stage], from);
+            if (at == stageLists_[stage].end() || (*at)->registryIndex_ >= end) continue;
+            if (next == nullptr || (*at)->registryIndex_ < next->registryIndex_) next = *at;
+        }
+        if (next == nullptr) break;
+        from = next->registryIndex_ + 1;
+        call(*next);
+    }
+    --iterating_;
+    Compact();
+}
+
+// A live component not started yet is started here too, in its turn.
 void Scene::RunFixedStep() {
-    ForEachComponent([](Component& c) {
+    Walk({kUnstartedList, kFixedList}, [](Component& c) {
         if (!c.live_) return;
         c.EnsureStarted();
         if (c.live_) c.Call(&Component::OnFixedStep, "OnFixedStep");
@@ -86,17 +175,17 @@ void Scene::RunFixedStep() {
 }
 
 void Scene::RunFirstFrames() {
-    ForEachComponent([](Component& c) { c.EnsureStarted(); });
+    Walk({kUnstartedList}, [](Component& c) { c.EnsureStarted(); });
 }
 
 void Scene::RunFrame() {
-    ForEachComponent([](Component& c) {
+    Walk({kFrameList}, [](Component& c) {
         if (c.live_ && c.started_) c.Call(&Component::OnFrame, "OnFrame");
     });
 }
 
 void Scene::RunLateFrame() {
-    ForEachComponent([](Component& c) {
+    Walk({kLateList}, [](Component& c) {
         if (c.live_ && c.started_) c.Call(&Component::OnLateFrame, "OnLateFrame");
     });
 }
@@ -141,6 +230,8 @@ void Scene::Clear() {
     if (!objects_.empty()) {
         Log::WarningF("Scene", "Clear dropped {} objects that kept respawning", objects_.size());
         std::fill(components_.begin(), components_.end(), nullptr);
+        std::fill(needs_.begin(), needs_.end(), std::uint8_t{0});
+        for (auto& list : stageLists_) list.clear();
         holes_ = true;
         roots_.clear();
         objects_.clear();

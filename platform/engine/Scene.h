@@ -5,6 +5,8 @@
 #include "platform/engine/Object.h"
 
 #include <cstddef>
+#include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <vector>
 
@@ -55,12 +57,40 @@ private:
     void Unregister(const Component* component);
     void Compact();
 
+    // What each registered component asks of the frame stages, beside
+    // components_. Each stage walks a list of only the components it has to
+    // call, kept in creation order (registry order) as their state changes.
+    enum Need : std::uint8_t {
+        kLive = 1,
+        kStarted = 2,
+        // Set until the component turns out to keep the default callback.
+        kFrame = 4,
+        kLateFrame = 8,
+        kFixedStep = 16,
+    };
+    // The component's live and started state changed.
+    void RefreshNeeds(const Component& component);
+    // The component keeps the default of this callback: never call it again.
+    void DropNeed(const Component& component, Need need);
+
     template <class Call>
     void ForEachComponent(Call call);
+    enum Stage { kFrameList, kLateList, kFixedList, kUnstartedList, kStageLists };
+    static bool Belongs(std::uint8_t needs, Stage stage);
+    // Brings the component's place in every stage list up to date.
+    void Place(const Component& component, std::uint8_t before, std::uint8_t after);
+    // Calls call for the members of the given lists in registry order, as
+    // they stand when each is reached; components registered meanwhile wait.
+    // The first member at or after registry index.
+    static std::vector<Component*>::iterator FirstFrom(std::vector<Component*>& list, std::size_t index);
+    template <class Call>
+    void Walk(std::initializer_list<Stage> stages, Call call);
 
     std::vector<std::unique_ptr<GameObject>> objects_;
     std::vector<Transform*> roots_;
     std::vector<Component*> components_;
+    std::vector<std::uint8_t> needs_;
+    std::vector<Component*> stageLists_[kStageLists];
     std::vector<Handle<Object>> pendingDestroy_;
     int iterating_ = 0;
     bool holes_ = false;

@@ -125,6 +125,34 @@ bool AudioAnalysis::Start(std::vector<float> samples, int channels, int sampleRa
     return true;
 }
 
+bool AudioAnalysis::Start(std::size_t frames, std::function<std::vector<float>()> mono, int sampleRate,
+                          AnalysisOptions options) {
+    Cancel();
+    cancelRequested.store(false);
+    progressValue.store(0.0f);
+    finished = EmptyResult(options.name);
+    errorText.clear();
+    done.store(false);
+    std::string invalid = Validate(frames, 1, sampleRate, options);
+    if (!invalid.empty()) {
+        Log::ErrorF(Tag, "{}: {}", ClipName(options), invalid);
+        Finish(EmptyResult(options.name), std::move(invalid));
+        return false;
+    }
+    const std::string name = options.name;
+    try {
+        worker = std::thread([this, mono = std::move(mono), sampleRate, options = std::move(options),
+                              busy = std::make_shared<BackgroundWork::Scope>()]() mutable {
+            Run(mono(), 1, sampleRate, options);
+        });
+    } catch (const std::exception& e) {
+        Log::ErrorF(Tag, "{}: no analysis thread: {}", name, e.what());
+        Finish(EmptyResult(name), std::string("No analysis thread: ") + e.what());
+        return false;
+    }
+    return true;
+}
+
 void AudioAnalysis::Cancel() {
     cancelRequested.store(true);
     if (worker.joinable()) {

@@ -7,6 +7,7 @@
 #include "platform/media/OnsetDetector.h"
 
 #include <atomic>
+#include <functional>
 #include <optional>
 #include <string>
 #include <thread>
@@ -41,6 +42,10 @@ public:
     // cannot be analysed end the analysis at once with error() set and give
     // false; empty input is done at once with empty tracks.
     bool Start(std::vector<float> samples, int channels, int sampleRate, AnalysisOptions options = {});
+    // The same for one channel of frames samples that mono makes on the
+    // analysis thread, so that the caller's thread waits for nothing.
+    bool Start(std::size_t frames, std::function<std::vector<float>()> mono, int sampleRate,
+               AnalysisOptions options = {});
     // Stops a running analysis and waits for it; it ends done, with empty
     // tracks and error() "Analysis cancelled". A finished one is kept.
     void Cancel();

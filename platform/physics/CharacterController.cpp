@@ -59,12 +59,12 @@ void CharacterController::GatherObstacles(const Sphere& start, const glm::vec3& 
     // Everything the sphere could touch anywhere along the move.
     const Sphere sweep{start.center + motion * 0.5f, glm::length(motion) * 0.5f + start.radius + skinWidth};
     const GameObject* self = &gameObject();
-    PhysicsWorld::Instance().colliders.ForEach([&](Collider& collider) {
-        if (&collider == this || collider.isTrigger || !collider.takesPart()) return true;
-        if (&collider.gameObject() == self || !collisionMask.Contains(collider.layer())) return true;
+    for (const PhysicsWorld::Taking& taking : PhysicsWorld::Instance().TakingPart()) {
+        const Collider& collider = *taking.collider;
+        if (&collider == this || collider.isTrigger || !collisionMask.Contains(taking.layer)) continue;
+        if (&collider.gameObject() == self) continue;
         if (Overlaps(sweep, collider.worldBounds())) obstacles_.push_back(collider.worldShape());
-        return true;
-    });
+    }
 }
 
 glm::vec3 CharacterController::PushOut(glm::vec3 position, float bodyRadius) {

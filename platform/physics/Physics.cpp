@@ -20,8 +20,9 @@ bool SeesTriggers(TriggerQuery triggers) {
     return triggers == TriggerQuery::Collide;
 }
 
-bool Accepts(const Collider& collider, LayerMask layerMask, bool seeTriggers) {
-    return collider.takesPart() && (seeTriggers || !collider.isTrigger) && layerMask.Contains(collider.layer());
+// Only for colliders that take part.
+bool Accepts(const PhysicsWorld::Taking& taking, LayerMask layerMask, bool seeTriggers) {
+    return (seeTriggers || !taking.collider->isTrigger) && layerMask.Contains(taking.layer);
 }
 
 glm::mat3 AxesOf(const glm::quat& rotation) {
@@ -36,13 +37,14 @@ int Collect(const WorldShape& query, std::span<Collider*> results, LayerMask lay
     const bool seeTriggers = SeesTriggers(triggers);
     const Sphere queryBounds = BoundingSphere(query);
     std::size_t count = 0;
-    PhysicsWorld::Instance().colliders.ForEach([&](Collider& collider) {
-        if (!Accepts(collider, layerMask, seeTriggers)) return true;
-        if (!Overlaps(queryBounds, collider.worldBounds())) return true;
-        if (!Overlaps(query, collider.worldShape())) return true;
+    for (const PhysicsWorld::Taking& taking : PhysicsWorld::Instance().TakingPart()) {
+        if (!Accepts(taking, layerMask, seeTriggers)) continue;
+        Collider& collider = *taking.collider;
+        if (!Overlaps(queryBounds, collider.worldBounds())) continue;
+        if (!Overlaps(query, collider.worldShape())) continue;
         results[count++] = &collider;
-        return count < results.size();
-    });
+        if (count == results.size()) break;
+    }
     return static_cast<int>(count);
 }
 
@@ -74,17 +76,17 @@ bool Physics::Raycast(const glm::vec3& origin, const glm::vec3& direction, float
     const bool seeTriggers = SeesTriggers(triggers);
     bool found = false;
     float nearest = maxDistance;
-    PhysicsWorld::Instance().colliders.ForEach([&](Collider& collider) {
-        if (!Accepts(collider, layerMask, seeTriggers)) return true;
+    for (const PhysicsWorld::Taking& taking : PhysicsWorld::Instance().TakingPart()) {
+        if (!Accepts(taking, layerMask, seeTriggers)) continue;
+        Collider& collider = *taking.collider;
         ShapeHit shapeHit;
-        if (!engine::Raycast(collider.worldShape(), origin, unit, nearest, shapeHit)) return true;
+        if (!engine::Raycast(collider.worldShape(), origin, unit, nearest, shapeHit)) continue;
         // Strictly nearer only, so ties go to the earlier collider.
-        if (found && shapeHit.distance >= nearest) return true;
+        if (found && shapeHit.distance >= nearest) continue;
         found = true;
         nearest = shapeHit.distance;
         hit = RaycastHit{&collider, origin + unit * shapeHit.distance, shapeHit.normal, shapeHit.distance};
-        return true;
-    });
+    }
     return found;
 }
 

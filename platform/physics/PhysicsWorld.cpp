@@ -22,7 +22,19 @@ void PhysicsWorld::Step(float deltaTime) {
     triggers.Update(colliders, bodies);
 }
 
+const std::vector<PhysicsWorld::Taking>& PhysicsWorld::TakingPart() {
+    if (takingStamp_ == Object::activityStamp()) return takingPart_;
+    takingPart_.clear();
+    colliders.ForEach([this](Collider& collider) {
+        if (collider.takesPart()) takingPart_.push_back({&collider, collider.layer()});
+        return true;
+    });
+    takingStamp_ = Object::activityStamp();
+    return takingPart_;
+}
+
 void PhysicsWorld::Reset() {
+    takingStamp_ = 0;
     triggers.Clear();
     gravity = kDefaultGravity;
     queriesHitTriggers = true;

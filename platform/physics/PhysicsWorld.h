@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 namespace engine {
 
@@ -26,6 +27,15 @@ public:
     // registries stay: they drop destroyed objects by themselves.
     void Reset();
 
+    // The colliders that take part (enabled, on active objects), in creation
+    // order, with their layers. Rebuilt only when something was made,
+    // destroyed, switched or moved to another layer since the last call.
+    struct Taking {
+        Collider* collider;
+        int layer;
+    };
+    const std::vector<Taking>& TakingPart();
+
     ObjectRegistry<Collider> colliders;
     ObjectRegistry<Rigidbody> bodies;
     TriggerTracker triggers;
@@ -35,6 +45,9 @@ public:
 
 private:
     PhysicsWorld() = default;
+
+    std::vector<Taking> takingPart_;
+    std::uint64_t takingStamp_ = 0;
 };
 
 }  // namespace engine

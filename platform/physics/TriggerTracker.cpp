@@ -3,6 +3,7 @@
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
 #include "platform/physics/Collider.h"
+#include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/physics/ShapeOverlap.h"
 #include "platform/physics/TriggerListener.h"
@@ -102,15 +103,22 @@ void TriggerTracker::CollectBodyColliders(ObjectRegistry<Rigidbody>& bodies) {
 void TriggerTracker::Collect(ObjectRegistry<Collider>& colliders) {
     movers_.clear();
     triggers_.clear();
-    colliders.ForEach([this](Collider& collider) {
-        if (!collider.takesPart()) return true;
+    const auto consider = [this](Collider& collider) {
         const bool mover =
             collider.selfMoving() || std::binary_search(bodyColliders_.begin(), bodyColliders_.end(), &collider);
-        if (!mover && !collider.isTrigger) return true;
+        if (!mover && !collider.isTrigger) return;
         const WorldShape shape = collider.worldShape();
         const Candidate candidate{&collider, shape, BoundingSphere(shape)};
         if (mover) movers_.push_back(candidate);
         if (collider.isTrigger) triggers_.push_back(candidate);
+    };
+    PhysicsWorld& world = PhysicsWorld::Instance();
+    if (&colliders == &world.colliders) {
+        for (const PhysicsWorld::Taking& taking : world.TakingPart()) consider(*taking.collider);
+        return;
+    }
+    colliders.ForEach([&](Collider& collider) {
+        if (collider.takesPart()) consider(collider);
         return true;
     });
 }

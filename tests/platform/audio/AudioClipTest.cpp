@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace engine::test {
 namespace {
 
@@ -62,6 +64,19 @@ TEST(AudioClip, SamplesAreClampedTo16Bit) {
     EXPECT_NEAR(out[0], 1.0f, 1e-4);
     EXPECT_NEAR(out[1], -1.0f, 1e-4);
     EXPECT_EQ(out[2], 0.0f);
+}
+
+// Every 16-bit level, the halves between them and the ends round as lrint.
+TEST(AudioClip, SamplesRoundToTheNearest16BitLevelHalvesToEven) {
+    for (int level = -32767; level < 32767; ++level) {
+        for (const float offset : {0.0f, 0.25f, 0.5f, 0.75f}) {
+            const float value = (static_cast<float>(level) + offset) / 32767.0f;
+            ASSERT_EQ(FloatToPcm16(value), static_cast<std::int16_t>(std::lrint(value * 32767.0f))) << value;
+        }
+    }
+    EXPECT_EQ(FloatToPcm16(1.0f), 32767);
+    EXPECT_EQ(FloatToPcm16(-1.0f), -32767);
+    EXPECT_EQ(FloatToPcm16(-0.0f), 0);
 }
 
 TEST(AudioClip, ClipMadeInCodeCannotReloadAfterUnload) {

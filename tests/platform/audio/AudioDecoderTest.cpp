@@ -1,6 +1,7 @@
 #include "AudioTestSupport.h"
 
 #include "platform/audio/AudioDecoder.h"
+#include "platform/audio/AudioSource.h"
 
 #include <gtest/gtest.h>
 
@@ -124,6 +125,55 @@ TEST_P(DecoderTest, UnloadedDataLoadsAgain) {
     EXPECT_EQ(clip->loadState(), AudioDataLoadState::Loaded);
     EXPECT_EQ(clip->samples(), framesBefore);
     EXPECT_NEAR(Peak(*clip), 0.5f, 0.05f);
+}
+
+// A file opened on a worker plays at once while its frames stream in, once
+// heard: the same length, the same samples and the same mix as a whole decode.
+TEST_P(DecoderTest, AFileOpenedOnAWorkerPlaysAsTheWholeDecodeDoes) {
+    const auto bytes = Encode(Sine(441.0, 4 * rate, rate, 2, 0.5f), 2, rate, GetParam().format);
+    const auto path = std::filesystem::path(testing::TempDir()) /
+                      ("streamed_" + std::string(GetParam().name) + std::to_string(getpid()));
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                static_cast<std::streamsize>(bytes.size()));
+    const auto whole = AudioDecoder::Decode(path, "whole").clip;
+    auto job = AudioDecoder::DecodeAsync(path, "streamed");
+    job->Wait();
+    const auto streamed = job->clip();
+    ASSERT_NE(whole, nullptr);
+    ASSERT_NE(streamed, nullptr) << job->error();
+
+    const auto mix = [](const std::shared_ptr<AudioClip>& clip) {
+        AudioMixer::Instance().Reset();
+        NullAudioDevice device;
+        device.Open();
+        device.SetCapture(true);
+        AudioSource source;
+        source.SetClip(clip);
+        source.Play();
+        device.Advance(4.5);
+        return device.captured();
+    };
+    {
+        // Unheard, the file is not decoded at all, and the position still moves.
+        AudioMixer::Instance().Reset();
+        NullAudioDevice device;
+        device.Open();
+        AudioSource source;
+        source.SetClip(streamed);
+        source.Play();
+        device.Advance(1.0);
+        EXPECT_EQ(source.timeSamples(), rate);
+        if (GetParam().format != mp3Format) {
+            EXPECT_EQ(streamed->framesReady(), 0);
+        }
+    }
+    const std::vector<float> streamedMix = mix(streamed);
+    EXPECT_EQ(streamedMix, mix(whole));
+    EXPECT_EQ(streamed->samples(), whole->samples());
+    EXPECT_EQ(*streamed->pcm(), *whole->pcm());
+    EXPECT_EQ(streamed->framesReady(), streamed->samples());
+    AudioMixer::Instance().Reset();
+    std::filesystem::remove(path);
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, DecoderTest, ::testing::ValuesIn(formats),

@@ -350,6 +350,7 @@ TEST_F(AudioSourceTest, OutputDataIsWhatTheSourcePutOut) {
     AudioSource source;
     source.SetClip(MakeClip("ramp", {0.1f, 0.2f, 0.3f, 0.4f}, 1, rate));
     source.SetVolume(0.5f);
+    source.SetKeepOutput(true);
     source.Play();
     device.MixFrames(4);
     std::vector<float> out(6);

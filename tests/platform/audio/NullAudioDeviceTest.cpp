@@ -57,6 +57,45 @@ TEST(NullAudioDevice, CapturesTheMix) {
     AudioMixer::Instance().Reset();
 }
 
+// Nobody listening: nothing is produced, yet positions and ends land on the
+// same frames as when every frame is mixed, and a source asked to keep its
+// output still has it to read.
+TEST(NullAudioDevice, UnheardOutputMovesPositionsAsMixingDoes) {
+    const auto clip = ConstantClip(0.25f, 10007, 44100);
+    const auto run = [&](bool capture) {
+        AudioMixer::Instance().Reset();
+        NullAudioDevice device;
+        device.Open();
+        device.SetCapture(capture);
+        AudioSource music;
+        AudioSource idle;
+        music.SetClip(clip);
+        music.SetPitch(1.3f);
+        music.Play();
+        music.PlayOneShot(clip, 0.5f);
+        std::vector<std::pair<int, bool>> trail;
+        for (int i = 0; i < 40; ++i) {
+            device.Advance(1.0 / 60.0);
+            trail.emplace_back(music.timeSamples(), music.isPlaying());
+        }
+        return trail;
+    };
+    EXPECT_EQ(run(false), run(true));
+
+    AudioMixer::Instance().Reset();
+    NullAudioDevice device;
+    device.Open();
+    AudioSource kept;
+    kept.SetKeepOutput(true);
+    kept.SetClip(ConstantClip(0.5f, 1000));
+    kept.Play();
+    device.MixFrames(100);
+    std::vector<float> out(4);
+    kept.GetOutputData(out, 0);
+    EXPECT_NEAR(out[3], 0.5f, 1e-4);
+    AudioMixer::Instance().Reset();
+}
+
 class FailingDevice : public AudioDevice {
 public:
     bool Open() override { return false; }

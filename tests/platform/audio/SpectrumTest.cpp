@@ -22,6 +22,7 @@ protected:
     void PlaySine(AudioSource& source, double hertz) {
         source.SetClip(MakeClip("sine", Sine(hertz, rate, rate, 1, 0.5f), 1, rate));
         source.SetLoop(true);
+        source.SetKeepOutput(true);
         source.Play();
         device.Advance(0.5);
     }

@@ -138,6 +138,53 @@ TEST_F(LifecycleTest, ThrowingCallbackIsLoggedAndTheFrameGoesOn) {
     EXPECT_NE(std::find(journal.begin(), journal.end(), "G:late"), journal.end());
 }
 
+// In its update, switches another component's object off or on.
+class Switcher : public Component {
+public:
+    GameObject* target = nullptr;
+    bool active = true;
+
+protected:
+    void OnFrame() override {
+        if (target) target->SetActive(active);
+    }
+};
+
+// Only a late update: the update walk leaves it out, the late walk does not.
+class LateOnly : public Component {
+public:
+    explicit LateOnly(Journal& journal) : journal_(&journal) {}
+
+protected:
+    void OnLateFrame() override { journal_->push_back("Late:late"); }
+
+private:
+    Journal* journal_;
+};
+
+TEST_F(LifecycleTest, SwitchesMidStageShowAtOnceAndOrderSurvivesReactivation) {
+    auto* switcher = GameObject::Create("switcher")->AddComponent<Switcher>();
+    GameObject* a = GameObject::Create("a");
+    a->AddComponent<Probe>(journal, "A");
+    GameObject::Create("late")->AddComponent<LateOnly>(journal);
+    GameObject* b = GameObject::Create("b");
+    b->AddComponent<Probe>(journal, "B");
+    Frames(1);
+    journal.clear();
+
+    // Switched off by an earlier component: no update that frame.
+    switcher->target = a;
+    switcher->active = false;
+    Frames(1);
+    EXPECT_EQ(journal, (Journal{"A:disabled", "B:frame", "Late:late", "B:late"}));
+    journal.clear();
+
+    // Switched back on: its update comes the same frame, before the later B.
+    switcher->active = true;
+    Frames(1);
+    EXPECT_EQ(journal, (Journal{"A:enabled", "A:frame", "B:frame", "A:late", "Late:late", "B:late"}));
+}
+
 TEST_F(LifecycleTest, ComponentAddedDuringUpdateStartsNextFrame) {
     GameObject::Create("spawner")->AddComponent<Spawner>(journal);
     Frames(1);

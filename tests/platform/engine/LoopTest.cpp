@@ -1,9 +1,12 @@
 #include "EngineTestKit.h"
 
+#include "platform/engine/BackgroundWork.h"
 #include "platform/engine/MainThreadDispatcher.h"
 #include "platform/engine/Time.h"
 
 #include <atomic>
+#include <chrono>
+#include <future>
 #include <thread>
 
 using namespace engine;
@@ -194,6 +197,30 @@ TEST_F(LoopTest, BackendInputReachesInputBeforeUpdates) {
     Frames(1);
     EXPECT_TRUE(reader->sawBack);
     EXPECT_TRUE(Input::GetKey(Key::Escape));
+}
+
+}  // namespace
+
+namespace {
+
+// A frame that waits on a worker ends when the worker does; with nothing
+// pending there is nothing to wait for, and a deadline already past returns
+// at once while the work goes on.
+TEST(BackgroundWorkTest, WaitingEndsWhenTheWorkDoesOrAtTheDeadline) {
+    using Clock = std::chrono::steady_clock;
+    EXPECT_TRUE(engine::BackgroundWork::WaitUntilIdle(Clock::now()));
+
+    std::promise<void> release;
+    std::thread worker([done = release.get_future()]() mutable {
+        engine::BackgroundWork::Scope busy;
+        done.wait();
+    });
+    while (engine::BackgroundWork::Pending() == 0) std::this_thread::yield();
+    EXPECT_FALSE(engine::BackgroundWork::WaitUntilIdle(Clock::now()));
+    release.set_value();
+    EXPECT_TRUE(engine::BackgroundWork::WaitUntilIdle(Clock::now() + std::chrono::minutes(5)));
+    EXPECT_EQ(engine::BackgroundWork::Pending(), 0);
+    worker.join();
 }
 
 }  // namespace

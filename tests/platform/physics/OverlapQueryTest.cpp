@@ -96,6 +96,42 @@ TEST_F(OverlapQueryTest, InactiveDisabledAndMaskedOutCollidersAreSkipped) {
     EXPECT_EQ(Physics::OverlapSphere(glm::vec3(0.0f), 1.0f, results), 4);
 }
 
+// Queries keep the list of colliders that take part between calls: each
+// kind of change made right after a query shows in the next one.
+TEST_F(OverlapQueryTest, ChangesRightAfterAQueryShowInTheNext) {
+    struct Case {
+        const char* change;
+        void (*apply)(Collider&);
+    };
+    const Case cases[] = {
+        {"deactivated", [](Collider& c) { c.gameObject().SetActive(false); }},
+        {"disabled", [](Collider& c) { c.SetEnabled(false); }},
+        {"moved to another layer", [](Collider& c) { c.gameObject().SetLayer(8); }},
+        {"parent deactivated",
+         [](Collider& c) {
+             engine::GameObject* parent = engine::GameObject::Create("parent");
+             c.transform().SetParent(&parent->transform());
+             parent->SetActive(false);
+         }},
+        {"destroyed", [](Collider& c) { engine::Object::DestroyImmediate(&c.gameObject()); }},
+    };
+    for (const Case& c : cases) {
+        auto* first = Box("first", glm::vec3(0.0f));
+        auto* changed = Box("changed", glm::vec3(0.0f));
+        std::array<Collider*, 4> results{};
+        const LayerMask layer0 = LayerMask::FromLayer(0);
+        ASSERT_EQ(Physics::OverlapSphere(glm::vec3(0.0f), 0.5f, results, layer0), 2) << c.change;
+        c.apply(*changed);
+        ASSERT_EQ(Physics::OverlapSphere(glm::vec3(0.0f), 0.5f, results, layer0), 1) << c.change;
+        EXPECT_EQ(results[0], first) << c.change;
+        auto* later = Box("later", glm::vec3(0.0f));
+        ASSERT_EQ(Physics::OverlapSphere(glm::vec3(0.0f), 0.5f, results, layer0), 2) << c.change;
+        EXPECT_EQ(results[1], later) << c.change;
+        engine::Object::DestroyImmediate(&first->gameObject());
+        engine::Object::DestroyImmediate(&later->gameObject());
+    }
+}
+
 TEST_F(OverlapQueryTest, TriggersFollowTheQueryOrTheGlobalSwitch) {
     auto* trigger = Box("trigger", glm::vec3(0.0f));
     trigger->isTrigger = true;
