@@ -22,7 +22,7 @@
 #include "platform/engine/GameObject.h"
 #include "ui/UILoadGame.h"
 #include "ui/UIScore.h"
-#include "ui/UIToast.h"
+#include "ui/UIFactory.h"
 
 void GameScene::Build() {
     // The level tuning, read once from the game's resources; defaults stay
@@ -55,7 +55,8 @@ void GameScene::Build() {
     // The interface parts the loader and the scoring drive; the score
     // readout owns the streak bonus, so it is here in a headless run too.
     engine::GameObject::Create("UILoadGame")->AddComponent<UILoadGame>();
-    engine::GameObject::Create("UIToast")->AddComponent<UIToast>();
+    // The interface root with its canvas, the message box and the toast.
+    UIFactory::Build();
     engine::GameObject::Create("UIScore")->AddComponent<UIScore>();
 
     // Pools and road before the running level: its set-up sizes the pools

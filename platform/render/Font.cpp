@@ -74,7 +74,7 @@ struct Font::Faces {
 };
 
 const std::vector<std::string>& Font::DefaultFamilies() {
-    static const std::vector<std::string> families{"Inter", "DejaVu Sans", "Droid Sans Fallback", "Material Icons"};
+    static const std::vector<std::string> families{"Inter", "DejaVu Sans", "Droid Sans Fallback", "NanumGothic", "Material Icons"};
     return families;
 }
 
@@ -121,9 +121,14 @@ int Font::faceCount() const { return static_cast<int>(faces_->faces.size()); }
 std::vector<std::string> Font::faceFiles() const { return faces_->files; }
 
 int Font::FaceFor(char32_t codepoint, unsigned& glyphIndex) {
-    for (std::size_t i = 0; i < faces_->faces.size(); ++i) {
-        glyphIndex = FT_Get_Char_Index(faces_->faces[i], codepoint);
-        if (glyphIndex != 0) return static_cast<int>(i);
+    const int count = static_cast<int>(faces_->faces.size());
+    // Private characters mean interface icons, which the last face of the
+    // chain holds; a text face's own private characters are something else.
+    const bool icon = codepoint >= 0xE000 && codepoint <= 0xF8FF;
+    for (int k = 0; k < count; ++k) {
+        const int i = icon ? count - 1 - k : k;
+        glyphIndex = FT_Get_Char_Index(faces_->faces[static_cast<std::size_t>(i)], codepoint);
+        if (glyphIndex != 0) return i;
     }
     return -1;
 }

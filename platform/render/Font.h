@@ -31,7 +31,7 @@ struct FontMetrics {
 
 class Font {
 public:
-    // The interface's chain: Latin face, fallback, CJK, icons.
+    // The interface's chain: Latin face, fallback, CJK, Korean, icons.
     static const std::vector<std::string>& DefaultFamilies();
     static Font& Default();
 

@@ -239,16 +239,18 @@ void UiSystem::Install() {
     Application& app = Application::Instance();
     if (!state.renderId || !app.HasSystem(state.renderId)) state.renderId = app.AddSystem(FrameStage::Render, RenderPass);
     if (!state.inputId || !app.HasSystem(state.inputId)) {
-        state.inputId = app.AddSystem(FrameStage::Input, [] {
-            ProcessPointer();
-            ProcessBackKey();
-        });
+        state.inputId = app.AddSystem(FrameStage::Input, [] { ProcessInput(); });
     }
     EventSystem::SetOverlay([](glm::vec2 point) { return Raycast(point) != nullptr; });
     if (!state.resetRegistered) {
         state.resetRegistered = true;
         StaticReset::Register([] { Reset(); });
     }
+}
+
+void UiSystem::ProcessInput() {
+    ProcessPointer();
+    ProcessBackKey();
 }
 
 void UiSystem::Reset() {
@@ -270,7 +272,7 @@ const UiDrawList& UiSystem::Build() {
         canvas->UpdateLayout();
         Walk(canvas->transform(), 1.0f, true, std::nullopt,
              [&state](Graphic& graphic, float alpha, bool, const std::optional<glm::vec4>& clip, bool drawSelf) {
-                 if (!drawSelf || alpha <= 0.0f) return;
+                 if (!drawSelf || alpha <= 0.0f || graphic.color.a * graphic.tint.a <= 0.0f) return;
                  const RectTransform* rt = graphic.rectTransform();
                  if (rt == nullptr) return;
                  state.mesh.clear();

@@ -29,6 +29,9 @@ public:
     // GL draw calls of the last drawn frame; 0 headless.
     static int lastDrawCalls();
 
+    // The input stage's work: pointer events, then the back key.
+    static void ProcessInput();
+
     // Topmost active raycast target under a screen point, or null.
     static Graphic* Raycast(glm::vec2 screenPoint);
     static bool IsPointerOverUi(glm::vec2 screenPoint) { return Raycast(screenPoint) != nullptr; }
