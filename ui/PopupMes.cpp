@@ -3,6 +3,7 @@
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/StaticReset.h"
+#include "platform/tween/TweenManager.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Selectable.h"
 #include "platform/ui/Text.h"
@@ -95,7 +96,18 @@ void PopupMes::Hide() {
     if (box == nullptr) return;
     box->Hide([] {
         if (actionOnHide) std::exchange(actionOnHide, nullptr)();
+        // A request that waited is shown once the box is down (next update:
+        // the hide is still finishing here).
+        engine::TweenManager::DelayedCall(0.0f, [] { ShowPending(); }, true);
     });
+}
+
+void PopupMes::ShowPending() {
+    PopupMes* self = instance();
+    if (self == nullptr || !self->pending || Status() != UIAnimStatus::IsHide) return;
+    Request next = std::move(*self->pending);
+    self->pending.reset();
+    self->Apply(std::move(next));
 }
 
 UIAnimStatus PopupMes::Status() {
@@ -139,9 +151,5 @@ bool PopupMes::PressBack() {
 void PopupMes::OnLateFrame() {
     // A request that waited is shown once the box is down, so the one on
     // screen is read first.
-    if (pending && Status() == UIAnimStatus::IsHide) {
-        Request next = std::move(*pending);
-        pending.reset();
-        Apply(std::move(next));
-    }
+    ShowPending();
 }

@@ -74,6 +74,7 @@ private:
     };
 
     static bool Press(const Action& action);
+    static void ShowPending();
     void Apply(Request next);
     void Bind(engine::Button* button, Action action);
 

@@ -123,6 +123,8 @@ public:
     void UpdateBuildVersion() {}
 
     static void ResetStatics();
+    // The late update's key check, for tests that set the keys themselves.
+    void DeveloperKeysForTest() { DeveloperKeys(); }
 
 protected:
     void OnCreated() override;

@@ -258,9 +258,9 @@ void UIToast::Hide(bool active) {
     elapsedTime = 0.0f;
     UIToast* self = instance();
     if (self == nullptr) return;
-    // Gone already: only the blocker can be left to lift.
+    // The waited-for work is done: input is free at once, not a frame later.
+    if (active) self->SetBlocker(false);
     if (!self->countdownStarted) self->StartAutoHide(active);
-    else if (active && Status == UIAnimStatus::IsHide) self->SetBlocker(false);
 }
 
 void UIToast::Close() {

@@ -129,7 +129,10 @@ void LayoutGroup::SetLayout(Axis axis) {
         if (along) {
             if (control && flexible > 0.0f) size += extra * flex / flexible;
         } else if (control) {
-            size = flex > 0.0f ? std::max(size, space) : std::min(size, space);
+            // Across the group a child fills the inner size when flexible,
+            // else keeps its preferred size within it (never below its minimum).
+            const float least = LayoutUtility::GetMinSize(*child, axis);
+            size = flex > 0.0f ? std::max(space, least) : std::max(least, std::min(size, space));
         }
         float start = pos;
         if (!along) start = padStart + (space - size) * align;
