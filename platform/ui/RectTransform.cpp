@@ -24,7 +24,15 @@ RectTransform* RectTransform::Create(const char* name, RectTransform* parent) {
 
 RectTransform* RectTransform::parentRect() const {
     const Transform* parent = transform().parent();
-    return parent ? Of(&parent->gameObject()) : nullptr;
+    if (parent == nullptr) return nullptr;
+    if (parent == parentSeen_) {
+        // Checked: a rectangle of a destroyed parent reads as null.
+        if (RectTransform* cached = parentRect_.Get(); cached && &cached->transform() == parent) return cached;
+    }
+    RectTransform* found = Of(&parent->gameObject());
+    parentSeen_ = parent;
+    parentRect_ = found;
+    return found;
 }
 
 UiRect RectTransform::rect() const {

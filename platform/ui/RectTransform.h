@@ -4,6 +4,7 @@
 // and a size delta. It writes the object's local position, so the world
 // matrix of the transform maps the rectangle to screen pixels.
 #include "platform/engine/Component.h"
+#include "platform/engine/Handle.h"
 
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
@@ -14,6 +15,7 @@
 namespace engine {
 
 class GameObject;
+class Transform;
 
 struct UiRect {
     float x = 0.0f;
@@ -76,6 +78,9 @@ public:
 
 private:
     glm::vec2 anchored_{0.0f};
+    // The parent's rectangle as last found; layout asks for it very often.
+    mutable const Transform* parentSeen_ = nullptr;
+    mutable Handle<RectTransform> parentRect_;
 };
 
 }  // namespace engine

@@ -72,7 +72,25 @@ bool IsWide(char32_t c) { return (c >= 0x2E80 && c <= 0x9FFF) || (c >= 0xAC00 &&
 
 Font& Text::UsedFont() const { return font ? *font : Font::Default(); }
 
-Text::Layout Text::LayoutFor(float width) const {
+const Text::Layout& Text::LayoutFor(float width) const {
+    Cached& slot = cache_[width < 0.0f ? 0 : 1];
+    const Font* used = &UsedFont();
+    if (!slot.valid || slot.text != text || slot.fontSize != fontSize || slot.width != width ||
+        slot.lineSpacing != lineSpacing || slot.richText != richText || slot.color != color || slot.font != used) {
+        slot.layout = Compute(width);
+        slot.text = text;
+        slot.fontSize = fontSize;
+        slot.width = width;
+        slot.lineSpacing = lineSpacing;
+        slot.richText = richText;
+        slot.color = color;
+        slot.font = used;
+        slot.valid = true;
+    }
+    return slot.layout;
+}
+
+Text::Layout Text::Compute(float width) const {
     Layout layout;
     Font& f = UsedFont();
     const FontMetrics metrics = f.Metrics(fontSize);
@@ -145,7 +163,7 @@ void Text::Populate(UiMesh& mesh) {
     const RectTransform* rt = rectTransform();
     if (rt == nullptr || text.empty()) return;
     const UiRect r = rt->rect();
-    const Layout layout = LayoutFor(wrap ? r.width : -1.0f);
+    const Layout& layout = LayoutFor(wrap ? r.width : -1.0f);
     Font& f = UsedFont();
     const int column = static_cast<int>(alignment) % 3;
     const int row = static_cast<int>(alignment) / 3;

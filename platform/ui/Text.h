@@ -52,10 +52,26 @@ public:
         int lines = 0;
     };
     // Lays out for a width (negative: no wrapping).
-    Layout LayoutFor(float width) const;
+    const Layout& LayoutFor(float width) const;
 
 private:
     Font& UsedFont() const;
+    Layout Compute(float width) const;
+
+    // The last layouts asked for (unwrapped and wrapped): layout runs several
+    // times a frame for the same text.
+    struct Cached {
+        bool valid = false;
+        std::string text;
+        int fontSize = 0;
+        float width = 0.0f;
+        float lineSpacing = 0.0f;
+        bool richText = false;
+        glm::vec4 color{0.0f};
+        const Font* font = nullptr;
+        Layout layout;
+    };
+    mutable Cached cache_[2];
 };
 
 }  // namespace engine

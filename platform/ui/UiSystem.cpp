@@ -91,21 +91,36 @@ template <class Visit>
 void Walk(const Transform& t, float alpha, bool blocks, std::optional<glm::vec4> clip, const Visit& visit) {
     const GameObject& object = t.gameObject();
     if (!object.activeInHierarchy()) return;
-    if (const auto* group = object.GetComponent<CanvasGroup>(); group && group->enabled()) {
+    // One pass over the components: group, mask and graphics.
+    const CanvasGroup* group = nullptr;
+    const Mask* mask = nullptr;
+    Graphic* graphics[4];
+    int graphicCount = 0;
+    for (std::size_t i = 0; i < object.componentCount(); ++i) {
+        Component* c = object.GetComponentAt(i);
+        if (!c->enabled()) continue;
+        if (auto* g = dynamic_cast<Graphic*>(c)) {
+            if (graphicCount < 4) graphics[graphicCount++] = g;
+        } else if (auto* cg = dynamic_cast<const CanvasGroup*>(c)) {
+            if (group == nullptr) group = cg;
+        } else if (auto* m = dynamic_cast<const Mask*>(c)) {
+            if (mask == nullptr) mask = m;
+        }
+    }
+    if (group) {
         alpha *= std::clamp(group->alpha, 0.0f, 1.0f);
         blocks = blocks && group->blocksRaycasts;
     }
     std::optional<glm::vec4> childClip = clip;
     bool drawSelf = true;
-    if (const auto* mask = object.GetComponent<Mask>(); mask && mask->enabled()) {
+    if (mask) {
         if (const RectTransform* rt = RectTransform::Of(&object)) {
             const glm::vec4 bounds = ScreenBounds(*rt);
             childClip = clip ? Intersect(*clip, bounds) : bounds;
         }
         drawSelf = mask->showMaskGraphic;
     }
-    for (Graphic* graphic : object.GetComponents<Graphic>())
-        if (graphic->enabled()) visit(*graphic, alpha, blocks, clip, drawSelf);
+    for (int i = 0; i < graphicCount; ++i) visit(*graphics[i], alpha, blocks, clip, drawSelf);
     for (const Transform* child : t.children()) Walk(*child, alpha, blocks, childClip, visit);
 }
 
