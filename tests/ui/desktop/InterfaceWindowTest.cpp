@@ -14,6 +14,10 @@
 #include "platform/ui/Layout.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/UiSystem.h"
+#include "core/GameScene.h"
+#include "devtools/DebugMode.h"
+#include "platform/input/Input.h"
+#include "platform/store/Preferences.h"
 #include "ui/PopupMes.h"
 #include "ui/UIAnimation.h"
 #include "ui/UIArt.h"
@@ -180,4 +184,52 @@ TEST_F(InterfaceWindowTest, EveryLanguageLineRendersWithoutMissingGlyphs) {
     }
 }
 
+class StartSceneWindowTest : public InterfaceWindowTest {
+protected:
+    void SetUp() override {
+        GameTest::SetUp();
+        if (std::getenv("DISPLAY") == nullptr) setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        auto backend = std::make_unique<engine::DesktopBackend>();
+        if (!backend->Init()) GTEST_SKIP() << "no window here: " << backend->lastError();
+        engine::Application::Instance().SetBackend(std::move(backend));
+        engine::Renderer::Install();
+        engine::Paths::SetResourcesPath(GAME_RESOURCES_DIR);
+        engine::Preferences::Open(dataDir + "/prefs.json");
+        shots = fs::temp_directory_path() / "velora-ui-shots";
+        fs::create_directories(shots);
+    }
+};
+
+TEST_F(StartSceneWindowTest, StartSceneHasTheInterfaceRootToastAndMessageBoxOnScreen) {
+    GameScene::Build();
+    RunSeconds(1.0);
+    ASSERT_NE(UIManager::instance(), nullptr);
+    ASSERT_NE(UIToast::instance(), nullptr);
+    ASSERT_NE(PopupMes::instance(), nullptr);
+    UIToast::ShowError("Something wrong, please try again...!");
+    PopupMes::Show("QUIT!?", "Do you want to quit the game?", "Cancel", nullptr, "Quit");
+    RunSeconds(0.8);
+    const Picture picture = Shot("start_scene");
+    EXPECT_TRUE(Near(picture.At(0.12f, 0.03f), UIArt::panelColor, 0.12f));
+    EXPECT_TRUE(Near(picture.At(0.5f, 0.5f), UIArt::panelColor, 0.12f));
+    // The version label in the lower right corner.
+    EXPECT_EQ(UIManager::instance()->versionBuildTexts[0]->text, UIManager::appVerstionDetail());
+
+    // The developer key P writes the same capture to the desktop folder.
+    const fs::path desktop = shots / "desktop";
+    fs::remove_all(desktop);
+    fs::create_directories(desktop);
+    setenv("XDG_DESKTOP_DIR", desktop.string().c_str(), 1);
+    DebugMode::isDebugMode = true;
+    engine::InputFrame keys;
+    keys.keysDown.push_back(engine::Key::P);
+    engine::Input::SetFrame(keys);
+    UIManager::instance()->DeveloperKeysForTest();
+    RunFrames(1);
+    unsetenv("XDG_DESKTOP_DIR");
+    int captured = 0;
+    for (const auto& entry : fs::directory_iterator(desktop))
+        if (entry.path().filename().string().rfind("SS-", 0) == 0 && Read(entry.path()).width > 0) ++captured;
+    EXPECT_EQ(captured, 1);
+}
 }  // namespace
