@@ -109,7 +109,7 @@ TEST_F(UIManagerTest, DeveloperKeysWorkOnlyInDeveloperMode) {
     RunFrames(1);
     engine::InputFrame space;
     space.keysDown.push_back(engine::Key::Space);
-    auto press = [&space, this] {
+    auto press = [&space] {
         // The key reaches the late update of the next frame.
         engine::Input::SetFrame(space);
         UIManager::instance()->DeveloperKeysForTest();
