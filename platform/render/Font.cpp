@@ -28,14 +28,14 @@ const bool registered = [] {
 
 // The file fontconfig names for a family, only when it really is that family
 // (fontconfig answers its best guess for anything).
-std::string FindFamily(const std::string& family) {
+std::string FindFamily(FcConfig* config, const std::string& family) {
     std::string file;
     FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>(family.c_str()));
     if (pattern == nullptr) return file;
-    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    FcConfigSubstitute(config, pattern, FcMatchPattern);
     FcDefaultSubstitute(pattern);
     FcResult result = FcResultNoMatch;
-    FcPattern* match = FcFontMatch(nullptr, pattern, &result);
+    FcPattern* match = FcFontMatch(config, pattern, &result);
     if (match != nullptr) {
         FcChar8* found = nullptr;
         FcChar8* path = nullptr;
@@ -93,10 +93,13 @@ Font::Font(std::vector<std::string> families) : faces_(std::make_unique<Faces>()
         faces_->library = nullptr;
         return;
     }
-    if (!FcInit()) Log::Warning(tag, "fontconfig did not start");
+    // A configuration of our own, dropped once the faces are found, so that
+    // fontconfig keeps nothing for the rest of the run.
+    FcConfig* config = FcInitLoadConfigAndFonts();
+    if (config == nullptr) Log::Warning(tag, "fontconfig did not start");
     std::set<std::string> seen;
     for (const std::string& family : families) {
-        const std::string file = FindFamily(family);
+        const std::string file = config ? FindFamily(config, family) : std::string();
         if (file.empty()) {
             Log::WarningF(tag, "No font of the family '{}'", family);
             continue;
@@ -111,6 +114,7 @@ Font::Font(std::vector<std::string> families) : faces_(std::make_unique<Faces>()
         faces_->files.push_back(file);
         faces_->sizes.push_back(0);
     }
+    if (config) FcConfigDestroy(config);
     if (faces_->faces.empty()) Log::Error(tag, "No interface font found: text is not drawn");
 }
 

@@ -25,14 +25,30 @@
 #include "ui/UIManager.h"
 #include "ui/UIToast.h"
 
+#include <dlfcn.h>
 #include <stb_image.h>
 
 #include <cstdlib>
 #include <filesystem>
 
+// The GL driver keeps allocations of its own until the process ends; they
+// are the driver's to answer for. Keeping its libraries mapped lets the leak
+// check name them, and these lines leave them out.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:swrast_dri.so\nleak:kms_swrast_dri.so\nleak:libEGL_mesa.so\nleak:libGLX_mesa.so\nleak:libglapi.so\n"
+           "leak:libLLVM\nleak:libX11.so\nleak:libSDL2\n";
+}
+
 namespace {
 
 namespace fs = std::filesystem;
+
+void KeepDriverMapped() {
+    for (const char* library : {"libEGL_mesa.so.0", "libGLX_mesa.so.0", "libglapi.so.0",
+                                "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so",
+                                "/usr/lib/x86_64-linux-gnu/dri/kms_swrast_dri.so"})
+        dlopen(library, RTLD_NOW | RTLD_NODELETE);
+}
 
 struct Picture {
     int width = 0, height = 0;
@@ -67,6 +83,7 @@ class InterfaceWindowTest : public GameTest {
 protected:
     void SetUp() override {
         GameTest::SetUp();
+        KeepDriverMapped();
         if (std::getenv("DISPLAY") == nullptr) setenv("SDL_VIDEODRIVER", "offscreen", 1);
         auto backend = std::make_unique<engine::DesktopBackend>();
         if (!backend->Init()) GTEST_SKIP() << "no window here: " << backend->lastError();
@@ -188,6 +205,7 @@ class StartSceneWindowTest : public InterfaceWindowTest {
 protected:
     void SetUp() override {
         GameTest::SetUp();
+        KeepDriverMapped();
         if (std::getenv("DISPLAY") == nullptr) setenv("SDL_VIDEODRIVER", "offscreen", 1);
         auto backend = std::make_unique<engine::DesktopBackend>();
         if (!backend->Init()) GTEST_SKIP() << "no window here: " << backend->lastError();
