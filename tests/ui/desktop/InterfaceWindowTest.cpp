@@ -36,7 +36,7 @@
 // check name them, and these lines leave them out.
 extern "C" const char* __lsan_default_suppressions() {
     return "leak:swrast_dri.so\nleak:kms_swrast_dri.so\nleak:libEGL_mesa.so\nleak:libGLX_mesa.so\nleak:libglapi.so\n"
-           "leak:libLLVM\nleak:libX11.so\nleak:libSDL2\n";
+           "leak:libLLVM\nleak:libX11.so\nleak:libSDL2\nleak:libdbus-1.so\n";
 }
 
 namespace {
