@@ -151,9 +151,10 @@ std::string UIManager::appVersion() { return "1.0.0"; }
 
 std::string UIManager::appVerstionDetail() { return "ver " + appVersion() + " build " + std::to_string(BundleVersion()); }
 
-std::string UIManager::urlAndroid() const { return "https://play.google.com/store/apps/details?id=" + appIdDROI; }
+// The store hosts are settings of the release build; these stand in for them.
+std::string UIManager::urlAndroid() const { return "https://android-store.example.com/store/apps/details?id=" + appIdDROI; }
 
-std::string UIManager::urlIOS() const { return "https://apps.apple.com/app/id" + appIdIOS; }
+std::string UIManager::urlIOS() const { return "https://ios-store.example.com/app/id" + appIdIOS; }
 
 float UIManager::ScaleRatioFor(float r) {
     struct Step {
