@@ -2,7 +2,10 @@
 
 #include "platform/engine/WallClock.h"
 #include "platform/ui/Text.h"
+#include "platform/engine/Time.h"
+#include "platform/ui/Image.h"
 #include "ui/ColorExtend.h"
+#include "ui/GraphicExtend.h"
 #include "ui/TextExtend.h"
 #include "ui/UITextNumber.h"
 #include "ui/UITimeCountDown.h"
@@ -27,6 +30,19 @@ TEST_F(ExtensionsTest, ColourTextsAreEightDigitsAndTheFallbackFitsTheTag) {
     auto* label = engine::RectTransform::Create("Label", root)->gameObject().AddComponent<engine::Text>();
     label->text = ColorExtend::ConvertStringColor("x", {nan, 0, 0, 1});
     EXPECT_EQ(label->plainText(), "x");
+}
+
+TEST_F(ExtensionsTest, FadeInReportsRightAfterItAndRunsWhileFrozen) {
+    auto* star = engine::RectTransform::Create("Star", root)->gameObject().AddComponent<engine::Image>();
+    engine::Time::SetTimeScale(0.0f);
+    bool done = false;
+    GraphicExtend::DOFadeIn(star, 0.25f, 0.1f, 0.0f, 1.0f, [&done] { done = true; });
+    EXPECT_EQ(star->color.a, 0.0f);
+    RunSeconds(0.3);
+    EXPECT_FALSE(done);
+    RunSeconds(0.1);
+    EXPECT_TRUE(done);
+    EXPECT_EQ(star->color.a, 1.0f);
 }
 
 TEST_F(ExtensionsTest, CountLengthsFollowTheEndValueAndSameValuesShowAtTheEnd) {

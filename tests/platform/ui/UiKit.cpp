@@ -2,8 +2,8 @@
 
 namespace uikit {
 
-// The loop's input stage reads Input as the test set it: a system placed
-// first in that stage hands each step over.
+// Each step is set as the frame's input and handed to the interface's input
+// stage directly: a frame without a backend would clear the touches first.
 void UiKitTest::Gesture(const std::vector<glm::vec2>& path) {
     for (std::size_t i = 0; i < path.size(); ++i) {
         const engine::TouchPhase phase = i == 0 ? engine::TouchPhase::Began
