@@ -25,11 +25,13 @@ std::vector<RectTransform*> LaidOutChildren(const Component& group) {
 float Natural(const RectTransform& rect, Axis axis, bool preferred) {
     float size = -1.0f;
     const GameObject& object = rect.gameObject();
-    if (const auto* group = object.GetComponent<LayoutGroup>())
-        size = std::max(size, preferred ? group->Preferred(axis) : group->Min(axis));
-    if (preferred) {
-        for (const Graphic* graphic : object.GetComponents<Graphic>())
-            if (graphic->enabled()) size = std::max(size, graphic->PreferredSize(axis));
+    for (std::size_t i = 0; i < object.componentCount(); ++i) {
+        const Component* c = object.GetComponentAt(i);
+        if (!c->enabled()) continue;
+        if (const auto* group = dynamic_cast<const LayoutGroup*>(c))
+            size = std::max(size, preferred ? group->Preferred(axis) : group->Min(axis));
+        else if (preferred)
+            if (const auto* graphic = dynamic_cast<const Graphic*>(c)) size = std::max(size, graphic->PreferredSize(axis));
     }
     return size;
 }
@@ -50,12 +52,12 @@ float LayoutUtility::GetMinSize(const RectTransform& rect, Axis axis) {
 }
 
 float LayoutUtility::GetPreferredSize(const RectTransform& rect, Axis axis) {
-    float natural = Natural(rect, axis, true);
     if (const auto* e = rect.gameObject().GetComponent<LayoutElement>(); e && e->enabled()) {
         const float v = axis == Axis::Horizontal ? e->preferredWidth : e->preferredHeight;
-        if (v >= 0.0f) natural = v;
+        // An override needs no look at the content.
+        if (v >= 0.0f) return std::max(GetMinSize(rect, axis), v);
     }
-    return std::max(GetMinSize(rect, axis), std::max(0.0f, natural));
+    return std::max(GetMinSize(rect, axis), std::max(0.0f, Natural(rect, axis, true)));
 }
 
 float LayoutUtility::GetFlexibleSize(const RectTransform& rect, Axis axis) {

@@ -293,8 +293,11 @@ const UiDrawList& UiSystem::Build() {
                  state.mesh.clear();
                  graphic.Populate(state.mesh);
                  if (state.mesh.empty()) return;
-                 for (BaseMeshEffect* effect : graphic.gameObject().GetComponents<BaseMeshEffect>())
-                     if (effect->enabled()) effect->ModifyMesh(state.mesh, rt->rect());
+                 const GameObject& owner = graphic.gameObject();
+                 for (std::size_t i = 0; i < owner.componentCount(); ++i) {
+                     auto* effect = dynamic_cast<BaseMeshEffect*>(owner.GetComponentAt(i));
+                     if (effect && effect->enabled()) effect->ModifyMesh(state.mesh, rt->rect());
+                 }
                  const glm::mat4& m = graphic.transform().localToWorldMatrix();
                  for (UiMeshQuad& q : state.mesh) {
                      for (UiVertex& v : q.quad) {
