@@ -14,6 +14,7 @@
 #include "level/TileData.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/Time.h"
 
 #include <algorithm>
 #include <fmt/format.h>
@@ -27,6 +28,11 @@ void PlaySession::OnCreated() {
 }
 
 void PlaySession::OnFrame() {
+    // A tap the interface held back (its loading blocker is still up when the
+    // level turns ready) is tried again every half second.
+    if (started && !done && autoPlay && tapPanel && GameStateManager::CurrentState() == GameState::Ready &&
+        engine::Time::frameCount() % 30 == 0)
+        tapPanel();
     if (started || done || !DataManager::IsLoaded() || GameStateManager::CurrentState() != GameState::Idle) return;
     started = true;
     if (std::string reason = PickStage(); !reason.empty()) {

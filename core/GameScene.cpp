@@ -25,7 +25,7 @@
 #include "services/LocalizedManager.h"
 #include "ui/UILoadGame.h"
 #include "ui/UIScore.h"
-#include "ui/UIToast.h"
+#include "ui/UIFactory.h"
 #include "ui/UIToggle.h"
 
 void GameScene::Build() {
@@ -59,7 +59,8 @@ void GameScene::Build() {
     // The interface parts the loader and the scoring drive; the score
     // readout owns the streak bonus, so it is here in a headless run too.
     engine::GameObject::Create("UILoadGame")->AddComponent<UILoadGame>();
-    engine::GameObject::Create("UIToast")->AddComponent<UIToast>();
+    // The interface root with its canvas, the message box and the toast.
+    UIFactory::Build();
     engine::GameObject::Create("UIScore")->AddComponent<UIScore>();
 
     // The interface texts (loaded on the first frame), the developer mode

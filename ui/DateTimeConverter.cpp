@@ -1,5 +1,7 @@
 #include "ui/DateTimeConverter.h"
 
+#include "platform/engine/WallClock.h"
+
 #include <fmt/format.h>
 
 #include <array>
@@ -58,4 +60,17 @@ std::string DateTimeConverter::ToText(TimePoint time) {
     return fmt::format("{:04}-{:02}-{:02} {:02}:{:02}:{:02}", static_cast<int>(date.year()),
                        static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()), clock.hours().count(),
                        clock.minutes().count(), clock.seconds().count());
+}
+
+std::string DateTimeConverter::ToCountDown(TimePoint pointTime) { return ToCountDown(pointTime, engine::WallClock::Now()); }
+
+std::string DateTimeConverter::ToCountDown(TimePoint pointTime, TimePoint now) {
+    const auto span = pointTime - now;
+    if (span <= system_clock::duration::zero()) return "";
+    const auto total = floor<seconds>(span).count();
+    const long long hoursOfDay = (total / 3600) % 24;
+    const long long minutes = (total / 60) % 60;
+    const long long secs = total % 60;
+    if (hoursOfDay <= 0) return fmt::format("{:02}:{:02}", minutes, secs);
+    return fmt::format("{:02}:{:02}:{:02}", hoursOfDay, minutes, secs);
 }

@@ -15,4 +15,9 @@ public:
     static std::string ToText(TimePoint time);
 
     static TimePoint Fallback();
+
+    // Time left until pointTime: "mm:ss" under an hour (of the day part),
+    // else "hh:mm:ss"; whole days are not shown; empty once it has passed.
+    static std::string ToCountDown(TimePoint pointTime);
+    static std::string ToCountDown(TimePoint pointTime, TimePoint now);
 };

@@ -1,9 +1,15 @@
 #include "ui/PopupMes.h"
 
+#include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/StaticReset.h"
-#include "platform/input/Input.h"
+#include "platform/tween/TweenManager.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/Selectable.h"
+#include "platform/ui/Text.h"
+#include "platform/ui/UiSystem.h"
 #include "ui/ComponentExtend.h"
+#include "ui/TransformExtend.h"
 
 #include <utility>
 
@@ -16,6 +22,10 @@ const bool registered = [] {
     engine::StaticReset::Register(&PopupMes::ResetStatics);
     return true;
 }();
+
+void SetLabel(const engine::Handle<engine::Text>& label, const std::string& text) {
+    if (engine::Text* t = label.Get()) t->text = text;
+}
 }  // namespace
 
 void PopupMes::ResetStatics() {
@@ -28,6 +38,8 @@ void PopupMes::ResetStatics() {
 void PopupMes::OnCreated() {
     instanceHandle = this;
     if (!anim) anim = ComponentExtend::Get<UIAnimation>(gameObject());
+    // The back key reaches the box before the game's own handler.
+    engine::UiSystem::AddBackHandler(*this, [] { return PressBack(); });
 }
 
 void PopupMes::Show(const std::string& title, const std::string& message, const std::string& confirmButton,
@@ -37,17 +49,45 @@ void PopupMes::Show(const std::string& title, const std::string& message, const 
         engine::Log::Error("", "PopupMes NULL");
         return;
     }
-    // The box never queues.
-    if (IsAnimation()) return;
-    CanHideOnHardwareButtonClick = canHideOnHardwareButton;
-    self->titleText = title;
-    self->messageText = message;
-    self->confirmText = confirmButton;
-    self->confirmAction = std::move(onConfirm);
-    self->cancelText = cancelButton;
-    self->cancelAction = std::move(onCancel);
+    Request next{title, message, confirmButton, cancelButton, std::move(onConfirm), std::move(onCancel),
+                 canHideOnHardwareButton};
     engine::Log::InfoF("PopupMes", "{}: {}", title, message);
-    if (UIAnimation* box = self->anim.Get()) box->Show(nullptr, nullptr, true);
+    if (IsAnimation()) {
+        // Kept for when the box has settled; a later request replaces it.
+        if (self->pending) engine::Log::WarningF("PopupMes", "Replaced waiting message: {}", self->pending->title);
+        self->pending = std::move(next);
+        return;
+    }
+    self->Apply(std::move(next));
+}
+
+void PopupMes::Bind(engine::Button* button, Action action) {
+    if (button == nullptr) return;
+    button->onClick.Clear();
+    button->onClick.AddForever([action = std::move(action)] { Press(action); });
+}
+
+void PopupMes::Apply(Request next) {
+    CanHideOnHardwareButtonClick = next.canHideOnHardwareButton;
+    request = std::move(next);
+    SetLabel(titleLabel, request.title);
+    SetLabel(messageLabel, request.message);
+    SetLabel(confirmButtonContent, request.confirm);
+    Bind(confirmButton.Get(), request.onConfirm);
+    if (engine::Button* cancel = cancelButton.Get()) {
+        cancel->gameObject().SetActive(!request.cancel.empty());
+        if (!request.cancel.empty()) {
+            SetLabel(cancelButtonContent, request.cancel);
+            Bind(cancel, request.onCancel);
+        }
+    }
+    UIAnimation* box = anim.Get();
+    if (box == nullptr) return;
+    const engine::Handle<PopupMes> self(this);
+    auto refresh = [self] {
+        if (PopupMes* mes = self.Get()) TransformExtend::RefreshContentFitter(engine::RectTransform::Of(&mes->gameObject()));
+    };
+    box->Show(refresh, refresh, true);
 }
 
 void PopupMes::Hide() {
@@ -56,7 +96,18 @@ void PopupMes::Hide() {
     if (box == nullptr) return;
     box->Hide([] {
         if (actionOnHide) std::exchange(actionOnHide, nullptr)();
+        // A request that waited is shown once the box is down (next update:
+        // the hide is still finishing here).
+        engine::TweenManager::DelayedCall(0.0f, [] { ShowPending(); }, true);
     });
+}
+
+void PopupMes::ShowPending() {
+    PopupMes* self = instance();
+    if (self == nullptr || !self->pending || Status() != UIAnimStatus::IsHide) return;
+    Request next = std::move(*self->pending);
+    self->pending.reset();
+    self->Apply(std::move(next));
 }
 
 UIAnimStatus PopupMes::Status() {
@@ -72,7 +123,8 @@ bool PopupMes::IsAnimation() {
 }
 
 bool PopupMes::Press(const Action& action) {
-    if (Status() != UIAnimStatus::IsShow) return false;
+    const UIAnimStatus status = Status();
+    if (status != UIAnimStatus::IsShow && status != UIAnimStatus::IsAnimationHide) return false;
     // A later press before the hide ends replaces the stored action.
     actionOnHide = action;
     Hide();
@@ -81,12 +133,13 @@ bool PopupMes::Press(const Action& action) {
 
 bool PopupMes::PressConfirm() {
     const PopupMes* self = instance();
-    return self != nullptr && Press(self->confirmAction);
+    if (self == nullptr) return false;
+    return Press(self->request.onConfirm);
 }
 
 bool PopupMes::PressCancel() {
     const PopupMes* self = instance();
-    return self != nullptr && self->hasCancelButton() && Press(self->cancelAction);
+    return self != nullptr && self->hasCancelButton() && Press(self->request.onCancel);
 }
 
 bool PopupMes::PressBack() {
@@ -96,5 +149,7 @@ bool PopupMes::PressBack() {
 }
 
 void PopupMes::OnLateFrame() {
-    if (engine::Input::GetKeyDown(engine::Key::Back)) PressBack();
+    // A request that waited is shown once the box is down, so the one on
+    // screen is read first.
+    ShowPending();
 }

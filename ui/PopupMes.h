@@ -5,23 +5,37 @@
 #include "ui/UIAnimation.h"
 
 #include <functional>
+#include <optional>
 #include <string>
+
+namespace engine {
+class Button;
+class Text;
+}  // namespace engine
 
 // The shared message box: title, message, a confirm button and, when its
 // label is not empty, a cancel button. A pressed button hides the box and its
-// action runs once after the hide. There are no buttons to click yet: tests
-// and the back key press them through PressConfirm, PressCancel, PressBack.
+// action runs once after the hide. A request that arrives while the box
+// animates is kept (the latest one) and shown once the box has settled, so
+// that no error goes unseen.
 class PopupMes : public engine::Component {
 public:
     using Action = std::function<void()>;
 
     // Taken from the box's own object (added when missing) at creation.
     engine::Handle<UIAnimation> anim;
+    // The title and message labels (title() and message() answer their texts).
+    engine::Handle<engine::Text> titleLabel;
+    engine::Handle<engine::Text> messageLabel;
+    engine::Handle<engine::Button> confirmButton;
+    engine::Handle<engine::Text> confirmButtonContent;
+    engine::Handle<engine::Button> cancelButton;
+    engine::Handle<engine::Text> cancelButtonContent;
 
     // Whether the back key may close the box; set by every accepted Show.
     static bool CanHideOnHardwareButtonClick;
 
-    // Ignored while the box animates; "PopupMes NULL" without a box.
+    // "PopupMes NULL" without a box.
     static void Show(const std::string& title, const std::string& message, const std::string& confirmButton = "Ok",
                      Action onConfirm = nullptr, const std::string& cancelButton = "", Action onCancel = nullptr,
                      bool canHideOnHardwareButton = true);
@@ -39,11 +53,12 @@ public:
     static bool PressBack();
 
     static PopupMes* instance() { return instanceHandle.Get(); }
-    const std::string& title() const { return titleText; }
-    const std::string& message() const { return messageText; }
-    const std::string& confirmLabel() const { return confirmText; }
-    const std::string& cancelLabel() const { return cancelText; }
-    bool hasCancelButton() const { return !cancelText.empty(); }
+    const std::string& title() const { return request.title; }
+    const std::string& message() const { return request.message; }
+    const std::string& confirmLabel() const { return request.confirm; }
+    const std::string& cancelLabel() const { return request.cancel; }
+    bool hasCancelButton() const { return !request.cancel.empty(); }
+    bool hasPending() const { return pending.has_value(); }
 
     static void ResetStatics();
 
@@ -52,14 +67,19 @@ protected:
     void OnLateFrame() override;
 
 private:
-    static bool Press(const Action& action);
+    struct Request {
+        std::string title, message, confirm, cancel;
+        Action onConfirm, onCancel;
+        bool canHideOnHardwareButton = true;
+    };
 
-    std::string titleText;
-    std::string messageText;
-    std::string confirmText;
-    std::string cancelText;
-    Action confirmAction;
-    Action cancelAction;
+    static bool Press(const Action& action);
+    static void ShowPending();
+    void Apply(Request next);
+    void Bind(engine::Button* button, Action action);
+
+    Request request;
+    std::optional<Request> pending;
 
     // The action to run once after the next completed hide.
     static Action actionOnHide;

@@ -29,7 +29,12 @@ void UILoadGame::ResetStatics() {
 
 void UILoadGame::OnCreated() {
     instanceHandle = this;
-    if (!anim) anim = ComponentExtend::Get<UIAnimation>(gameObject());
+    if (!anim) {
+        anim = ComponentExtend::Get<UIAnimation>(gameObject());
+        // The loader hosts its roll-back routines here: it stays active.
+        anim->hideAtStart = false;
+        anim->hideAtEnd = false;
+    }
 }
 
 // 32-bit maths on purpose: 0.1 + 0.6 x 0.5 is 0.39999998 and shows 39.

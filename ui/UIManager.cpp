@@ -1,14 +1,25 @@
 #include "ui/UIManager.h"
 
 #include "devtools/DebugMode.h"
+#include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/MainThreadDispatcher.h"
 #include "platform/engine/Paths.h"
 #include "platform/engine/StaticReset.h"
+#include "platform/engine/Time.h"
+#include "platform/engine/WallClock.h"
+#include "platform/input/Input.h"
+#include "platform/input/Screen.h"
+#include "platform/tween/TweenManager.h"
+#include "platform/ui/Text.h"
+#include "platform/ui/UiSystem.h"
 #include "platform/store/FileSystem.h"
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
+#include <cstdlib>
+#include <ctime>
 #include <exception>
 
 std::vector<engine::Handle<UIAnimation>> UIManager::ScreenList;
@@ -17,6 +28,10 @@ std::vector<engine::Handle<UIAnimation>> UIManager::OtherList;
 engine::Handle<UIAnimation> UIManager::CurScreen;
 engine::Handle<UIAnimation> UIManager::CurPopup;
 engine::Handle<UIManager> UIManager::instanceHandle;
+bool UIManager::firstPass = true;
+std::optional<UIManager::UIScreenRect> UIManager::uiScreenRect;
+float UIManager::screenRatio = 1.78f;
+UIManager::Orientation UIManager::currentOrientation = UIManager::Orientation::Unknown;
 
 namespace {
 constexpr const char* DefaultShareUrl = "https://velora.example.com";
@@ -38,9 +53,14 @@ void UIManager::ResetStatics() {
     CurPopup.Reset();
     shareUrl = DefaultShareUrl;
     instanceHandle.Reset();
+    firstPass = true;
+    uiScreenRect.reset();
+    screenRatio = 1.78f;
+    currentOrientation = Orientation::Unknown;
 }
 
 void UIManager::OnCreated() {
+    engine::Time::SetTargetFrameRate(60);
     instanceHandle = this;
     // The registries of a previous scene are forgotten.
     ScreenList.clear();
@@ -113,3 +133,131 @@ std::string UIManager::screenshotFileName() {
 }
 
 std::string UIManager::screenshotPath() { return engine::Paths::persistentDataPath() + "/" + screenshotFileName(); }
+
+engine::RectTransform* UIManager::UIContainer() {
+    UIManager* self = instance();
+    if (self == nullptr) return nullptr;
+    if (!self->uiContainer) self->uiContainer = engine::RectTransform::Of(&self->gameObject());
+    return self->uiContainer.Get();
+}
+
+void UIManager::SetUIContainer(engine::RectTransform* container) {
+    if (UIManager* self = instance()) self->uiContainer = container;
+}
+
+const std::string& UIManager::AppId() { return instance()->appIdDROI; }
+
+std::string UIManager::appVersion() { return "1.0.0"; }
+
+std::string UIManager::appVerstionDetail() { return "ver " + appVersion() + " build " + std::to_string(BundleVersion()); }
+
+// The store hosts are settings of the release build; these stand in for them.
+std::string UIManager::urlAndroid() const { return "https://android-store.example.com/store/apps/details?id=" + appIdDROI; }
+
+std::string UIManager::urlIOS() const { return "https://ios-store.example.com/app/id" + appIdIOS; }
+
+float UIManager::ScaleRatioFor(float r) {
+    struct Step {
+        float upTo;
+        float scale;
+    };
+    static constexpr Step steps[] = {{1.0f, 1.22f}, {1.34f, 1.12f}, {1.67f, 1.02f}, {1.78f, 1.0f}, {2.0f, 0.96f}, {2.06f, 0.95f}};
+    for (const Step& step : steps)
+        if (r <= step.upTo) return step.scale;
+    return 1.0f;  // above the table, or not a number
+}
+
+void UIManager::UpdateUIScreenRect() {
+    UIManager* self = instance();
+    if (self == nullptr) return;
+    uiScreenRect = UIScreenRect{self->uiRect.size(), self->uiRect.min()};
+    screenRatio = uiScreenRect->size.y / uiScreenRect->size.x;
+    const float scale = scaleRatio();
+    for (const auto& handle : self->scaleRatioTransform)
+        if (engine::GameObject* object = handle.Get()) object->transform().SetLocalScale(glm::vec3(scale));
+}
+
+void UIManager::CheckDeviceOrientation() {
+    currentOrientation = engine::Screen::height() >= engine::Screen::width() ? Orientation::Portrait : Orientation::Landscape;
+}
+
+void UIManager::ResetAllUIAnimaion(std::function<void()> actionOnDone) {
+    for (const auto* list : {&PopupList, &ScreenList, &OtherList}) {
+        const std::vector<engine::Handle<UIAnimation>> entries = *list;
+        for (const auto& entry : entries)
+            if (UIAnimation* element = entry.Get()) element->Hide();
+    }
+    engine::TweenManager::DelayedCall(0.5f, [actionOnDone] { if (actionOnDone) actionOnDone(); }, true);
+}
+
+void UIManager::OnFirstFrame() {
+    const std::string detail = appVerstionDetail();
+    for (const auto& label : versionBuildTexts)
+        if (engine::Text* text = label.Get()) text->text = detail;
+    StartRoutine(GetScreenSize());
+    if (currentOrientation != Orientation::Unknown) {
+        static constexpr const char* names[] = {"Landscape", "Portrait", "Unknown"};
+        engine::Log::Info("", std::string("DeviceOrientation_") + names[static_cast<int>(currentOrientation)]);
+    } else {
+        CheckDeviceOrientation();
+    }
+}
+
+engine::Routine UIManager::GetScreenSize() {
+    if (!firstPass) co_return;
+    co_await engine::EndOfFrame();
+    UpdateUIScreenRect();
+    firstPass = false;
+}
+
+void UIManager::OnLateFrame() {
+    if (uiScreenRect) {
+        if (uiRect.width == 0.0f) {
+            if (const engine::RectTransform* container = UIContainer()) {
+                const engine::UiRect r = container->rect();
+                uiRect = engine::UiRect{r.x, r.y, r.width, r.height};
+            }
+        }
+        if (uiScreenRect->size != uiRect.size() || uiScreenRect->position != uiRect.min()) {
+            UpdateUIScreenRect();
+            CheckDeviceOrientation();
+            OnSizeChanged.Invoke();
+        }
+    }
+    DeveloperKeys();
+}
+
+namespace {
+// "yyyy.MM.dd.HH.mm.ss" in local time.
+std::string LocalStamp() {
+    const std::time_t now = std::chrono::system_clock::to_time_t(engine::WallClock::Now());
+    std::tm local{};
+    localtime_r(&now, &local);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y.%m.%d.%H.%M.%S", &local);
+    return text;
+}
+}  // namespace
+
+std::string UIManager::DesktopFolder() {
+    if (const char* desktop = std::getenv("XDG_DESKTOP_DIR"); desktop && *desktop) return desktop;
+    if (const char* home = std::getenv("HOME"); home && *home) {
+        const std::string folder = std::string(home) + "/Desktop";
+        if (engine::FileSystem::Exists(folder)) return folder;
+    }
+    return engine::Paths::persistentDataPath();
+}
+
+// Developer keys work only in developer mode: a player pressing Space must
+// not freeze the game.
+void UIManager::DeveloperKeys() {
+    if (!DebugMode::isDebugMode) return;
+    if (engine::Input::GetKeyDown(engine::Key::P)) {
+        const std::string folder = DesktopFolder();
+        const std::string path = folder + "/SS-" + LocalStamp() + ".png";
+        engine::UiSystem::RequestCapture(path);
+        engine::Log::Info("", "CaptureScreenshot save to " + folder);
+    } else if (engine::Input::GetKeyDown(engine::Key::Space)) {
+        engine::Time::SetTimeScale(engine::Time::timeScale() == 0.0f ? 0.5f : 0.0f);
+    }
+}

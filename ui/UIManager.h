@@ -3,12 +3,20 @@
 #include "platform/engine/Handle.h"
 #include "platform/engine/Routine.h"
 #include "platform/engine/RoutineHandle.h"
+#include "platform/ui/RectTransform.h"
 #include "ui/UIAnimation.h"
 
+#include <glm/vec2.hpp>
+
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+namespace engine {
+class Text;
+}
 
 // The interface root, one per scene: registries of every screen, popup and
 // other element that has played, the host of routines for objects that
@@ -17,9 +25,64 @@
 class UIManager : public engine::Component {
 public:
     using ScreenShotDone = std::function<void(bool saved)>;
+    using ScreenSizeChangedDelegate = engine::Event<>;
 
+    enum class Orientation : std::int32_t { Landscape = 0, Portrait = 1, Unknown = 2 };
+    using Position = UIAnimation::MovePosition;
+
+    struct UIScreenRect {
+        glm::vec2 size{0.0f};
+        glm::vec2 position{0.0f};
+    };
+
+    // The interface container; the root's own rectangle when not set.
+    engine::Handle<engine::RectTransform> uiContainer;
     // Build number of the app.
     int bundleVersion = 1901010000;
+    // Labels that receive the version text at start.
+    std::vector<engine::Handle<engine::Text>> versionBuildTexts;
+    std::string appIdDROI = "com.velora.test";
+    std::string appIdIOS = "123456789";
+    std::string email;
+    std::string emailCC;
+    std::vector<engine::Handle<engine::GameObject>> androidList;
+    std::vector<engine::Handle<engine::GameObject>> iOSList;
+    ScreenSizeChangedDelegate OnSizeChanged;
+    // Scaled uniformly to scaleRatio on every screen-rect update.
+    std::vector<engine::Handle<engine::GameObject>> scaleRatioTransform;
+    // The container rectangle as last read.
+    engine::UiRect uiRect;
+
+    // Resting anchored position of every slid-in or faded-in element.
+    static constexpr glm::vec2 startAnchoredPosition2D{0.0f, 0.0f};
+    static bool firstPass;
+    static std::optional<UIScreenRect> uiScreenRect;
+    static float screenRatio;
+    static Orientation currentOrientation;
+
+    // Without a root none; else the stored container or the root's own rectangle.
+    static engine::RectTransform* UIContainer();
+    static void SetUIContainer(engine::RectTransform* container);
+    static const std::string& AppId();
+    static std::string appVersion();
+    static std::string appVerstionDetail();
+    std::string urlAndroid() const;
+    std::string urlIOS() const;
+
+    // Interface scale factor for a height / width ratio.
+    static float ScaleRatioFor(float ratio);
+    static float scaleRatio() { return ScaleRatioFor(screenRatio); }
+    static void UpdateUIScreenRect();
+    static void CheckDeviceOrientation();
+    static void ChangeOrientation(Orientation orientation) { currentOrientation = orientation; }
+    static glm::vec2 GetPosition(engine::RectTransform& rect, Position position) {
+        return UIAnimation::GetPosition(rect, position);
+    }
+    // Hides every popup, screen and other element, then calls back after 0.5 s
+    // of real time (without waiting for the hides).
+    static void ResetAllUIAnimaion(std::function<void()> actionOnDone);
+    // Where the developer screenshot key writes.
+    static std::string DesktopFolder();
 
     // In first-play order; entries are compared and asked for their status
     // only, so a destroyed element reads as null.
@@ -60,11 +123,18 @@ public:
     void UpdateBuildVersion() {}
 
     static void ResetStatics();
+    // The late update's key check, for tests that set the keys themselves.
+    void DeveloperKeysForTest() { DeveloperKeys(); }
 
 protected:
     void OnCreated() override;
+    void OnFirstFrame() override;
+    void OnLateFrame() override;
 
 private:
+    engine::Routine GetScreenSize();
+    void DeveloperKeys();
+
     static engine::Routine DoTakeScreenShot(float delayTime, bool save, ScreenShotDone onDone, bool destroyOnDone);
 
     static engine::Handle<UIManager> instanceHandle;

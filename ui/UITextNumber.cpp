@@ -1,7 +1,10 @@
 #include "ui/UITextNumber.h"
 
-#include "platform/engine/Handle.h"
+#include "content/SoundManager.h"
+#include "platform/engine/GameObject.h"
 #include "platform/tween/TweenManager.h"
+#include "platform/ui/Text.h"
+#include "ui/TextExtend.h"
 
 #include <cmath>
 #include <memory>
@@ -16,33 +19,42 @@ std::string UITextNumber::Format(const std::string& format, int value) {
     return out;
 }
 
+void UITextNumber::OnCreated() {
+    if (!uiText) uiText = gameObject().GetComponent<engine::Text>();
+}
+
+void UITextNumber::SetText(const std::string& value) {
+    label = value;
+    if (engine::Text* t = uiText.Get()) t->text = value;
+}
+
 void UITextNumber::DOAnimation(int startValue, int endValue, float timeAnimation, float delayTime,
                                const std::string& format, std::function<void()> onDone) {
     engine::TweenManager::Kill(this);
+    if (!uiText) uiText = gameObject().GetComponent<engine::Text>();
     if (timeAnimation <= 0.0f) {
-        label = std::to_string(endValue);
+        SetText(std::to_string(endValue));
         if (onDone) onDone();
         return;
     }
-    // The counted value lives with the tween; the label is written only when
-    // the whole number changes.
-    auto counted = std::make_shared<float>(static_cast<float>(startValue));
-    auto shown = std::make_shared<int>(endValue);
+    // A number without a label counts on one of its own, so the count also
+    // runs where no interface is built.
+    if (!uiText) uiText = gameObject().AddComponent<engine::Text>();
+    engine::Text* target = uiText.Get();
     const engine::Handle<UITextNumber> self(this);
-    engine::TweenManager::To([counted] { return *counted; }, [counted](float v) { *counted = v; },
-                             static_cast<float>(endValue), timeAnimation)
-        .SetDelay(delayTime)
-        .SetEase(engine::Ease::Linear)
-        .SetTarget(this)
-        .OnUpdate([self, counted, shown, format] {
-            const int whole = static_cast<int>(std::floor(*counted));
+    TextExtend::DOText(
+        target, startValue, endValue, timeAnimation, delayTime, format,
+        [self, format](int value) {
             UITextNumber* number = self.Get();
-            if (number == nullptr || whole == *shown) return;
-            *shown = whole;
-            number->label = Format(format, whole);
-        })
-        .OnComplete([self, endValue, format, onDone] {
-            if (UITextNumber* number = self.Get()) number->label = Format(format, endValue);
+            if (number == nullptr) return;
+            number->label = Format(format, value);
+            SoundManager::Play(number->soundCount);
+        },
+        [self, format, endValue, onDone] {
+            if (UITextNumber* number = self.Get()) {
+                number->label = Format(format, endValue);
+                SoundManager::Play(number->soundCompleted);
+            }
             if (onDone) onDone();
         });
 }

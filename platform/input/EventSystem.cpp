@@ -6,6 +6,7 @@
 #include "platform/input/PointerTarget.h"
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 namespace engine {
@@ -17,8 +18,16 @@ std::vector<Handle<EventSystem>>& Enabled() {
     return enabled;
 }
 
+EventSystem::Overlay& OverlaySlot() {
+    static EventSystem::Overlay overlay;
+    return overlay;
+}
+
 const bool registered = [] {
-    StaticReset::Register([] { Enabled().clear(); });
+    StaticReset::Register([] {
+        Enabled().clear();
+        OverlaySlot() = nullptr;
+    });
     return true;
 }();
 
@@ -47,6 +56,8 @@ EventSystem* EventSystem::Current() {
     }
     return nullptr;
 }
+
+void EventSystem::SetOverlay(Overlay overlay) { OverlaySlot() = std::move(overlay); }
 
 GameObject* EventSystem::currentSelectedGameObject() const { return selected.Get(); }
 
@@ -119,6 +130,7 @@ PointerEventData EventSystem::MakeData(glm::vec2 position) {
 }
 
 void EventSystem::Press(const Touch& touch) {
+    if (OverlaySlot() && OverlaySlot()(touch.position)) return;
     pressed = true;
     dragging = false;
     fingerId = touch.fingerId;

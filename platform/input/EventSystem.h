@@ -8,6 +8,7 @@
 #include "platform/input/PointerEventData.h"
 
 #include <cstdint>
+#include <functional>
 #include <glm/vec2.hpp>
 
 namespace engine {
@@ -31,6 +32,11 @@ public:
 
     // The topmost active, enabled target under the point, or null.
     static PointerTarget* RaycastTarget(glm::vec2 screenPoint);
+
+    // Presses the overlay claims (the interface over the game) reach no
+    // target here; null clears it.
+    using Overlay = std::function<bool(glm::vec2 screenPoint)>;
+    static void SetOverlay(Overlay overlay);
 
     // Movement in pixels past which a press becomes a drag.
     float dragThreshold = 10.0f;

@@ -55,6 +55,10 @@ bool Input::GetKeyDown(Key key) { return Valid(key) && State().down.test(Index(k
 bool Input::GetKey(Key key) { return Valid(key) && State().held.test(Index(key)); }
 bool Input::GetKeyUp(Key key) { return Valid(key) && State().up.test(Index(key)); }
 
+void Input::UseKey(Key key) {
+    if (Valid(key)) State().down.reset(Index(key));
+}
+
 void Input::SetFrame(const InputFrame& frame) {
     InputState& s = State();
     s.frame = frame;

@@ -44,6 +44,10 @@ public:
     static bool GetKey(Key key);
     static bool GetKeyUp(Key key);
 
+    // Takes this frame's press of a key away from everyone reading after
+    // (the interface uses the back key before the game sees it).
+    static void UseKey(Key key);
+
     // Called by the loop after the backend's PollInput.
     static void SetFrame(const InputFrame& frame);
     static void Reset();

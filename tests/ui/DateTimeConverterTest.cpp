@@ -32,4 +32,16 @@ TEST(DateTimeConverterTest, UnreadableTextIsFirstOfJanuary1999) {
     const system_clock::time_point fallback = sys_days{1999y / January / 1};
     for (const char* text : texts) EXPECT_EQ(DateTimeConverter::ToDateTime(text), fallback) << text;
 }
+
+TEST(DateTimeConverterTest, CountDownShowsHoursOfTheDayMinutesAndSeconds) {
+    const system_clock::time_point now = sys_days{2024y / May / 1} + 12h;
+    struct Case {
+        system_clock::duration ahead;
+        const char* text;
+    };
+    const Case cases[] = {{3h + 5min + 9500ms, "03:05:09"}, {59500ms, "00:59"}, {-5s, ""}, {0s, ""},
+                          // Whole days and a zero hour part are not shown.
+                          {24h + 5min + 30s, "05:30"}, {25h, "01:00:00"}};
+    for (const Case& c : cases) EXPECT_EQ(DateTimeConverter::ToCountDown(now + c.ahead, now), c.text);
+}
 }  // namespace

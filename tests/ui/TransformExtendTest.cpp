@@ -46,10 +46,49 @@ TEST_F(TransformExtendTest, ResetPutsLocalPlacementBack) {
 }
 
 TEST_F(TransformExtendTest, SetAlphaKeepsColourAndAnswersIt) {
-    glm::vec4 color(0.2f, 0.4f, 0.6f, 1.0f);
-    const glm::vec4 answered = ColorExtend::SetAlpha(color, 0.25f);
-    EXPECT_EQ(color, glm::vec4(0.2f, 0.4f, 0.6f, 0.25f));
-    EXPECT_EQ(answered, color);
+    const glm::vec4 color(0.2f, 0.4f, 0.6f, 1.0f);
+    EXPECT_EQ(ColorExtend::SetAlpha(color, 0.25f), glm::vec4(0.2f, 0.4f, 0.6f, 0.25f));
+    EXPECT_EQ(ColorExtend::SetAlpha(color, -1.0f).a, 1.0f);
+    EXPECT_EQ(ColorExtend::SetAlpha(color, -1).a, 1.0f);
+    EXPECT_FLOAT_EQ(ColorExtend::SetAlpha(color, 51).a, 0.2f);
+}
+
+TEST_F(TransformExtendTest, LocalRotationWrapsZAbove180) {
+    engine::Transform& t = Child();
+    t.SetLocalEulerAngles({0.0f, 0.0f, 270.0f});
+    EXPECT_NEAR(TransformExtend::GetLocalRotation(t).z, -90.0f, 1e-3f);
+    t.SetLocalEulerAngles({0.0f, 0.0f, 180.0f});
+    EXPECT_NEAR(TransformExtend::GetLocalRotation(t).z, 180.0f, 1e-3f);
+    TransformExtend::SetScale(t, 2.0f);
+    EXPECT_EQ(t.localScale(), glm::vec3(2.0f));
+}
+
+TEST_F(TransformExtendTest, ScalePulseGoesOutAndBackAndRestartsFromWhereItIs) {
+    engine::Transform& t = Child();
+    TransformExtend::DoScale(&t);
+    RunSeconds(0.0875 + 0.001);
+    EXPECT_NEAR(t.localScale().x, 1.05f, 2e-3f);
+    RunSeconds(0.1625);
+    EXPECT_NEAR(t.localScale().x, 1.0f, 1e-4f);
+    TransformExtend::DoScale(&t, 1.0f, 1.2f, 0.25f);
+    RunFrames(3);
+    const float midway = t.localScale().x;
+    TransformExtend::DoScale(&t, 1.0f, 1.2f, 0.25f);
+    EXPECT_EQ(t.localScale().x, midway);
+    RunSeconds(0.3);
+    EXPECT_NEAR(t.localScale().x, 1.0f, 1e-4f);
+}
+
+TEST_F(TransformExtendTest, EndlessTurnNeverReportsAndTwoTurnsReportOnce) {
+    engine::Transform& t = Child();
+    int done = 0;
+    TransformExtend::DoRotate(&t, 0.1f, -1, [&done] { ++done; });
+    RunSeconds(1.0);
+    EXPECT_EQ(done, 0);
+    TransformExtend::DoRotate(&t, 0.1f, 2, [&done] { ++done; }, true);
+    RunSeconds(0.5);
+    EXPECT_EQ(done, 1);
+    EXPECT_NEAR(TransformExtend::GetLocalRotation(t).z, 0.0f, 1e-2f);
 }
 
 TEST_F(TransformExtendTest, ComponentGetAddsOnlyWhenMissing) {

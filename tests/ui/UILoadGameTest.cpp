@@ -4,7 +4,7 @@
 #include "ui/UILoadGame.h"
 
 namespace {
-class UILoadGameTest : public UiTest {
+class UILoadGameTest : public UiRootTest {
 protected:
     static UILoadGame& AddScreen() { return *engine::GameObject::Create("LoadGame")->AddComponent<UILoadGame>(); }
 };
@@ -64,6 +64,7 @@ TEST_F(UILoadGameTest, InitShowResetsAndShows) {
     UILoadGame::Process(0.0f, 1.0f, 0.6f, "busy");
     bool shown = false;
     UILoadGame::Init(true, [&shown] { shown = true; });
+    RunSeconds(0.5);
     EXPECT_TRUE(shown);
     EXPECT_EQ(UILoadGame::currentProcess, 0.0f);
     EXPECT_EQ(screen.percentLabel, "0");
@@ -74,6 +75,7 @@ TEST_F(UILoadGameTest, InitShowResetsAndShows) {
 TEST_F(UILoadGameTest, RollBackFromFullBarHidesOnThirtyThirdStep) {
     UILoadGame& screen = AddScreen();
     UILoadGame::Init(true, nullptr);
+    RunSeconds(0.5);
     UILoadGame::currentProcess = 1.0f;
     bool done = false;
     screen.StartRoutine(UILoadGame::DoRollBack([&done] { done = true; }, true, "Failed"));
@@ -84,8 +86,8 @@ TEST_F(UILoadGameTest, RollBackFromFullBarHidesOnThirtyThirdStep) {
     EXPECT_LT(UILoadGame::currentProcess, 0.0f);
     EXPECT_EQ(screen.percentLabel, "!?");
     EXPECT_FALSE(done);
-    RunFrames(1);
-    EXPECT_TRUE(done);
+    // The hide that follows ends in the callback.
+    EXPECT_TRUE(RunUntil([&done] { return done; }, 60));
     EXPECT_EQ(screen.statusLabel, "Failed");
     EXPECT_EQ(screen.anim->status, UIAnimStatus::IsHide);
 }
@@ -104,6 +106,7 @@ TEST_F(UILoadGameTest, RollBackStepsTenPercentButAtLeastOneHundredth) {
 TEST_F(UILoadGameTest, RollBackWithoutAutoHideEndsWithoutCallback) {
     UILoadGame& screen = AddScreen();
     UILoadGame::Init(true, nullptr);
+    RunSeconds(0.5);
     UILoadGame::currentProcess = 0.02f;
     bool done = false;
     const engine::RoutineHandle routine =

@@ -1,0 +1,250 @@
+#include "platform/render/Font.h"
+
+#include "platform/engine/Log.h"
+#include "platform/engine/StaticReset.h"
+
+#include <fontconfig/fontconfig.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include <algorithm>
+#include <cmath>
+#include <set>
+
+namespace engine {
+namespace {
+
+constexpr std::string_view tag = "Font";
+
+std::unique_ptr<Font>& DefaultSlot() {
+    static std::unique_ptr<Font> font;
+    return font;
+}
+
+const bool registered = [] {
+    StaticReset::Register([] { Font::Reset(); });
+    return true;
+}();
+
+// The file fontconfig names for a family, only when it really is that family
+// (fontconfig answers its best guess for anything).
+std::string FindFamily(FcConfig* config, const std::string& family) {
+    std::string file;
+    FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>(family.c_str()));
+    if (pattern == nullptr) return file;
+    FcConfigSubstitute(config, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result = FcResultNoMatch;
+    FcPattern* match = FcFontMatch(config, pattern, &result);
+    if (match != nullptr) {
+        FcChar8* found = nullptr;
+        FcChar8* path = nullptr;
+        bool same = false;
+        for (int i = 0; FcPatternGetString(match, FC_FAMILY, i, &found) == FcResultMatch; ++i)
+            if (FcStrCmpIgnoreCase(found, reinterpret_cast<const FcChar8*>(family.c_str())) == 0) same = true;
+        if (same && FcPatternGetString(match, FC_FILE, 0, &path) == FcResultMatch)
+            file = reinterpret_cast<const char*>(path);
+        FcPatternDestroy(match);
+    }
+    FcPatternDestroy(pattern);
+    return file;
+}
+
+int ClampSize(int size) { return std::clamp(size, 4, 256); }
+
+std::uint64_t Key(char32_t codepoint, int size) { return (static_cast<std::uint64_t>(size) << 32) | codepoint; }
+
+}  // namespace
+
+struct Font::Faces {
+    FT_Library library = nullptr;
+    std::vector<FT_Face> faces;
+    std::vector<std::string> files;
+    std::vector<int> sizes;  // pixel size each face is set to
+
+    ~Faces() {
+        for (FT_Face face : faces) FT_Done_Face(face);
+        if (library) FT_Done_FreeType(library);
+    }
+    void SetSize(std::size_t index, int size) {
+        if (sizes[index] == size) return;
+        FT_Set_Pixel_Sizes(faces[index], 0, static_cast<FT_UInt>(size));
+        sizes[index] = size;
+    }
+};
+
+const std::vector<std::string>& Font::DefaultFamilies() {
+    static const std::vector<std::string> families{"Inter", "DejaVu Sans", "Droid Sans Fallback", "NanumGothic", "Material Icons"};
+    return families;
+}
+
+Font& Font::Default() {
+    (void)registered;
+    auto& slot = DefaultSlot();
+    if (!slot) slot = std::make_unique<Font>(DefaultFamilies());
+    return *slot;
+}
+
+void Font::Reset() { DefaultSlot().reset(); }
+
+Font::Font(std::vector<std::string> families) : faces_(std::make_unique<Faces>()) {
+    if (FT_Init_FreeType(&faces_->library) != 0) {
+        Log::Error(tag, "FreeType did not start: interface text is not drawn");
+        faces_->library = nullptr;
+        return;
+    }
+    // A configuration of our own, dropped once the faces are found, so that
+    // fontconfig keeps nothing for the rest of the run.
+    FcConfig* config = FcInitLoadConfigAndFonts();
+    if (config == nullptr) Log::Warning(tag, "fontconfig did not start");
+    std::set<std::string> seen;
+    for (const std::string& family : families) {
+        const std::string file = config ? FindFamily(config, family) : std::string();
+        if (file.empty()) {
+            Log::WarningF(tag, "No font of the family '{}'", family);
+            continue;
+        }
+        if (!seen.insert(file).second) continue;
+        FT_Face face = nullptr;
+        if (FT_New_Face(faces_->library, file.c_str(), 0, &face) != 0) {
+            Log::WarningF(tag, "Cannot open the font '{}'", file);
+            continue;
+        }
+        faces_->faces.push_back(face);
+        faces_->files.push_back(file);
+        faces_->sizes.push_back(0);
+    }
+    if (config) FcConfigDestroy(config);
+    if (faces_->faces.empty()) Log::Error(tag, "No interface font found: text is not drawn");
+}
+
+Font::~Font() = default;
+
+int Font::faceCount() const { return static_cast<int>(faces_->faces.size()); }
+
+std::vector<std::string> Font::faceFiles() const { return faces_->files; }
+
+int Font::FaceFor(char32_t codepoint, unsigned& glyphIndex) {
+    const int count = static_cast<int>(faces_->faces.size());
+    // Private characters mean interface icons, which the last face of the
+    // chain holds; a text face's own private characters are something else.
+    const bool icon = codepoint >= 0xE000 && codepoint <= 0xF8FF;
+    for (int k = 0; k < count; ++k) {
+        const int i = icon ? count - 1 - k : k;
+        glyphIndex = FT_Get_Char_Index(faces_->faces[static_cast<std::size_t>(i)], codepoint);
+        if (glyphIndex != 0) return i;
+    }
+    return -1;
+}
+
+bool Font::HasGlyph(char32_t codepoint) {
+    unsigned index = 0;
+    return FaceFor(codepoint, index) >= 0;
+}
+
+FontMetrics Font::Metrics(int pixelSize) {
+    const int size = ClampSize(pixelSize);
+    FontMetrics metrics{size * 0.8f, -size * 0.2f, size * 1.2f};
+    if (faces_->faces.empty()) return metrics;
+    faces_->SetSize(0, size);
+    const FT_Size_Metrics& m = faces_->faces[0]->size->metrics;
+    metrics.ascender = m.ascender / 64.0f;
+    metrics.descender = m.descender / 64.0f;
+    metrics.lineHeight = m.height / 64.0f;
+    return metrics;
+}
+
+const GlyphInfo& Font::Glyph(char32_t codepoint, int pixelSize) {
+    const int size = ClampSize(pixelSize);
+    auto [it, added] = glyphs_.try_emplace(Key(codepoint, size));
+    if (!added) return it->second;
+    GlyphInfo& info = it->second;
+    unsigned index = 0;
+    const int faceIndex = FaceFor(codepoint, index);
+    if (faceIndex < 0) {
+        ++missing_;
+        Log::WarningF(tag, "No face holds the character U+{:04X}", static_cast<unsigned>(codepoint));
+        info.advance = size * 0.5f;
+        return info;
+    }
+    faces_->SetSize(static_cast<std::size_t>(faceIndex), size);
+    FT_Face face = faces_->faces[static_cast<std::size_t>(faceIndex)];
+    if (FT_Load_Glyph(face, index, FT_LOAD_RENDER) != 0) {
+        info.advance = size * 0.5f;
+        return info;
+    }
+    const FT_GlyphSlot slot = face->glyph;
+    info.found = true;
+    info.left = static_cast<float>(slot->bitmap_left);
+    info.top = static_cast<float>(slot->bitmap_top);
+    info.advance = slot->advance.x / 64.0f;
+    const FT_Bitmap& bitmap = slot->bitmap;
+    const int width = static_cast<int>(bitmap.width);
+    const int height = static_cast<int>(bitmap.rows);
+    if (width == 0 || height == 0) return info;
+    std::vector<std::uint8_t> rgba(static_cast<std::size_t>(width) * height * 4, 255);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            std::uint8_t coverage = 0;
+            const unsigned char* row = bitmap.buffer + static_cast<std::ptrdiff_t>(y) * bitmap.pitch;
+            if (bitmap.pixel_mode == FT_PIXEL_MODE_MONO) coverage = (row[x >> 3] & (0x80 >> (x & 7))) ? 255 : 0;
+            else if (bitmap.pixel_mode == FT_PIXEL_MODE_BGRA) coverage = row[x * 4 + 3];
+            else coverage = row[x];
+            rgba[(static_cast<std::size_t>(y) * width + x) * 4 + 3] = coverage;
+        }
+    }
+    info.region = UiAtlas::Instance().Add(width, height, rgba);
+    return info;
+}
+
+std::u32string DecodeUtf8(std::string_view text) {
+    std::u32string out;
+    out.reserve(text.size());
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        int extra = 0;
+        char32_t value = 0;
+        if (c < 0x80) value = c;
+        else if ((c & 0xE0) == 0xC0) { extra = 1; value = c & 0x1F; }
+        else if ((c & 0xF0) == 0xE0) { extra = 2; value = c & 0x0F; }
+        else if ((c & 0xF8) == 0xF0) { extra = 3; value = c & 0x07; }
+        else { ++i; continue; }
+        bool ok = i + static_cast<std::size_t>(extra) < text.size();
+        for (int k = 1; ok && k <= extra; ++k) {
+            const auto next = static_cast<unsigned char>(text[i + k]);
+            if ((next & 0xC0) != 0x80) ok = false;
+            else value = (value << 6) | (next & 0x3F);
+        }
+        if (!ok || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) {
+            ++i;
+            continue;
+        }
+        out.push_back(value);
+        i += static_cast<std::size_t>(extra) + 1;
+    }
+    return out;
+}
+
+std::string EncodeUtf8(std::u32string_view text) {
+    std::string out;
+    for (char32_t c : text) {
+        if (c < 0x80) out.push_back(static_cast<char>(c));
+        else if (c < 0x800) {
+            out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+        } else if (c < 0x10000) {
+            out.push_back(static_cast<char>(0xE0 | (c >> 12)));
+            out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+        } else {
+            out.push_back(static_cast<char>(0xF0 | (c >> 18)));
+            out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+        }
+    }
+    return out;
+}
+
+}  // namespace engine

@@ -1,0 +1,75 @@
+#include "platform/ui/Canvas.h"
+
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Scene.h"
+#include "platform/input/Screen.h"
+#include "platform/ui/Layout.h"
+#include "platform/ui/UiSystem.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace engine {
+
+void Canvas::OnCreated() {
+    if (RectTransform::Of(&gameObject()) == nullptr) gameObject().AddComponent<RectTransform>();
+    UiSystem::Install();
+}
+
+float Canvas::ScaleFactorFor(glm::vec2 screen) const {
+    if (screen.x <= 0 || screen.y <= 0 || referenceResolution.x <= 0 || referenceResolution.y <= 0) return 1.0f;
+    const float byWidth = std::log2(screen.x / referenceResolution.x);
+    const float byHeight = std::log2(screen.y / referenceResolution.y);
+    const float match = std::clamp(matchWidthOrHeight, 0.0f, 1.0f);
+    return std::exp2(byWidth + (byHeight - byWidth) * match);
+}
+
+float Canvas::scaleFactor() const {
+    if (!isRootCanvas()) {
+        const Canvas* root = RootCanvasOf(gameObject());
+        return root && root != this ? root->scaleFactor() : 1.0f;
+    }
+    return ScaleFactorFor({static_cast<float>(Screen::width()), static_cast<float>(Screen::height())});
+}
+
+bool Canvas::isRootCanvas() const {
+    for (const Transform* t = transform().parent(); t != nullptr; t = t->parent())
+        if (t->gameObject().GetComponent<Canvas>()) return false;
+    return true;
+}
+
+void Canvas::UpdateLayout() {
+    RectTransform* rt = RectTransform::Of(&gameObject());
+    if (rt == nullptr) return;
+    if (isRootCanvas()) {
+        const glm::vec2 screen(static_cast<float>(Screen::width()), static_cast<float>(Screen::height()));
+        const float scale = ScaleFactorFor(screen);
+        rt->sizeOverride = true;
+        rt->overrideSize = screen / scale;
+        rt->pivot = glm::vec2(0.5f);
+        // Screen pixels with the origin at the bottom left, like the pointer.
+        const glm::vec3 position(screen * 0.5f, 0.0f);
+        if (transform().localPosition() != position) transform().SetLocalPosition(position);
+        const glm::vec3 scaleVec(scale, scale, 1.0f);
+        if (transform().localScale() != scaleVec) transform().SetLocalScale(scaleVec);
+    }
+    LayoutRebuilder::ForceRebuildLayoutImmediate(*rt);
+}
+
+Canvas* Canvas::RootCanvasOf(const GameObject& object) {
+    Canvas* found = nullptr;
+    for (const Transform* t = &object.transform(); t != nullptr; t = t->parent())
+        if (Canvas* c = t->gameObject().GetComponent<Canvas>()) found = c;
+    return found;
+}
+
+std::vector<Canvas*> Canvas::RootCanvases() {
+    std::vector<Canvas*> roots;
+    for (Canvas* canvas : GameObject::FindObjectsOfType<Canvas>())
+        if (canvas->enabled() && canvas->isRootCanvas()) roots.push_back(canvas);
+    std::stable_sort(roots.begin(), roots.end(),
+                     [](const Canvas* a, const Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+    return roots;
+}
+
+}  // namespace engine

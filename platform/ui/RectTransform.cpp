@@ -1,0 +1,126 @@
+#include "platform/ui/RectTransform.h"
+
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Transform.h"
+
+#include <glm/glm.hpp>
+#include <glm/gtc/matrix_inverse.hpp>
+
+#include <cmath>
+
+namespace engine {
+
+RectTransform* RectTransform::Of(const GameObject* object) {
+    return object ? object->GetComponent<RectTransform>() : nullptr;
+}
+
+RectTransform* RectTransform::Create(const char* name, RectTransform* parent) {
+    GameObject* object = GameObject::Create(name, parent ? &parent->transform() : nullptr);
+    if (parent) object->SetLayer(parent->gameObject().layer());
+    auto* rt = object->AddComponent<RectTransform>();
+    rt->Apply();
+    return rt;
+}
+
+RectTransform* RectTransform::parentRect() const {
+    const Transform* parent = transform().parent();
+    if (parent == nullptr) return nullptr;
+    if (parent == parentSeen_) {
+        // Checked: a rectangle of a destroyed parent reads as null.
+        if (RectTransform* cached = parentRect_.Get(); cached && &cached->transform() == parent) return cached;
+    }
+    RectTransform* found = Of(&parent->gameObject());
+    parentSeen_ = parent;
+    parentRect_ = found;
+    return found;
+}
+
+UiRect RectTransform::rect() const {
+    glm::vec2 size = sizeDelta;
+    if (sizeOverride) size = overrideSize;
+    else if (const RectTransform* parent = parentRect()) size += (anchorMax - anchorMin) * parent->size();
+    return UiRect{-size.x * pivot.x, -size.y * pivot.y, size.x, size.y};
+}
+
+void RectTransform::Apply() {
+    glm::vec2 reference(0.0f);
+    if (const RectTransform* parent = parentRect()) {
+        const UiRect pr = parent->rect();
+        const glm::vec2 lo = pr.min() + anchorMin * pr.size();
+        const glm::vec2 hi = pr.min() + anchorMax * pr.size();
+        reference = lo + (hi - lo) * pivot;
+    }
+    if (sizeOverride) return;
+    const float z = transform().localPosition().z;
+    const glm::vec3 position(reference + anchored_, z);
+    if (position != transform().localPosition()) transform().SetLocalPosition(position);
+}
+
+void RectTransform::SetAnchoredPosition(glm::vec2 position) {
+    anchored_ = position;
+    Apply();
+}
+
+glm::vec3 RectTransform::anchoredPosition3D() const { return {anchored_, transform().localPosition().z}; }
+
+void RectTransform::SetAnchoredPosition3D(glm::vec3 position) {
+    glm::vec3 local = transform().localPosition();
+    local.z = position.z;
+    transform().SetLocalPosition(local);
+    SetAnchoredPosition(glm::vec2(position));
+}
+
+void RectTransform::SetSizeDelta(glm::vec2 size) {
+    sizeDelta = size;
+    Apply();
+}
+
+void RectTransform::SetSizeWithCurrentAnchors(Axis axis, float size) {
+    const int i = static_cast<int>(axis);
+    float parentSize = 0.0f;
+    if (const RectTransform* parent = parentRect()) parentSize = parent->size()[i];
+    sizeDelta[i] = size - (anchorMax[i] - anchorMin[i]) * parentSize;
+    Apply();
+}
+
+void RectTransform::SetAnchors(glm::vec2 min, glm::vec2 max) {
+    const glm::vec2 keep = size();
+    anchorMin = min;
+    anchorMax = max;
+    sizeDelta = keep;
+    if (const RectTransform* parent = parentRect()) sizeDelta -= (max - min) * parent->size();
+    Apply();
+}
+
+void RectTransform::Stretch() {
+    anchorMin = glm::vec2(0.0f);
+    anchorMax = glm::vec2(1.0f);
+    sizeDelta = glm::vec2(0.0f);
+    anchored_ = glm::vec2(0.0f);
+    Apply();
+}
+
+std::array<glm::vec3, 4> RectTransform::GetWorldCorners() const {
+    const UiRect r = rect();
+    const glm::mat4& m = transform().localToWorldMatrix();
+    auto at = [&m](float x, float y) { return glm::vec3(m * glm::vec4(x, y, 0.0f, 1.0f)); };
+    return {at(r.x, r.y), at(r.x, r.y + r.height), at(r.x + r.width, r.y + r.height), at(r.x + r.width, r.y)};
+}
+
+bool RectTransform::ScreenPointToLocal(glm::vec2 screenPoint, glm::vec2& local) const {
+    // The interface is drawn flat: the screen point meets the plane z = 0 of
+    // the rectangle along the view axis.
+    const glm::mat4& m = transform().localToWorldMatrix();
+    const glm::mat2 linear{glm::vec2(m[0]), glm::vec2(m[1])};
+    const float det = glm::determinant(linear);
+    if (std::abs(det) < 1e-8f) return false;
+    local = glm::inverse(linear) * (screenPoint - glm::vec2(m[3]));
+    return true;
+}
+
+bool RectTransform::ContainsScreenPoint(glm::vec2 screenPoint) const {
+    glm::vec2 local;
+    return ScreenPointToLocal(screenPoint, local) && rect().Contains(local);
+}
+
+}  // namespace engine

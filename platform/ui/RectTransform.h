@@ -1,0 +1,86 @@
+#pragma once
+// The layout rectangle of an interface object: anchors in the parent's
+// rectangle, a pivot, an anchored position (z is the transform's local z)
+// and a size delta. It writes the object's local position, so the world
+// matrix of the transform maps the rectangle to screen pixels.
+#include "platform/engine/Component.h"
+#include "platform/engine/Handle.h"
+
+#include <glm/vec2.hpp>
+#include <glm/vec3.hpp>
+
+#include <array>
+#include <memory>
+
+namespace engine {
+
+class GameObject;
+class Transform;
+
+struct UiRect {
+    float x = 0.0f;
+    float y = 0.0f;
+    float width = 0.0f;
+    float height = 0.0f;
+    glm::vec2 min() const { return {x, y}; }
+    glm::vec2 max() const { return {x + width, y + height}; }
+    glm::vec2 size() const { return {width, height}; }
+    glm::vec2 center() const { return {x + width * 0.5f, y + height * 0.5f}; }
+    bool Contains(glm::vec2 p) const { return p.x >= x && p.y >= y && p.x <= x + width && p.y <= y + height; }
+};
+
+enum class Axis { Horizontal = 0, Vertical = 1 };
+
+class RectTransform : public Component {
+public:
+    glm::vec2 anchorMin{0.5f};
+    glm::vec2 anchorMax{0.5f};
+    glm::vec2 pivot{0.5f};
+    glm::vec2 sizeDelta{100.0f};
+
+    std::unique_ptr<Component> Clone() const override { return std::make_unique<RectTransform>(*this); }
+
+    glm::vec2 anchoredPosition() const { return anchored_; }
+    void SetAnchoredPosition(glm::vec2 position);
+    // z is the transform's local z.
+    glm::vec3 anchoredPosition3D() const;
+    void SetAnchoredPosition3D(glm::vec3 position);
+    void SetSizeDelta(glm::vec2 size);
+    // Keeps the anchors and sets the size along one axis.
+    void SetSizeWithCurrentAnchors(Axis axis, float size);
+    // Anchors and pivot at one point (0..1 of the parent), keeping the size.
+    void SetAnchors(glm::vec2 min, glm::vec2 max);
+    // Stretches over the whole parent.
+    void Stretch();
+
+    // In local coordinates (relative to the pivot).
+    UiRect rect() const;
+    glm::vec2 size() const { return rect().size(); }
+    RectTransform* parentRect() const;
+
+    // Writes the local position from the anchors and anchored position.
+    void Apply();
+    // Corners in world (screen) space: bottom left, top left, top right, bottom right.
+    std::array<glm::vec3, 4> GetWorldCorners() const;
+    // The screen point in this rectangle's local plane; false when the
+    // rectangle is turned edge-on.
+    bool ScreenPointToLocal(glm::vec2 screenPoint, glm::vec2& local) const;
+    bool ContainsScreenPoint(glm::vec2 screenPoint) const;
+
+    // The rectangle of an object (null when it has none).
+    static RectTransform* Of(const GameObject* object);
+    // Makes an interface object under parent with a layout rectangle.
+    static RectTransform* Create(const char* name, RectTransform* parent);
+
+    // The root canvas sets its own size.
+    bool sizeOverride = false;
+    glm::vec2 overrideSize{0.0f};
+
+private:
+    glm::vec2 anchored_{0.0f};
+    // The parent's rectangle as last found; layout asks for it very often.
+    mutable const Transform* parentSeen_ = nullptr;
+    mutable Handle<RectTransform> parentRect_;
+};
+
+}  // namespace engine

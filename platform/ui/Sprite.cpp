@@ -1,0 +1,75 @@
+#include "platform/ui/Sprite.h"
+
+#include "platform/engine/Log.h"
+#include "platform/engine/StaticReset.h"
+#include "platform/render/Texture.h"
+#include "platform/render/UiAtlas.h"
+
+#include <map>
+#include <vector>
+
+namespace engine {
+namespace {
+
+std::map<std::string, std::shared_ptr<Sprite>>& Cache() {
+    static std::map<std::string, std::shared_ptr<Sprite>> cache;
+    return cache;
+}
+
+const bool registered = [] {
+    StaticReset::Register([] { Sprite::ClearCache(); });
+    return true;
+}();
+
+}  // namespace
+
+void Sprite::ClearCache() { Cache().clear(); }
+
+std::shared_ptr<Sprite> Sprite::FromPixels(std::string name, int width, int height, std::span<const std::uint8_t> rgba,
+                                           glm::vec4 border) {
+    (void)registered;
+    if (width <= 0 || height <= 0 || rgba.size() != static_cast<std::size_t>(width) * height * 4) {
+        Log::ErrorF("UI", "Sprite '{}': the pixels do not match {}x{}", name, width, height);
+        return nullptr;
+    }
+    auto sprite = std::make_shared<Sprite>();
+    sprite->name = std::move(name);
+    sprite->size = {width, height};
+    sprite->border = border;
+    const AtlasRegion region = UiAtlas::Instance().Add(width, height, rgba);
+    if (region.valid()) {
+        sprite->texture = region.page;
+        sprite->uv = region.uv;
+        return sprite;
+    }
+    // Too large for the atlas: its own texture, rows bottom first.
+    std::vector<std::uint8_t> flipped(rgba.size());
+    const std::size_t row = static_cast<std::size_t>(width) * 4;
+    for (int y = 0; y < height; ++y)
+        std::copy_n(rgba.begin() + static_cast<std::ptrdiff_t>(y * row), row,
+                    flipped.begin() + static_cast<std::ptrdiff_t>((height - 1 - y) * row));
+    sprite->owned = std::make_shared<Texture>(width, height, std::move(flipped));
+    sprite->owned->wrapMode = WrapMode::Clamp;
+    sprite->texture = sprite->owned.get();
+    return sprite;
+}
+
+std::shared_ptr<Sprite> Sprite::Load(const std::string& path, glm::vec4 border) {
+    auto found = Cache().find(path);
+    if (found != Cache().end()) return found->second;
+    std::shared_ptr<Texture> texture = Texture::LoadFile(path);
+    if (!texture) return nullptr;
+    // Texture rows are bottom first; the atlas takes them top first.
+    const int w = texture->width();
+    const int h = texture->height();
+    std::vector<std::uint8_t> top(texture->pixels().size());
+    const std::size_t row = static_cast<std::size_t>(w) * 4;
+    for (int y = 0; y < h; ++y)
+        std::copy_n(texture->pixels().begin() + static_cast<std::ptrdiff_t>(y * row), row,
+                    top.begin() + static_cast<std::ptrdiff_t>((h - 1 - y) * row));
+    auto sprite = FromPixels(path, w, h, top, border);
+    if (sprite) Cache()[path] = sprite;
+    return sprite;
+}
+
+}  // namespace engine

@@ -1,0 +1,35 @@
+#pragma once
+// A picture for interface images: a texture (its own, or a region of the
+// shared interface atlas) with its size in pixels and a border for slicing.
+#include <glm/vec2.hpp>
+#include <glm/vec4.hpp>
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+
+namespace engine {
+
+class Texture;
+
+struct Sprite {
+    std::string name;
+    const Texture* texture = nullptr;
+    // Kept alive when the picture did not go into the atlas.
+    std::shared_ptr<Texture> owned;
+    // u0, v0 (bottom left), u1, v1 (top right).
+    glm::vec4 uv{0.0f, 0.0f, 1.0f, 1.0f};
+    glm::vec2 size{0.0f};
+    // Left, bottom, right, top border in pixels, for sliced drawing.
+    glm::vec4 border{0.0f};
+
+    // PNG through stb_image; cached by path. Null (logged) on a bad file.
+    static std::shared_ptr<Sprite> Load(const std::string& path, glm::vec4 border = glm::vec4(0.0f));
+    // RGBA rows top first.
+    static std::shared_ptr<Sprite> FromPixels(std::string name, int width, int height,
+                                              std::span<const std::uint8_t> rgba, glm::vec4 border = glm::vec4(0.0f));
+    static void ClearCache();
+};
+
+}  // namespace engine

@@ -1,0 +1,215 @@
+#include "platform/ui/Text.h"
+
+#include "platform/render/Font.h"
+
+#include <glm/glm.hpp>
+
+#include <algorithm>
+#include <cmath>
+
+namespace engine {
+namespace {
+
+struct Run {
+    char32_t c;
+    glm::vec4 color;
+};
+
+int HexDigit(char32_t c) {
+    if (c >= '0' && c <= '9') return static_cast<int>(c - '0');
+    if (c >= 'a' && c <= 'f') return static_cast<int>(c - 'a' + 10);
+    if (c >= 'A' && c <= 'F') return static_cast<int>(c - 'A' + 10);
+    return -1;
+}
+
+// "#RRGGBB" or "#RRGGBBAA".
+bool ParseColor(std::u32string_view hex, glm::vec4& out) {
+    if (hex.empty() || hex[0] != '#' || (hex.size() != 7 && hex.size() != 9)) return false;
+    float channels[4] = {1, 1, 1, 1};
+    for (std::size_t i = 1, k = 0; i + 1 < hex.size() + 1 && k < (hex.size() - 1) / 2; i += 2, ++k) {
+        const int hi = HexDigit(hex[i]);
+        const int lo = HexDigit(hex[i + 1]);
+        if (hi < 0 || lo < 0) return false;
+        channels[k] = static_cast<float>(hi * 16 + lo) / 255.0f;
+    }
+    out = {channels[0], channels[1], channels[2], channels[3]};
+    return true;
+}
+
+// Characters with their colours; colour tags are taken out, anything else
+// that looks like a tag stays as text.
+std::vector<Run> Runs(const std::u32string& text, glm::vec4 base, bool rich) {
+    std::vector<Run> runs;
+    std::vector<glm::vec4> stack{base};
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (rich && text[i] == '<') {
+            const std::size_t close = text.find('>', i);
+            if (close != std::u32string::npos) {
+                const std::u32string_view tag(text.data() + i + 1, close - i - 1);
+                glm::vec4 color;
+                if (tag.substr(0, 6) == U"color=" && ParseColor(tag.substr(6), color)) {
+                    stack.push_back(color * glm::vec4(1, 1, 1, base.a));
+                    i = close;
+                    continue;
+                }
+                if (tag == U"/color" && stack.size() > 1) {
+                    stack.pop_back();
+                    i = close;
+                    continue;
+                }
+            }
+        }
+        runs.push_back({text[i], stack.back()});
+    }
+    return runs;
+}
+
+bool IsBreakable(char32_t c) { return c == ' ' || c == '\t'; }
+// Scripts written without spaces may break between any two characters.
+bool IsWide(char32_t c) { return (c >= 0x2E80 && c <= 0x9FFF) || (c >= 0xAC00 && c <= 0xD7AF) || (c >= 0xF900 && c <= 0xFAFF) || (c >= 0x3000 && c <= 0x30FF); }
+
+}  // namespace
+
+Font& Text::UsedFont() const { return font ? *font : Font::Default(); }
+
+const Text::Layout& Text::LayoutFor(float width) const {
+    Cached& slot = cache_[width < 0.0f ? 0 : 1];
+    const Font* used = &UsedFont();
+    if (!slot.valid || slot.text != text || slot.fontSize != fontSize || slot.width != width ||
+        slot.lineSpacing != lineSpacing || slot.richText != richText || slot.color != color || slot.font != used) {
+        slot.layout = Compute(width);
+        slot.text = text;
+        slot.fontSize = fontSize;
+        slot.width = width;
+        slot.lineSpacing = lineSpacing;
+        slot.richText = richText;
+        slot.color = color;
+        slot.font = used;
+        slot.valid = true;
+    }
+    return slot.layout;
+}
+
+Text::Layout Text::Compute(float width) const {
+    Layout layout;
+    Font& f = UsedFont();
+    const FontMetrics metrics = f.Metrics(fontSize);
+    const float lineHeight = metrics.lineHeight * lineSpacing;
+    const std::vector<Run> runs = Runs(DecodeUtf8(text), color, richText);
+
+    struct Line {
+        std::size_t begin, end;  // into runs
+        float width;
+    };
+    std::vector<Line> lines;
+    std::size_t lineStart = 0;
+    float x = 0.0f;
+    std::size_t lastBreak = std::string::npos;  // run index after which the line may break
+    float widthAtBreak = 0.0f;
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+        const char32_t c = runs[i].c;
+        if (c == '\n') {
+            lines.push_back({lineStart, i, x});
+            lineStart = i + 1;
+            x = 0.0f;
+            lastBreak = std::string::npos;
+            continue;
+        }
+        const float advance = f.Glyph(c, fontSize).advance;
+        if (width >= 0.0f && x + advance > width + 0.5f && i > lineStart && !IsBreakable(c)) {
+            if (lastBreak != std::string::npos && lastBreak >= lineStart) {
+                lines.push_back({lineStart, lastBreak, widthAtBreak});
+                lineStart = lastBreak + 1;
+            } else {
+                lines.push_back({lineStart, i, x});
+                lineStart = i;
+            }
+            x = 0.0f;
+            for (std::size_t k = lineStart; k < i; ++k) x += f.Glyph(runs[k].c, fontSize).advance;
+            lastBreak = std::string::npos;
+        }
+        if (IsBreakable(c)) {
+            lastBreak = i;
+            widthAtBreak = x;
+        } else if (IsWide(c)) {
+            lastBreak = std::string::npos;
+        }
+        x += advance;
+        if (IsWide(c) && i + 1 < runs.size()) {
+            // Break after a wide character by ending the line before the next one.
+            lastBreak = std::string::npos;
+        }
+    }
+    lines.push_back({lineStart, runs.size(), x});
+
+    layout.lines = static_cast<int>(lines.size());
+    for (const Line& line : lines) layout.size.x = std::max(layout.size.x, line.width);
+    layout.size.y = lineHeight * static_cast<float>(lines.size());
+
+    float baseline = -metrics.ascender;
+    for (const Line& line : lines) {
+        float pen = 0.0f;
+        for (std::size_t i = line.begin; i < line.end; ++i) {
+            layout.glyphs.push_back({runs[i].c, {pen, baseline}, runs[i].color});
+            pen += f.Glyph(runs[i].c, fontSize).advance;
+        }
+        // Remember the line width on its glyphs for alignment below.
+        baseline -= lineHeight;
+    }
+    return layout;
+}
+
+void Text::Populate(UiMesh& mesh) {
+    const RectTransform* rt = rectTransform();
+    if (rt == nullptr || text.empty()) return;
+    const UiRect r = rt->rect();
+    const Layout& layout = LayoutFor(wrap ? r.width : -1.0f);
+    Font& f = UsedFont();
+    const int column = static_cast<int>(alignment) % 3;
+    const int row = static_cast<int>(alignment) / 3;
+    const float top = row == 0 ? r.y + r.height
+                      : row == 1 ? r.y + (r.height + layout.size.y) * 0.5f
+                                 : r.y + layout.size.y;
+    // Line widths for horizontal alignment.
+    std::vector<std::pair<float, float>> lineSpans;  // baseline -> width
+    for (const Placed& g : layout.glyphs) {
+        const float end = g.origin.x + f.Glyph(g.codepoint, fontSize).advance;
+        if (lineSpans.empty() || lineSpans.back().first != g.origin.y) lineSpans.push_back({g.origin.y, end});
+        else lineSpans.back().second = std::max(lineSpans.back().second, end);
+    }
+    std::size_t span = 0;
+    for (const Placed& g : layout.glyphs) {
+        while (span + 1 < lineSpans.size() && lineSpans[span].first != g.origin.y) ++span;
+        const float lineWidth = lineSpans.empty() ? 0.0f : lineSpans[span].second;
+        const float left = column == 0 ? r.x : column == 1 ? r.x + (r.width - lineWidth) * 0.5f : r.x + r.width - lineWidth;
+        const GlyphInfo& info = f.Glyph(g.codepoint, fontSize);
+        if (!info.found || !info.region.valid()) continue;
+        const glm::vec2 lo(std::round(left + g.origin.x + info.left),
+                           std::round(top + g.origin.y + info.top - static_cast<float>(info.region.size.y)));
+        const glm::vec2 hi = lo + glm::vec2(info.region.size);
+        mesh.push_back(MakeQuad(info.region.page, lo, hi, info.region.uv, g.color));
+    }
+}
+
+float Text::PreferredSize(Axis axis) const {
+    if (axis == Axis::Horizontal) return std::ceil(LayoutFor(-1.0f).size.x);
+    const RectTransform* rt = rectTransform();
+    const float width = wrap && rt ? rt->rect().width : -1.0f;
+    return std::ceil(LayoutFor(width).size.y);
+}
+
+int Text::missingGlyphs() const {
+    Font& f = UsedFont();
+    int missing = 0;
+    for (const Run& run : Runs(DecodeUtf8(text), color, richText))
+        if (run.c != '\n' && run.c != ' ' && !f.HasGlyph(run.c)) ++missing;
+    return missing;
+}
+
+std::string Text::plainText() const {
+    std::u32string out;
+    for (const Run& run : Runs(DecodeUtf8(text), color, richText)) out.push_back(run.c);
+    return EncodeUtf8(out);
+}
+
+}  // namespace engine

@@ -1,0 +1,58 @@
+#pragma once
+// An on/off control: a click flips it, the check graphic shows while on.
+#include "platform/ui/Selectable.h"
+
+namespace engine {
+
+class Toggle : public Selectable {
+public:
+    Handle<Graphic> graphic;
+    Event<bool> onValueChanged;
+
+    bool isOn() const { return isOn_; }
+    // Announces only a change.
+    void SetIsOn(bool on);
+    void SetIsOnWithoutNotify(bool on);
+    void OnPointerClick(const PointerEventData& data) override;
+
+protected:
+    void OnFrame() override;
+
+private:
+    bool isOn_ = false;
+};
+
+class Slider : public Selectable {
+public:
+    enum class Direction { LeftToRight, RightToLeft, BottomToTop, TopToBottom };
+    Direction direction = Direction::LeftToRight;
+    float minValue = 0.0f;
+    float maxValue = 1.0f;
+    bool wholeNumbers = false;
+    // The fill stretches from the start to the value; the handle sits at it.
+    Handle<RectTransform> fillRect;
+    Handle<RectTransform> handleRect;
+    Event<float> onValueChanged;
+
+    float value() const { return value_; }
+    // Clamped (and rounded with wholeNumbers); announces only a change.
+    void SetValue(float value);
+    void SetValueWithoutNotify(float value);
+    float normalizedValue() const;
+    void SetNormalizedValue(float t);
+
+    bool TakesDrag() const override { return true; }
+    void OnPointerDown(const PointerEventData& data) override;
+    void OnDrag(const PointerEventData& data) override;
+
+protected:
+    void OnFrame() override;
+
+private:
+    float Clamp(float v) const;
+    void FromPointer(glm::vec2 screen);
+    void UpdateVisuals();
+    float value_ = 0.0f;
+};
+
+}  // namespace engine

@@ -1,0 +1,342 @@
+#include "platform/ui/UiSystem.h"
+
+#include "platform/engine/Application.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/StaticReset.h"
+#include "platform/input/EventSystem.h"
+#include "platform/input/Input.h"
+#include "platform/input/Screen.h"
+#include "platform/render/Renderer.h"
+#include "platform/render/ScreenCapture.h"
+#include "platform/render/UiAtlas.h"
+#include "platform/render/UiBatch.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/CanvasGroup.h"
+#include "platform/ui/Graphic.h"
+#include "platform/ui/UiEvents.h"
+
+#include <glm/glm.hpp>
+
+#include <algorithm>
+#include <optional>
+#include <vector>
+
+namespace engine {
+
+float UiSystem::dragThreshold = 10.0f;
+
+namespace {
+
+struct BackHandler {
+    Handle<const Component> owner;
+    std::function<bool()> handler;
+};
+
+struct Capture {
+    std::string path;
+    std::function<void(bool)> onDone;
+};
+
+struct PointerState {
+    bool pressed = false;
+    bool dragging = false;
+    int fingerId = 0;
+    glm::vec2 pressPosition{0.0f};
+    glm::vec2 lastPosition{0.0f};
+    Handle<Component> pressHandler;
+    Handle<Component> dragHandler;
+    Handle<GameObject> pressObject;
+};
+
+struct SystemState {
+    std::uint64_t renderId = 0;
+    std::uint64_t inputId = 0;
+    bool resetRegistered = false;
+    UiDrawList list;
+    UiMesh mesh;
+    std::vector<BackHandler> backHandlers;
+    std::vector<Capture> captures;
+    PointerState pointer;
+    int drawCalls = 0;
+};
+
+SystemState& State() {
+    static SystemState state;
+    return state;
+}
+
+// Screen-space bounds of a rectangle, for clipping.
+glm::vec4 ScreenBounds(const RectTransform& rt) {
+    glm::vec2 lo(1e9f), hi(-1e9f);
+    for (const glm::vec3& c : rt.GetWorldCorners()) {
+        lo = glm::min(lo, glm::vec2(c));
+        hi = glm::max(hi, glm::vec2(c));
+    }
+    return {lo, hi - lo};
+}
+
+glm::vec4 Intersect(const glm::vec4& a, const glm::vec4& b) {
+    const glm::vec2 lo = glm::max(glm::vec2(a), glm::vec2(b));
+    const glm::vec2 hi = glm::min(glm::vec2(a) + glm::vec2(a.z, a.w), glm::vec2(b) + glm::vec2(b.z, b.w));
+    return {lo, glm::max(hi - lo, glm::vec2(0.0f))};
+}
+
+bool InClip(const std::optional<glm::vec4>& clip, glm::vec2 p) {
+    return !clip || (p.x >= clip->x && p.y >= clip->y && p.x <= clip->x + clip->z && p.y <= clip->y + clip->w);
+}
+
+// Walks an interface tree in drawing order.
+template <class Visit>
+void Walk(const Transform& t, float alpha, bool blocks, std::optional<glm::vec4> clip, const Visit& visit) {
+    const GameObject& object = t.gameObject();
+    if (!object.activeInHierarchy()) return;
+    // One pass over the components: group, mask and graphics.
+    const CanvasGroup* group = nullptr;
+    const Mask* mask = nullptr;
+    Graphic* graphics[4];
+    int graphicCount = 0;
+    for (std::size_t i = 0; i < object.componentCount(); ++i) {
+        Component* c = object.GetComponentAt(i);
+        if (!c->enabled()) continue;
+        if (auto* g = dynamic_cast<Graphic*>(c)) {
+            if (graphicCount < 4) graphics[graphicCount++] = g;
+        } else if (auto* cg = dynamic_cast<const CanvasGroup*>(c)) {
+            if (group == nullptr) group = cg;
+        } else if (auto* m = dynamic_cast<const Mask*>(c)) {
+            if (mask == nullptr) mask = m;
+        }
+    }
+    if (group) {
+        alpha *= std::clamp(group->alpha, 0.0f, 1.0f);
+        blocks = blocks && group->blocksRaycasts;
+    }
+    std::optional<glm::vec4> childClip = clip;
+    bool drawSelf = true;
+    if (mask) {
+        if (const RectTransform* rt = RectTransform::Of(&object)) {
+            const glm::vec4 bounds = ScreenBounds(*rt);
+            childClip = clip ? Intersect(*clip, bounds) : bounds;
+        }
+        drawSelf = mask->showMaskGraphic;
+    }
+    for (int i = 0; i < graphicCount; ++i) visit(*graphics[i], alpha, blocks, clip, drawSelf);
+    for (const Transform* child : t.children()) Walk(*child, alpha, blocks, childClip, visit);
+}
+
+UiPointerHandler* AsHandler(Component* c) { return dynamic_cast<UiPointerHandler*>(c); }
+
+// The nearest enabled component up from the object that takes the event.
+Component* FindHandler(GameObject* object, bool drag) {
+    for (Transform* t = object ? &object->transform() : nullptr; t != nullptr; t = t->parent()) {
+        GameObject& o = t->gameObject();
+        for (std::size_t i = 0; i < o.componentCount(); ++i) {
+            Component* c = o.GetComponentAt(i);
+            UiPointerHandler* h = AsHandler(c);
+            if (h == nullptr || !c->isActiveAndEnabled()) continue;
+            if (drag ? h->TakesDrag() : h->TakesPointer()) return c;
+        }
+    }
+    return nullptr;
+}
+
+PointerEventData MakeData(PointerState& p, glm::vec2 position) {
+    PointerEventData data;
+    data.pointerId = p.fingerId;
+    data.position = position;
+    data.pressPosition = p.pressPosition;
+    data.delta = position - p.lastPosition;
+    data.dragging = p.dragging;
+    data.pointerPress = p.pressObject.Get();
+    p.lastPosition = position;
+    return data;
+}
+
+template <class F>
+void Send(const Handle<Component>& target, F&& f) {
+    Component* c = target.Get();
+    if (c == nullptr || !c->isActiveAndEnabled()) return;
+    if (UiPointerHandler* h = AsHandler(c)) f(*h);
+}
+
+void Press(PointerState& p, const Touch& touch) {
+    Graphic* hit = UiSystem::Raycast(touch.position);
+    if (hit == nullptr) return;
+    p.pressed = true;
+    p.dragging = false;
+    p.fingerId = touch.fingerId;
+    p.pressPosition = p.lastPosition = touch.position;
+    p.pressObject = &hit->gameObject();
+    p.pressHandler = FindHandler(&hit->gameObject(), false);
+    p.dragHandler = FindHandler(&hit->gameObject(), true);
+    const PointerEventData data = MakeData(p, touch.position);
+    Send(p.pressHandler, [&](UiPointerHandler& h) { h.OnPointerDown(data); });
+}
+
+void Follow(PointerState& p, const Touch& touch) {
+    const bool moved = touch.position != p.lastPosition;
+    const bool starts = !p.dragging && p.dragHandler && glm::length(touch.position - p.pressPosition) >= UiSystem::dragThreshold;
+    if (starts) p.dragging = true;
+    const PointerEventData data = MakeData(p, touch.position);
+    if (starts) Send(p.dragHandler, [&](UiPointerHandler& h) { h.OnBeginDrag(data); });
+    if (p.dragging && moved) Send(p.dragHandler, [&](UiPointerHandler& h) { h.OnDrag(data); });
+}
+
+void Release(PointerState& p, glm::vec2 position) {
+    const PointerEventData data = MakeData(p, position);
+    const bool wasDragging = p.dragging;
+    const Handle<Component> press = p.pressHandler;
+    const Handle<Component> drag = p.dragHandler;
+    p = PointerState{};
+    Send(press, [&](UiPointerHandler& h) { h.OnPointerUp(data); });
+    if (wasDragging) Send(drag, [&](UiPointerHandler& h) { h.OnEndDrag(data); });
+    else Send(press, [&](UiPointerHandler& h) { h.OnPointerClick(data); });
+}
+
+void ProcessPointer() {
+    PointerState& p = State().pointer;
+    const std::vector<Touch>& touches = Input::touches();
+    if (p.pressed) {
+        const auto it = std::find_if(touches.begin(), touches.end(), [&](const Touch& t) { return t.fingerId == p.fingerId; });
+        if (it == touches.end()) {
+            Release(p, p.lastPosition);
+        } else if (it->phase == TouchPhase::Ended || it->phase == TouchPhase::Canceled) {
+            Release(p, it->position);
+            return;
+        } else if (it->phase != TouchPhase::Began) {
+            Follow(p, *it);
+            return;
+        } else {
+            Release(p, p.lastPosition);
+        }
+    }
+    for (const Touch& touch : touches) {
+        if (touch.phase != TouchPhase::Began) continue;
+        Press(p, touch);
+        break;
+    }
+}
+
+void ProcessBackKey() {
+    auto& handlers = State().backHandlers;
+    std::erase_if(handlers, [](const BackHandler& h) { return !h.owner; });
+    if (!Input::GetKeyDown(Key::Back)) return;
+    // A copy: a handler may add or drop handlers.
+    const std::vector<BackHandler> snapshot = handlers;
+    for (auto it = snapshot.rbegin(); it != snapshot.rend(); ++it) {
+        const Component* owner = it->owner.Get();
+        if (owner == nullptr || !owner->isActiveAndEnabled()) continue;
+        if (it->handler()) {
+            Input::UseKey(Key::Back);
+            return;
+        }
+    }
+}
+
+void RenderPass() {
+    SystemState& state = State();
+    const UiDrawList& list = UiSystem::Build();
+    state.drawCalls = UiBatch::Draw(list, Screen::width(), Screen::height());
+    if (state.captures.empty()) return;
+    std::vector<Capture> captures = std::move(state.captures);
+    state.captures.clear();
+    for (Capture& capture : captures) {
+        const bool saved = Renderer::ContextCurrent() && ScreenCapture::CapturePng(capture.path);
+        if (saved) Log::InfoF("UI", "Screen captured to {}", capture.path);
+        if (capture.onDone) capture.onDone(saved);
+    }
+}
+
+}  // namespace
+
+void UiSystem::Install() {
+    SystemState& state = State();
+    Application& app = Application::Instance();
+    if (!state.renderId || !app.HasSystem(state.renderId)) state.renderId = app.AddSystem(FrameStage::Render, RenderPass);
+    if (!state.inputId || !app.HasSystem(state.inputId)) {
+        state.inputId = app.AddSystem(FrameStage::Input, [] { ProcessInput(); });
+    }
+    EventSystem::SetOverlay([](glm::vec2 point) { return Raycast(point) != nullptr; });
+    if (!state.resetRegistered) {
+        state.resetRegistered = true;
+        StaticReset::Register([] { Reset(); });
+    }
+}
+
+void UiSystem::ProcessInput() {
+    ProcessPointer();
+    ProcessBackKey();
+}
+
+void UiSystem::Reset() {
+    SystemState& state = State();
+    state.list.Clear();
+    state.backHandlers.clear();
+    state.captures.clear();
+    state.pointer = PointerState{};
+    state.drawCalls = 0;
+    state.renderId = 0;
+    state.inputId = 0;
+    dragThreshold = 10.0f;
+}
+
+const UiDrawList& UiSystem::Build() {
+    SystemState& state = State();
+    state.list.Clear();
+    for (Canvas* canvas : Canvas::RootCanvases()) {
+        canvas->UpdateLayout();
+        Walk(canvas->transform(), 1.0f, true, std::nullopt,
+             [&state](Graphic& graphic, float alpha, bool, const std::optional<glm::vec4>& clip, bool drawSelf) {
+                 if (!drawSelf || alpha <= 0.0f || graphic.color.a * graphic.tint.a <= 0.0f) return;
+                 const RectTransform* rt = graphic.rectTransform();
+                 if (rt == nullptr) return;
+                 state.mesh.clear();
+                 graphic.Populate(state.mesh);
+                 if (state.mesh.empty()) return;
+                 const GameObject& owner = graphic.gameObject();
+                 for (std::size_t i = 0; i < owner.componentCount(); ++i) {
+                     auto* effect = dynamic_cast<BaseMeshEffect*>(owner.GetComponentAt(i));
+                     if (effect && effect->enabled()) effect->ModifyMesh(state.mesh, rt->rect());
+                 }
+                 const glm::mat4& m = graphic.transform().localToWorldMatrix();
+                 for (UiMeshQuad& q : state.mesh) {
+                     for (UiVertex& v : q.quad) {
+                         v.position = glm::vec2(m * glm::vec4(v.position, 0.0f, 1.0f));
+                         v.color *= graphic.tint;
+                         v.color.a *= alpha;
+                     }
+                     state.list.AddQuad(q.texture, q.quad, &graphic, clip ? &*clip : nullptr);
+                 }
+             });
+    }
+    // Glyphs and pictures added while building reach their textures now.
+    UiAtlas::Instance().Flush();
+    return state.list;
+}
+
+const UiDrawList& UiSystem::drawList() { return State().list; }
+
+int UiSystem::lastDrawCalls() { return State().drawCalls; }
+
+Graphic* UiSystem::Raycast(glm::vec2 point) {
+    Graphic* top = nullptr;
+    for (Canvas* canvas : Canvas::RootCanvases()) {
+        Walk(canvas->transform(), 1.0f, true, std::nullopt,
+             [&](Graphic& graphic, float, bool blocks, const std::optional<glm::vec4>& clip, bool) {
+                 if (!blocks || !graphic.raycastTarget || !InClip(clip, point)) return;
+                 const RectTransform* rt = graphic.rectTransform();
+                 if (rt && rt->ContainsScreenPoint(point)) top = &graphic;  // later is drawn on top
+             });
+    }
+    return top;
+}
+
+void UiSystem::AddBackHandler(const Component& owner, std::function<bool()> handler) {
+    State().backHandlers.push_back({Handle<const Component>(&owner), std::move(handler)});
+}
+
+void UiSystem::RequestCapture(std::string path, std::function<void(bool)> onDone) {
+    State().captures.push_back({std::move(path), std::move(onDone)});
+}
+
+}  // namespace engine

@@ -1,0 +1,164 @@
+#include "UiKit.h"
+#include "platform/render/Texture.h"
+#include "platform/render/UiAtlas.h"
+#include "platform/ui/CanvasGroup.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Text.h"
+
+#include <glm/glm.hpp>
+
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+using engine::RectTransform;
+using engine::UiDrawList;
+using uikit::UiKitTest;
+using UiDrawTest = UiKitTest;
+
+std::shared_ptr<engine::Sprite> Square(int side, glm::vec4 border = glm::vec4(0.0f)) {
+    std::vector<std::uint8_t> pixels(static_cast<std::size_t>(side) * side * 4, 255);
+    return engine::Sprite::FromPixels("square", side, side, pixels, border);
+}
+
+TEST_F(UiDrawTest, GroupAlphaMultipliesDownTheTreeAndHiddenPartsDrawNothing) {
+    RectTransform* panel = Rect("Panel", {400, 400});
+    panel->gameObject().AddComponent<engine::CanvasGroup>()->alpha = 0.5f;
+    RectTransform* inner = Rect("Inner", {100, 100}, {}, panel);
+    inner->gameObject().AddComponent<engine::CanvasGroup>()->alpha = 0.5f;
+    auto* image = inner->gameObject().AddComponent<engine::Image>();
+    image->color = {1, 0, 0, 0.8f};
+    RectTransform* off = Rect("Off", {100, 100}, {}, panel);
+    auto* offImage = off->gameObject().AddComponent<engine::Image>();
+    off->gameObject().SetActive(false);
+    RectTransform* clear = Rect("Clear", {100, 100}, {}, panel);
+    auto* clearImage = clear->gameObject().AddComponent<engine::Image>();
+    clearImage->color.a = 0.0f;
+
+    const UiDrawList& list = engine::UiSystem::Build();
+    ASSERT_EQ(list.QuadsOf(image).size(), 1u);
+    for (const engine::UiVertex& v : list.quad(list.QuadsOf(image)[0])) EXPECT_NEAR(v.color.a, 0.2f, 1e-5f);
+    EXPECT_TRUE(list.QuadsOf(offImage).empty());
+    EXPECT_TRUE(list.QuadsOf(clearImage).empty());
+    EXPECT_EQ(list.BoundsOf(image), glm::vec4(490, 910, 100, 100));
+}
+
+TEST_F(UiDrawTest, SlicedImageKeepsItsBordersAndStretchesTheMiddle) {
+    RectTransform* rt = Rect("Panel", {300, 200});
+    auto* image = rt->gameObject().AddComponent<engine::Image>();
+    image->sprite = Square(64, {16, 16, 16, 16});
+    image->type = engine::Image::Type::Sliced;
+    const UiDrawList& list = engine::UiSystem::Build();
+    const std::vector<int> quads = list.QuadsOf(image);
+    ASSERT_EQ(quads.size(), 9u);
+    // The bottom-left corner stays 16 x 16 whatever the size.
+    const UiDrawList::Quad& corner = list.quad(quads[0]);
+    EXPECT_EQ(corner[2].position - corner[0].position, glm::vec2(16, 16));
+    EXPECT_EQ(list.BoundsOf(image), glm::vec4(390, 860, 300, 200));
+}
+
+TEST_F(UiDrawTest, FilledImageCoversItsFillAmount) {
+    struct Case {
+        engine::Image::FillMethod method;
+        int origin;
+        float amount;
+        glm::vec4 bounds;
+    };
+    const Case cases[] = {
+        {engine::Image::FillMethod::Horizontal, 0, 0.25f, {440, 910, 50, 100}},
+        {engine::Image::FillMethod::Horizontal, 1, 0.25f, {590, 910, 50, 100}},
+        {engine::Image::FillMethod::Vertical, 0, 0.5f, {440, 910, 200, 50}},
+    };
+    for (const Case& c : cases) {
+        RectTransform* rt = Rect("Bar", {200, 100});
+        auto* image = rt->gameObject().AddComponent<engine::Image>();
+        image->type = engine::Image::Type::Filled;
+        image->fillMethod = c.method;
+        image->fillOrigin = c.origin;
+        image->fillAmount = c.amount;
+        const glm::vec4 bounds = engine::UiSystem::Build().BoundsOf(image);
+        for (int i = 0; i < 4; ++i) EXPECT_NEAR(bounds[i], c.bounds[i], 1e-3f) << i;
+        engine::Object::DestroyImmediate(&rt->gameObject());
+    }
+}
+
+TEST_F(UiDrawTest, RadialFillSweepsFromTheBottom) {
+    RectTransform* rt = Rect("Ring", {200, 200});
+    auto* image = rt->gameObject().AddComponent<engine::Image>();
+    image->type = engine::Image::Type::Filled;
+    image->fillMethod = engine::Image::FillMethod::Radial360;
+    image->fillAmount = 0.25f;
+    // Clockwise from the bottom a quarter covers the lower-left quarter.
+    const glm::vec4 bounds = engine::UiSystem::Build().BoundsOf(image);
+    EXPECT_NEAR(bounds.x, 440.0f, 1e-2f);
+    EXPECT_NEAR(bounds.y, 860.0f, 1e-2f);
+    EXPECT_NEAR(bounds.z, 100.0f, 1e-2f);
+    EXPECT_NEAR(bounds.w, 100.0f, 1e-2f);
+    image->fillAmount = 0.0f;
+    EXPECT_TRUE(engine::UiSystem::Build().QuadsOf(image).empty());
+}
+
+TEST_F(UiDrawTest, TextAndPlainImagesShareOneBatchOfTheAtlas) {
+    for (int i = 0; i < 20; ++i) {
+        RectTransform* row = Rect("Row", {500, 60}, {0.0f, i * 70.0f - 700.0f});
+        row->gameObject().AddComponent<engine::Image>()->color = {0.1f, 0.1f, 0.2f, 1.0f};
+        RectTransform* label = Rect("Label", {480, 50}, {}, row);
+        label->gameObject().AddComponent<engine::Text>()->text = "Row " + std::to_string(i);
+    }
+    const UiDrawList& list = engine::UiSystem::Build();
+    EXPECT_GT(list.quadCount(), 40);
+    EXPECT_EQ(list.batches().size(), 1u);
+    EXPECT_EQ(list.batches()[0].texture, engine::UiAtlas::Instance().page(0));
+}
+
+TEST_F(UiDrawTest, MaskClipsItsChildrenInDrawingAndPresses) {
+    RectTransform* view = Rect("View", {200, 200});
+    view->gameObject().AddComponent<engine::Mask>()->showMaskGraphic = false;
+    view->gameObject().AddComponent<engine::Image>();
+    RectTransform* content = Rect("Content", {200, 600}, {}, view);
+    auto* image = content->gameObject().AddComponent<engine::Image>();
+    const UiDrawList& list = engine::UiSystem::Build();
+    ASSERT_EQ(list.batches().size(), 1u);
+    EXPECT_TRUE(list.batches()[0].clipped);
+    EXPECT_EQ(list.batches()[0].clip, glm::vec4(440, 860, 200, 200));
+    EXPECT_EQ(engine::UiSystem::Raycast({540, 960}), image);
+    // Inside the content but outside the view.
+    EXPECT_EQ(engine::UiSystem::Raycast({540, 1200}), nullptr);
+}
+
+TEST_F(UiDrawTest, GradientEffectRecoloursTheVertices) {
+    RectTransform* rt = Rect("Sky", {100, 100});
+    auto* image = rt->gameObject().AddComponent<engine::Image>();
+    auto* gradient = rt->gameObject().AddComponent<engine::Gradient>();
+    gradient->bottom = {1, 0, 0, 1};
+    gradient->top = {0, 0, 1, 1};
+    const UiDrawList& list = engine::UiSystem::Build();
+    const UiDrawList::Quad& q = list.quad(list.QuadsOf(image)[0]);
+    EXPECT_EQ(q[0].color, glm::vec4(1, 0, 0, 1));
+    EXPECT_EQ(q[1].color, glm::vec4(0, 0, 1, 1));
+}
+
+TEST_F(UiDrawTest, PngSpriteLoadsIntoTheAtlasAndBadFilesGiveNothing) {
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "ui_draw_test";
+    std::filesystem::create_directories(dir);
+    engine::Texture picture(8, 4);
+    picture.SetPixel(0, 3, {1, 0, 0, 1});  // top-left pixel, rows bottom first
+    const std::vector<std::uint8_t> png = picture.EncodeToPng();
+    std::ofstream((dir / "red.png").string(), std::ios::binary).write(reinterpret_cast<const char*>(png.data()),
+                                                                        static_cast<std::streamsize>(png.size()));
+    std::ofstream((dir / "bad.png").string()) << "not a picture";
+    auto sprite = engine::Sprite::Load((dir / "red.png").string());
+    ASSERT_NE(sprite, nullptr);
+    EXPECT_EQ(sprite->size, glm::vec2(8, 4));
+    EXPECT_EQ(sprite->texture, engine::UiAtlas::Instance().page(engine::UiAtlas::Instance().pageCount() - 1));
+    engine::UiAtlas::Instance().Flush();
+    // The top-left texel keeps its colour in the atlas.
+    const int x = static_cast<int>(sprite->uv.x * engine::UiAtlas::pageSide);
+    const int y = static_cast<int>(sprite->uv.w * engine::UiAtlas::pageSide) - 1;
+    EXPECT_EQ(sprite->texture->GetPixel(x, y), glm::vec4(1, 0, 0, 1));
+    EXPECT_EQ(engine::Sprite::Load((dir / "bad.png").string()), nullptr);
+    std::filesystem::remove_all(dir);
+}
+
+}  // namespace

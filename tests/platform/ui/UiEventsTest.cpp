@@ -1,0 +1,185 @@
+#include "UiKit.h"
+#include "platform/input/EventSystem.h"
+#include "platform/input/PointerTarget.h"
+#include "platform/ui/CanvasGroup.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/InputField.h"
+#include "platform/ui/ScrollRect.h"
+#include "platform/ui/Selectable.h"
+#include "platform/ui/Toggle.h"
+
+namespace {
+
+using engine::RectTransform;
+using uikit::UiKitTest;
+using UiEventsTest = UiKitTest;
+
+engine::Button* AddButton(RectTransform& rt, int& clicks) {
+    rt.gameObject().AddComponent<engine::Image>();
+    auto* button = rt.gameObject().AddComponent<engine::Button>();
+    button->onClick.AddForever([&clicks] { ++clicks; });
+    return button;
+}
+
+TEST_F(UiEventsTest, TopmostTargetWinsAndGroupsCanLetPressesThrough) {
+    RectTransform* back = Rect("Back", {600, 600});
+    auto* backImage = back->gameObject().AddComponent<engine::Image>();
+    RectTransform* front = Rect("Front", {200, 200});
+    auto* frontImage = front->gameObject().AddComponent<engine::Image>();
+    EXPECT_EQ(engine::UiSystem::Raycast({540, 960}), frontImage);
+    EXPECT_EQ(engine::UiSystem::Raycast({540, 1200}), backImage);
+    front->gameObject().AddComponent<engine::CanvasGroup>()->blocksRaycasts = false;
+    EXPECT_EQ(engine::UiSystem::Raycast({540, 960}), backImage);
+    backImage->raycastTarget = false;
+    EXPECT_EQ(engine::UiSystem::Raycast({540, 960}), nullptr);
+}
+
+TEST_F(UiEventsTest, ClickReachesTheButtonAboveItsLabelButNotAfterADrag) {
+    int clicks = 0;
+    RectTransform* rt = Rect("Button", {300, 120});
+    engine::Button* button = AddButton(*rt, clicks);
+    // The label draws over the button but takes no presses itself.
+    RectTransform* label = Rect("Label", {300, 120}, {}, rt);
+    label->gameObject().AddComponent<engine::Image>()->raycastTarget = true;
+    Gesture({{540, 960}, {540, 960}});
+    EXPECT_EQ(clicks, 1);
+    // A move past the threshold becomes a drag only for something that drags.
+    Gesture({{540, 960}, {560, 960}, {560, 960}});
+    EXPECT_EQ(clicks, 2);
+    button->interactable = false;
+    Gesture({{540, 960}, {540, 960}});
+    EXPECT_EQ(clicks, 2);
+}
+
+TEST_F(UiEventsTest, GroupThatIsNotInteractableStopsItsButtons) {
+    int clicks = 0;
+    RectTransform* panel = Rect("Panel", {600, 600});
+    auto* group = panel->gameObject().AddComponent<engine::CanvasGroup>();
+    AddButton(*Rect("Button", {200, 100}, {}, panel), clicks);
+    group->interactable = false;
+    Gesture({{540, 960}, {540, 960}});
+    EXPECT_EQ(clicks, 0);
+}
+
+TEST_F(UiEventsTest, ScrollAreaDragsItsContentAndCancelsTheClickBelow) {
+    RectTransform* view = Rect("View", {400, 400});
+    view->gameObject().AddComponent<engine::Image>();
+    auto* scroll = view->gameObject().AddComponent<engine::ScrollRect>();
+    scroll->horizontal = false;
+    scroll->inertia = false;
+    RectTransform* content = Rect("Content", {400, 1200}, {}, view);
+    content->anchorMin = content->anchorMax = content->pivot = glm::vec2(0.5f, 1.0f);
+    content->SetAnchoredPosition({0, 0});
+    scroll->content = content;
+    int clicks = 0;
+    AddButton(*Rect("Row", {400, 100}, {0, -50}, content), clicks);
+    canvas->UpdateLayout();
+    Gesture({{540, 1100}, {540, 1120}, {540, 1200}, {540, 1300}, {540, 1300}});
+    EXPECT_EQ(clicks, 0);
+    // The content followed the finger from the drag's start.
+    EXPECT_NEAR(content->anchoredPosition().y, 180.0f, 1e-3f);
+    EXPECT_NEAR(scroll->normalizedPosition().y, 1.0f - 180.0f / 800.0f, 1e-3f);
+}
+
+TEST_F(UiEventsTest, ScrollAreaSpringsBackFromBeyondItsEdge) {
+    RectTransform* view = Rect("View", {400, 400});
+    auto* scroll = view->gameObject().AddComponent<engine::ScrollRect>();
+    scroll->horizontal = false;
+    RectTransform* content = Rect("Content", {400, 1200}, {}, view);
+    content->anchorMin = content->anchorMax = content->pivot = glm::vec2(0.5f, 1.0f);
+    content->SetAnchoredPosition({0, -150});  // pulled down past the top
+    scroll->content = content;
+    canvas->UpdateLayout();
+    for (int i = 0; i < 120; ++i) scroll->Step(1.0f / 60.0f);
+    EXPECT_NEAR(content->anchoredPosition().y, 0.0f, 1.0f);
+    // Inertia carries a fling on and slows it down.
+    content->SetAnchoredPosition({0, 100});
+    scroll->velocity = {0.0f, 600.0f};
+    scroll->Step(1.0f / 60.0f);
+    EXPECT_GT(content->anchoredPosition().y, 105.0f);
+    EXPECT_LT(scroll->velocity.y, 600.0f);
+}
+
+TEST_F(UiEventsTest, SliderFollowsThePointerAndToggleFlipsOnClick) {
+    RectTransform* track = Rect("Track", {400, 40});
+    track->gameObject().AddComponent<engine::Image>();
+    auto* slider = track->gameObject().AddComponent<engine::Slider>();
+    slider->maxValue = 10.0f;
+    slider->wholeNumbers = true;
+    RectTransform* fill = Rect("Fill", {0, 0}, {}, track);
+    slider->fillRect = fill;
+    std::vector<float> heard;
+    slider->onValueChanged.AddForever([&heard](float v) { heard.push_back(v); });
+    Gesture({{340, 960}, {540, 960}, {740, 960}, {740, 960}});
+    EXPECT_EQ(heard, (std::vector<float>{5.0f, 10.0f}));
+    EXPECT_EQ(slider->value(), 10.0f);
+    EXPECT_EQ(fill->anchorMax.x, 1.0f);
+    slider->SetValue(2.5f);
+    EXPECT_EQ(slider->value(), 3.0f);
+
+    RectTransform* box = Rect("Box", {80, 80}, {0, 300});
+    box->gameObject().AddComponent<engine::Image>();
+    auto* toggle = box->gameObject().AddComponent<engine::Toggle>();
+    std::vector<bool> states;
+    toggle->onValueChanged.AddForever([&states](bool on) { states.push_back(on); });
+    Gesture({{540, 1260}, {540, 1260}});
+    Gesture({{540, 1260}, {540, 1260}});
+    EXPECT_EQ(states, (std::vector<bool>{true, false}));
+}
+
+class GameTarget : public engine::PointerTarget {
+public:
+    int presses = 0;
+    void OnPointerDown(const engine::PointerEventData&) override { ++presses; }
+};
+
+TEST_F(UiEventsTest, InterfaceTakesPressesAndTheBackKeyBeforeTheGame) {
+    engine::GameObject* game = engine::GameObject::Create("Game");
+    game->AddComponent<engine::EventSystem>();
+    auto* target = game->AddComponent<GameTarget>();
+    Rect("Panel", {300, 300})->gameObject().AddComponent<engine::Image>();
+    // On the panel: the game hears nothing; beside it: the game does.
+    Touch(engine::TouchPhase::Began, {540, 960});
+    engine::EventSystem::Current()->Process(engine::Input::touches());
+    Touch(engine::TouchPhase::Ended, {540, 960});
+    engine::EventSystem::Current()->Process(engine::Input::touches());
+    EXPECT_EQ(target->presses, 0);
+    Touch(engine::TouchPhase::Began, {100, 100});
+    engine::EventSystem::Current()->Process(engine::Input::touches());
+    EXPECT_EQ(target->presses, 1);
+
+    int taken = 0;
+    bool take = true;
+    engine::UiSystem::AddBackHandler(*canvas, [&] {
+        ++taken;
+        return take;
+    });
+    engine::InputFrame frame;
+    frame.keysDown.push_back(engine::Key::Back);
+    engine::Input::SetFrame(frame);
+    engine::UiSystem::ProcessInput();
+    EXPECT_EQ(taken, 1);
+    EXPECT_FALSE(engine::Input::GetKeyDown(engine::Key::Back));
+    take = false;
+    engine::Input::SetFrame(frame);
+    engine::UiSystem::ProcessInput();
+    EXPECT_TRUE(engine::Input::GetKeyDown(engine::Key::Back));
+}
+
+TEST_F(UiEventsTest, InputFieldTakesKeysWhileFocusedUpToItsLimit) {
+    RectTransform* rt = Rect("Field", {400, 80});
+    rt->gameObject().AddComponent<engine::Image>();
+    auto* field = rt->gameObject().AddComponent<engine::InputField>();
+    field->characterLimit = 4;
+    std::string ended;
+    field->onEndEdit.AddForever([&ended](const std::string& text) { ended = text; });
+    Gesture({{540, 960}, {540, 960}});
+    ASSERT_TRUE(field->isFocused());
+    field->AppendText("ab");
+    field->AppendText("cdef");
+    EXPECT_EQ(field->text(), "abcd");
+    field->DeactivateInputField();
+    EXPECT_EQ(ended, "abcd");
+}
+
+}  // namespace

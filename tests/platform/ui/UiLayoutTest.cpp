@@ -1,0 +1,146 @@
+#include "UiKit.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Layout.h"
+#include "platform/ui/Text.h"
+
+#include <glm/glm.hpp>
+
+namespace {
+
+using engine::RectTransform;
+using uikit::UiKitTest;
+using UiLayoutTest = UiKitTest;
+
+glm::vec2 ScreenCenter(const RectTransform& rt) {
+    const auto corners = rt.GetWorldCorners();
+    return glm::vec2(corners[0] + corners[2]) * 0.5f;
+}
+
+TEST_F(UiLayoutTest, AnchorsPivotAndSizeDeltaPlaceTheRectangle) {
+    struct Case {
+        glm::vec2 anchorMin, anchorMax, pivot, size, at;
+        glm::vec2 center, extent;
+    };
+    const Case cases[] = {
+        // Centred on the screen.
+        {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {400, 200}, {0, 0}, {540, 960}, {400, 200}},
+        // Top-left corner, pivot at its own top left.
+        {{0, 1}, {0, 1}, {0, 1}, {300, 100}, {20, -30}, {170, 1840}, {300, 100}},
+        // Stretched across with a margin of 40 on each side.
+        {{0, 0}, {1, 0}, {0.5f, 0}, {-80, 120}, {0, 10}, {540, 70}, {1000, 120}},
+        // Whole parent.
+        {{0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0}, {540, 960}, {1080, 1920}},
+    };
+    for (const Case& c : cases) {
+        RectTransform* rt = RectTransform::Create("Element", root);
+        rt->anchorMin = c.anchorMin;
+        rt->anchorMax = c.anchorMax;
+        rt->pivot = c.pivot;
+        rt->sizeDelta = c.size;
+        rt->SetAnchoredPosition(c.at);
+        canvas->UpdateLayout();
+        EXPECT_NEAR(ScreenCenter(*rt).x, c.center.x, 1e-3f);
+        EXPECT_NEAR(ScreenCenter(*rt).y, c.center.y, 1e-3f);
+        EXPECT_EQ(rt->size(), c.extent);
+    }
+}
+
+TEST_F(UiLayoutTest, CanvasScalesTheReferenceToTheScreen) {
+    struct Case {
+        int width, height;
+        float match, scale;
+    };
+    const Case cases[] = {
+        {1080, 1920, 0.5f, 1.0f}, {540, 960, 0.5f, 0.5f}, {540, 960, 0.0f, 0.5f},
+        // A landscape window: by height the whole portrait height fits.
+        {1280, 720, 1.0f, 0.375f}, {1280, 720, 0.0f, 1280.0f / 1080.0f},
+    };
+    for (const Case& c : cases) {
+        engine::Screen::SetSize(c.width, c.height);
+        canvas->matchWidthOrHeight = c.match;
+        EXPECT_NEAR(canvas->scaleFactor(), c.scale, 1e-4f);
+        canvas->UpdateLayout();
+        EXPECT_NEAR(root->size().x * c.scale, static_cast<float>(c.width), 1e-2f);
+    }
+}
+
+TEST_F(UiLayoutTest, ScaledAndRotatedRectanglesHitWhereTheyAreDrawn) {
+    RectTransform* rt = Rect("Turned", {200, 100});
+    rt->transform().SetLocalScale(glm::vec3(2.0f));
+    rt->transform().SetLocalEulerAngles({0.0f, 0.0f, 90.0f});
+    canvas->UpdateLayout();
+    // Turned a quarter: 200 tall, 400 wide becomes 200 wide, 400 tall.
+    EXPECT_TRUE(rt->ContainsScreenPoint({540, 960 + 190}));
+    EXPECT_FALSE(rt->ContainsScreenPoint({540 + 190, 960}));
+}
+
+TEST_F(UiLayoutTest, VerticalGroupStacksChildrenWithPaddingAndSpacing) {
+    RectTransform* list = Rect("List", {600, 1000});
+    auto* group = list->gameObject().AddComponent<engine::VerticalLayoutGroup>();
+    group->padding = {10, 10, 20, 0};
+    group->spacing = 5;
+    group->childForceExpandHeight = false;
+    std::vector<RectTransform*> rows;
+    for (float h : {100.0f, 50.0f, 70.0f}) {
+        RectTransform* row = Rect("Row", {10, 10}, {}, list);
+        row->gameObject().AddComponent<engine::LayoutElement>()->preferredHeight = h;
+        rows.push_back(row);
+    }
+    canvas->UpdateLayout();
+    const float top = 960 + 500;
+    const float expectTops[] = {top - 20, top - 125, top - 180};
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const auto corners = rows[i]->GetWorldCorners();
+        EXPECT_NEAR(corners[1].y, expectTops[i], 1e-3f) << i;
+        EXPECT_NEAR(rows[i]->size().x, 580.0f, 1e-3f);
+    }
+    EXPECT_NEAR(group->Preferred(engine::Axis::Vertical), 20 + 100 + 5 + 50 + 5 + 70, 1e-3f);
+}
+
+TEST_F(UiLayoutTest, HorizontalGroupSharesSpareWidthByFlexibility) {
+    RectTransform* bar = Rect("Bar", {1000, 100});
+    auto* group = bar->gameObject().AddComponent<engine::HorizontalLayoutGroup>();
+    group->childForceExpandWidth = false;
+    RectTransform* fixed = Rect("Fixed", {1, 1}, {}, bar);
+    fixed->gameObject().AddComponent<engine::LayoutElement>()->preferredWidth = 200;
+    RectTransform* grow = Rect("Grow", {1, 1}, {}, bar);
+    auto* element = grow->gameObject().AddComponent<engine::LayoutElement>();
+    element->preferredWidth = 100;
+    element->flexibleWidth = 1;
+    canvas->UpdateLayout();
+    EXPECT_NEAR(fixed->size().x, 200.0f, 1e-3f);
+    EXPECT_NEAR(grow->size().x, 800.0f, 1e-3f);
+    EXPECT_NEAR(grow->size().y, 100.0f, 1e-3f);
+}
+
+TEST_F(UiLayoutTest, FitterFollowsGroupAndIgnoresLaidOutSkips) {
+    RectTransform* box = Rect("Box", {500, 10});
+    auto* group = box->gameObject().AddComponent<engine::VerticalLayoutGroup>();
+    group->padding = {0, 0, 30, 30};
+    auto* fitter = box->gameObject().AddComponent<engine::ContentSizeFitter>();
+    fitter->verticalFit = engine::ContentSizeFitter::FitMode::PreferredSize;
+    for (int i = 0; i < 2; ++i) Rect("Row", {1, 1}, {}, box)->gameObject().AddComponent<engine::LayoutElement>()->preferredHeight = 40;
+    RectTransform* ignored = Rect("Badge", {1, 1}, {}, box);
+    ignored->gameObject().AddComponent<engine::LayoutElement>()->ignoreLayout = true;
+    RectTransform* hidden = Rect("Hidden", {1, 1}, {}, box);
+    hidden->gameObject().AddComponent<engine::LayoutElement>()->preferredHeight = 500;
+    hidden->gameObject().SetActive(false);
+    engine::LayoutRebuilder::ForceRebuildLayoutImmediate(*box);
+    EXPECT_NEAR(box->size().y, 140.0f, 1e-3f);
+}
+
+TEST_F(UiLayoutTest, FitterSizesToWrappedText) {
+    RectTransform* rt = Rect("Label", {300, 10});
+    auto* text = rt->gameObject().AddComponent<engine::Text>();
+    text->fontSize = 40;
+    text->text = "one two three four five six seven";
+    auto* fitter = rt->gameObject().AddComponent<engine::ContentSizeFitter>();
+    fitter->verticalFit = engine::ContentSizeFitter::FitMode::PreferredSize;
+    engine::LayoutRebuilder::ForceRebuildLayoutImmediate(*rt);
+    const engine::Text::Layout layout = text->LayoutFor(300.0f);
+    EXPECT_GE(layout.lines, 3);
+    EXPECT_NEAR(rt->size().y, std::ceil(layout.size.y), 1.0f);
+    EXPECT_LE(layout.size.x, 300.0f);
+}
+
+}  // namespace

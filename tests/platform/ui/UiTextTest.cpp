@@ -1,0 +1,83 @@
+#include "UiKit.h"
+#include "platform/render/Font.h"
+#include "platform/ui/Text.h"
+
+#include <glm/glm.hpp>
+
+namespace {
+
+using engine::RectTransform;
+using uikit::UiKitTest;
+using UiTextTest = UiKitTest;
+
+engine::Text* Label(RectTransform& rt, const std::string& text, int size = 40) {
+    auto* label = rt.gameObject().AddComponent<engine::Text>();
+    label->text = text;
+    label->fontSize = size;
+    return label;
+}
+
+TEST_F(UiTextTest, FontChainFindsLatinCjkAndIconFaces) {
+    engine::Font& font = engine::Font::Default();
+    EXPECT_GE(font.faceCount(), 3);
+    for (char32_t c : {U'A', U'é', U'Ж', U'ệ', U'日', U'한', U'中', U'\uE88E'}) EXPECT_TRUE(font.HasGlyph(c)) << static_cast<unsigned>(c);
+    // A private character no face holds is left out, counted, never drawn.
+    RectTransform* rt = Rect("Label", {600, 100});
+    engine::Text* label = Label(*rt, "a\U000F0001b");
+    EXPECT_EQ(label->missingGlyphs(), 1);
+    EXPECT_EQ(engine::UiSystem::Build().QuadsOf(label).size(), 2u);
+}
+
+TEST_F(UiTextTest, RichColourTagsColourTheirCharactersOnly) {
+    RectTransform* rt = Rect("Label", {800, 100});
+    engine::Text* label = Label(*rt, "ab<color=#FF0000FF>cd</color>e");
+    label->color = {1, 1, 1, 0.5f};
+    EXPECT_EQ(label->plainText(), "abcde");
+    const engine::UiDrawList& list = engine::UiSystem::Build();
+    const std::vector<int> quads = list.QuadsOf(label);
+    ASSERT_EQ(quads.size(), 5u);
+    EXPECT_EQ(list.quad(quads[0])[0].color, glm::vec4(1, 1, 1, 0.5f));
+    EXPECT_EQ(list.quad(quads[2])[0].color, glm::vec4(1, 0, 0, 0.5f));
+    EXPECT_EQ(list.quad(quads[4])[0].color, glm::vec4(1, 1, 1, 0.5f));
+    // A tag that is not a colour stays as text.
+    label->text = "<b>x";
+    EXPECT_EQ(label->plainText(), "<b>x");
+}
+
+TEST_F(UiTextTest, LinesBreakAtBlanksAtNewLinesAndAnywhereInCjk) {
+    RectTransform* rt = Rect("Label", {260, 100});
+    engine::Text* label = Label(*rt, "alpha beta gamma delta");
+    EXPECT_GE(label->LayoutFor(260.0f).lines, 2);
+    EXPECT_EQ(label->LayoutFor(-1.0f).lines, 1);
+    label->text = "one\ntwo";
+    EXPECT_EQ(label->LayoutFor(-1.0f).lines, 2);
+    label->text = "日本語のテキストは空白なしで折り返す";
+    const engine::Text::Layout cjk = label->LayoutFor(260.0f);
+    EXPECT_GE(cjk.lines, 3);
+    EXPECT_LE(cjk.size.x, 261.0f);
+}
+
+TEST_F(UiTextTest, AlignmentPlacesTheLineInsideTheRectangle) {
+    RectTransform* rt = Rect("Label", {800, 200});
+    engine::Text* label = Label(*rt, "Hi");
+    struct Case {
+        engine::TextAnchor anchor;
+        float left, right;  // expected screen x range of the glyphs, within a margin
+    };
+    const float lo = 540 - 400;
+    const float hi = 540 + 400;
+    const Case cases[] = {{engine::TextAnchor::UpperLeft, lo, lo + 120},
+                          {engine::TextAnchor::MiddleCenter, 540 - 60, 540 + 60},
+                          {engine::TextAnchor::LowerRight, hi - 120, hi}};
+    for (const Case& c : cases) {
+        label->alignment = c.anchor;
+        const glm::vec4 b = engine::UiSystem::Build().BoundsOf(label);
+        EXPECT_GE(b.x, c.left - 1.0f);
+        EXPECT_LE(b.x + b.z, c.right + 1.0f);
+    }
+    label->alignment = engine::TextAnchor::UpperLeft;
+    const glm::vec4 top = engine::UiSystem::Build().BoundsOf(label);
+    EXPECT_GT(top.y + top.w, 960 + 100 - 60);
+}
+
+}  // namespace
