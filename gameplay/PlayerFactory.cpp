@@ -2,6 +2,7 @@
 
 #include "gameplay/PlayerController.h"
 #include "gameplay/PlayerMoveController.h"
+#include "gameplay/RoadLook.h"
 #include "level/LevelMaths.h"
 #include "platform/physics/CharacterController.h"
 #include "platform/physics/LayerMask.h"
@@ -41,6 +42,7 @@ engine::GameObject* PlayerFactory::Create(engine::GameObject* parent) {
     body->SetLayer(engine::LayerMask::NameToLayer(BallLayer));
     engine::GameObject* render = Child("Render", *body);
     engine::GameObject* visual = Child("subRender", *render);
+    RoadLook::DressBall(*visual);
     engine::GameObject* groupFx = Child("GroupFx", *body);
     engine::GameObject* trailFx = Child("JumpTrailFx", *body);
     engine::GameObject* landFx = Child("JumpEndFx", *body);

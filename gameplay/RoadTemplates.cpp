@@ -5,6 +5,7 @@
 #include "gameplay/NoteComponent.h"
 #include "gameplay/PoolManager.h"
 #include "gameplay/RoadFxComponent.h"
+#include "gameplay/RoadLook.h"
 #include "gameplay/RoadPiece.h"
 #include "gameplay/RoadSegment.h"
 #include "gameplay/RoadTile.h"
@@ -114,6 +115,7 @@ void RoadTemplates::Build(PoolManager& pools, engine::GameObject& holder) {
     }
     pools.tileIcons[0] = Template("JumpFace", holder);
     pools.tileIcons[1] = Template("ForwardFace", holder);
+    RoadLook::Dress(pools);
 }
 
 engine::GameObject* RoadTemplates::CreateEndFlat(engine::Transform* parent) {
@@ -132,5 +134,6 @@ engine::GameObject* RoadTemplates::CreateEndFlat(engine::Transform* parent) {
     engine::GameObject::Create(NoteComponent::RenderName, &own->transform());
     engine::GameObject::Create(EndFlat::EndFxName, &flat->transform())->SetActive(false);
     flat->AddComponent<EndFlat>();
+    RoadLook::DressEndFlat(*flat);
     return flat;
 }

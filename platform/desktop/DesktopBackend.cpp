@@ -107,6 +107,7 @@ double DesktopBackend::NextFrameDelta() {
     const std::uint64_t now = SDL_GetPerformanceCounter();
     const double delta = SecondsBetween(frameStart, now);
     frameStart = now;
+    if (options.fixedFrameDelta > 0.0) return options.fixedFrameDelta;
     return std::clamp(delta, 0.0, maxFrameDelta);
 }
 
@@ -225,6 +226,7 @@ void DesktopBackend::ClearFrame() {
 
 void DesktopBackend::EndFrame() {
     SDL_GL_SwapWindow(window);
+    if (options.fixedFrameDelta > 0.0) return;
     const double remaining = FramePeriod() - SecondsBetween(frameStart, SDL_GetPerformanceCounter());
     if (remaining > 0.0) std::this_thread::sleep_for(std::chrono::duration<double>(remaining));
 }

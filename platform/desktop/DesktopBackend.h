@@ -24,6 +24,9 @@ struct DesktopOptions {
     int height = 960;
     std::string title = "Velora";
     bool resizable = true;
+    // Above 0: every frame advances the game by exactly this many seconds and
+    // frames are not paced, so that a windowed run repeats (pictures, benchmarks).
+    double fixedFrameDelta = 0.0;
 };
 
 class DesktopBackend : public Backend {
