@@ -195,7 +195,9 @@ void RoadLook::Dress(PoolManager& pools) {
 void RoadLook::DressEndFlat(engine::GameObject& flat) {
     Kit& kit = Shared();
     Part(flat.transform(), kit.slab, kit.endFloor, {0.0f, -0.3f, 0.0f}, {5.4f, 0.6f, 2.2f});
-    Part(flat.transform(), kit.cube, kit.gold, {0.0f, 1.2f, 1.2f}, {5.4f, 2.4f, 0.3f});
+    // A gate the ball runs through onto the bonus road.
+    for (float x : {-2.55f, 2.55f}) Part(flat.transform(), kit.cube, kit.gold, {x, 1.5f, 0.8f}, {0.3f, 3.0f, 0.3f});
+    Part(flat.transform(), kit.cube, kit.gold, {0.0f, 3.1f, 0.8f}, {5.4f, 0.3f, 0.35f});
 }
 
 void RoadLook::DressBall(engine::GameObject& visual) {

@@ -55,6 +55,8 @@ public:
     // Longest frame the game is told about: a stall (window drag, debugger)
     // must not fast-forward the game.
     static constexpr double maxFrameDelta = 0.25;
+    // Longest a fixed-clock frame waits for workers, seconds.
+    static constexpr double maxWorkerWait = 20.0;
 
 private:
     bool Fail(const std::string& what, bool withSdlError = true);
@@ -69,6 +71,7 @@ private:
     glm::vec2 WindowToScreen(int x, int y) const;
     int FingerSlot(std::int64_t sdlFinger, bool create);
     void SetPaused(bool paused);
+    void WaitForWorkers();
 
     DesktopOptions options;
     SDL_Window* window = nullptr;

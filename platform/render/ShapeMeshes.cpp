@@ -42,8 +42,8 @@ struct Builder {
         }
         for (std::uint32_t i = 1; i + 1 < points.size(); ++i) {
             // Clockwise from outside: the mesh's front-face rule.
-            if (flip) indices.insert(indices.end(), {base, base + i, base + i + 1});
-            else indices.insert(indices.end(), {base, base + i + 1, base + i});
+            if (flip) indices.insert(indices.end(), {base, base + i + 1, base + i});
+            else indices.insert(indices.end(), {base, base + i, base + i + 1});
         }
     }
 
