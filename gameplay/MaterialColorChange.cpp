@@ -32,5 +32,6 @@ void MaterialColorChange::OnColorChanged(int index, float fadeDuration) {
                                  if (auto tinted = weak.lock()) tinted->SetColor(property, glm::mix(start, target, t));
                              },
                              1.0f, fadeDuration)
+        .SetEase(engine::Ease::Linear)
         .SetId(propertyID + "@" + std::to_string(reinterpret_cast<std::uintptr_t>(material.get())));
 }

@@ -13,6 +13,7 @@
 #include "level/TileType.h"
 #include "platform/physics/BoxCollider.h"
 #include "gameplay/TileMoveForward.h"
+#include "gameplay/TileMovement.h"
 #include "platform/physics/LayerMask.h"
 
 #include <string>
@@ -71,6 +72,11 @@ engine::GameObject* RoadTemplates::TileTemplate(int type, engine::GameObject& ho
     // Sliding floors move along under the ball.
     if (TileTypeName(static_cast<TileType>(type)).find("_M1_") != std::string_view::npos)
         tile->AddComponent<TileMoveForward>();
+    // Passed tiles drop away (only at the higher graphics levels).
+    auto* drop = tile->AddComponent<TileMovement>();
+    drop->applyState = ObjectState::Hide;
+    drop->targetValue = glm::vec3(0.0f, -6.0f, 0.0f);
+    drop->motionDuration = 0.6f;
     return tile;
 }
 

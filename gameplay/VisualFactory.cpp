@@ -2,6 +2,7 @@
 
 #include "gameplay/CameraSmoothDampPositionY.h"
 #include "gameplay/ColorManager.h"
+#include "gameplay/EffectManager.h"
 #include "gameplay/EnvironmentController.h"
 #include "gameplay/GameCameraController.h"
 #include "gameplay/LightingManager.h"
@@ -164,6 +165,85 @@ void BuildShadow(GameObject* player) {
     listener->activeSceneObjects.emplace_back(shadow);
 }
 
+struct Burst {
+    glm::vec4 color;
+    int count;
+    float speed, size, lifetime, gravity;
+};
+
+engine::ParticleSystem* BurstSystem(GameObject& object, const Burst& burst) {
+    auto* system = object.AddComponent<engine::ParticleSystem>();
+    system->loop = false;
+    system->duration = burst.lifetime;
+    system->rateOverTime = 0.0f;
+    system->bursts = {{0.0f, burst.count}};
+    system->startColor = burst.color;
+    system->startSpeed = burst.speed;
+    system->startSize = burst.size;
+    system->startLifetime = burst.lifetime;
+    system->gravityModifier = burst.gravity;
+    system->maxParticles = burst.count * 2;
+    system->sizeOverLifetime = true;
+    system->sizeStart = 1.0f;
+    system->sizeEnd = 0.2f;
+    system->colorOverLifetime = true;
+    system->colorMin = Gradient({1, 1, 1, 1}, {1, 1, 1, 0});
+    system->colorMax = Gradient({1, 1, 1, 1}, {1, 1, 1, 0.2f});
+    return system;
+}
+
+GameObject* RoadFxTemplate(GameObject& holder, bool circle, int size, bool perfect) {
+    GameObject* fx = Child(circle ? "CircleFx" : "TileFx", holder);
+    const glm::vec4 color = perfect ? glm::vec4(1.0f, 0.85f, 0.35f, 1.0f) : glm::vec4(0.7f, 0.9f, 1.0f, 0.9f);
+    engine::ParticleSystem* system = BurstSystem(*fx, {color, perfect ? 16 : 8, 2.5f, 0.18f, 0.45f, 0.3f});
+    // Out along the tile's top, as wide as its lanes.
+    system->coneAngle = 80.0f;
+    system->shapeRadius = 0.45f * static_cast<float>(size);
+    return fx;
+}
+
+void BuildEffects(GameObject* body, GameObject& cameraObject) {
+    GameObject* root = GameObject::Create("EffectManager");
+    root->SetActive(false);
+    auto* effects = root->AddComponent<EffectManager>();
+    if (body != nullptr) {
+        GameObject* perfect = Child("PerfectFx", *body);
+        perfect->transform().SetLocalPosition({0.0f, 0.3f, 0.0f});
+        effects->perfectFx = BurstSystem(*perfect, {{1.0f, 0.85f, 0.3f, 1.0f}, 24, 4.0f, 0.2f, 0.5f, 0.2f});
+        effects->perfectFx->playOnAwake = false;
+        GameObject* normal = Child("NormalFx", *body);
+        normal->transform().SetLocalPosition({0.0f, 0.3f, 0.0f});
+        effects->normalFx = BurstSystem(*normal, {{0.7f, 0.9f, 1.0f, 0.9f}, 12, 3.0f, 0.16f, 0.4f, 0.2f});
+        effects->normalFx->playOnAwake = false;
+    }
+    const glm::vec4 fireworkColors[] = {{1.0f, 0.4f, 0.6f, 1}, {0.5f, 0.9f, 1.0f, 1}, {1.0f, 0.9f, 0.4f, 1}};
+    for (int i = 0; i < 3; ++i) {
+        GameObject* firework = Child("Firework", cameraObject);
+        firework->transform().SetLocalPosition({static_cast<float>(i - 1) * 5.0f, 4.0f + static_cast<float>(i % 2) * 2.0f, 18.0f});
+        auto* system = BurstSystem(*firework, {fireworkColors[i], 60, 6.0f, 0.35f, 1.4f, 0.4f});
+        system->playOnAwake = false;
+        effects->FireworkFxs.emplace_back(system);
+    }
+    GameObject* holder = Child("RoadFxTemplates", *root);
+    for (int size = 1; size <= 5; ++size)
+        for (bool perfect : {false, true}) {
+            effects->tileFx.emplace_back(RoadFxTemplate(*holder, false, size, perfect));
+            effects->circleFx.emplace_back(RoadFxTemplate(*holder, true, size, perfect));
+        }
+    // Element effects: note breaks by family (gem, diamond, obstacle, star).
+    const glm::vec4 elementColors[] = {{0.4f, 0.95f, 1.0f, 1}, {0.75f, 0.95f, 1.0f, 1}, {1.0f, 0.3f, 0.3f, 1},
+                                       {1.0f, 0.85f, 0.3f, 1}};
+    for (const glm::vec4& color : elementColors) {
+        GameObject* element = Child("ElementFx", *holder);
+        auto* system = BurstSystem(*element, {color, 0, 3.0f, 0.15f, 0.5f, 0.3f});
+        system->maxParticles = 64;
+        system->playOnAwake = false;
+        effects->elementFx.emplace_back(system);
+    }
+    holder->SetActive(false);
+    root->SetActive(true);
+}
+
 }  // namespace
 
 void VisualFactory::Create(GameObject* player) {
@@ -190,4 +270,5 @@ void VisualFactory::Create(GameObject* player) {
     BuildThemes(*camera);
     BuildEnvironment(*cameraObject);
     BuildShadow(player);
+    BuildEffects(body, *cameraObject);
 }
