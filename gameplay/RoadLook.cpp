@@ -1,13 +1,20 @@
 #include "gameplay/RoadLook.h"
 
 #include "gameplay/NoteComponent.h"
+#include "gameplay/PlayerAnimator.h"
+#include "gameplay/PlayerFxComponent.h"
 #include "gameplay/PoolManager.h"
 #include "gameplay/RoadTemplates.h"
 #include "gameplay/RoadTile.h"
 #include "platform/engine/StaticReset.h"
 #include "platform/render/MeshRenderer.h"
+#include "platform/render/ParticleSystem.h"
 #include "platform/render/ShapeMeshes.h"
+#include "platform/render/TrailRenderer.h"
 
+#include <functional>
+
+#include <cmath>
 #include <map>
 #include <string_view>
 
@@ -24,6 +31,8 @@ struct Kit {
     std::vector<std::shared_ptr<Material>> floor;
     std::map<int, std::shared_ptr<Material>> notes;
     std::shared_ptr<Material> ball, metal, wood, gold, endFloor;
+    engine::Handle<engine::GameObject> skinHolder;
+    std::map<std::string, engine::Handle<engine::GameObject>> skins;
 };
 
 std::unique_ptr<Kit>& KitSlot() {
@@ -210,6 +219,77 @@ void RoadLook::FitTile(RoadTile& tile, float width, float length) {
     if (mesh == nullptr) return;
     const glm::vec3 scale = mesh->localScale();
     mesh->SetLocalScale({std::max(0.05f, width - TileGap), scale.y, std::max(0.05f, length - TileGap)});
+}
+
+glm::vec4 RoadLook::BallColor(const std::string& name) {
+    static const std::map<std::string, glm::vec4, std::less<>> named = {
+        {"ball_default", {0.96f, 0.96f, 1.0f, 1.0f}}, {"ball_ember", {1.0f, 0.45f, 0.25f, 1.0f}},
+        {"ball_mint", {0.45f, 1.0f, 0.75f, 1.0f}},    {"ball_violet", {0.7f, 0.5f, 1.0f, 1.0f}}};
+    if (const auto found = named.find(name); found != named.end()) return found->second;
+    // Any other ball still looks its own: a hue from its name.
+    const float hue = static_cast<float>(std::hash<std::string>{}(name) % 360u) / 60.0f;
+    const float x = 1.0f - std::abs(std::fmod(hue, 2.0f) - 1.0f);
+    const glm::vec3 rgb = hue < 1 ? glm::vec3(1, x, 0) : hue < 2 ? glm::vec3(x, 1, 0) : hue < 3 ? glm::vec3(0, 1, x)
+                          : hue < 4 ? glm::vec3(0, x, 1) : hue < 5 ? glm::vec3(x, 0, 1) : glm::vec3(1, 0, x);
+    return {glm::mix(glm::vec3(1.0f), rgb, 0.7f), 1.0f};
+}
+
+engine::GameObject* RoadLook::BallSkin(const std::string& name) {
+    Kit& kit = Shared();
+    if (engine::GameObject* made = kit.skins[name].Get()) return made;
+    if (!kit.skinHolder.Get()) {
+        engine::GameObject* holder = engine::GameObject::Create("BallSkins");
+        holder->SetActive(false);
+        kit.skinHolder = holder;
+    }
+    const glm::vec4 color = BallColor(name);
+    engine::GameObject* skin = engine::GameObject::Create(name, &kit.skinHolder->transform());
+    skin->AddComponent<PlayerAnimator>();
+    Part(skin->transform(), kit.sphere, Material::Create(color), glm::vec3(0.0f), glm::vec3(0.9f));
+    // A band round the ball shows it rolling.
+    Part(skin->transform(), kit.disc, Material::Create(color * glm::vec4(0.6f, 0.6f, 0.7f, 1.0f)),
+         {0.0f, -0.02f, 0.0f}, {0.93f, 0.04f, 0.93f}, {0.0f, 0.0f, 90.0f});
+    engine::GameObject* jump = engine::GameObject::Create("Trail_Ball_Jump", &skin->transform());
+    auto* trail = jump->AddComponent<engine::TrailRenderer>();
+    trail->colorGradient = engine::Gradient({color.r, color.g, color.b, 0.25f}, {color.r, color.g, color.b, 0.0f});
+    trail->startWidth = 0.7f;
+    engine::GameObject* rolling = engine::GameObject::Create("Trails", &skin->transform());
+    auto* sparks = rolling->AddComponent<engine::ParticleSystem>();
+    sparks->startColor = {color.r, color.g, color.b, 0.6f};
+    sparks->startSize = 0.12f;
+    sparks->startSpeed = 0.6f;
+    sparks->startLifetime = 0.5f;
+    sparks->rateOverTime = 24.0f;
+    sparks->maxParticles = 24;
+    sparks->shapeRadius = 0.3f;
+    sparks->playOnAwake = false;
+    sparks->sizeOverLifetime = true;
+    kit.skins[name] = skin;
+    return skin;
+}
+
+void RoadLook::DressBallEffects(PlayerFxComponent& fx, engine::GameObject& body) {
+    const auto effect = [&body](const char* name, const glm::vec4& color, int count, float speed) {
+        engine::GameObject* object = engine::GameObject::Create(name, &body.transform());
+        object->transform().SetLocalPosition({0.0f, 0.4f, 0.0f});
+        auto* system = object->AddComponent<engine::ParticleSystem>();
+        system->loop = false;
+        system->playOnAwake = false;
+        system->rateOverTime = 0.0f;
+        system->bursts = {{0.0f, count}};
+        system->startColor = color;
+        system->startSpeed = speed;
+        system->startSize = 0.2f;
+        system->startLifetime = 0.6f;
+        system->maxParticles = count;
+        system->sizeOverLifetime = true;
+        return engine::Handle<engine::ParticleSystem>(system);
+    };
+    fx.doAction = effect("DoActionFx", {1.0f, 1.0f, 1.0f, 0.8f}, 10, 2.0f);
+    fx.contact = effect("ContactFx", {0.6f, 0.9f, 1.0f, 0.8f}, 6, 1.0f);
+    fx.hitTaken = effect("HitTakenFx", {1.0f, 0.3f, 0.3f, 0.9f}, 16, 3.0f);
+    fx.die = effect("DieFx", {1.0f, 0.2f, 0.2f, 1.0f}, 40, 5.0f);
+    fx.completed = effect("CompletedFx", {1.0f, 0.85f, 0.3f, 1.0f}, 40, 4.0f);
 }
 
 void RoadLook::ResetStatics() { KitSlot().reset(); }

@@ -8,8 +8,10 @@
 #include <glm/vec4.hpp>
 
 #include <memory>
+#include <string>
 #include <vector>
 
+class PlayerFxComponent;
 class PoolManager;
 class RoadTile;
 
@@ -28,6 +30,13 @@ public:
     static void DressEndFlat(engine::GameObject& flat);
     // The ball's sphere on its visual object.
     static void DressBall(engine::GameObject& visual);
+    // The skin template of a ball of the catalogue, by its skin name: named
+    // looks first, any other name gets its own colour. Lives under an
+    // inactive holder until the scene is cleared.
+    static engine::GameObject* BallSkin(const std::string& name);
+    static glm::vec4 BallColor(const std::string& name);
+    // The ball's one-shot effects, on its body.
+    static void DressBallEffects(PlayerFxComponent& fx, engine::GameObject& body);
     // Fits a tile's slab to its lanes and length.
     static void FitTile(RoadTile& tile, float width, float length);
 
