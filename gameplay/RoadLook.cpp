@@ -1,6 +1,8 @@
 #include "gameplay/RoadLook.h"
 
+#include "gameplay/EnemyRagdoll.h"
 #include "gameplay/NoteComponent.h"
+#include "gameplay/NoteFxComponent.h"
 #include "gameplay/PlayerAnimator.h"
 #include "gameplay/PlayerFxComponent.h"
 #include "gameplay/PoolManager.h"
@@ -8,7 +10,9 @@
 #include "gameplay/RoadTile.h"
 #include "platform/engine/StaticReset.h"
 #include "platform/render/MeshRenderer.h"
+#include "platform/physics/Rigidbody.h"
 #include "platform/render/ParticleSystem.h"
+#include "platform/render/SpriteRenderer.h"
 #include "platform/render/ShapeMeshes.h"
 #include "platform/render/TrailRenderer.h"
 
@@ -116,6 +120,37 @@ engine::Transform* RenderOf(engine::GameObject& object) {
 
 bool IsClassNote(int value) { return value >= 0 && value <= static_cast<int>(NoteObjectType::XMAX); }
 
+// Element effects of the effect manager, by note family.
+enum ElementFx { GemFx = 0, DiamondFx = 1, ObstacleFx = 2, StarFx = 3 };
+
+void BreakWith(engine::GameObject& note, int element) {
+    auto* fx = note.AddComponent<NoteFxComponent>();
+    fx->elementFxIndex = element;
+    fx->offset = {0.0f, 0.45f, 0.0f};
+}
+
+// A little figure beside a hammer: a ragdoll of two loose parts.
+void Guard(engine::GameObject& note, const Kit& kit) {
+    engine::GameObject* figure = engine::GameObject::Create("Enemy", &note.transform());
+    figure->transform().SetLocalPosition({0.35f, 0.0f, 0.2f});
+    auto material = Material::Create({0.35f, 0.2f, 0.45f, 1.0f});
+    const struct {
+        const char* name;
+        std::shared_ptr<Mesh> mesh;
+        glm::vec3 at, size;
+    } parts[] = {{"Body", kit.cube, {0.0f, 0.3f, 0.0f}, {0.28f, 0.45f, 0.2f}},
+                 {"Head", kit.sphere, {0.0f, 0.68f, 0.0f}, glm::vec3(0.26f)}};
+    for (const auto& part : parts) {
+        engine::GameObject* piece = Part(figure->transform(), part.mesh, material, part.at, part.size);
+        piece->SetName(part.name);
+        auto* body = piece->AddComponent<engine::Rigidbody>();
+        body->mass = 40.0f;
+        body->isKinematic = true;
+    }
+    figure->AddComponent<EnemyRagdoll>();
+    note.AddComponent<EnemyFxController>();
+}
+
 void DressNote(engine::GameObject& note, NoteObjectType type) {
     Kit& kit = Shared();
     engine::Transform& at = *RenderOf(note);
@@ -125,23 +160,36 @@ void DressNote(engine::GameObject& note, NoteObjectType type) {
     if (IsClassNote(value) || type == T::X1N || type == T::X8R || type == T::X8U || type == T::XHR ||
         type == T::XHU || type == T::X1B) {
         Part(at, kit.gem, own, {0.0f, 0.45f, 0.0f}, glm::vec3(0.55f));
+        BreakWith(note, GemFx);
     } else if (IsDiamond(type) || (value >= static_cast<int>(T::D1) && value <= static_cast<int>(T::D16))) {
         Part(at, kit.diamond, own, {0.0f, 0.55f, 0.0f}, glm::vec3(0.38f));
+        BreakWith(note, DiamondFx);
     } else if (type == T::X1Star) {
         Part(at, kit.star, own, {0.0f, 0.5f, 0.0f}, glm::vec3(0.6f, 0.6f, 0.6f), {90.0f, 0.0f, 0.0f});
+        BreakWith(note, StarFx);
     } else if (type == T::X1Firework || type == T::B1) {
         Part(at, kit.sphere, own, {0.0f, 0.4f, 0.0f}, glm::vec3(0.5f));
     } else if (type == T::O1S || type == T::O1D) {
         // A cluster of spikes across the lane.
         for (float x : {-0.25f, 0.0f, 0.25f}) Part(at, kit.spike, own, {x, 0.0f, 0.0f}, {0.28f, 0.7f, 0.28f});
+        BreakWith(note, ObstacleFx);
     } else if (type == T::O2F || type == T::O2L || type == T::O2R) {
         const float lean = type == T::O2L ? 25.0f : (type == T::O2R ? -25.0f : 0.0f);
         Part(at, kit.cylinder, kit.wood, {0.0f, 0.6f, 0.0f}, {0.12f, 0.6f, 0.12f}, {0.0f, 0.0f, lean});
         Part(at, kit.cube, own, {0.0f, 1.25f, 0.0f}, {0.7f, 0.35f, 0.35f}, {0.0f, 0.0f, lean});
+        Guard(note, kit);
     } else if (type == T::BONUS || type == T::CP1 || type == T::CP2) {
         // A gate over the lane: two posts and a lintel.
         for (float x : {-0.45f, 0.45f}) Part(at, kit.cube, own, {x, 0.6f, 0.0f}, {0.12f, 1.2f, 0.12f});
         Part(at, kit.cube, own, {0.0f, 1.25f, 0.0f}, {1.05f, 0.14f, 0.16f});
+        // The gate's glass: standing until the ball passes.
+        auto glass = Material::Create({0.7f, 0.9f, 1.0f, 0.25f}, false);
+        glass->transparent = true;
+        engine::GameObject* pane = Part(note.transform(), engine::SpriteRenderer::QuadMesh(), glass, {0.0f, 0.6f, 0.0f},
+                                        {0.8f, 1.2f, 1.0f});
+        pane->SetName(GateFxComponent::GlassName);
+        pane->GetComponent<engine::MeshRenderer>()->sortingOrder = 1;
+        note.AddComponent<GateFxComponent>()->elementFxIndex = StarFx;
     } else if (type == T::X1L || type == T::XDR) {
         Part(at, kit.cube, own, {0.0f, 0.15f, 0.0f}, {0.9f, 0.18f, 0.5f});
     } else if (type == T::R1 || type == T::R1N) {

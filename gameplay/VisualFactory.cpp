@@ -4,6 +4,7 @@
 #include "gameplay/ColorManager.h"
 #include "gameplay/EffectManager.h"
 #include "gameplay/EnvironmentController.h"
+#include "gameplay/GOStateManager.h"
 #include "gameplay/GameCameraController.h"
 #include "gameplay/LightingManager.h"
 #include "gameplay/MaterialColorChange.h"
@@ -106,6 +107,27 @@ GameObject* Scenery(GameObject& holder, const char* name, const std::shared_ptr<
     return background;
 }
 
+// A beacon in the sky that turns, then hops, then turns again: scripted states.
+void BuildBeacon(GameObject& parent) {
+    GameObject* beacon = Child("Beacon", parent);
+    beacon->transform().SetLocalPosition({11.0f, 7.0f, 45.0f});
+    beacon->transform().SetLocalScale(glm::vec3(2.2f));
+    beacon->AddComponent<engine::MeshRenderer>(engine::ShapeMeshes::Gem(6, 1.2f),
+                                               engine::Material::Create({0.9f, 0.8f, 0.4f, 1.0f}));
+    auto* spin = beacon->AddComponent<GOActionRotation>();
+    spin->end = {0.0f, 360.0f, 0.0f};
+    spin->totalTime = 3.0f;
+    spin->loop = true;
+    auto* hop = beacon->AddComponent<GOActionJump>();
+    hop->height = {0.0f, 1.5f, 0.0f};
+    hop->Init(0.8f);
+    hop->end = beacon->transform().localPosition();
+    auto* states = beacon->AddComponent<GOStateManager>();
+    states->StateDatas = {{"Spin", {spin}, "Hop", 6.0f}, {"Hop", {hop}, "Spin", 0.8f}};
+    states->BuildLookup();
+    states->SetCurrentState("Spin");
+}
+
 void BuildEnvironment(GameObject& cameraObject) {
     EnvironmentController* environment = EnvironmentController::Instance();
     if (environment == nullptr) return;
@@ -113,6 +135,7 @@ void BuildEnvironment(GameObject& cameraObject) {
     // The scenery keeps its place in view; it is far enough to read as sky.
     parent->transform().SetRotation(glm::quat(1.0f, 0.0f, 0.0f, 0.0f));
     environment->backgroundParent = parent;
+    BuildBeacon(*parent);
     GameObject* holder = GameObject::Create("BackgroundTemplates");
     holder->SetActive(false);
     environment->backgrounds = {
