@@ -8,6 +8,7 @@
 #include "gameplay/GameCameraController.h"
 #include "gameplay/LightingManager.h"
 #include "gameplay/MaterialColorChange.h"
+#include "gameplay/ParticleColorFollowers.h"
 #include "gameplay/QualityListener.h"
 #include "gameplay/RoadLook.h"
 #include "platform/camera/CameraBrain.h"
@@ -167,6 +168,9 @@ void BuildEnvironment(GameObject& cameraObject) {
         system->maxParticles = 90;
         system->seed = static_cast<std::uint32_t>(17 + id);
         environment->enviFxItem.push_back({id, kind.name, object, system, system->rateOverTime, system->rateOverTime});
+        // The drifting motes take on the road's colour as it changes.
+        auto* tint = object->AddComponent<ParticleStartColorChange>();
+        for (const glm::vec4& road : RoadColors) tint->startColors.push_back(glm::mix(kind.color, road, 0.5f) * glm::vec4(1, 1, 1, kind.color.a));
         ++id;
     }
 }

@@ -4,6 +4,7 @@
 #include "gameplay/ColorSprite.h"
 #include "gameplay/EnvironmentController.h"
 #include "gameplay/MaterialColorChange.h"
+#include "gameplay/ParticleColorFollowers.h"
 #include "platform/engine/GameObject.h"
 
 namespace {
@@ -94,6 +95,25 @@ TEST_F(ColorThemeTest, RoadColourFollowersWrapTheirListAndAnEmptyListDoesNothing
     follower->colors.clear();
     EnvironmentController::OnColorChanged.Invoke(1, 0.0f);
     EXPECT_EQ(material->color, glm::vec4(0, 0, 1, 1));
+}
+
+TEST_F(ColorThemeTest, StartColoursTakeOnlyIndicesInsideTheirListWhileTheOthersWrap) {
+    engine::GameObject::Create("Environment")->AddComponent<EnvironmentController>();
+    const std::vector<glm::vec4> three = {{1, 0, 0, 1}, {0, 1, 0, 1}, {0, 0, 1, 1}};
+    engine::GameObject* object = engine::GameObject::Create("Motes");
+    auto* system = object->AddComponent<engine::ParticleSystem>();
+    system->startColor = glm::vec4(0.5f);
+    object->AddComponent<ParticleStartColorChange>()->startColors = three;
+    auto* camera = engine::GameObject::Create("Sky")->AddComponent<engine::Camera>();
+    auto* sky = camera->gameObject().AddComponent<CameraColorChangeComponent>();
+    sky->colors = three;
+    EnvironmentController::OnColorChanged.Invoke(4, 0.0f);
+    EXPECT_EQ(system->startColor, glm::vec4(0.5f)) << "4 is beyond three colours";
+    EXPECT_EQ(camera->backgroundColor, three[1]) << "wrapped";
+    EnvironmentController::OnColorChanged.Invoke(2, 1.0f);
+    RunSeconds(1.05);
+    EXPECT_EQ(system->startColor, three[2]);
+    EXPECT_EQ(camera->backgroundColor, three[2]);
 }
 
 }  // namespace
