@@ -1,5 +1,6 @@
 #include "gameplay/VisualFactory.h"
 
+#include "gameplay/BackgroundLoop.h"
 #include "gameplay/CameraSmoothDampPositionY.h"
 #include "gameplay/ColorManager.h"
 #include "gameplay/EffectManager.h"
@@ -129,6 +130,30 @@ void BuildBeacon(GameObject& parent) {
     states->SetCurrentState("Spin");
 }
 
+// Faint stars far behind the scenery, drifting slowly upwards.
+void BuildStarfield(GameObject& parent) {
+    constexpr int side = 128;
+    auto stars = std::make_shared<engine::Texture>(side, side, std::vector<std::uint8_t>(side * side * 4, 0));
+    std::uint32_t seed = 12345u;
+    for (int i = 0; i < 70; ++i) {
+        seed = seed * 1664525u + 1013904223u;
+        const int x = static_cast<int>((seed >> 8) % side);
+        seed = seed * 1664525u + 1013904223u;
+        const int y = static_cast<int>((seed >> 8) % side);
+        stars->SetPixel(x, y, glm::vec4(1.0f, 1.0f, 1.0f, 0.35f + static_cast<float>(i % 5) * 0.1f));
+    }
+    auto material = engine::Material::Create(glm::vec4(1.0f), false);
+    material->transparent = true;
+    material->mainTexture = stars;
+    material->mainTextureScale = {3.0f, 2.0f};
+    GameObject* sky = Child("Starfield", parent);
+    sky->transform().SetLocalPosition({0.0f, 10.0f, 200.0f});
+    sky->transform().SetLocalScale({420.0f, 280.0f, 1.0f});
+    auto* renderer = sky->AddComponent<engine::MeshRenderer>(engine::SpriteRenderer::QuadMesh(), material);
+    renderer->sortingOrder = -100;
+    sky->AddComponent<BackgroundLoop>()->scrollYSpeed = 0.004f;
+}
+
 void BuildEnvironment(GameObject& cameraObject) {
     EnvironmentController* environment = EnvironmentController::Instance();
     if (environment == nullptr) return;
@@ -137,6 +162,7 @@ void BuildEnvironment(GameObject& cameraObject) {
     parent->transform().SetRotation(glm::quat(1.0f, 0.0f, 0.0f, 0.0f));
     environment->backgroundParent = parent;
     BuildBeacon(*parent);
+    BuildStarfield(*parent);
     GameObject* holder = GameObject::Create("BackgroundTemplates");
     holder->SetActive(false);
     environment->backgrounds = {
