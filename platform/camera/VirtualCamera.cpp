@@ -20,6 +20,13 @@ float DampFraction(float damping, float dt) {
 
 namespace {
 
+// Every live set-up, so that finding the live one needs no scene walk.
+// Handles: a scene cleared without destroy calls leaves dead entries, not dangling ones.
+std::vector<Handle<VirtualCamera>>& Registry() {
+    static std::vector<Handle<VirtualCamera>> cameras;
+    return cameras;
+}
+
 glm::vec3 PointOf(const GameObject* object) {
     if (object == nullptr) return glm::vec3(0.0f);
     if (const auto* group = object->GetComponent<TargetGroup>()) return group->Centre();
@@ -49,6 +56,12 @@ void VirtualCamera::RunExtensions(bool body) {
         if (body) extension->PostBody(state.position);
         else extension->PostAim(state.rotation);
     }
+}
+
+void VirtualCamera::OnCreated() { Registry().emplace_back(this); }
+
+void VirtualCamera::OnDestroyed() {
+    std::erase_if(Registry(), [this](const Handle<VirtualCamera>& h) { return h.Get() == nullptr || h.Get() == this; });
 }
 
 void VirtualCamera::OnEnabled() { hasState = false; }
@@ -98,8 +111,11 @@ void VirtualCamera::UpdateState(float dt) {
 
 VirtualCamera* VirtualCamera::Live() {
     VirtualCamera* best = nullptr;
-    for (VirtualCamera* camera : GameObject::FindObjectsOfType<VirtualCamera>()) {
-        if (!camera->enabled()) continue;
+    std::vector<Handle<VirtualCamera>>& cameras = Registry();
+    std::erase_if(cameras, [](const Handle<VirtualCamera>& h) { return h.Get() == nullptr; });
+    for (const Handle<VirtualCamera>& handle : cameras) {
+        VirtualCamera* camera = handle.Get();
+        if (!camera->enabled() || !camera->gameObject().activeInHierarchy()) continue;
         if (best == nullptr || camera->m_Priority >= best->m_Priority) best = camera;
     }
     return best;

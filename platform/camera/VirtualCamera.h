@@ -61,7 +61,9 @@ public:
     static VirtualCamera* Live();
 
 protected:
+    void OnCreated() override;
     void OnEnabled() override;
+    void OnDestroyed() override;
 
 private:
     glm::vec3 FollowPoint() const;
