@@ -8,6 +8,11 @@
 // Scrolls the texture of a renderer's shared material with game time.
 class BackgroundLoop : public engine::Component {
 public:
+    std::unique_ptr<engine::Component> Clone() const override {
+        auto copy = std::make_unique<BackgroundLoop>(*this);
+        copy->meshRenderer = nullptr;
+        return copy;
+    }
     float scrollXSpeed = 0.0f;
     float scrollYSpeed = 0.1f;
     engine::Handle<engine::MeshRenderer> meshRenderer;

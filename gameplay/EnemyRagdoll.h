@@ -14,6 +14,7 @@ class PlayerAnimator;
 // ballistic body of its own; back in pose for its next use.
 class EnemyRagdoll : public engine::Component {
 public:
+    std::unique_ptr<engine::Component> Clone() const override { return std::make_unique<EnemyRagdoll>(*this); }
     std::vector<engine::Handle<engine::Rigidbody>> bodies;
     std::vector<glm::vec3> defaultPositions;
     std::vector<glm::vec3> defaultLocalPositions;
@@ -34,6 +35,11 @@ protected:
 // the ball as a ragdoll when the note is hit or dies.
 class EnemyFxController : public engine::Component {
 public:
+    std::unique_ptr<engine::Component> Clone() const override {
+        auto copy = std::make_unique<EnemyFxController>(*this);
+        copy->ragdoll = nullptr;
+        return copy;
+    }
     static constexpr float HitForce = 10050.0f;
     engine::Handle<EnemyRagdoll> ragdoll;
 
@@ -44,6 +50,7 @@ protected:
 // Follows its note's states and does nothing with them.
 class DoActionElement : public engine::Component {
 public:
+    std::unique_ptr<engine::Component> Clone() const override { return std::make_unique<DoActionElement>(*this); }
     float activeDuration = 0.1f;
 
 protected:

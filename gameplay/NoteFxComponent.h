@@ -11,6 +11,11 @@
 // effects, or played from its own particle system.
 class NoteFxComponent : public engine::Component {
 public:
+    std::unique_ptr<engine::Component> Clone() const override {
+        auto copy = std::make_unique<NoteFxComponent>(*this);
+        copy->DieParticle = nullptr;
+        return copy;
+    }
     engine::Handle<ObjectBase> objectBase;
     engine::Handle<engine::ParticleSystem> DieParticle;
     int elementFxIndex = 0;
@@ -28,6 +33,12 @@ protected:
 // A gate whose glass shows while it stands and breaks when it is passed.
 class GateFxComponent : public NoteFxComponent {
 public:
+    std::unique_ptr<engine::Component> Clone() const override {
+        auto copy = std::make_unique<GateFxComponent>(*this);
+        copy->DieParticle = nullptr;
+        copy->glass = nullptr;
+        return copy;
+    }
     static constexpr const char* GlassName = "Glass";
     engine::Handle<engine::GameObject> glass;
 
@@ -41,6 +52,11 @@ protected:
 // Plays a particle when its note reaches one state.
 class NoteFxByState : public engine::Component {
 public:
+    std::unique_ptr<engine::Component> Clone() const override {
+        auto copy = std::make_unique<NoteFxByState>(*this);
+        copy->particle = nullptr;
+        return copy;
+    }
     engine::Handle<ObjectBase> note;
     engine::Handle<engine::ParticleSystem> particle;
     ObjectState applyState = ObjectState::DoAction;

@@ -16,6 +16,11 @@
 // squashes into a jump.
 class PlayerAnimator : public engine::Component {
 public:
+    std::unique_ptr<engine::Component> Clone() const override {
+        auto copy = std::make_unique<PlayerAnimator>();
+        copy->rollSpeed = rollSpeed;
+        return copy;
+    }
     // Optional overrides of the skin's trails.
     std::vector<engine::Handle<engine::ParticleSystem>> normalTrails;
     engine::Handle<engine::GameObject> jumpTrailsTransform;
