@@ -1,4 +1,6 @@
 #include "gameplay/QualityManager.h"
+#include "gameplay/LightingManager.h"
+#include "gameplay/QualityListener.h"
 #include "tests/support/GameTest.h"
 
 #include "platform/engine/GameObject.h"
@@ -100,6 +102,31 @@ TEST_F(QualityStartTest, MovingTheSliderStoresThePlayersChoiceAndNamesIt) {
     EXPECT_EQ(label->text(), "Ultra");
     EXPECT_FLOAT_EQ(engine::Renderer::resolutionScale(), 1.0f);
     EXPECT_EQ(engine::Renderer::antiAliasing(), 1);
+}
+
+TEST_F(QualityStartTest, ListenersShowTheirObjectsOnlyAboveTheirLevelAndTheSunsShadowsFollow) {
+    engine::GameObject* extra = engine::GameObject::Create("Extra");
+    auto* listener = engine::GameObject::Create("Listener")->AddComponent<QualityListener>();
+    listener->onlyActiveThan = Quality::High;
+    listener->activeSceneObjects.emplace_back(extra);
+    auto* light = engine::GameObject::Create("Sun")->AddComponent<engine::Light>();
+    auto* lighting = light->gameObject().AddComponent<LightingManager>();
+    lighting->directLight = light;
+    struct Case {
+        Quality level;
+        bool shown;
+        engine::LightShadows shadows;
+        engine::ShadowResolution resolution;
+    };
+    using S = engine::LightShadows;
+    using R = engine::ShadowResolution;
+    for (const Case& c : {Case{Quality::High, false, S::Hard, R::High}, Case{Quality::Ultra, true, S::Soft, R::VeryHigh},
+                          Case{Quality::Low, false, S::None, R::Low}, Case{Quality::Normal, false, S::Hard, R::Low}}) {
+        QualityManager::SetQuality(c.level);
+        EXPECT_EQ(extra->activeSelf(), c.shown) << ToString(c.level);
+        EXPECT_EQ(light->shadows, c.shadows) << ToString(c.level);
+        EXPECT_EQ(light->shadowResolution, c.resolution) << ToString(c.level);
+    }
 }
 
 }  // namespace
