@@ -6,6 +6,8 @@
 #include "core/GameCoreManager.h"
 #include "core/GameStateManager.h"
 #include "core/GameStatistics.h"
+#include "gameplay/ColorManager.h"
+#include "gameplay/EnvironmentController.h"
 #include "level/LevelManager.h"
 #include "level/LevelMaths.h"
 #include "level/RoadPieceData.h"
@@ -57,6 +59,9 @@ std::string PlaySession::PickStage() {
     stage->SetLevelMode(mode);
     if (!stage->track()) return fmt::format("Stage '{}' has no {} track", stageId, ToString(mode));
     stages->SetCurrent(stage);
+    // The stage's theme and scenery, as the song list would show them.
+    ColorManager::Set(stage->index);
+    EnvironmentController::Set(stage->index);
     engine::Log::InfoF(Tag, "Playing '{}' on {}", stageId, ToString(mode));
     return {};
 }
