@@ -48,7 +48,11 @@ void UITabs::OnCreated() {
 void UITabs::OnFirstFrame() {
     if (engine::Button* next = scrollNextButton.Get()) next->onClick.Add(*this, [] { ScrollNext(0.25f); });
     if (engine::Button* prev = scrollPrevButton.Get()) prev->onClick.Add(*this, [] { ScrollPrev(0.25f); });
-    if (!itemsList.empty()) currentItem = itemsList.front();
+    if (!itemsList.empty()) {
+        // Through the page's flag too, so the first page reads as selected.
+        if (TabObj* first = itemsList.front().Get()) first->SetIsSelected(true);
+        currentItem = itemsList.front();
+    }
     StartRoutine(MeasurePages());
 }
 
