@@ -18,8 +18,8 @@ void UIScrollSnap::OnCreated() {
     if (!scrollArea) scrollArea = gameObject().GetComponent<engine::ScrollRect>();
     if (engine::ScrollRect* area = scrollArea.Get()) {
         if (!contentRect) contentRect = area->content;
-        beginDrag = area->onBeginDrag.Add([this](const engine::PointerEventData& data) { OnBeginDrag(data); });
-        endDrag = area->onEndDrag.Add([this](const engine::PointerEventData& data) { OnEndDrag(data); });
+        area->onBeginDrag.Add(*this, [this](const engine::PointerEventData& data) { OnBeginDrag(data); });
+        area->onEndDrag.Add(*this, [this](const engine::PointerEventData& data) { OnEndDrag(data); });
     }
     currentIndex = -1;
     if (!centerTransform)

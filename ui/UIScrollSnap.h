@@ -109,7 +109,4 @@ protected:
 
     bool _isChanging = false;
     float center = 0.0f;
-
-private:
-    engine::Subscription beginDrag, endDrag;
 };
