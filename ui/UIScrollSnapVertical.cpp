@@ -26,6 +26,7 @@ void UIScrollSnapVertical::UpdateLayout() {
     deltaMin = itemHeight / 2.0f;
     deltaCenter = itemHeight * static_cast<float>(count) / 2.0f;
     deltaMax = itemHeight / 2.0f + itemHeight * static_cast<float>(count > 0 ? count - 1 : 0);
+    PlaceViewport();
     if (engine::RectTransform* content = contentRect.Get()) {
         if (count == 0) content->SetAnchoredPosition({content->anchoredPosition().x, itemHeight / 2.0f});
         // Rows get their places before the first distances are taken.
@@ -33,6 +34,19 @@ void UIScrollSnapVertical::UpdateLayout() {
     }
     MeasureDistances("UpdateLayout: ");
     UpdateSnap();
+}
+
+void UIScrollSnapVertical::PlaceViewport() {
+    // Done here rather than at creation: marker places exist once laid out.
+    engine::RectTransform* viewport = viewPortTransform.Get();
+    const engine::RectTransform* marker = centerTransform.Get();
+    if (viewport == nullptr || marker == nullptr) return;
+    if (engine::RectTransform* parent = viewport->parentRect())
+        engine::LayoutRebuilder::ForceRebuildLayoutImmediate(*parent);
+    const glm::vec3 offset = marker->transform().position() - viewport->transform().position();
+    const glm::vec3 scale = viewport->transform().lossyScale();
+    viewport->SetAnchoredPosition(viewport->anchoredPosition() +
+                                  glm::vec2(offset.x / std::max(scale.x, 1e-6f), offset.y / std::max(scale.y, 1e-6f)));
 }
 
 void UIScrollSnapVertical::UpdateSnap() {

@@ -5,6 +5,7 @@
 // The vertical snapping list (the song list is one).
 class UIScrollSnapVertical : public UIScrollSnap {
 public:
+    // Moved onto the centre marker when the layout is updated.
     engine::Handle<engine::RectTransform> viewPortTransform;
     engine::Handle<engine::VerticalLayoutGroup> verticalLayout;
     // Item height plus spacing.
@@ -36,4 +37,8 @@ protected:
     int ClampRequest(int index) const override { return index < itemsLength() ? index : -1; }
     int OverscrollIndex() const override;
     bool AtRest(float newMin) const override;
+
+private:
+    // Puts the viewport's centre on the centre marker.
+    void PlaceViewport();
 };

@@ -326,6 +326,17 @@ TEST_F(SnapTest, TheBandIsMeasuredFromTheCentreWhereverTheListSits) {
     EXPECT_FLOAT_EQ(list->items[5].transform()->localScale().x, 0.85f);
 }
 
+TEST_F(SnapTest, ViewportMovesOntoTheCentreMarker) {
+    UIScrollSnapVertical* list = Vertical(5);
+    list->centerTransform->SetAnchoredPosition({0.0f, -400.0f});
+    list->viewPortTransform = engine::RectTransform::Of(&list->contentRect->transform().parent()->gameObject());
+    list->UpdateLayout();
+    list->ScrollTo(2, true, 0.0f, true);
+    RunSeconds(1.0);
+    EXPECT_EQ(list->currentIndex, 2);
+    EXPECT_NEAR(list->items[2].transform()->position().y, 960.0f - 400.0f, 1e-3f);
+}
+
 // Drags through the headless backend's scripted touches.
 class SnapDragTest : public SnapTest {
 protected:
