@@ -3,20 +3,27 @@
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Handle.h"
 #include "platform/engine/StaticReset.h"
+#include "platform/ui/Selectable.h"
+#include "ui/ChildListExtend.h"
 #include "ui/UIAnimStatus.h"
 #include "ui/UIAnimation.h"
 
 #include <functional>
+#include <vector>
 
-// Base of popups with their own show animation and a static instance of the
-// concrete popup class T. The back key reads `status` without an instance.
+// Base of list popups with their own show animation and a static instance of
+// the concrete popup class T. The back key reads `status` without an instance.
 template <class T>
-class PopupBase : public engine::Component {
+class PopupBase : public ChildListExtend {
 public:
     using Callback = UIAnimation::Callback;
 
     // The popup's animation; its own object's UIAnimation when not set.
     engine::Handle<UIAnimation> anim;
+    // Notice markers, hidden when the popup is created.
+    std::vector<engine::Handle<engine::GameObject>> notices;
+    // Wired by the subclass.
+    engine::Handle<engine::Button> backButton;
 
     static T* instance() { return instanceHandle.Get(); }
     static void SetInstance(T* popup) { instanceHandle = popup; }
@@ -35,7 +42,8 @@ public:
     virtual void InitData() = 0;
     virtual void FillData() = 0;
 
-    // Fills this popup, then shows the instance's animation.
+    // Fills this popup first, also when the show is then dropped or finds
+    // the popup shown already; the show goes to the instance's animation.
     virtual void AnimShow(Callback onStart = nullptr, Callback onCompleted = nullptr, Callback onHide = nullptr) {
         InitData();
         FillData();
@@ -53,7 +61,10 @@ protected:
         }();
         (void)resetRegistered;
         instanceHandle = static_cast<T*>(this);
+        ChildListExtend::OnCreated();
         if (!anim) anim = gameObject().template GetComponent<UIAnimation>();
+        for (const engine::Handle<engine::GameObject>& notice : notices)
+            if (engine::GameObject* marker = notice.Get()) marker->SetActive(false);
     }
 
 private:

@@ -7,25 +7,35 @@
 #include <string>
 
 class UILocalizedText;
+namespace engine {
+class Toggle;
+}
 
 // An on/off switch whose state survives restarts in the integer preference
-// named after its scene object (1 on, 0 off) and is reported to analytics.
-// The engine has no toggle control yet, so the wrapper holds the state.
+// named after its scene object (1 on, 0 off) and is reported to analytics
+// once when created and on every change.
 class UIToggle : public engine::Component {
 public:
     using ChangedAction = std::function<void(bool)>;
 
+    // The toggle of the same object when not set; one is added when there is none.
+    engine::Handle<engine::Toggle> toggle;
     // Status label whose localisation key follows the state; may be absent.
     engine::Handle<UILocalizedText> status;
     std::string keyOn = "On";
     std::string keyOff = "Off";
     bool autoSaveLoad = true;
+    engine::Event<> isOnEvent;
+    engine::Event<> isOffEvent;
 
-    bool isOn() const { return on; }
-    // Raises the change event when the state differs.
+    // The toggle created last.
+    static UIToggle* instance() { return instanceHandle.Get(); }
+
+    bool isOn() const;
+    // Changes the control, which raises its own change event.
     void SetIsOn(bool value);
     // Listeners hear the new state on every change.
-    void OnChangedAction(ChangedAction action);
+    virtual void OnChangedAction(ChangedAction action);
     void UpdateStatus();
 
 protected:
@@ -34,6 +44,8 @@ protected:
     virtual void OnValueChanged(bool value);
 
 private:
-    bool on = false;
-    engine::Event<bool> onValueChanged;
+    static inline engine::Handle<UIToggle> instanceHandle;
 };
+
+// The vibration switch: a toggle that adds nothing.
+class UIVibrate : public UIToggle {};

@@ -83,6 +83,7 @@ void ScrollRect::OnBeginDrag(const PointerEventData& data) {
     velocity = glm::vec2(0.0f);
     pointerStart = data.position;
     contentStart = content->anchoredPosition();
+    onBeginDrag.Invoke(data);
 }
 
 void ScrollRect::OnDrag(const PointerEventData& data) {
@@ -99,7 +100,11 @@ void ScrollRect::OnDrag(const PointerEventData& data) {
     SetContentPosition(position);
 }
 
-void ScrollRect::OnEndDrag(const PointerEventData&) { dragging_ = false; }
+void ScrollRect::OnEndDrag(const PointerEventData& data) {
+    const bool was = dragging_;
+    dragging_ = false;
+    if (was) onEndDrag.Invoke(data);
+}
 
 void ScrollRect::Step(float dt) {
     RectTransform* c = content.Get();

@@ -24,6 +24,10 @@ public:
     bool inertia = true;
     float decelerationRate = 0.135f;
     Event<glm::vec2> onValueChanged;
+    // For components that follow the drag (snapping lists, tab strips); the
+    // end is heard once dragging is over, with the release velocity kept.
+    Event<const PointerEventData&> onBeginDrag;
+    Event<const PointerEventData&> onEndDrag;
 
     glm::vec2 velocity{0.0f};
     bool dragging() const { return dragging_; }

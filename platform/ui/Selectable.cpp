@@ -24,7 +24,25 @@ glm::vec4 Selectable::Tint() const {
 }
 
 void Selectable::OnFrame() {
+    if (targetOwnGraphic_ && !targetGraphic) targetGraphic = gameObject().GetComponent<Graphic>();
     if (Graphic* graphic = targetGraphic.Get()) graphic->tint = Tint();
+}
+
+void Selectable::CopySettings(const Selectable& from) {
+    SetEnabled(from.enabled());
+    interactable = from.interactable;
+    normalColor = from.normalColor;
+    pressedColor = from.pressedColor;
+    disabledColor = from.disabledColor;
+    const Graphic* target = from.targetGraphic.Get();
+    targetOwnGraphic_ = from.targetOwnGraphic_ || (target != nullptr && &target->gameObject() == &from.gameObject());
+    if (!targetOwnGraphic_) targetGraphic = from.targetGraphic;
+}
+
+std::unique_ptr<Component> Button::Clone() const {
+    auto copy = std::make_unique<Button>();
+    copy->CopySettings(*this);
+    return copy;
 }
 
 void Button::OnPointerClick(const PointerEventData&) {

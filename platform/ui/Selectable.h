@@ -9,6 +9,8 @@
 
 #include <glm/vec4.hpp>
 
+#include <memory>
+
 namespace engine {
 
 class Selectable : public Component, public UiPointerHandler {
@@ -30,14 +32,20 @@ protected:
     void OnFrame() override;
     // The graphic's own colour is kept; the tint multiplies it when drawn.
     glm::vec4 Tint() const;
+    // For Clone: settings of another control; a target graphic on that
+    // control's own object becomes the copy's own graphic.
+    void CopySettings(const Selectable& from);
 
 private:
     bool pressed_ = false;
+    bool targetOwnGraphic_ = false;
 };
 
 class Button : public Selectable {
 public:
     Event<> onClick;
+    // Copies carry the settings, not the listeners.
+    std::unique_ptr<Component> Clone() const override;
     void OnPointerClick(const PointerEventData& data) override;
     // What a click does, for keys and scripts.
     void Press();

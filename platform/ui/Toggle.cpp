@@ -1,5 +1,7 @@
 #include "platform/ui/Toggle.h"
 
+#include "platform/engine/GameObject.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -17,7 +19,31 @@ void Toggle::OnPointerClick(const PointerEventData&) {
     if (IsInteractable()) SetIsOn(!isOn_);
 }
 
+std::unique_ptr<Component> Toggle::Clone() const {
+    auto copy = std::make_unique<Toggle>();
+    copy->CopySettings(*this);
+    copy->isOn_ = isOn_;
+    // A check mark on the control's own object stays the copy's own; one
+    // further down is found again on the copy's first frame.
+    const Graphic* check = graphic.Get();
+    if (check != nullptr && check->gameObject().transform().IsChildOf(transform())) copy->checkPath_ = ChildPath(*check);
+    return copy;
+}
+
+std::vector<int> Toggle::ChildPath(const Graphic& check) const {
+    std::vector<int> path;
+    for (const Transform* t = &check.transform(); t != nullptr && t != &transform(); t = t->parent())
+        path.insert(path.begin(), t->GetSiblingIndex());
+    return path;
+}
+
 void Toggle::OnFrame() {
+    if (checkPath_) {
+        Transform* t = &transform();
+        for (const int index : *checkPath_) t = t ? t->GetChild(index) : nullptr;
+        if (t != nullptr) graphic = t->gameObject().GetComponent<Graphic>();
+        checkPath_.reset();
+    }
     Selectable::OnFrame();
     if (Graphic* check = graphic.Get()) check->SetEnabled(isOn_);
 }

@@ -2,12 +2,18 @@
 // An on/off control: a click flips it, the check graphic shows while on.
 #include "platform/ui/Selectable.h"
 
+#include <memory>
+#include <optional>
+#include <vector>
+
 namespace engine {
 
 class Toggle : public Selectable {
 public:
     Handle<Graphic> graphic;
     Event<bool> onValueChanged;
+    // Copies carry the settings and state, not the listeners.
+    std::unique_ptr<Component> Clone() const override;
 
     bool isOn() const { return isOn_; }
     // Announces only a change.
@@ -19,7 +25,9 @@ protected:
     void OnFrame() override;
 
 private:
+    std::vector<int> ChildPath(const Graphic& check) const;
     bool isOn_ = false;
+    std::optional<std::vector<int>> checkPath_;
 };
 
 class Slider : public Selectable {

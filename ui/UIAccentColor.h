@@ -1,0 +1,22 @@
+#pragma once
+#include "platform/engine/Component.h"
+#include "platform/engine/Handle.h"
+#include "ui/UIGradient.h"
+
+namespace engine {
+class Image;
+class Text;
+}  // namespace engine
+
+// Marks a text or image to be painted in the interface's accent.
+class UIAccentColor : public engine::Component {
+public:
+    int alpha = 200;
+    engine::Handle<engine::Text> text;
+    engine::Handle<engine::Image> image;
+    engine::Handle<UIGradient> gradient;
+
+protected:
+    void OnCreated() override;
+    void OnFirstFrame() override;
+};
