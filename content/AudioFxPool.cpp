@@ -40,7 +40,7 @@ void AudioFxPool::Play(float volume) {
         // Paused past the latency point: it would start late, so re-arm it.
         source->MakeAudioReady();
     }
-    engine::Log::Warning(kTag, "Audio not enought");
+    engine::Log::Debug(kTag, "Audio not enought");
 }
 
 AudioSourceFx* AudioFxPool::FirstReady() const {
@@ -54,7 +54,7 @@ AudioSourceFx* AudioFxPool::FirstReady() const {
 void AudioFxPool::PlayAtTime(float volume, float time) {
     if (!SoundFxManager::IsOn()) return;
     if (AudioSourceFx* source = FirstReady()) source->PlayAtTime(volume, time);
-    else engine::Log::Warning(kTag, "Audio not enought");
+    else engine::Log::Debug(kTag, "Audio not enought");
 }
 
 void AudioFxPool::PlayAtTimeDelay(float volume, float time, float delay) {

@@ -56,7 +56,7 @@ void MusicManager::OnFirstFrame() {
         });
     }
     if (!latencySlider) {
-        engine::Log::Warning(LogTag, "latencySlider NOT FOUND!");
+        engine::Log::Debug(LogTag, "latencySlider NOT FOUND!");
         return;
     }
     BindLatencySlider();
@@ -96,14 +96,12 @@ bool MusicManager::IsPlaying() {
 bool MusicManager::ToggleOn() {
     const MusicManager* self = instance();
     const UIToggle* toggle = self ? self->musicToggle.Get() : nullptr;
-    return toggle != nullptr && toggle->isOn();
+    if (toggle != nullptr) return toggle->isOn();
+    // Without a switch on screen the song must still be heard.
+    return engine::Preferences::GetInt(std::string(MusicToggleName), 1) == 1;
 }
 
-bool MusicManager::IsOn() {
-    const MusicManager* self = instance();
-    const UIToggle* toggle = self ? self->musicToggle.Get() : nullptr;
-    return toggle == nullptr || toggle->isOn();
-}
+bool MusicManager::IsOn() { return ToggleOn(); }
 
 void MusicManager::SetAudioClip(const AudioClipPtr& clip) {
     if (currentClip && (!clip || clip == currentClip || clip->name() == currentClip->name())) return;

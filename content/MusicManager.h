@@ -28,6 +28,9 @@ public:
 
     static constexpr std::string_view LogTag = "MusicManager";
     static constexpr std::string_view LatencyKey = "latency";
+    // The music switch keeps its state under its scene object's name; with no
+    // switch in the scene that stored setting decides, and it starts on.
+    static constexpr std::string_view MusicToggleName = "MusicToggle";
     // Both limits of the start wait, in game time.
     static constexpr double StartWaitLimit = 5.0;
 
@@ -88,7 +91,7 @@ private:
     static void MakeCurrent(const AudioClipPtr& clip, BoolCallback onDone, bool autoPlay);
     static void AnswerLoaded(const LoadCallback<AudioClipPtr>& onDone, const std::string& fileId, bool autoPlay,
                              AudioClipPtr clip, FileStatus status, const std::string& error);
-    // The toggle exists and is on (IsOn also answers true without one).
+    // The music setting: the toggle's state, else the stored one (default on).
     static bool ToggleOn();
     static bool AutoPlayAllowed();
     // Loads the song's clip from wherever it is; unavailable when it cannot be had.

@@ -447,7 +447,7 @@ std::unique_ptr<GameData> SaveSerializer::LoadData(std::string_view fileName) {
     std::string error;
     std::vector<std::string> problems;
     if (!engine::FileSystem::Exists(path)) {
-        engine::Log::Warning("", "[LoadData] Error " + name + " NOT found");
+        engine::Log::Debug("", "[LoadData] Error " + name + " NOT found");
     } else if (auto data = ReadSave(path, error, problems)) {
         LogProblems(name, problems);
         engine::Log::Info("", "[LoadData] Done: " + name);

@@ -11,6 +11,7 @@
 #include <vector>
 
 engine::Handle<SoundFxManager> SoundFxManager::managerHandle;
+std::vector<engine::Handle<AudioSourceComponent>> SoundFxManager::heldByPause;
 
 namespace {
 
@@ -26,6 +27,28 @@ const bool registered = [] {
 void SoundFxManager::ResetStatics() {
     (void)registered;
     managerHandle.Reset();
+    heldByPause.clear();
+}
+
+void SoundFxManager::PauseEffects() {
+    SoundFxManager* self = manager();
+    if (self == nullptr) return;
+    for (const auto& [name, pool] : self->Pools()) {
+        if (!pool) continue;
+        for (const engine::Handle<AudioSourceFx>& fx : pool->AudioSourcesPool) {
+            AudioSourceComponent* component = fx ? fx->audioSource.Get() : nullptr;
+            if (component == nullptr || !component->source().isPlaying()) continue;
+            component->source().Pause();
+            heldByPause.emplace_back(component);
+        }
+    }
+}
+
+void SoundFxManager::ResumeEffects() {
+    for (const engine::Handle<AudioSourceComponent>& held : heldByPause) {
+        if (AudioSourceComponent* component = held.Get()) component->source().UnPause();
+    }
+    heldByPause.clear();
 }
 
 void SoundFxManager::OnCreated() { managerHandle = this; }

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // The scene registry of pre-rolled effect pools by name, for effects that
 // must sound the moment their object changes state.
@@ -39,6 +40,11 @@ public:
     void DestroyAudio(AudioFxPool* pool);
     void ClearSoundPool();
 
+    // The game's pause holds every effect that is sounding and the resume
+    // lets exactly those go on.
+    static void PauseEffects();
+    static void ResumeEffects();
+
     static void ResetStatics();
 
 protected:
@@ -50,4 +56,5 @@ private:
     engine::Routine ArmPools();
 
     static engine::Handle<SoundFxManager> managerHandle;
+    static std::vector<engine::Handle<AudioSourceComponent>> heldByPause;
 };

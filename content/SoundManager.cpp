@@ -72,7 +72,7 @@ void SoundManager::OnFirstFrame() {
             if (on) Play("sfx_click");
         });
     } else {
-        engine::Log::Warning("", TAG() + " soundToggle NULL");
+        engine::Log::Debug("", TAG() + " soundToggle NULL");
     }
     if (!soundIntro.empty() && IsOn() && MusicManager::IsOn()) Play(soundIntro);
 }

@@ -1,6 +1,7 @@
 #include "content/VibrationsController.h"
 
 #include "content/NoteData.h"
+#include "gameplay/PlayerController.h"
 #include "level/LevelMaths.h"
 #include "level/RoadSegmentData.h"
 #include "platform/engine/Time.h"
@@ -39,7 +40,11 @@ void VibrationsController::CheckIsOn() {
     toggleListening = listening;
 }
 
-void VibrationsController::OnInstanceCreated() {}
+void VibrationsController::OnInstanceCreated() {
+    PlayerController::OnPlayerHitSuccess.Add(*this, [this](int segmentIndex, NoteComponent&, bool isPerfect) {
+        OnPlayerHitSuccess(segmentIndex, nullptr, isPerfect);
+    });
+}
 
 void VibrationsController::OnEnabled() {
     UIToggle* toggle = vibrationsToggle.Get();

@@ -63,6 +63,7 @@ void GameScene::Build() {
     // and builds the first road on them.
     RoadFactory::Create();
     engine::GameObject::Create("LevelManager")->AddComponent<LevelManager>();
+    PlaceSoundWalletAndServices();
     // The ball after the running level, so the level's hit handler scores a
     // contact before the ball's own effects read the streak.
     PlayerFactory::Create();

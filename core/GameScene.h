@@ -4,4 +4,9 @@
 class GameScene {
 public:
     static void Build();
+
+private:
+    // The road's effect pools, the beat detector, the own-song analysis, the
+    // wallet and the service stand-ins, once the managers, the music and the road exist.
+    static void PlaceSoundWalletAndServices();
 };

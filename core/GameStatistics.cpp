@@ -1,7 +1,11 @@
 #include "core/GameStatistics.h"
 
+#include "content/MidiHelper.h"
 #include "core/GameStatisticsRun.h"
+#include "gameplay/NoteComponent.h"
+#include "gameplay/PlayerController.h"
 #include "gameplay/QualityManager.h"
+#include "gameplay/RoadTile.h"
 #include "platform/engine/StaticReset.h"
 #include "ui/UIManager.h"
 
@@ -20,6 +24,24 @@ const bool registered = [] {
     engine::StaticReset::Register(&GameStatistics::ResetStatics);
     return true;
 }();
+
+// The booking's view of the loaded notes.
+std::vector<GameStatisticsRun::Note> BookedNotes() {
+    std::vector<GameStatisticsRun::Note> notes;
+    const NoteList& loaded = MidiHelper::NoteDatas();
+    notes.reserve(loaded.size());
+    for (const NoteDataPtr& note : loaded)
+        notes.push_back(note ? GameStatisticsRun::Note{note->index, note->atTime} : GameStatisticsRun::Note{});
+    return notes;
+}
+
+void BookHit(int segmentIndex, NoteComponent& note) {
+    std::optional<GameStatisticsRun::Tile> tile;
+    if (const RoadTile* holder = note.tileHolder.Get(); holder && holder->data)
+        tile = GameStatisticsRun::Tile{holder->data->ToExportString(), holder->data->segmentPosition.x,
+                                       holder->data->segmentPosition.y};
+    GameStatisticsRun::OnPlayerHitSuccess(segmentIndex, BookedNotes(), &note, std::move(tile));
+}
 
 struct RankStep {
     int minAccuracy;
@@ -58,6 +80,9 @@ void GameStatistics::ResetStatics() {
 void GameStatistics::OnCreated() {
     instanceHandle = this;
     GameStatisticsRun::Attach(*this);
+    PlayerController::OnPlayerHitSuccess.Add(*this, [](int segmentIndex, NoteComponent& note, bool) {
+        BookHit(segmentIndex, note);
+    });
 }
 
 void GameStatistics::SetScore(int value) {

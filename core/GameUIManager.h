@@ -2,11 +2,13 @@
 #include "content/FileStatus.h"
 #include "core/GameManagerBase.h"
 #include "platform/engine/Routine.h"
+#include "services/ServiceStatus.h"
 
 #include <string>
 
-// The screen side of every game state. For now it runs a short start-up
-// (load, then the song list's Idle) and the timed hand-overs between states.
+// The screen side of every game state. For now it runs the start-up's load
+// and service steps (then the song list's Idle), the pause and resume of the
+// sound and the timed hand-overs between states.
 class GameUIManager : public GameManagerBase<GameUIManager> {
 public:
     static inline float RestartDelay = 0.25f;
@@ -15,9 +17,9 @@ public:
     void ShopGame() override {}
     void LoadGame() override;
     void InitGame() override {}
-    void PlayGame() override {}
-    void PauseGame() override {}
-    void ResumeGame() override {}
+    void PlayGame() override;
+    void PauseGame() override;
+    void ResumeGame() override;
     void RestartGame() override;
     void QuitGame() override {}
     void NextGame() override;
@@ -36,6 +38,14 @@ protected:
     void TutotialGame() override {}
 
 private:
+    static constexpr float ServiceTimeOut = 5.0f;
+    static constexpr float RemoteTimeOut = 10.0f;
+    static constexpr int RemoteCacheHours = 12;
+    static constexpr float StepWait = 0.25f;
+
     engine::Routine DOStart();
+    engine::Routine DOStartServices();
+    static void LogUserStart();
+    static void OnRemoteFetched(ServiceStatus status);
     void OnContentLoaded(FileStatus status, const std::string& message);
 };

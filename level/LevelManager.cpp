@@ -175,7 +175,7 @@ engine::Routine LevelManager::LoadLevelPattern(const Velora::Data::StageData& st
         error = first->message;
     }
     if (!rootlevelMap || rootlevelMap->roadDatas.empty()) {
-        engine::Log::Warning(Tag, "Try levelMap resource file -------->");
+        engine::Log::Debug(Tag, "Try levelMap resource file -------->");
         // The packaged file named by the stage's file id, never saved again.
         const auto packaged = std::make_shared<LoadedMap>();
         co_await LoadRootMap(stageData, true, false, packaged);

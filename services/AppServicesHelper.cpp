@@ -133,6 +133,13 @@ engine::Routine AppServicesHelper::DoFetchRemoteData(StatusCallback callback, in
     }
     // The defaults may still be on their way.
     co_await WaitWhile([] { return RemoteStatus != ServiceStatus::Completed; }, timeOut);
+    // The usual case on this machine, not a fault: the defaults stay.
+    if (remoteConfigFile.empty()) {
+        RemoteStatus = ServiceStatus::NoInternet;
+        engine::Log::Debug(Tag, "DoFetchRemoteData: no remote configuration on this machine");
+        Report(callback, RemoteStatus);
+        co_return;
+    }
     if (!IsConnected()) {
         RemoteStatus = ServiceStatus::NoInternet;
         engine::Log::Error(Tag, "DoFetchRemoteData: no internet");
@@ -152,10 +159,6 @@ void AppServicesHelper::ApplyDefaults() {
 }
 
 ServiceStatus AppServicesHelper::FetchLocal() {
-    if (remoteConfigFile.empty()) {
-        engine::Log::Warning(Tag, "DoFetchRemoteData: no remote configuration on this machine");
-        return ServiceStatus::NoInternet;
-    }
     std::string error;
     const auto bytes = engine::FileSystem::ReadAll(remoteConfigFile, RemoteConfigParser::MaxBytes, &error);
     const auto values = bytes ? RemoteConfigParser::Parse(*bytes, &error) : std::nullopt;
@@ -197,11 +200,12 @@ float AppServicesHelper::RemoteGetValueFloat(const std::string& key) {
 
 bool AppServicesHelper::AnalyticsReady(std::string_view what) {
     if (instance() == nullptr) {
-        engine::Log::Warning(Tag, "NULL");
+        engine::Log::Debug(Tag, "NULL");
         return false;
     }
     if (AnalyticStatus != ServiceStatus::Initialized) {
-        engine::Log::WarningF(Tag, "Analytics is {}: {} not sent", ToString(AnalyticStatus), what);
+        // Before the start-up has started analytics, which is normal.
+        engine::Log::DebugF(Tag, "Analytics is {}: {} not sent", ToString(AnalyticStatus), what);
         return false;
     }
     return true;

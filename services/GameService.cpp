@@ -21,6 +21,11 @@ void GameService::ResetStatics() {
 void GameService::OnCreated() { instanceHandle = this; }
 
 void GameService::Init(const std::string& remoteData, bool fetchOk) {
+    // No A/B configuration is the usual case, not a fault.
+    if (remoteData.empty()) {
+        engine::Log::Debug("GameService", "remoteData: none");
+        return;
+    }
     std::string error;
     std::optional<ABTestsConfig> config = ABTestsConfig::Parse(remoteData, &error);
     if (!config) {

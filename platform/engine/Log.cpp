@@ -14,7 +14,7 @@ struct LogState {
     std::uint64_t nextId = 1;
     std::ofstream file;
     bool console = true;
-    LogLevel minLevel = LogLevel::Info;
+    LogLevel minLevel = LogLevel::Debug;
 };
 
 LogState& State() {
@@ -26,6 +26,7 @@ LogState& State() {
 
 std::string_view Log::LevelName(LogLevel level) {
     switch (level) {
+        case LogLevel::Debug: return "debug";
         case LogLevel::Info: return "info";
         case LogLevel::Warning: return "warning";
         case LogLevel::Error: return "error";
@@ -38,6 +39,7 @@ std::string Log::Format(std::string_view tag, std::string_view text) {
     return fmt::format("[{}] {}", tag, text);
 }
 
+void Log::Debug(std::string_view tag, std::string_view text) { Write(LogLevel::Debug, tag, text); }
 void Log::Info(std::string_view tag, std::string_view text) { Write(LogLevel::Info, tag, text); }
 void Log::Warning(std::string_view tag, std::string_view text) { Write(LogLevel::Warning, tag, text); }
 void Log::Error(std::string_view tag, std::string_view text) { Write(LogLevel::Error, tag, text); }
@@ -49,7 +51,7 @@ void Log::Write(LogLevel level, std::string_view tag, std::string_view text) {
     {
         std::lock_guard lock(s.mutex);
         if (level < s.minLevel) return;
-        if (s.console) {
+        if (s.console && level != LogLevel::Debug) {
             if (level == LogLevel::Info) std::fprintf(stderr, "%s\n", line.c_str());
             else std::fprintf(stderr, "%s: %s\n", LevelName(level).data(), line.c_str());
         }
@@ -104,7 +106,7 @@ void Log::Reset() {
     s.sinks.clear();
     if (s.file.is_open()) s.file.close();
     s.console = true;
-    s.minLevel = LogLevel::Info;
+    s.minLevel = LogLevel::Debug;
 }
 
 }  // namespace engine

@@ -1,6 +1,7 @@
 #pragma once
 // Tagged console logging: every line reads "[Tag] text". Lines go to stderr and
-// to any extra sinks (a log file, a test's capture). Thread-safe.
+// to any extra sinks (a log file, a test's capture). Debug lines are kept off
+// the console: they reach the log file and the sinks only. Thread-safe.
 #include <fmt/format.h>
 
 #include <cstdint>
@@ -10,17 +11,22 @@
 
 namespace engine {
 
-enum class LogLevel { Info, Warning, Error };
+enum class LogLevel { Debug, Info, Warning, Error };
 
 class Log {
 public:
     using Sink = std::function<void(LogLevel, std::string_view line)>;
 
+    static void Debug(std::string_view tag, std::string_view text);
     static void Info(std::string_view tag, std::string_view text);
     static void Warning(std::string_view tag, std::string_view text);
     static void Error(std::string_view tag, std::string_view text);
     static void Write(LogLevel level, std::string_view tag, std::string_view text);
 
+    template <class... Args>
+    static void DebugF(std::string_view tag, fmt::format_string<Args...> f, Args&&... args) {
+        Debug(tag, fmt::format(f, std::forward<Args>(args)...));
+    }
     template <class... Args>
     static void InfoF(std::string_view tag, fmt::format_string<Args...> f, Args&&... args) {
         Info(tag, fmt::format(f, std::forward<Args>(args)...));

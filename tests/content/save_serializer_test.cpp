@@ -285,7 +285,7 @@ TEST_F(SaveSerializerTest, ListsAreCapped) {
 
 TEST_F(SaveSerializerTest, LoadingAMissingFileCreatesNothing) {
     EXPECT_EQ(SaveSerializer::LoadData("GameData"), nullptr);
-    EXPECT_TRUE(HasLog("[LoadData] Error GameData NOT found"));
+    EXPECT_TRUE(HasDebugLog("[LoadData] Error GameData NOT found"));
     EXPECT_FALSE(Exists(SavePath()));
 }
 

@@ -64,7 +64,7 @@ TEST_F(SoundManagerTest, StartLoadsTheFolderMakesThePoolAndPlaysTheIntro) {
     ASSERT_EQ(SoundManager::soundObjList.size(), 2u);
     EXPECT_EQ(SoundManager::soundObjList[0].soundObject->name(), "SoundObj");
     EXPECT_EQ(PlayingPooled(), 1) << "the intro";
-    EXPECT_TRUE(HasLog("[SoundManager]  soundToggle NULL"));
+    EXPECT_TRUE(HasDebugLog("[SoundManager]  soundToggle NULL"));
 }
 
 TEST_F(SoundManagerTest, ToggleOffPlaysAndLoadsNothingAndSwitchingOnClicks) {

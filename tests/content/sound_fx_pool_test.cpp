@@ -68,7 +68,26 @@ TEST_F(FxPoolTest, FullPoolDropsThePlayWithAudioNotEnough) {
     RunSeconds(0.1);
     EXPECT_FALSE(HasLogContaining("Audio not enought"));
     pool->Play();
-    EXPECT_TRUE(HasLog("[AudioFxPool] Audio not enought"));
+    EXPECT_TRUE(HasDebugLog("[AudioFxPool] Audio not enought"));
+}
+
+TEST_F(FxPoolTest, AGamePauseHoldsASoundingEffectAndTheResumeLetsItGoOn) {
+    MakeManager(0.1f);
+    AudioFxPool* sounding = ScenePool("hit", 1.0, 1, 0.1f);
+    AudioFxPool* waiting = ScenePool("star", 1.0, 1, 0.1f);
+    ASSERT_TRUE(RunUntil([&] { return AllReady(*sounding) && AllReady(*waiting); }, 2.0));
+    SoundFxManager::Play("hit");
+    RunSeconds(0.2);
+    SoundFxManager::PauseEffects();
+    const double heldAt = SourceOf(*sounding, 0).time();
+    RunSeconds(0.3);
+    EXPECT_FALSE(SourceOf(*sounding, 0).isPlaying());
+    EXPECT_DOUBLE_EQ(SourceOf(*sounding, 0).time(), heldAt);
+    SoundFxManager::ResumeEffects();
+    EXPECT_TRUE(SourceOf(*sounding, 0).isPlaying());
+    EXPECT_FALSE(SourceOf(*waiting, 0).isPlaying()) << "a pre-rolled source stays where it waits";
+    RunSeconds(0.2);
+    EXPECT_GT(SourceOf(*sounding, 0).time(), heldAt + 0.15);
 }
 
 TEST_F(FxPoolTest, SourceIsReadyAgainAfterItsClipAndTheRearm) {

@@ -141,6 +141,25 @@ TEST_F(MusicManagerTest, WithTheToggleOnTheVolumeFadesUpAfterTheStart) {
     EXPECT_FLOAT_EQ(source().volume(), 0.75f);
 }
 
+// With no switch on screen the stored setting decides; it starts on.
+TEST_F(MusicManagerTest, WithoutAToggleTheStoredMusicSettingDecidesTheVolume) {
+    struct Case {
+        std::optional<int> stored;
+        float volume;
+    };
+    for (const Case c : {Case{std::nullopt, 0.75f}, Case{1, 0.75f}, Case{0, 0.0f}}) {
+        if (c.stored) engine::Preferences::SetInt(std::string(MusicManager::MusicToggleName), *c.stored);
+        std::optional<bool> answer;
+        MusicManager::Play([&](bool ok) { answer = ok; }, 0.0f, true, 0.5f);
+        ASSERT_TRUE(RunUntil([&] { return answer.has_value(); }, 1.0));
+        RunSeconds(0.6);
+        EXPECT_FLOAT_EQ(source().volume(), c.volume) << c.stored.value_or(-1);
+        MusicManager::Pause();
+        MusicManager::UnPause(0.0f);
+        EXPECT_FLOAT_EQ(source().volume(), c.volume) << "resumed, " << c.stored.value_or(-1);
+    }
+}
+
 TEST_F(MusicManagerTest, StopFadesInRealTimeWhilePausedThenRestoresTheVolume) {
     MusicManager::Play({}, 0.0f, true, 0.0f);
     RunFrames(3);
@@ -279,7 +298,7 @@ TEST_F(MusicManagerTest, ClipSwapRaisesOnClipChangedOncePerNewName) {
 
 TEST_F(MusicManagerTest, WithoutLatencySliderTheLatencyStaysZero) {
     EXPECT_EQ(MusicManager::latency(), 0.0f);
-    EXPECT_TRUE(HasLog("[MusicManager] latencySlider NOT FOUND!"));
+    EXPECT_TRUE(HasDebugLog("[MusicManager] latencySlider NOT FOUND!"));
 }
 
 TEST_F(MusicManagerTest, DefaultLatencyIsStored) {

@@ -56,7 +56,7 @@ TEST_F(DataManagerTest, FirstStartCreatesAProfileInFourFrames) {
     EXPECT_TRUE(DataManager::IsFirstTime);
     EXPECT_EQ(DataManager::UserData().totalTimePlay(), 1);
     EXPECT_TRUE(HasLogContaining("CreateData in "));
-    EXPECT_TRUE(HasLog("[LoadData] Error GameData NOT found"));
+    EXPECT_TRUE(HasDebugLog("[LoadData] Error GameData NOT found"));
     EXPECT_FALSE(Exists(SavePath())) << "loading creates no file";
     EXPECT_EQ(DataManager::GameConfig(), manager->configData->config.get()) << "the shipped configuration itself";
     ASSERT_NE(DataManager::StageDatas(), nullptr);

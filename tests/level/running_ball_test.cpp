@@ -137,7 +137,7 @@ TEST_F(RunningPatternTest, LevelFileServiceInTheSceneIsUsedInsteadOfTheLoaderSea
     ASSERT_NE(answer, nullptr);
     EXPECT_TRUE(answer->autoLevel);
     EXPECT_FALSE(error.empty());
-    EXPECT_TRUE(HasLog("[LevelManager] Try levelMap resource file -------->"));
+    EXPECT_TRUE(HasDebugLog("[LevelManager] Try levelMap resource file -------->"));
     const auto asks = std::count(logLines.begin(), logLines.end(), "[LevelGenerate] LoadLevelPattern from resource");
     EXPECT_EQ(asks, 2);
 }

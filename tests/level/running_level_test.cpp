@@ -241,7 +241,7 @@ TEST_F(RunningLevelTest, StageWithoutALevelFileIsGeneratedFromItsNotes) {
     ASSERT_NE(answer, nullptr);
     EXPECT_TRUE(answer->roadDatas.empty());
     EXPECT_TRUE(answer->autoLevel);
-    EXPECT_TRUE(HasLog("[LevelManager] Try levelMap resource file -------->"));
+    EXPECT_TRUE(HasDebugLog("[LevelManager] Try levelMap resource file -------->"));
 }
 
 TEST_F(RunningLevelTest, FailedSetUpStopsAtIdle) {

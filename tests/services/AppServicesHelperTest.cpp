@@ -182,7 +182,7 @@ TEST_F(AppServicesHelperTest, NothingIsSentBeforeAnalyticsOrInDeveloperMode) {
     AddHelper();
     AppServicesHelper::LogEvent("open", {});
     EXPECT_TRUE(AppServicesHelper::SentEvents().empty());
-    EXPECT_TRUE(HasLog("[AppServicesHelper] Analytics is Initialing: open not sent"));
+    EXPECT_TRUE(HasDebugLog("[AppServicesHelper] Analytics is Initialing: open not sent"));
     StartServices();
     DebugMode::isDebugMode = true;
     AppServicesHelper::LogEvent("open", {});

@@ -24,6 +24,7 @@ void GameTest::SetUp() {
         logLines.emplace_back(line);
         if (level == engine::LogLevel::Error) errorLines.emplace_back(line);
         if (level == engine::LogLevel::Warning) warningLines.emplace_back(line);
+        if (level == engine::LogLevel::Debug) debugLines.emplace_back(line);
     });
 }
 
@@ -59,6 +60,10 @@ void GameTest::RunSeconds(double seconds) {
 
 bool GameTest::HasLog(const std::string& line) const {
     return std::find(logLines.begin(), logLines.end(), line) != logLines.end();
+}
+
+bool GameTest::HasDebugLog(const std::string& line) const {
+    return std::find(debugLines.begin(), debugLines.end(), line) != debugLines.end();
 }
 
 bool GameTest::HasLogContaining(const std::string& text) const {

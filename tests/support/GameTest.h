@@ -30,7 +30,10 @@ protected:
     std::vector<std::string> logLines;
     std::vector<std::string> errorLines;
     std::vector<std::string> warningLines;
+    std::vector<std::string> debugLines;
     bool HasLog(const std::string& line) const;
+    // The line was logged at the debug level (log file only, not the console).
+    bool HasDebugLog(const std::string& line) const;
     bool HasLogContaining(const std::string& text) const;
 
 private:

@@ -1,0 +1,40 @@
+#include "core/GameScene.h"
+
+#include "content/MidiCreator.h"
+#include "content/MusicManager.h"
+#include "content/SoundFxManager.h"
+#include "content/SoundFxRoad.h"
+#include "content/SpectrumExtend.h"
+#include "core/CoinManager.h"
+#include "gameplay/PoolManager.h"
+#include "platform/engine/GameObject.h"
+#include "services/ABTestManagerBase.h"
+#include "services/AdsManager.h"
+#include "services/AnalyticsManager.h"
+#include "services/AppServicesHelper.h"
+#include "services/GameService.h"
+#include "services/NotifiManager.h"
+#include "ui/UITextNumber.h"
+
+void GameScene::PlaceSoundWalletAndServices() {
+    // The menus pulse with the song the music source plays.
+    if (MusicManager* music = MusicManager::instance())
+        music->gameObject().AddComponent<SpectrumExtend>()->audioSource = music->audioSourceReal;
+    // The road's effects, pre-rolled, on the note templates that sound.
+    SoundFxManager* roadSounds = engine::GameObject::Create("SoundFx")->AddComponent<SoundFxManager>();
+    SoundFxRoad::BuildPools(*roadSounds);
+    if (PoolManager* pools = PoolManager::Instance()) SoundFxRoad::Attach(*pools);
+    // The player's own songs are analysed into notes here.
+    engine::GameObject::Create("MidiCreator")->AddComponent<MidiCreator>();
+    // The wallet sits on the interface's coin counter.
+    engine::GameObject* coins = engine::GameObject::Create("CoinCounter");
+    coins->AddComponent<CoinManager>()->number = coins->AddComponent<UITextNumber>();
+    // The stand-ins of the platform services; they record what they would send.
+    engine::GameObject* services = engine::GameObject::Create("PlatformServices");
+    services->AddComponent<AppServicesHelper>();
+    services->AddComponent<AnalyticsManager>();
+    services->AddComponent<AdsManager>();
+    services->AddComponent<NotifiManager>();
+    services->AddComponent<GameService>();
+    services->AddComponent<ABTestManagerBase>();
+}

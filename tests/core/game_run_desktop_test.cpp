@@ -1,0 +1,54 @@
+// The windowed program with SDL's disk audio driver: what it mixed for the
+// sound card is written to a file, and the song is in it.
+#include "tests/app/AppProcess.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace app_process;
+
+constexpr int Rate = 48000;
+constexpr double Silence = 0.003;
+
+// Levels of each half second of a file of interleaved stereo floats.
+std::vector<double> HalfSecondLevels(const std::string& bytes) {
+    std::vector<float> samples(bytes.size() / sizeof(float));
+    std::memcpy(samples.data(), bytes.data(), samples.size() * sizeof(float));
+    std::vector<double> levels;
+    const std::size_t window = Rate;  // half a second of stereo samples
+    for (std::size_t at = 0; at + window <= samples.size(); at += window) {
+        double sum = 0.0;
+        for (std::size_t i = at; i < at + window; ++i) sum += static_cast<double>(samples[i]) * samples[i];
+        levels.push_back(std::sqrt(sum / static_cast<double>(window)));
+    }
+    return levels;
+}
+
+class DesktopSoundTest : public GameAppTest {};
+
+TEST_F(DesktopSoundTest, TheDiskDriverRecordsTheSongOfARun) {
+    const fs::path recording = dir / "mixed.raw";
+    const EnvChanges env{{"DISPLAY", std::nullopt},
+                         {"WAYLAND_DISPLAY", std::nullopt},
+                         {"SDL_VIDEODRIVER", "offscreen"},
+                         {"SDL_AUDIODRIVER", "disk"},
+                         {"SDL_DISKAUDIOFILE", recording.string()}};
+    // Fifteen seconds of a windowed run: loading, the first touch, the song.
+    const AppRun run = Run({"--data-dir", DataDir(), "--stage", "sunrise_run", "--auto", "--frames", "900"}, env);
+    if (run.output.find("Output: SDL audio (disk)") == std::string::npos)
+        GTEST_SKIP() << "SDL did not open a window with the disk driver here:\n" << run.output;
+    ASSERT_NE(run.output.find("StateChanged: Ready -> Play"), std::string::npos) << run.output;
+    const std::vector<double> levels = HalfSecondLevels(ReadFile(recording));
+    ASSERT_GE(levels.size(), 8u);
+    // The last two seconds are well into the song.
+    for (std::size_t w = levels.size() - 4; w < levels.size(); ++w)
+        EXPECT_GT(levels[w], Silence) << "silent half second " << w;
+}
+
+}  // namespace
