@@ -10,9 +10,11 @@
 #include "platform/desktop/DesktopBackend.h"
 #include "platform/desktop/SdlAudioDevice.h"
 #include "platform/desktop/SdlHaptics.h"
+#include "platform/desktop/SdlLocale.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Paths.h"
+#include "platform/engine/SystemLanguage.h"
 #include "platform/engine/Time.h"
 #include "platform/headless/HeadlessBackend.h"
 #include "platform/physics/Physics.h"
@@ -49,6 +51,7 @@ struct AppOptions {
     std::string stage;
     std::string mode = "Easy";
     bool autoPlay = false;
+    std::string systemLanguage;
 };
 
 bool IsSet(const char* name) {
@@ -86,6 +89,8 @@ void AddOptions(CLI::App& cli, AppOptions& options) {
             return ParseEnum<LevelMode>(text) ? std::string() : "unknown mode '" + text + "'";
         });
     cli.add_flag("--auto", options.autoPlay, "With --stage: the game plays itself");
+    cli.add_option("--system-language", options.systemLanguage,
+                   "Headless: the device language a first start follows (e.g. pt-BR)");
 }
 
 bool PrepareDataDir(const std::string& dir) {
@@ -136,6 +141,7 @@ void StartDesktopDevices() {
         engine::Application::Instance().AddSystem(engine::FrameStage::Input,
                                                   [null] { null->Advance(engine::Time::unscaledDeltaTime()); });
     engine::Haptics::SetSink(std::make_unique<engine::SdlRumbleSink>());
+    engine::InstallSdlLocales();
     engine::Renderer::Install();
 }
 
@@ -189,6 +195,7 @@ int Run(const AppOptions& options) {
     if (headless) {
         if (frames < 0) frames = options.stage.empty() ? headlessFrameCap : stageFrameCap;
         headless->SetScript(std::move(*script));
+        if (!options.systemLanguage.empty()) engine::SystemLanguage::SetPreferred({options.systemLanguage});
         StartHeadlessAudio(*headless);
     } else {
         StartDesktopDevices();

@@ -13,6 +13,7 @@
 #include "core/GameStatistics.h"
 #include "core/GameUIManager.h"
 #include "core/UpdateManager.h"
+#include "devtools/DebugMode.h"
 #include "gameplay/InputFactory.h"
 #include "gameplay/PlayerFactory.h"
 #include "gameplay/RoadFactory.h"
@@ -20,9 +21,12 @@
 #include "level/LevelManager.h"
 #include "level/LevelMaths.h"
 #include "platform/engine/GameObject.h"
+#include "services/CorvantaLogListener.h"
+#include "services/LocalizedManager.h"
 #include "ui/UILoadGame.h"
 #include "ui/UIScore.h"
 #include "ui/UIFactory.h"
+#include "ui/UIToggle.h"
 
 void GameScene::Build() {
     // The level tuning, read once from the game's resources; defaults stay
@@ -58,6 +62,14 @@ void GameScene::Build() {
     // The interface root with its canvas, the message box and the toast.
     UIFactory::Build();
     engine::GameObject::Create("UIScore")->AddComponent<UIScore>();
+
+    // The interface texts (loaded on the first frame), the developer mode
+    // with its log and toggle, and the publisher's start-up steps.
+    engine::GameObject::Create("LocalizedManager")->AddComponent<LocalizedManager>();
+    engine::GameObject* debug = engine::GameObject::Create("DebugMode");
+    DebugMode* debugMode = debug->AddComponent<DebugMode>();
+    debugMode->debugModeToggle = engine::GameObject::Create("DebugModeToggle", &debug->transform())->AddComponent<UIToggle>();
+    services->AddComponent<CorvantaLogListener>();
 
     // Pools and road before the running level: its set-up sizes the pools
     // and builds the first road on them.

@@ -6,8 +6,11 @@
 #include "platform/engine/StaticReset.h"
 #include "platform/engine/WallClock.h"
 #include "platform/store/Preferences.h"
+#include "ui/UIManager.h"
 #include "ui/UIToast.h"
+#include "ui/UIToggle.h"
 
+#include <algorithm>
 #include <ctime>
 #include <exception>
 
@@ -35,14 +38,54 @@ void DebugMode::ResetStatics() {
 
 void DebugMode::OnCreated() { instanceHandle = this; }
 
+void DebugMode::OnFirstFrame() {
+    UIToggle* toggle = debugModeToggle.Get();
+    if (toggle == nullptr) return;
+    SetOn(engine::Preferences::GetInt(gameObject().name(), 0) == 1);
+    const engine::Handle<DebugMode> self(this);
+    toggle->OnChangedAction([self](bool on) {
+        if (DebugMode* me = self.Get(); me != nullptr && !me->settingToggle) SetOn(on);
+    });
+}
+
 void DebugMode::SetOn(bool on) {
+    on = Unlock::Allowed(on);
     isDebugMode = on;
     if (!OnDebugModeChanged.empty()) OnDebugModeChanged.Invoke(on);
     DebugMode* self = instance();
     if (self == nullptr) return;
+    if (on) self->debugModeIsOnEvent.Invoke();
+    else self->debugModeIsOffEvent.Invoke();
+    self->ShowOnToggle(on);
+    self->DebugChanged(on);
     engine::Preferences::SetInt(self->gameObject().name(), on ? 1 : 0);
     engine::Preferences::Save();
 }
+
+void DebugMode::ShowOnToggle(bool on) {
+    UIToggle* toggle = debugModeToggle.Get();
+    if (toggle == nullptr) return;
+    // The toggle's own change must not set the flag a second time.
+    settingToggle = true;
+    toggle->SetIsOn(on);
+    settingToggle = false;
+    toggle->gameObject().SetActive(on);
+}
+
+void DebugMode::DebugChanged(bool isOn) {
+    for (const engine::Handle<engine::GameObject>& panel : debugGroup) {
+        if (engine::GameObject* object = panel.Get()) object->SetActive(isOn);
+    }
+}
+
+void DebugMode::ShowDebugMode() {
+    ++showDebugModeCount;
+    if (!Unlock::TapsOpen(showDebugModeCount)) return;
+    UIToast::ShowLoading("Debug mode is show!", 1.0f);
+    SetOn(true);
+}
+
+void DebugMode::SendDebugMode() { UIManager::Share("LogData", "LogData", logData(), "", "", ""); }
 
 void DebugMode::Log(std::string_view text, bool isError) {
     try {
@@ -59,8 +102,6 @@ void DebugMode::Log(std::string_view text, bool isError) {
 void DebugMode::AddLine(std::string_view text, bool isError) {
     DebugMode& self = *instance();
     const std::string time = TimeText();
-    // One line goes per call, so an error entry can leave the log a little over the cap.
-    if (!lines.empty() && static_cast<int>(lines.size()) >= self.eventsDebugShow) lines.pop_back();
     if (isError) {
         lines.emplace_front(separator);
         lines.emplace_front(fmt::format("<color={}>{} - [ERROR] - {}</color>\n", errorColor, time, text));
@@ -68,6 +109,10 @@ void DebugMode::AddLine(std::string_view text, bool isError) {
     } else {
         lines.emplace_front(fmt::format("{} - {}\n", time, text));
     }
+    // Trimmed after the entry: an error entry's three lines never leave the
+    // log above its cap.
+    const auto cap = static_cast<std::size_t>(std::max(self.eventsDebugShow, 0));
+    while (lines.size() > cap) lines.pop_back();
     self.SetLog(false);
 }
 

@@ -1,14 +1,38 @@
 #pragma once
 #include "services/AnalyticsValue.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace Velora::Data {
+struct ItemData;
 struct StageData;
-}
+}  // namespace Velora::Data
+
+// Ad steps; the value names are the event names.
+enum class AdCorEvent : std::int32_t {
+    fullads_request = 0,
+    fullads_request_failed = 1,
+    fullads_request_success = 2,
+    fullads_show_ready = 3,
+    fullads_show_notready = 4,
+    fullads_show = 5,
+    fullads_show_failed = 6,
+    fullads_finish = 7,
+    fullads_click = 8,
+    videoads_ready = 9,
+    videoads_notready = 10,
+    videoads_show_ready = 11,
+    videoads_show_notready = 12,
+    videoads_show = 13,
+    videoads_show_failed = 14,
+    videoads_finish = 15,
+    videoads_click = 16,
+    bannerads_click = 17,
+};
 
 // Song steps; the value names are the event names.
 enum class SongEvent : std::int32_t {
@@ -48,35 +72,54 @@ enum class FtueEvent : std::int32_t {
     fn_song_result = 13,
 };
 
+std::string_view ToString(AdCorEvent event);
 std::string_view ToString(SongEvent event);
 std::string_view ToString(FtueEvent event);
 
-// The publisher's own event log; fire and forget. For now every step is
-// logged and recorded with the numbers it was given; the stage fields and
-// the first-run guards join once the save's stage and user data exist.
+// The publisher's own event log, fire and forget. It goes to the app
+// services' analytics directly (also in developer mode); ad and song steps
+// carry a running count per name, first-run steps go out once per install.
+// Counts and once-only marks are player preferences.
 class CorvantaLog {
 public:
-    static void FTUELoad(FtueEvent event);
-    // Queued for FTUESend.
-    static void FTUEAdd(FtueEvent event);
-    static void FTUESend();
-    static void FTUESong(FtueEvent event, int progress = 0, int score = 0, int playtime = 0, int last_note = 0,
-                         int playtime_midi = 0, int currency_earned = 0, const std::string& obstacle_type = "");
-    static void FTUEUnlock();
-    // stage may be null (the current stage then).
-    static void Song(SongEvent event, const Velora::Data::StageData* stage, int progress = 0, int score = 0,
+    // data may be null: the current stage then.
+    static void Ads(AdCorEvent eventAd, const std::string& location, const Velora::Data::ItemData* data = nullptr);
+    // data may be null: the current stage then.
+    static void Song(SongEvent event, const Velora::Data::StageData* data, int progress = 0, int score = 0,
                      int song_playtime = 0, int song_last_note = 0, int song_playtime_midi = 0,
                      int currency_earned = 0, const std::string& obstacle_type = "",
                      const std::string& able_to_revive = "");
+    static void FTUESong(FtueEvent event, int process = 0, int score = 0, int playtime = 0, int last_note = 0,
+                         int playtime_midi = 0, int currency_earned = 0, const std::string& obstacle_type = "");
+    // Only for a user who has not finished a play yet.
+    static void FTUELoad(FtueEvent event);
+    // Queued for FTUESend; past MaxQueuedSteps further steps are dropped.
+    static void FTUEAdd(FtueEvent event);
+    // Sends the queued steps and empties the queue, so a step queued in one
+    // run is not sent again at a later game over.
+    static void FTUESend();
+    static void FTUEUnlock();
 
-    // What was sent, oldest first.
+    // "online" or "offline".
+    static std::string connection();
+
+    // What the app services received, oldest first (the newest
+    // AppServicesHelper::MaxRecordedEvents are kept).
     static const std::vector<AnalyticsEvent>& SentEvents() { return sentEvents; }
     static const std::vector<FtueEvent>& ftueEvents() { return queued; }
 
     static void ResetStatics();
 
+    static constexpr std::size_t MaxQueuedSteps = 32;
+    static constexpr std::string_view echoColor = "#DD00DD";
+
 private:
     static void Send(std::string_view name, AnalyticsParams parameters);
+    // Adds one to the name's stored count and answers the new value.
+    static int NextCount(std::string_view name);
+    // True the first time for a name; marks it as sent.
+    static bool FirstTime(const std::string& name);
+    static void Echo(const std::string& text);
 
     static std::vector<FtueEvent> queued;
     static std::vector<AnalyticsEvent> sentEvents;

@@ -2,17 +2,28 @@
 
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/Paths.h"
 #include "platform/engine/StaticReset.h"
+#include "platform/engine/SystemLanguage.h"
+#include "platform/store/FileSystem.h"
+#include "platform/store/Preferences.h"
 #include "ui/UILocalizedText.h"
 
-#include <algorithm>
+#include <fmt/format.h>
+#include <nlohmann/json.hpp>
 
-std::map<std::string, std::string> LocalizedManager::localizedData;
+#include <algorithm>
+#include <cctype>
+
+LocalizedManager::Table LocalizedManager::localizedData;
 std::string LocalizedManager::stringCode;
+engine::Event<bool> LocalizedManager::onSetLocalized;
+std::optional<std::size_t> LocalizedManager::currentIndex;
 std::vector<engine::Handle<UILocalizedText>> LocalizedManager::uiTextList;
 engine::Handle<LocalizedManager> LocalizedManager::instanceHandle;
 
 namespace {
+constexpr std::string_view Tag = "LocalizationHelper";
 constexpr std::string_view BasePrefix = "base_";
 
 const bool registered = [] {
@@ -26,12 +37,51 @@ std::string WithoutBase(std::string text) {
     }
     return text;
 }
+
+// A stored value may be anything: log at most a short, printable form of it.
+std::string Printable(std::string_view text) {
+    std::string shown;
+    for (const char c : text.substr(0, 40)) shown += std::isprint(static_cast<unsigned char>(c)) ? c : '?';
+    return text.size() > 40 ? shown + "..." : shown;
+}
+
+std::string Lower(std::string_view text) {
+    std::string out(text);
+    std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return out;
+}
+
+// The parts of "ll[-_]Script[-_]RR", without a ".charset" or "@variant" tail.
+std::vector<std::string> LocaleParts(std::string_view locale) {
+    locale = locale.substr(0, std::min(locale.find('.'), locale.find('@')));
+    std::vector<std::string> parts;
+    std::string part;
+    for (const char c : locale) {
+        if (c == '-' || c == '_') {
+            parts.push_back(std::move(part));
+            part.clear();
+        } else {
+            part += c;
+        }
+    }
+    parts.push_back(std::move(part));
+    return parts;
+}
+
+bool TraditionalChinese(const std::vector<std::string>& parts) {
+    static constexpr std::array<std::string_view, 4> traditional = {"hant", "tw", "hk", "mo"};
+    return std::any_of(parts.begin() + 1, parts.end(), [](const std::string& part) {
+        return std::find(traditional.begin(), traditional.end(), Lower(part)) != traditional.end();
+    });
+}
 }  // namespace
 
 void LocalizedManager::ResetStatics() {
     (void)registered;
     localizedData.clear();
     stringCode.clear();
+    onSetLocalized.Clear();
+    currentIndex.reset();
     uiTextList.clear();
     instanceHandle.Reset();
 }
@@ -41,13 +91,132 @@ void LocalizedManager::OnCreated() {
     if (!instanceHandle) instanceHandle = this;
 }
 
+void LocalizedManager::OnFirstFrame() {
+    if (instance() != this || !loadAtStart) return;
+    stringCode = engine::Preferences::GetString(std::string(PreferenceKey), "");
+    SetLocalized(stringCode);
+}
+
+bool LocalizedManager::IsLanguage(std::string_view code) {
+    return std::any_of(languages.begin(), languages.end(),
+                       [code](const LocalizationCode& entry) { return entry.code == code; });
+}
+
+std::string LocalizedManager::FilePath(std::string_view code) {
+    return fmt::format("{}/{}/{}.json", engine::Paths::resourcesPath(), Folder, code);
+}
+
+std::string LocalizedManager::CodeForLocale(std::string_view locale) {
+    const std::vector<std::string> parts = LocaleParts(locale);
+    const std::string language = Lower(parts.front());
+    if (language == "zh") return TraditionalChinese(parts) ? "zh-Hant" : "zh-Hans";
+    static constexpr std::array<std::pair<std::string_view, std::string_view>, 10> byLanguage = {{
+        {"fr", "fr-FR"}, {"de", "de-DE"}, {"id", "id-ID"}, {"in", "id-ID"}, {"ja", "ja-JP"},
+        {"ko", "ko-KR"}, {"pt", "pt-BR"}, {"ru", "ru-RU"}, {"es", "es-ES"}, {"vi", "vi-VN"},
+    }};
+    for (const auto& [name, code] : byLanguage) {
+        if (name == language) return std::string(code);
+    }
+    return std::string(English);
+}
+
+std::string LocalizedManager::SystemLanguageCode() {
+    const std::vector<std::string> locales = engine::SystemLanguage::PreferredLocales();
+    return locales.empty() ? std::string(English) : CodeForLocale(locales.front());
+}
+
+void LocalizedManager::SetLocalized(std::string code) {
+    if (code.empty()) code = SystemLanguageCode();
+    stringCode = code;
+    engine::Preferences::SetString(std::string(PreferenceKey), code);
+    engine::Preferences::Save();
+    LoadLocalized(std::move(code));
+}
+
+void LocalizedManager::FallBackToEnglish() {
+    engine::Preferences::SetString(std::string(PreferenceKey), std::string(English));
+    engine::Preferences::Save();
+    SetLocalized(std::string(English));
+    onSetLocalized.Invoke(false);
+}
+
+void LocalizedManager::LoadLocalized(std::string fileName) {
+    if (fileName.empty()) {
+        fileName = engine::Preferences::GetString(std::string(PreferenceKey), std::string(English));
+        stringCode = fileName;
+    }
+    localizedData = Table();
+    // Only a code of the list ever becomes a file name.
+    if (!IsLanguage(fileName)) {
+        engine::Log::Warning(Tag, fmt::format("Unknown language '{}', English instead", Printable(fileName)));
+        FallBackToEnglish();
+        return;
+    }
+    std::string error;
+    const std::optional<std::string> text = engine::FileSystem::ReadAll(FilePath(fileName), maxFileBytes, &error);
+    if (text) {
+        if (!ParseTable(*text, localizedData))
+            engine::Log::Error(Tag, fmt::format("SetLocalized: {}.json is not a language file", fileName));
+        onSetLocalized.Invoke(true);
+    } else if (fileName != English) {
+        engine::Log::Warning(Tag, fmt::format("Cannot find file! {}.json", fileName));
+        FallBackToEnglish();
+        return;
+    } else {
+        engine::Log::Warning(Tag, fmt::format("Cannot find file! {}.json", fileName));
+        engine::Preferences::SetString(std::string(PreferenceKey), std::string(English));
+        engine::Preferences::Save();
+        engine::Log::Error(Tag, "!!! Cannot find file! en-UK.json in Resources folder");
+    }
+    UpdateAllText();
+}
+
+bool LocalizedManager::ParseTable(std::string_view text, Table& table) {
+    const nlohmann::json root = nlohmann::json::parse(text, nullptr, false);
+    if (root.is_discarded() || !root.is_object()) return false;
+    const auto items = root.find("items");
+    if (items == root.end() || !items->is_array()) return false;
+    std::size_t position = 0;
+    for (const nlohmann::json& item : *items) {
+        ++position;
+        const auto key = item.is_object() ? item.find("key") : item.end();
+        const auto value = item.is_object() ? item.find("value") : item.end();
+        if (!item.is_object() || key == item.end() || value == item.end() || !key->is_string() ||
+            !value->is_string()) {
+            engine::Log::Error(Tag, fmt::format("SetLocalized: item {} is not a key with a text", position));
+            continue;
+        }
+        if (!table.emplace(key->get<std::string>(), value->get<std::string>()).second)
+            engine::Log::Error(Tag, key->get<std::string>() + " is EXIT");
+    }
+    return true;
+}
+
+const LocalizationCode* LocalizedManager::Current() {
+    if (!currentIndex) {
+        const auto found = std::find_if(languages.begin(), languages.end(),
+                                        [](const LocalizationCode& entry) { return entry.code == stringCode; });
+        if (found == languages.end()) return nullptr;
+        currentIndex = static_cast<std::size_t>(found - languages.begin());
+    }
+    return &languages[*currentIndex];
+}
+
+void LocalizedManager::NextLanguage(int step) {
+    if (Current() == nullptr) return;
+    const long index = static_cast<long>(*currentIndex) + step;
+    const long last = static_cast<long>(languages.size()) - 1;
+    currentIndex = static_cast<std::size_t>(index > last ? 0 : index < 0 ? last : index);
+    SetLocalized(std::string(languages[*currentIndex].code));
+}
+
 std::string LocalizedManager::Key(const std::string& key, const engine::GameObject* target) {
     if (localizedData.empty()) return "...";
     if (const auto found = localizedData.find(key); found != localizedData.end()) return found->second;
     std::string shown = WithoutBase(key);
     std::string line = shown + " not found " + stringCode;
     if (target != nullptr) line += " " + target->name();
-    engine::Log::Warning("LocalizationHelper", line);
+    engine::Log::Warning(Tag, line);
     return shown;
 }
 

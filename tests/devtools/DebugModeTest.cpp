@@ -2,9 +2,11 @@
 
 #include "core/GameCoreManager.h"
 #include "devtools/DebugMode.h"
+#include "devtools/DebugModeListener.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/WallClock.h"
 #include "ui/UIToast.h"
+#include "ui/UIToggle.h"
 
 #include <cstdlib>
 #include <ctime>
@@ -76,15 +78,101 @@ TEST_F(DebugModeTest, KeepsNewestTwoHundredLinesNewestFirst) {
     EXPECT_EQ(events.back(), "01:07:09 PM - 5\n");
 }
 
-TEST_F(DebugModeTest, ErrorAtTheCapRemovesOneAndAddsThree) {
+// The cap holds after every entry: an error's three lines push out three.
+TEST_F(DebugModeTest, ErrorAtTheCapStaysAtTheCap) {
     AddDebugMode();
     for (int i = 0; i < 200; ++i) DebugMode::Log(std::to_string(i));
     DebugMode::LogError("e");
-    EXPECT_EQ(DebugMode::events().size(), 202u);
-    EXPECT_EQ(DebugMode::events().back(), "01:07:09 PM - 1\n");
+    EXPECT_EQ(DebugMode::events().size(), 200u);
+    EXPECT_EQ(DebugMode::events()[1], "<color=#CC0000>01:07:09 PM - [ERROR] - e</color>\n");
+    EXPECT_EQ(DebugMode::events().back(), "01:07:09 PM - 3\n");
+    for (int i = 0; i < 5; ++i) DebugMode::LogError("again");
+    EXPECT_EQ(DebugMode::events().size(), 200u);
+}
+
+TEST_F(DebugModeTest, UnlockRulesPerBuild) {
+    static_assert(!DebugUnlock<true>::TapsOpen(9) && DebugUnlock<true>::TapsOpen(10) && DebugUnlock<true>::TapsOpen(11));
+    static_assert(DebugUnlock<true>::Allowed(true) && !DebugUnlock<true>::Allowed(false));
+    static_assert(!DebugUnlock<false>::TapsOpen(10) && !DebugUnlock<false>::TapsOpen(1000));
+    static_assert(!DebugUnlock<false>::Allowed(true));
+    SUCCEED();
+}
+
+TEST_F(DebugModeTest, TenthTapOpensDeveloperModeOnlyInADeveloperBuild) {
+    engine::GameObject::Create("Toast")->AddComponent<UIToast>();
+    DebugMode& mode = AddDebugMode();
+    std::vector<bool> heard;
+    auto listening = DebugMode::OnDebugModeChanged.Add([&heard](bool on) { heard.push_back(on); });
+    for (int i = 0; i < 9; ++i) mode.ShowDebugMode();
+    EXPECT_FALSE(DebugMode::IsOn());
+    EXPECT_TRUE(heard.empty());
+    mode.ShowDebugMode();
+    mode.ShowDebugMode();
+    EXPECT_EQ(mode.showDebugModeCount, 11);
+    EXPECT_EQ(DebugMode::IsOn(), DebugMode::developerBuild);
+    if (DebugMode::developerBuild) {
+        EXPECT_EQ(heard, (std::vector<bool>{true, true}));
+        EXPECT_EQ(UIToast::CurrentText(), "Debug mode is show!");
+    } else {
+        EXPECT_EQ(heard, (std::vector<bool>{}));
+        DebugMode::SetOn(true);
+        EXPECT_FALSE(DebugMode::IsOn()) << "nothing opens it in a release build";
+    }
+}
+
+TEST_F(DebugModeTest, ToggleRestoresTheFlagAndHidesItselfWhenOff) {
+    if (!DebugMode::developerBuild) GTEST_SKIP() << "developer mode stays shut in a release build";
+    engine::Preferences::SetInt("DebugPanel", 1);
+    DebugMode& mode = AddDebugMode();
+    auto* toggle = engine::GameObject::Create("DebugToggle")->AddComponent<UIToggle>();
+    engine::GameObject* panel = engine::GameObject::Create("Panel");
+    mode.debugModeToggle = toggle;
+    mode.debugGroup = {panel};
+    int onEvents = 0;
+    int offEvents = 0;
+    mode.debugModeIsOnEvent.AddForever([&onEvents] { ++onEvents; });
+    mode.debugModeIsOffEvent.AddForever([&offEvents] { ++offEvents; });
+    RunFrames(1);
+    EXPECT_TRUE(DebugMode::IsOn());
+    EXPECT_TRUE(toggle->isOn());
+    EXPECT_TRUE(panel->activeSelf());
+    toggle->SetIsOn(false);
+    EXPECT_FALSE(DebugMode::IsOn());
+    EXPECT_FALSE(toggle->gameObject().activeSelf());
+    EXPECT_FALSE(panel->activeSelf());
+    EXPECT_EQ(engine::Preferences::GetInt("DebugPanel"), 0);
+    EXPECT_EQ(onEvents, 1);
+    EXPECT_EQ(offEvents, 1);
+    // The tap counter is never reset: one more tap is the tenth.
+    for (int i = 0; i < 10; ++i) mode.ShowDebugMode();
+    EXPECT_TRUE(DebugMode::IsOn());
+    EXPECT_TRUE(toggle->gameObject().activeSelf());
+}
+
+TEST_F(DebugModeTest, WithoutToggleTheStoredFlagIsNotRead) {
+    engine::Preferences::SetInt("DebugPanel", 1);
+    AddDebugMode();
+    RunFrames(1);
+    EXPECT_FALSE(DebugMode::IsOn());
+}
+
+TEST_F(DebugModeTest, ListenerFollowsTheFlagFromItsFirstFrame) {
+    if (!DebugMode::developerBuild) GTEST_SKIP() << "developer mode stays shut in a release build";
+    DebugMode::SetOn(true);
+    auto* listener = engine::GameObject::Create("Follower")->AddComponent<DebugModeListener>();
+    std::vector<std::string> heard;
+    listener->isOnEvent.AddForever([&heard] { heard.emplace_back("on"); });
+    listener->isOffEvent.AddForever([&heard] { heard.emplace_back("off"); });
+    RunFrames(1);
+    DebugMode::SetOn(false);
+    engine::GameObject::Destroy(&listener->gameObject());
+    RunFrames(1);
+    DebugMode::SetOn(false);
+    EXPECT_EQ(heard, (std::vector<std::string>{"on", "off"}));
 }
 
 TEST_F(DebugModeTest, SetOnAnnouncesEveryCallAndStoresUnderObjectName) {
+    if (!DebugMode::developerBuild) GTEST_SKIP() << "developer mode stays shut in a release build";
     AddDebugMode();
     std::vector<bool> heard;
     auto listening = DebugMode::OnDebugModeChanged.Add([&heard](bool on) { heard.push_back(on); });

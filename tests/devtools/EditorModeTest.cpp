@@ -50,6 +50,7 @@ TEST_F(EditorModeTest, StoredValueOutOfRangeCountsAsNone) {
 }
 
 TEST_F(EditorModeTest, DeveloperModeOffFallsBackToNone) {
+    if (!DebugMode::developerBuild) GTEST_SKIP() << "developer mode stays shut in a release build";
     engine::GameObject::Create("PreviewSwitch")->AddComponent<EditorMode>();
     EditorMode::SetEditType(EditorModeType::Preview);
     DebugMode::SetOn(true);

@@ -1,19 +1,56 @@
 #include "ServicesTest.h"
 
 #include "platform/engine/GameObject.h"
+#include "platform/engine/Paths.h"
+#include "platform/engine/SystemLanguage.h"
+#include "platform/store/FileSystem.h"
 #include "services/LocalizedManager.h"
+#include "ui/UILocalizedText.h"
+
+#include <filesystem>
+#include <fstream>
+#include <set>
 
 namespace {
-using LocalizedManagerTest = ServicesTest;
+class LocalizedManagerTest : public ServicesTest {
+protected:
+    void SetUp() override {
+        ServicesTest::SetUp();
+        engine::Paths::SetResourcesPath(GAME_RESOURCES_DIR);
+        heard = LocalizedManager::onSetLocalized.Add([this](bool loaded) { events.push_back(loaded); });
+    }
+    void TearDown() override {
+        heard = {};
+        engine::Paths::Reset();
+        ServicesTest::TearDown();
+    }
+    // A resources folder of our own holding the given language files.
+    void UseResources(const std::vector<std::pair<std::string, std::string>>& files) {
+        const std::string root = dataDir + "/res";
+        std::filesystem::create_directories(root + "/localization");
+        for (const auto& [code, text] : files) std::ofstream(root + "/localization/" + code + ".json") << text;
+        engine::Paths::SetResourcesPath(root);
+    }
+    static LocalizedManager& AddManager() {
+        return *engine::GameObject::Create("Localization")->AddComponent<LocalizedManager>();
+    }
+    // Every key of the English file.
+    static std::set<std::string> EnglishKeys() {
+        LocalizedManager::Table table;
+        const std::optional<std::string> text =
+            engine::FileSystem::ReadAll(LocalizedManager::FilePath("en-UK"), LocalizedManager::maxFileBytes);
+        if (text) LocalizedManager::ParseTable(*text, table);
+        std::set<std::string> keys;
+        for (const auto& entry : table) keys.insert(entry.first);
+        return keys;
+    }
+
+    std::vector<bool> events;
+    engine::Subscription heard;
+};
 
 TEST_F(LocalizedManagerTest, WithoutTableAnswersDots) {
     EXPECT_EQ(LocalizedManager::Key("base_Loading"), "...");
-    EXPECT_TRUE(logLines.empty());
-}
-
-TEST_F(LocalizedManagerTest, KnownKeyAnswersItsText) {
-    LocalizedManager::localizedData = {{"base_Loading", "Loading"}};
-    EXPECT_EQ(LocalizedManager::Key("base_Loading"), "Loading");
 }
 
 TEST_F(LocalizedManagerTest, MissingKeyAnswersKeyWithoutBaseAndWarns) {
@@ -29,5 +66,130 @@ TEST_F(LocalizedManagerTest, MissingKeyWarningNamesTheAsker) {
     const engine::GameObject* asker = engine::GameObject::Create("QualityLabel");
     EXPECT_EQ(LocalizedManager::Key("Quality_base_2", asker), "Quality_2");
     EXPECT_EQ(logLines, (std::vector<std::string>{"[LocalizationHelper] Quality_2 not found de-DE QualityLabel"}));
+}
+
+TEST_F(LocalizedManagerTest, SystemLocaleTable) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"pt-BR", "pt-BR"},   {"pt_PT.UTF-8", "pt-BR"}, {"zh", "zh-Hans"},  {"zh-CN", "zh-Hans"},
+        {"zh-Hans", "zh-Hans"}, {"zh_TW", "zh-Hant"},   {"zh-Hant-HK", "zh-Hant"}, {"fr-CA", "fr-FR"},
+        {"de", "de-DE"},     {"in-ID", "id-ID"},       {"ja-JP", "ja-JP"},   {"ko", "ko-KR"},
+        {"ru", "ru-RU"},     {"es-MX", "es-ES"},       {"vi", "vi-VN"},      {"it-IT", "en-UK"},
+        {"", "en-UK"},       {"EN-us", "en-UK"},
+    };
+    for (const auto& [locale, code] : cases) EXPECT_EQ(LocalizedManager::CodeForLocale(locale), code) << locale;
+}
+
+TEST_F(LocalizedManagerTest, FirstStartFollowsTheDeviceLanguage) {
+    engine::SystemLanguage::SetPreferred({"pt-BR", "en-US"});
+    AddManager();
+    RunFrames(1);
+    EXPECT_EQ(engine::Preferences::GetString("localize"), "pt-BR");
+    EXPECT_EQ(LocalizedManager::stringCode, "pt-BR");
+    EXPECT_EQ(LocalizedManager::Key("base_Loading"), "Carregando");
+    EXPECT_EQ(events, std::vector<bool>{true});
+}
+
+TEST_F(LocalizedManagerTest, TheRememberedLanguageWinsOverTheDevice) {
+    engine::SystemLanguage::SetPreferred({"pt-BR"});
+    engine::Preferences::SetString("localize", "ja-JP");
+    AddManager();
+    RunFrames(1);
+    EXPECT_EQ(LocalizedManager::Key("base_Loading"), "読み込み中");
+}
+
+// Only a code of the list may name a file; anything else is English.
+TEST_F(LocalizedManagerTest, ARememberedValueOutsideTheListLoadsEnglish) {
+    for (const std::string stored : {"../../GameData", "/etc/passwd", "xx-XX", "en-uk"}) {
+        events.clear();
+        engine::Preferences::SetString("localize", stored);
+        LocalizedManager::LoadLocalized("");
+        EXPECT_EQ(LocalizedManager::stringCode, "en-UK") << stored;
+        EXPECT_EQ(engine::Preferences::GetString("localize"), "en-UK") << stored;
+        EXPECT_EQ(LocalizedManager::Key("base_Loading"), "Loading") << stored;
+        EXPECT_EQ(events, (std::vector<bool>{true, false})) << stored;
+    }
+    EXPECT_TRUE(HasLogContaining("Unknown language '../../GameData', English instead"));
+}
+
+TEST_F(LocalizedManagerTest, AMissingFileLoadsEnglishAndSaysSoTwice) {
+    UseResources({{"en-UK", R"({"items":[{"key":"base_Ok","value":"Ok"}]})"}});
+    LocalizedManager::SetLocalized("fr-FR");
+    EXPECT_TRUE(HasLog("[LocalizationHelper] Cannot find file! fr-FR.json"));
+    EXPECT_EQ(engine::Preferences::GetString("localize"), "en-UK");
+    EXPECT_EQ(LocalizedManager::Key("base_Ok"), "Ok");
+    EXPECT_EQ(events, (std::vector<bool>{true, false}));
+}
+
+TEST_F(LocalizedManagerTest, WithoutEnglishEveryKeyShowsWithoutBase) {
+    UseResources({});
+    LocalizedManager::SetLocalized("en-UK");
+    EXPECT_TRUE(HasLog("[LocalizationHelper] !!! Cannot find file! en-UK.json in Resources folder"));
+    EXPECT_TRUE(events.empty());
+    EXPECT_TRUE(LocalizedManager::localizedData.empty());
+}
+
+TEST_F(LocalizedManagerTest, BrokenItemsAreSkippedAndTheFirstOfTwoKeysWins) {
+    UseResources({{"de-DE", R"({"items":[{"key":"base_Ok","value":"OK"},{"key":"base_Ok","value":"Ja"},
+                                        {"key":3},"text",{"key":"base_No","value":"Nein"}]})"},
+                  {"es-ES", "{not json"}});
+    LocalizedManager::SetLocalized("de-DE");
+    EXPECT_EQ(LocalizedManager::localizedData, (LocalizedManager::Table{{"base_Ok", "OK"}, {"base_No", "Nein"}}));
+    EXPECT_TRUE(HasLog("[LocalizationHelper] base_Ok is EXIT"));
+    EXPECT_TRUE(HasLog("[LocalizationHelper] SetLocalized: item 3 is not a key with a text"));
+    LocalizedManager::SetLocalized("es-ES");
+    EXPECT_TRUE(LocalizedManager::localizedData.empty());
+    EXPECT_EQ(events, (std::vector<bool>{true, true}));
+}
+
+TEST_F(LocalizedManagerTest, NextLanguageWrapsBothWays) {
+    LocalizedManager::SetLocalized("zh-Hant");
+    LocalizedManager::NextLanguage(1);
+    EXPECT_EQ(LocalizedManager::stringCode, "en-UK");
+    LocalizedManager::NextLanguage(-1);
+    EXPECT_EQ(LocalizedManager::stringCode, "zh-Hant");
+    EXPECT_EQ(LocalizedManager::Current()->name, "中國");
+}
+
+TEST_F(LocalizedManagerTest, EveryLanguageFileHoldsEveryKey) {
+    const std::set<std::string> keys = EnglishKeys();
+    ASSERT_FALSE(keys.empty());
+    for (const LocalizationCode& language : LocalizedManager::languages) {
+        LocalizedManager::Table table;
+        const auto text =
+            engine::FileSystem::ReadAll(LocalizedManager::FilePath(language.code), LocalizedManager::maxFileBytes);
+        ASSERT_TRUE(text) << language.code;
+        ASSERT_TRUE(LocalizedManager::ParseTable(*text, table)) << language.code;
+        std::set<std::string> found;
+        for (const auto& [key, value] : table) {
+            found.insert(key);
+            EXPECT_FALSE(value.empty()) << language.code << " " << key;
+        }
+        EXPECT_EQ(found, keys) << language.code;
+    }
+    EXPECT_TRUE(errorLines.empty()) << "no repeated or broken entries";
+}
+
+// Labels follow every language change and never fall back to a raw key.
+TEST_F(LocalizedManagerTest, SwitchingThroughAllLanguagesShowsNoRawKey) {
+    std::vector<UILocalizedText*> labels;
+    for (const std::string& key : EnglishKeys()) {
+        auto* label = engine::GameObject::Create(key)->AddComponent<UILocalizedText>();
+        label->SetKey(key);
+        labels.push_back(label);
+    }
+    LocalizedManager::SetLocalized("en-UK");
+    std::set<std::string> loadingTexts;
+    for (std::size_t i = 0; i < LocalizedManager::languages.size(); ++i) {
+        EXPECT_EQ(LocalizedManager::stringCode, LocalizedManager::languages[i].code);
+        for (const UILocalizedText* label : labels) {
+            EXPECT_EQ(label->text(), LocalizedManager::localizedData.at(label->Key())) << LocalizedManager::stringCode;
+            EXPECT_NE(label->text(), "...");
+        }
+        loadingTexts.insert(labels.front()->text());
+        LocalizedManager::NextLanguage(1);
+    }
+    EXPECT_EQ(warningLines, std::vector<std::string>{});
+    EXPECT_EQ(LocalizedManager::stringCode, "en-UK");
+    EXPECT_GT(loadingTexts.size(), 1u);
 }
 }  // namespace

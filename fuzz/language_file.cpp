@@ -1,0 +1,19 @@
+// Feeds arbitrary bytes to the language file reader, which must answer
+// without throwing whatever the bytes are.
+#include "platform/engine/Log.h"
+#include "services/LocalizedManager.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    engine::Log::SetConsole(false);  // rejected inputs are the common case
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    LocalizedManager::Table table;
+    LocalizedManager::ParseTable(std::string_view(reinterpret_cast<const char*>(data), size), table);
+    return 0;
+}
