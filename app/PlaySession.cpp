@@ -1,5 +1,6 @@
 #include "app/PlaySession.h"
 
+#include "content/LoadGameContent.h"
 #include "core/DataManager.h"
 #include "core/EnumText.h"
 #include "core/GameCoreManager.h"
@@ -34,58 +35,62 @@ void PlaySession::OnFrame() {
         tapPanel();
     if (started || done || !DataManager::IsLoaded() || GameStateManager::CurrentState() != GameState::Idle) return;
     started = true;
-    if (!PickStage()) {
-        Finish(2);
+    if (std::string reason = PickStage(); !reason.empty()) {
+        engine::Log::Error(Tag, reason);
+        Finish(2, std::move(reason));
         return;
     }
     GameCoreManager::SetIsAuto(autoPlay);
     GameStateManager::LoadGame();
 }
 
-bool PlaySession::PickStage() {
+std::string PlaySession::PickStage() {
     const auto& stages = DataManager::StageDatas();
-    if (!stages) {
-        engine::Log::Error(Tag, "No song list to pick '" + stageId + "' from");
-        return false;
-    }
+    if (!stages) return "No song list to pick '" + stageId + "' from";
     auto stage = stages->Find(stageId);
     if (!stage) {
-        engine::Log::Error(Tag, "No stage with the id '" + stageId + "'");
-        return false;
+        std::string known;
+        for (const auto& entry : stages->list)
+            if (entry) known += (known.empty() ? "" : ", ") + entry->id;
+        return "No stage with the id '" + stageId + "'; the stages are: " + known;
     }
     stage->SetLevelMode(mode);
-    if (!stage->track()) {
-        engine::Log::ErrorF(Tag, "Stage '{}' has no {} track", stageId, ToString(mode));
-        return false;
-    }
+    if (!stage->track()) return fmt::format("Stage '{}' has no {} track", stageId, ToString(mode));
     stages->SetCurrent(stage);
     engine::Log::InfoF(Tag, "Playing '{}' on {}", stageId, ToString(mode));
-    return true;
+    return {};
 }
 
 void PlaySession::OnStateChanged(GameState current) {
     if (!started || done) return;
     switch (current) {
     case GameState::Ready:
+        loaded = true;
         if (autoPlay && tapPanel) tapPanel();
         break;
     case GameState::GameOver:
     case GameState::Complete:
         Finish(0);
         break;
-    case GameState::Idle:
-        // Back at the song list without a result: the stage failed to load.
-        if (GameStateManager::LastState() == GameState::LoadGame || GameStateManager::LastState() == GameState::Init)
-            Finish(2);
+    case GameState::Idle: {
+        // Back at the song list before the level was ever ready: the stage failed to load.
+        if (loaded) break;
+        const std::string& reason = LoadGameContent::lastFailure;
+        Finish(2, reason.empty() ? "the stage did not load" : reason);
         break;
+    }
     default:
         break;
     }
 }
 
-void PlaySession::Finish(int code) {
+void PlaySession::Finish(int code, std::string reason) {
     done = true;
     exit = code;
+    // One line, whatever the message held.
+    std::replace(reason.begin(), reason.end(), '\n', ' ');
+    while (!reason.empty() && reason.back() == ' ') reason.pop_back();
+    failure = code != 0 && reason.empty() ? "the stage did not load" : std::move(reason);
     engine::Application::Instance().RequestQuit();
 }
 
@@ -105,6 +110,7 @@ bool HasTargetNote(const RoadSegmentData& segment) {
 // Counted by segment, as the level counts its perfect share: a segment with
 // notes to take counts once, and is perfect when it was taken perfectly.
 std::string PlaySession::ResultLine() const {
+    if (!failure.empty()) return "stage not played: " + failure;
     int perfect = 0;
     int notes = 0;
     const LevelManager* level = LevelManager::Instance();

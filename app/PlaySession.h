@@ -20,7 +20,8 @@ public:
     // 0 while running or finished well; 2 when the stage cannot be played.
     int exitCode() const { return exit; }
     bool finished() const { return done; }
-    // "result state=... score=... stars=... perfect=... notes=... accuracy=..."
+    // "result state=... score=... stars=... perfect=... notes=... accuracy=...",
+    // or "stage not played: REASON" when the stage could not be played.
     std::string ResultLine() const;
 
 protected:
@@ -29,10 +30,13 @@ protected:
 
 private:
     void OnStateChanged(GameState current);
-    bool PickStage();
-    void Finish(int code);
+    // Empty when the stage and its track are there, else why not.
+    std::string PickStage();
+    void Finish(int code, std::string reason = {});
 
     bool started = false;
+    bool loaded = false;
     bool done = false;
     int exit = 0;
+    std::string failure;
 };

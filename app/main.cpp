@@ -25,6 +25,9 @@
 
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
+#include <cctype>
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -44,7 +47,8 @@ constexpr long stageFrameCap = 108000;
 struct AppOptions {
     bool headless = false;
     std::string dataDir;
-    std::string resources = GAME_RESOURCES_DIR;
+    // Empty: $VELORA_RESOURCES, else the folder found next to the program.
+    std::string resources;
     long frames = -1;
     std::string logFile;
     std::string inputScript;
@@ -67,6 +71,32 @@ std::string DefaultDataDir() {
     return ".velora";
 }
 
+// Any letter case; "easy" is Easy.
+std::optional<LevelMode> ParseMode(std::string_view text) {
+    for (const auto& [mode, name] : EnumNames<LevelMode>::table) {
+        if (name.size() == text.size() &&
+            std::equal(name.begin(), name.end(), text.begin(), [](char a, char b) {
+                return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+            }))
+            return mode;
+    }
+    return std::nullopt;
+}
+
+std::string ModeNames() {
+    std::string names;
+    for (const auto& [mode, name] : EnumNames<LevelMode>::table) names += (names.empty() ? "" : ", ") + std::string(name);
+    return names;
+}
+
+std::string CheckFrames(const std::string& text) {
+    long value = 0;
+    const char* end = text.data() + text.size();
+    const auto [at, error] = std::from_chars(text.data(), end, value);
+    if (text.empty() || error != std::errc() || at != end) return "takes a whole number, not '" + text + "'";
+    return value > 0 ? std::string() : "must be positive";
+}
+
 bool HasDisplay() {
     const bool videoDriver = IsSet("SDL_VIDEODRIVER") && std::string_view(std::getenv("SDL_VIDEODRIVER")) != "dummy";
     return IsSet("DISPLAY") || IsSet("WAYLAND_DISPLAY") || videoDriver;
@@ -76,17 +106,18 @@ void AddOptions(CLI::App& cli, AppOptions& options) {
     cli.add_flag("--headless", options.headless, "Run without a window, on a virtual clock");
     cli.add_option("--data-dir", options.dataDir, "Folder for saves and preferences (created if missing)")
         ->default_str(DefaultDataDir());
-    cli.add_option("--resources", options.resources, "Folder of the packaged content")->capture_default_str();
+    cli.add_option("--resources", options.resources, "Folder of the packaged content")
+        ->default_str(std::string("$") + engine::Paths::ResourcesVariable + ", else resources next to the program");
     cli.add_option("--frames", options.frames, "Stop after N frames (headless default: 3600, a minute of game time)")
-        ->check(CLI::NonNegativeNumber);
+        ->check(CheckFrames);
     cli.add_option("--input-script", options.inputScript, "Headless: touches and keys to play, by frame")
         ->check(CLI::ExistingFile);
     cli.add_option("--log-file", options.logFile, "Also write every log line to FILE");
     cli.add_option("--stage", options.stage, "Play the stage with this id to its result, then quit");
-    cli.add_option("--mode", options.mode, "Track of the stage to play: Easy, Medium, Hard or Expert")
+    cli.add_option("--mode", options.mode, "Track of the stage to play: " + ModeNames() + " (any case)")
         ->capture_default_str()
         ->check([](const std::string& text) {
-            return ParseEnum<LevelMode>(text) ? std::string() : "unknown mode '" + text + "'";
+            return ParseMode(text) ? std::string() : "unknown mode '" + text + "', the modes are " + ModeNames();
         });
     cli.add_flag("--auto", options.autoPlay, "With --stage: the game plays itself");
     cli.add_option("--system-language", options.systemLanguage,
@@ -172,7 +203,7 @@ void TapPanel(engine::HeadlessBackend& backend) {
 PlaySession* StartSession(const AppOptions& options, engine::HeadlessBackend* headless) {
     auto* session = engine::GameObject::Create("PlaySession")->AddComponent<PlaySession>();
     session->stageId = options.stage;
-    session->mode = ParseEnum<LevelMode>(options.mode).value_or(LevelMode::Easy);
+    session->mode = ParseMode(options.mode).value_or(LevelMode::Easy);
     session->autoPlay = options.autoPlay;
     // A window has no scripted fingers: the automatic player starts the run itself.
     if (headless) session->tapPanel = [headless] { TapPanel(*headless); };
@@ -180,17 +211,40 @@ PlaySession* StartSession(const AppOptions& options, engine::HeadlessBackend* he
     return session;
 }
 
+// A headless stage run has no finger but the script or the automatic player.
+bool NeedsInput(const AppOptions& options, bool headless) {
+    return headless && !options.stage.empty() && !options.autoPlay && options.inputScript.empty();
+}
+
 int Run(const AppOptions& options) {
+    if (NeedsInput(options, options.headless || !HasDisplay())) {
+        std::cerr << "--stage without a window needs input: add --auto or --input-script FILE" << std::endl;
+        return 2;
+    }
     if (!PrepareDataDir(options.dataDir)) return 1;
     std::optional<engine::InputScript> script = LoadInputScript(options.inputScript);
     if (!script) return 1;
     engine::Paths::SetPersistentDataPath(options.dataDir);
-    engine::Paths::SetResourcesPath(options.resources);
+    // A relative --resources is the player's, taken from where they typed it.
+    if (!options.resources.empty()) engine::Paths::SetResourcesPath(std::filesystem::absolute(options.resources).string());
+    std::error_code noFolder;
+    if (!std::filesystem::is_directory(engine::Paths::resourcesPath(), noFolder)) {
+        engine::Log::ErrorF("App", "No resources folder at '{}': pass --resources DIR or set {}",
+                            engine::Paths::resourcesPath(), engine::Paths::ResourcesVariable);
+        return 1;
+    }
+    engine::Log::InfoF("App", "Resources from {}", engine::Paths::resourcesPath());
     engine::Preferences::Open(options.dataDir + "/prefs.json");
 
     std::unique_ptr<engine::Backend> backend = PickBackend(options);
     // Kept for wiring and the closing report; the application owns it.
     auto* headless = dynamic_cast<engine::HeadlessBackend*>(backend.get());
+    // The window failed and the run fell back to headless.
+    if (NeedsInput(options, headless != nullptr)) {
+        std::cerr << "The window did not open and --stage without a window needs input: add --auto or --input-script FILE"
+                  << std::endl;
+        return 2;
+    }
     long frames = options.frames;
     if (headless) {
         if (frames < 0) frames = options.stage.empty() ? headlessFrameCap : stageFrameCap;

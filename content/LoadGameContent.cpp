@@ -84,6 +84,7 @@ void LoadGameContent::ResetStatics() {
     elapsedTime = 0.0f;
     loadGameIn = 0;
     playStage.reset();
+    lastFailure.clear();
     ++activeToken;
     loadRoutine = {};
     previewRoutine = {};
@@ -151,6 +152,7 @@ void LoadGameContent::PrepairDataToPlay(StagePtr stage, DoneCallback onDone) {
 
 engine::Routine LoadGameContent::DoPrepairDataToPlay(LoadPtr load) {
     load->startTime = engine::Time::unscaledTime();
+    lastFailure.clear();
     UIToast::ShowLoading("", ToastSeconds);
     audioClip.reset();
     notes.clear();
@@ -220,6 +222,7 @@ engine::Routine LoadGameContent::Fail(LoadPtr load, FileStatus status, std::stri
     }
     UIToast::Hide();
     engine::Log::WarningF(LogTag, "Load failed: {} {}", ToString(status), message);
+    lastFailure = message;
     load->answer(status, message);
 }
 

@@ -58,6 +58,8 @@ public:
     // whose mode may have fallen back to Easy for this run only, so that a
     // passing audio failure never becomes the player's saved choice.
     static StagePtr playStage;
+    // The message of the last load that failed; cleared when a load starts.
+    static inline std::string lastFailure;
 
     // Starts the load on the instance; a load still running is abandoned
     // (it never answers and never writes into the new load's state).

@@ -29,8 +29,8 @@
 #include "ui/UIToggle.h"
 
 void GameScene::Build() {
-    // The level tuning, read once from the game's resources; defaults stay
-    // (with a logged error) when the file is missing or broken.
+    // The level tuning, read once from the game's resources; when the file
+    // is missing or broken the error is logged and no stage loads.
     LevelMaths::LoadConfigs(LevelMaths::DefaultConfigsPath());
     // Creation order is listener order: the core manager must hear a state
     // before the screen manager, whose handlers change the state again

@@ -255,16 +255,20 @@ std::string GameplayConfigs::Validate() const {
     if (_minNoteSpaceWithMinDeltaTime <= 0.0f) return "minNoteSpaceWithMinDeltaTime: must be above 0";
     if (noteRangeByTime <= 0.0f) return "noteRangeByTime: must be above 0";
     if (feverDistance < 1.0f) return "feverDistance: must be at least 1";
+    // A level file could never choose it: that name reads back as no effect.
+    for (const std::string& name : enviFxNames)
+        if (Lower(Trim(name)) == Lower(NoEffectName)) return "enviFxNames: \"Default\" means no effect, it cannot name one";
     return {};
 }
 
 std::string GameplayConfigs::GetNameFXByID(int id) const {
-    if (id < 0 || id >= static_cast<int>(enviFxNames.size())) return "Default";
+    if (id < 0 || id >= static_cast<int>(enviFxNames.size())) return std::string(NoEffectName);
     return enviFxNames[static_cast<std::size_t>(id)];
 }
 
 int GameplayConfigs::GetFxIDByName(std::string_view name) const {
     const std::string wanted = Lower(Trim(name));
+    if (wanted == Lower(NoEffectName)) return -1;
     for (std::size_t i = 0; i < enviFxNames.size(); ++i) {
         if (Lower(enviFxNames[i]) == wanted) return static_cast<int>(i);
     }

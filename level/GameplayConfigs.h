@@ -90,8 +90,10 @@ public:
     std::vector<ObjectObstacleForm> hammerForms;
     std::vector<int> MovingTileApply;  // speed-class values
     float tileLengthRound = 0.9f;
-    // Environment effect names by id; the level file names its effect.
-    std::vector<std::string> enviFxNames{"Default"};
+    // Environment effect names by id; the level file names its effect, and
+    // NoEffectName (never an effect's own) names none.
+    std::vector<std::string> enviFxNames;
+    static constexpr std::string_view NoEffectName = "Default";
 
     float minNoteSpaceWithMinDeltaTime() const { return _minNoteSpaceWithMinDeltaTime; }
 
@@ -102,9 +104,9 @@ public:
     // Empty when the tables fit the builder's expectations.
     std::string Validate() const;
 
-    // "Default" for an id without a name.
+    // NoEffectName for an id without a name.
     std::string GetNameFXByID(int id) const;
-    // Trimmed, any letter case; -1 when no effect has that name.
+    // Trimmed, any letter case; -1 for NoEffectName and when no effect has that name.
     int GetFxIDByName(std::string_view name) const;
 
     static std::optional<ObstaclePosition> ParseObstaclePosition(std::string_view name);

@@ -32,7 +32,10 @@ bool LevelFromMidi::Build(std::span<const std::uint8_t> midiBytes, std::uint32_t
         error = "no notes: " + (loadError.empty() ? std::string("the file holds no usable track") : loadError);
         return false;
     }
-    if (LevelMaths::configs.landProperties.empty()) LevelMaths::LoadConfigs(LevelMaths::DefaultConfigsPath());
+    if (LevelMaths::configs.landProperties.empty() && !LevelMaths::LoadConfigs(LevelMaths::DefaultConfigsPath())) {
+        error = "the level tuning is not usable: " + LevelMaths::configsError;
+        return false;
+    }
     LevelMap map;
     map.SetRandomSeed(seed);
     LevelMap* previous = LevelMaths::workingMap;

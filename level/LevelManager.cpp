@@ -165,6 +165,12 @@ engine::Routine LevelManager::LoadLevelPattern(const Velora::Data::StageData& st
     if (rootlevelMap) rootlevelMap->roadDatas.clear();
     // A new stage: the reborn point of the last one means nothing here.
     lastLiveIndex = 0;
+    // Without its tuning the builder lays out a toy road: refuse the stage.
+    if (!LevelMaths::configsError.empty()) {
+        co_await engine::EndOfFrame();
+        result(nullptr, "The level tuning is not usable: " + LevelMaths::configsError);
+        co_return;
+    }
     const bool generate = autoMidi;
     const std::shared_ptr<Velora::Data::TrackData> track = stageData.track();
     const bool noLevelFile = !track || track->urlLevel.empty();

@@ -22,6 +22,7 @@ float LevelMaths::perfectPercent = 0.0f;
 bool LevelMaths::removeMaxSpeed = false;
 bool LevelMaths::rebornAtCheckPoint = false;
 bool LevelMaths::BlockControll = false;
+std::string LevelMaths::configsError;
 
 namespace {
 const bool registered = [] {
@@ -48,26 +49,21 @@ void LevelMaths::ResetStatics() {
     removeMaxSpeed = false;
     rebornAtCheckPoint = false;
     BlockControll = false;
+    configsError.clear();
 }
 
-std::string LevelMaths::DefaultConfigsPath() {
-    // The game's own resources folder when one is set (the program's --resources).
-    if (!engine::Paths::resourcesPath().empty()) return engine::Paths::resourcesPath() + "/tuning/gameplay.json";
-#ifdef GAME_RESOURCES_DIR
-    return std::string(GAME_RESOURCES_DIR) + "/tuning/gameplay.json";
-#else
-    return "resources/tuning/gameplay.json";
-#endif
-}
+std::string LevelMaths::DefaultConfigsPath() { return engine::Paths::resourcesPath() + "/tuning/gameplay.json"; }
 
 bool LevelMaths::LoadConfigs(const std::string& path) {
     std::string error;
     auto loaded = GameplayConfigs::FromFile(path, error);
     if (!loaded) {
-        engine::Log::Error("GameplayConfigs", "Tuning not loaded, defaults kept: " + error);
+        configsError = error;
+        engine::Log::Error("GameplayConfigs", "The level tuning is not usable, no stage can be played: " + error);
         return false;
     }
     configs = std::move(*loaded);
+    configsError.clear();
     return true;
 }
 

@@ -31,7 +31,13 @@ public:
     static bool BlockControll;
 
     // Reads the tuning file; on failure logs the error and keeps the defaults.
+    // Why the last tuning file read was refused; empty when it loaded (or
+    // none was read yet). A refused tuning keeps the code defaults, which
+    // make no real level, so no stage loads while this is set.
+    static std::string configsError;
+
     static bool LoadConfigs(const std::string& path);
+    // "tuning/gameplay.json" in the game's resources folder.
     static std::string DefaultConfigsPath();
     static GameConfig& Config();
     static void ResetStatics();

@@ -83,13 +83,24 @@ bool DesktopBackend::OpenWindow() {
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
     if (options.resizable) flags |= SDL_WINDOW_RESIZABLE;
-    window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                              options.width, options.height, flags);
+    glm::ivec2 size{options.width, options.height};
+    SDL_Rect usable{};
+    if (SDL_GetDisplayUsableBounds(0, &usable) == 0) size = FitWindow(size, {usable.w, usable.h});
+    window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.x, size.y,
+                              flags);
     if (!window) return Fail("cannot create the window");
     context = SDL_GL_CreateContext(window);
     if (!context) return Fail("cannot create a GL 3.3 core context");
     if (SDL_GL_MakeCurrent(window, context) != 0) return Fail("cannot use the GL context");
     return true;
+}
+
+glm::ivec2 DesktopBackend::FitWindow(glm::ivec2 wanted, glm::ivec2 usable) {
+    // Title bars are not part of the usable area.
+    constexpr double room = 0.9;
+    if (wanted.x <= 0 || wanted.y <= 0 || usable.x <= 0 || usable.y <= 0) return wanted;
+    const double scale = std::min({1.0, room * usable.x / wanted.x, room * usable.y / wanted.y});
+    return {std::max(1, static_cast<int>(wanted.x * scale)), std::max(1, static_cast<int>(wanted.y * scale))};
 }
 
 void DesktopBackend::Shutdown() {

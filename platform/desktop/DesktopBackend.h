@@ -49,6 +49,10 @@ public:
     // Drawable size in pixels (larger than the window on high-density screens).
     glm::ivec2 drawableSize() const;
 
+    // The asked size, scaled down with its shape kept until it fits the
+    // display's usable area with room left for the window's frame.
+    static glm::ivec2 FitWindow(glm::ivec2 wanted, glm::ivec2 usable);
+
     // Longest frame the game is told about: a stall (window drag, debugger)
     // must not fast-forward the game.
     static constexpr double maxFrameDelta = 0.25;

@@ -1,19 +1,27 @@
 #include "platform/engine/Paths.h"
 
+#include <cstdlib>
 #include <filesystem>
 #include <system_error>
 
 namespace engine {
 namespace {
 
+namespace fs = std::filesystem;
+
 struct PathState {
     std::string persistent;
-    std::string resources = "resources";
+    std::string resources;
 };
 
 PathState& State() {
     static PathState state;
     return state;
+}
+
+bool IsFolder(const fs::path& path) {
+    std::error_code error;
+    return fs::is_directory(path, error);
 }
 
 }  // namespace
@@ -27,9 +35,30 @@ const std::string& Paths::persistentDataPath() {
 
 void Paths::SetPersistentDataPath(std::string path) { State().persistent = std::move(path); }
 
-const std::string& Paths::resourcesPath() { return State().resources; }
+const std::string& Paths::resourcesPath() {
+    PathState& s = State();
+    if (s.resources.empty()) s.resources = FindResources(programFolder());
+    return s.resources;
+}
 
 void Paths::SetResourcesPath(std::string path) { State().resources = std::move(path); }
+
+std::string Paths::FindResources(const std::string& programFolder) {
+    const char* variable = std::getenv(ResourcesVariable);
+    if (variable && *variable) return variable;
+    const fs::path beside = fs::path(programFolder) / "resources";
+    const fs::path installed = fs::path(programFolder) / ".." / "share" / "velora" / "resources";
+    if (IsFolder(beside)) return beside.string();
+    if (IsFolder(installed)) return installed.lexically_normal().string();
+    return beside.string();
+}
+
+std::string Paths::programFolder() {
+    std::error_code error;
+    const fs::path program = fs::read_symlink("/proc/self/exe", error);
+    // Without /proc the temporary folder still keeps the working folder out.
+    return error ? temporaryPath() : program.parent_path().string();
+}
 
 std::string Paths::temporaryPath() {
     std::error_code error;

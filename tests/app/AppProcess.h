@@ -32,7 +32,9 @@ struct AppRun {
 // No display and no display driver: the program must decide on its own.
 inline const EnvChanges noDisplay{{"DISPLAY", std::nullopt}, {"WAYLAND_DISPLAY", std::nullopt}, {"SDL_VIDEODRIVER", std::nullopt}};
 
-inline fs::path GameApp() { return fs::read_symlink("/proc/self/exe").parent_path() / "game_app"; }
+// The programs are built next to the test programs.
+inline fs::path Program(const std::string& name) { return fs::read_symlink("/proc/self/exe").parent_path() / name; }
+inline fs::path GameApp() { return Program("game_app"); }
 
 inline std::string ReadFile(const fs::path& path) {
     std::ifstream file(path, std::ios::binary);
@@ -64,8 +66,10 @@ inline std::vector<char*> Pointers(std::vector<std::string>& strings) {
     return out;
 }
 
-inline pid_t Spawn(std::vector<std::string> args, const EnvChanges& env, const fs::path& output) {
-    args.insert(args.begin(), GameApp().string());
+// Runs program (the game unless told) in folder cwd (this one when empty).
+inline pid_t Spawn(std::vector<std::string> args, const EnvChanges& env, const fs::path& output,
+                   const fs::path& program = GameApp(), const fs::path& cwd = {}) {
+    args.insert(args.begin(), program.string());
     std::vector<std::string> envStrings = ChildEnvironment(env);
     std::vector<char*> argv = Pointers(args);
     std::vector<char*> envp = Pointers(envStrings);
@@ -73,6 +77,7 @@ inline pid_t Spawn(std::vector<std::string> args, const EnvChanges& env, const f
     const pid_t pid = fork();
     if (pid == 0) {
         if (!freopen(outPath.c_str(), "w", stdout) || dup2(fileno(stdout), STDERR_FILENO) < 0) _exit(126);
+        if (!cwd.empty() && chdir(cwd.c_str()) != 0) _exit(125);
         execve(argv[0], argv.data(), envp.data());
         _exit(127);
     }

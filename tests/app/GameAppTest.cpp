@@ -11,6 +11,7 @@
 #include <fstream>
 #include <map>
 #include <optional>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -83,6 +84,59 @@ TEST_F(GameAppTest, RefusesBadOptions) {
     }
 }
 
+// Each mistake is told in words a player can act on, before any frame runs.
+TEST_F(GameAppTest, CommandLineMistakesAreExplained) {
+    const struct {
+        std::vector<std::string> args;
+        int exitCode;  // -1: any refusal
+        std::vector<std::string> said;
+        bool beforeTheGame;
+    } cases[] = {
+        {{"--frames", "-5"}, -1, {"must be positive"}, true},
+        {{"--frames", "0"}, -1, {"must be positive"}, true},
+        {{"--mode", "Impossible"}, -1, {"unknown mode 'Impossible'", "Easy, Medium, Hard, Expert"}, true},
+        {{"--headless", "--stage", "neon_drift"}, 2, {"needs input", "--auto", "--input-script"}, true},
+        {{"--headless", "--resources", "/no/such/folder"}, 1, {"No resources folder at '/no/such/folder'"}, true},
+        // Any case is a mode: the run gets as far as looking the stage up.
+        {{"--headless", "--stage", "no_such_song", "--mode", "mEDIUM", "--auto"},
+         2,
+         {"stage not played: No stage with the id 'no_such_song'", "neon_drift", "sunrise_run"},
+         false},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args = c.args;
+        args.insert(args.end(), {"--data-dir", DataDir()});
+        const AppRun run = Run(args);
+        if (c.exitCode < 0) {
+            EXPECT_NE(run.exitCode, 0) << c.args[0] << ": " << run.output;
+        } else {
+            EXPECT_EQ(run.exitCode, c.exitCode) << c.args[0] << ": " << run.output;
+        }
+        for (const std::string& text : c.said) EXPECT_NE(run.output.find(text), std::string::npos) << text << " in:\n" << run.output;
+        if (!c.beforeTheGame) continue;
+        // Told at once, in a few lines: no frame of the game ran.
+        EXPECT_EQ(run.output.find("Headless run ended"), std::string::npos) << run.output;
+        EXPECT_LT(run.output.size(), 2000u) << run.output;
+    }
+}
+
+// Installed as bin/game_app with share/velora/resources beside bin/, run
+// from an unrelated folder: the game finds its content there.
+TEST_F(GameAppTest, AnInstalledGameFindsItsResourcesBesideItsFolder) {
+    fs::create_directories(dir / "bin");
+    fs::create_directories(dir / "share" / "velora");
+    fs::copy_file(GameApp(), dir / "bin" / "game_app");
+    fs::create_directory_symlink(fs::path(GAME_RESOURCES_DIR), dir / "share" / "velora" / "resources");
+    const fs::path output = dir / "installed.txt";
+    const int code = Wait(Spawn({"--headless", "--frames", "30", "--data-dir", DataDir()}, noDisplay, output,
+                                dir / "bin" / "game_app", "/"));
+    const std::string text = ReadFile(output);
+    EXPECT_EQ(code, 0) << text;
+    EXPECT_NE(text.find("[App] Resources from " + (dir / "share" / "velora" / "resources").string()), std::string::npos)
+        << text;
+    EXPECT_NE(text.find("LoadData -> Idle"), std::string::npos) << text;
+}
+
 TEST_F(GameAppTest, ABadInputScriptStopsTheRunWithItsLine) {
     const fs::path script = dir / "bad.script";
     std::ofstream(script) << "0 touch began 0 10 10\n3 touch wobble 0 1 1\n";
@@ -132,7 +186,10 @@ TEST_P(GameAppWindow, OpensAWindowForSomeFrames) {
     const AppRun run = Run({"--frames", "30", "--data-dir", DataDir()}, Env());
     ASSERT_EQ(run.exitCode, 0) << run.output;
     SkipIfNoWindow(run.output);
-    EXPECT_NE(run.output.find("[Desktop] Window 540x960"), std::string::npos) << run.output;
+    // Portrait, at whatever size fits the display.
+    std::smatch size;
+    ASSERT_TRUE(std::regex_search(run.output, size, std::regex(R"(\[Desktop\] Window (\d+)x(\d+))"))) << run.output;
+    EXPECT_GT(std::stoi(size[2]), std::stoi(size[1])) << size[0];
     EXPECT_NE(run.output.find("[App] Desktop run ended after 30 frames"), std::string::npos) << run.output;
 }
 

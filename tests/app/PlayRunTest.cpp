@@ -124,6 +124,10 @@ TEST_F(PlayRunTest, AnUnknownStageOrModeIsRefused) {
     const AppRun stage = Play("stage", {"--stage", "no_such_song", "--auto"});
     EXPECT_EQ(stage.exitCode, 2) << stage.output;
     EXPECT_NE(stage.output.find("[PlaySession] No stage with the id 'no_such_song'"), std::string::npos);
+    // The last line says why, with the ids there are.
+    EXPECT_EQ(LastLine(stage.output).rfind("stage not played: No stage with the id 'no_such_song'", 0), 0u)
+        << LastLine(stage.output);
+    EXPECT_NE(LastLine(stage.output).find("neon_drift"), std::string::npos) << LastLine(stage.output);
     const AppRun mode = Play("mode", {"--stage", "neon_drift", "--mode", "Impossible"});
     EXPECT_NE(mode.exitCode, 0);
 }
@@ -203,6 +207,31 @@ TEST_F(PlayRunTest, AStageServedOnlyOverTheNetworkPlaysToo) {
     EXPECT_EQ(result->state, "Complete") << run.output.substr(run.output.size() > 3000 ? run.output.size() - 3000 : 0);
     EXPECT_GE(requests.load(), 2);
     EXPECT_NE(run.output.find("Load Content Game In"), std::string::npos);
+}
+
+// Packaged content whose level tuning fails its checks: the stage must not
+// load (no level of a few notes to finish with three stars) and the run
+// must stop at once with the reason.
+TEST_F(PlayRunTest, ADamagedTuningFileIsALoadFailure) {
+    const fs::path real(GAME_RESOURCES_DIR);
+    const fs::path resources = dir / "resources";
+    fs::create_directories(resources / "tuning");
+    for (const auto& entry : fs::directory_iterator(real))
+        if (entry.path().filename() != "tuning") fs::create_symlink(entry.path(), resources / entry.path().filename());
+    std::string tuning = ReadFile(real / "tuning" / "gameplay.json");
+    const auto lands = tuning.find("\"landProperties\"");
+    ASSERT_NE(lands, std::string::npos);
+    tuning.replace(lands, 16, "\"landPropertiez\"");
+    std::ofstream(resources / "tuning" / "gameplay.json") << tuning;
+
+    const AppRun run = Play("damaged", {"--resources", resources.string(), "--stage", "neon_drift", "--auto"});
+    EXPECT_EQ(run.exitCode, 2) << run.output;
+    EXPECT_EQ(LastLine(run.output).rfind("stage not played: The level tuning is not usable: ", 0), 0u) << run.output;
+    EXPECT_NE(LastLine(run.output).find("landProperties"), std::string::npos) << LastLine(run.output);
+    EXPECT_EQ(run.output.find("-> Ready"), std::string::npos) << run.output;
+    // Nothing booked: the save holds no star earned.
+    const std::string save = ReadFile(dir / "damaged" / "GameData.gd");
+    EXPECT_NE(save.find("\"totalStarEarn\": 0"), std::string::npos) << save;
 }
 
 }  // namespace

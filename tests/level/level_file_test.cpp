@@ -315,3 +315,21 @@ TEST_F(LevelFileTest, FixtureFileReadsAndWritesBackByteForByte) {
     EXPECT_EQ(map->enviromentFXID, 1);
     EXPECT_EQ(LevelGenerateExtention::GetLevelString(*map, true, notes), file);
 }
+
+TEST_F(LevelFileTest, TheEnvironmentEffectSurvivesARoundTripAndNoEffectStaysNone) {
+    // -1 is "no effect chosen": the writer calls it "Default", which must not
+    // come back as the first effect of the tuning.
+    for (const int fx : {-1, 0, 1, 3}) {
+        auto map = Read(Header + "1,0.75,,,S1,,,0.00,,1\n");
+        ASSERT_TRUE(map);
+        map->enviromentFXID = fx;
+        const std::string text = LevelGenerateExtention::GetLevelString(*map, true, notes);
+        const auto again = Read(text);
+        ASSERT_TRUE(again) << text;
+        EXPECT_EQ(again->enviromentFXID, fx) << text;
+    }
+    EXPECT_EQ(Read("Index,Attime,T1,T2,T3,T4,T5,Height,Color,Vibrations,Speed = 2,EnviFx =  default \n"
+                   "1,0.75,,,S1,,,0.00,,1\n")
+                  ->enviromentFXID,
+              -1);
+}

@@ -203,6 +203,8 @@ TEST(GameplayConfigsTest, BadTuningIsRejectedWithTheField) {
         {"{" + curves + "," + land + R"(,"jumpHeight":"high"})", "jumpHeight: expected a number"},
         {"{" + curves + "," + land + R"(,"thornForms":[[{"position":"Up","type":"O1S"}]]})", "unknown obstacle position"},
         {R"({"feverScaleSpeed":[[1,1],[0,2]]})", "key times must rise"},
+        // Level files write that name for "no effect".
+        {"{" + curves + "," + land + R"(,"enviFxNames":["Snow"," default "]})", "enviFxNames"},
     };
     for (const auto& [text, message] : cases) {
         std::string error;
