@@ -271,13 +271,14 @@ UIInGame* UIFactory::CreateInGame(RectTransform& root) {
                UILocalizedText::TextStyle::ToUpper);
     play->gameObject().SetActive(false);
 
-    // While paused the whole screen dims and a tap anywhere plays on.
+    // While paused the screen dims; only the round button takes a press, so a
+    // touch elsewhere still reaches the touch panel as in play.
     RectTransform* resume = Child("ResumeButton", *rect);
     resume->Stretch();
+    Plain(*resume, UIArt::dimColor);
     overlay->resumeButton = resume->gameObject().AddComponent<engine::Button>();
-    overlay->resumeButton->targetGraphic = Plain(*resume, UIArt::dimColor, true);
     RectTransform* round = Placed("Play", *resume, {0.5f, 0.5f}, {280.0f, 280.0f}, {0.0f, 0.0f});
-    Sliced(*round, UIArt::Button(), UIArt::accentColor)->raycastTarget = false;
+    overlay->resumeButton->targetGraphic = Sliced(*round, UIArt::Button(), UIArt::accentColor);
     RectTransform* arrow = Child("Icon", *round);
     arrow->Stretch();
     arrow->SetSizeDelta({-130.0f, -130.0f});

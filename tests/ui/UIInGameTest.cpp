@@ -237,4 +237,13 @@ TEST_F(UIInGameTest, TenTapsOnTheVersionOpenDeveloperMode) {
     DebugMode::Log("Load Content Game In: 2s");
     EXPECT_NE(mode->textLog->text.find("Load Content Game In: 2s"), std::string::npos);
 }
+TEST_F(UIInGameTest, DeveloperModeWithoutButtonsWarnsAndStillLogs) {
+    auto* mode = engine::GameObject::Create("DebugMode")->AddComponent<DebugMode>();
+    RunFrames(1);
+    EXPECT_TRUE(HasLogContaining("[UILog] sendDebugButton is NULL"));
+    EXPECT_TRUE(HasLogContaining("[UILog] buttonDebugModeButton is NULL"));
+    DebugMode::Log("still here");
+    EXPECT_NE(DebugMode::logData().find("still here"), std::string::npos);
+    (void)mode;
+}
 }  // namespace
