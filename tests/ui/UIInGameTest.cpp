@@ -6,6 +6,7 @@
 #include "platform/engine/Paths.h"
 #include "platform/ui/Selectable.h"
 #include "platform/ui/Text.h"
+#include "platform/ui/UiSystem.h"
 #include "services/CorvantaLog.h"
 #include "services/LocalizedManager.h"
 #include "ui/PopupMes.h"
@@ -245,5 +246,22 @@ TEST_F(UIInGameTest, DeveloperModeWithoutButtonsWarnsAndStillLogs) {
     DebugMode::Log("still here");
     EXPECT_NE(DebugMode::logData().find("still here"), std::string::npos);
     (void)mode;
+}
+// The first touch that starts a run goes to the touch panel under the HUD.
+TEST_F(UIInGameTest, TheHudTakesNoTouchOutsideItsButtons) {
+    config->showPauseInGame = 1;
+    UILoadGame::Init(true, nullptr);
+    GameStateManager::LoadGame();
+    GameStateManager::Init();
+    UIInGame::Show();
+    GameStateManager::Ready();
+    RunSeconds(0.5);
+    const glm::vec2 centre(540.0f, 960.0f);
+    EXPECT_EQ(engine::UiSystem::Raycast(centre), nullptr);
+    GameStateManager::Play();
+    GameStateManager::Pause();
+    RunSeconds(0.5);
+    EXPECT_EQ(engine::UiSystem::Raycast(centre), overlay->resumeButton->targetGraphic.Get());
+    EXPECT_EQ(engine::UiSystem::Raycast({540.0f, 1700.0f}), nullptr) << "below the round button";
 }
 }  // namespace
