@@ -235,9 +235,9 @@ UILoadGame* UIFactory::CreateLoadGame(RectTransform& root) {
     hintAnim->animationOut = UIAnimation::Type::FadeOut;
     hintAnim->dontPlayWithParent = true;
     hint->gameObject().AddComponent<engine::CanvasGroup>();
-    RectTransform* hand = Placed("Icon", *hint, {0.0f, 0.5f}, {150.0f, 150.0f}, {120.0f, 0.0f});
+    RectTransform* hand = Placed("Icon", *hint, {0.0f, 0.5f}, {150.0f, 150.0f}, {90.0f, 0.0f});
     IconImage(*hand, iconTouch, UIArt::secondColor, 140);
-    RectTransform* words = Placed("Text", *hint, {0.0f, 0.5f}, {680.0f, 240.0f}, {210.0f, 0.0f});
+    RectTransform* words = Placed("Text", *hint, {0.0f, 0.5f}, {580.0f, 240.0f}, {300.0f, 0.0f});
     LocalLabel(*words, "base_HowToPlay", 50, engine::TextAnchor::MiddleLeft);
     rect->gameObject().AddComponent<UITutorialHelper>()->anim = hintAnim;
     return screen;
