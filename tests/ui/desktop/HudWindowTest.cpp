@@ -9,6 +9,7 @@
 #include "core/GameScene.h"
 #include "core/GameStateManager.h"
 #include "core/GameStatistics.h"
+#include "devtools/DebugMode.h"
 #include "platform/audio/AudioMixer.h"
 #include "platform/audio/NullAudioDevice.h"
 #include "platform/desktop/DesktopBackend.h"
@@ -152,6 +153,16 @@ TEST_F(HudWindowTest, LoadingPlayAndPauseAreDrawn) {
     RunSeconds(0.7);
     Shot("hud_back");
     EXPECT_EQ(PopupMes::instance()->title(), "BACK!?");
+
+    // Ten taps on the version text in the corner open the developer panel.
+    ASSERT_TRUE(PopupMes::PressConfirm());
+    RunSeconds(0.5);
+    DebugMode* debug = DebugMode::instance();
+    for (int tap = 0; tap < 10; ++tap) debug->buttonDebugModeButton->Press();
+    RunSeconds(0.3);
+    Shot("hud_developer");
+    EXPECT_EQ(debug->debugGroup.front()->activeInHierarchy(), DebugMode::developerBuild);
+    EXPECT_FALSE(debug->textLog->text.empty());
 }
 
 }  // namespace
