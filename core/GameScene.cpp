@@ -25,8 +25,6 @@
 #include "platform/engine/GameObject.h"
 #include "services/CorvantaLogListener.h"
 #include "services/LocalizedManager.h"
-#include "ui/UILoadGame.h"
-#include "ui/UIScore.h"
 #include "ui/UIFactory.h"
 #include "ui/UIToggle.h"
 
@@ -60,12 +58,10 @@ void GameScene::Build() {
     sound->AddComponent<SoundManager>();
     sound->AddComponent<VibrationsController>();
 
-    // The interface parts the loader and the scoring drive; the score
-    // readout owns the streak bonus, so it is here in a headless run too.
-    engine::GameObject::Create("UILoadGame")->AddComponent<UILoadGame>();
-    // The interface root with its canvas, the message box and the toast.
-    UIFactory::Build();
-    engine::GameObject::Create("UIScore")->AddComponent<UIScore>();
+    // The interface root with the loading screen, the in-game overlay, the
+    // message box and the toast; the score readout owns the streak bonus,
+    // so it is here in a headless run too.
+    UIFactory::BuildGame();
 
     // The interface texts (loaded on the first frame), the developer mode
     // with its log and toggle, and the publisher's start-up steps.
@@ -73,6 +69,7 @@ void GameScene::Build() {
     engine::GameObject* debug = engine::GameObject::Create("DebugMode");
     DebugMode* debugMode = debug->AddComponent<DebugMode>();
     debugMode->debugModeToggle = engine::GameObject::Create("DebugModeToggle", &debug->transform())->AddComponent<UIToggle>();
+    UIFactory::PlaceDebugMode(*debugMode);
     services->AddComponent<CorvantaLogListener>();
 
     // Pools and road before the running level: its set-up sizes the pools

@@ -14,6 +14,8 @@
 #include "services/CorvantaLog.h"
 #include "services/GameService.h"
 #include "services/NotifiManager.h"
+#include "ui/UIInGame.h"
+#include "ui/UILoadGame.h"
 #include "ui/UIManager.h"
 #include "platform/engine/Handle.h"
 #include "platform/engine/Log.h"
@@ -132,3 +134,28 @@ void GameUIManager::NextGame() { GameStateManager::LoadGame(); }
 void GameUIManager::RebornContinueGame() { GameStateManager::Init(); }
 
 void GameUIManager::RebornCheckPointGame() { GameStateManager::Init(); }
+
+void GameUIManager::ReadyGame() { StartRoutine(DOShowInGame()); }
+
+engine::Routine GameUIManager::DOShowInGame() {
+    while (UILoadGame::currentProcess < 1.0f) {
+        UILoadGame::Process(0.0f, 1.0f, -1.0f, "");
+        co_await engine::NextFrame();
+    }
+    UILoadGame::Hide();
+    UIInGame::Show();
+}
+
+void GameUIManager::IdleGame() {
+    const ::GameConfig* config = DataManager::GameConfig();
+    if (config == nullptr || config->gameFlow() == GameMode::StageList) UIInGame::Hide();
+}
+
+void GameUIManager::ShopGame() {
+    const ::GameConfig* config = DataManager::GameConfig();
+    if (config != nullptr && config->gameFlow() == GameMode::HyperCasual) UIInGame::Hide();
+}
+
+void GameUIManager::GameOver() { UIInGame::Hide(); }
+
+void GameUIManager::CompleteGame() { UIInGame::Hide(); }

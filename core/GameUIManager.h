@@ -13,8 +13,8 @@ class GameUIManager : public GameManagerBase<GameUIManager> {
 public:
     static inline float RestartDelay = 0.25f;
 
-    void IdleGame() override {}
-    void ShopGame() override {}
+    void IdleGame() override;
+    void ShopGame() override;
     void LoadGame() override;
     void InitGame() override {}
     void PlayGame() override;
@@ -32,9 +32,9 @@ protected:
     void WaitingGameComplete() override {}
     void RebornContinueGame() override;
     void RebornCheckPointGame() override;
-    void GameOver() override {}
-    void CompleteGame() override {}
-    void ReadyGame() override {}
+    void GameOver() override;
+    void CompleteGame() override;
+    void ReadyGame() override;
     void TutotialGame() override {}
 
 private:
@@ -48,4 +48,6 @@ private:
     static void LogUserStart();
     static void OnRemoteFetched(ServiceStatus status);
     void OnContentLoaded(FileStatus status, const std::string& message);
+    // Fills the loading bar, then swaps the loading screen for the overlay.
+    static engine::Routine DOShowInGame();
 };

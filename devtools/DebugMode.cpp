@@ -6,6 +6,8 @@
 #include "platform/engine/StaticReset.h"
 #include "platform/engine/WallClock.h"
 #include "platform/store/Preferences.h"
+#include "platform/ui/Selectable.h"
+#include "platform/ui/Text.h"
 #include "ui/UIManager.h"
 #include "ui/UIToast.h"
 #include "ui/UIToggle.h"
@@ -39,6 +41,10 @@ void DebugMode::ResetStatics() {
 void DebugMode::OnCreated() { instanceHandle = this; }
 
 void DebugMode::OnFirstFrame() {
+    if (engine::Button* send = sendDebugButton.Get()) send->onClick.Add(*this, [this] { SendDebugMode(); });
+    else engine::Log::Warning("", "[UILog] sendDebugButton is NULL");
+    if (engine::Button* taps = buttonDebugModeButton.Get()) taps->onClick.Add(*this, [this] { ShowDebugMode(); });
+    else engine::Log::Warning("", "[UILog] buttonDebugModeButton is NULL");
     UIToggle* toggle = debugModeToggle.Get();
     if (toggle == nullptr) return;
     SetOn(engine::Preferences::GetInt(gameObject().name(), 0) == 1);
@@ -132,7 +138,7 @@ std::string DebugMode::logData() {
 
 void DebugMode::SetLog(bool clear) {
     if (clear) lines.clear();
-    textLog = clear ? std::string() : logData();
+    if (engine::Text* label = textLog.Get()) label->text = clear ? std::string() : logData();
 }
 
 void DebugMode::SwitchAutoPlay() {

@@ -13,7 +13,9 @@
 #endif
 
 namespace engine {
+class Button;
 class GameObject;
+class Text;
 }
 class UIToggle;
 
@@ -52,8 +54,12 @@ public:
     int eventsDebugShow = 200;
     // Taps on the developer-mode button so far; never reset.
     int showDebugModeCount = 0;
-    // What the log label shows (the joined lines).
-    std::string textLog;
+    // Ten taps on it turn developer mode on.
+    engine::Handle<engine::Button> buttonDebugModeButton;
+    // Shares the log.
+    engine::Handle<engine::Button> sendDebugButton;
+    // Shows the log, newest line first.
+    engine::Handle<engine::Text> textLog;
 
     static bool IsOn() { return isDebugMode; }
     // Every call announces and stores, also when the value is unchanged.
@@ -89,7 +95,8 @@ public:
 
 protected:
     void OnCreated() override;
-    // The toggle is assigned after creation: it is read on the first frame.
+    // The buttons and the toggle are assigned after creation: they are
+    // bound and read on the first frame.
     void OnFirstFrame() override;
 
 private:

@@ -1,7 +1,17 @@
 #include "ui/UIInGame.h"
 
+#include "core/DataManager.h"
+#include "core/GameStateManager.h"
+#include "core/GameStatistics.h"
+#include "core/GameStatisticsRun.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/StaticReset.h"
+#include "platform/ui/Selectable.h"
+#include "platform/ui/Text.h"
+#include "services/CorvantaLog.h"
+#include "ui/PopupMes.h"
+
+#include <cmath>
 
 engine::Handle<UIInGame> UIInGame::instanceHandle;
 
@@ -10,6 +20,15 @@ const bool registered = [] {
     engine::StaticReset::Register(&UIInGame::ResetStatics);
     return true;
 }();
+
+void SetShown(const engine::Handle<engine::Button>& button, bool shown) {
+    if (engine::Button* b = button.Get()) b->gameObject().SetActive(shown);
+}
+
+bool ShowPauseInGame() {
+    const GameConfig* config = DataManager::GameConfig();
+    return config != nullptr && config->showPauseInGame == 1;
+}
 }  // namespace
 
 void UIInGame::ResetStatics() {
@@ -20,6 +39,13 @@ void UIInGame::ResetStatics() {
 void UIInGame::OnCreated() {
     instanceHandle = this;
     if (!anim) anim = gameObject().GetComponent<UIAnimation>();
+    GameStateManager::OnStateChanged.Add(*this, [this](GameState current, GameState last) { OnStateChanged(current, last); });
+}
+
+void UIInGame::OnFirstFrame() {
+    if (engine::Button* b = pauseButton.Get()) b->onClick.Add(*this, [] { GameStateManager::Pause(); });
+    if (engine::Button* b = resumeButton.Get()) b->onClick.Add(*this, [] { GameStateManager::Play(); });
+    if (engine::Button* b = backButton.Get()) b->onClick.Add(*this, [this] { backButtonOnClick(); });
 }
 
 UIAnimation* UIInGame::Anim() {
@@ -41,4 +67,70 @@ void UIInGame::Hide() {
 UIAnimStatus UIInGame::Status() {
     const UIAnimation* animation = Anim();
     return animation ? animation->Status() : UIAnimStatus::IsHide;
+}
+
+void UIInGame::MenuInGameShow() {
+    const GameConfig* config = DataManager::GameConfig();
+    if (config == nullptr || config->gameFlow() != GameMode::HyperCasual) return;
+    if (UIAnimation* menu = menuInGame.Get()) menu->Show(nullptr, nullptr, false);
+}
+
+void UIInGame::MenuInGameHide() {
+    if (UIAnimation* menu = menuInGame.Get()) menu->Hide(nullptr);
+}
+
+void UIInGame::quitButtonOnClick() { GameStateManager::Idle(false); }
+
+void UIInGame::OnStateChanged(GameState current, GameState last) {
+    switch (current) {
+    case GameState::Init:
+        if (last != GameState::RebornContinue && last != GameState::Restart) SetShown(playButton, true);
+        SetShown(pauseButton, false);
+        SetShown(resumeButton, false);
+        SetShown(backButton, false);
+        if (engine::Text* name = stageName.Get()) {
+            const auto stage = DataManager::CurrentStage();
+            name->text = stage ? stage->name : std::string();
+        }
+        break;
+    case GameState::Play:
+        SetShown(playButton, false);
+        if (ShowPauseInGame()) SetShown(pauseButton, true);
+        SetShown(resumeButton, false);
+        SetShown(backButton, false);
+        break;
+    case GameState::Pause:
+        SetShown(pauseButton, false);
+        SetShown(resumeButton, true);
+        if (ShowPauseInGame()) SetShown(backButton, true);
+        break;
+    case GameState::WaitGameOver:
+    case GameState::GameOver:
+    case GameState::WaitComplete:
+    case GameState::Complete:
+        SetShown(pauseButton, false);
+        SetShown(resumeButton, false);
+        SetShown(backButton, false);
+        break;
+    default:
+        break;
+    }
+}
+
+void UIInGame::backButtonOnClick() {
+    if (GameStateManager::CurrentState() != GameState::Pause) return;
+    // "No" keeps the run paused; only the resume button plays on.
+    PopupMes::Show(BackTitle, BackMessage, "No", nullptr, "Ok", [] { Quit(); }, true);
+}
+
+void UIInGame::Quit() {
+    const int progress = static_cast<int>(std::floor(GameStatistics::Process() * 100.0f));
+    const auto stage = DataManager::CurrentStage();
+    CorvantaLog::Song(SongEvent::song_quit, stage.get(), progress, GameStatistics::Score(),
+                      static_cast<int>(GameStatisticsRun::TimePlayInGameEnd()), GameStatisticsRun::LastNote.index,
+                      static_cast<int>(std::floor(GameStatisticsRun::LastNote.atTime)), GameStatistics::CoinEarn,
+                      GameStatisticsRun::Obstacle(), "");
+    const GameConfig* config = DataManager::GameConfig();
+    if (config != nullptr && config->gameFlow() == GameMode::HyperCasual) GameStateManager::Restart();
+    else GameStateManager::Idle(false);
 }

@@ -1,15 +1,32 @@
 #pragma once
+#include "core/GameState.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/Handle.h"
 #include "ui/UIAnimStatus.h"
 #include "ui/UIAnimation.h"
 
-// The in-game overlay over the running level. The screen manager shows it
-// once loading has finished and hides it when the run ends.
+namespace engine {
+class Button;
+class Text;
+}  // namespace engine
+
+// The in-game overlay over the running level: pause, resume, back and play
+// buttons and the stage name, following the game state. Leaving a paused
+// run asks first. The screen manager shows it once loading has finished and
+// hides it when the run ends.
 class UIInGame : public engine::Component {
 public:
     // Its own object's UIAnimation when not set.
     engine::Handle<UIAnimation> anim;
+    engine::Handle<engine::Button> pauseButton;
+    engine::Handle<engine::Button> resumeButton;
+    engine::Handle<engine::Button> backButton;
+    engine::Handle<engine::Button> playButton;
+    engine::Handle<engine::Text> stageName;
+    engine::Handle<UIAnimation> menuInGame;
+
+    static constexpr const char* BackTitle = "BACK!?";
+    static constexpr const char* BackMessage = "Do you really want back to main!?";
 
     static UIInGame* instance() { return instanceHandle.Get(); }
     // Each does nothing without an overlay.
@@ -18,13 +35,24 @@ public:
     // IsHide without an overlay.
     static UIAnimStatus Status();
 
+    // Only in the one-level flow.
+    void MenuInGameShow();
+    void MenuInGameHide();
+    void quitButtonOnClick();
+    // Only while paused: asks before leaving the run.
+    void backButtonOnClick();
+
     static void ResetStatics();
 
 protected:
     void OnCreated() override;
+    void OnFirstFrame() override;
 
 private:
     static UIAnimation* Anim();
+    void OnStateChanged(GameState current, GameState last);
+    // Books the quit and leaves the run.
+    static void Quit();
 
     static engine::Handle<UIInGame> instanceHandle;
 };

@@ -1,6 +1,9 @@
 #include "ui/UILocalizedText.h"
 
+#include "platform/engine/GameObject.h"
+#include "platform/ui/Text.h"
 #include "services/LocalizedManager.h"
+#include "ui/ComponentExtend.h"
 
 #include <algorithm>
 #include <cctype>
@@ -16,12 +19,16 @@ std::string Styled(std::string text, UILocalizedText::TextStyle style) {
 }
 }  // namespace
 
+void UILocalizedText::OnCreated() { uiText = ComponentExtend::Get<engine::Text>(gameObject()); }
+
 void UILocalizedText::OnEnabled() {
     if (registeredWithManager) return;
     registeredWithManager = true;
     LocalizedManager::Register(*this);
     LocalizedManager::UpdateText(*this);
 }
+
+std::string UILocalizedText::text() const { return uiText ? uiText->text : std::string(); }
 
 void UILocalizedText::SetKey(const std::string& value) {
     if (value == key) return;
@@ -30,6 +37,8 @@ void UILocalizedText::SetKey(const std::string& value) {
 }
 
 void UILocalizedText::SetText(const std::string& value) {
+    engine::Text* label = uiText.Get();
+    if (label == nullptr) return;
     std::string styled = Styled(value, textStyle);
-    if (styled != label) label = std::move(styled);
+    if (styled != label->text) label->text = std::move(styled);
 }

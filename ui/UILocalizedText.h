@@ -1,31 +1,38 @@
 #pragma once
 #include "platform/engine/Component.h"
+#include "platform/engine/Handle.h"
 
 #include <cstdint>
 #include <string>
 
+namespace engine {
+class Text;
+}
+
 // A label that shows the text of a localisation key and is refreshed
-// whenever a language is loaded. The label itself is the `text` it holds
-// until the interface toolkit has text labels.
+// whenever a language is loaded. It writes into the text label of its own
+// object (one is added when the object has none).
 class UILocalizedText : public engine::Component {
 public:
     enum class TextStyle : std::int32_t { Normal = 0, ToLower = 1, ToUpper = 2 };
 
     TextStyle textStyle = TextStyle::Normal;
+    engine::Handle<engine::Text> uiText;
 
     const std::string& Key() const { return key; }
     // On a change stores the key and asks the localisation service for the text.
     void SetKey(const std::string& value);
-    const std::string& text() const { return label; }
+    // What the label shows.
+    std::string text() const;
     // Writes the text in the component's style when it differs from the label's.
     void SetText(const std::string& value);
 
 protected:
+    void OnCreated() override;
     // The first enabling registers the label and refreshes it.
     void OnEnabled() override;
 
 private:
     std::string key;
-    std::string label;
     bool registeredWithManager = false;
 };

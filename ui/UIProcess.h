@@ -5,31 +5,46 @@
 
 #include <vector>
 
-// The in-game progress display with its star checkpoint marks. It follows
-// the play statistics for the progress and the star count.
+namespace engine {
+class Image;
+class Slider;
+class Text;
+}  // namespace engine
+
+// The in-game progress display: a bar or a circular gauge, a percent
+// number, and star markers at the level's star checkpoints, each with a
+// plain and a reached look. It follows the play statistics for the progress
+// and the star count, and the running level for where the stars sit.
 class UIProcess : public UIAnimation {
 public:
-    // true: reached marks follow the star count; false: the collected star indexes.
-    bool isUpdateStars = true;
+    engine::Handle<engine::Text> processValue;
+    // The part that pulses when the number changes.
+    engine::Handle<engine::GameObject> processValueTransform;
+    engine::Handle<engine::Slider> processSlider;
+    engine::Handle<engine::Image> processCircle;
+    engine::Handle<engine::GameObject> processCircleHandle;
     bool isShowCheckPoints = true;
-    // The "checkpoint complete" mark of each star position.
+    std::vector<engine::Handle<engine::GameObject>> checkPointDefault;
     std::vector<engine::Handle<engine::GameObject>> checkPointComplete;
+    // true: reached markers follow the star count; false: the collected star indexes.
+    bool isUpdateStars = true;
     // Last progress value shown.
     float lastProcess = 0.0f;
 
-    // Last reached mark; -1 at load and after every Init.
+    // Last reached marker; -1 at load and after every Init.
     static int currentCheckPoint;
+    static constexpr float DefaultSteps[3] = {0.3f, 0.6f, 1.0f};
 
     static UIProcess* instance() { return instanceHandle.Get(); }
-    // Nothing without a bar, while marks follow the star count, for an index
-    // outside the marks, or for a mark already shown.
+    static engine::GameObject* ProcessValueTransform();
+    // Marks one marker as reached while markers follow the star indexes.
     static void SetStar(int checkPointIndex);
 
-    // Hides every complete mark.
-    void Init();
-    void SetProcess(float endValue);
-    // Marks 0 to checkPoint are shown as reached.
-    void SetCheckPoint(int checkPoint);
+    // Resets the bar and lays the markers out at the steps (fractions of the bar).
+    void Init(float maxValue, const std::vector<float>* checkPointSteps);
+    void SetProcess(float endValue, float timeAnimation);
+    // Markers 0 to checkPoint are shown as reached.
+    void SetCheckPoint(int checkPoint, float timeAnimation);
 
     static void ResetStatics();
 

@@ -128,6 +128,7 @@ TEST_F(GameAppTest, AnInstalledGameFindsItsResourcesBesideItsFolder) {
     fs::copy_file(GameApp(), dir / "bin" / "game_app");
     fs::create_directory_symlink(fs::path(GAME_RESOURCES_DIR), dir / "share" / "velora" / "resources");
     const fs::path output = dir / "installed.txt";
+    // The start-up's service steps take half a second of game time before Idle.
     const int code = Wait(Spawn({"--headless", "--frames", "120", "--data-dir", DataDir()}, noDisplay, output,
                                 dir / "bin" / "game_app", "/"));
     const std::string text = ReadFile(output);

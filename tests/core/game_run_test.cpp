@@ -49,6 +49,8 @@ protected:
     void SetUp() override {
         GameTest::SetUp();
         engine::Paths::SetResourcesPath(GAME_RESOURCES_DIR);
+        // As the program does: the language and developer-mode settings are saved at once.
+        engine::Preferences::Open(dataDir + "/prefs.json");
         engine::AudioMixer::Instance().Reset();
         auto backend = std::make_unique<engine::HeadlessBackend>();
         backend->Init();

@@ -1,0 +1,78 @@
+// A built-in stage played headless in the game scene: the loading screen
+// gives way to the overlay at Ready, and during play the readouts follow
+// the play statistics.
+#include "tests/support/GameTest.h"
+
+#include "core/DataManager.h"
+#include "core/GameCoreManager.h"
+#include "core/GameScene.h"
+#include "core/GameStateManager.h"
+#include "core/GameStatistics.h"
+#include "platform/audio/AudioMixer.h"
+#include "platform/audio/NullAudioDevice.h"
+#include "platform/engine/Application.h"
+#include "platform/engine/Paths.h"
+#include "platform/headless/HeadlessBackend.h"
+#include "platform/physics/Physics.h"
+#include "platform/store/Preferences.h"
+#include "platform/ui/Selectable.h"
+#include "platform/ui/Text.h"
+#include "ui/UIInGame.h"
+#include "ui/UILoadGame.h"
+#include "ui/UIProcess.h"
+#include "ui/UIScore.h"
+
+#include <cmath>
+
+namespace {
+
+class HudRunTest : public GameTest {
+protected:
+    void SetUp() override {
+        GameTest::SetUp();
+        engine::Paths::SetResourcesPath(GAME_RESOURCES_DIR);
+        engine::Preferences::Open(dataDir + "/prefs.json");
+        engine::AudioMixer::Instance().Reset();
+        auto backend = std::make_unique<engine::HeadlessBackend>();
+        backend->Init();
+        device = &engine::NullAudioDevice::OpenAsCurrent();
+        backend->OnFrame([this](double delta) { device->Advance(delta); });
+        engine::Application::Instance().SetBackend(std::move(backend));
+        engine::Physics::Install();
+    }
+    void TearDown() override {
+        GameTest::TearDown();
+        engine::AudioDevice::CloseCurrent();
+        engine::AudioMixer::Instance().Reset();
+    }
+    engine::NullAudioDevice* device = nullptr;
+};
+
+TEST_F(HudRunTest, LoadingGivesWayToTheOverlayWhoseReadoutsFollowThePlay) {
+    GameScene::Build();
+    ASSERT_TRUE(RunUntil([] { return DataManager::IsLoaded() && GameStateManager::CurrentState() == GameState::Idle; }));
+    auto stage = DataManager::StageDatas()->Find("sunrise_run");
+    ASSERT_TRUE(stage);
+    stage->SetLevelMode(LevelMode::Easy);
+    DataManager::StageDatas()->SetCurrent(stage);
+    GameCoreManager::SetIsAuto(true);
+    GameStateManager::LoadGame();
+    UILoadGame* loading = UILoadGame::instance();
+    ASSERT_TRUE(RunUntil([loading] { return loading->anim->status == UIAnimStatus::IsShow; }, 600));
+    EXPECT_EQ(UIInGame::Status(), UIAnimStatus::IsHide);
+    ASSERT_TRUE(RunUntil([] { return GameStateManager::CurrentState() == GameState::Ready; }, 3600));
+    ASSERT_TRUE(RunUntil([loading] { return UIInGame::Status() == UIAnimStatus::IsShow && !loading->gameObject().activeSelf(); }, 120));
+
+    GameStateManager::Play();
+    RunSeconds(8.0);
+    UIScore* score = UIScore::instance();
+    EXPECT_GT(GameStatistics::Score(), 0);
+    EXPECT_EQ(score->scoreTxt->text, std::to_string(GameStatistics::Score()));
+    EXPECT_EQ(score->comboTxt->text, std::to_string(GameStatistics::Perfect()));
+    EXPECT_EQ(UIProcess::instance()->processValue->text,
+              std::to_string(static_cast<int>(std::floor(GameStatistics::Process() * 100.0f))));
+    GameStateManager::Pause();
+    EXPECT_TRUE(UIInGame::instance()->resumeButton->gameObject().activeSelf());
+}
+
+}  // namespace

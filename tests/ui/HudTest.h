@@ -1,0 +1,35 @@
+#pragma once
+// The game's in-game overlay and loading screen as the factory builds them,
+// over a state manager and a loaded configuration.
+#include "UiTest.h"
+
+#include "core/DataManager.h"
+#include "core/GameData.h"
+#include "core/GameStateManager.h"
+#include "core/GameStatistics.h"
+#include "ui/UIFactory.h"
+#include "ui/UIInGame.h"
+#include "ui/UILoadGame.h"
+
+#include <memory>
+
+class HudTest : public UiRootTest {
+protected:
+    void SetUp() override {
+        UiRootTest::SetUp();
+        engine::GameObject* core = engine::GameObject::Create("GameManager");
+        core->AddComponent<GameStateManager>();
+        core->AddComponent<GameStatistics>();
+        auto data = std::make_unique<GameData>();
+        config = data->config.get();
+        DataManager::SetGameData(std::move(data));
+        loading = UIFactory::CreateLoadGame(*root);
+        overlay = UIFactory::CreateInGame(*root);
+        UIFactory::CreateMessageBox(*root);
+        RunFrames(1);
+    }
+
+    GameConfig* config = nullptr;
+    UILoadGame* loading = nullptr;
+    UIInGame* overlay = nullptr;
+};

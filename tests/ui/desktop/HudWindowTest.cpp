@@ -1,0 +1,168 @@
+// The game scene in a real window while a built-in stage plays itself: the
+// loading screen, the overlay with score, combo and progress during play,
+// and the pause overlay with its back question, captured as PNGs and
+// checked at a few probe points. Skipped where no window opens.
+#include "tests/support/GameTest.h"
+
+#include "core/DataManager.h"
+#include "core/GameCoreManager.h"
+#include "core/GameScene.h"
+#include "core/GameStateManager.h"
+#include "core/GameStatistics.h"
+#include "devtools/DebugMode.h"
+#include "platform/audio/AudioMixer.h"
+#include "platform/audio/NullAudioDevice.h"
+#include "platform/desktop/DesktopBackend.h"
+#include "platform/engine/Application.h"
+#include "platform/engine/Paths.h"
+#include "platform/input/Screen.h"
+#include "platform/physics/Physics.h"
+#include "platform/render/Renderer.h"
+#include "platform/ui/Selectable.h"
+#include "platform/ui/Text.h"
+#include "platform/ui/UiSystem.h"
+#include "ui/PopupMes.h"
+#include "ui/UIArt.h"
+#include "ui/UIInGame.h"
+#include "ui/UILoadGame.h"
+#include "ui/UIProcess.h"
+#include "ui/UIScore.h"
+
+#include <stb_image.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Picture {
+    int width = 0, height = 0;
+    std::vector<unsigned char> rgba;
+    glm::vec4 At(float fx, float fy) const {
+        const int x = std::clamp(static_cast<int>(fx * width), 0, width - 1);
+        const int y = std::clamp(static_cast<int>(fy * height), 0, height - 1);
+        const unsigned char* p = &rgba[(static_cast<std::size_t>(y) * width + x) * 4];
+        return glm::vec4(p[0], p[1], p[2], p[3]) / 255.0f;
+    }
+};
+
+Picture Read(const fs::path& file) {
+    Picture picture;
+    int channels = 0;
+    unsigned char* data = stbi_load(file.string().c_str(), &picture.width, &picture.height, &channels, 4);
+    if (data == nullptr) return picture;
+    picture.rgba.assign(data, data + static_cast<std::size_t>(picture.width) * picture.height * 4);
+    stbi_image_free(data);
+    return picture;
+}
+
+bool Near(glm::vec4 a, glm::vec4 b, float tolerance = 0.1f) {
+    return glm::all(glm::lessThanEqual(glm::abs(glm::vec3(a) - glm::vec3(b)), glm::vec3(tolerance)));
+}
+
+class HudWindowTest : public GameTest {
+protected:
+    void SetUp() override {
+        GameTest::SetUp();
+        if (std::getenv("DISPLAY") == nullptr) setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        auto backend = std::make_unique<engine::DesktopBackend>();
+        if (!backend->Init()) GTEST_SKIP() << "no window here: " << backend->lastError();
+        engine::Application::Instance().SetBackend(std::move(backend));
+        engine::Renderer::Install();
+        engine::Paths::SetResourcesPath(GAME_RESOURCES_DIR);
+        engine::AudioMixer::Instance().Reset();
+        device = &engine::NullAudioDevice::OpenAsCurrent();
+        engine::Physics::Install();
+        shots = fs::temp_directory_path() / "velora-ui-shots";
+        fs::create_directories(shots);
+    }
+    void TearDown() override {
+        engine::Application::Instance().Reset();
+        GameTest::TearDown();
+        engine::AudioDevice::CloseCurrent();
+        engine::AudioMixer::Instance().Reset();
+    }
+
+    Picture Shot(const std::string& name) {
+        const fs::path file = shots / (name + ".png");
+        bool saved = false;
+        engine::UiSystem::RequestCapture(file.string(), [&saved](bool ok) { saved = ok; });
+        RunFrames(1);
+        EXPECT_TRUE(saved) << file;
+        return Read(file);
+    }
+
+    // Where a graphic was drawn, as fractions of the picture from the top left.
+    static glm::vec2 CentreOf(const engine::Graphic* graphic) {
+        const glm::vec4 box = engine::UiSystem::drawList().BoundsOf(graphic);
+        const float w = static_cast<float>(engine::Screen::width());
+        const float h = static_cast<float>(engine::Screen::height());
+        return {(box.x + box.z * 0.5f) / w, 1.0f - (box.y + box.w * 0.5f) / h};
+    }
+
+    engine::NullAudioDevice* device = nullptr;
+    fs::path shots;
+};
+
+TEST_F(HudWindowTest, LoadingPlayAndPauseAreDrawn) {
+    // The device follows the frames, as the program's null device does.
+    engine::Application::Instance().AddSystem(engine::FrameStage::Input, [this] { device->Advance(1.0 / 60.0); });
+    GameScene::Build();
+    ASSERT_TRUE(RunUntil([] { return DataManager::IsLoaded() && GameStateManager::CurrentState() == GameState::Idle; }, 1800));
+    DataManager::GameConfig()->showPauseInGame = 1;
+    auto stage = DataManager::StageDatas()->Find("sunrise_run");
+    ASSERT_TRUE(stage);
+    stage->SetLevelMode(LevelMode::Easy);
+    DataManager::StageDatas()->SetCurrent(stage);
+    GameCoreManager::SetIsAuto(true);
+    GameStateManager::LoadGame();
+
+    UILoadGame* loading = UILoadGame::instance();
+    ASSERT_TRUE(RunUntil([loading] { return loading->anim->status == UIAnimStatus::IsShow && UILoadGame::currentProcess > 0.2f; }, 1800));
+    const Picture load = Shot("hud_loading");
+    EXPECT_TRUE(Near(load.At(0.03f, 0.03f), {0.06f, 0.06f, 0.11f, 1.0f})) << "the loading screen covers the scene";
+    const glm::vec2 percentAt = CentreOf(loading->percentLabel.Get());
+    EXPECT_GT(load.At(percentAt.x, percentAt.y).r + load.At(percentAt.x + 0.01f, percentAt.y).r, 0.0f);
+
+    ASSERT_TRUE(RunUntil([] { return GameStateManager::CurrentState() == GameState::Ready; }, 3600));
+    GameStateManager::Play();
+    ASSERT_TRUE(RunUntil([] { return GameStatistics::Perfect() >= 5 && GameStatistics::Process() > 0.05f; }, 3600));
+    RunFrames(20);
+    const Picture play = Shot("hud_play");
+    UIScore* score = UIScore::instance();
+    EXPECT_EQ(UIInGame::Status(), UIAnimStatus::IsShow);
+    EXPECT_TRUE(score->comboTxt->gameObject().activeInHierarchy());
+    EXPECT_NE(score->scoreTxt->text, "0");
+    EXPECT_GT(UIProcess::instance()->lastProcess, 0.0f);
+    EXPECT_FALSE(loading->gameObject().activeInHierarchy()) << "the loading screen is gone";
+    const glm::vec2 scoreAt = CentreOf(score->scoreTxt.Get());
+    EXPECT_TRUE(Near(play.At(scoreAt.x, scoreAt.y), UIArt::textColor, 0.1f) ||
+                Near(play.At(scoreAt.x + 0.02f, scoreAt.y), UIArt::textColor, 0.1f) ||
+                Near(play.At(scoreAt.x - 0.02f, scoreAt.y), UIArt::textColor, 0.1f))
+        << "the score is drawn in the text colour";
+
+    GameStateManager::Pause();
+    RunSeconds(0.5);
+    const Picture pause = Shot("hud_pause");
+    const glm::vec2 resumeAt = CentreOf(UIInGame::instance()->resumeButton->targetGraphic.Get());
+    // Left of the arrow, inside the round button.
+    EXPECT_TRUE(Near(pause.At(resumeAt.x - 0.1f, resumeAt.y), UIArt::accentColor, 0.15f)) << "the round play button";
+    UIInGame::instance()->backButton->Press();
+    RunSeconds(0.7);
+    Shot("hud_back");
+    EXPECT_EQ(PopupMes::instance()->title(), "BACK!?");
+
+    // Ten taps on the version text in the corner open the developer panel.
+    ASSERT_TRUE(PopupMes::PressConfirm());
+    RunSeconds(0.5);
+    DebugMode* debug = DebugMode::instance();
+    for (int tap = 0; tap < 10; ++tap) debug->buttonDebugModeButton->Press();
+    RunSeconds(0.3);
+    Shot("hud_developer");
+    EXPECT_EQ(debug->debugGroup.front()->activeInHierarchy(), DebugMode::developerBuild);
+    EXPECT_FALSE(debug->textLog->text.empty());
+}
+
+}  // namespace

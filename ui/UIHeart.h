@@ -1,0 +1,31 @@
+#pragma once
+#include "platform/engine/Component.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Handle.h"
+
+#include <vector>
+
+// A lives display: one picture per life left. No flow of the game drives it
+// yet, so it keeps what the scene gives it.
+class UIHeart : public engine::Component {
+public:
+    std::vector<engine::Handle<engine::GameObject>> heartImgs;
+    std::vector<engine::Handle<engine::GameObject>> heartObjs;
+    int heart = 0;
+
+    static UIHeart* instance() { return instanceHandle.Get(); }
+    static int Heart();
+    // Ignored once the run is ending or ended.
+    static void SetHeart(int value);
+    static void DoInit();
+    static void DoReborn();
+    void Add(int value);
+
+    static void ResetStatics();
+
+protected:
+    void OnCreated() override;
+
+private:
+    static engine::Handle<UIHeart> instanceHandle;
+};
