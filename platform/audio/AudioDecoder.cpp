@@ -263,7 +263,28 @@ bool Mp3StatesItsLength(const std::filesystem::path& path) {
     in.seekg(static_cast<std::streamoff>(skip));
     in.read(frame.data(), window);
     const std::string_view text(frame.data(), static_cast<std::size_t>(std::max<std::streamsize>(0, in.gcount())));
-    return text.find("Xing") != std::string_view::npos || text.find("Info") != std::string_view::npos;
+    std::size_t tag = text.find("Xing");
+    if (tag == std::string_view::npos) tag = text.find("Info");
+    if (tag == std::string_view::npos) return false;
+    // A file cut short keeps the header of the whole one: trust the stated
+    // length only when the file still holds the bytes the header counts.
+    auto word = [&](std::size_t at) -> std::uint64_t {
+        std::uint64_t value = 0;
+        for (std::size_t i = at; i < at + 4; ++i) value = (value << 8) | static_cast<unsigned char>(text[i]);
+        return value;
+    };
+    if (tag + 8 > text.size()) return false;
+    const std::uint64_t flags = word(tag + 4);
+    std::size_t at = tag + 8;
+    if (flags & 1u) at += 4;  // frame count
+    if (flags & 2u) {
+        if (at + 4 > text.size()) return false;
+        const std::uint64_t statedBytes = word(at);
+        std::error_code ec;
+        const std::uint64_t fileBytes = std::filesystem::file_size(path, ec);
+        if (ec || fileBytes < skip || (fileBytes - skip) * 100 < statedBytes * 99) return false;
+    }
+    return true;
 }
 
 // Files whose header gives the exact length play while a worker decodes

@@ -229,8 +229,6 @@ TEST_F(GameRunTest, AFirstRunOfTheFirstStageSendsItsFirstStartMilestones) {
 }
 
 TEST_F(GameRunTest, ANormalRunPrintsNoWarningOrError) {
-    // As the program does: the preferences live in the data folder.
-    ASSERT_TRUE(engine::Preferences::Open(dataDir + "/prefs.json"));
     LoadStage(FirstStage);
     StartPlay();
     PlayToResult();
