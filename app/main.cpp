@@ -19,7 +19,7 @@
 #include "platform/headless/HeadlessBackend.h"
 #include "platform/physics/Physics.h"
 #include "platform/render/Renderer.h"
-#include "platform/render/ScreenCapture.h"
+#include "platform/ui/UiSystem.h"
 #include "platform/sdk/Haptics.h"
 #include "platform/store/DataFolderLock.h"
 #include "platform/store/Preferences.h"
@@ -207,7 +207,13 @@ void CaptureLastFrame(const std::string& path, long frames) {
         const bool last = (frames >= 0 && progress->drawn >= frames) || engine::Application::Instance().quitRequested();
         if (!last || progress->taken) return;
         progress->taken = true;
-        if (engine::ScreenCapture::CapturePng(path)) engine::Log::InfoF("App", "Screenshot written to {}", path);
+        // Taken by the interface pass once it has drawn, so the picture
+        // shows the interface over the scene, as the player sees it.
+        engine::UiSystem::Install();
+        engine::UiSystem::RequestCapture(path, [path](bool saved) {
+            if (saved) engine::Log::InfoF("App", "Screenshot written to {}", path);
+            else engine::Log::ErrorF("App", "Screenshot {} not written", path);
+        });
     });
 }
 

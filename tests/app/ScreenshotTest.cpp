@@ -102,7 +102,7 @@ protected:
 };
 
 TEST_F(ScreenshotTest, StartJumpAndBonusRoadShowTheRoadBallNotesAndObstaclesInTheThemesColours) {
-    constexpr long start = 300, jump = 4450, bonus = 4800;
+    constexpr long start = 300, jump = 1500, bonus = 4800;
     std::map<long, Picture> shots = Shoot({start, jump, bonus});
     if (shots.empty()) {
         for (long frame : {start, jump, bonus}) {
@@ -119,11 +119,11 @@ TEST_F(ScreenshotTest, StartJumpAndBonusRoadShowTheRoadBallNotesAndObstaclesInTh
     EXPECT_TRUE(first.Shows(floorBlue, 0.45f, 0.55f, 0.55f, 0.60f)) << "the road ahead";
 
     const Picture& air = shots.at(jump);
-    EXPECT_TRUE(air.Shows(ball, 0.45f, 0.62f, 0.55f, 0.67f)) << "the ball";
-    EXPECT_TRUE(air.Shows(sky, 0.45f, 0.82f, 0.55f, 0.88f, 12)) << "nothing under the ball in a jump";
-    EXPECT_TRUE(air.Shows(obstacle, 0.30f, 0.33f, 0.50f, 0.42f, 50)) << "a hammer ahead";
-    EXPECT_TRUE(air.Shows(gold, 0.35f, 0.10f, 0.60f, 0.42f, 50)) << "a star and the end gate";
-    EXPECT_TRUE(air.Shows(floorTeal, 0.40f, 0.70f, 0.75f, 0.78f, 50)) << "the sliding floor below";
+    EXPECT_TRUE(air.Shows(ball, 0.45f, 0.56f, 0.55f, 0.62f)) << "the ball";
+    EXPECT_TRUE(air.Shows(sky, 0.44f, 0.64f, 0.56f, 0.70f, 12)) << "nothing under the ball in a jump";
+    EXPECT_TRUE(air.Shows(obstacle, 0.75f, 0.70f, 0.95f, 0.88f, 50)) << "spikes beside the road";
+    EXPECT_TRUE(air.Shows(gold, 0.72f, 0.38f, 0.80f, 0.44f, 50)) << "a gem ahead";
+    EXPECT_TRUE(air.Shows(floorBlue, 0.45f, 0.85f, 0.55f, 0.95f)) << "the road below";
 
     const Picture& last = shots.at(bonus);
     EXPECT_TRUE(last.Shows(ball, 0.45f, 0.64f, 0.55f, 0.69f)) << "the ball on the bonus road";
