@@ -275,7 +275,9 @@ public:
         const GameState was = last;
         last = state;
         if (!started) return Start(state);
-        if (state == GameState::Ready && was != GameState::Ready) TapPanel();
+        // Tapped again while Ready, as a player would: the loading screen's
+        // blocker can still hold the first tap.
+        if (state == GameState::Ready && (was != GameState::Ready || ++readyFrames % 30 == 0)) TapPanel();
         if (state == GameState::Complete || state == GameState::GameOver) return End(std::string(ToString(state)));
         const bool loadFailed = state == GameState::Idle && was != GameState::Idle;
         if (loadFailed) return End("load failed, back at Idle");
@@ -285,6 +287,8 @@ public:
     const std::string& endState() const { return reason; }
 
 private:
+    long readyFrames = 0;
+
     bool Start(GameState state) {
         if (!DataManager::IsLoaded() || state != GameState::Idle) return true;
         started = true;
