@@ -5,6 +5,8 @@
 #include "core/GameCoreManager.h"
 #include "core/GameStateManager.h"
 #include "core/GameStatistics.h"
+#include "gameplay/ColorManager.h"
+#include "gameplay/EnvironmentController.h"
 #include "level/LevelManager.h"
 #include "level/LevelMaths.h"
 #include "level/RoadPieceData.h"
@@ -59,6 +61,9 @@ bool PlaySession::PickStage() {
         return false;
     }
     stages->SetCurrent(stage);
+    // The stage's theme and scenery, as the song list would show them.
+    ColorManager::Set(stage->index);
+    EnvironmentController::Set(stage->index);
     engine::Log::InfoF(Tag, "Playing '{}' on {}", stageId, ToString(mode));
     return true;
 }

@@ -17,6 +17,7 @@
 #include "platform/headless/HeadlessBackend.h"
 #include "platform/physics/Physics.h"
 #include "platform/render/Renderer.h"
+#include "platform/render/ScreenCapture.h"
 #include "platform/sdk/Haptics.h"
 #include "platform/store/Preferences.h"
 #include "platform/tween/TweenManager.h"
@@ -49,6 +50,7 @@ struct AppOptions {
     std::string stage;
     std::string mode = "Easy";
     bool autoPlay = false;
+    std::string screenshot;
 };
 
 bool IsSet(const char* name) {
@@ -86,6 +88,8 @@ void AddOptions(CLI::App& cli, AppOptions& options) {
             return ParseEnum<LevelMode>(text) ? std::string() : "unknown mode '" + text + "'";
         });
     cli.add_flag("--auto", options.autoPlay, "With --stage: the game plays itself");
+    cli.add_option("--screenshot", options.screenshot,
+                   "Windowed: run on a fixed 1/60 s clock and write the last frame drawn to FILE (PNG)");
 }
 
 bool PrepareDataDir(const std::string& dir) {
@@ -112,7 +116,10 @@ std::unique_ptr<engine::Backend> PickBackend(const AppOptions& options) {
         engine::Log::Info("App", "No display: running headless");
         return Headless();
     }
-    auto desktop = std::make_unique<engine::DesktopBackend>();
+    engine::DesktopOptions window;
+    // A picture must come out the same every run: game time steps by whole frames.
+    if (!options.screenshot.empty()) window.fixedFrameDelta = 1.0 / 60.0;
+    auto desktop = std::make_unique<engine::DesktopBackend>(window);
     if (desktop->Init()) return desktop;
     engine::Log::WarningF("App", "Window failed: {}, running headless", desktop->lastError());
     return Headless();
@@ -137,6 +144,33 @@ void StartDesktopDevices() {
                                                   [null] { null->Advance(engine::Time::unscaledDeltaTime()); });
     engine::Haptics::SetSink(std::make_unique<engine::SdlRumbleSink>());
     engine::Renderer::Install();
+}
+
+// The music clock of a picture run follows game time, like a headless run's.
+void StartPictureDevices() {
+    auto null = std::make_unique<engine::NullAudioDevice>();
+    engine::NullAudioDevice* device = null.get();
+    engine::AudioDevice::SetCurrent(std::move(null));
+    engine::Application::Instance().AddSystem(engine::FrameStage::Input,
+                                              [device] { device->Advance(engine::Time::unscaledDeltaTime()); });
+    engine::Renderer::Install();
+}
+
+// Captures the frame being drawn when it is the run's last: the frame cap's
+// or the one in which the game asked to quit.
+void CaptureLastFrame(const std::string& path, long frames) {
+    struct Progress {
+        long drawn = 0;
+        bool taken = false;
+    };
+    auto progress = std::make_shared<Progress>();
+    engine::Application::Instance().AddSystem(engine::FrameStage::Render, [path, frames, progress] {
+        ++progress->drawn;
+        const bool last = (frames >= 0 && progress->drawn >= frames) || engine::Application::Instance().quitRequested();
+        if (!last || progress->taken) return;
+        progress->taken = true;
+        if (engine::ScreenCapture::CapturePng(path)) engine::Log::InfoF("App", "Screenshot written to {}", path);
+    });
 }
 
 void StopDevices() {
@@ -190,6 +224,9 @@ int Run(const AppOptions& options) {
         if (frames < 0) frames = options.stage.empty() ? headlessFrameCap : stageFrameCap;
         headless->SetScript(std::move(*script));
         StartHeadlessAudio(*headless);
+    } else if (!options.screenshot.empty()) {
+        StartPictureDevices();
+        CaptureLastFrame(options.screenshot, frames);
     } else {
         StartDesktopDevices();
     }

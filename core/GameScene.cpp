@@ -15,7 +15,9 @@
 #include "core/UpdateManager.h"
 #include "gameplay/InputFactory.h"
 #include "gameplay/PlayerFactory.h"
+#include "gameplay/QualityManager.h"
 #include "gameplay/RoadFactory.h"
+#include "gameplay/VisualFactory.h"
 #include "level/LevelGenerate.h"
 #include "level/LevelManager.h"
 #include "level/LevelMaths.h"
@@ -47,6 +49,8 @@ void GameScene::Build() {
     services->AddComponent<MidiHelper>();
     services->AddComponent<LevelGenerate>();
     services->AddComponent<LoadGameContent>();
+    // Chooses the graphics level on its first frame, before any level is built.
+    engine::GameObject::Create("QualityManager")->AddComponent<QualityManager>();
     engine::GameObject::Create("Music")->AddComponent<MusicManager>();
     engine::GameObject* sound = engine::GameObject::Create("Sound");
     sound->AddComponent<SoundManager>();
@@ -65,6 +69,8 @@ void GameScene::Build() {
     engine::GameObject::Create("LevelManager")->AddComponent<LevelManager>();
     // The ball after the running level, so the level's hit handler scores a
     // contact before the ball's own effects read the streak.
-    PlayerFactory::Create();
+    engine::GameObject* player = PlayerFactory::Create();
     InputFactory::Create();
+    // What the player sees: camera rig, sun, themes, scenery.
+    VisualFactory::Create(player);
 }

@@ -1,7 +1,10 @@
 #include "gameplay/PlayerFactory.h"
 
 #include "gameplay/PlayerController.h"
+#include "gameplay/PlayerFxComponent.h"
 #include "gameplay/PlayerMoveController.h"
+#include "gameplay/PlayerSkinChanged.h"
+#include "gameplay/RoadLook.h"
 #include "level/LevelMaths.h"
 #include "platform/physics/CharacterController.h"
 #include "platform/physics/LayerMask.h"
@@ -41,6 +44,7 @@ engine::GameObject* PlayerFactory::Create(engine::GameObject* parent) {
     body->SetLayer(engine::LayerMask::NameToLayer(BallLayer));
     engine::GameObject* render = Child("Render", *body);
     engine::GameObject* visual = Child("subRender", *render);
+    RoadLook::DressBall(*visual);
     engine::GameObject* groupFx = Child("GroupFx", *body);
     engine::GameObject* trailFx = Child("JumpTrailFx", *body);
     engine::GameObject* landFx = Child("JumpEndFx", *body);
@@ -78,6 +82,15 @@ engine::GameObject* PlayerFactory::Create(engine::GameObject* parent) {
     // deep as one step's travel.
     ball->boxSize = glm::vec3(0.9f, 2.5f, 0.5f);
     ball->boxOffset = glm::vec3(0.0f, 0.5f, 0.0f);
+
+    // The look: the selected ball's skin and the ball's effects.
+    auto* fx = player->AddComponent<PlayerFxComponent>();
+    fx->objectBase = ball;
+    auto* skins = player->AddComponent<PlayerSkinChanged>();
+    skins->ballRender = visual;
+    skins->playerFx = fx;
+    skins->moveController = move;
+    RoadLook::DressBallEffects(*fx, *body);
 
     player->SetActive(true);
     return player;

@@ -5,6 +5,7 @@
 #include "gameplay/NoteComponent.h"
 #include "gameplay/PoolManager.h"
 #include "gameplay/RoadFxComponent.h"
+#include "gameplay/RoadLook.h"
 #include "gameplay/RoadPiece.h"
 #include "gameplay/RoadSegment.h"
 #include "gameplay/RoadTile.h"
@@ -12,6 +13,7 @@
 #include "level/TileType.h"
 #include "platform/physics/BoxCollider.h"
 #include "gameplay/TileMoveForward.h"
+#include "gameplay/TileMovement.h"
 #include "platform/physics/LayerMask.h"
 
 #include <string>
@@ -70,6 +72,11 @@ engine::GameObject* RoadTemplates::TileTemplate(int type, engine::GameObject& ho
     // Sliding floors move along under the ball.
     if (TileTypeName(static_cast<TileType>(type)).find("_M1_") != std::string_view::npos)
         tile->AddComponent<TileMoveForward>();
+    // Passed tiles drop away (only at the higher graphics levels).
+    auto* drop = tile->AddComponent<TileMovement>();
+    drop->applyState = ObjectState::Hide;
+    drop->targetValue = glm::vec3(0.0f, -6.0f, 0.0f);
+    drop->motionDuration = 0.6f;
     return tile;
 }
 
@@ -114,6 +121,7 @@ void RoadTemplates::Build(PoolManager& pools, engine::GameObject& holder) {
     }
     pools.tileIcons[0] = Template("JumpFace", holder);
     pools.tileIcons[1] = Template("ForwardFace", holder);
+    RoadLook::Dress(pools);
 }
 
 engine::GameObject* RoadTemplates::CreateEndFlat(engine::Transform* parent) {
@@ -132,5 +140,6 @@ engine::GameObject* RoadTemplates::CreateEndFlat(engine::Transform* parent) {
     engine::GameObject::Create(NoteComponent::RenderName, &own->transform());
     engine::GameObject::Create(EndFlat::EndFxName, &flat->transform())->SetActive(false);
     flat->AddComponent<EndFlat>();
+    RoadLook::DressEndFlat(*flat);
     return flat;
 }

@@ -2,7 +2,9 @@
 
 #include "gameplay/NoteComponent.h"
 #include "gameplay/ObjectPool.h"
+#include "gameplay/RoadLook.h"
 #include "gameplay/RoadPiece.h"
+#include "level/LevelMaths.h"
 #include "platform/engine/Log.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/tween/TweenManager.h"
@@ -35,6 +37,7 @@ void RoadTile::SetSize(const glm::vec2& size, bool jump) {
     const bool solid = data == nullptr || (data->moveType != MoveType::CrossJump && !data->isHideRender &&
                                            data->ActionType() != TileActionType::Trap);
     box->SetEnabled(solid);
+    RoadLook::FitTile(*this, size.x * LevelMaths::configs.columnNoteSpace, size.y);
 }
 
 void RoadTile::DoSink(const glm::vec3& position, float maxY, float maxDistance, bool force) {

@@ -1,6 +1,5 @@
 #pragma once
-#include "platform/engine/Component.h"
-#include "platform/engine/Handle.h"
+#include "gameplay/TileMotionComponent.h"
 #include "platform/engine/Subscription.h"
 
 #include <glm/vec3.hpp>
@@ -12,18 +11,15 @@ class RoadTile;
 // A sliding floor tile: it leaves its piece on the ball's first move and
 // slides from its action's start to its end under the ball, then recycles
 // itself once the ball is past the end.
-class TileMoveForward : public engine::Component {
+class TileMoveForward : public TileMotionComponent<glm::vec3> {
 public:
-    engine::Handle<RoadTile> tile;
-    glm::vec3 startValue{0.0f};
-    glm::vec3 targetValue{0.0f};
     bool isRemoveParent = false;
     float recycleRange = 5.0f;
     float startTime = 0.0f;
 
     std::unique_ptr<engine::Component> Clone() const override;
 
-    void Init();
+    void Init() override;
     void OnRoadUpdate(float attime, float hideTime, float actionTime, bool isHide);
     void OnPlayerMove(const glm::vec3& position);
 

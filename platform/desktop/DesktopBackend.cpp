@@ -1,5 +1,7 @@
 #include "platform/desktop/DesktopBackend.h"
 
+#include "platform/engine/BackgroundWork.h"
+
 #include "platform/desktop/SdlKeyMap.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/Log.h"
@@ -107,6 +109,7 @@ double DesktopBackend::NextFrameDelta() {
     const std::uint64_t now = SDL_GetPerformanceCounter();
     const double delta = SecondsBetween(frameStart, now);
     frameStart = now;
+    if (options.fixedFrameDelta > 0.0) return options.fixedFrameDelta;
     return std::clamp(delta, 0.0, maxFrameDelta);
 }
 
@@ -223,8 +226,20 @@ void DesktopBackend::ClearFrame() {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 }
 
+// On a fixed clock the run must not depend on how fast workers are: work in
+// flight is finished within the frame that started it (up to a bound).
+void DesktopBackend::WaitForWorkers() {
+    const std::uint64_t start = SDL_GetPerformanceCounter();
+    while (BackgroundWork::Pending() > 0 && SecondsBetween(start, SDL_GetPerformanceCounter()) < maxWorkerWait)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
 void DesktopBackend::EndFrame() {
     SDL_GL_SwapWindow(window);
+    if (options.fixedFrameDelta > 0.0) {
+        WaitForWorkers();
+        return;
+    }
     const double remaining = FramePeriod() - SecondsBetween(frameStart, SDL_GetPerformanceCounter());
     if (remaining > 0.0) std::this_thread::sleep_for(std::chrono::duration<double>(remaining));
 }

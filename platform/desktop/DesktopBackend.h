@@ -24,6 +24,9 @@ struct DesktopOptions {
     int height = 960;
     std::string title = "Velora";
     bool resizable = true;
+    // Above 0: every frame advances the game by exactly this many seconds and
+    // frames are not paced, so that a windowed run repeats (pictures, benchmarks).
+    double fixedFrameDelta = 0.0;
 };
 
 class DesktopBackend : public Backend {
@@ -52,6 +55,8 @@ public:
     // Longest frame the game is told about: a stall (window drag, debugger)
     // must not fast-forward the game.
     static constexpr double maxFrameDelta = 0.25;
+    // Longest a fixed-clock frame waits for workers, seconds.
+    static constexpr double maxWorkerWait = 20.0;
 
 private:
     bool Fail(const std::string& what, bool withSdlError = true);
@@ -66,6 +71,7 @@ private:
     glm::vec2 WindowToScreen(int x, int y) const;
     int FingerSlot(std::int64_t sdlFinger, bool create);
     void SetPaused(bool paused);
+    void WaitForWorkers();
 
     DesktopOptions options;
     SDL_Window* window = nullptr;

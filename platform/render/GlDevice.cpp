@@ -12,6 +12,7 @@
 #include <glm/gtc/type_ptr.hpp>
 #include <glm/matrix.hpp>
 
+#include <algorithm>
 #include <cmath>
 
 namespace engine {
@@ -19,27 +20,39 @@ namespace {
 
 constexpr std::string_view tag = "Render";
 
+// Every draw is instanced: the per-object model, normal matrix, colour and uv
+// transform come from the instance buffer, so one call draws all the copies
+// of a mesh that share a texture.
 constexpr const char* vertexSource = R"(#version 330 core
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
-uniform mat4 uModel;
+layout(location = 3) in vec4 iModel0;
+layout(location = 4) in vec4 iModel1;
+layout(location = 5) in vec4 iModel2;
+layout(location = 6) in vec4 iModel3;
+layout(location = 7) in vec3 iNormal0;
+layout(location = 8) in vec3 iNormal1;
+layout(location = 9) in vec3 iNormal2;
+layout(location = 10) in vec4 iColor;
+layout(location = 11) in vec4 iUvTransform;
 uniform mat4 uViewProjection;
-uniform mat3 uNormalMatrix;
-uniform vec4 uUvTransform;
 out vec3 vNormal;
 out vec2 vUv;
+out vec4 vColor;
 void main() {
-    vNormal = uNormalMatrix * aNormal;
-    vUv = aUv * uUvTransform.xy + uUvTransform.zw;
-    gl_Position = uViewProjection * uModel * vec4(aPosition, 1.0);
+    mat4 model = mat4(iModel0, iModel1, iModel2, iModel3);
+    vNormal = mat3(iNormal0, iNormal1, iNormal2) * aNormal;
+    vUv = aUv * iUvTransform.xy + iUvTransform.zw;
+    vColor = iColor;
+    gl_Position = uViewProjection * model * vec4(aPosition, 1.0);
 }
 )";
 
 constexpr const char* litSource = R"(#version 330 core
 in vec3 vNormal;
 in vec2 vUv;
-uniform vec4 uColor;
+in vec4 vColor;
 uniform sampler2D uTexture;
 uniform vec3 uAmbient;
 uniform vec3 uLightDirections[4];
@@ -47,7 +60,7 @@ uniform vec3 uLightColors[4];
 uniform int uLightCount;
 out vec4 fragColor;
 void main() {
-    vec4 base = uColor * texture(uTexture, vUv);
+    vec4 base = vColor * texture(uTexture, vUv);
     vec3 n = normalize(vNormal);
     vec3 light = uAmbient;
     for (int i = 0; i < uLightCount; ++i)
@@ -59,11 +72,11 @@ void main() {
 constexpr const char* unlitSource = R"(#version 330 core
 in vec3 vNormal;
 in vec2 vUv;
-uniform vec4 uColor;
+in vec4 vColor;
 uniform sampler2D uTexture;
 out vec4 fragColor;
 void main() {
-    fragColor = uColor * texture(uTexture, vUv);
+    fragColor = vColor * texture(uTexture, vUv);
 }
 )";
 
@@ -91,6 +104,35 @@ void DescribeVertices() {
     glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, at(3));
     glEnableVertexAttribArray(2);
     glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, at(6));
+}
+
+// Model (16), normal matrix (9), colour (4), uv transform (4).
+constexpr int floatsPerInstance = 33;
+
+// Points the instance attributes of the bound vertex array at `offset` floats
+// into the bound instance buffer.
+void DescribeInstances(std::size_t offset) {
+    constexpr GLsizei stride = floatsPerInstance * sizeof(float);
+    const auto at = [offset](int floats) { return reinterpret_cast<const void*>((offset + floats) * sizeof(float)); };
+    const struct {
+        int location, size, floats;
+    } attributes[] = {{3, 4, 0}, {4, 4, 4}, {5, 4, 8}, {6, 4, 12}, {7, 3, 16},
+                      {8, 3, 19}, {9, 3, 22}, {10, 4, 25}, {11, 4, 29}};
+    for (const auto& a : attributes) {
+        glEnableVertexAttribArray(a.location);
+        glVertexAttribPointer(a.location, a.size, GL_FLOAT, GL_FALSE, stride, at(a.floats));
+        glVertexAttribDivisor(a.location, 1);
+    }
+}
+
+void AppendInstance(std::vector<float>& out, const DrawItem& item) {
+    const glm::mat3 normal = glm::transpose(glm::inverse(glm::mat3(item.model)));
+    const float* m = glm::value_ptr(item.model);
+    out.insert(out.end(), m, m + 16);
+    const float* n = glm::value_ptr(normal);
+    out.insert(out.end(), n, n + 9);
+    out.insert(out.end(), {item.color.r, item.color.g, item.color.b, item.color.a});
+    out.insert(out.end(), {item.uvTransform.x, item.uvTransform.y, item.uvTransform.z, item.uvTransform.w});
 }
 
 void Fill(GpuMesh& gpu, const Mesh& mesh) {
@@ -124,8 +166,8 @@ void ApplySampling(const Texture& texture) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
 }
 
-glm::ivec4 PixelsOf(const Camera& camera) {
-    const glm::vec4 r = camera.pixelRect();
+glm::ivec4 PixelsOf(const Camera& camera, float scale) {
+    const glm::vec4 r = camera.pixelRect() * scale;
     return {static_cast<int>(std::lround(r.x)), static_cast<int>(std::lround(r.y)),
             static_cast<int>(std::lround(r.z)), static_cast<int>(std::lround(r.w))};
 }
@@ -157,9 +199,88 @@ GlDevice::GlDevice(std::uint64_t serial, std::unique_ptr<ShaderProgram> lit, std
 
 GlDevice::~GlDevice() = default;
 
-void GlDevice::BeginFrame() { context_->DeletePending(); }
+void GlDevice::BeginFrame(float resolutionScale, int antiAliasing) {
+    context_->DeletePending();
+    const glm::ivec2 screen(Screen::width(), Screen::height());
+    const bool offscreen = (resolutionScale < 1.0f || antiAliasing > 0) && screen.x > 0 && screen.y > 0;
+    sceneScale_ = 1.0f;
+    offscreen_ = false;
+    if (!offscreen) {
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        return;
+    }
+    const glm::ivec2 size = glm::max(glm::ivec2(glm::vec2(screen) * resolutionScale), glm::ivec2(1));
+    const int samples = antiAliasing > 0 ? 4 : 0;
+    if (!scene_.Fits(size, samples)) scene_.Make(size, samples);
+    if (!scene_.complete) {
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        return;
+    }
+    sceneScale_ = static_cast<float>(size.x) / static_cast<float>(screen.x);
+    offscreen_ = true;
+    glBindFramebuffer(GL_FRAMEBUFFER, scene_.framebuffer);
+}
+
+void GlDevice::SceneTarget::Make(glm::ivec2 wanted, int wantedSamples) {
+    Free();
+    size = wanted;
+    samples = wantedSamples;
+    glGenFramebuffers(1, &framebuffer);
+    glGenRenderbuffers(1, &color);
+    glGenRenderbuffers(1, &depth);
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    glBindRenderbuffer(GL_RENDERBUFFER, color);
+    glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, size.x, size.y);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color);
+    glBindRenderbuffer(GL_RENDERBUFFER, depth);
+    glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH_COMPONENT24, size.x, size.y);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth);
+    complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    if (samples > 0 && complete) {
+        // Multisampled pixels cannot be stretched in one blit: resolve at size first.
+        glGenFramebuffers(1, &resolveFramebuffer);
+        glGenRenderbuffers(1, &resolveColor);
+        glBindFramebuffer(GL_FRAMEBUFFER, resolveFramebuffer);
+        glBindRenderbuffer(GL_RENDERBUFFER, resolveColor);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, size.x, size.y);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, resolveColor);
+        complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    }
+    if (!complete) Log::Warning(tag, "The scaled scene target is not complete: drawing at full size");
+    glBindRenderbuffer(GL_RENDERBUFFER, 0);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+void GlDevice::SceneTarget::Free() {
+    const unsigned framebuffers[] = {framebuffer, resolveFramebuffer};
+    const unsigned renderbuffers[] = {color, depth, resolveColor};
+    for (unsigned name : framebuffers)
+        if (name) glDeleteFramebuffers(1, &name);
+    for (unsigned name : renderbuffers)
+        if (name) glDeleteRenderbuffers(1, &name);
+    *this = SceneTarget{};
+}
+
+void GlDevice::PresentScene() {
+    unsigned source = scene_.framebuffer;
+    if (scene_.samples > 0) {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, scene_.framebuffer);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, scene_.resolveFramebuffer);
+        glBlitFramebuffer(0, 0, scene_.size.x, scene_.size.y, 0, 0, scene_.size.x, scene_.size.y,
+                          GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        source = scene_.resolveFramebuffer;
+    }
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, source);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glBlitFramebuffer(0, 0, scene_.size.x, scene_.size.y, 0, 0, Screen::width(), Screen::height(),
+                      GL_COLOR_BUFFER_BIT, GL_LINEAR);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
 
 void GlDevice::EndFrame() {
+    if (offscreen_) PresentScene();
+    offscreen_ = false;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glViewport(0, 0, Screen::width(), Screen::height());
     glBindVertexArray(0);
     glUseProgram(0);
@@ -187,7 +308,7 @@ void GlDevice::Clear(const Camera& camera, const glm::ivec4& pixels) {
 }
 
 int GlDevice::DrawCamera(const Camera& camera, const RenderQueue& queue, const FrameLights& lights) {
-    const glm::ivec4 pixels = PixelsOf(camera);
+    const glm::ivec4 pixels = PixelsOf(camera, sceneScale_);
     if (pixels.z <= 0 || pixels.w <= 0) return 0;
     glViewport(pixels.x, pixels.y, pixels.z, pixels.w);
     Clear(camera, pixels);
@@ -199,12 +320,16 @@ int GlDevice::DrawCamera(const Camera& camera, const RenderQueue& queue, const F
     int calls = 0;
     glDisable(GL_BLEND);
     glDepthMask(GL_TRUE);
-    for (const DrawItem& item : queue.opaque()) calls += Draw(item, pass) ? 1 : 0;
-    // Blended surfaces test against the opaque depth but do not hide each other.
+    // Opaque order only helps the depth test: gather each mesh's copies into one call.
+    GroupOpaque(queue.opaque());
+    calls += DrawBatches(pass);
+    // Blended surfaces test against the opaque depth but do not hide each other;
+    // only neighbours in their back-to-front order may share a call.
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_FALSE);
-    for (const DrawItem& item : queue.transparent()) calls += Draw(item, pass) ? 1 : 0;
+    GroupInOrder(queue.transparent());
+    calls += DrawBatches(pass);
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
     return calls;
@@ -223,30 +348,78 @@ void GlDevice::UseProgram(const ShaderProgram& program, const Pass& pass) {
     glUniform1i(u.lightCount, pass.lights->count);
 }
 
-bool GlDevice::Draw(const DrawItem& item, const Pass& pass) {
-    const glm::mat3 linear(item.model);
-    const float determinant = glm::determinant(linear);
+namespace {
+
+bool Drawable(const DrawItem& item) {
     // Scaled to nothing: invisible, and its normals would not invert.
-    if (item.mesh == nullptr || determinant == 0.0f) return false;
-    const GpuMesh* mesh = Upload(*item.mesh);
-    if (mesh == nullptr || !mesh->drawable || mesh->indexCount == 0) return false;
-    const ShaderProgram& program = item.lit ? *lit_ : *unlit_;
-    UseProgram(program, pass);
-    const ShaderUniforms& u = program.uniforms();
-    const glm::mat3 normalMatrix = glm::transpose(glm::inverse(linear));
-    glUniformMatrix4fv(u.model, 1, GL_FALSE, glm::value_ptr(item.model));
-    glUniformMatrix3fv(u.normalMatrix, 1, GL_FALSE, glm::value_ptr(normalMatrix));
-    glUniform4fv(u.color, 1, glm::value_ptr(item.color));
-    glUniform4fv(u.uvTransform, 1, glm::value_ptr(item.uvTransform));
-    if (item.twoSided) glDisable(GL_CULL_FACE);
-    else glEnable(GL_CULL_FACE);
-    // Meshes wind clockwise from the front; a mirroring scale turns that round.
-    glFrontFace(determinant < 0.0f ? GL_CCW : GL_CW);
-    glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, TextureName(item.texture));
-    glBindVertexArray(mesh->vertexArray);
-    glDrawElements(GL_TRIANGLES, mesh->indexCount, GL_UNSIGNED_INT, nullptr);
-    return true;
+    return item.mesh != nullptr && glm::determinant(glm::mat3(item.model)) != 0.0f;
+}
+
+bool Mirrored(const DrawItem& item) { return glm::determinant(glm::mat3(item.model)) < 0.0f; }
+
+bool SameBatch(const DrawItem& item, const DrawItem& first) {
+    return item.mesh == first.mesh && item.texture == first.texture && item.lit == first.lit &&
+           item.twoSided == first.twoSided && Mirrored(item) == Mirrored(first);
+}
+
+}  // namespace
+
+void GlDevice::GroupOpaque(const std::vector<DrawItem>& items) {
+    batches_.clear();
+    for (const DrawItem& item : items) {
+        if (!Drawable(item)) continue;
+        auto found = std::find_if(batches_.begin(), batches_.end(),
+                                  [&item](const Batch& batch) { return SameBatch(item, *batch.items.front()); });
+        if (found == batches_.end()) found = batches_.insert(batches_.end(), Batch{});
+        found->items.push_back(&item);
+    }
+}
+
+void GlDevice::GroupInOrder(const std::vector<DrawItem>& items) {
+    batches_.clear();
+    for (const DrawItem& item : items) {
+        if (!Drawable(item)) continue;
+        if (batches_.empty() || !SameBatch(item, *batches_.back().items.front())) batches_.emplace_back();
+        batches_.back().items.push_back(&item);
+    }
+}
+
+int GlDevice::DrawBatches(const Pass& pass) {
+    instanceData_.clear();
+    for (const Batch& batch : batches_)
+        for (const DrawItem* item : batch.items) AppendInstance(instanceData_, *item);
+    if (instanceData_.empty()) return 0;
+    if (instanceBuffer_ == 0) glGenBuffers(1, &instanceBuffer_);
+    glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
+    // A fresh store each time, so the driver need not wait for the last frame's draws.
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instanceData_.size() * sizeof(float)), nullptr,
+                 GL_STREAM_DRAW);
+    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(instanceData_.size() * sizeof(float)),
+                    instanceData_.data());
+    int calls = 0;
+    std::size_t offset = 0;
+    for (const Batch& batch : batches_) {
+        const std::size_t first = offset;
+        offset += batch.items.size() * floatsPerInstance;
+        const DrawItem& item = *batch.items.front();
+        const GpuMesh* mesh = Upload(*item.mesh);
+        if (mesh == nullptr || !mesh->drawable || mesh->indexCount == 0) continue;
+        const ShaderProgram& program = item.lit ? *lit_ : *unlit_;
+        UseProgram(program, pass);
+        if (item.twoSided) glDisable(GL_CULL_FACE);
+        else glEnable(GL_CULL_FACE);
+        // Meshes wind clockwise from the front; a mirroring scale turns that round.
+        glFrontFace(Mirrored(item) ? GL_CCW : GL_CW);
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, TextureName(item.texture));
+        glBindVertexArray(mesh->vertexArray);
+        glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
+        DescribeInstances(first);
+        glDrawElementsInstanced(GL_TRIANGLES, mesh->indexCount, GL_UNSIGNED_INT, nullptr,
+                                static_cast<GLsizei>(batch.items.size()));
+        ++calls;
+    }
+    return calls;
 }
 
 const GpuMesh* GlDevice::Upload(const Mesh& mesh) {

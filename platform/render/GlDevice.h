@@ -7,12 +7,14 @@
 #include "platform/render/RenderQueue.h"
 #include "platform/render/ShaderProgram.h"
 
+#include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
 #include <glm/vec4.hpp>
 
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 namespace engine {
 
@@ -37,12 +39,15 @@ public:
     GlDevice(std::uint64_t serial, std::unique_ptr<ShaderProgram> lit, std::unique_ptr<ShaderProgram> unlit);
     ~GlDevice();
 
-    // Frees the names of meshes and textures that died since the last frame.
-    void BeginFrame();
+    // Frees the names of meshes and textures that died since the last frame,
+    // and points the scene's drawing at a target of the scaled size (with four
+    // samples when anti-aliased) unless it is the whole screen without.
+    void BeginFrame(float resolutionScale = 1.0f, int antiAliasing = 0);
     // Clears per the camera's flags within its rect, then draws the queue.
     // Answers the number of draw calls.
     int DrawCamera(const Camera& camera, const RenderQueue& queue, const FrameLights& lights);
-    // Puts the viewport back over the whole screen for whoever draws next.
+    // Stretches a scaled scene over the screen and puts the viewport back
+    // over the whole screen for whoever draws next.
     void EndFrame();
 
 private:
@@ -50,7 +55,26 @@ private:
 
     void Clear(const Camera& camera, const glm::ivec4& pixels);
     void UseProgram(const ShaderProgram& program, const Pass& pass);
-    bool Draw(const DrawItem& item, const Pass& pass);
+    struct SceneTarget {
+        unsigned framebuffer = 0, color = 0, depth = 0;
+        unsigned resolveFramebuffer = 0, resolveColor = 0;
+        glm::ivec2 size{0};
+        int samples = 0;
+        bool complete = false;
+        bool Fits(glm::ivec2 wanted, int wantedSamples) const {
+            return framebuffer != 0 && size == wanted && samples == wantedSamples;
+        }
+        void Make(glm::ivec2 wanted, int wantedSamples);
+        void Free();
+    };
+    void PresentScene();
+
+    struct Batch {
+        std::vector<const DrawItem*> items;
+    };
+    void GroupOpaque(const std::vector<DrawItem>& items);
+    void GroupInOrder(const std::vector<DrawItem>& items);
+    int DrawBatches(const Pass& pass);
     const GpuMesh* Upload(const Mesh& mesh);
     unsigned TextureName(const Texture* texture);
 
@@ -59,6 +83,13 @@ private:
     std::unique_ptr<ShaderProgram> unlit_;
     std::unique_ptr<Texture> white_;
     const ShaderProgram* current_ = nullptr;
+    // Kept between frames so that drawing allocates nothing once warm.
+    std::vector<Batch> batches_;
+    std::vector<float> instanceData_;
+    unsigned instanceBuffer_ = 0;
+    SceneTarget scene_;
+    float sceneScale_ = 1.0f;
+    bool offscreen_ = false;
 };
 
 }  // namespace engine

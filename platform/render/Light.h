@@ -1,6 +1,7 @@
 #pragma once
 // A directional light: shines along its transform's +Z. The shadow settings
-// are kept for the game to read and set; no shadow maps are drawn yet.
+// are kept for the game to read and set; no shadow maps are drawn (the game
+// puts soft contact shadows under what needs one).
 #include "platform/engine/Component.h"
 
 #include <glm/vec4.hpp>
@@ -11,6 +12,7 @@
 namespace engine {
 
 enum class LightShadows { None, Hard, Soft };
+enum class ShadowResolution { FromQualitySettings, Low, Medium, High, VeryHigh };
 
 class Light : public Component {
 public:
@@ -28,6 +30,7 @@ public:
     float intensity = 1.0f;
     LightShadows shadows = LightShadows::None;
     float shadowStrength = 1.0f;
+    ShadowResolution shadowResolution = ShadowResolution::FromQualitySettings;
 };
 
 }  // namespace engine

@@ -7,6 +7,7 @@
 #include <glm/vec2.hpp>
 #include <glm/vec4.hpp>
 
+#include <map>
 #include <memory>
 #include <string>
 
@@ -24,6 +25,14 @@ public:
     // False (with the error logged) keeps the current texture.
     bool LoadTexture(const std::string& path);
 
+    // Colours by property name: "Tint", "Tint Color" and "_Color" are the
+    // surface colour; other names are kept for whoever reads them.
+    void SetColor(const std::string& name, const glm::vec4& value);
+    glm::vec4 GetColor(const std::string& name) const;
+    // Texture offset by name: "_MainTex" is the main texture's.
+    void SetTextureOffset(const std::string& name, const glm::vec2& value);
+    glm::vec2 GetTextureOffset(const std::string& name) const;
+
     glm::vec4 color{1.0f};
     std::shared_ptr<Texture> mainTexture;
     glm::vec2 mainTextureOffset{0.0f};
@@ -31,6 +40,9 @@ public:
     bool lit = true;
     // Blended and drawn after the opaque surfaces, back to front.
     bool transparent = false;
+
+private:
+    std::map<std::string, glm::vec4> namedColors_;
 };
 
 }  // namespace engine

@@ -3,11 +3,15 @@
 #include "platform/engine/GameObject.h"
 #include "platform/render/Camera.h"
 #include "platform/render/MeshRenderer.h"
+#include "platform/render/ParticleSystem.h"
+#include "platform/render/TrailRenderer.h"
 #include "platform/render/SpriteRenderer.h"
 
 #include <glm/gtc/matrix_transform.hpp>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
 
 namespace engine {
 namespace {
@@ -51,7 +55,78 @@ DrawItem SpriteItem(const SpriteRenderer& sprite) {
     return item;
 }
 
+// A camera-facing quad of `size` at a world point.
+glm::mat4 Billboard(const glm::mat3& facing, const glm::vec3& position, float size) {
+    glm::mat4 model(facing);
+    model[0] *= size;
+    model[1] *= size;
+    model[2] *= size;
+    model[3] = glm::vec4(position, 1.0f);
+    return model;
+}
+
+DrawItem DotItem(const Material& material, int sortingOrder) {
+    DrawItem item;
+    item.mesh = SpriteRenderer::QuadMesh().get();
+    item.texture = material.mainTexture ? material.mainTexture.get() : RenderQueue::SoftDot().get();
+    item.lit = false;
+    item.transparent = true;
+    item.twoSided = true;
+    item.sortingOrder = sortingOrder;
+    return item;
+}
+
 }  // namespace
+
+const std::shared_ptr<Texture>& RenderQueue::SoftDot() {
+    static const std::shared_ptr<Texture> dot = [] {
+        constexpr int side = 32;
+        std::vector<std::uint8_t> rgba(side * side * 4);
+        for (int y = 0; y < side; ++y)
+            for (int x = 0; x < side; ++x) {
+                const float dx = (static_cast<float>(x) + 0.5f) / side * 2.0f - 1.0f;
+                const float dy = (static_cast<float>(y) + 0.5f) / side * 2.0f - 1.0f;
+                const float d = std::sqrt(dx * dx + dy * dy);
+                const float a = std::clamp(1.0f - d, 0.0f, 1.0f);
+                const std::size_t at = static_cast<std::size_t>(y * side + x) * 4;
+                rgba[at] = rgba[at + 1] = rgba[at + 2] = 255;
+                rgba[at + 3] = static_cast<std::uint8_t>(std::lround(255.0f * a * a * (3.0f - 2.0f * a)));
+            }
+        return std::make_shared<Texture>(side, side, std::move(rgba));
+    }();
+    return dot;
+}
+
+void RenderQueue::AddParticles(const Camera& camera, const glm::mat4& view) {
+    const glm::mat3 facing(camera.transform().localToWorldMatrix());
+    // The camera's axes without its scale.
+    const glm::mat3 axes(glm::normalize(facing[0]), glm::normalize(facing[1]), glm::normalize(facing[2]));
+    for (const ParticleSystem* system : GameObject::FindObjectsOfType<ParticleSystem>()) {
+        if (!system->enabled() || system->particleCount() == 0 || !SeenBy(camera, *system) || !system->material)
+            continue;
+        const Material& material = *system->material;
+        const glm::mat4 local = system->transform().localToWorldMatrix();
+        for (const Particle& particle : system->particles()) {
+            DrawItem item = DotItem(material, system->sortingOrder);
+            const glm::vec3 at = system->worldSpace ? particle.position : glm::vec3(local * glm::vec4(particle.position, 1.0f));
+            item.model = Billboard(axes, at, particle.size);
+            item.color = material.color * particle.color;
+            item.depth = (view * item.model[3]).z;
+            Add(item);
+        }
+    }
+    for (const TrailRenderer* trail : GameObject::FindObjectsOfType<TrailRenderer>()) {
+        if (!trail->enabled() || trail->points().empty() || !SeenBy(camera, *trail) || !trail->material) continue;
+        const Material& material = *trail->material;
+        for (const TrailPoint& point : trail->points()) {
+            DrawItem item = DotItem(material, 0);
+            item.model = Billboard(axes, point.position, trail->WidthAt(point.age));
+            item.color = material.color * trail->ColorAt(point.age);
+            item.depth = (view * item.model[3]).z;
+            Add(item);
+        }
+    }
+}
 
 void RenderQueue::Build(const Camera& camera) {
     opaque_.clear();
@@ -69,6 +144,7 @@ void RenderQueue::Build(const Camera& camera) {
         item.depth = DepthOf(view, item.model);
         Add(item);
     }
+    AddParticles(camera, view);
     Sort();
 }
 

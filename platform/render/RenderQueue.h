@@ -5,6 +5,7 @@
 #include <glm/mat4x4.hpp>
 #include <glm/vec4.hpp>
 
+#include <memory>
 #include <vector>
 
 namespace engine {
@@ -36,7 +37,11 @@ public:
     const std::vector<DrawItem>& transparent() const { return transparent_; }
     std::size_t size() const { return opaque_.size() + transparent_.size(); }
 
+    // A round dot fading to its edge: the default picture of particles and trails.
+    static const std::shared_ptr<Texture>& SoftDot();
+
 private:
+    void AddParticles(const Camera& camera, const glm::mat4& view);
     void Add(DrawItem item);
     void Sort();
 

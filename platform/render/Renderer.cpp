@@ -30,6 +30,8 @@ struct RendererState {
     bool deviceFailed = false;
     std::uint64_t nextSerial = 1;
     RenderQueue queue;
+    float resolutionScale = 1.0f;
+    int antiAliasing = 0;
 };
 
 RendererState& State() {
@@ -103,7 +105,7 @@ void Renderer::RenderFrame() {
     state.stats.drawCalls = 0;
     GlDevice* device = Device();
     if (device == nullptr) return;
-    device->BeginFrame();
+    device->BeginFrame(state.resolutionScale, state.antiAliasing);
     std::vector<Camera*> cameras = Camera::allCameras();
     std::stable_sort(cameras.begin(), cameras.end(),
                      [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
@@ -123,6 +125,14 @@ glm::vec4 Renderer::ambientLight() { return State().ambient; }
 
 const RenderStats& Renderer::lastFrame() { return State().stats; }
 
+void Renderer::SetResolutionScale(float scale) { State().resolutionScale = std::clamp(scale, 0.1f, 1.0f); }
+
+float Renderer::resolutionScale() { return State().resolutionScale; }
+
+void Renderer::SetAntiAliasing(int level) { State().antiAliasing = std::clamp(level, 0, 1); }
+
+int Renderer::antiAliasing() { return State().antiAliasing; }
+
 void Renderer::Reset() {
     RendererState& state = State();
     state.device.reset();
@@ -130,6 +140,8 @@ void Renderer::Reset() {
     state.backend = nullptr;
     state.ambient = defaultAmbient;
     state.stats = {};
+    state.resolutionScale = 1.0f;
+    state.antiAliasing = 0;
 }
 
 }  // namespace engine

@@ -29,6 +29,14 @@ public:
 
     static const RenderStats& lastFrame();
 
+    // The scene is drawn at this share of the screen's size (0.1..1) and
+    // scaled up; the interface drawn after it stays sharp.
+    static void SetResolutionScale(float scale);
+    static float resolutionScale();
+    // Multisampled scene drawing: 0 off, 1 on (four samples).
+    static void SetAntiAliasing(int level);
+    static int antiAliasing();
+
     // Forgets the GL side without touching GL and restores the defaults: for tests.
     static void Reset();
 };

@@ -290,3 +290,32 @@ TEST_F(GlRenderTest, ANewContextGetsEverythingUploadedAgain) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(GlRenderTest, AScaledAndSmoothedSceneStillFillsTheScreen) {
+    Add(Mesh::CreateCube(), glm::vec3(0.0f), red);
+    struct Case {
+        float scale;
+        int antiAliasing;
+    };
+    for (const Case& c : {Case{0.5f, 0}, Case{0.7f, 1}, Case{1.0f, 1}}) {
+        Renderer::SetResolutionScale(c.scale);
+        Renderer::SetAntiAliasing(c.antiAliasing);
+        const auto frame = Frame();
+        EXPECT_TRUE(Looks(frame->GetPixel(32, 32), red)) << c.scale << " " << c.antiAliasing;
+        EXPECT_TRUE(Looks(frame->GetPixel(2, 2), blue)) << c.scale << " " << c.antiAliasing;
+        EXPECT_TRUE(Looks(frame->GetPixel(61, 61), blue)) << c.scale << " " << c.antiAliasing;
+    }
+}
+
+TEST_F(GlRenderTest, CopiesOfAMeshShareOneDrawCall) {
+    const auto mesh = Mesh::CreateCube();
+    const auto material = Material::Create(green, false);
+    for (float x : {-1.2f, 0.0f, 1.2f}) Spawn("Copy", {x, 0.0f, 0.0f})->AddComponent<MeshRenderer>(mesh, material);
+    const auto frame = Frame();
+    EXPECT_TRUE(Looks(frame->GetPixel(32, 32), green));
+    EXPECT_EQ(Renderer::lastFrame().drawCalls, 1);
+}
+
+}  // namespace

@@ -1,0 +1,29 @@
+#pragma once
+#include "platform/engine/Component.h"
+#include "platform/engine/Handle.h"
+#include "platform/render/MeshRenderer.h"
+
+#include <glm/vec2.hpp>
+
+// Scrolls the texture of a renderer's shared material with game time.
+class BackgroundLoop : public engine::Component {
+public:
+    std::unique_ptr<engine::Component> Clone() const override {
+        auto copy = std::make_unique<BackgroundLoop>(*this);
+        copy->meshRenderer = nullptr;
+        return copy;
+    }
+    float scrollXSpeed = 0.0f;
+    float scrollYSpeed = 0.1f;
+    engine::Handle<engine::MeshRenderer> meshRenderer;
+    glm::vec2 organicOffset{0.0f};
+    glm::vec2 offset{0.0f};
+
+    // The offset at `time` seconds of game time.
+    glm::vec2 OffsetAt(float time) const;
+
+protected:
+    void OnCreated() override;
+    void OnFrame() override;
+    void OnDisabled() override;
+};

@@ -1,0 +1,34 @@
+#pragma once
+#include "core/BallDatas.h"
+#include "platform/engine/Component.h"
+#include "platform/engine/Handle.h"
+#include "platform/render/ParticleSystem.h"
+#include "platform/render/TrailRenderer.h"
+
+#include <string>
+#include <vector>
+
+class PlayerFxComponent;
+class PlayerMoveController;
+
+// Puts the selected ball's skin under the ball's render anchor and hands its
+// trails to the ball's effects.
+class PlayerSkinChanged : public engine::Component {
+public:
+    static constexpr int MaxChildrenCleared = 102;
+
+    engine::Handle<engine::GameObject> ballRender;
+    engine::Handle<PlayerFxComponent> playerFx;
+    PlayerMoveController* moveController = nullptr;
+    std::string jumpTrailName = "Trail_Ball_Jump";
+    std::string normalTrailName = "Trails";
+    std::vector<engine::Handle<engine::TrailRenderer>> jumpTrails;
+    std::vector<engine::Handle<engine::ParticleSystem>> normalTrails;
+
+    void OnBallDatasChanged(const BallDatas::Entry& current, const BallDatas::List& list);
+    void UpdateBallTrails(engine::GameObject& parent);
+    void ClearParent();
+
+protected:
+    void OnCreated() override;
+};

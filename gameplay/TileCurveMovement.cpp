@@ -1,0 +1,28 @@
+#include "gameplay/TileCurveMovement.h"
+
+#include "gameplay/RoadTile.h"
+#include "level/TileData.h"
+#include "platform/tween/TweenManager.h"
+
+std::unique_ptr<engine::Component> TileCurveMovement::Clone() const {
+    auto copy = std::make_unique<TileCurveMovement>(*this);
+    copy->tile = nullptr;
+    return copy;
+}
+
+void TileCurveMovement::Init() {
+    RoadTile* own = tile.Get();
+    if (own == nullptr || own->data == nullptr) return;
+    const glm::vec3 at = own->data->position;
+    path = {at + startValue, at + controlPoint, at + targetValue};
+    if (applyInitValue) own->transform().SetPosition(path[0]);
+}
+
+void TileCurveMovement::DoMotion() {
+    RoadTile* own = tile.Get();
+    if (own == nullptr) return;
+    engine::Transform* target = &own->transform();
+    engine::TweenManager::Path([target] { return target->position(); }, [target](glm::vec3 p) { target->SetPosition(p); },
+                               {path.begin(), path.end()}, motionDuration)
+        .SetTarget(&own->gameObject());
+}

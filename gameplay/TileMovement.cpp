@@ -1,0 +1,44 @@
+#include "gameplay/TileMovement.h"
+
+#include "gameplay/RoadTile.h"
+#include "level/TileData.h"
+#include "platform/tween/TweenManager.h"
+
+namespace {
+void MoveTo(engine::Transform* target, const glm::vec3& end, float duration, bool local) {
+    engine::TweenManager::To([target, local] { return local ? target->localPosition() : target->position(); },
+                             [target, local](glm::vec3 p) {
+                                 if (local) target->SetLocalPosition(p);
+                                 else target->SetPosition(p);
+                             },
+                             end, duration)
+        .SetTarget(&target->gameObject());
+}
+}  // namespace
+
+std::unique_ptr<engine::Component> TileMovement::Clone() const {
+    auto copy = std::make_unique<TileMovement>(*this);
+    copy->tile = nullptr;
+    return copy;
+}
+
+void TileMovement::Init() {
+    RoadTile* own = tile.Get();
+    if (!applyInitValue || own == nullptr || own->data == nullptr || own->data->isHideRender) return;
+    const glm::vec3 moving = own->data->movingAction;
+    if (spaceType == SpaceType::World) own->transform().SetPosition(own->transform().position() + startValue + moving);
+    else own->renderTransform().SetLocalPosition(startValue + moving);
+}
+
+void TileMovement::DoMotion() {
+    RoadTile* own = tile.Get();
+    if (own == nullptr || own->data == nullptr || own->data->isHideRender) return;
+    const bool local = spaceType == SpaceType::Local;
+    engine::Transform* target = local ? &own->renderTransform() : &own->transform();
+    finalTarget = local ? targetValue : own->transform().position() + targetValue;
+    const float delay = MotionDelay(skipMotionDuration);
+    if (delay <= 0.0f && applyState == ObjectState::Show) finalTarget += own->data->movingAction;
+    const glm::vec3 end = finalTarget;
+    const float duration = motionDuration;
+    AfterDelay(delay, [target, end, duration, local] { MoveTo(target, end, duration, local); });
+}

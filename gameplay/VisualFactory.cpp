@@ -1,0 +1,327 @@
+#include "gameplay/VisualFactory.h"
+
+#include "gameplay/BackgroundLoop.h"
+#include "gameplay/CameraSmoothDampPositionY.h"
+#include "gameplay/ColorManager.h"
+#include "gameplay/EffectManager.h"
+#include "gameplay/EnvironmentController.h"
+#include "gameplay/GOStateManager.h"
+#include "gameplay/GameCameraController.h"
+#include "gameplay/LightingManager.h"
+#include "gameplay/MaterialColorChange.h"
+#include "gameplay/ParticleColorFollowers.h"
+#include "gameplay/QualityListener.h"
+#include "gameplay/RoadLook.h"
+#include "platform/camera/CameraBrain.h"
+#include "platform/camera/CameraStateSet.h"
+#include "platform/camera/VirtualCamera.h"
+#include "platform/render/Camera.h"
+#include "platform/render/Light.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/render/ParticleSystem.h"
+#include "platform/render/RenderQueue.h"
+#include "platform/render/Renderer.h"
+#include "platform/render/ShapeMeshes.h"
+#include "platform/render/SpriteRenderer.h"
+
+namespace {
+
+using engine::GameObject;
+using engine::Gradient;
+
+// Sky (first key) to highlight (last key), one theme per stage.
+const glm::vec4 ThemeSky[] = {{0.07f, 0.10f, 0.24f, 1}, {0.20f, 0.06f, 0.22f, 1}, {0.03f, 0.16f, 0.18f, 1},
+                              {0.22f, 0.12f, 0.05f, 1}, {0.05f, 0.05f, 0.09f, 1}, {0.10f, 0.18f, 0.30f, 1}};
+const glm::vec4 ThemeHighlight[] = {{0.55f, 0.80f, 1.00f, 1}, {1.00f, 0.55f, 0.85f, 1}, {0.45f, 1.00f, 0.85f, 1},
+                                    {1.00f, 0.75f, 0.40f, 1}, {0.80f, 0.70f, 1.00f, 1}, {0.70f, 0.95f, 1.00f, 1}};
+// The plain floor's colour per road colour index.
+const glm::vec4 RoadColors[] = {{0.20f, 0.55f, 0.95f, 1}, {0.60f, 0.35f, 0.95f, 1}, {0.15f, 0.80f, 0.75f, 1},
+                                {0.95f, 0.45f, 0.60f, 1}, {0.35f, 0.75f, 0.35f, 1}, {0.90f, 0.70f, 0.25f, 1}};
+
+GameObject* Child(const char* name, GameObject& parent) { return GameObject::Create(name, &parent.transform()); }
+
+engine::VirtualCamera* SetUp(GameObject& rig, const char* name, GameObject* ball, const glm::vec3& offset,
+                             const glm::vec3& aim, float fieldOfView) {
+    GameObject* object = Child(name, rig);
+    auto* camera = object->AddComponent<engine::VirtualCamera>();
+    camera->Follow = ball;
+    camera->LookAt = ball;
+    camera->transposer.m_FollowOffset = offset;
+    camera->composer.m_TrackedObjectOffset = aim;
+    camera->m_FieldOfView = fieldOfView;
+    // The road runs straight ahead: the camera never yaws or rolls.
+    object->AddComponent<CameraSmoothDampPositionY>();
+    return camera;
+}
+
+void BuildRig(GameObject& cameraObject, GameObject* ball) {
+    auto* brain = cameraObject.AddComponent<engine::CameraBrain>();
+    brain->blendTime = 0.8f;
+    GameObject* rig = GameObject::Create(VisualFactory::RigName);
+    auto* states = rig->AddComponent<engine::CameraStateSet>();
+    engine::VirtualCamera* idle = SetUp(*rig, "IdleCam", ball, {0.0f, 9.0f, -11.0f}, {0.0f, 0.0f, 10.0f}, 60.0f);
+    engine::VirtualCamera* play = SetUp(*rig, "PlayCam", ball, {0.0f, 4.6f, -6.2f}, {0.0f, 0.0f, 8.0f}, 80.0f);
+    play->transposer.m_XDamping = 0.35f;
+    play->transposer.m_YDamping = 0.6f;
+    play->transposer.m_ZDamping = 0.0f;
+    play->composer.m_HorizontalDamping = 0.3f;
+    play->composer.m_VerticalDamping = 0.6f;
+    play->composer.m_DeadZoneWidth = 0.1f;
+    engine::VirtualCamera* done = SetUp(*rig, "CompleteCam", ball, {0.0f, 6.5f, -9.0f}, {0.0f, 1.0f, 4.0f}, 70.0f);
+    states->states = {{"None", idle}, {"Idle", idle}, {"Shop", idle}, {"Ready", play}, {"Play", play},
+                      {"GameComplete", done}};
+    states->Play("Idle");
+    auto* controller = rig->AddComponent<GameCameraController>();
+    controller->brain = brain;
+    controller->playCam = play;
+    controller->animator = states;
+}
+
+void BuildThemes(engine::Camera& camera) {
+    auto* themes = GameObject::Create("ColorManager");
+    // Filled before the component takes the list at creation.
+    themes->SetActive(false);
+    auto* manager = themes->AddComponent<ColorManager>();
+    for (std::size_t i = 0; i < std::size(ThemeSky); ++i) manager->colorTheme.emplace_back(ThemeSky[i], ThemeHighlight[i]);
+    manager->cameraBackgound = &camera;
+    manager->TakeTheme();
+    themes->SetActive(true);
+    auto* road = GameObject::Create("RoadColors");
+    auto* floor = road->AddComponent<MaterialColorChange>();
+    floor->material = RoadLook::FloorMaterials().front();
+    floor->colors.assign(std::begin(RoadColors), std::end(RoadColors));
+}
+
+GameObject* Scenery(GameObject& holder, const char* name, const std::shared_ptr<engine::Mesh>& mesh,
+                    const glm::vec4& color, float spacing) {
+    GameObject* background = Child(name, holder);
+    auto material = engine::Material::Create(color);
+    // Columns on both sides in the distance, and a faint floor far below.
+    for (int i = 0; i < 6; ++i) {
+        for (float side : {-1.0f, 1.0f}) {
+            GameObject* column = Child("Column", *background);
+            const float z = 25.0f + static_cast<float>(i) * spacing;
+            column->transform().SetLocalPosition({side * (14.0f + static_cast<float>(i % 3) * 4.0f), -18.0f, z});
+            column->transform().SetLocalScale({3.0f, 14.0f + static_cast<float>((i * 7) % 5) * 3.0f, 3.0f});
+            column->AddComponent<engine::MeshRenderer>(mesh, material);
+        }
+    }
+    return background;
+}
+
+// A beacon in the sky that turns, then hops, then turns again: scripted states.
+void BuildBeacon(GameObject& parent) {
+    GameObject* beacon = Child("Beacon", parent);
+    beacon->transform().SetLocalPosition({11.0f, 7.0f, 45.0f});
+    beacon->transform().SetLocalScale(glm::vec3(2.2f));
+    beacon->AddComponent<engine::MeshRenderer>(engine::ShapeMeshes::Gem(6, 1.2f),
+                                               engine::Material::Create({0.9f, 0.8f, 0.4f, 1.0f}));
+    auto* spin = beacon->AddComponent<GOActionRotation>();
+    spin->end = {0.0f, 360.0f, 0.0f};
+    spin->totalTime = 3.0f;
+    spin->loop = true;
+    auto* hop = beacon->AddComponent<GOActionJump>();
+    hop->height = {0.0f, 1.5f, 0.0f};
+    hop->Init(0.8f);
+    hop->end = beacon->transform().localPosition();
+    auto* states = beacon->AddComponent<GOStateManager>();
+    states->StateDatas = {{"Spin", {spin}, "Hop", 6.0f}, {"Hop", {hop}, "Spin", 0.8f}};
+    states->BuildLookup();
+    states->SetCurrentState("Spin");
+}
+
+// Faint stars far behind the scenery, drifting slowly upwards.
+void BuildStarfield(GameObject& parent) {
+    constexpr int side = 128;
+    auto stars = std::make_shared<engine::Texture>(side, side, std::vector<std::uint8_t>(side * side * 4, 0));
+    std::uint32_t seed = 12345u;
+    for (int i = 0; i < 70; ++i) {
+        seed = seed * 1664525u + 1013904223u;
+        const int x = static_cast<int>((seed >> 8) % side);
+        seed = seed * 1664525u + 1013904223u;
+        const int y = static_cast<int>((seed >> 8) % side);
+        stars->SetPixel(x, y, glm::vec4(1.0f, 1.0f, 1.0f, 0.35f + static_cast<float>(i % 5) * 0.1f));
+    }
+    auto material = engine::Material::Create(glm::vec4(1.0f), false);
+    material->transparent = true;
+    material->mainTexture = stars;
+    material->mainTextureScale = {3.0f, 2.0f};
+    GameObject* sky = Child("Starfield", parent);
+    sky->transform().SetLocalPosition({0.0f, 10.0f, 200.0f});
+    sky->transform().SetLocalScale({420.0f, 280.0f, 1.0f});
+    auto* renderer = sky->AddComponent<engine::MeshRenderer>(engine::SpriteRenderer::QuadMesh(), material);
+    renderer->sortingOrder = -100;
+    sky->AddComponent<BackgroundLoop>()->scrollYSpeed = 0.004f;
+}
+
+void BuildEnvironment(GameObject& cameraObject) {
+    EnvironmentController* environment = EnvironmentController::Instance();
+    if (environment == nullptr) return;
+    GameObject* parent = Child("Backgrounds", cameraObject);
+    // The scenery keeps its place in view; it is far enough to read as sky.
+    parent->transform().SetRotation(glm::quat(1.0f, 0.0f, 0.0f, 0.0f));
+    environment->backgroundParent = parent;
+    BuildBeacon(*parent);
+    BuildStarfield(*parent);
+    GameObject* holder = GameObject::Create("BackgroundTemplates");
+    holder->SetActive(false);
+    environment->backgrounds = {
+        Scenery(*holder, "Pillars", engine::ShapeMeshes::Prism(6, 1.0f), {0.25f, 0.30f, 0.55f, 1}, 14.0f),
+        Scenery(*holder, "Crystals", engine::ShapeMeshes::Gem(5, 1.0f), {0.45f, 0.30f, 0.60f, 1}, 16.0f),
+        Scenery(*holder, "Blocks", engine::ShapeMeshes::BevelBox({1, 1, 1}, 0.1f), {0.25f, 0.45f, 0.45f, 1}, 12.0f),
+    };
+    // Motes, sparks and embers drifting around the camera.
+    const struct {
+        const char* name;
+        glm::vec4 color;
+        float size, speed, gravity;
+    } kinds[] = {{"Motes", {0.8f, 0.9f, 1.0f, 0.5f}, 0.25f, 0.6f, 0.0f},
+                 {"Sparks", {1.0f, 0.9f, 0.6f, 0.6f}, 0.15f, 1.5f, -0.02f},
+                 {"Embers", {1.0f, 0.5f, 0.3f, 0.5f}, 0.2f, 0.8f, -0.05f}};
+    int id = 0;
+    for (const auto& kind : kinds) {
+        GameObject* object = Child(kind.name, cameraObject);
+        object->transform().SetLocalPosition({0.0f, -2.0f, 18.0f});
+        object->SetActive(false);
+        auto* system = object->AddComponent<engine::ParticleSystem>();
+        system->startColor = kind.color;
+        system->startSize = kind.size;
+        system->startSpeed = kind.speed;
+        system->gravityModifier = kind.gravity;
+        system->startLifetime = 5.0f;
+        system->shapeRadius = 14.0f;
+        system->rateOverTime = 12.0f;
+        system->maxParticles = 90;
+        system->seed = static_cast<std::uint32_t>(17 + id);
+        environment->enviFxItem.push_back({id, kind.name, object, system, system->rateOverTime, system->rateOverTime});
+        // The drifting motes take on the road's colour as it changes.
+        auto* tint = object->AddComponent<ParticleStartColorChange>();
+        for (const glm::vec4& road : RoadColors) tint->startColors.push_back(glm::mix(kind.color, road, 0.5f) * glm::vec4(1, 1, 1, kind.color.a));
+        ++id;
+    }
+}
+
+void BuildShadow(GameObject* player) {
+    engine::Transform* found = player ? player->transform().Find("Body") : nullptr;
+    if (found == nullptr) return;
+    GameObject* body = &found->gameObject();
+    GameObject* shadow = Child("Shadow", *body);
+    shadow->transform().SetLocalPosition({0.0f, 0.02f, 0.0f});
+    shadow->transform().SetLocalEulerAngles({90.0f, 0.0f, 0.0f});
+    shadow->transform().SetLocalScale({1.1f, 1.1f, 1.0f});
+    auto material = engine::Material::Create({0.0f, 0.0f, 0.05f, 0.55f}, false);
+    material->transparent = true;
+    material->mainTexture = engine::RenderQueue::SoftDot();
+    shadow->AddComponent<engine::MeshRenderer>(engine::SpriteRenderer::QuadMesh(), material)->sortingOrder = -1;
+    // Contact shadows cost a blended quad: only from Normal up.
+    auto* listener = GameObject::Create("ShadowQuality")->AddComponent<QualityListener>();
+    listener->activeSceneObjects.emplace_back(shadow);
+}
+
+struct Burst {
+    glm::vec4 color;
+    int count;
+    float speed, size, lifetime, gravity;
+};
+
+engine::ParticleSystem* BurstSystem(GameObject& object, const Burst& burst) {
+    auto* system = object.AddComponent<engine::ParticleSystem>();
+    system->loop = false;
+    system->duration = burst.lifetime;
+    system->rateOverTime = 0.0f;
+    system->bursts = {{0.0f, burst.count}};
+    system->startColor = burst.color;
+    system->startSpeed = burst.speed;
+    system->startSize = burst.size;
+    system->startLifetime = burst.lifetime;
+    system->gravityModifier = burst.gravity;
+    system->maxParticles = burst.count * 2;
+    system->sizeOverLifetime = true;
+    system->sizeStart = 1.0f;
+    system->sizeEnd = 0.2f;
+    system->colorOverLifetime = true;
+    system->colorMin = Gradient({1, 1, 1, 1}, {1, 1, 1, 0});
+    system->colorMax = Gradient({1, 1, 1, 1}, {1, 1, 1, 0.2f});
+    return system;
+}
+
+GameObject* RoadFxTemplate(GameObject& holder, bool circle, int size, bool perfect) {
+    GameObject* fx = Child(circle ? "CircleFx" : "TileFx", holder);
+    const glm::vec4 color = perfect ? glm::vec4(1.0f, 0.85f, 0.35f, 1.0f) : glm::vec4(0.7f, 0.9f, 1.0f, 0.9f);
+    engine::ParticleSystem* system = BurstSystem(*fx, {color, perfect ? 16 : 8, 2.5f, 0.18f, 0.45f, 0.3f});
+    // Out along the tile's top, as wide as its lanes.
+    system->coneAngle = 80.0f;
+    system->shapeRadius = 0.45f * static_cast<float>(size);
+    return fx;
+}
+
+void BuildEffects(GameObject* body, GameObject& cameraObject) {
+    GameObject* root = GameObject::Create("EffectManager");
+    root->SetActive(false);
+    auto* effects = root->AddComponent<EffectManager>();
+    if (body != nullptr) {
+        GameObject* perfect = Child("PerfectFx", *body);
+        perfect->transform().SetLocalPosition({0.0f, 0.3f, 0.0f});
+        effects->perfectFx = BurstSystem(*perfect, {{1.0f, 0.85f, 0.3f, 1.0f}, 24, 4.0f, 0.2f, 0.5f, 0.2f});
+        effects->perfectFx->playOnAwake = false;
+        GameObject* normal = Child("NormalFx", *body);
+        normal->transform().SetLocalPosition({0.0f, 0.3f, 0.0f});
+        effects->normalFx = BurstSystem(*normal, {{0.7f, 0.9f, 1.0f, 0.9f}, 12, 3.0f, 0.16f, 0.4f, 0.2f});
+        effects->normalFx->playOnAwake = false;
+    }
+    const glm::vec4 fireworkColors[] = {{1.0f, 0.4f, 0.6f, 1}, {0.5f, 0.9f, 1.0f, 1}, {1.0f, 0.9f, 0.4f, 1}};
+    for (int i = 0; i < 3; ++i) {
+        GameObject* firework = Child("Firework", cameraObject);
+        firework->transform().SetLocalPosition({static_cast<float>(i - 1) * 5.0f, 4.0f + static_cast<float>(i % 2) * 2.0f, 18.0f});
+        auto* system = BurstSystem(*firework, {fireworkColors[i], 60, 6.0f, 0.35f, 1.4f, 0.4f});
+        system->playOnAwake = false;
+        effects->FireworkFxs.emplace_back(system);
+    }
+    GameObject* holder = Child("RoadFxTemplates", *root);
+    for (int size = 1; size <= 5; ++size)
+        for (bool perfect : {false, true}) {
+            effects->tileFx.emplace_back(RoadFxTemplate(*holder, false, size, perfect));
+            effects->circleFx.emplace_back(RoadFxTemplate(*holder, true, size, perfect));
+        }
+    // Element effects: note breaks by family (gem, diamond, obstacle, star).
+    const glm::vec4 elementColors[] = {{0.4f, 0.95f, 1.0f, 1}, {0.75f, 0.95f, 1.0f, 1}, {1.0f, 0.3f, 0.3f, 1},
+                                       {1.0f, 0.85f, 0.3f, 1}};
+    for (const glm::vec4& color : elementColors) {
+        GameObject* element = Child("ElementFx", *holder);
+        auto* system = BurstSystem(*element, {color, 0, 3.0f, 0.15f, 0.5f, 0.3f});
+        system->maxParticles = 64;
+        system->playOnAwake = false;
+        effects->elementFx.emplace_back(system);
+    }
+    holder->SetActive(false);
+    root->SetActive(true);
+}
+
+}  // namespace
+
+void VisualFactory::Create(GameObject* player) {
+    GameObject* body = nullptr;
+    if (player != nullptr)
+        if (engine::Transform* found = player->transform().Find("Body")) body = &found->gameObject();
+    GameObject* cameraObject = GameObject::Create(CameraName);
+    cameraObject->SetTag(std::string(engine::Camera::mainCameraTag));
+    auto* camera = cameraObject->AddComponent<engine::Camera>();
+    camera->fieldOfView = 80.0f;
+    camera->nearClipPlane = 0.3f;
+    camera->farClipPlane = 400.0f;
+    camera->backgroundColor = ColorManager::MainColor;
+    BuildRig(*cameraObject, body);
+
+    GameObject* sun = GameObject::Create("Directional Light");
+    sun->transform().SetEulerAngles({50.0f, -30.0f, 0.0f});
+    auto* light = sun->AddComponent<engine::Light>();
+    light->color = {1.0f, 0.97f, 0.9f, 1.0f};
+    light->intensity = 0.85f;
+    sun->AddComponent<LightingManager>()->directLight = light;
+    engine::Renderer::SetAmbientLight({0.45f, 0.47f, 0.55f, 1.0f});
+
+    BuildThemes(*camera);
+    BuildEnvironment(*cameraObject);
+    BuildShadow(player);
+    BuildEffects(body, *cameraObject);
+}

@@ -1,0 +1,124 @@
+#include "platform/camera/VirtualCamera.h"
+
+#include "platform/camera/CameraExtension.h"
+#include "platform/camera/TargetGroup.h"
+
+#include <glm/gtc/constants.hpp>
+#include <glm/gtx/quaternion.hpp>
+
+#include <algorithm>
+#include <cmath>
+
+namespace engine {
+
+float DampFraction(float damping, float dt) {
+    if (damping <= 0.0f) return 1.0f;
+    if (dt <= 0.0f) return 0.0f;
+    // About 98% of the gap is closed after `damping` seconds.
+    return 1.0f - std::exp(-4.0f * dt / damping);
+}
+
+namespace {
+
+// Every live set-up, so that finding the live one needs no scene walk.
+// Handles: a scene cleared without destroy calls leaves dead entries, not dangling ones.
+std::vector<Handle<VirtualCamera>>& Registry() {
+    static std::vector<Handle<VirtualCamera>> cameras;
+    return cameras;
+}
+
+glm::vec3 PointOf(const GameObject* object) {
+    if (object == nullptr) return glm::vec3(0.0f);
+    if (const auto* group = object->GetComponent<TargetGroup>()) return group->Centre();
+    return object->transform().position();
+}
+
+glm::quat Looking(const glm::vec3& from, const glm::vec3& to) {
+    glm::vec3 direction = to - from;
+    if (glm::length(direction) < 1e-5f) return glm::quat(1.0f, 0.0f, 0.0f, 0.0f);
+    direction = glm::normalize(direction);
+    // Forward is +Z, up +Y: the engine's left-handed look.
+    return glm::quatLookAtLH(direction, glm::vec3(0.0f, 1.0f, 0.0f));
+}
+
+}  // namespace
+
+glm::vec3 VirtualCamera::FollowPoint() const { return PointOf(Follow.Get()) + transposer.m_FollowOffset; }
+
+glm::vec3 VirtualCamera::AimPoint() const {
+    const GameObject* target = LookAt.Get() ? LookAt.Get() : Follow.Get();
+    return PointOf(target) + composer.m_TrackedObjectOffset;
+}
+
+void VirtualCamera::RunExtensions(bool body) {
+    for (CameraExtension* extension : gameObject().GetComponents<CameraExtension>()) {
+        if (!extension->enabled()) continue;
+        if (body) extension->PostBody(state.position);
+        else extension->PostAim(state.rotation);
+    }
+}
+
+void VirtualCamera::OnCreated() { Registry().emplace_back(this); }
+
+void VirtualCamera::OnDestroyed() {
+    std::erase_if(Registry(), [this](const Handle<VirtualCamera>& h) { return h.Get() == nullptr || h.Get() == this; });
+}
+
+void VirtualCamera::OnEnabled() { hasState = false; }
+
+void VirtualCamera::Snap() {
+    state.position = FollowPoint();
+    RunExtensions(true);
+    state.rotation = Looking(state.position, AimPoint());
+    RunExtensions(false);
+    state.fieldOfView = m_FieldOfView;
+    transform().SetPosition(state.position);
+    transform().SetRotation(state.rotation);
+    hasState = true;
+}
+
+void VirtualCamera::UpdateState(float dt) {
+    if (!hasState) {
+        Snap();
+        return;
+    }
+    const glm::vec3 wanted = FollowPoint();
+    const glm::vec3 gap = wanted - state.position;
+    state.position += glm::vec3(gap.x * DampFraction(transposer.m_XDamping, dt),
+                                gap.y * DampFraction(transposer.m_YDamping, dt),
+                                gap.z * DampFraction(transposer.m_ZDamping, dt));
+    RunExtensions(true);
+
+    // Bearing of the aim point as yaw and pitch, each followed on its own.
+    const glm::vec3 look = Looking(state.position, AimPoint()) * glm::vec3(0.0f, 0.0f, 1.0f);
+    const glm::vec3 now = state.rotation * glm::vec3(0.0f, 0.0f, 1.0f);
+    const auto yawOf = [](const glm::vec3& d) { return std::atan2(d.x, d.z); };
+    const auto pitchOf = [](const glm::vec3& d) { return std::asin(std::clamp(d.y, -1.0f, 1.0f)); };
+    float yawGap = yawOf(look) - yawOf(now);
+    yawGap = std::remainder(yawGap, glm::two_pi<float>());
+    const float aspectHalf = glm::radians(m_FieldOfView) * 0.5f;
+    const float dead = std::clamp(composer.m_DeadZoneWidth, 0.0f, 2.0f) * aspectHalf;
+    yawGap = yawGap > dead ? yawGap - dead : (yawGap < -dead ? yawGap + dead : 0.0f);
+    const float yaw = yawOf(now) + yawGap * DampFraction(composer.m_HorizontalDamping, dt);
+    const float pitch = pitchOf(now) + (pitchOf(look) - pitchOf(now)) * DampFraction(composer.m_VerticalDamping, dt);
+    const glm::vec3 direction(std::cos(pitch) * std::sin(yaw), std::sin(pitch), std::cos(pitch) * std::cos(yaw));
+    state.rotation = glm::quatLookAtLH(glm::normalize(direction), glm::vec3(0.0f, 1.0f, 0.0f));
+    RunExtensions(false);
+    state.fieldOfView = m_FieldOfView;
+    transform().SetPosition(state.position);
+    transform().SetRotation(state.rotation);
+}
+
+VirtualCamera* VirtualCamera::Live() {
+    VirtualCamera* best = nullptr;
+    std::vector<Handle<VirtualCamera>>& cameras = Registry();
+    std::erase_if(cameras, [](const Handle<VirtualCamera>& h) { return h.Get() == nullptr; });
+    for (const Handle<VirtualCamera>& handle : cameras) {
+        VirtualCamera* camera = handle.Get();
+        if (!camera->enabled() || !camera->gameObject().activeInHierarchy()) continue;
+        if (best == nullptr || camera->m_Priority >= best->m_Priority) best = camera;
+    }
+    return best;
+}
+
+}  // namespace engine

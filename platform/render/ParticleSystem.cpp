@@ -1,0 +1,136 @@
+#include "platform/render/ParticleSystem.h"
+
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Time.h"
+#include "platform/engine/Transform.h"
+
+#include <glm/geometric.hpp>
+#include <glm/gtc/constants.hpp>
+
+#include <algorithm>
+#include <cmath>
+
+namespace engine {
+
+ParticleSystem::ParticleSystem() { material = Material::Create(glm::vec4(1.0f), false); material->transparent = true; }
+
+ParticleSystem::ParticleSystem(const ParticleSystem& other)
+    : Component(other),
+      duration(other.duration), loop(other.loop), playOnAwake(other.playOnAwake),
+      startLifetime(other.startLifetime), startSpeed(other.startSpeed), startSize(other.startSize),
+      startColor(other.startColor), gravityModifier(other.gravityModifier), worldSpace(other.worldSpace),
+      maxParticles(other.maxParticles), rateOverTime(other.rateOverTime), bursts(other.bursts),
+      shapeRadius(other.shapeRadius), coneAngle(other.coneAngle), colorOverLifetime(other.colorOverLifetime),
+      colorMin(other.colorMin), colorMax(other.colorMax), sizeOverLifetime(other.sizeOverLifetime),
+      sizeStart(other.sizeStart), sizeEnd(other.sizeEnd), material(other.material),
+      sortingOrder(other.sortingOrder), seed(other.seed + 1) {}
+
+float ParticleSystem::Random01() {
+    // xorshift: cheap, and the same sequence every run.
+    state ^= state << 13;
+    state ^= state >> 17;
+    state ^= state << 5;
+    return static_cast<float>(state & 0xFFFFFFu) / static_cast<float>(0x1000000);
+}
+
+void ParticleSystem::Resize() {
+    const auto capacity = static_cast<std::size_t>(std::max(0, maxParticles));
+    if (store.size() != capacity) store.resize(capacity);
+    live = std::min(live, capacity);
+}
+
+void ParticleSystem::OnEnabled() {
+    Resize();
+    if (playOnAwake) Play();
+}
+
+void ParticleSystem::Play() {
+    Resize();
+    if (state == 0 || !playing) state = seed == 0 ? 1u : seed;
+    playing = true;
+    time = 0.0f;
+    emitDebt = 0.0f;
+    nextBurst = 0;
+}
+
+void ParticleSystem::Stop(bool clear) {
+    playing = false;
+    if (clear) Clear();
+}
+
+void ParticleSystem::Clear() { live = 0; }
+
+void ParticleSystem::EmitAt(const glm::vec3& position, const glm::vec3& velocity) {
+    Resize();
+    if (live >= store.size()) return;
+    Particle& p = store[live++];
+    p.position = position;
+    p.velocity = velocity;
+    p.startColor = startColor;
+    p.color = startColor;
+    p.startSize = startSize;
+    p.size = startSize;
+    p.startLifetime = std::max(0.01f, startLifetime);
+    p.remainingLifetime = p.startLifetime;
+    p.blend = Random01();
+}
+
+void ParticleSystem::Emit(int count) {
+    const glm::vec3 origin = worldSpace ? transform().position() : glm::vec3(0.0f);
+    for (int i = 0; i < count; ++i) {
+        // A direction within the cone around +Y (180 degrees: any direction).
+        const float cosMax = std::cos(glm::radians(std::clamp(coneAngle, 0.0f, 180.0f)));
+        const float z = 1.0f - Random01() * (1.0f - cosMax);
+        const float angle = Random01() * glm::two_pi<float>();
+        const float r = std::sqrt(std::max(0.0f, 1.0f - z * z));
+        glm::vec3 direction(r * std::cos(angle), z, r * std::sin(angle));
+        if (worldSpace) direction = transform().TransformDirection(direction);
+        EmitAt(origin + direction * shapeRadius * Random01(), direction * startSpeed);
+    }
+}
+
+glm::vec4 ParticleSystem::LifetimeColor(const Particle& particle) const {
+    const float age = 1.0f - particle.remainingLifetime / particle.startLifetime;
+    return glm::mix(colorMin.Evaluate(age), colorMax.Evaluate(age), particle.blend);
+}
+
+void ParticleSystem::Simulate(float dt) {
+    if (dt <= 0.0f) return;
+    if (playing) {
+        time += dt;
+        while (nextBurst < bursts.size() && bursts[nextBurst].time <= time) Emit(bursts[nextBurst++].count);
+        emitDebt += rateOverTime * dt;
+        const int whole = static_cast<int>(emitDebt);
+        emitDebt -= static_cast<float>(whole);
+        if (whole > 0) Emit(whole);
+        if (time >= duration) {
+            if (loop) {
+                time = std::fmod(time, std::max(duration, 0.001f));
+                nextBurst = 0;
+            } else {
+                playing = false;
+            }
+        }
+    }
+    const glm::vec3 gravity(0.0f, -9.81f * gravityModifier, 0.0f);
+    std::size_t i = 0;
+    while (i < live) {
+        Particle& p = store[i];
+        p.remainingLifetime -= dt;
+        if (p.remainingLifetime <= 0.0f) {
+            // Swap-remove: order carries no meaning.
+            p = store[--live];
+            continue;
+        }
+        p.velocity += gravity * dt;
+        p.position += p.velocity * dt;
+        const float age = 1.0f - p.remainingLifetime / p.startLifetime;
+        p.color = colorOverLifetime ? p.startColor * LifetimeColor(p) : p.startColor;
+        p.size = sizeOverLifetime ? p.startSize * (sizeStart + (sizeEnd - sizeStart) * age) : p.startSize;
+        ++i;
+    }
+}
+
+void ParticleSystem::OnFrame() { Simulate(static_cast<float>(Time::deltaTime())); }
+
+}  // namespace engine

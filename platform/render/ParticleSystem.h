@@ -1,0 +1,115 @@
+#pragma once
+// Billboard particles: bursts and a rate, start colour, size, speed and
+// lifetime, colour over lifetime between two gradients (each particle picks
+// its place between them), size over lifetime, and read/write access to the
+// live particles for effects that steer them. The particle store is sized
+// once to `maxParticles`, so emitting never allocates.
+#include "platform/engine/Component.h"
+#include "platform/render/Gradient.h"
+#include "platform/render/Material.h"
+
+#include <glm/vec3.hpp>
+#include <glm/vec4.hpp>
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <vector>
+
+namespace engine {
+
+struct Particle {
+    glm::vec3 position{0.0f};
+    glm::vec3 velocity{0.0f};
+    glm::vec4 startColor{1.0f};
+    glm::vec4 color{1.0f};
+    float startSize = 1.0f;
+    float size = 1.0f;
+    float startLifetime = 1.0f;
+    // Seconds left; at 0 or below the particle is gone.
+    float remainingLifetime = 0.0f;
+    // 0..1, where between the two lifetime gradients this particle sits.
+    float blend = 0.0f;
+};
+
+struct ParticleBurst {
+    float time = 0.0f;
+    int count = 10;
+};
+
+class ParticleSystem : public Component {
+public:
+    ParticleSystem();
+    ParticleSystem(const ParticleSystem& other);
+    std::unique_ptr<Component> Clone() const override { return std::make_unique<ParticleSystem>(*this); }
+
+    // Main module.
+    float duration = 1.0f;
+    bool loop = true;
+    bool playOnAwake = true;
+    float startLifetime = 1.0f;
+    float startSpeed = 3.0f;
+    float startSize = 0.3f;
+    glm::vec4 startColor{1.0f};
+    float gravityModifier = 0.0f;
+    // Positions stay in the world when the emitter moves (else they follow it).
+    bool worldSpace = true;
+    int maxParticles = 200;
+    // Emission.
+    float rateOverTime = 10.0f;
+    std::vector<ParticleBurst> bursts;
+    // Shape: points within a sphere of this radius, flying outward (or, with
+    // a cone, within `coneAngle` degrees of +Y).
+    float shapeRadius = 0.2f;
+    float coneAngle = 180.0f;
+    // Colour over lifetime: between `colorMin` and `colorMax` per particle.
+    bool colorOverLifetime = false;
+    Gradient colorMin;
+    Gradient colorMax;
+    // Size over lifetime: from `sizeStart` to `sizeEnd` times the start size.
+    bool sizeOverLifetime = false;
+    float sizeStart = 1.0f;
+    float sizeEnd = 0.0f;
+
+    std::shared_ptr<Material> material;
+    int sortingOrder = 0;
+
+    void Play();
+    // Stops emitting; live particles fly on unless `clear`.
+    void Stop(bool clear = false);
+    void Clear();
+    // Emits now, whether or not playing; stops at the store's size.
+    void Emit(int count);
+    // Emits one particle at a world position with a velocity.
+    void EmitAt(const glm::vec3& position, const glm::vec3& velocity);
+    bool isPlaying() const { return playing; }
+    bool IsAlive() const { return playing || particleCount() > 0; }
+    int particleCount() const { return static_cast<int>(live); }
+    // The live particles, to read and write in place.
+    std::span<Particle> particles() { return {store.data(), live}; }
+    std::span<const Particle> particles() const { return {store.data(), live}; }
+    // Steps the simulation; the frame update calls it with the game time.
+    void Simulate(float dt);
+
+    // Seeded per system so runs repeat.
+    std::uint32_t seed = 1;
+
+protected:
+    void OnEnabled() override;
+    void OnFrame() override;
+
+private:
+    float Random01();
+    void Resize();
+    glm::vec4 LifetimeColor(const Particle& particle) const;
+
+    std::vector<Particle> store;
+    std::size_t live = 0;
+    bool playing = false;
+    float time = 0.0f;
+    float emitDebt = 0.0f;
+    std::size_t nextBurst = 0;
+    std::uint32_t state = 1;
+};
+
+}  // namespace engine

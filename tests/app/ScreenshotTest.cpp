@@ -1,0 +1,134 @@
+// Plays a built-in stage in a real window on a fixed clock and checks the
+// pictures the harness writes at a few probe points: the road, the ball, the
+// notes and an obstacle in the stage theme's colours.
+#include "AppProcess.h"
+
+#include <stb_image.h>
+
+#include <array>
+#include <cstdlib>
+#include <memory>
+
+using namespace app_process;
+
+namespace {
+
+struct Rgb {
+    int r, g, b;
+};
+
+struct Picture {
+    int width = 0, height = 0;
+    std::vector<unsigned char> pixels;
+
+    Rgb At(int x, int y) const {
+        const std::size_t at = (static_cast<std::size_t>(y) * width + x) * 3;
+        return {pixels[at], pixels[at + 1], pixels[at + 2]};
+    }
+    // Somewhere in the box (fractions of the picture, y from the top) a pixel
+    // lies within `tolerance` of `color` on every channel.
+    ::testing::AssertionResult Shows(Rgb color, float x0, float y0, float x1, float y1, int tolerance = 30) const {
+        for (int y = static_cast<int>(y0 * height); y <= static_cast<int>(y1 * height) && y < height; ++y)
+            for (int x = static_cast<int>(x0 * width); x <= static_cast<int>(x1 * width) && x < width; ++x) {
+                const Rgb p = At(x, y);
+                if (std::abs(p.r - color.r) <= tolerance && std::abs(p.g - color.g) <= tolerance &&
+                    std::abs(p.b - color.b) <= tolerance)
+                    return ::testing::AssertionSuccess();
+            }
+        const Rgb mid = At(static_cast<int>((x0 + x1) / 2 * width), static_cast<int>((y0 + y1) / 2 * height));
+        return ::testing::AssertionFailure() << "no (" << color.r << "," << color.g << "," << color.b << ") in ["
+                                             << x0 << "," << y0 << " - " << x1 << "," << y1 << "]; middle is ("
+                                             << mid.r << "," << mid.g << "," << mid.b << ")";
+    }
+};
+
+std::optional<Picture> Load(const fs::path& path) {
+    int w = 0, h = 0, channels = 0;
+    std::unique_ptr<unsigned char, void (*)(void*)> data(stbi_load(path.c_str(), &w, &h, &channels, 3), stbi_image_free);
+    if (!data) return std::nullopt;
+    Picture picture{w, h, std::vector<unsigned char>(data.get(), data.get() + static_cast<std::size_t>(w) * h * 3)};
+    return picture;
+}
+
+// The stage theme's sky, the plain and the sliding floor, the ball, the
+// first speed class's gems, the diamonds and the obstacles, as lit on screen.
+constexpr Rgb sky{18, 26, 61}, floorBlue{56, 154, 255}, floorTeal{42, 225, 217}, ball{250, 250, 255},
+    diamond{210, 252, 254}, obstacle{200, 30, 40}, gold{230, 190, 60};
+
+class ScreenshotTest : public GameAppTest {
+protected:
+    // One windowed auto run per picture, all at once; nullopt when this machine has no window.
+    std::map<long, Picture> Shoot(const std::vector<long>& frames) {
+        std::map<long, Picture> pictures;
+        std::vector<std::unique_ptr<Child>> children;
+        for (long frame : frames) {
+            const fs::path png = dir / ("frame" + std::to_string(frame) + ".png");
+            std::vector<std::string> args = {"--data-dir", (dir / ("data" + std::to_string(frame))).string(),
+                                             "--stage", "sunrise_run", "--mode", "Easy", "--auto",
+                                             "--frames", std::to_string(frame), "--screenshot", png.string()};
+            children.push_back(std::make_unique<Child>());
+            children.back()->pid = SpawnWindowed(args, dir / ("out" + std::to_string(frame) + ".txt"));
+        }
+        for (std::size_t i = 0; i < frames.size(); ++i) {
+            EXPECT_EQ(children[i]->Join(), 0) << ReadFile(dir / ("out" + std::to_string(frames[i]) + ".txt"));
+            if (auto picture = Load(dir / ("frame" + std::to_string(frames[i]) + ".png")))
+                pictures.emplace(frames[i], std::move(*picture));
+        }
+        return pictures;
+    }
+
+    // Under the display the tests run in, else a private virtual X server,
+    // else the offscreen driver.
+    pid_t SpawnWindowed(std::vector<std::string> args, const fs::path& output) {
+        EnvChanges env{{"SDL_AUDIODRIVER", "dummy"}, {"ASAN_OPTIONS", "detect_leaks=0"}};
+        const bool display = std::getenv("DISPLAY") != nullptr;
+        const bool xvfb = !display && fs::exists("/usr/bin/xvfb-run");
+        if (!display && !xvfb) env["SDL_VIDEODRIVER"] = "offscreen";
+        if (!xvfb) return Spawn(args, env, output);
+        args.insert(args.begin(), GameApp().string());
+        args.insert(args.begin(), {"/usr/bin/xvfb-run", "-a", "-s", "-screen 0 1280x720x24"});
+        std::vector<std::string> envStrings = ChildEnvironment(env);
+        std::vector<char*> argv = Pointers(args);
+        std::vector<char*> envp = Pointers(envStrings);
+        const std::string outPath = output.string();
+        const pid_t pid = fork();
+        if (pid == 0) {
+            if (!freopen(outPath.c_str(), "w", stdout) || dup2(fileno(stdout), STDERR_FILENO) < 0) _exit(126);
+            execve(argv[0], argv.data(), envp.data());
+            _exit(127);
+        }
+        return pid;
+    }
+};
+
+TEST_F(ScreenshotTest, StartJumpAndBonusRoadShowTheRoadBallNotesAndObstaclesInTheThemesColours) {
+    constexpr long start = 300, jump = 4450, bonus = 4800;
+    std::map<long, Picture> shots = Shoot({start, jump, bonus});
+    if (shots.empty()) {
+        for (long frame : {start, jump, bonus}) {
+            const std::string out = ReadFile(dir / ("out" + std::to_string(frame) + ".txt"));
+            if (out.find("Window failed") != std::string::npos) GTEST_SKIP() << "no window here: " << out;
+        }
+    }
+    ASSERT_EQ(shots.size(), 3u);
+
+    const Picture& first = shots.at(start);
+    EXPECT_TRUE(first.Shows(sky, 0.45f, 0.05f, 0.55f, 0.15f, 12)) << "the theme's sky";
+    EXPECT_TRUE(first.Shows(ball, 0.45f, 0.64f, 0.55f, 0.69f)) << "the ball on the road";
+    EXPECT_TRUE(first.Shows(floorBlue, 0.45f, 0.85f, 0.55f, 0.95f)) << "the road under the ball";
+    EXPECT_TRUE(first.Shows(floorBlue, 0.45f, 0.55f, 0.55f, 0.60f)) << "the road ahead";
+
+    const Picture& air = shots.at(jump);
+    EXPECT_TRUE(air.Shows(ball, 0.45f, 0.62f, 0.55f, 0.67f)) << "the ball";
+    EXPECT_TRUE(air.Shows(sky, 0.45f, 0.82f, 0.55f, 0.88f, 12)) << "nothing under the ball in a jump";
+    EXPECT_TRUE(air.Shows(obstacle, 0.30f, 0.33f, 0.50f, 0.42f, 50)) << "a hammer ahead";
+    EXPECT_TRUE(air.Shows(gold, 0.35f, 0.10f, 0.60f, 0.42f, 50)) << "a star and the end gate";
+    EXPECT_TRUE(air.Shows(floorTeal, 0.40f, 0.70f, 0.75f, 0.78f, 50)) << "the sliding floor below";
+
+    const Picture& last = shots.at(bonus);
+    EXPECT_TRUE(last.Shows(ball, 0.45f, 0.64f, 0.55f, 0.69f)) << "the ball on the bonus road";
+    EXPECT_TRUE(last.Shows(floorTeal, 0.45f, 0.85f, 0.55f, 0.95f)) << "the bonus road";
+    EXPECT_TRUE(last.Shows(diamond, 0.45f, 0.55f, 0.55f, 0.62f)) << "its row of diamonds";
+}
+
+}  // namespace

@@ -1,0 +1,99 @@
+#include "gameplay/TileMovement.h"
+#include "tests/support/GameTest.h"
+
+#include "gameplay/QualityManager.h"
+#include "gameplay/RoadPiece.h"
+#include "gameplay/RoadTile.h"
+#include "gameplay/TileScale.h"
+#include "level/RoadPieceData.h"
+#include "level/TileData.h"
+#include "platform/engine/GameObject.h"
+
+namespace {
+
+class TileMotionTest : public GameTest {
+protected:
+    RoadPieceData pieceData;
+    TileData tileData;
+    RoadTile* tile = nullptr;
+    engine::Transform* render = nullptr;
+
+    void SetUp() override {
+        GameTest::SetUp();
+        // The song clock stands at 0 without a running level; the piece is 1 s ahead.
+        pieceData.attime = 1.0f;
+        auto* piece = engine::GameObject::Create("Piece")->AddComponent<RoadPiece>();
+        piece->data = &pieceData;
+        engine::GameObject* object = engine::GameObject::Create("Tile");
+        render = &engine::GameObject::Create(RoadTile::RenderName, &object->transform())->transform();
+        tile = object->AddComponent<RoadTile>();
+        tile->data = &tileData;
+        tile->parent = piece;
+    }
+
+    TileMovement* Movement(ObjectState state, float duration, bool doNotWait) {
+        auto* motion = tile->gameObject().AddComponent<TileMovement>();
+        motion->applyState = state;
+        motion->applyInitValue = true;
+        motion->startValue = {0.0f, -3.0f, 0.0f};
+        motion->targetValue = glm::vec3(0.0f);
+        motion->motionDuration = duration;
+        motion->doNotWait = doNotWait;
+        return motion;
+    }
+};
+
+TEST_F(TileMotionTest, AShowMotionWaitsSoThatItEndsAtThePiecesTime) {
+    Movement(ObjectState::Show, 0.3f, false);
+    tile->SetState(ObjectState::Init);
+    EXPECT_FLOAT_EQ(render->localPosition().y, -3.0f) << "placed at the start offset";
+    tile->SetState(ObjectState::Show);
+    RunSeconds(0.69);
+    EXPECT_FLOAT_EQ(render->localPosition().y, -3.0f) << "still waiting";
+    RunSeconds(0.16);
+    EXPECT_GT(render->localPosition().y, -3.0f);
+    EXPECT_LT(render->localPosition().y, 0.0f) << "moving";
+    RunSeconds(0.2);
+    EXPECT_FLOAT_EQ(render->localPosition().y, 0.0f) << "in place by the piece's time";
+}
+
+TEST_F(TileMotionTest, SkippingTheDurationStartsAtThePiecesTime) {
+    TileMovement* motion = Movement(ObjectState::Show, 0.3f, false);
+    motion->skipMotionDuration = true;
+    EXPECT_FLOAT_EQ(motion->MotionDelay(true), 1.0f);
+    EXPECT_FLOAT_EQ(motion->MotionDelay(false), 0.7f);
+    motion->doNotWait = true;
+    EXPECT_FLOAT_EQ(motion->MotionDelay(false), 0.0f);
+    pieceData.attime = 0.1f;
+    motion->doNotWait = false;
+    EXPECT_FLOAT_EQ(motion->MotionDelay(false), 0.0f) << "already late: at once";
+}
+
+TEST_F(TileMotionTest, ADropAtHideRunsOnlyFromHigh) {
+    Movement(ObjectState::Hide, 0.2f, true)->applyInitValue = false;
+    QualityManager::SetQuality(Quality::Normal);
+    tile->SetState(ObjectState::Init);
+    tile->SetState(ObjectState::Hide);
+    RunSeconds(0.3);
+    EXPECT_FLOAT_EQ(render->localPosition().y, 0.0f);
+    QualityManager::SetQuality(Quality::High);
+    tile->SetState(ObjectState::Init);
+    tile->SetState(ObjectState::Hide);
+    RunSeconds(0.3);
+    EXPECT_FLOAT_EQ(render->localPosition().y, 0.0f) << "target zero: it stays";
+}
+
+TEST_F(TileMotionTest, HiddenTilesTakeNoMotionOrStartValue) {
+    tileData.isHideRender = true;
+    Movement(ObjectState::Show, 0.2f, true);
+    auto* scale = tile->gameObject().AddComponent<TileScale>();
+    scale->applyInitValue = true;
+    scale->startValue = glm::vec3(0.1f);
+    tile->SetState(ObjectState::Init);
+    tile->SetState(ObjectState::Show);
+    RunSeconds(0.3);
+    EXPECT_FLOAT_EQ(render->localPosition().y, 0.0f);
+    EXPECT_EQ(tile->transform().localScale(), glm::vec3(1.0f));
+}
+
+}  // namespace
