@@ -16,6 +16,7 @@
 #include "platform/ui/UiSystem.h"
 #include "ui/SceneTextEffectManager.h"
 
+#include <dlfcn.h>
 #include <stb_image.h>
 
 #include <cstdlib>
@@ -25,10 +26,20 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The GL driver's own allocations are left out of the leak check by library
+// name, which needs its libraries kept mapped to the end.
+void KeepDriverMapped() {
+    for (const char* library : {"libEGL_mesa.so.0", "libGLX_mesa.so.0", "libglapi.so.0",
+                                "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so",
+                                "/usr/lib/x86_64-linux-gnu/dri/kms_swrast_dri.so"})
+        dlopen(library, RTLD_NOW | RTLD_NODELETE);
+}
+
 class FloatingTextWindowTest : public GameTest {
 protected:
     void SetUp() override {
         GameTest::SetUp();
+        KeepDriverMapped();
         if (std::getenv("DISPLAY") == nullptr) setenv("SDL_VIDEODRIVER", "offscreen", 1);
         auto backend = std::make_unique<engine::DesktopBackend>();
         if (!backend->Init()) GTEST_SKIP() << "no window here: " << backend->lastError();
