@@ -1,6 +1,8 @@
 #include "UiTest.h"
 
 #include "platform/engine/Animator.h"
+#include "platform/render/Camera.h"
+#include "platform/render/RenderQueue.h"
 #include "platform/render/SpriteRenderer.h"
 #include "platform/render/Texture.h"
 #include "ui/AnimatorExtend.h"
@@ -96,6 +98,21 @@ TEST_F(MotionExtensionsTest, SizingSwitchesTheDrawModeAsNeeded) {
     EXPECT_EQ(road.tileRepeat(), glm::vec2(3.0f, 1.0f));
     SpriteSizeExtend::SetSize(road, 6.0f, 2.0f);
     EXPECT_EQ(road.tileRepeat(), glm::vec2(1.0f));
+}
+
+TEST_F(MotionExtensionsTest, TiledSpriteIsDrawnRepeatingAndStillFlips) {
+    auto* camera = engine::GameObject::Create("Camera")->AddComponent<engine::Camera>();
+    auto* sprite = engine::GameObject::Create("Strip")->AddComponent<engine::SpriteRenderer>(
+        std::make_shared<engine::Texture>(100, 100));
+    sprite->transform().SetPosition({0.0f, 0.0f, 10.0f});
+    SpriteSizeExtend::SetSizeX(*sprite, 3.0f);
+    engine::RenderQueue queue;
+    queue.Build(*camera);
+    ASSERT_EQ(queue.transparent().size(), 1u);
+    EXPECT_EQ(queue.transparent()[0].uvTransform, glm::vec4(3.0f, 1.0f, 0.0f, 0.0f));
+    sprite->flipX = true;
+    queue.Build(*camera);
+    EXPECT_EQ(queue.transparent()[0].uvTransform, glm::vec4(-3.0f, 1.0f, 3.0f, 0.0f));
 }
 
 TEST_F(MotionExtensionsTest, ProductsAreComponentWise) {
