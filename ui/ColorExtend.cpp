@@ -1,8 +1,11 @@
 #include "ui/ColorExtend.h"
 
+#include "platform/engine/Handle.h"
 #include "platform/engine/Log.h"
+#include "platform/render/Gradient.h"
 #include "platform/render/Material.h"
 #include "platform/render/MeshRenderer.h"
+#include "platform/render/SceneText.h"
 #include "platform/render/SpriteRenderer.h"
 #include "platform/tween/TweenManager.h"
 #include "platform/ui/Graphic.h"
@@ -43,6 +46,31 @@ glm::vec4 ColorExtend::SetAlpha(engine::MeshRenderer& renderer, float alpha) {
     engine::Material& own = renderer.material();
     own.color.a = alpha;
     return own.color;
+}
+
+glm::vec4 ColorExtend::GetColor(const engine::SceneText& text) { return text.color; }
+glm::vec4 ColorExtend::SetColor(engine::SceneText& text, const glm::vec4& color) { return text.color = color; }
+glm::vec4 ColorExtend::SetAlpha(engine::SceneText& text, float alpha) {
+    text.color.a = alpha;
+    return text.color;
+}
+
+glm::vec4 ColorExtend::DOColor(engine::MeshRenderer* meshRenderer, const engine::Gradient& gradient, float duration,
+                               float from, float to) {
+    if (meshRenderer == nullptr) return glm::vec4(0.0f);
+    const glm::vec4 first = gradient.Evaluate(from);
+    meshRenderer->material().color = first;
+    const engine::Handle<engine::MeshRenderer> h(meshRenderer);
+    auto value = std::make_shared<float>(from);
+    // The tween keeps its own copy: the caller's gradient may be gone by then.
+    engine::TweenManager::To([value] { return *value; },
+                             [h, value, gradient](float v) {
+                                 *value = v;
+                                 if (engine::MeshRenderer* r = h.Get()) r->material().color = gradient.Evaluate(v);
+                             },
+                             to, duration)
+        .SetTarget(meshRenderer);
+    return first;
 }
 
 glm::vec4 ColorExtend::SetAlpha(glm::vec4 color, int alpha) {

@@ -7,9 +7,11 @@
 #include <string>
 
 namespace engine {
+class Gradient;
 class Graphic;
 class Material;
 class MeshRenderer;
+class SceneText;
 class SpriteRenderer;
 }  // namespace engine
 
@@ -33,6 +35,14 @@ public:
     static glm::vec4 SetColor(engine::MeshRenderer& renderer, const glm::vec4& color);
     // Gives the renderer its own material copy first.
     static glm::vec4 SetAlpha(engine::MeshRenderer& renderer, float alpha);
+    static glm::vec4 GetColor(const engine::SceneText& text);
+    static glm::vec4 SetColor(engine::SceneText& text, const glm::vec4& color);
+    static glm::vec4 SetAlpha(engine::SceneText& text, float alpha);
+
+    // Runs the renderer's own material copy through the gradient from `from`
+    // to `to`; answers the colour at `from`, transparent black without a renderer.
+    static glm::vec4 DOColor(engine::MeshRenderer* meshRenderer, const engine::Gradient& gradient,
+                             float duration = 1.0f, float from = 0.0f, float to = 1.0f);
 
     // a = alpha / 255, or 1 when negative.
     static glm::vec4 SetAlpha(glm::vec4 color, int alpha);

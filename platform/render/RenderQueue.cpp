@@ -46,8 +46,10 @@ DrawItem SpriteItem(const SpriteRenderer& sprite) {
     item.texture = sprite.sprite.get();
     item.color = sprite.color;
     // A flip mirrors the uvs: u' = 1 - u.
-    item.uvTransform = {sprite.flipX ? -1.0f : 1.0f, sprite.flipY ? -1.0f : 1.0f, sprite.flipX ? 1.0f : 0.0f,
-                        sprite.flipY ? 1.0f : 0.0f};
+    // A tiled sprite repeats the picture; a flip mirrors it: u' = r - r u.
+    const glm::vec2 r = sprite.tileRepeat();
+    item.uvTransform = {sprite.flipX ? -r.x : r.x, sprite.flipY ? -r.y : r.y, sprite.flipX ? r.x : 0.0f,
+                        sprite.flipY ? r.y : 0.0f};
     item.lit = false;
     item.transparent = true;
     item.twoSided = true;

@@ -3,6 +3,7 @@
 // unlit and blended, tinted by `color`. Seen from both sides.
 #include "platform/engine/Component.h"
 #include "platform/render/Mesh.h"
+#include "platform/render/SpriteDrawMode.h"
 #include "platform/render/Texture.h"
 
 #include <glm/vec2.hpp>
@@ -32,6 +33,9 @@ public:
     bool flipX = false;
     bool flipY = false;
     int sortingOrder = 0;
+    SpriteDrawMode drawMode = SpriteDrawMode::Simple;
+    // How often the picture repeats across the drawn size: 1 x 1 unless tiled.
+    glm::vec2 tileRepeat() const;
 };
 
 }  // namespace engine

@@ -102,4 +102,10 @@ const Texture* UiAtlas::page(int index) const {
     return index >= 0 && index < pageCount() ? pages_[static_cast<std::size_t>(index)].texture.get() : nullptr;
 }
 
+std::shared_ptr<Texture> UiAtlas::SharedPage(const Texture* page) const {
+    for (const Page& held : pages_)
+        if (held.texture.get() == page) return held.texture;
+    return nullptr;
+}
+
 }  // namespace engine

@@ -40,6 +40,8 @@ public:
 
     int pageCount() const { return static_cast<int>(pages_.size()); }
     const Texture* page(int index) const;
+    // The page texture a region lies on, for renderers that hold their texture.
+    std::shared_ptr<Texture> SharedPage(const Texture* page) const;
 
     // Drops every page: for tests.
     static void Reset();

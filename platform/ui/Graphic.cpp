@@ -14,7 +14,7 @@ UiMeshQuad Graphic::MakeQuad(const Texture* texture, glm::vec2 lo, glm::vec2 hi,
     return q;
 }
 
-void Gradient::ModifyMesh(UiMesh& mesh, const UiRect& rect) {
+void GradientEffect::ModifyMesh(UiMesh& mesh, const UiRect& rect) {
     const int axis = horizontal ? 0 : 1;
     const float start = rect.min()[axis];
     const float span = rect.size()[axis];

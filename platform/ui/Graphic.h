@@ -46,13 +46,13 @@ public:
 };
 
 // Blends the vertex colours from bottom to top (or left to right).
-class Gradient : public BaseMeshEffect {
+class GradientEffect : public BaseMeshEffect {
 public:
     glm::vec4 bottom{1.0f};
     glm::vec4 top{1.0f};
     bool horizontal = false;
     void ModifyMesh(UiMesh& mesh, const UiRect& rect) override;
-    std::unique_ptr<Component> Clone() const override { return std::make_unique<Gradient>(*this); }
+    std::unique_ptr<Component> Clone() const override { return std::make_unique<GradientEffect>(*this); }
 };
 
 }  // namespace engine

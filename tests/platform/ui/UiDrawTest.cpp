@@ -130,7 +130,7 @@ TEST_F(UiDrawTest, MaskClipsItsChildrenInDrawingAndPresses) {
 TEST_F(UiDrawTest, GradientEffectRecoloursTheVertices) {
     RectTransform* rt = Rect("Sky", {100, 100});
     auto* image = rt->gameObject().AddComponent<engine::Image>();
-    auto* gradient = rt->gameObject().AddComponent<engine::Gradient>();
+    auto* gradient = rt->gameObject().AddComponent<engine::GradientEffect>();
     gradient->bottom = {1, 0, 0, 1};
     gradient->top = {0, 0, 1, 1};
     const UiDrawList& list = engine::UiSystem::Build();
