@@ -1,5 +1,6 @@
 #include "ui/UITabs.h"
 
+#include "platform/engine/Animator.h"
 #include "platform/engine/StaticReset.h"
 #include "platform/tween/TweenManager.h"
 #include "platform/ui/Toggle.h"
@@ -87,9 +88,13 @@ void UITabs::SetCurrentIndex(int value) {
         tabs->currentIndex = value;
         SetCurentItem(tabs->PageAt(value));
     }
-    if (auto* dots = dynamic_cast<UIDotsIndicator*>(tabs->dotsIndicator.Get())) dots->Show(value);
-    else if (ChildListExtend* row = tabs->dotsIndicator.Get())
-        if (engine::Toggle* dot = row->Get<engine::Toggle>(value)) dot->SetIsOn(true);
+    ChildListExtend* row = tabs->dotsIndicator.Get();
+    if (row == nullptr) return;
+    if (auto* dots = dynamic_cast<UIDotsIndicator*>(row)) dots->Show(value);
+    engine::Toggle* dot = row->Get<engine::Toggle>(value);
+    if (dot == nullptr) return;
+    if (dynamic_cast<UIDotsIndicator*>(row) == nullptr) dot->SetIsOn(true);
+    if (auto* animator = dot->gameObject().GetComponent<engine::Animator>()) animator->SetTrigger("Pressed");
 }
 
 TabObj* UITabs::CurentItem() {

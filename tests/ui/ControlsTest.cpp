@@ -3,6 +3,8 @@
 #include "content/SpectrumExtend.h"
 #include "core/GameStateManager.h"
 #include "gameplay/QualityManager.h"
+#include "platform/engine/Animator.h"
+#include "ui/ChildListExtend.h"
 #include "platform/render/SpriteRenderer.h"
 #include "platform/tween/TweenManager.h"
 #include "platform/ui/Image.h"
@@ -111,6 +113,30 @@ TEST_F(TabsTest, ShortSwipeKeepsThePage) {
     tabs->OnEndDrag(data);
     RunSeconds(0.5);
     EXPECT_EQ(UITabs::CurrentIndex(), 1);
+}
+
+TEST_F(TabsTest, TheCurrentPagesDotPlaysItsPressedAnimation) {
+    engine::RectTransform* row = engine::RectTransform::Create("Dots", root);
+    row->gameObject().SetActive(false);
+    engine::RectTransform* dot = engine::RectTransform::Create("Dot", root);
+    dot->gameObject().AddComponent<engine::Toggle>();
+    dot->gameObject().AddComponent<engine::Animator>();
+    auto* dots = row->gameObject().AddComponent<ChildListExtend>();
+    dots->item = &dot->gameObject();
+    dots->contentRect = row;
+    row->gameObject().SetActive(true);
+    tabs->dotsIndicator = dots;
+    UITabs::UpdateLayout();
+    ASSERT_EQ(dots->itemsLength(), 3);
+    auto trigger = [dots](int i) {
+        auto* animator = dots->Get<engine::Toggle>(i)->gameObject().GetComponent<engine::Animator>();
+        return animator ? animator->lastTrigger() : std::string("no animator");
+    };
+    UITabs::ScrollTo(2);
+    RunSeconds(0.5);
+    EXPECT_TRUE(dots->Get<engine::Toggle>(2)->isOn());
+    EXPECT_EQ(trigger(2), "Pressed");
+    EXPECT_EQ(trigger(1), "");
 }
 
 using ControlsTest = UiTest;
