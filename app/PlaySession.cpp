@@ -7,6 +7,7 @@
 #include "core/GameStatistics.h"
 #include "gameplay/ColorManager.h"
 #include "gameplay/EnvironmentController.h"
+#include "gameplay/UIBackgroundSprite.h"
 #include "level/LevelManager.h"
 #include "level/LevelMaths.h"
 #include "level/RoadPieceData.h"
@@ -63,6 +64,7 @@ bool PlaySession::PickStage() {
     stages->SetCurrent(stage);
     // The stage's theme and scenery, as the song list would show them.
     ColorManager::Set(stage->index);
+    UIBackgroundSprite::Set(stage->index, 3);
     EnvironmentController::Set(stage->index);
     engine::Log::InfoF(Tag, "Playing '{}' on {}", stageId, ToString(mode));
     return true;
