@@ -68,7 +68,7 @@ void UIBackgroundColor::Change(int index, float timeAnimation, float timeDelay, 
     const auto report = [self] {
         UIBackgroundColor* me = self.Get();
         if (me == nullptr) return;
-        const engine::Image* image = me->spriteRenders.front().Get();
+        const engine::Image* image = me->spriteRenders.empty() ? nullptr : me->spriteRenders.front().Get();
         OnBackgroundColorUpdate.Invoke(image ? image->color : glm::vec4(0.0f));
     };
     engine::TweenManager::To([target] { return target.Get() ? target->backgroundColor : glm::vec4(0.0f); },
