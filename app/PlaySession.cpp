@@ -8,6 +8,7 @@
 #include "core/GameStatistics.h"
 #include "gameplay/ColorManager.h"
 #include "gameplay/EnvironmentController.h"
+#include "gameplay/UIBackgroundSprite.h"
 #include "level/LevelManager.h"
 #include "level/LevelMaths.h"
 #include "level/RoadPieceData.h"
@@ -61,6 +62,7 @@ std::string PlaySession::PickStage() {
     stages->SetCurrent(stage);
     // The stage's theme and scenery, as the song list would show them.
     ColorManager::Set(stage->index);
+    UIBackgroundSprite::Set(stage->index, 3);
     EnvironmentController::Set(stage->index);
     engine::Log::InfoF(Tag, "Playing '{}' on {}", stageId, ToString(mode));
     return {};

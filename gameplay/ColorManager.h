@@ -18,11 +18,11 @@ public:
     static inline ColorChanged OnColorChanged;
 
     // The theme asset's list, taken at creation.
-    std::vector<engine::Gradient> colorTheme;
+    std::vector<engine::ColorGradient> colorTheme;
     engine::Handle<engine::Camera> cameraBackgound;
     std::vector<engine::Handle<engine::SpriteRenderer>> sprites;
 
-    std::vector<engine::Gradient> gradients;
+    std::vector<engine::ColorGradient> gradients;
     std::vector<glm::vec4> mainColors;
     std::vector<glm::vec4> highlightColors;
     int currentIndex = 0;
@@ -35,7 +35,7 @@ public:
     void Set(int index, float timeAnimation, float timeDelay, std::function<void()> onDone);
     void Next(float timeAnimation);
     static void SetNext(float timeAnimation);
-    const engine::Gradient* CurrentGradient() const;
+    const engine::ColorGradient* CurrentGradient() const;
 
     // Takes the theme's gradients and their two colours each (called at
     // creation; again when the theme list is filled in later).

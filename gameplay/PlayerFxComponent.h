@@ -23,7 +23,7 @@ public:
     int maxCombo = 20;
     engine::Handle<engine::ParticleSystem> doAction, hitTaken, contact, die, completed;
     int lastIndex = -1;
-    engine::Gradient gradient;
+    engine::ColorGradient gradient;
 
     void SetBallTrails(std::vector<engine::Handle<engine::ParticleSystem>> rolling,
                        std::vector<engine::Handle<engine::TrailRenderer>> jumping);

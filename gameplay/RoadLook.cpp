@@ -1,6 +1,9 @@
 #include "gameplay/RoadLook.h"
 
 #include "gameplay/EnemyRagdoll.h"
+#include "gameplay/JumpObjectFx.h"
+#include "gameplay/SurfaceMoveComponent.h"
+#include "gameplay/WallFxComponent.h"
 #include "gameplay/NoteComponent.h"
 #include "gameplay/NoteFxComponent.h"
 #include "gameplay/PlayerAnimator.h"
@@ -10,6 +13,7 @@
 #include "gameplay/RoadTile.h"
 #include "platform/engine/StaticReset.h"
 #include "platform/render/MeshRenderer.h"
+#include "platform/render/RenderQueue.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/render/ParticleSystem.h"
 #include "platform/render/SpriteRenderer.h"
@@ -149,6 +153,15 @@ void Guard(engine::GameObject& note, const Kit& kit) {
     }
     figure->AddComponent<EnemyRagdoll>();
     note.AddComponent<EnemyFxController>();
+    // The figure keeps its feet on the floor, also while the floor drops away.
+    auto* feet = figure->AddComponent<SurfaceMoveComponent>();
+    const int tiles = RoadTemplates::Layer(RoadTemplates::TileLayer);
+    if (tiles >= 0) feet->sufaceLayer = engine::LayerMask(1u << static_cast<unsigned>(tiles));
+    for (std::size_t i = 0; i < 2; ++i) {
+        engine::GameObject* origin = engine::GameObject::Create(i == 0 ? "Front" : "Back", &figure->transform());
+        origin->transform().SetLocalPosition({0.0f, 1.0f, i == 0 ? 0.1f : -0.1f});
+        feet->rayOrigins[i] = &origin->transform();
+    }
 }
 
 void DressNote(engine::GameObject& note, NoteObjectType type) {
@@ -169,7 +182,22 @@ void DressNote(engine::GameObject& note, NoteObjectType type) {
         BreakWith(note, StarFx);
     } else if (type == T::X1Firework || type == T::B1) {
         Part(at, kit.sphere, own, {0.0f, 0.4f, 0.0f}, glm::vec3(0.5f));
-    } else if (type == T::O1S || type == T::O1D) {
+    } else if (type == T::O1D) {
+        // A brick wall across the lane with spikes on top; it bursts when met.
+        for (float x : {-0.25f, 0.0f, 0.25f}) Part(at, kit.spike, own, {x, 0.9f, 0.0f}, {0.2f, 0.4f, 0.2f});
+        engine::GameObject* pieces = engine::GameObject::Create(WallFxComponent::PiecesName, &note.transform());
+        for (int row = 0; row < 3; ++row)
+            for (int column = 0; column < 3; ++column) {
+                const float x = (static_cast<float>(column) - 1.0f) * 0.27f + (row % 2 == 0 ? 0.0f : 0.05f);
+                engine::GameObject* brick = Part(pieces->transform(), kit.cube, own,
+                                                 {x, 0.15f + static_cast<float>(row) * 0.27f, 0.0f}, {0.25f, 0.25f, 0.22f});
+                auto* body = brick->AddComponent<engine::Rigidbody>();
+                body->mass = 2.0f;
+                body->isKinematic = true;
+            }
+        note.AddComponent<WallFxComponent>();
+        BreakWith(note, ObstacleFx);
+    } else if (type == T::O1S) {
         // A cluster of spikes across the lane.
         for (float x : {-0.25f, 0.0f, 0.25f}) Part(at, kit.spike, own, {x, 0.0f, 0.0f}, {0.28f, 0.7f, 0.28f});
         BreakWith(note, ObstacleFx);
@@ -191,7 +219,20 @@ void DressNote(engine::GameObject& note, NoteObjectType type) {
         pane->GetComponent<engine::MeshRenderer>()->sortingOrder = 1;
         note.AddComponent<GateFxComponent>()->elementFxIndex = StarFx;
     } else if (type == T::X1L || type == T::XDR) {
-        Part(at, kit.cube, own, {0.0f, 0.15f, 0.0f}, {0.9f, 0.18f, 0.5f});
+        // A jump mark: a pad with two lit arrows that flash out when taken.
+        engine::GameObject* mark = engine::GameObject::Create(JumpObjectFx::MarkName, &at);
+        Part(mark->transform(), kit.cube, own, {0.0f, 0.15f, 0.0f}, {0.9f, 0.18f, 0.5f});
+        for (float z : {-0.12f, 0.12f}) {
+            engine::GameObject* arrow = engine::GameObject::Create("Arrow", &mark->transform());
+            arrow->transform().SetLocalPosition({0.0f, 0.26f, z});
+            arrow->transform().SetLocalEulerAngles({90.0f, 0.0f, 0.0f});
+            arrow->transform().SetLocalScale(glm::vec3(0.45f));
+            auto* sprite = arrow->AddComponent<engine::SpriteRenderer>(engine::RenderQueue::SoftDot());
+            sprite->size = {1.0f, 1.0f};
+            sprite->color = {1.0f, 1.0f, 0.85f, 1.0f};
+            sprite->sortingOrder = 1;
+        }
+        note.AddComponent<JumpObjectFx>();
     } else if (type == T::R1 || type == T::R1N) {
         Part(at, kit.disc, own, {0.0f, 0.55f, 0.0f}, {0.8f, 0.08f, 0.8f}, {90.0f, 0.0f, 0.0f});
     } else if (type != T::END && type != T::START) {

@@ -13,6 +13,7 @@
 #include "level/TileType.h"
 #include "platform/physics/BoxCollider.h"
 #include "gameplay/TileMoveForward.h"
+#include "gameplay/TileMoveTrigger.h"
 #include "gameplay/TileMovement.h"
 #include "platform/physics/LayerMask.h"
 
@@ -70,8 +71,16 @@ engine::GameObject* RoadTemplates::TileTemplate(int type, engine::GameObject& ho
     fx->fxObjects.push_back({0, ObjectState::DoActionPerfectLeft, nullptr, 0});
     fx->fxObjects.push_back({0, ObjectState::DoActionNormalLeft, nullptr, 0});
     // Sliding floors move along under the ball.
-    if (TileTypeName(static_cast<TileType>(type)).find("_M1_") != std::string_view::npos)
+    if (TileTypeName(static_cast<TileType>(type)).find("_M1_") != std::string_view::npos) {
         tile->AddComponent<TileMoveForward>();
+        // The ball rides such a floor: it rests on it and rolls again off it.
+        engine::GameObject* ride = engine::GameObject::Create("MoveTrigger", &tile->transform());
+        engine::BoxCollider* zone = ride->AddComponent<engine::BoxCollider>();
+        zone->size = glm::vec3(1.0f, 0.6f, 1.0f);
+        zone->center = glm::vec3(0.0f, 0.3f, 0.0f);
+        zone->isTrigger = true;
+        ride->AddComponent<TileMoveTrigger>();
+    }
     // Passed tiles drop away (only at the higher graphics levels).
     auto* drop = tile->AddComponent<TileMovement>();
     drop->applyState = ObjectState::Hide;

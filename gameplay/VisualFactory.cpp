@@ -1,6 +1,17 @@
 #include "gameplay/VisualFactory.h"
 
 #include "gameplay/BackgroundLoop.h"
+#include "gameplay/CameraAnimator.h"
+#include "gameplay/CharactorAnimationController.h"
+#include "gameplay/ColorGraphic.h"
+#include "gameplay/ColorSharedMaterial.h"
+#include "gameplay/ObjectColorChangeComponent.h"
+#include "gameplay/RunGuide.h"
+#include "gameplay/UIBackgroundColor.h"
+#include "gameplay/UIBackgroundSprite.h"
+#include "core/GameStateManager.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/RectTransform.h"
 #include "gameplay/CameraSmoothDampPositionY.h"
 #include "gameplay/ColorManager.h"
 #include "gameplay/EffectManager.h"
@@ -24,10 +35,12 @@
 #include "platform/render/ShapeMeshes.h"
 #include "platform/render/SpriteRenderer.h"
 
+#include <cmath>
+
 namespace {
 
 using engine::GameObject;
-using engine::Gradient;
+using engine::ColorGradient;
 
 // Sky (first key) to highlight (last key), one theme per stage.
 const glm::vec4 ThemeSky[] = {{0.07f, 0.10f, 0.24f, 1}, {0.20f, 0.06f, 0.22f, 1}, {0.03f, 0.16f, 0.18f, 1},
@@ -116,6 +129,8 @@ void BuildBeacon(GameObject& parent) {
     beacon->transform().SetLocalScale(glm::vec3(2.2f));
     beacon->AddComponent<engine::MeshRenderer>(engine::ShapeMeshes::Gem(6, 1.2f),
                                                engine::Material::Create({0.9f, 0.8f, 0.4f, 1.0f}));
+    // The beacon glows in the stage's highlight colour.
+    beacon->AddComponent<ColorSharedMaterial>();
     auto* spin = beacon->AddComponent<GOActionRotation>();
     spin->end = {0.0f, 360.0f, 0.0f};
     spin->totalTime = 3.0f;
@@ -240,8 +255,8 @@ engine::ParticleSystem* BurstSystem(GameObject& object, const Burst& burst) {
     system->sizeStart = 1.0f;
     system->sizeEnd = 0.2f;
     system->colorOverLifetime = true;
-    system->colorMin = Gradient({1, 1, 1, 1}, {1, 1, 1, 0});
-    system->colorMax = Gradient({1, 1, 1, 1}, {1, 1, 1, 0.2f});
+    system->colorMin = ColorGradient({1, 1, 1, 1}, {1, 1, 1, 0});
+    system->colorMax = ColorGradient({1, 1, 1, 1}, {1, 1, 1, 0.2f});
     return system;
 }
 
@@ -297,6 +312,89 @@ void BuildEffects(GameObject* body, GameObject& cameraObject) {
     root->SetActive(true);
 }
 
+// A ring over the ball that swells with the ball's contacts and takes the
+// road's colour.
+void BuildCharacter(GameObject* player, GameObject* body) {
+    if (player != nullptr) player->AddComponent<RunGuide>();
+    if (body == nullptr) return;
+    GameObject* halo = Child("Character", *body);
+    halo->transform().SetLocalPosition({0.0f, 1.05f, 0.0f});
+    halo->transform().SetLocalScale(glm::vec3(0.55f));
+    auto* ring = halo->AddComponent<engine::SpriteRenderer>(engine::RenderQueue::SoftDot());
+    ring->size = {1.0f, 1.0f};
+    ring->sortingOrder = 2;
+    halo->AddComponent<CharactorAnimationController>();
+    auto* tint = halo->AddComponent<ObjectColorChangeComponent>();
+    for (const glm::vec4& road : RoadColors) tint->colors.push_back({glm::vec3(glm::mix(road, glm::vec4(1.0f), 0.4f)), 0.8f});
+}
+
+std::shared_ptr<engine::Sprite> BackdropPicture(const char* name, int kind) {
+    constexpr int side = 64;
+    std::vector<std::uint8_t> pixels(static_cast<std::size_t>(side * side * 4));
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x) {
+            const float u = static_cast<float>(x) / side, v = static_cast<float>(y) / side;
+            // Soft rays, rings or bands: one look per group of stages.
+            const float shade = kind == 0   ? 0.5f + 0.5f * std::sin(std::atan2(v - 0.5f, u - 0.5f) * 9.0f)
+                                : kind == 1 ? 0.5f + 0.5f * std::sin(std::hypot(u - 0.5f, v - 0.5f) * 40.0f)
+                                            : 0.5f + 0.5f * std::sin(v * 25.0f);
+            const auto value = static_cast<std::uint8_t>(120.0f + 135.0f * shade);
+            std::uint8_t* p = &pixels[static_cast<std::size_t>((y * side + x) * 4)];
+            p[0] = p[1] = p[2] = value;
+            p[3] = 255;
+        }
+    return engine::Sprite::FromPixels(name, side, side, pixels);
+}
+
+// The menu's backdrop behind the interface: a picture per three stages in
+// the background gradient's colour, and a band in the stage theme.
+void BuildBackdrop() {
+    GameObject* root = GameObject::Create("MenuBackdrop");
+    auto* rect = root->AddComponent<engine::RectTransform>();
+    root->AddComponent<engine::Canvas>()->sortingOrder = -100;
+    const auto layer = [rect](const char* name) {
+        engine::RectTransform* child = engine::RectTransform::Create(name, rect);
+        child->Stretch();
+        auto* image = child->gameObject().AddComponent<engine::Image>();
+        image->raycastTarget = false;
+        return image;
+    };
+    engine::Image* main = layer("Main");
+    engine::Image* sub = layer("Sub");
+    auto* pictures = root->AddComponent<UIBackgroundSprite>();
+    pictures->spriteRendererMain = main;
+    pictures->spriteRendererSub = sub;
+    pictures->spriteAlpha = 0.3f;
+    for (int i = 0; i < 3; ++i) {
+        const std::string name = "Backdrop" + std::to_string(i);
+        pictures->spritesListMain.push_back(BackdropPicture(name.c_str(), i));
+        pictures->spritesListSub.push_back(BackdropPicture((name + "Sub").c_str(), (i + 1) % 3));
+        pictures->spritesListThumb.push_back(pictures->spritesListMain.back());
+    }
+    auto* colour = root->AddComponent<UIBackgroundColor>();
+    // Its own backdrop camera: the game camera's sky is the stage theme's.
+    GameObject* backdropCamera = Child("BackdropCamera", *root);
+    colour->cameraColor = backdropCamera->AddComponent<engine::Camera>();
+    backdropCamera->SetActive(false);
+    colour->spriteRenders = {main, sub};
+    for (std::size_t i = 0; i < std::size(ThemeSky); ++i) colour->colorGradients.emplace_back(ThemeSky[i], glm::vec4(glm::vec3(ThemeHighlight[i]), 0.3f));
+    engine::RectTransform* band = engine::RectTransform::Create("ThemeBand", rect);
+    band->anchorMin = {0.0f, 0.0f};
+    band->anchorMax = {1.0f, 0.0f};
+    band->pivot = {0.5f, 0.0f};
+    band->sizeDelta = {0.0f, 12.0f};
+    auto* bandImage = band->gameObject().AddComponent<engine::Image>();
+    bandImage->raycastTarget = false;
+    bandImage->color = {1.0f, 1.0f, 1.0f, 0.6f};
+    band->gameObject().AddComponent<ColorGraphic>();
+    // The backdrop belongs to the menus: out of the way while a level runs.
+    const engine::Handle<GameObject> shown(root);
+    GameStateManager::OnStateChanged.AddForever([shown](GameState current, GameState) {
+        if (GameObject* backdrop = shown.Get())
+            backdrop->SetActive(current == GameState::Idle || current == GameState::Shop || current == GameState::LoadData);
+    });
+}
+
 }  // namespace
 
 void VisualFactory::Create(GameObject* player) {
@@ -311,6 +409,7 @@ void VisualFactory::Create(GameObject* player) {
     camera->farClipPlane = 400.0f;
     camera->backgroundColor = ColorManager::MainColor;
     BuildRig(*cameraObject, body);
+    cameraObject->AddComponent<CameraAnimator>();
 
     GameObject* sun = GameObject::Create("Directional Light");
     sun->transform().SetEulerAngles({50.0f, -30.0f, 0.0f});
@@ -324,4 +423,6 @@ void VisualFactory::Create(GameObject* player) {
     BuildEnvironment(*cameraObject);
     BuildShadow(player);
     BuildEffects(body, *cameraObject);
+    BuildCharacter(player, body);
+    BuildBackdrop();
 }

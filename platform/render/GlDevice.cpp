@@ -40,8 +40,10 @@ uniform mat4 uViewProjection;
 out vec3 vNormal;
 out vec2 vUv;
 out vec4 vColor;
+out vec3 vWorld;
 void main() {
     mat4 model = mat4(iModel0, iModel1, iModel2, iModel3);
+    vWorld = (model * vec4(aPosition, 1.0)).xyz;
     vNormal = mat3(iNormal0, iNormal1, iNormal2) * aNormal;
     vUv = aUv * iUvTransform.xy + iUvTransform.zw;
     vColor = iColor;
@@ -58,13 +60,41 @@ uniform vec3 uAmbient;
 uniform vec3 uLightDirections[4];
 uniform vec3 uLightColors[4];
 uniform int uLightCount;
+in vec3 vWorld;
+uniform sampler2DShadow uShadowMap;
+uniform mat4 uShadowMatrix;
+uniform int uShadowMode;
+uniform int uShadowLight;
+uniform float uShadowStrength;
+uniform float uShadowTexel;
 out vec4 fragColor;
+// 1 where the light reaches, down to 1 - strength in full shadow.
+float Lit(vec3 n, vec3 toLight) {
+    vec4 p = uShadowMatrix * vec4(vWorld, 1.0);
+    vec3 c = p.xyz / p.w * 0.5 + 0.5;
+    if (c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0 || c.z > 1.0) return 1.0;
+    float bias = max(0.004 * (1.0 - dot(n, toLight)), 0.0008);
+    float seen;
+    if (uShadowMode == 2) {
+        seen = 0.0;
+        for (int x = -1; x <= 1; ++x)
+            for (int y = -1; y <= 1; ++y)
+                seen += texture(uShadowMap, vec3(c.xy + vec2(x, y) * uShadowTexel, c.z - bias));
+        seen /= 9.0;
+    } else {
+        seen = texture(uShadowMap, vec3(c.xy, c.z - bias));
+    }
+    return mix(1.0 - uShadowStrength, 1.0, seen);
+}
 void main() {
     vec4 base = vColor * texture(uTexture, vUv);
     vec3 n = normalize(vNormal);
     vec3 light = uAmbient;
-    for (int i = 0; i < uLightCount; ++i)
-        light += uLightColors[i] * max(dot(n, -uLightDirections[i]), 0.0);
+    for (int i = 0; i < uLightCount; ++i) {
+        float facing = max(dot(n, -uLightDirections[i]), 0.0);
+        if (i == uShadowLight && uShadowMode > 0 && facing > 0.0) facing *= Lit(n, -uLightDirections[i]);
+        light += uLightColors[i] * facing;
+    }
     fragColor = vec4(base.rgb * light, base.a);
 }
 )";
@@ -79,6 +109,14 @@ void main() {
     fragColor = vColor * texture(uTexture, vUv);
 }
 )";
+
+// The shadow map keeps only depth.
+constexpr const char* depthSource = R"(#version 330 core
+void main() {}
+)";
+
+// Half the side of the cube round the camera's focus that shadows cover.
+constexpr float shadowRadius = 30.0f;
 
 // Position, normal, uv.
 constexpr int floatsPerVertex = 8;
@@ -177,6 +215,10 @@ glm::ivec4 PixelsOf(const Camera& camera, float scale) {
 struct GlDevice::Pass {
     glm::mat4 viewProjection{1.0f};
     const FrameLights* lights = nullptr;
+    // Every batch with this program when set (the depth-only pass).
+    const ShaderProgram* only = nullptr;
+    // 0 none, 1 hard, 2 soft.
+    int shadowMode = 0;
 };
 
 std::unique_ptr<GlDevice> GlDevice::Create(std::uint64_t serial) {
@@ -188,7 +230,10 @@ std::unique_ptr<GlDevice> GlDevice::Create(std::uint64_t serial) {
     std::unique_ptr<ShaderProgram> lit = ShaderProgram::Build("lit", vertexSource, litSource);
     std::unique_ptr<ShaderProgram> unlit = ShaderProgram::Build("unlit", vertexSource, unlitSource);
     if (!lit || !unlit) return nullptr;
-    return std::make_unique<GlDevice>(serial, std::move(lit), std::move(unlit));
+    auto device = std::make_unique<GlDevice>(serial, std::move(lit), std::move(unlit));
+    // Without it the scene is still drawn, only without shadows.
+    device->depthOnly_ = ShaderProgram::Build("depth", vertexSource, depthSource);
+    return device;
 }
 
 GlDevice::GlDevice(std::uint64_t serial, std::unique_ptr<ShaderProgram> lit, std::unique_ptr<ShaderProgram> unlit)
@@ -198,6 +243,68 @@ GlDevice::GlDevice(std::uint64_t serial, std::unique_ptr<ShaderProgram> lit, std
       white_(std::make_unique<Texture>(1, 1)) {}
 
 GlDevice::~GlDevice() = default;
+
+void GlDevice::ShadowTarget::Make(int wanted) {
+    Free();
+    size = wanted;
+    glGenFramebuffers(1, &framebuffer);
+    glGenTextures(1, &depth);
+    glBindTexture(GL_TEXTURE_2D, depth);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_FLOAT, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, depth, 0);
+    glDrawBuffer(GL_NONE);
+    glReadBuffer(GL_NONE);
+    complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    if (!complete) Log::Warning(tag, "The shadow map target is not complete: no shadows");
+    glBindTexture(GL_TEXTURE_2D, 0);
+}
+
+void GlDevice::ShadowTarget::Free() {
+    if (framebuffer) glDeleteFramebuffers(1, &framebuffer);
+    if (depth) glDeleteTextures(1, &depth);
+    *this = ShadowTarget{};
+}
+
+bool GlDevice::DrawShadowMap(const Camera& camera, const RenderQueue& queue, const FrameLights& lights) {
+    if (!depthOnly_ || lights.shadowLight < 0 || lights.shadow.size <= 0 || queue.opaque().empty()) return false;
+    // Failed once at this size: not again every frame.
+    if (shadow_.size != lights.shadow.size) shadow_.Make(lights.shadow.size);
+    if (!shadow_.complete) return false;
+    const glm::vec3 direction = lights.directions[static_cast<std::size_t>(lights.shadowLight)];
+    const glm::vec3 focus = camera.transform().position() + camera.transform().forward() * (shadowRadius * 0.8f);
+    shadowMatrix_ = ShadowMap::LightViewProjection(direction, focus, shadowRadius, shadow_.size);
+    // Not sampled while it is drawn into.
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glActiveTexture(GL_TEXTURE0);
+    glBindFramebuffer(GL_FRAMEBUFFER, shadow_.framebuffer);
+    glViewport(0, 0, shadow_.size, shadow_.size);
+    glDepthMask(GL_TRUE);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDisable(GL_BLEND);
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(1.5f, 3.0f);
+    Pass pass{shadowMatrix_, &lights, depthOnly_.get(), 0};
+    current_ = nullptr;
+    GroupOpaque(queue.opaque());
+    DrawBatches(pass);
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    current_ = nullptr;
+    glBindFramebuffer(GL_FRAMEBUFFER, offscreen_ ? scene_.framebuffer : 0);
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, shadow_.depth);
+    glActiveTexture(GL_TEXTURE0);
+    return true;
+}
 
 void GlDevice::BeginFrame(float resolutionScale, int antiAliasing) {
     context_->DeletePending();
@@ -310,12 +417,14 @@ void GlDevice::Clear(const Camera& camera, const glm::ivec4& pixels) {
 int GlDevice::DrawCamera(const Camera& camera, const RenderQueue& queue, const FrameLights& lights) {
     const glm::ivec4 pixels = PixelsOf(camera, sceneScale_);
     if (pixels.z <= 0 || pixels.w <= 0) return 0;
+    const bool shadowed = DrawShadowMap(camera, queue, lights);
     glViewport(pixels.x, pixels.y, pixels.z, pixels.w);
     Clear(camera, pixels);
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glCullFace(GL_BACK);
-    const Pass pass{camera.projectionMatrix() * camera.worldToCameraMatrix(), &lights};
+    const Pass pass{camera.projectionMatrix() * camera.worldToCameraMatrix(), &lights, nullptr,
+                    shadowed ? (lights.shadow.soft ? 2 : 1) : 0};
     current_ = nullptr;
     int calls = 0;
     glDisable(GL_BLEND);
@@ -346,6 +455,12 @@ void GlDevice::UseProgram(const ShaderProgram& program, const Pass& pass) {
     glUniform3fv(u.lightDirections, Light::maxLights, glm::value_ptr(pass.lights->directions[0]));
     glUniform3fv(u.lightColors, Light::maxLights, glm::value_ptr(pass.lights->colors[0]));
     glUniform1i(u.lightCount, pass.lights->count);
+    glUniform1i(u.shadowMap, 1);
+    glUniform1i(u.shadowMode, pass.shadowMode);
+    glUniform1i(u.shadowLight, pass.lights->shadowLight);
+    glUniform1f(u.shadowStrength, pass.lights->shadow.strength);
+    glUniform1f(u.shadowTexel, shadow_.size > 0 ? 1.0f / static_cast<float>(shadow_.size) : 0.0f);
+    glUniformMatrix4fv(u.shadowMatrix, 1, GL_FALSE, glm::value_ptr(shadowMatrix_));
 }
 
 namespace {
@@ -404,7 +519,7 @@ int GlDevice::DrawBatches(const Pass& pass) {
         const DrawItem& item = *batch.items.front();
         const GpuMesh* mesh = Upload(*item.mesh);
         if (mesh == nullptr || !mesh->drawable || mesh->indexCount == 0) continue;
-        const ShaderProgram& program = item.lit ? *lit_ : *unlit_;
+        const ShaderProgram& program = pass.only ? *pass.only : (item.lit ? *lit_ : *unlit_);
         UseProgram(program, pass);
         if (item.twoSided) glDisable(GL_CULL_FACE);
         else glEnable(GL_CULL_FACE);

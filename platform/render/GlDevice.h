@@ -6,6 +6,7 @@
 #include "platform/render/Light.h"
 #include "platform/render/RenderQueue.h"
 #include "platform/render/ShaderProgram.h"
+#include "platform/render/ShadowMap.h"
 
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
@@ -30,6 +31,9 @@ struct FrameLights {
     std::array<glm::vec3, Light::maxLights> directions{};
     std::array<glm::vec3, Light::maxLights> colors{};
     int count = 0;
+    // The light whose shadows are drawn, -1 for none.
+    int shadowLight = -1;
+    ShadowSettings shadow;
 };
 
 class GlDevice {
@@ -68,6 +72,16 @@ private:
         void Free();
     };
     void PresentScene();
+    // Draws the opaque surfaces' depth as the shadowing light sees them;
+    // false when there is nothing to draw or the map cannot be made.
+    bool DrawShadowMap(const Camera& camera, const RenderQueue& queue, const FrameLights& lights);
+    struct ShadowTarget {
+        unsigned framebuffer = 0, depth = 0;
+        int size = 0;
+        bool complete = false;
+        void Make(int wanted);
+        void Free();
+    };
 
     struct Batch {
         std::vector<const DrawItem*> items;
@@ -88,6 +102,9 @@ private:
     std::vector<float> instanceData_;
     unsigned instanceBuffer_ = 0;
     SceneTarget scene_;
+    std::unique_ptr<ShaderProgram> depthOnly_;
+    ShadowTarget shadow_;
+    glm::mat4 shadowMatrix_{1.0f};
     float sceneScale_ = 1.0f;
     bool offscreen_ = false;
 };

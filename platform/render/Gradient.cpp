@@ -5,6 +5,7 @@
 #include <algorithm>
 
 namespace engine {
+inline namespace render {
 
 namespace {
 template <class Key, class Value, class Read>
@@ -39,4 +40,5 @@ glm::vec4 Gradient::KeyColor(std::size_t index) const {
     return {key.color, alpha};
 }
 
+}  // namespace render
 }  // namespace engine

@@ -7,6 +7,9 @@
 #include <vector>
 
 namespace engine {
+// Its own namespace keeps it apart from the interface's vertex-colour
+// effect of the same short name; ColorGradient names it where both are seen.
+inline namespace render {
 
 struct GradientColorKey {
     glm::vec3 color{1.0f};
@@ -35,5 +38,9 @@ public:
     glm::vec4 FirstColor() const { return KeyColor(0); }
     glm::vec4 LastColor() const { return colorKeys.empty() ? glm::vec4(0.0f) : KeyColor(colorKeys.size() - 1); }
 };
+
+}  // namespace render
+
+using ColorGradient = render::Gradient;
 
 }  // namespace engine

@@ -64,8 +64,8 @@ public:
     float coneAngle = 180.0f;
     // Colour over lifetime: between `colorMin` and `colorMax` per particle.
     bool colorOverLifetime = false;
-    Gradient colorMin;
-    Gradient colorMax;
+    ColorGradient colorMin;
+    ColorGradient colorMax;
     // Size over lifetime: from `sizeStart` to `sizeEnd` times the start size.
     bool sizeOverLifetime = false;
     float sizeStart = 1.0f;

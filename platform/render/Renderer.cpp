@@ -67,6 +67,14 @@ FrameLights CollectLights(const glm::vec4& ambient) {
         if (lights.count == Light::maxLights) break;
         lights.directions[lights.count] = light->transform().forward();
         lights.colors[lights.count] = glm::vec3(light->color) * light->intensity;
+        // The first light that casts shadows draws them.
+        if (lights.shadowLight < 0) {
+            const ShadowSettings shadow = ShadowMap::SettingsFor(*light);
+            if (shadow.size > 0) {
+                lights.shadowLight = lights.count;
+                lights.shadow = shadow;
+            }
+        }
         ++lights.count;
     }
     return lights;

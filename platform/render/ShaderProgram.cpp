@@ -73,6 +73,12 @@ ShaderProgram::ShaderProgram(unsigned program) : program_(program) {
     uniforms_.lightDirections = find("uLightDirections");
     uniforms_.lightColors = find("uLightColors");
     uniforms_.lightCount = find("uLightCount");
+    uniforms_.shadowMap = find("uShadowMap");
+    uniforms_.shadowMatrix = find("uShadowMatrix");
+    uniforms_.shadowMode = find("uShadowMode");
+    uniforms_.shadowStrength = find("uShadowStrength");
+    uniforms_.shadowLight = find("uShadowLight");
+    uniforms_.shadowTexel = find("uShadowTexel");
 }
 
 }  // namespace engine

@@ -18,6 +18,12 @@ struct ShaderUniforms {
     int lightDirections = -1;
     int lightColors = -1;
     int lightCount = -1;
+    int shadowMap = -1;
+    int shadowMatrix = -1;
+    int shadowMode = -1;
+    int shadowStrength = -1;
+    int shadowLight = -1;
+    int shadowTexel = -1;
 };
 
 class ShaderProgram {

@@ -31,7 +31,7 @@ public:
     // A new point once the object has moved this far.
     float minVertexDistance = 0.15f;
     int maxPoints = 48;
-    Gradient colorGradient{glm::vec4(1.0f), glm::vec4(1.0f, 1.0f, 1.0f, 0.0f)};
+    ColorGradient colorGradient{glm::vec4(1.0f), glm::vec4(1.0f, 1.0f, 1.0f, 0.0f)};
     std::shared_ptr<Material> material;
     bool emitting = true;
 
