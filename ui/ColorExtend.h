@@ -1,4 +1,5 @@
 #pragma once
+#include "platform/render/Gradient.h"
 #include "platform/tween/TweenHandle.h"
 
 #include <glm/vec4.hpp>
@@ -7,7 +8,6 @@
 #include <string>
 
 namespace engine {
-class Gradient;
 class Graphic;
 class Material;
 class MeshRenderer;

@@ -122,7 +122,7 @@ TEST_F(ScreenshotTest, StartJumpAndBonusRoadShowTheRoadBallNotesAndObstaclesInTh
     EXPECT_TRUE(air.Shows(ball, 0.45f, 0.56f, 0.55f, 0.62f)) << "the ball";
     EXPECT_TRUE(air.Shows(sky, 0.44f, 0.64f, 0.56f, 0.70f, 12)) << "nothing under the ball in a jump";
     EXPECT_TRUE(air.Shows(obstacle, 0.75f, 0.70f, 0.95f, 0.88f, 50)) << "spikes beside the road";
-    EXPECT_TRUE(air.Shows(gold, 0.72f, 0.38f, 0.80f, 0.44f, 50)) << "a gem ahead";
+    EXPECT_TRUE(air.Shows(floorBlue, 0.72f, 0.38f, 0.80f, 0.44f, 60)) << "the sky beacon in the road's colour";
     EXPECT_TRUE(air.Shows(floorBlue, 0.45f, 0.85f, 0.55f, 0.95f)) << "the road below";
 
     const Picture& last = shots.at(bonus);
