@@ -53,7 +53,7 @@ std::optional<Picture> Load(const fs::path& path) {
 // The stage theme's sky, the plain and the sliding floor, the ball, the
 // first speed class's gems, the diamonds and the obstacles, as lit on screen.
 constexpr Rgb sky{18, 26, 61}, floorBlue{56, 154, 255}, floorTeal{42, 225, 217}, ball{250, 250, 255},
-    diamond{210, 252, 254}, obstacle{200, 30, 40}, gold{230, 190, 60};
+    diamond{210, 252, 254}, obstacle{200, 30, 40};
 
 class ScreenshotTest : public GameAppTest {
 protected:
