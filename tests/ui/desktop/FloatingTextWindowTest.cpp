@@ -1,6 +1,7 @@
 // Floating texts drawn by the 3D renderer in a real window: a capture taken
 // while a pooled text rises over a block, checked where the text stands.
 // Skipped where no window opens.
+#include "DriverMapping.h"
 #include "tests/support/GameTest.h"
 
 #include "gameplay/ObjectPool.h"
@@ -16,7 +17,6 @@
 #include "platform/ui/UiSystem.h"
 #include "ui/SceneTextEffectManager.h"
 
-#include <dlfcn.h>
 #include <stb_image.h>
 
 #include <cstdlib>
@@ -25,15 +25,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-// The GL driver's own allocations are left out of the leak check by library
-// name, which needs its libraries kept mapped to the end.
-void KeepDriverMapped() {
-    for (const char* library : {"libEGL_mesa.so.0", "libGLX_mesa.so.0", "libglapi.so.0",
-                                "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so",
-                                "/usr/lib/x86_64-linux-gnu/dri/kms_swrast_dri.so"})
-        dlopen(library, RTLD_NOW | RTLD_NODELETE);
-}
 
 class FloatingTextWindowTest : public GameTest {
 protected:

@@ -2,6 +2,7 @@
 // loading screen, the overlay with score, combo and progress during play,
 // and the pause overlay with its back question, captured as PNGs and
 // checked at a few probe points. Skipped where no window opens.
+#include "DriverMapping.h"
 #include "tests/support/GameTest.h"
 
 #include "core/DataManager.h"
@@ -66,6 +67,7 @@ class HudWindowTest : public GameTest {
 protected:
     void SetUp() override {
         GameTest::SetUp();
+        KeepDriverMapped();
         if (std::getenv("DISPLAY") == nullptr) setenv("SDL_VIDEODRIVER", "offscreen", 1);
         auto backend = std::make_unique<engine::DesktopBackend>();
         if (!backend->Init()) GTEST_SKIP() << "no window here: " << backend->lastError();

@@ -1,6 +1,7 @@
 // The interface drawn by the desktop backend in a real window (Xvfb, or
 // SDL's offscreen EGL driver when no display is set): PNGs captured in the
 // frame and checked at a few probe points. Skipped where no window opens.
+#include "DriverMapping.h"
 #include "tests/support/GameTest.h"
 
 #include "platform/desktop/DesktopBackend.h"
@@ -25,7 +26,6 @@
 #include "ui/UIManager.h"
 #include "ui/UIToast.h"
 
-#include <dlfcn.h>
 #include <stb_image.h>
 
 #include <cstdlib>
@@ -42,13 +42,6 @@ extern "C" const char* __lsan_default_suppressions() {
 namespace {
 
 namespace fs = std::filesystem;
-
-void KeepDriverMapped() {
-    for (const char* library : {"libEGL_mesa.so.0", "libGLX_mesa.so.0", "libglapi.so.0",
-                                "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so",
-                                "/usr/lib/x86_64-linux-gnu/dri/kms_swrast_dri.so"})
-        dlopen(library, RTLD_NOW | RTLD_NODELETE);
-}
 
 struct Picture {
     int width = 0, height = 0;

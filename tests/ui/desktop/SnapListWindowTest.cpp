@@ -1,5 +1,6 @@
 // A snapping list of fifty rows in a real window, dragged with the mouse
 // through the desktop backend's own event path, captured once it rests.
+#include "DriverMapping.h"
 #include "tests/support/GameTest.h"
 #include "tests/ui/SnapListScene.h"
 
@@ -43,6 +44,7 @@ class SnapListWindowTest : public GameTest {
 protected:
     void SetUp() override {
         GameTest::SetUp();
+        KeepDriverMapped();
         if (std::getenv("DISPLAY") == nullptr) setenv("SDL_VIDEODRIVER", "offscreen", 1);
         auto backend = std::make_unique<engine::DesktopBackend>();
         if (!backend->Init()) GTEST_SKIP() << "no window here: " << backend->lastError();
