@@ -1,8 +1,7 @@
 // Floating texts drawn by the 3D renderer in a real window: a capture taken
 // while a pooled text rises over a block, checked where the text stands.
 // Skipped where no window opens.
-#include "DriverMapping.h"
-#include "tests/support/GameTest.h"
+#include "WindowTest.h"
 
 #include "gameplay/ObjectPool.h"
 #include "platform/desktop/DesktopBackend.h"
@@ -26,26 +25,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class FloatingTextWindowTest : public GameTest {
+class FloatingTextWindowTest : public WindowTest {
 protected:
     void SetUp() override {
-        GameTest::SetUp();
-        KeepDriverMapped();
-        if (std::getenv("DISPLAY") == nullptr) setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        auto backend = std::make_unique<engine::DesktopBackend>();
-        if (!backend->Init()) GTEST_SKIP() << "no window here: " << backend->lastError();
-        engine::Application::Instance().SetBackend(std::move(backend));
-        engine::Renderer::Install();
+        WindowTest::SetUp();
+        if (IsSkipped()) return;
         // The capture is taken after the interface pass, over the drawn scene.
         engine::UiSystem::Install();
-        shots = fs::temp_directory_path() / "velora-ui-shots";
-        fs::create_directories(shots);
     }
-    void TearDown() override {
-        engine::Application::Instance().Reset();
-        GameTest::TearDown();
-    }
-    fs::path shots;
 };
 
 TEST_F(FloatingTextWindowTest, RisingTextIsDrawnInItsColourFacingTheCamera) {

@@ -2,8 +2,7 @@
 // loading screen, the overlay with score, combo and progress during play,
 // and the pause overlay with its back question, captured as PNGs and
 // checked at a few probe points. Skipped where no window opens.
-#include "DriverMapping.h"
-#include "tests/support/GameTest.h"
+#include "WindowTest.h"
 
 #include "core/DataManager.h"
 #include "core/GameCoreManager.h"
@@ -38,51 +37,21 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Picture {
-    int width = 0, height = 0;
-    std::vector<unsigned char> rgba;
-    glm::vec4 At(float fx, float fy) const {
-        const int x = std::clamp(static_cast<int>(fx * width), 0, width - 1);
-        const int y = std::clamp(static_cast<int>(fy * height), 0, height - 1);
-        const unsigned char* p = &rgba[(static_cast<std::size_t>(y) * width + x) * 4];
-        return glm::vec4(p[0], p[1], p[2], p[3]) / 255.0f;
-    }
-};
+using windowtest::Near;
+using windowtest::Picture;
+using windowtest::Read;
 
-Picture Read(const fs::path& file) {
-    Picture picture;
-    int channels = 0;
-    unsigned char* data = stbi_load(file.string().c_str(), &picture.width, &picture.height, &channels, 4);
-    if (data == nullptr) return picture;
-    picture.rgba.assign(data, data + static_cast<std::size_t>(picture.width) * picture.height * 4);
-    stbi_image_free(data);
-    return picture;
-}
-
-bool Near(glm::vec4 a, glm::vec4 b, float tolerance = 0.1f) {
-    return glm::all(glm::lessThanEqual(glm::abs(glm::vec3(a) - glm::vec3(b)), glm::vec3(tolerance)));
-}
-
-class HudWindowTest : public GameTest {
+class HudWindowTest : public WindowTest {
 protected:
     void SetUp() override {
-        GameTest::SetUp();
-        KeepDriverMapped();
-        if (std::getenv("DISPLAY") == nullptr) setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        auto backend = std::make_unique<engine::DesktopBackend>();
-        if (!backend->Init()) GTEST_SKIP() << "no window here: " << backend->lastError();
-        engine::Application::Instance().SetBackend(std::move(backend));
-        engine::Renderer::Install();
-        engine::Paths::SetResourcesPath(GAME_RESOURCES_DIR);
+        WindowTest::SetUp();
+        if (IsSkipped()) return;
         engine::AudioMixer::Instance().Reset();
         device = &engine::NullAudioDevice::OpenAsCurrent();
         engine::Physics::Install();
-        shots = fs::temp_directory_path() / "velora-ui-shots";
-        fs::create_directories(shots);
     }
     void TearDown() override {
-        engine::Application::Instance().Reset();
-        GameTest::TearDown();
+        WindowTest::TearDown();
         engine::AudioDevice::CloseCurrent();
         engine::AudioMixer::Instance().Reset();
     }
@@ -105,7 +74,6 @@ protected:
     }
 
     engine::NullAudioDevice* device = nullptr;
-    fs::path shots;
 };
 
 TEST_F(HudWindowTest, LoadingPlayAndPauseAreDrawn) {

@@ -1,8 +1,7 @@
 // The interface drawn by the desktop backend in a real window (Xvfb, or
 // SDL's offscreen EGL driver when no display is set): PNGs captured in the
 // frame and checked at a few probe points. Skipped where no window opens.
-#include "DriverMapping.h"
-#include "tests/support/GameTest.h"
+#include "WindowTest.h"
 
 #include "platform/desktop/DesktopBackend.h"
 #include "platform/engine/Application.h"
@@ -31,9 +30,8 @@
 #include <cstdlib>
 #include <filesystem>
 
-// The GL driver keeps allocations of its own until the process ends; they
-// are the driver's to answer for. Keeping its libraries mapped lets the leak
-// check name them, and these lines leave them out.
+// The GL driver's own allocations, kept to the end of the process, are
+// left out of the leak check by library name.
 extern "C" const char* __lsan_default_suppressions() {
     return "leak:swrast_dri.so\nleak:kms_swrast_dri.so\nleak:libEGL_mesa.so\nleak:libGLX_mesa.so\nleak:libglapi.so\n"
            "leak:libLLVM\nleak:libX11.so\nleak:libSDL2\nleak:libdbus-1.so\n";
@@ -43,58 +41,24 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Picture {
-    int width = 0, height = 0;
-    std::vector<unsigned char> rgba;
-    // Channels 0..1 at x, y from the top left, as the file stores rows.
-    glm::vec4 At(float fx, float fy) const {
-        const int x = std::clamp(static_cast<int>(fx * width), 0, width - 1);
-        const int y = std::clamp(static_cast<int>(fy * height), 0, height - 1);
-        const unsigned char* p = &rgba[(static_cast<std::size_t>(y) * width + x) * 4];
-        return glm::vec4(p[0], p[1], p[2], p[3]) / 255.0f;
-    }
-};
+using windowtest::Picture;
+using windowtest::Read;
 
-Picture Read(const fs::path& file) {
-    Picture picture;
-    int channels = 0;
-    unsigned char* data = stbi_load(file.string().c_str(), &picture.width, &picture.height, &channels, 4);
-    if (data == nullptr) return picture;
-    picture.rgba.assign(data, data + static_cast<std::size_t>(picture.width) * picture.height * 4);
-    stbi_image_free(data);
-    return picture;
-}
-
-bool Near(glm::vec4 a, glm::vec4 b, float tolerance = 0.08f) {
-    return glm::all(glm::lessThanEqual(glm::abs(glm::vec3(a) - glm::vec3(b)), glm::vec3(tolerance)));
-}
+bool Near(glm::vec4 a, glm::vec4 b, float tolerance = 0.08f) { return windowtest::Near(a, b, tolerance); }
 
 // What a colour looks like drawn over another with its alpha.
 glm::vec4 Over(glm::vec4 top, glm::vec4 below) { return glm::vec4(glm::mix(glm::vec3(below), glm::vec3(top), top.a), 1.0f); }
 
-class InterfaceWindowTest : public GameTest {
+class InterfaceWindowTest : public WindowTest {
 protected:
     void SetUp() override {
-        GameTest::SetUp();
-        KeepDriverMapped();
-        if (std::getenv("DISPLAY") == nullptr) setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        auto backend = std::make_unique<engine::DesktopBackend>();
-        if (!backend->Init()) GTEST_SKIP() << "no window here: " << backend->lastError();
-        backend->SetClearColor(clear);
-        engine::Application::Instance().SetBackend(std::move(backend));
-        engine::Renderer::Install();
-        engine::Paths::SetResourcesPath(GAME_RESOURCES_DIR);
-        shots = fs::temp_directory_path() / "velora-ui-shots";
-        fs::create_directories(shots);
+        clearColor = clear;
+        WindowTest::SetUp();
+        if (IsSkipped()) return;
         manager = UIFactory::Build();
         root = engine::RectTransform::Of(&manager->gameObject());
         RunFrames(2);
     }
-    void TearDown() override {
-        engine::Application::Instance().Reset();
-        GameTest::TearDown();
-    }
-
     // A capture of the next drawn frame.
     Picture Shot(const std::string& name) {
         const fs::path file = shots / (name + ".png");
@@ -125,7 +89,6 @@ protected:
 
     const glm::vec4 clear{0.05f, 0.05f, 0.08f, 1.0f};
     const glm::vec4 screenColor{0.20f, 0.55f, 0.35f, 1.0f};
-    fs::path shots;
     UIManager* manager = nullptr;
     engine::RectTransform* root = nullptr;
 };
@@ -197,17 +160,9 @@ TEST_F(InterfaceWindowTest, EveryLanguageLineRendersWithoutMissingGlyphs) {
 class StartSceneWindowTest : public InterfaceWindowTest {
 protected:
     void SetUp() override {
-        GameTest::SetUp();
-        KeepDriverMapped();
-        if (std::getenv("DISPLAY") == nullptr) setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        auto backend = std::make_unique<engine::DesktopBackend>();
-        if (!backend->Init()) GTEST_SKIP() << "no window here: " << backend->lastError();
-        engine::Application::Instance().SetBackend(std::move(backend));
-        engine::Renderer::Install();
-        engine::Paths::SetResourcesPath(GAME_RESOURCES_DIR);
+        WindowTest::SetUp();
+        if (IsSkipped()) return;
         engine::Preferences::Open(dataDir + "/prefs.json");
-        shots = fs::temp_directory_path() / "velora-ui-shots";
-        fs::create_directories(shots);
     }
 };
 

@@ -1,7 +1,6 @@
 // A snapping list of fifty rows in a real window, dragged with the mouse
 // through the desktop backend's own event path, captured once it rests.
-#include "DriverMapping.h"
-#include "tests/support/GameTest.h"
+#include "WindowTest.h"
 #include "tests/ui/SnapListScene.h"
 
 #include "platform/desktop/DesktopBackend.h"
@@ -36,28 +35,16 @@ glm::vec4 Pixel(const fs::path& file, float fx, float fy) {
     return color;
 }
 
-bool Near(glm::vec4 a, glm::vec4 b, float tolerance = 0.1f) {
-    return glm::all(glm::lessThanEqual(glm::abs(glm::vec3(a) - glm::vec3(b)), glm::vec3(tolerance)));
-}
+using windowtest::Near;
 
-class SnapListWindowTest : public GameTest {
+class SnapListWindowTest : public WindowTest {
 protected:
     void SetUp() override {
-        GameTest::SetUp();
-        KeepDriverMapped();
-        if (std::getenv("DISPLAY") == nullptr) setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        auto backend = std::make_unique<engine::DesktopBackend>();
-        if (!backend->Init()) GTEST_SKIP() << "no window here: " << backend->lastError();
-        engine::Application::Instance().SetBackend(std::move(backend));
-        engine::Renderer::Install();
-        engine::Paths::SetResourcesPath(GAME_RESOURCES_DIR);
+        WindowTest::SetUp();
+        if (IsSkipped()) return;
         manager = UIFactory::Build();
         root = engine::RectTransform::Of(&manager->gameObject());
         RunFrames(2);
-    }
-    void TearDown() override {
-        engine::Application::Instance().Reset();
-        GameTest::TearDown();
     }
 
     // A left-button mouse event at a point of the screen (origin bottom left).
@@ -111,8 +98,7 @@ TEST_F(SnapListWindowTest, MouseDragScrollsAndTheRestingRowIsHighlighted) {
     EXPECT_GE(index, 4);
     EXPECT_FLOAT_EQ(scene.content->anchoredPosition().y, 180.0f * index + 90.0f);
 
-    const fs::path file = fs::temp_directory_path() / "velora-ui-shots" / "snapped_list.png";
-    fs::create_directories(file.parent_path());
+    const fs::path file = shots / "snapped_list.png";
     bool saved = false;
     engine::UiSystem::RequestCapture(file.string(), [&saved](bool ok) { saved = ok; });
     RunFrames(1);

@@ -1,0 +1,93 @@
+#pragma once
+// Shared by the interface's window tests: a real window through the desktop
+// backend (the offscreen driver where no display is), skipped where none
+// opens, and captures read back for probing.
+#include "tests/support/GameTest.h"
+
+#include "platform/desktop/DesktopBackend.h"
+#include "platform/engine/Application.h"
+#include "platform/engine/Paths.h"
+#include "platform/render/Renderer.h"
+
+#include <dlfcn.h>
+#include <stb_image.h>
+
+#include <glm/glm.hpp>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <initializer_list>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace windowtest {
+
+// The GL driver keeps allocations of its own until the process ends; they
+// are the driver's to answer for. The leak check names them only while the
+// driver's libraries stay mapped, and the test program's suppressions leave
+// them out by library name.
+inline void KeepDriverMapped() {
+    for (const char* library : {"libEGL_mesa.so.0", "libGLX_mesa.so.0", "libglapi.so.0",
+                                "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so",
+                                "/usr/lib/x86_64-linux-gnu/dri/kms_swrast_dri.so"})
+        dlopen(library, RTLD_NOW | RTLD_NODELETE);
+}
+
+struct Picture {
+    int width = 0, height = 0;
+    std::vector<unsigned char> rgba;
+    // Channels 0..1 at x, y from the top left, as the file stores rows.
+    glm::vec4 At(float fx, float fy) const {
+        const int x = std::clamp(static_cast<int>(fx * width), 0, width - 1);
+        const int y = std::clamp(static_cast<int>(fy * height), 0, height - 1);
+        const unsigned char* p = &rgba[(static_cast<std::size_t>(y) * width + x) * 4];
+        return glm::vec4(p[0], p[1], p[2], p[3]) / 255.0f;
+    }
+};
+
+// An empty picture when the file does not read.
+inline Picture Read(const std::filesystem::path& file) {
+    Picture picture;
+    int channels = 0;
+    unsigned char* data = stbi_load(file.string().c_str(), &picture.width, &picture.height, &channels, 4);
+    if (data == nullptr) return picture;
+    picture.rgba.assign(data, data + static_cast<std::size_t>(picture.width) * picture.height * 4);
+    stbi_image_free(data);
+    return picture;
+}
+
+inline bool Near(glm::vec4 a, glm::vec4 b, float tolerance = 0.1f) {
+    return glm::all(glm::lessThanEqual(glm::abs(glm::vec3(a) - glm::vec3(b)), glm::vec3(tolerance)));
+}
+
+}  // namespace windowtest
+
+// Opens the window in SetUp; a test whose SetUp goes on after this one's
+// returns when IsSkipped().
+class WindowTest : public GameTest {
+protected:
+    void SetUp() override {
+        GameTest::SetUp();
+        windowtest::KeepDriverMapped();
+        if (std::getenv("DISPLAY") == nullptr) setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        auto backend = std::make_unique<engine::DesktopBackend>();
+        if (!backend->Init()) GTEST_SKIP() << "no window here: " << backend->lastError();
+        if (clearColor) backend->SetClearColor(*clearColor);
+        engine::Application::Instance().SetBackend(std::move(backend));
+        engine::Renderer::Install();
+        engine::Paths::SetResourcesPath(GAME_RESOURCES_DIR);
+        shots = std::filesystem::temp_directory_path() / "velora-ui-shots";
+        std::filesystem::create_directories(shots);
+    }
+    void TearDown() override {
+        engine::Application::Instance().Reset();
+        GameTest::TearDown();
+    }
+
+    // Set before SetUp to clear the window to a colour of the test's own.
+    std::optional<glm::vec4> clearColor;
+    // Where the captures go.
+    std::filesystem::path shots;
+};
