@@ -1,17 +1,14 @@
 #pragma once
 
+#include "platform/engine/AnimationCurve.h"
+
 #include <vector>
 
 // A tuning curve: keys with tangents, cubic between keys, held flat beyond
 // the first and last key. An empty curve answers 0.
 class TuningCurve {
 public:
-    struct Key {
-        float time = 0.0f;
-        float value = 0.0f;
-        float inTangent = 0.0f;
-        float outTangent = 0.0f;
-    };
+    using Key = engine::Keyframe;
 
     TuningCurve() = default;
     explicit TuningCurve(std::vector<Key> keys) : keys_(std::move(keys)) {}

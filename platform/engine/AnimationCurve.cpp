@@ -5,6 +5,19 @@
 
 namespace engine {
 
+float HermiteBetween(const Keyframe& a, const Keyframe& b, float time) {
+    const float span = b.time - a.time;
+    if (span <= 0.0f) return b.value;
+    const float t = (time - a.time) / span;
+    const float t2 = t * t;
+    const float t3 = t2 * t;
+    const float h00 = 2.0f * t3 - 3.0f * t2 + 1.0f;
+    const float h10 = t3 - 2.0f * t2 + t;
+    const float h01 = -2.0f * t3 + 3.0f * t2;
+    const float h11 = t3 - t2;
+    return h00 * a.value + h10 * span * a.outTangent + h01 * b.value + h11 * span * b.inTangent;
+}
+
 AnimationCurve::AnimationCurve(std::vector<Keyframe> keys) : keys_(std::move(keys)) {
     std::stable_sort(keys_.begin(), keys_.end(), [](const Keyframe& a, const Keyframe& b) { return a.time < b.time; });
 }
@@ -34,20 +47,9 @@ float AnimationCurve::Evaluate(float time) const {
                                        [](float t, const Keyframe& k) { return t < k.time; });
     const Keyframe& b = *next;
     const Keyframe& a = *(next - 1);
-    const float span = b.time - a.time;
-    if (span <= 0.0f) return b.value;
-    const float t = (time - a.time) / span;
-    const float t2 = t * t;
-    const float t3 = t2 * t;
-    const float h00 = 2.0f * t3 - 3.0f * t2 + 1.0f;
-    const float h10 = t3 - 2.0f * t2 + t;
-    const float h01 = -2.0f * t3 + 3.0f * t2;
-    const float h11 = t3 - t2;
-    float outSlope = a.outTangent;
-    float inSlope = b.inTangent;
     // Infinite slopes make a step.
-    if (!std::isfinite(outSlope) || !std::isfinite(inSlope)) return a.value;
-    return h00 * a.value + h10 * span * outSlope + h01 * b.value + h11 * span * inSlope;
+    if (!std::isfinite(a.outTangent) || !std::isfinite(b.inTangent)) return b.time - a.time <= 0.0f ? b.value : a.value;
+    return HermiteBetween(a, b, time);
 }
 
 }  // namespace engine

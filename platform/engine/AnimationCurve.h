@@ -13,6 +13,10 @@ struct Keyframe {
     float outTangent = 0.0f;
 };
 
+// The cubic Hermite segment from key a to key b at a time between them; b
+// when the two share a time.
+float HermiteBetween(const Keyframe& a, const Keyframe& b, float time);
+
 class AnimationCurve {
 public:
     AnimationCurve() = default;
