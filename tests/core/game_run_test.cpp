@@ -25,7 +25,7 @@
 #include "services/AppServicesHelper.h"
 #include "services/CorvantaLog.h"
 #include "services/NotifiManager.h"
-#include "tests/support/GameTest.h"
+#include "tests/support/HeadlessGameTest.h"
 
 #include <algorithm>
 #include <cmath>
@@ -44,29 +44,8 @@ constexpr double Silence = 0.003;
 
 bool Ended(GameState state) { return state == GameState::Complete || state == GameState::GameOver; }
 
-class GameRunTest : public GameTest {
+class GameRunTest : public HeadlessGameTest {
 protected:
-    void SetUp() override {
-        GameTest::SetUp();
-        engine::Paths::SetResourcesPath(GAME_RESOURCES_DIR);
-        // As the program does: the language and developer-mode settings are saved at once.
-        engine::Preferences::Open(dataDir + "/prefs.json");
-        engine::AudioMixer::Instance().Reset();
-        auto backend = std::make_unique<engine::HeadlessBackend>();
-        backend->Init();
-        device = &engine::NullAudioDevice::OpenAsCurrent();
-        backend->OnFrame([this](double delta) { device->Advance(delta); });
-        engine::Application::Instance().SetBackend(std::move(backend));
-        engine::Physics::Install();
-        engine::Haptics::Reset();
-    }
-
-    void TearDown() override {
-        GameTest::TearDown();
-        engine::AudioDevice::CloseCurrent();
-        engine::AudioMixer::Instance().Reset();
-    }
-
     // The start scene up to the song list, then the stage loaded to Ready.
     void LoadStage(const std::string& id) {
         GameScene::Build();
@@ -118,8 +97,6 @@ protected:
     static bool Sent(const std::vector<AnalyticsEvent>& events, const std::string& name) {
         return std::any_of(events.begin(), events.end(), [&name](const AnalyticsEvent& e) { return e.name == name; });
     }
-
-    engine::NullAudioDevice* device = nullptr;
 };
 
 // Level of each half second of output, as the song goes.

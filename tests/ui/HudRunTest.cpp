@@ -1,7 +1,7 @@
 // A built-in stage played headless in the game scene: the loading screen
 // gives way to the overlay at Ready, and during play the readouts follow
 // the play statistics.
-#include "tests/support/GameTest.h"
+#include "tests/support/HeadlessGameTest.h"
 
 #include "core/DataManager.h"
 #include "core/GameCoreManager.h"
@@ -26,27 +26,7 @@
 
 namespace {
 
-class HudRunTest : public GameTest {
-protected:
-    void SetUp() override {
-        GameTest::SetUp();
-        engine::Paths::SetResourcesPath(GAME_RESOURCES_DIR);
-        engine::Preferences::Open(dataDir + "/prefs.json");
-        engine::AudioMixer::Instance().Reset();
-        auto backend = std::make_unique<engine::HeadlessBackend>();
-        backend->Init();
-        device = &engine::NullAudioDevice::OpenAsCurrent();
-        backend->OnFrame([this](double delta) { device->Advance(delta); });
-        engine::Application::Instance().SetBackend(std::move(backend));
-        engine::Physics::Install();
-    }
-    void TearDown() override {
-        GameTest::TearDown();
-        engine::AudioDevice::CloseCurrent();
-        engine::AudioMixer::Instance().Reset();
-    }
-    engine::NullAudioDevice* device = nullptr;
-};
+using HudRunTest = HeadlessGameTest;
 
 TEST_F(HudRunTest, LoadingGivesWayToTheOverlayWhoseReadoutsFollowThePlay) {
     GameScene::Build();
