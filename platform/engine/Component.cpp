@@ -77,6 +77,7 @@ void Component::EnsureStarted() {
 void Component::Teardown() {
     if (destroying_) return;
     destroying_ = true;
+    if (gameObject_ != nullptr) gameObject_->ForgetFound();
     TouchActivity();
     // A callback may destroy the whole object and free this component; the
     // object's own teardown then unregisters it.

@@ -48,12 +48,14 @@ void GameObject::AttachComponent(std::unique_ptr<Component> component) {
     Component* raw = component.get();
     raw->Attach(*this);
     components_.push_back(std::move(component));
+    ForgetFound();
     Scene::Current().Register(raw);
     raw->RefreshLive();
 }
 
 void GameObject::RemoveComponent(const Component* component) {
     std::erase_if(components_, [component](const auto& owned) { return owned.get() == component; });
+    ForgetFound();
 }
 
 void GameObject::SetActive(bool active) {
@@ -122,6 +124,7 @@ void GameObject::DestroyNow() {
             component->destroying_ = true;
             Scene::Current().Unregister(component.get());
         }
+        object->ForgetFound();
         object->freeing_ = true;
     }
     Scene::Current().FreeMarked();

@@ -5,6 +5,7 @@
 #include "platform/engine/Object.h"
 #include "platform/engine/Transform.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -44,11 +45,7 @@ public:
 
     template <class T>
     T* GetComponent() const {
-        for (const auto& component : components_) {
-            if (component->destroying_) continue;
-            if (auto* found = dynamic_cast<T*>(component.get())) return found;
-        }
-        return nullptr;
+        return Typed<T>(Found<T>().first);
     }
     template <class T>
     std::vector<T*> GetComponents() const {
@@ -109,6 +106,8 @@ public:
     static T* FindObjectOfType();
     template <class T>
     static std::vector<T*> FindObjectsOfType();
+    template <class T>
+    static const std::vector<T*>& RegisteredOfType();
 
 protected:
     void DestroyNow() override;
@@ -128,8 +127,48 @@ private:
     static GameObject* CloneTree(const GameObject& original, Transform* parent);
     static void CopyInto(const GameObject& original, GameObject& copy);
 
+    // What a type search of this object's components found, kept until its
+    // components change: layout and contacts ask the same objects for the
+    // same types every frame, and a failing dynamic_cast is not cheap.
+    struct FoundType {
+        const void* key = nullptr;
+        const void* first = nullptr;
+        bool several = false;
+    };
+    template <class T>
+    static inline constexpr char typeKey_ = 0;
+    template <class T>
+    static T* Typed(const void* found) {
+        return static_cast<T*>(const_cast<void*>(found));
+    }
+    template <class T>
+    const FoundType& Found() const {
+        const void* key = &typeKey_<T>;
+        for (const FoundType& found : found_)
+            if (found.key == key) return found;
+        FoundType found{key, nullptr, false};
+        for (const auto& component : components_) {
+            if (component->destroying_) continue;
+            if (auto* typed = dynamic_cast<T*>(component.get())) {
+                if (found.first != nullptr) {
+                    found.several = true;
+                    break;
+                }
+                found.first = static_cast<const void*>(typed);
+            }
+        }
+        found_.push_back(found);
+        return found_.back();
+    }
+    void ForgetFound() const { found_.clear(); }
+
     template <class T>
     void CollectOwn(std::vector<T*>& out) const {
+        const FoundType& found = Found<T>();
+        if (!found.several) {
+            if (found.first != nullptr) out.push_back(Typed<T>(found.first));
+            return;
+        }
         for (const auto& component : components_) {
             if (component->destroying_) continue;
             if (auto* found = dynamic_cast<T*>(component.get())) out.push_back(found);
@@ -146,6 +185,7 @@ private:
 
     Transform transform_;
     std::vector<std::unique_ptr<Component>> components_;
+    mutable std::vector<FoundType> found_;
     std::string tag_ = "Untagged";
     int layer_ = 0;
     bool activeSelf_ = true;
@@ -160,12 +200,32 @@ private:
 
 namespace engine {
 
+// Every registered component of type T, in creation order, rebuilt only
+// when the registry changed: the type searches run every frame, and the
+// scene holds thousands of components of which a handful match.
+template <class T>
+const std::vector<T*>& GameObject::RegisteredOfType() {
+    struct Index {
+        std::uint64_t version = 0;
+        std::vector<T*> all;
+    };
+    static Index index;
+    const Scene& scene = Scene::Current();
+    if (index.version != scene.registryVersion()) {
+        index.all.clear();
+        for (Component* component : scene.components())
+            if (auto* typed = dynamic_cast<T*>(component)) index.all.push_back(typed);
+        index.version = scene.registryVersion();
+    }
+    return index.all;
+}
+
 template <class T>
 T* GameObject::FindObjectOfType() {
-    for (Component* component : Scene::Current().components()) {
-        if (component == nullptr || component->destroying_) continue;
-        if (!component->gameObject().activeInHierarchy()) continue;
-        if (auto* found = dynamic_cast<T*>(component)) return found;
+    for (T* typed : RegisteredOfType<T>()) {
+        const Component* component = typed;
+        if (component->destroying_ || !component->gameObject().activeInHierarchy()) continue;
+        return typed;
     }
     return nullptr;
 }
@@ -173,10 +233,10 @@ T* GameObject::FindObjectOfType() {
 template <class T>
 std::vector<T*> GameObject::FindObjectsOfType() {
     std::vector<T*> found;
-    for (Component* component : Scene::Current().components()) {
-        if (component == nullptr || component->destroying_) continue;
-        if (!component->gameObject().activeInHierarchy()) continue;
-        if (auto* typed = dynamic_cast<T*>(component)) found.push_back(typed);
+    for (T* typed : RegisteredOfType<T>()) {
+        const Component* component = typed;
+        if (component->destroying_ || !component->gameObject().activeInHierarchy()) continue;
+        found.push_back(typed);
     }
     return found;
 }

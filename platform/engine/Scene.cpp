@@ -53,6 +53,7 @@ std::uint8_t StateNeeds(bool live, bool started) {
 }  // namespace
 
 void Scene::Register(Component* component) {
+    ++registryVersion_;
     component->registryIndex_ = components_.size();
     components_.push_back(component);
     const auto needs = static_cast<std::uint8_t>(kFrame | kLateFrame | kFixedStep |
@@ -64,6 +65,7 @@ void Scene::Register(Component* component) {
 void Scene::Unregister(const Component* component) {
     const std::size_t index = component->registryIndex_;
     if (index < components_.size() && components_[index] == component) {
+        ++registryVersion_;
         Place(*component, needs_[index], 0);
         components_[index] = nullptr;
         needs_[index] = 0;
@@ -229,6 +231,7 @@ void Scene::Clear() {
     }
     if (!objects_.empty()) {
         Log::WarningF("Scene", "Clear dropped {} objects that kept respawning", objects_.size());
+        ++registryVersion_;
         std::fill(components_.begin(), components_.end(), nullptr);
         std::fill(needs_.begin(), needs_.end(), std::uint8_t{0});
         for (auto& list : stageLists_) list.clear();

@@ -27,6 +27,9 @@ public:
     std::size_t objectCount() const { return objects_.size(); }
     // May hold nulls for components destroyed during the current stage.
     const std::vector<Component*>& components() const { return components_; }
+    // Changes whenever a component joins or leaves (never repeats, even
+    // across Clear), so a list derived from components() knows it is stale.
+    std::uint64_t registryVersion() const { return registryVersion_; }
 
     // Frame stages, called by the Application.
     void RunFixedStep();
@@ -94,6 +97,7 @@ private:
     std::vector<Handle<Object>> pendingDestroy_;
     int iterating_ = 0;
     bool holes_ = false;
+    std::uint64_t registryVersion_ = 1;
 };
 
 }  // namespace engine

@@ -59,6 +59,8 @@ struct SystemState {
     std::vector<Capture> captures;
     PointerState pointer;
     int drawCalls = 0;
+    // Headless frames lay out but leave the list to whoever reads it.
+    bool listStale = false;
 };
 
 SystemState& State() {
@@ -233,8 +235,20 @@ void ProcessBackKey() {
     }
 }
 
+void LayOut() {
+    for (Canvas* canvas : Canvas::RootCanvases()) canvas->UpdateLayout();
+}
+
 void RenderPass() {
     SystemState& state = State();
+    // With nothing to draw into, building the quads is wasted: the layout
+    // is what pointer events need, and drawList() builds on demand.
+    if (!Renderer::ContextCurrent() && state.captures.empty()) {
+        LayOut();
+        state.listStale = true;
+        state.drawCalls = 0;
+        return;
+    }
     const UiDrawList& list = UiSystem::Build();
     state.drawCalls = UiBatch::Draw(list, Screen::width(), Screen::height());
     if (state.captures.empty()) return;
@@ -271,6 +285,7 @@ void UiSystem::ProcessInput() {
 void UiSystem::Reset() {
     SystemState& state = State();
     state.list.Clear();
+    state.listStale = false;
     state.backHandlers.clear();
     state.captures.clear();
     state.pointer = PointerState{};
@@ -283,6 +298,7 @@ void UiSystem::Reset() {
 const UiDrawList& UiSystem::Build() {
     SystemState& state = State();
     state.list.Clear();
+    state.listStale = false;
     for (Canvas* canvas : Canvas::RootCanvases()) {
         canvas->UpdateLayout();
         Walk(canvas->transform(), 1.0f, true, std::nullopt,
@@ -314,7 +330,10 @@ const UiDrawList& UiSystem::Build() {
     return state.list;
 }
 
-const UiDrawList& UiSystem::drawList() { return State().list; }
+const UiDrawList& UiSystem::drawList() {
+    if (State().listStale) return Build();
+    return State().list;
+}
 
 int UiSystem::lastDrawCalls() { return State().drawCalls; }
 

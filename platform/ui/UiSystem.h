@@ -24,7 +24,8 @@ public:
 
     // Lays out every root canvas and builds the frame's draw list.
     static const UiDrawList& Build();
-    // The list of the last frame (or the last Build).
+    // The list of the last frame (or the last Build); after a frame with
+    // no drawing context it is built when first asked for.
     static const UiDrawList& drawList();
     // GL draw calls of the last drawn frame; 0 headless.
     static int lastDrawCalls();

@@ -169,6 +169,38 @@ TEST_F(SceneTest, ComponentQueriesWalkTheTree) {
     EXPECT_EQ(child->GetComponentInChildren<Marker>(true), deepMarker);
 }
 
+// The searches remember what they found; every change of an object's
+// components, and of the scene's, must be seen by the next search.
+TEST_F(SceneTest, SearchesSeeComponentsAddedAndDestroyedAfterAnEarlierSearch) {
+    GameObject* object = GameObject::Create("o");
+    EXPECT_EQ(object->GetComponent<Marker>(), nullptr);
+    EXPECT_TRUE(GameObject::FindObjectsOfType<Marker>().empty());
+
+    Marker* first = object->AddComponent<Marker>();
+    EXPECT_EQ(object->GetComponent<Marker>(), first);
+    EXPECT_EQ(GameObject::FindObjectOfType<Marker>(), first);
+    Marker* second = object->AddComponent<Marker>();
+    EXPECT_EQ(object->GetComponents<Marker>(), (std::vector<Marker*>{first, second}));
+    EXPECT_EQ(GameObject::FindObjectsOfType<Marker>(), (std::vector<Marker*>{first, second}));
+
+    Object::DestroyImmediate(first);
+    EXPECT_EQ(object->GetComponent<Marker>(), second);
+    EXPECT_EQ(object->GetComponents<Marker>(), std::vector<Marker*>{second});
+    EXPECT_EQ(GameObject::FindObjectsOfType<Marker>(), std::vector<Marker*>{second});
+
+    // A deferred destroy: gone from the searches once the frame ends.
+    Object::Destroy(second);
+    Scene::Current().FlushDestroyed();
+    EXPECT_EQ(object->GetComponent<Marker>(), nullptr);
+    EXPECT_EQ(GameObject::FindObjectOfType<Marker>(), nullptr);
+
+    GameObject* other = GameObject::Create("other");
+    Marker* third = other->AddComponent<Marker>();
+    EXPECT_EQ(GameObject::FindObjectOfType<Marker>(), third);
+    Object::DestroyImmediate(other);
+    EXPECT_TRUE(GameObject::FindObjectsOfType<Marker>().empty());
+}
+
 TEST_F(SceneTest, FindSeesActiveObjectsOnly) {
     GameObject* menu = GameObject::Create("Menu");
     GameObject* button = GameObject::Create("Play", &menu->transform());

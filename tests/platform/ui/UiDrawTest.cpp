@@ -162,3 +162,21 @@ TEST_F(UiDrawTest, PngSpriteLoadsIntoTheAtlasAndBadFilesGiveNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+// Headless frames only lay out; whoever reads the frame's list gets it
+// built then, as the frame left it.
+TEST_F(UiDrawTest, AFrameWithoutADrawingContextStillGivesItsListWhenAsked) {
+    engine::UiSystem::Install();
+    RectTransform* rt = Rect("Panel", {100, 100});
+    auto* image = rt->gameObject().AddComponent<engine::Image>();
+    RunFrames(1);
+    EXPECT_EQ(engine::UiSystem::drawList().BoundsOf(image), glm::vec4(490, 910, 100, 100));
+    rt->SetAnchoredPosition({50, 0});
+    RunFrames(1);
+    EXPECT_EQ(engine::UiSystem::drawList().BoundsOf(image), glm::vec4(540, 910, 100, 100));
+    EXPECT_EQ(engine::UiSystem::lastDrawCalls(), 0);
+}
+
+}  // namespace
