@@ -200,23 +200,27 @@ private:
 
 namespace engine {
 
-// Every registered component of type T, in creation order, rebuilt only
-// when the registry changed: the type searches run every frame, and the
-// scene holds thousands of components of which a handful match.
+// Every registered component of type T, in creation order, kept between
+// calls: the type searches run every frame, and the scene holds thousands
+// of components of which a handful match. Components added since the last
+// call are looked at alone; a removal means a new walk.
 template <class T>
 const std::vector<T*>& GameObject::RegisteredOfType() {
     struct Index {
         std::uint64_t version = 0;
+        std::size_t seen = 0;
         std::vector<T*> all;
     };
     static Index index;
     const Scene& scene = Scene::Current();
-    if (index.version != scene.registryVersion()) {
+    const std::vector<Component*>& components = scene.components();
+    if (index.version != scene.registryVersion() || index.seen > components.size()) {
         index.all.clear();
-        for (Component* component : scene.components())
-            if (auto* typed = dynamic_cast<T*>(component)) index.all.push_back(typed);
+        index.seen = 0;
         index.version = scene.registryVersion();
     }
+    for (; index.seen < components.size(); ++index.seen)
+        if (auto* typed = dynamic_cast<T*>(components[index.seen])) index.all.push_back(typed);
     return index.all;
 }
 

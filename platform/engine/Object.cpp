@@ -5,12 +5,8 @@
 #include <vector>
 
 namespace engine {
-namespace {
 
-struct Slot {
-    Object* object = nullptr;
-    std::uint32_t generation = 1;
-};
+using Slot = Object::Slot;
 
 // Slot 0 is never handed out, so a default Handle never matches anything.
 struct SlotTable {
@@ -18,7 +14,19 @@ struct SlotTable {
     std::vector<std::uint32_t> freeSlots;
     std::uint64_t nextInstanceId = 1;
     std::size_t live = 0;
+
+    SlotTable() { Publish(); }
+    ~SlotTable() {
+        Object::slots_ = nullptr;
+        Object::slotCount_ = 0;
+    }
+    void Publish() const {
+        Object::slots_ = slots.data();
+        Object::slotCount_ = slots.size();
+    }
 };
+
+namespace {
 
 SlotTable& Table() {
     static SlotTable table;
@@ -50,6 +58,7 @@ void Object::Register() {
     if (table.freeSlots.empty()) {
         slot_ = static_cast<std::uint32_t>(table.slots.size());
         table.slots.push_back(Slot{});
+        table.Publish();
     } else {
         slot_ = table.freeSlots.back();
         table.freeSlots.pop_back();
@@ -58,13 +67,6 @@ void Object::Register() {
     slot.object = this;
     generation_ = slot.generation;
     ++table.live;
-}
-
-Object* Object::FromSlot(std::uint32_t slot, std::uint32_t generation) {
-    const SlotTable& table = Table();
-    if (slot == 0 || slot >= table.slots.size()) return nullptr;
-    const Slot& entry = table.slots[slot];
-    return entry.generation == generation ? entry.object : nullptr;
 }
 
 std::size_t Object::LiveCount() { return Table().live; }

@@ -2,6 +2,7 @@
 // Base of everything that lives in the scene (game objects and components):
 // a name, a unique id, and a slot in the handle table so that a Handle<T>
 // can tell a live object from a dead one without ever dangling.
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -25,9 +26,18 @@ public:
     bool destroyPending() const { return destroyPending_; }
 
     // Handle table: Handle<T> keeps (slot, generation) and asks here.
+    struct Slot {
+        Object* object = nullptr;
+        std::uint32_t generation = 1;
+    };
     std::uint32_t slot() const { return slot_; }
     std::uint32_t generation() const { return generation_; }
-    static Object* FromSlot(std::uint32_t slot, std::uint32_t generation);
+    // Inline: handles are read hundreds of times a frame.
+    static Object* FromSlot(std::uint32_t slot, std::uint32_t generation) {
+        if (slot == 0 || slot >= slotCount_) return nullptr;
+        const Slot& entry = slots_[slot];
+        return entry.generation == generation ? entry.object : nullptr;
+    }
     // Live objects in the table (leak checks in tests).
     static std::size_t LiveCount();
 
@@ -48,7 +58,12 @@ protected:
 
 private:
     friend class Scene;
+    friend struct SlotTable;
     void Register();
+
+    // The table's storage as it now stands; emptied when the table goes.
+    static inline const Slot* slots_ = nullptr;
+    static inline std::size_t slotCount_ = 0;
 
     static inline std::uint64_t activityStamp_ = 1;
 

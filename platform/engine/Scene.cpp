@@ -16,7 +16,7 @@ constexpr int kMaxDestroyRounds = 16;
 
 Scene::Scene() {
     // Touch the handle table first so that it outlives the scene at exit.
-    (void)Object::FromSlot(0, 0);
+    (void)Object::LiveCount();
 }
 
 Scene::~Scene() {
@@ -53,7 +53,6 @@ std::uint8_t StateNeeds(bool live, bool started) {
 }  // namespace
 
 void Scene::Register(Component* component) {
-    ++registryVersion_;
     component->registryIndex_ = components_.size();
     components_.push_back(component);
     const auto needs = static_cast<std::uint8_t>(kFrame | kLateFrame | kFixedStep |
@@ -132,6 +131,7 @@ void Scene::Compact() {
     components_.resize(kept);
     needs_.resize(kept);
     holes_ = false;
+    ++registryVersion_;
 }
 
 template <class Call>

@@ -27,8 +27,10 @@ public:
     std::size_t objectCount() const { return objects_.size(); }
     // May hold nulls for components destroyed during the current stage.
     const std::vector<Component*>& components() const { return components_; }
-    // Changes whenever a component joins or leaves (never repeats, even
-    // across Clear), so a list derived from components() knows it is stale.
+    // Changes whenever a component leaves or the list is compacted (never
+    // repeats, even across Clear); joining components only lengthen
+    // components(). A list derived from it keeps what it saw while this
+    // stays, and only looks at the components added since.
     std::uint64_t registryVersion() const { return registryVersion_; }
 
     // Frame stages, called by the Application.

@@ -150,6 +150,7 @@ const glm::mat4& Transform::localToWorldMatrix() const {
     local = glm::scale(local, localScale_);
     localToWorld_ = parent_ ? parent_->localToWorldMatrix() * local : local;
     dirty_ = false;
+    worldStamp_ = ++lastWorldStamp_;
     return localToWorld_;
 }
 

@@ -7,6 +7,7 @@
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -59,6 +60,12 @@ public:
     void SetAsLastSibling();
 
     const glm::mat4& localToWorldMatrix() const;
+    // Moves on whenever the world matrix is worked out anew, and never
+    // repeats: what is derived from the matrix is kept while it stays.
+    std::uint64_t worldStamp() const {
+        (void)localToWorldMatrix();
+        return worldStamp_;
+    }
     glm::mat4 worldToLocalMatrix() const;
     glm::vec3 TransformPoint(const glm::vec3& point) const;
     glm::vec3 InverseTransformPoint(const glm::vec3& point) const;
@@ -93,6 +100,8 @@ private:
     mutable glm::mat4 localToWorld_{1.0f};
     // A dirty transform has only dirty descendants, so marking stops early.
     mutable bool dirty_ = true;
+    mutable std::uint64_t worldStamp_ = 0;
+    static inline std::uint64_t lastWorldStamp_ = 0;
 };
 
 }  // namespace engine

@@ -2,6 +2,7 @@
 // A box in the object's space: turned and scaled with its transform.
 #include "platform/physics/Collider.h"
 
+#include <cstdint>
 #include <memory>
 
 namespace engine {
@@ -19,6 +20,23 @@ public:
     glm::vec3 size{1.0f};
 
     BoxCollider(const BoxCollider& other) = default;
+
+private:
+    // Queries and triggers ask every box each step, and most never move:
+    // the world shape and bounds are kept while the transform, the centre
+    // and the size stay as they were.
+    struct Kept {
+        std::uint64_t stamp = 0;
+        glm::vec3 center{0.0f};
+        glm::vec3 size{0.0f};
+        bool Holds(std::uint64_t now, const glm::vec3& c, const glm::vec3& s) const {
+            return stamp == now && center == c && size == s;
+        }
+    };
+    mutable Kept keptShape_;
+    mutable WorldShape shape_;
+    mutable Kept keptBounds_;
+    mutable Sphere bounds_;
 };
 
 }  // namespace engine

@@ -103,24 +103,40 @@ void TriggerTracker::CollectBodyColliders(ObjectRegistry<Rigidbody>& bodies) {
 void TriggerTracker::Collect(ObjectRegistry<Collider>& colliders) {
     movers_.clear();
     triggers_.clear();
+    stillTriggers_.clear();
     const auto consider = [this](Collider& collider) {
         const bool mover =
             collider.selfMoving() || std::binary_search(bodyColliders_.begin(), bodyColliders_.end(), &collider);
-        if (!mover && !collider.isTrigger) return;
+        if (!mover) {
+            if (collider.isTrigger) stillTriggers_.push_back(&collider);
+            return;
+        }
         const WorldShape shape = collider.worldShape();
         const Candidate candidate{&collider, shape, BoundingSphere(shape)};
-        if (mover) movers_.push_back(candidate);
+        movers_.push_back(candidate);
         if (collider.isTrigger) triggers_.push_back(candidate);
     };
     PhysicsWorld& world = PhysicsWorld::Instance();
     if (&colliders == &world.colliders) {
         for (const PhysicsWorld::Taking& taking : world.TakingPart()) consider(*taking.collider);
-        return;
+    } else {
+        colliders.ForEach([&](Collider& collider) {
+            if (collider.takesPart()) consider(collider);
+            return true;
+        });
     }
-    colliders.ForEach([&](Collider& collider) {
-        if (collider.takesPart()) consider(collider);
-        return true;
-    });
+    // Most triggers lie far from every mover: their cheap bounds, a little
+    // widened against rounding, turn them away before the exact shape is
+    // worked out. The pairs come out sorted, so the order here is free.
+    for (Collider* collider : stillTriggers_) {
+        Sphere near = collider->worldBounds();
+        near.radius = near.radius * 1.001f + 1e-4f;
+        const bool reached = std::any_of(movers_.begin(), movers_.end(),
+                                         [&](const Candidate& mover) { return Overlaps(mover.bounds, near); });
+        if (!reached) continue;
+        const WorldShape shape = collider->worldShape();
+        triggers_.push_back(Candidate{collider, shape, BoundingSphere(shape)});
+    }
 }
 
 void TriggerTracker::FindPairs() {

@@ -56,6 +56,7 @@ private:
     std::vector<const Collider*> bodyColliders_;  // sorted
     std::vector<Candidate> movers_;
     std::vector<Candidate> triggers_;
+    std::vector<Collider*> stillTriggers_;
     std::vector<Pair> found_;
     std::vector<Pair> exits_;
     std::vector<Pair> enters_;

@@ -124,10 +124,19 @@ void ParticleSystem::Simulate(float dt) {
         }
         p.velocity += gravity * dt;
         p.position += p.velocity * dt;
+        ++i;
+    }
+    looksStale = true;
+}
+
+void ParticleSystem::RefreshLooks() const {
+    if (!looksStale) return;
+    looksStale = false;
+    for (std::size_t i = 0; i < live; ++i) {
+        Particle& p = store[i];
         const float age = 1.0f - p.remainingLifetime / p.startLifetime;
         p.color = colorOverLifetime ? p.startColor * LifetimeColor(p) : p.startColor;
         p.size = sizeOverLifetime ? p.startSize * (sizeStart + (sizeEnd - sizeStart) * age) : p.startSize;
-        ++i;
     }
 }
 

@@ -85,9 +85,17 @@ public:
     bool isPlaying() const { return playing; }
     bool IsAlive() const { return playing || particleCount() > 0; }
     int particleCount() const { return static_cast<int>(live); }
-    // The live particles, to read and write in place.
-    std::span<Particle> particles() { return {store.data(), live}; }
-    std::span<const Particle> particles() const { return {store.data(), live}; }
+    // The live particles, to read and write in place. Colour and size over
+    // lifetime are brought up to date here: a frame that draws nothing (a
+    // headless run) never works them out.
+    std::span<Particle> particles() {
+        RefreshLooks();
+        return {store.data(), live};
+    }
+    std::span<const Particle> particles() const {
+        RefreshLooks();
+        return {store.data(), live};
+    }
     // Steps the simulation; the frame update calls it with the game time.
     void Simulate(float dt);
 
@@ -102,8 +110,10 @@ private:
     float Random01();
     void Resize();
     glm::vec4 LifetimeColor(const Particle& particle) const;
+    void RefreshLooks() const;
 
-    std::vector<Particle> store;
+    mutable std::vector<Particle> store;
+    mutable bool looksStale = false;
     std::size_t live = 0;
     bool playing = false;
     float time = 0.0f;

@@ -160,18 +160,38 @@ void ContentSizeFitter::SetLayout(Axis axis) {
     self->SetSizeWithCurrentAnchors(axis, size);
 }
 
-void LayoutRebuilder::ForceRebuildLayoutImmediate(RectTransform& rect) {
-    rect.Apply();
+namespace {
+
+// The parent's rectangle comes down with the walk instead of being worked
+// out again up the tree for every rectangle below it. Nothing here changes
+// a parent's size, so the one handed down stays right for every child.
+void Rebuild(RectTransform& rect, const UiRect* parent) {
+    rect.ApplyWithin(parent);
     GameObject& object = rect.gameObject();
     // Widths first: wrapped text heights depend on them.
     for (Axis axis : {Axis::Horizontal, Axis::Vertical}) {
         if (auto* fitter = object.GetComponent<ContentSizeFitter>(); fitter && fitter->enabled()) fitter->SetLayout(axis);
         if (auto* group = object.GetComponent<LayoutGroup>(); group && group->enabled()) group->SetLayout(axis);
     }
-    for (Transform* child : rect.transform().children()) {
+    const std::vector<Transform*>& children = rect.transform().children();
+    if (children.empty()) return;
+    const UiRect mine = rect.RectWithin(parent);
+    for (Transform* child : children) {
         if (!child->gameObject().activeSelf()) continue;
-        if (RectTransform* rt = RectTransform::Of(&child->gameObject())) ForceRebuildLayoutImmediate(*rt);
+        if (RectTransform* rt = RectTransform::Of(&child->gameObject())) Rebuild(*rt, &mine);
     }
+}
+
+}  // namespace
+
+void LayoutRebuilder::ForceRebuildLayoutImmediate(RectTransform& rect) {
+    const RectTransform* parent = rect.sizeOverride ? nullptr : rect.parentRect();
+    if (parent == nullptr) {
+        Rebuild(rect, nullptr);
+        return;
+    }
+    const UiRect pr = parent->rect();
+    Rebuild(rect, &pr);
 }
 
 }  // namespace engine

@@ -36,16 +36,34 @@ RectTransform* RectTransform::parentRect() const {
 }
 
 UiRect RectTransform::rect() const {
+    if (sizeOverride) return RectWithin(nullptr);
+    const RectTransform* parent = parentRect();
+    if (parent == nullptr) return RectWithin(nullptr);
+    const UiRect pr = parent->rect();
+    return RectWithin(&pr);
+}
+
+UiRect RectTransform::RectWithin(const UiRect* parent) const {
     glm::vec2 size = sizeDelta;
     if (sizeOverride) size = overrideSize;
-    else if (const RectTransform* parent = parentRect()) size += (anchorMax - anchorMin) * parent->size();
+    else if (parent != nullptr) size += (anchorMax - anchorMin) * parent->size();
     return UiRect{-size.x * pivot.x, -size.y * pivot.y, size.x, size.y};
 }
 
 void RectTransform::Apply() {
+    const RectTransform* parent = parentRect();
+    if (parent == nullptr) {
+        ApplyWithin(nullptr);
+        return;
+    }
+    const UiRect pr = parent->rect();
+    ApplyWithin(&pr);
+}
+
+void RectTransform::ApplyWithin(const UiRect* parent) {
     glm::vec2 reference(0.0f);
-    if (const RectTransform* parent = parentRect()) {
-        const UiRect pr = parent->rect();
+    if (parent != nullptr) {
+        const UiRect& pr = *parent;
         const glm::vec2 lo = pr.min() + anchorMin * pr.size();
         const glm::vec2 hi = pr.min() + anchorMax * pr.size();
         reference = lo + (hi - lo) * pivot;

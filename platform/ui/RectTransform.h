@@ -60,6 +60,10 @@ public:
 
     // Writes the local position from the anchors and anchored position.
     void Apply();
+    // Apply and rect() with the parent's rectangle already worked out (null
+    // without a parent rectangle): a layout pass hands it down the tree.
+    void ApplyWithin(const UiRect* parent);
+    UiRect RectWithin(const UiRect* parent) const;
     // Corners in world (screen) space: bottom left, top left, top right, bottom right.
     std::array<glm::vec3, 4> GetWorldCorners() const;
     // The screen point in this rectangle's local plane; false when the
