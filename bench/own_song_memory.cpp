@@ -115,7 +115,7 @@ bool WriteMp3WithoutLengthHeader(const fs::path& path) {
     fs::remove(withHeader);
     if (bytes.size() < 4) return false;
     // The first frame holds the header: 144 * bitrate / rate bytes.
-    static constexpr int kbps[15] = {0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320};
+    static constexpr int kbps[16] = {0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 0};
     const auto b2 = static_cast<unsigned char>(bytes[2]);
     const auto length = static_cast<std::size_t>(144 * kbps[b2 >> 4] * 1000 / Rate + ((b2 >> 1) & 1));
     const std::string head(bytes.data(), std::min<std::size_t>(bytes.size(), 64));

@@ -138,11 +138,15 @@ inline std::vector<std::uint8_t> WithoutLengthHeader(std::vector<std::uint8_t> m
         return mp3;
     }
     const bool mpeg1 = ((mp3[1] >> 3) & 3) == 3;
-    static constexpr int kbps1[15] = {0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320};
-    static constexpr int kbps2[15] = {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160};
-    static constexpr int rates[3] = {44100, 48000, 32000};
+    static constexpr int kbps1[16] = {0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 0};
+    static constexpr int kbps2[16] = {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160, 0};
+    static constexpr int rates[4] = {44100, 48000, 32000, 0};
     const int rate = rates[(mp3[2] >> 2) & 3] >> (mpeg1 ? 0 : 1);
-    const int kbps = (mpeg1 ? kbps1 : kbps2)[mp3[2] >> 4];
+    const int* table = mpeg1 ? kbps1 : kbps2;
+    const int kbps = table[mp3[2] >> 4];
+    if (rate == 0 || kbps == 0) {
+        return mp3;
+    }
     const auto length = static_cast<std::size_t>((mpeg1 ? 144 : 72) * kbps * 1000 / rate + ((mp3[2] >> 1) & 1));
     const std::string_view head(reinterpret_cast<const char*>(mp3.data()), std::min<std::size_t>(length, 64));
     if (head.find("Xing") == std::string_view::npos && head.find("Info") == std::string_view::npos) {
