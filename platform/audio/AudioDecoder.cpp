@@ -1,5 +1,6 @@
 #include "platform/audio/AudioDecoder.h"
 
+#include "platform/audio/Mp3Frames.h"
 #include "platform/audio/TruncatedAudio.h"
 #include "platform/engine/Log.h"
 
@@ -9,6 +10,7 @@
 #include <cstring>
 #include <fstream>
 #include <limits>
+#include <optional>
 #include <string_view>
 #include <system_error>
 
@@ -58,14 +60,98 @@ struct FileCloser {
 };
 using FileHandle = std::unique_ptr<SNDFILE, FileCloser>;
 
+// What libsndfile reads of an MP3 without a length header: one made up from
+// a walk over its frames, then those frames alone, without the tags around
+// them. Without it the decoder guesses the length from the first frame and
+// stops there, which cuts a variable-bitrate song short.
+struct SplicedReader {
+    std::vector<std::uint8_t> head;
+    std::uint64_t bodyBegin = 0;
+    std::uint64_t bodyLength = 0;
+    std::span<const std::uint8_t> memory;  // the whole input, when it is in memory
+    std::ifstream file;                    // otherwise
+    sf_count_t position = 0;
+
+    static SplicedReader& Of(void* user) { return *static_cast<SplicedReader*>(user); }
+    sf_count_t Size() const { return static_cast<sf_count_t>(head.size() + bodyLength); }
+    static sf_count_t Length(void* user) { return Of(user).Size(); }
+    static sf_count_t Seek(sf_count_t offset, int whence, void* user) {
+        SplicedReader& reader = Of(user);
+        const sf_count_t base = whence == SEEK_CUR ? reader.position : whence == SEEK_END ? reader.Size() : 0;
+        reader.position = std::clamp<sf_count_t>(base + offset, 0, reader.Size());
+        return reader.position;
+    }
+    static sf_count_t Read(void* out, sf_count_t count, void* user) {
+        SplicedReader& reader = Of(user);
+        auto* to = static_cast<std::uint8_t*>(out);
+        sf_count_t done = 0;
+        const auto headSize = static_cast<sf_count_t>(reader.head.size());
+        if (reader.position < headSize && count > 0) {
+            const sf_count_t n = std::min(count, headSize - reader.position);
+            std::memcpy(to, reader.head.data() + reader.position, static_cast<std::size_t>(n));
+            done = n;
+        }
+        const sf_count_t want = std::min(count, reader.Size() - reader.position) - done;
+        if (want > 0) {
+            const auto at = reader.bodyBegin + static_cast<std::uint64_t>(reader.position + done - headSize);
+            done += reader.ReadBody(at, to + done, want);
+        }
+        reader.position += done;
+        return done;
+    }
+    static sf_count_t Write(const void*, sf_count_t, void*) { return 0; }
+    static sf_count_t Tell(void* user) { return Of(user).position; }
+
+    sf_count_t ReadBody(std::uint64_t at, std::uint8_t* to, sf_count_t count) {
+        if (!file.is_open()) {
+            std::memcpy(to, memory.data() + at, static_cast<std::size_t>(count));
+            return count;
+        }
+        file.clear();
+        file.seekg(static_cast<std::streamoff>(at));
+        file.read(reinterpret_cast<char*>(to), static_cast<std::streamsize>(count));
+        return static_cast<sf_count_t>(std::max<std::streamsize>(0, file.gcount()));
+    }
+};
+
 struct Opened {
+    // Before the handle, so that it outlives it.
+    std::unique_ptr<SplicedReader> spliced;
     FileHandle file;
     SF_INFO info{};
     std::string error;
+    // The length libsndfile reports is the length that decodes.
+    bool exactLength = false;
 };
 
 std::string OpenError(SNDFILE* file) {
     return std::string("not a readable audio file (") + sf_strerror(file) + ")";
+}
+
+bool IsMpeg(const SF_INFO& info) { return (info.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_MPEG; }
+
+// Opens an MP3 without a length header again through a made-up one, so that
+// its length is known up front and all of it decodes. Anything else, or a
+// walk that found no frames, keeps the plain opening.
+void Splice(Opened& opened, const std::optional<Mp3Frames>& frames, std::unique_ptr<SplicedReader> reader) {
+    if (!frames || frames->hasLengthHeader || frames->frames == 0) {
+        return;
+    }
+    reader->head = frames->LengthHeader();
+    reader->bodyBegin = frames->begin;
+    reader->bodyLength = frames->end - frames->begin;
+    SF_VIRTUAL_IO io{&SplicedReader::Length, &SplicedReader::Seek, &SplicedReader::Read, &SplicedReader::Write,
+                     &SplicedReader::Tell};
+    SF_INFO info{};
+    FileHandle file(sf_open_virtual(&io, SFM_READ, &info, reader.get()));
+    if (!file || !IsMpeg(info) || info.channels != opened.info.channels ||
+        info.samplerate != opened.info.samplerate) {
+        return;
+    }
+    opened.file = std::move(file);
+    opened.info = info;
+    opened.spliced = std::move(reader);
+    opened.exactLength = true;
 }
 
 Opened OpenBytes(MemoryReader& reader) {
@@ -88,6 +174,10 @@ Opened OpenBytes(MemoryReader& reader) {
     opened.file.reset(sf_open_virtual(&io, SFM_READ, &opened.info, &reader));
     if (!opened.file) {
         opened.error = OpenError(nullptr);
+    } else if (IsMpeg(opened.info)) {
+        auto spliced = std::make_unique<SplicedReader>();
+        spliced->memory = reader.bytes;
+        Splice(opened, Mp3Frames::Scan(reader.bytes), std::move(spliced));
     }
     return opened;
 }
@@ -129,6 +219,18 @@ Opened OpenPath(const std::filesystem::path& path) {
     opened.file.reset(sf_open(path.c_str(), SFM_READ, &opened.info));
     if (!opened.file) {
         opened.error = OpenError(nullptr);
+    } else if (IsMpeg(opened.info)) {
+        auto spliced = std::make_unique<SplicedReader>();
+        spliced->file.open(path, std::ios::binary);
+        const Mp3Frames::Read read = [&file = spliced->file](std::uint64_t offset, std::span<std::uint8_t> out) {
+            file.clear();
+            file.seekg(static_cast<std::streamoff>(offset));
+            file.read(reinterpret_cast<char*>(out.data()), static_cast<std::streamsize>(out.size()));
+            return static_cast<std::size_t>(std::max<std::streamsize>(0, file.gcount()));
+        };
+        if (spliced->file) {
+            Splice(opened, Mp3Frames::Scan(read, size), std::move(spliced));
+        }
     }
     return opened;
 }
@@ -183,7 +285,7 @@ Pcm ReadAll(Opened& opened, std::stop_token stop, const Progress& progress) {
     if (decoded == 0) {
         return {nullptr, "no audio in the file"};
     }
-    const bool countIsExact = (info.format & SF_FORMAT_TYPEMASK) != SF_FORMAT_MPEG;
+    const bool countIsExact = !IsMpeg(info);
     if (countIsExact && decoded < info.frames) {
         return {nullptr, "truncated file (" + std::to_string(decoded) + " of " + std::to_string(info.frames) +
                              " frames)"};
@@ -287,17 +389,19 @@ bool Mp3StatesItsLength(const std::filesystem::path& path) {
     return true;
 }
 
-// Files whose header gives the exact length play while a worker decodes
-// them: no whole decode before play. Others are decoded whole, as before.
+// Files whose length is known up front (from their header, or for an MP3
+// from a walk over its frames) play while a worker decodes them: no whole
+// decode before play. Others are decoded whole.
 std::shared_ptr<AudioClip> Stream(const std::filesystem::path& path, const std::string& name) {
     auto opened = std::make_shared<Opened>(OpenPath(path));
     if (!opened->file || !ShapeError(opened->info).empty()) {
         return nullptr;
     }
     const SF_INFO info = opened->info;
-    const bool mp3 = (info.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_MPEG;
+    const bool mp3 = IsMpeg(info);
     if (info.frames <= 0 || info.frames > std::numeric_limits<int>::max() ||
-        info.frames * info.channels > AudioClip::maxTotalSamples || (mp3 && !Mp3StatesItsLength(path))) {
+        info.frames * info.channels > AudioClip::maxTotalSamples ||
+        (mp3 && !opened->exactLength && !Mp3StatesItsLength(path))) {
         return nullptr;
     }
     auto fill = [opened, name, mp3](std::stop_token stop, AudioClip::Pcm& samples, const AudioClip::Done& done) {
@@ -342,7 +446,7 @@ AudioDecodeResult AudioDecoder::Decode(std::span<const std::uint8_t> bytes, std:
     return DecodeBytes(copy, name, std::stop_token{}, [](float) {});
 }
 
-// A file whose header gives its length is only opened here: it decodes on
+// A file whose length is known up front is only opened here: it decodes on
 // a worker when first heard or read, not on the frame that asked for it.
 AudioDecodeResult AudioDecoder::Decode(const std::filesystem::path& path, std::string name) {
     if (auto streamed = Stream(path, name)) {

@@ -26,8 +26,9 @@ public:
     // The clip keeps a copy of the encoded bytes so that its data can be
     // unloaded and decoded again.
     static AudioDecodeResult Decode(std::span<const std::uint8_t> bytes, std::string name);
-    // A file whose header gives its exact length comes back at once and
-    // decodes on a worker when first heard or read; others decode here.
+    // A file whose exact length is known up front (from its header, or from
+    // counting an MP3's frames) comes back at once and decodes on a worker
+    // when first heard or read; others decode here.
     static AudioDecodeResult Decode(const std::filesystem::path& path, std::string name);
 
     // The same on a worker thread; poll the job from the main thread.

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <unistd.h>
 
@@ -17,6 +18,8 @@ struct Format {
     const char* name;
     int format;
     bool lossy;
+    // An MP3 that states its length nowhere: no Xing or Info frame.
+    bool withoutLengthHeader = false;
 };
 
 const Format formats[] = {
@@ -24,14 +27,20 @@ const Format formats[] = {
     {"flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, false},
     {"ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS, true},
     {"mp3", mp3Format, true},
+    {"mp3_without_length_header", mp3Format, true, true},
 };
 
 constexpr int rate = 44100;
 constexpr int frames = rate / 2;
 
+std::vector<std::uint8_t> EncodeAs(const Format& format, const std::vector<float>& samples, int channels, int at) {
+    auto bytes = Encode(samples, channels, at, format.format);
+    return format.withoutLengthHeader ? WithoutLengthHeader(std::move(bytes)) : bytes;
+}
+
 // Half a second of a 441 Hz stereo tone in the given format.
 std::vector<std::uint8_t> Tone(const Format& format) {
-    return Encode(Sine(441.0, frames, rate, 2, 0.5f), 2, rate, format.format);
+    return EncodeAs(format, Sine(441.0, frames, rate, 2, 0.5f), 2, rate);
 }
 
 bool Skip(const Format& format) {
@@ -130,7 +139,7 @@ TEST_P(DecoderTest, UnloadedDataLoadsAgain) {
 // A file opened on a worker plays at once while its frames stream in, once
 // heard: the same length, the same samples and the same mix as a whole decode.
 TEST_P(DecoderTest, AFileOpenedOnAWorkerPlaysAsTheWholeDecodeDoes) {
-    const auto bytes = Encode(Sine(441.0, 4 * rate, rate, 2, 0.5f), 2, rate, GetParam().format);
+    const auto bytes = EncodeAs(GetParam(), Sine(441.0, 4 * rate, rate, 2, 0.5f), 2, rate);
     const auto path = std::filesystem::path(testing::TempDir()) /
                       ("streamed_" + std::string(GetParam().name) + std::to_string(getpid()));
     std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
@@ -178,6 +187,134 @@ TEST_P(DecoderTest, AFileOpenedOnAWorkerPlaysAsTheWholeDecodeDoes) {
 
 INSTANTIATE_TEST_SUITE_P(Formats, DecoderTest, ::testing::ValuesIn(formats),
                          [](const auto& info) { return std::string(info.param.name); });
+
+std::filesystem::path WriteTemp(const std::string& name, const std::vector<std::uint8_t>& bytes) {
+    const auto path = std::filesystem::path(testing::TempDir()) / (name + std::to_string(getpid()) + ".mp3");
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                static_cast<std::streamsize>(bytes.size()));
+    return path;
+}
+
+std::vector<std::string> ErrorLines(std::vector<std::string>& lines) {
+    std::vector<std::string> errors;
+    for (const std::string& line : lines) {
+        if (line.find("[Audio]") != std::string::npos) errors.push_back(line);
+    }
+    return errors;
+}
+
+struct Mp3Shape {
+    int rate;
+    int channels;
+    bool constantBitrate;
+};
+
+// An MP3 that states its length nowhere decodes whole anyway, with the
+// length known before play: every sample the encoder was given, in order.
+// The decoder's own guess from the first frame would cut a variable-bitrate
+// song short, and a constant-bitrate one by a frame or so.
+TEST(AudioDecoderMp3, WithoutALengthHeaderEverySampleStreams) {
+    if (!CanWriteMp3()) GTEST_SKIP() << "this libsndfile cannot write MP3";
+    Log::SetConsole(false);
+    std::vector<std::string> lines;
+    Log::AddSink([&](LogLevel, std::string_view line) { lines.emplace_back(line); });
+    const Mp3Shape shapes[] = {{44100, 2, false}, {22050, 1, false}, {48000, 1, false}, {32000, 2, true}, {24000, 2, true}};
+    for (const Mp3Shape& shape : shapes) {
+        SCOPED_TRACE(std::to_string(shape.rate) + " Hz, " + std::to_string(shape.channels) + " channels");
+        const int encoded = 3 * shape.rate;
+        const auto samples = Sine(441.0, encoded, shape.rate, shape.channels, 0.5f);
+        const auto original = EncodeMp3(samples, shape.channels, shape.rate, shape.constantBitrate);
+        const auto stripped = WithoutLengthHeader(original);
+        ASSERT_LT(stripped.size(), original.size());
+        const auto path = WriteTemp("no_length_header", stripped);
+        const auto streamed = AudioDecoder::Decode(path, "streamed").clip;
+        ASSERT_NE(streamed, nullptr);
+        EXPECT_EQ(streamed->framesReady(), 0);  // opened only: nothing decoded before play
+        const auto full = AudioDecoder::Decode(original, "full").clip;
+        ASSERT_NE(full, nullptr);
+        ASSERT_EQ(full->samples(), encoded);
+        const auto whole = streamed->pcm();
+        ASSERT_NE(whole, nullptr);
+        EXPECT_EQ(streamed->framesReady(), streamed->samples());
+        // The stripped header also told how much to drop at the start: the
+        // encoded samples sit a little later, each one as it was.
+        const auto& want = *full->pcm();
+        const auto channels = static_cast<std::size_t>(shape.channels);
+        std::optional<std::size_t> shift;
+        for (std::size_t d = 0; d <= 2304 && !shift; ++d) {
+            if ((d + static_cast<std::size_t>(encoded)) * channels > whole->size()) break;
+            if (std::equal(want.begin(), want.end(), whole->begin() + static_cast<std::ptrdiff_t>(d * channels))) {
+                shift = d;
+            }
+        }
+        ASSERT_TRUE(shift.has_value()) << streamed->samples() << " frames streamed for " << encoded;
+        EXPECT_LE(streamed->samples(), static_cast<int>(*shift) + encoded + 2304);
+        // In memory the same walk gives the same clip.
+        const auto inMemory = AudioDecoder::Decode(stripped, "memory").clip;
+        ASSERT_NE(inMemory, nullptr);
+        EXPECT_EQ(*inMemory->pcm(), *whole);
+        // Unloaded and loaded again it is the same length.
+        streamed->UnloadAudioData();
+        ASSERT_TRUE(streamed->LoadAudioData());
+        EXPECT_EQ(*streamed->pcm(), *whole);
+        std::filesystem::remove(path);
+    }
+    EXPECT_EQ(ErrorLines(lines), std::vector<std::string>{});
+    Log::Reset();
+}
+
+// Tags around the frames and a last frame cut short, as a copy broken off
+// leaves it: the whole frames play, and nothing is reported missing.
+TEST(AudioDecoderMp3, TagsAndACutLastFrameAreSteppedOver) {
+    if (!CanWriteMp3()) GTEST_SKIP() << "this libsndfile cannot write MP3";
+    Log::SetConsole(false);
+    std::vector<std::string> lines;
+    Log::AddSink([&](LogLevel, std::string_view line) { lines.emplace_back(line); });
+    const auto frames = WithoutLengthHeader(EncodeMp3(Sine(441.0, 2 * rate, rate, 2, 0.5f), 2, rate, true));
+    std::vector<std::uint8_t> bytes{'I', 'D', '3', 3, 0, 0, 0, 0, 0, 20};
+    bytes.resize(30, 0);
+    bytes.insert(bytes.end(), frames.begin(), frames.end() - 100);
+    std::vector<std::uint8_t> id3v1(128, ' ');
+    std::memcpy(id3v1.data(), "TAG", 3);
+    bytes.insert(bytes.end(), id3v1.begin(), id3v1.end());
+    const auto path = WriteTemp("tagged_cut", bytes);
+    const auto clip = AudioDecoder::Decode(path, "cut").clip;
+    ASSERT_NE(clip, nullptr);
+    const auto pcm = clip->pcm();
+    ASSERT_NE(pcm, nullptr);
+    EXPECT_GT(clip->samples(), 2 * rate - 2 * 1152);
+    EXPECT_LT(clip->samples(), 2 * rate);
+    EXPECT_EQ(clip->framesReady(), clip->samples());
+    // Sound to the very end: no silence stands in for missing frames.
+    const auto last = std::vector<std::int16_t>(pcm->end() - 2 * 441, pcm->end());
+    EXPECT_GT(*std::max_element(last.begin(), last.end()), 12000);
+    EXPECT_EQ(ErrorLines(lines), std::vector<std::string>{});
+    std::filesystem::remove(path);
+    Log::Reset();
+}
+
+// A file that loses its end after it was opened really is short: that is
+// said, and the rest plays as silence.
+TEST(AudioDecoderMp3, AFileCutAfterOpeningSaysSo) {
+    if (!CanWriteMp3()) GTEST_SKIP() << "this libsndfile cannot write MP3";
+    Log::SetConsole(false);
+    std::vector<std::string> lines;
+    Log::AddSink([&](LogLevel, std::string_view line) { lines.emplace_back(line); });
+    const auto bytes = WithoutLengthHeader(EncodeMp3(Sine(441.0, 3 * rate, rate, 2, 0.5f), 2, rate, true));
+    const auto path = WriteTemp("cut_later", bytes);
+    const auto clip = AudioDecoder::Decode(path, "shrunk").clip;
+    ASSERT_NE(clip, nullptr);
+    std::filesystem::resize_file(path, bytes.size() / 2);
+    const auto pcm = clip->pcm();
+    ASSERT_NE(pcm, nullptr);
+    EXPECT_EQ(pcm->size(), static_cast<std::size_t>(clip->samples()) * 2);
+    const auto errors = ErrorLines(lines);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("shrunk ended after"), std::string::npos) << errors[0];
+    EXPECT_EQ(pcm->back(), 0);
+    std::filesystem::remove(path);
+    Log::Reset();
+}
 
 TEST(AudioDecoder, GarbageGivesAnError) {
     Log::SetConsole(false);

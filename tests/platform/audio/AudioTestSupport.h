@@ -9,12 +9,14 @@
 #include <gtest/gtest.h>
 #include <sndfile.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <memory>
 #include <numbers>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace engine::test {
@@ -106,6 +108,52 @@ inline bool CanWriteMp3() {
     info.channels = 1;
     info.format = mp3Format;
     return sf_format_check(&info) != 0;
+}
+
+// An MP3 at a constant bitrate; the encoder's default varies it by frame.
+inline std::vector<std::uint8_t> EncodeMp3(const std::vector<float>& samples, int channels, int rate,
+                                           bool constantBitrate) {
+    MemoryFile file;
+    SF_VIRTUAL_IO io{&MemoryFile::Length, &MemoryFile::Seek, &MemoryFile::Read, &MemoryFile::Write,
+                     &MemoryFile::Tell};
+    SF_INFO info{};
+    info.samplerate = rate;
+    info.channels = channels;
+    info.format = mp3Format;
+    SNDFILE* out = sf_open_virtual(&io, SFM_WRITE, &info, &file);
+    if (!out) {
+        return {};
+    }
+    int mode = constantBitrate ? SF_BITRATE_MODE_CONSTANT : SF_BITRATE_MODE_VARIABLE;
+    sf_command(out, SFC_SET_BITRATE_MODE, &mode, sizeof mode);
+    sf_writef_float(out, samples.data(), static_cast<sf_count_t>(samples.size()) / channels);
+    sf_close(out);
+    return file.bytes;
+}
+
+// The same MP3 without its first frame when that is a Xing or Info frame:
+// what many encoders write, with no length stated anywhere.
+inline std::vector<std::uint8_t> WithoutLengthHeader(std::vector<std::uint8_t> mp3) {
+    if (mp3.size() < 4 || mp3[0] != 0xFF || (mp3[1] & 0xE0) != 0xE0) {
+        return mp3;
+    }
+    const bool mpeg1 = ((mp3[1] >> 3) & 3) == 3;
+    static constexpr int kbps1[16] = {0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 0};
+    static constexpr int kbps2[16] = {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160, 0};
+    static constexpr int rates[4] = {44100, 48000, 32000, 0};
+    const int rate = rates[(mp3[2] >> 2) & 3] >> (mpeg1 ? 0 : 1);
+    const int* table = mpeg1 ? kbps1 : kbps2;
+    const int kbps = table[mp3[2] >> 4];
+    if (rate == 0 || kbps == 0) {
+        return mp3;
+    }
+    const auto length = static_cast<std::size_t>((mpeg1 ? 144 : 72) * kbps * 1000 / rate + ((mp3[2] >> 1) & 1));
+    const std::string_view head(reinterpret_cast<const char*>(mp3.data()), std::min<std::size_t>(length, 64));
+    if (head.find("Xing") == std::string_view::npos && head.find("Info") == std::string_view::npos) {
+        return mp3;
+    }
+    mp3.erase(mp3.begin(), mp3.begin() + static_cast<std::ptrdiff_t>(std::min(length, mp3.size())));
+    return mp3;
 }
 
 // Runs each test on a fresh mixer clock with an open null device.
