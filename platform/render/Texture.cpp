@@ -138,6 +138,15 @@ void Texture::SetPixels(std::vector<std::uint8_t> rgba) {
     ++version_;
 }
 
+void Texture::CopyPixels(std::span<const std::uint8_t> rgba) {
+    if (rgba.size() != pixels_.size()) {
+        Log::WarningF(tag, "CopyPixels needs {} bytes for {}x{}, got {}", pixels_.size(), width_, height_, rgba.size());
+        return;
+    }
+    std::copy(rgba.begin(), rgba.end(), pixels_.begin());
+    ++version_;
+}
+
 std::vector<std::uint8_t> Texture::EncodeToPng() const {
     std::vector<std::uint8_t> topFirst = pixels_;
     FlipRows(topFirst, width_, height_);

@@ -93,7 +93,7 @@ AtlasRegion UiAtlas::White() {
 void UiAtlas::Flush() {
     for (Page& page : pages_) {
         if (!page.dirty) continue;
-        page.texture->SetPixels(page.pixels);
+        page.texture->CopyPixels(page.pixels);
         page.dirty = false;
     }
 }
