@@ -154,12 +154,16 @@ TEST(TextureTest, CopyPixelsRewritesTheHeldBufferInPlace) {
     EXPECT_EQ(texture.pixels().data(), held);
     EXPECT_GT(texture.version(), before);
 
+    texture.CopyPixels(Bytes{1, 2, 3, 4}, 4);
+    EXPECT_EQ(texture.pixels(), (Bytes{255, 0, 0, 255, 1, 2, 3, 4}));
+
     rendertest::LogCapture log;
     const std::uint64_t copied = texture.version();
-    texture.CopyPixels(Bytes(5, 0));
-    EXPECT_EQ(texture.pixels(), rgba);
+    texture.CopyPixels(Bytes(5, 0), 4);
+    texture.CopyPixels(Bytes(1, 0), 9);
+    EXPECT_EQ(texture.pixels(), (Bytes{255, 0, 0, 255, 1, 2, 3, 4}));
     EXPECT_EQ(texture.version(), copied);
-    EXPECT_EQ(log.lines.size(), 1u);
+    EXPECT_EQ(log.lines.size(), 2u);
 }
 
 TEST(TextureTest, EncodeToPngWritesTheTopRowFirst) {
