@@ -41,6 +41,8 @@ constexpr float MusicFadeTime = 0.5f;
 constexpr float MaxReadyWait = 1.5f;
 constexpr float ReadyWaitShare = 0.75f;
 constexpr float EndWait = 1.9f;
+// Pooled copies made per set-up frame (about a fifth of a millisecond's work).
+constexpr int PoolCopiesPerFrame = 150;
 
 std::string NumberText(float value) {
     std::ostringstream out;
@@ -365,9 +367,19 @@ engine::Routine LevelManager::IEInitLevel(float requestedTime) {
     GameStatistics::SetStars(stars);
     if (EnvironmentController* environment = EnvironmentController::Instance())
         environment->InitEnviromentFx(levelMap->enviromentFXID, levelMap->lastEnviFxValue);
+    const double fillFrom = engine::Time::time();
     if (PoolManager* pools = PoolManager::Instance(); pools != nullptr && levelMap->speed > 0.0f) {
-        pools->CalculatePool(*levelMap, roadShowLength / levelMap->speed);
+        pools->PlanPools(*levelMap, roadShowLength / levelMap->speed);
+        // A thousand copies at once would stall one frame: a batch a frame,
+        // and the road is built only once all of them exist.
+        while (pools != nullptr && pools->FillPools(PoolCopiesPerFrame)) {
+            co_await engine::NextFrame();
+            pools = PoolManager::Instance();
+        }
     }
+    // The frames spent filling come out of the wait before Ready: the run is
+    // ready when it would have been with the copies made in one frame.
+    const double spentFilling = engine::Time::time() - fillFrom;
     co_await engine::NextFrame();
     startTime = updateTime = RemathStartTime();
     co_await CreateRoad();
@@ -381,7 +393,7 @@ engine::Routine LevelManager::IEInitLevel(float requestedTime) {
         GameStateManager::Idle(false);
         co_return;
     }
-    co_await engine::Seconds(wait);
+    co_await engine::Seconds(static_cast<float>(wait - spentFilling));
     if (PlayerController* player = Player(); player != nullptr && player->moveController != nullptr) {
         player->moveController->MoveReady();
     }
