@@ -41,8 +41,9 @@ constexpr float MusicFadeTime = 0.5f;
 constexpr float MaxReadyWait = 1.5f;
 constexpr float ReadyWaitShare = 0.75f;
 constexpr float EndWait = 1.9f;
-// Pooled copies made per set-up frame (about a fifth of a millisecond's work).
-constexpr int PoolCopiesPerFrame = 150;
+// Pooled copies made per set-up frame: some copies are whole trees of
+// objects, and a batch stays well under a millisecond.
+constexpr int PoolCopiesPerFrame = 64;
 
 std::string NumberText(float value) {
     std::ostringstream out;
@@ -370,11 +371,13 @@ engine::Routine LevelManager::IEInitLevel(float requestedTime) {
     const double fillFrom = engine::Time::time();
     if (PoolManager* pools = PoolManager::Instance(); pools != nullptr && levelMap->speed > 0.0f) {
         pools->PlanPools(*levelMap, roadShowLength / levelMap->speed);
-        // A thousand copies at once would stall one frame: a batch a frame,
-        // and the road is built only once all of them exist.
-        while (pools != nullptr && pools->FillPools(PoolCopiesPerFrame)) {
+        // A thousand copies at once would stall one frame: a batch a frame
+        // from the next one on, and the road is built only once all exist.
+        while (!pools->PoolsFilled()) {
             co_await engine::NextFrame();
             pools = PoolManager::Instance();
+            if (pools == nullptr) break;
+            pools->FillPools(PoolCopiesPerFrame);
         }
     }
     // The frames spent filling come out of the wait before Ready: the run is
