@@ -58,28 +58,31 @@ void ObjectPool::CreatePool(engine::GameObject* template_, int initialPoolSize, 
     Pool& pool = self->pooledObjects[template_->InstanceId()];
     pool.template_ = template_;
     pool.name = template_->name();
-    while (static_cast<int>(pool.free.size()) < initialPoolSize) {
-        engine::GameObject* copy = Instantiate(*template_);
-        copy->transform().SetParent(&self->transform(), false);
-        copy->SetActive(isActive);
-        pool.free.emplace_back(copy);
-    }
+    TopUp(template_, initialPoolSize, false, isActive, initialPoolSize);
 }
 
 void ObjectPool::Reserve(engine::GameObject* template_, int total) {
-    if (template_ == nullptr) return;
+    TopUp(template_, total, true, std::nullopt, total);
+}
+
+int ObjectPool::TopUp(engine::GameObject* template_, int total, bool countSpawned, std::optional<bool> isActive,
+                      int budget) {
+    if (template_ == nullptr) return 0;
     ObjectPool* self = instance();
     const auto found = self->pooledObjects.find(template_->InstanceId());
-    if (found == self->pooledObjects.end()) return;
+    if (found == self->pooledObjects.end()) return 0;
     Pool& pool = found->second;
-    const bool active = !pool.free.empty() && pool.free.front() && pool.free.front()->activeSelf();
-    int held = CountSpawned(template_) + static_cast<int>(pool.free.size());
-    for (; held < total; ++held) {
+    const bool active =
+        isActive.value_or(!pool.free.empty() && pool.free.front() && pool.free.front()->activeSelf());
+    int held = static_cast<int>(pool.free.size()) + (countSpawned ? CountSpawned(template_) : 0);
+    int made = 0;
+    for (; held < total && made < budget; ++held, ++made) {
         engine::GameObject* copy = Instantiate(*template_);
         copy->transform().SetParent(&self->transform(), false);
         copy->SetActive(active);
         pool.free.emplace_back(copy);
     }
+    return made;
 }
 
 engine::GameObject* ObjectPool::TakeFree(Pool& pool) {

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <deque>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,13 @@ public:
     // Tops a registered pool up until it holds `total` objects, free and handed
     // out together; CreatePool itself never enlarges a pool.
     static void Reserve(engine::GameObject* template_, int total);
+    // Makes at most `budget` of the copies a registered pool lacks to hold
+    // `total` (free ones only, or free and handed out when `countSpawned`), so
+    // that a large pool can be filled over several frames. The copies are
+    // active as `isActive` says, or as the pool's free ones are when unset.
+    // Answers how many it made.
+    static int TopUp(engine::GameObject* template_, int total, bool countSpawned, std::optional<bool> isActive,
+                     int budget);
 
     static engine::GameObject* Spawn(engine::GameObject* template_, engine::Transform* parent,
                                      const glm::vec3& position, const glm::quat& rotation);

@@ -11,6 +11,7 @@
 #include "level/TileData.h"
 
 #include <cmath>
+#include <limits>
 #include <set>
 
 namespace {
@@ -110,54 +111,46 @@ void PoolManager::RegisterTemplate(int key, engine::GameObject* template_) {
     templatesInLevel[key] = template_;
 }
 
-void PoolManager::CalculatePoolSegment(const RoadSegmentData& segment, const LevelMap& levelMap, Counts& counts) {
-    std::set<int> seen;
-    const auto count = [&](int key, const TileData& tile) {
-        ++counts[key];
-        if (!seen.insert(key).second) return;
-        if (key == NoFaceID || key == SquareFaceKey) return;
-        RegisterTemplate(key, TemplateOf(key, tile, levelMap));
-    };
-    for (const auto& piece : segment.pieceDatas) {
-        if (!piece) continue;
-        for (const auto& tile : piece->tiles) {
-            if (!tile || static_cast<int>(tile->type()) <= 0) continue;
-            count(GetTilePoolId(tile->type()), *tile);
-            if (static_cast<int>(tile->element) >= 0) count(GetElementPoolId(tile->element), *tile);
-            count(GetTileRenderPoolId(*tile), *tile);
-            count(GetTileFaceID(*tile, levelMap), *tile);
-        }
-    }
-}
-
 namespace {
 
-// Running totals of one key over the segments: a window's count is the
-// difference of two of them.
-using Totals = std::map<int, std::vector<int>>;
+// Running totals of every key over the segments, one row per key in the order
+// keys are first met: a window's count is the difference of two entries.
+class KeyTotals {
+public:
+    explicit KeyTotals(std::size_t segments) : segments(segments) {}
 
-void AddSegment(Totals& totals, const std::map<int, int>& counts, std::size_t at, std::size_t segments) {
-    for (const auto& [key, value] : counts) {
-        std::vector<int>& running = totals[key];
-        if (running.empty()) running.assign(segments + 1, 0);
-        running[at + 1] += value;
+    // The row of a key, made on first use.
+    std::size_t Row(int key) {
+        const auto found = rows.find(key);
+        if (found != rows.end()) return found->second;
+        const std::size_t row = keys.size();
+        rows.emplace(key, row);
+        keys.push_back(key);
+        totals.emplace_back(segments + 1, 0);
+        return row;
     }
-}
+    void Add(std::size_t row, std::size_t segment, int value) { totals[row][segment + 1] += value; }
+    void Accumulate() {
+        for (std::vector<int>& running : totals)
+            for (std::size_t i = 1; i < running.size(); ++i) running[i] += running[i - 1];
+    }
+    // The most of each key in any window [start, end): keys a window lacks are
+    // left alone, as counting them would never have named them.
+    void TakeLargest(std::size_t start, std::size_t end, std::vector<int>& largest) const {
+        for (std::size_t row = 0; row < totals.size(); ++row) {
+            const int inWindow = totals[row][end] - totals[row][start];
+            if (inWindow > largest[row]) largest[row] = inWindow;
+        }
+    }
+    std::size_t size() const { return keys.size(); }
+    int key(std::size_t row) const { return keys[row]; }
 
-void Accumulate(Totals& totals) {
-    for (auto& [key, running] : totals) {
-        for (std::size_t i = 1; i < running.size(); ++i) running[i] += running[i - 1];
-    }
-}
-
-// The most of each key in any window [start, end): keys a window lacks are
-// left alone, as counting them would never have named them.
-void TakeLargest(const Totals& totals, std::size_t start, std::size_t end, std::map<int, int>& largest) {
-    for (const auto& [key, running] : totals) {
-        const int inWindow = running[end] - running[start];
-        if (inWindow > 0) largest[key] = std::max(largest[key], inWindow);
-    }
-}
+private:
+    std::size_t segments;
+    std::map<int, std::size_t> rows;
+    std::vector<int> keys;
+    std::vector<std::vector<int>> totals;
+};
 
 }  // namespace
 
@@ -166,20 +159,46 @@ void TakeLargest(const Totals& totals, std::size_t start, std::size_t end, std::
 void PoolManager::CountWindows(const LevelMap& levelMap, float timeShowLength, Counts& largest, Counts& streamed) {
     const auto& segments = levelMap.roadDatas;
     const std::size_t n = segments.size();
-    Totals tiles;
-    Totals held;
+    // Tiles, elements, renders and faces; the held counts add the road's own
+    // segments, pieces and jump points.
+    KeyTotals tiles(n);
+    KeyTotals held(n);
+    // The segment in which a tile key was last seen: a template is looked up
+    // for the first tile of each key in a segment only.
+    std::vector<std::size_t> seenIn;
+    const std::size_t segmentRow = held.Row(SegmentKey);
+    const std::size_t pieceRow = held.Row(PieceKey);
+    const std::size_t jumpRow = held.Row(JumpPointKey);
     for (std::size_t k = 0; k < n; ++k) {
         const RoadSegmentData& segment = *segments[k];
-        Counts counts;
-        CalculatePoolSegment(segment, levelMap, counts);
-        AddSegment(tiles, counts, k, n);
-        ++counts[SegmentKey];
-        counts[PieceKey] += static_cast<int>(segment.pieceDatas.size());
-        for (const auto& point : segment.moveActionPoints) counts[JumpPointKey] += point && point->isCreate ? 1 : 0;
-        AddSegment(held, counts, k, n);
+        const auto count = [&](int key, const TileData& tile) {
+            const std::size_t row = tiles.Row(key);
+            if (row >= seenIn.size()) seenIn.resize(row + 1, n);
+            tiles.Add(row, k, 1);
+            held.Add(held.Row(key), k, 1);
+            if (seenIn[row] == k) return;
+            seenIn[row] = k;
+            if (key == NoFaceID || key == SquareFaceKey) return;
+            RegisterTemplate(key, TemplateOf(key, tile, levelMap));
+        };
+        for (const auto& piece : segment.pieceDatas) {
+            if (!piece) continue;
+            for (const auto& tile : piece->tiles) {
+                if (!tile || static_cast<int>(tile->type()) <= 0) continue;
+                count(GetTilePoolId(tile->type()), *tile);
+                if (static_cast<int>(tile->element) >= 0) count(GetElementPoolId(tile->element), *tile);
+                count(GetTileRenderPoolId(*tile), *tile);
+                count(GetTileFaceID(*tile, levelMap), *tile);
+            }
+        }
+        held.Add(segmentRow, k, 1);
+        held.Add(pieceRow, k, static_cast<int>(segment.pieceDatas.size()));
+        int points = 0;
+        for (const auto& point : segment.moveActionPoints) points += point && point->isCreate ? 1 : 0;
+        held.Add(jumpRow, k, points);
     }
-    Accumulate(tiles);
-    Accumulate(held);
+    tiles.Accumulate();
+    held.Accumulate();
     const float speed = levelMap.speed > 0.0f ? levelMap.speed : 1.0f;
     // Segments are in time order: the first one beyond a window ends it.
     const auto end = [&](std::size_t start, float limit) {
@@ -187,12 +206,18 @@ void PoolManager::CountWindows(const LevelMap& levelMap, float timeShowLength, C
         while (k < n && !(segments[k]->atTime > limit)) ++k;
         return k;
     };
+    std::vector<int> tilesLargest(tiles.size(), 0);
+    std::vector<int> heldLargest(held.size(), 0);
     for (std::size_t i = 0; i < n; ++i) {
         const RoadSegmentData& first = *segments[i];
-        TakeLargest(tiles, i, end(i, first.atTime + timeShowLength), largest);
+        tiles.TakeLargest(i, end(i, first.atTime + timeShowLength), tilesLargest);
         const float behind = std::max(first.endTime - first.startTime, 0.0f) + StreamLead + StreamBehind / speed;
-        TakeLargest(held, i, end(i, first.atTime + timeShowLength + behind), streamed);
+        held.TakeLargest(i, end(i, first.atTime + timeShowLength + behind), heldLargest);
     }
+    for (std::size_t row = 0; row < tiles.size(); ++row)
+        if (tilesLargest[row] > 0) largest[tiles.key(row)] = tilesLargest[row];
+    for (std::size_t row = 0; row < held.size(); ++row)
+        if (heldLargest[row] > 0) streamed[held.key(row)] = heldLargest[row];
 }
 
 void PoolManager::ReserveFixedPools(const Counts& streamed) {
@@ -200,14 +225,38 @@ void PoolManager::ReserveFixedPools(const Counts& streamed) {
         const auto found = streamed.find(key);
         return found == streamed.end() ? 0 : found->second + PoolMargin;
     };
-    ObjectPool::Reserve(roadSegmentTemplate.Get(), most(SegmentKey));
-    ObjectPool::Reserve(roadPieceTemplate.Get(), most(PieceKey));
-    ObjectPool::Reserve(jumpPointTemplate.Get(), most(JumpPointKey));
+    PlanFill(roadSegmentTemplate.Get(), most(SegmentKey), true, std::nullopt);
+    PlanFill(roadPieceTemplate.Get(), most(PieceKey), true, std::nullopt);
+    PlanFill(jumpPointTemplate.Get(), most(JumpPointKey), true, std::nullopt);
+}
+
+void PoolManager::PlanFill(engine::GameObject* template_, int total, bool countSpawned, std::optional<bool> active) {
+    if (template_ == nullptr) return;
+    fills.push_back(Fill{engine::Handle<engine::GameObject>(template_), total, countSpawned, active});
+}
+
+bool PoolManager::FillPools(int budget) {
+    while (nextFill < fills.size() && budget > 0) {
+        const Fill& fill = fills[nextFill];
+        const int made = ObjectPool::TopUp(fill.template_.Get(), fill.total, fill.countSpawned, fill.active, budget);
+        budget -= made;
+        // Done with this pool once it asked for no more than was left.
+        if (budget > 0 || made == 0) ++nextFill;
+    }
+    return !PoolsFilled();
 }
 
 void PoolManager::CalculatePool(const LevelMap& levelMap, float timeShowLength) {
+    PlanPools(levelMap, timeShowLength);
+    while (FillPools(std::numeric_limits<int>::max())) {
+    }
+}
+
+void PoolManager::PlanPools(const LevelMap& levelMap, float timeShowLength) {
     templatesInLevel.clear();
     poolSizes.clear();
+    fills.clear();
+    nextFill = 0;
     std::set<int> multiplied;
     for (const TileType type : multiplyPoolType) multiplied.insert(GetTilePoolId(type));
     Counts largest;
@@ -221,16 +270,23 @@ void PoolManager::CalculatePool(const LevelMap& levelMap, float timeShowLength) 
         if (found == templatesInLevel.end()) continue;
         // Stars stay active in the pool: they are collected by what shows them.
         const bool active = key == static_cast<int>(NoteObjectType::X1Star);
-        ObjectPool::CreatePool(found->second.Get(), size + PoolMargin, active);
+        engine::GameObject* template_ = found->second.Get();
+        // A pool kept from the last run is not made again, only topped up.
+        if (!ObjectPool::IsRegistered(template_)) {
+            ObjectPool::CreatePool(template_, 0, active);
+            PlanFill(template_, size + PoolMargin, false, active);
+        }
         // The sizing window misses what streaming keeps behind the ball; cover it
         // too so that play never instantiates (capped keys stay capped).
-        if (most <= MaxCountedSize) ObjectPool::Reserve(found->second.Get(), streamed[key] + PoolMargin);
+        if (most <= MaxCountedSize) PlanFill(template_, streamed[key] + PoolMargin, true, std::nullopt);
     }
     ReserveFixedPools(streamed);
     if (DebugMode::isDebugMode) ObjectPool::CreatePool(textDebug.Get(), DebugLabelPool, false);
 }
 
 void PoolManager::ClearPool() {
+    fills.clear();
+    nextFill = 0;
     for (const auto& [key, template_] : templatesInLevel) ObjectPool::RemovePool(template_.Get());
     templatesInLevel.clear();
 }

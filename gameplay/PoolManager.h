@@ -8,6 +8,7 @@
 
 #include <array>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -65,7 +66,15 @@ public:
     static constexpr int PieceKey = -11;
     static constexpr int JumpPointKey = -12;
 
+    // Sizes the level's pools and fills them at once.
     void CalculatePool(const LevelMap& levelMap, float timeShowLength);
+    // The same sizing, with the copies left to FillPools: the level's pools
+    // are registered (empty) here, in the order CalculatePool makes them.
+    void PlanPools(const LevelMap& levelMap, float timeShowLength);
+    // Makes at most `budget` of the planned copies, in plan order; true while
+    // some are still to be made.
+    bool FillPools(int budget);
+    bool PoolsFilled() const { return nextFill >= fills.size(); }
     void ClearPool();
 
     static int GetTilePoolId(TileType type) { return static_cast<int>(type) + tileIDStart; }
@@ -96,7 +105,6 @@ protected:
 
 private:
     using Counts = std::map<int, int>;
-    void CalculatePoolSegment(const RoadSegmentData& segment, const LevelMap& levelMap, Counts& counts);
     void ReserveFixedPools(const Counts& streamed);
     // The most of each pooled key in any window ahead, and in any window that
     // streaming holds at once (the window plus the segment still kept behind
@@ -105,4 +113,16 @@ private:
     void RegisterTemplate(int key, engine::GameObject* template_);
     engine::GameObject* TemplateOf(int key, const TileData& data, const LevelMap& levelMap) const;
     engine::Routine HideFakeInit();
+    void PlanFill(engine::GameObject* template_, int total, bool countSpawned, std::optional<bool> active);
+
+    // One pool's copies still to be made: as CreatePool (free ones only, with
+    // their own active state) or as Reserve (handed out ones too).
+    struct Fill {
+        engine::Handle<engine::GameObject> template_;
+        int total = 0;
+        bool countSpawned = false;
+        std::optional<bool> active;
+    };
+    std::vector<Fill> fills;
+    std::size_t nextFill = 0;
 };

@@ -41,6 +41,9 @@ constexpr float MusicFadeTime = 0.5f;
 constexpr float MaxReadyWait = 1.5f;
 constexpr float ReadyWaitShare = 0.75f;
 constexpr float EndWait = 1.9f;
+// Pooled copies made per set-up frame: some copies are whole trees of
+// objects, and a batch stays well under a millisecond.
+constexpr int PoolCopiesPerFrame = 64;
 
 std::string NumberText(float value) {
     std::ostringstream out;
@@ -365,9 +368,21 @@ engine::Routine LevelManager::IEInitLevel(float requestedTime) {
     GameStatistics::SetStars(stars);
     if (EnvironmentController* environment = EnvironmentController::Instance())
         environment->InitEnviromentFx(levelMap->enviromentFXID, levelMap->lastEnviFxValue);
+    const double fillFrom = engine::Time::time();
     if (PoolManager* pools = PoolManager::Instance(); pools != nullptr && levelMap->speed > 0.0f) {
-        pools->CalculatePool(*levelMap, roadShowLength / levelMap->speed);
+        pools->PlanPools(*levelMap, roadShowLength / levelMap->speed);
+        // A thousand copies at once would stall one frame: a batch a frame
+        // from the next one on, and the road is built only once all exist.
+        while (!pools->PoolsFilled()) {
+            co_await engine::NextFrame();
+            pools = PoolManager::Instance();
+            if (pools == nullptr) break;
+            pools->FillPools(PoolCopiesPerFrame);
+        }
     }
+    // The frames spent filling come out of the wait before Ready: the run is
+    // ready when it would have been with the copies made in one frame.
+    const double spentFilling = engine::Time::time() - fillFrom;
     co_await engine::NextFrame();
     startTime = updateTime = RemathStartTime();
     co_await CreateRoad();
@@ -381,7 +396,7 @@ engine::Routine LevelManager::IEInitLevel(float requestedTime) {
         GameStateManager::Idle(false);
         co_return;
     }
-    co_await engine::Seconds(wait);
+    co_await engine::Seconds(static_cast<float>(wait - spentFilling));
     if (PlayerController* player = Player(); player != nullptr && player->moveController != nullptr) {
         player->moveController->MoveReady();
     }

@@ -4,11 +4,8 @@
 
 namespace engine {
 
-OutputRing::OutputRing() {
-    for (auto& channel : channels) {
-        channel.assign(capacity, 0.0f);
-    }
-}
+// The history is made on the first write: most sources never play.
+OutputRing::OutputRing() = default;
 
 void OutputRing::Silence(std::int64_t from, std::int64_t to) {
     for (std::int64_t frame = std::max(from, to - capacity); frame < to; ++frame) {
@@ -19,6 +16,9 @@ void OutputRing::Silence(std::int64_t from, std::int64_t to) {
 }
 
 void OutputRing::Write(const float* stereo, int frames, std::int64_t outStart) {
+    if (channels[0].empty()) {
+        for (auto& channel : channels) channel.assign(capacity, 0.0f);
+    }
     if (outStart < written) {
         Silence(0, capacity);
     } else {
@@ -34,6 +34,10 @@ void OutputRing::Write(const float* stereo, int frames, std::int64_t outStart) {
 
 void OutputRing::Read(std::span<float> out, int channel, std::int64_t endFrame) const {
     const auto& samples = channels[static_cast<std::size_t>(std::clamp(channel, 0, 1))];
+    if (samples.empty()) {
+        std::fill(out.begin(), out.end(), 0.0f);
+        return;
+    }
     const std::int64_t end = std::min(endFrame, written);
     const std::int64_t oldestKept = std::max<std::int64_t>(0, written - capacity);
     const auto size = static_cast<std::int64_t>(out.size());

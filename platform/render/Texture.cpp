@@ -138,6 +138,16 @@ void Texture::SetPixels(std::vector<std::uint8_t> rgba) {
     ++version_;
 }
 
+void Texture::CopyPixels(std::span<const std::uint8_t> rgba, std::size_t offset) {
+    if (offset > pixels_.size() || rgba.size() > pixels_.size() - offset) {
+        Log::WarningF(tag, "CopyPixels of {} bytes at {} runs past the {} bytes of {}x{}", rgba.size(), offset,
+                      pixels_.size(), width_, height_);
+        return;
+    }
+    std::copy(rgba.begin(), rgba.end(), pixels_.begin() + static_cast<std::ptrdiff_t>(offset));
+    ++version_;
+}
+
 std::vector<std::uint8_t> Texture::EncodeToPng() const {
     std::vector<std::uint8_t> topFirst = pixels_;
     FlipRows(topFirst, width_, height_);

@@ -42,6 +42,10 @@ public:
     void SetPixel(int x, int y, const glm::vec4& color);
     // Ignored (with a warning) when the size does not match.
     void SetPixels(std::vector<std::uint8_t> rgba);
+    // Part of the pixels, from byte `offset` on, rewritten in the buffer
+    // already held: no new buffer for a texture rewritten often (the glyph
+    // atlas). Ignored (with a warning) when it runs past the end.
+    void CopyPixels(std::span<const std::uint8_t> rgba, std::size_t offset = 0);
     // PNG bytes, top row first as image files are; empty on failure.
     std::vector<std::uint8_t> EncodeToPng() const;
 

@@ -70,6 +70,10 @@ AtlasRegion UiAtlas::Add(int width, int height, std::span<const std::uint8_t> rg
         std::memcpy(&page->pixels[(static_cast<std::size_t>(y) * pageSide + at.x) * 4],
                     &rgba[static_cast<std::size_t>(row) * width * 4], static_cast<std::size_t>(width) * 4);
     }
+    const int low = at.y;
+    const int high = at.y + height;
+    page->dirtyLow = page->dirty ? std::min(page->dirtyLow, low) : low;
+    page->dirtyHigh = page->dirty ? std::max(page->dirtyHigh, high) : high;
     page->dirty = true;
     const float side = static_cast<float>(pageSide);
     AtlasRegion region;
@@ -93,7 +97,10 @@ AtlasRegion UiAtlas::White() {
 void UiAtlas::Flush() {
     for (Page& page : pages_) {
         if (!page.dirty) continue;
-        page.texture->SetPixels(page.pixels);
+        const std::size_t rowBytes = static_cast<std::size_t>(pageSide) * 4;
+        const std::size_t from = static_cast<std::size_t>(page.dirtyLow) * rowBytes;
+        const std::size_t count = static_cast<std::size_t>(page.dirtyHigh - page.dirtyLow) * rowBytes;
+        page.texture->CopyPixels(std::span<const std::uint8_t>(page.pixels).subspan(from, count), from);
         page.dirty = false;
     }
 }

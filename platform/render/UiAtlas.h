@@ -54,6 +54,9 @@ private:
         int shelfY = 0;
         int shelfHeight = 0;
         bool dirty = false;
+        // Rows written since the last flush: only they are copied.
+        int dirtyLow = 0;
+        int dirtyHigh = 0;
     };
 
     bool Place(Page& page, int width, int height, glm::ivec2& at);

@@ -104,6 +104,28 @@ TEST_F(PoolManagerTest, StarsArePooledActiveAndOtherElementsInactive) {
     for (engine::GameObject* diamond : ObjectPool::GetPooled(diamondTemplate)) EXPECT_FALSE(diamond->activeSelf());
 }
 
+TEST_F(PoolManagerTest, FillingInBatchesMakesNoMoreThanTheBudgetAndEndsWithThePoolsOfOneGo) {
+    const auto map = MapOf({{0.0f, 7, NoteObjectType::X1Star}});
+    scene.pools->PlanPools(*map, 3.0f);
+    engine::GameObject* star = scene.pools->GetElementTemplate(NoteObjectType::X1Star);
+    // Registered at once, so that spawning finds them, but still empty.
+    EXPECT_TRUE(ObjectPool::IsRegistered(TileTemplate()));
+    EXPECT_EQ(ObjectPool::CountPooled(TileTemplate()), 0);
+    int batches = 0;
+    for (bool more = true; more; ++batches) {
+        const int before = ObjectPool::instantiateCount;
+        more = scene.pools->FillPools(4);
+        EXPECT_LE(ObjectPool::instantiateCount - before, 4);
+        ASSERT_LT(batches, 100) << "filling never ends";
+    }
+    EXPECT_GT(batches, 1);
+    EXPECT_TRUE(scene.pools->PoolsFilled());
+    EXPECT_EQ(ObjectPool::CountPooled(TileTemplate()), 7 + 2);
+    EXPECT_EQ(ObjectPool::CountPooled(star), 7 + 2);
+    for (engine::GameObject* made : ObjectPool::GetPooled(star)) EXPECT_TRUE(made->activeSelf());
+    for (engine::GameObject* made : ObjectPool::GetPooled(TileTemplate())) EXPECT_FALSE(made->activeSelf());
+}
+
 TEST_F(PoolManagerTest, EmptyLevelCreatesNoLevelPools) {
     const LevelMap empty;
     scene.pools->CalculatePool(empty, 3.0f);

@@ -144,6 +144,28 @@ TEST(TextureTest, PixelEditsStayInBoundsAndRaiseTheVersion) {
     EXPECT_EQ(log.lines.size(), 1u);
 }
 
+TEST(TextureTest, CopyPixelsRewritesTheHeldBufferInPlace) {
+    Texture texture(2, 1);
+    const std::uint8_t* held = texture.pixels().data();
+    const std::uint64_t before = texture.version();
+    const Bytes rgba{255, 0, 0, 255, 0, 0, 255, 255};
+    texture.CopyPixels(rgba);
+    EXPECT_EQ(texture.pixels(), rgba);
+    EXPECT_EQ(texture.pixels().data(), held);
+    EXPECT_GT(texture.version(), before);
+
+    texture.CopyPixels(Bytes{1, 2, 3, 4}, 4);
+    EXPECT_EQ(texture.pixels(), (Bytes{255, 0, 0, 255, 1, 2, 3, 4}));
+
+    rendertest::LogCapture log;
+    const std::uint64_t copied = texture.version();
+    texture.CopyPixels(Bytes(5, 0), 4);
+    texture.CopyPixels(Bytes(1, 0), 9);
+    EXPECT_EQ(texture.pixels(), (Bytes{255, 0, 0, 255, 1, 2, 3, 4}));
+    EXPECT_EQ(texture.version(), copied);
+    EXPECT_EQ(log.lines.size(), 2u);
+}
+
 TEST(TextureTest, EncodeToPngWritesTheTopRowFirst) {
     Texture texture(1, 2);
     texture.SetPixel(0, 1, {1, 0, 0, 1});

@@ -112,6 +112,33 @@ TEST_F(UiDrawTest, TextAndPlainImagesShareOneBatchOfTheAtlas) {
     EXPECT_EQ(list.batches()[0].texture, engine::UiAtlas::Instance().page(0));
 }
 
+// Pictures packed on different shelves between two flushes all reach the
+// page texture, and those packed before keep their texels.
+TEST_F(UiDrawTest, AtlasFlushHandsOverEveryPictureSinceTheLast) {
+    engine::UiAtlas& atlas = engine::UiAtlas::Instance();
+    const auto solid = [](int w, int h, std::uint8_t r) {
+        std::vector<std::uint8_t> rgba;
+        for (int i = 0; i < w * h; ++i) rgba.insert(rgba.end(), {r, 0, 0, 255});
+        return rgba;
+    };
+    const auto texel = [](const engine::AtlasRegion& region) {
+        const int x = static_cast<int>(region.uv.x * engine::UiAtlas::pageSide);
+        const int y = static_cast<int>(region.uv.y * engine::UiAtlas::pageSide);
+        return region.page->GetPixel(x, y);
+    };
+    const engine::AtlasRegion first = atlas.Add(4, 4, solid(4, 4, 255));
+    atlas.Flush();
+    // Each as wide as half a page: the two land on shelves of their own.
+    const engine::AtlasRegion low = atlas.Add(engine::UiAtlas::maxPacked, 6, solid(engine::UiAtlas::maxPacked, 6, 51));
+    const engine::AtlasRegion high = atlas.Add(engine::UiAtlas::maxPacked, 6, solid(engine::UiAtlas::maxPacked, 6, 102));
+    ASSERT_TRUE(first.valid() && low.valid() && high.valid());
+    ASSERT_NE(low.uv.y, high.uv.y);
+    atlas.Flush();
+    EXPECT_EQ(texel(first), glm::vec4(1, 0, 0, 1));
+    EXPECT_EQ(texel(low), glm::vec4(0.2f, 0, 0, 1));
+    EXPECT_EQ(texel(high), glm::vec4(0.4f, 0, 0, 1));
+}
+
 TEST_F(UiDrawTest, MaskClipsItsChildrenInDrawingAndPresses) {
     RectTransform* view = Rect("View", {200, 200});
     view->gameObject().AddComponent<engine::Mask>()->showMaskGraphic = false;
