@@ -322,9 +322,9 @@ private:
     std::string reason;
 };
 
-// The headless backend, stamping the end of each frame's work: while a
-// worker runs, the loop then sleeps out the rest of the frame to real time,
-// and that wait is no cost of the frame.
+// The headless backend, stamping the end of each frame's work and noting
+// the frames that end while a worker still runs (paced_frames): no frame
+// waits for one, so these only say how long loading overlaps play.
 class StampedBackend final : public engine::HeadlessBackend {
 public:
     void EndFrame() override {
