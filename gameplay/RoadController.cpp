@@ -125,8 +125,13 @@ bool RoadController::CreationPass(float attime, float windowStart, float windowE
     if (map == nullptr) return false;
     const float levelEnd = map->levelTimeEnd();
     bool created = false;
-    for (const auto& owned : map->roadDatas) {
-        RoadSegmentData& record = *owned;
+    const auto& records = map->roadDatas;
+    if (unlaidOf != map || firstUnlaid > records.size() || (firstUnlaid > 0 && !records[firstUnlaid - 1]->isSpawn))
+        firstUnlaid = 0;
+    unlaidOf = map;
+    while (firstUnlaid < records.size() && records[firstUnlaid]->isSpawn) ++firstUnlaid;
+    for (std::size_t i = firstUnlaid; i < records.size(); ++i) {
+        RoadSegmentData& record = *records[i];
         if (record.isSpawn) continue;
         const bool candidate = record.startTime < windowEnd || static_cast<int>(roadSegments.size()) < minSegment;
         if (!candidate) continue;

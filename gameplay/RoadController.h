@@ -9,9 +9,11 @@
 #include <glm/vec3.hpp>
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
+class LevelMap;
 class RoadPiece;
 class RoadPieceData;
 class RoadSegment;
@@ -89,4 +91,9 @@ private:
     void ClearTargets();
     glm::vec3 FindStartPosition(float attime) const;
     RoadSegment* Newest() const;
+
+    // The records before this index are all laid, so the pass each frame
+    // starts after them; a reloaded map starts it again from the front.
+    std::size_t firstUnlaid = 0;
+    const LevelMap* unlaidOf = nullptr;
 };
