@@ -158,10 +158,11 @@ TEST_F(FilesLoopbackTest, StallOfTenSecondsTimesOutAndLeavesNothing) {
     Captured<FileBytes> answer;
     Start(FileExtend::DOGet<FileBytes>(answer.Callback(), server.Url("/stall.mid"), "stall_Easy.mid"));
     ASSERT_TRUE(WaitForBytes(7, 1e-9));
-    RunFrames(1);  // the routine sees the first bytes: the stall clock starts
+    // The download thread races the routine's first step: the stall clock
+    // starts there or on the next frame, so the limit ends on frame 600 or 601.
     RunFrames(599);
     EXPECT_EQ(answer.calls, 0);
-    RunFrames(1);
+    RunFrames(2);
     EXPECT_EQ(answer.calls, 1);
     EXPECT_EQ(answer.status, FileStatus::TimeOut);
     ExpectNothingLeft("stall_Easy.mid");
