@@ -9,12 +9,23 @@ bool IsSafe(const TileData* tile) { return tile && HasTile(tile->type()) && !til
 }  // namespace
 
 void RoadPieceData::SetTile(std::unique_ptr<TileData> tile) {
-    if (!tile) return;
-    const int lane = tile->lane();
+    if (tile) SetTile(std::move(*tile));
+}
+
+void RoadPieceData::SetTile(TileData&& tile) {
+    const int lane = tile.lane();
     if (lane < 0 || lane >= LaneCount) return;
-    tile->segmentPosition.y = index;
-    if (tile->moveType != MoveType::None) ++tileCount;
-    tiles[static_cast<std::size_t>(lane)] = std::move(tile);
+    tile.segmentPosition.y = index;
+    if (tile.moveType != MoveType::None) ++tileCount;
+    tiles[static_cast<std::size_t>(lane)].emplace(std::move(tile));
+}
+
+TileData& RoadPieceData::PlaceTile(int lane, int segment, MoveType moveType) {
+    TileData& tile = tiles[static_cast<std::size_t>(lane)].emplace(lane, segment);
+    tile.segmentPosition.y = index;
+    tile.moveType = moveType;
+    if (moveType != MoveType::None) ++tileCount;
+    return tile;
 }
 
 void RoadPieceData::CountingTiles() {
@@ -93,7 +104,7 @@ std::unique_ptr<RoadPieceData> RoadPieceData::Copy() const {
     copy->isJump = isJump;
     copy->tileCount = tileCount;
     for (std::size_t i = 0; i < tiles.size(); ++i) {
-        if (tiles[i]) copy->tiles[i] = tiles[i]->Copy();
+        if (tiles[i]) copy->tiles[i].emplace(tiles[i]->CopyValue());
     }
     return copy;
 }

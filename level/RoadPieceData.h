@@ -6,10 +6,49 @@
 #include <glm/vec3.hpp>
 
 #include <array>
+#include <cstddef>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
+
+// A lane's tile, held inside its piece so that laying a road allocates no
+// tile, yet used like the owning pointer it replaced: a const piece still
+// hands out tiles to change, and a tile keeps its address while it lives.
+class TileSlot {
+public:
+    TileSlot() = default;
+    TileSlot(const TileSlot&) = delete;
+    TileSlot& operator=(const TileSlot&) = delete;
+    TileSlot(TileSlot&&) = default;
+    TileSlot& operator=(TileSlot&&) = default;
+    // Takes the tile's value; none empties the lane.
+    TileSlot& operator=(std::unique_ptr<TileData> tile) {
+        if (tile) value.emplace(std::move(*tile));
+        else value.reset();
+        return *this;
+    }
+    TileSlot& operator=(std::nullptr_t) {
+        value.reset();
+        return *this;
+    }
+    template <class... Args>
+    TileData& emplace(Args&&... args) {
+        return value.emplace(std::forward<Args>(args)...);
+    }
+    void reset() { value.reset(); }
+
+    explicit operator bool() const { return value.has_value(); }
+    TileData* get() const { return value ? &*value : nullptr; }
+    TileData* operator->() const { return get(); }
+    TileData& operator*() const { return *value; }
+    friend bool operator==(const TileSlot& slot, std::nullptr_t) { return !slot.value; }
+
+private:
+    mutable std::optional<TileData> value;
+};
 
 // One row across the five lanes of a segment.
 class RoadPieceData {
@@ -19,13 +58,16 @@ public:
     int index = 0;
     float attime = 0.0f;
     int segmentIndex = 0;
-    std::array<std::unique_ptr<TileData>, LaneCount> tiles;
+    std::array<TileSlot, LaneCount> tiles;
     float length = 0.0f;
     glm::vec3 position{0.0f};
     bool isJump = false;
     int tileCount = 0;
 
     void SetTile(std::unique_ptr<TileData> tile);
+    void SetTile(TileData&& tile);
+    // A new tile made in lane 0..4 and counted as SetTile counts it.
+    TileData& PlaceTile(int lane, int segmentIndex, MoveType moveType);
     void CountingTiles();
     bool IsEmpty() const;
     bool IsEmpty(int x) const;

@@ -1,7 +1,6 @@
 #include "level/RoadSegmentData.h"
 
 #include "level/LevelMaths.h"
-#include "level/TypeName.h"
 
 #include <fmt/format.h>
 
@@ -146,10 +145,10 @@ TileActionType RoadSegmentData::CheckDangerousObstacle(NoteObjectType element, T
                                                        int size) {
     using enum NoteObjectType;
     isSeft = true;
-    const std::string_view name = TileTypeName(tileType);
+    const int action = TileActionCode(tileType);
     TileActionType result = TileActionType::None;
-    if (TypeName::Contains(name, "_M1_")) result = TileActionType::MoveForward;
-    else if (!TypeName::Contains(name, "_N_")) result = TileActionType::Trap;
+    if (action == 3) result = TileActionType::MoveForward;
+    else if (action != 0) result = TileActionType::Trap;
     const TileData* left = pieceData.GetTileByIndex(rowIndex - 1);
     if (left && left->element == O2R) {
         SetDangerous(pieceData.index, rowIndex, size);
@@ -319,10 +318,10 @@ void RoadSegmentData::SetSimplePieces(float speed) {
     float total = 0.0f;
     for (int i = 0; i < count; ++i) {
         RoadPieceData& piece = AppendPiece(unit);
-        auto tile = std::make_unique<TileData>(2, index);
-        tile->SetTileType(TileType::Circle_MiT_N_MoT);
-        tile->size = 2;
-        if (i == 0) tile->element = NoteObjectType::X1L;
+        TileData tile(2, index);
+        tile.SetTileType(TileType::Circle_MiT_N_MoT);
+        tile.size = 2;
+        if (i == 0) tile.element = NoteObjectType::X1L;
         piece.SetTile(std::move(tile));
         total += unit;
     }
@@ -355,11 +354,11 @@ void RoadSegmentData::SetFirstSegment(float speed, const glm::vec3& posOffset, T
         int placed = 0;
         for (int lane = rowIndex - d; lane <= rowIndex + d && placed < landCount; ++lane) {
             if (lane < 0 || lane > 4) continue;
-            auto tile = std::make_unique<TileData>(lane, index);
-            tile->size = landCount < 2 ? size : 1;
-            tile->isHideRender = isHide;
-            tile->moveType = MoveType::Run;
-            tile->SetTileType(tileType);
+            TileData tile(lane, index);
+            tile.size = landCount < 2 ? size : 1;
+            tile.isHideRender = isHide;
+            tile.moveType = MoveType::Run;
+            tile.SetTileType(tileType);
             piece.SetTile(std::move(tile));
             ++placed;
         }
@@ -378,12 +377,12 @@ void RoadSegmentData::SetEndPoint(float speed, const glm::vec3& offsetY, int lan
     int placed = 0;
     for (int lane = boneIndex - d; lane <= boneIndex + d && placed < landCount; ++lane) {
         if (lane < 0 || lane > 4) continue;
-        auto tile = std::make_unique<TileData>(lane, -1);
-        tile->size = size;
-        tile->isHideRender = false;
-        tile->moveType = MoveType::Jump;
-        tile->element = NoteObjectType::X1L;
-        tile->SetTileType(tileType);
+        TileData tile(lane, -1);
+        tile.size = size;
+        tile.isHideRender = false;
+        tile.moveType = MoveType::Jump;
+        tile.element = NoteObjectType::X1L;
+        tile.SetTileType(tileType);
         piece.SetTile(std::move(tile));
         ++placed;
     }
