@@ -3,6 +3,7 @@
 #include "platform/engine/Log.h"
 
 #include <cstdlib>
+#include <new>
 
 namespace {
 bool IsSafe(const TileData* tile) { return tile && HasTile(tile->type()) && !tile->isDangerous(); }
@@ -17,15 +18,33 @@ void RoadPieceData::SetTile(TileData&& tile) {
     if (lane < 0 || lane >= LaneCount) return;
     tile.segmentPosition.y = index;
     if (tile.moveType != MoveType::None) ++tileCount;
-    tiles[static_cast<std::size_t>(lane)].emplace(std::move(tile));
+    MakeTile(lane, std::move(tile));
 }
 
 TileData& RoadPieceData::PlaceTile(int lane, int segment, MoveType moveType) {
-    TileData& tile = tiles[static_cast<std::size_t>(lane)].emplace(lane, segment);
+    TileData& tile = MakeTile(lane, TileData(lane, segment));
     tile.segmentPosition.y = index;
     tile.moveType = moveType;
     if (moveType != MoveType::None) ++tileCount;
     return tile;
+}
+
+TileData& RoadPieceData::MakeTile(int lane, TileData&& value) {
+    TileSlot& slot = tiles[static_cast<std::size_t>(lane)];
+    slot.reset();
+    if (!block) {
+        blockSize = blockHint < 1 ? 1 : (blockHint > LaneCount ? LaneCount : blockHint);
+        block = std::make_unique_for_overwrite<unsigned char[]>(sizeof(TileData) * static_cast<std::size_t>(blockSize));
+    }
+    if (blockUsed < blockSize) {
+        slot.pointer = new (block.get() + sizeof(TileData) * static_cast<std::size_t>(blockUsed)) TileData(std::move(value));
+        slot.onHeap = false;
+        ++blockUsed;
+    } else {
+        slot.pointer = new TileData(std::move(value));
+        slot.onHeap = true;
+    }
+    return *slot.pointer;
 }
 
 void RoadPieceData::CountingTiles() {
@@ -103,8 +122,11 @@ std::unique_ptr<RoadPieceData> RoadPieceData::Copy() const {
     copy->position = position;
     copy->isJump = isJump;
     copy->tileCount = tileCount;
+    int count = 0;
+    for (const auto& tile : tiles) count += tile ? 1 : 0;
+    copy->ReserveTiles(count);
     for (std::size_t i = 0; i < tiles.size(); ++i) {
-        if (tiles[i]) copy->tiles[i].emplace(tiles[i]->CopyValue());
+        if (tiles[i]) copy->MakeTile(static_cast<int>(i), tiles[i]->CopyValue());
     }
     return copy;
 }

@@ -8,52 +8,69 @@
 #include <array>
 #include <cstddef>
 #include <memory>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
-// A lane's tile, held inside its piece so that laying a road allocates no
-// tile, yet used like the owning pointer it replaced: a const piece still
-// hands out tiles to change, and a tile keeps its address while it lives.
+// A lane's tile, used like the owning pointer it replaced (a const piece
+// still hands out tiles to change; a tile keeps its address while it lives).
+// Tiles laid by the builders live in their piece's own block, one allocation
+// for the piece; a tile handed in from outside stays on the heap.
 class TileSlot {
 public:
     TileSlot() = default;
+    // The tile may live in its piece's block: it never moves to another slot.
     TileSlot(const TileSlot&) = delete;
     TileSlot& operator=(const TileSlot&) = delete;
-    TileSlot(TileSlot&&) = default;
-    TileSlot& operator=(TileSlot&&) = default;
-    // Takes the tile's value; none empties the lane.
+    ~TileSlot() { reset(); }
+
+    // Takes the tile; none empties the lane.
     TileSlot& operator=(std::unique_ptr<TileData> tile) {
-        if (tile) value.emplace(std::move(*tile));
-        else value.reset();
+        reset();
+        if (tile) {
+            pointer = tile.release();
+            onHeap = true;
+        }
         return *this;
     }
     TileSlot& operator=(std::nullptr_t) {
-        value.reset();
+        reset();
         return *this;
     }
-    template <class... Args>
-    TileData& emplace(Args&&... args) {
-        return value.emplace(std::forward<Args>(args)...);
+    void reset() {
+        if (!pointer) return;
+        if (onHeap) delete pointer;
+        else pointer->~TileData();
+        pointer = nullptr;
+        onHeap = false;
     }
-    void reset() { value.reset(); }
 
-    explicit operator bool() const { return value.has_value(); }
-    TileData* get() const { return value ? &*value : nullptr; }
-    TileData* operator->() const { return get(); }
-    TileData& operator*() const { return *value; }
-    friend bool operator==(const TileSlot& slot, std::nullptr_t) { return !slot.value; }
+    explicit operator bool() const { return pointer != nullptr; }
+    TileData* get() const { return pointer; }
+    TileData* operator->() const { return pointer; }
+    TileData& operator*() const { return *pointer; }
+    friend bool operator==(const TileSlot& slot, std::nullptr_t) { return !slot.pointer; }
 
 private:
-    mutable std::optional<TileData> value;
+    friend class RoadPieceData;
+    TileData* pointer = nullptr;
+    bool onHeap = false;
 };
 
 // One row across the five lanes of a segment.
 class RoadPieceData {
 public:
     static constexpr int LaneCount = 5;
+
+    RoadPieceData() = default;
+    // Its tiles may live in its own block.
+    RoadPieceData(const RoadPieceData&) = delete;
+    RoadPieceData& operator=(const RoadPieceData&) = delete;
+    // The tiles go before their block.
+    ~RoadPieceData() {
+        for (TileSlot& tile : tiles) tile.reset();
+    }
 
     int index = 0;
     float attime = 0.0f;
@@ -68,6 +85,8 @@ public:
     void SetTile(TileData&& tile);
     // A new tile made in lane 0..4 and counted as SetTile counts it.
     TileData& PlaceTile(int lane, int segmentIndex, MoveType moveType);
+    // Room in the piece's block for the tiles about to be laid (five when unsaid).
+    void ReserveTiles(int count) { blockHint = count; }
     void CountingTiles();
     bool IsEmpty() const;
     bool IsEmpty(int x) const;
@@ -85,4 +104,14 @@ public:
     static bool TryParse(const std::vector<std::string>& line, std::unique_ptr<RoadPieceData>& roadPiece,
                          std::array<std::string, LaneCount>& shapes, std::array<int, LaneCount>& defaultSizes,
                          bool isRefShape = true);
+
+private:
+    // Makes the lane's tile in the block, or on the heap once the block is full.
+    TileData& MakeTile(int lane, TileData&& value);
+
+    // Raw room for blockSize tiles, of which blockUsed were made; freed after the slots.
+    std::unique_ptr<unsigned char[]> block;
+    int blockSize = 0;
+    int blockUsed = 0;
+    int blockHint = LaneCount;
 };

@@ -318,6 +318,7 @@ void RoadSegmentData::SetSimplePieces(float speed) {
     float total = 0.0f;
     for (int i = 0; i < count; ++i) {
         RoadPieceData& piece = AppendPiece(unit);
+        piece.ReserveTiles(1);
         TileData tile(2, index);
         tile.SetTileType(TileType::Circle_MiT_N_MoT);
         tile.size = 2;
@@ -348,6 +349,7 @@ void RoadSegmentData::SetFirstSegment(float speed, const glm::vec3& posOffset, T
     float sum = 0.0f;
     for (int i = 0; i < n; ++i) {
         RoadPieceData& piece = AppendPiece(pieceLength);
+        piece.ReserveTiles(landCount);
         piece.position.z = sum;
         piece.attime = speed != 0.0f ? sum / speed : 0.0f;
         sum += pieceLength;
