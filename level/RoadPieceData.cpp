@@ -22,29 +22,20 @@ void RoadPieceData::SetTile(TileData&& tile) {
 }
 
 TileData& RoadPieceData::PlaceTile(int lane, int segment, MoveType moveType) {
-    TileData& tile = MakeTile(lane, TileData(lane, segment));
+    TileData& tile = MakeTile(lane, lane, segment);
     tile.segmentPosition.y = index;
     tile.moveType = moveType;
     if (moveType != MoveType::None) ++tileCount;
     return tile;
 }
 
-TileData& RoadPieceData::MakeTile(int lane, TileData&& value) {
-    TileSlot& slot = tiles[static_cast<std::size_t>(lane)];
-    slot.reset();
+void* RoadPieceData::NextRoom() {
     if (!block) {
         blockSize = blockHint < 1 ? 1 : (blockHint > LaneCount ? LaneCount : blockHint);
         block = std::make_unique_for_overwrite<unsigned char[]>(sizeof(TileData) * static_cast<std::size_t>(blockSize));
     }
-    if (blockUsed < blockSize) {
-        slot.pointer = new (block.get() + sizeof(TileData) * static_cast<std::size_t>(blockUsed)) TileData(std::move(value));
-        slot.onHeap = false;
-        ++blockUsed;
-    } else {
-        slot.pointer = new TileData(std::move(value));
-        slot.onHeap = true;
-    }
-    return *slot.pointer;
+    if (blockUsed >= blockSize) return nullptr;
+    return block.get() + sizeof(TileData) * static_cast<std::size_t>(blockUsed++);
 }
 
 void RoadPieceData::CountingTiles() {

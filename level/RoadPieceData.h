@@ -8,6 +8,7 @@
 #include <array>
 #include <cstddef>
 #include <memory>
+#include <new>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -107,7 +108,17 @@ public:
 
 private:
     // Makes the lane's tile in the block, or on the heap once the block is full.
-    TileData& MakeTile(int lane, TileData&& value);
+    template <class... Args>
+    TileData& MakeTile(int lane, Args&&... args) {
+        TileSlot& slot = tiles[static_cast<std::size_t>(lane)];
+        slot.reset();
+        void* room = NextRoom();
+        slot.pointer = room ? new (room) TileData(std::forward<Args>(args)...) : new TileData(std::forward<Args>(args)...);
+        slot.onHeap = room == nullptr;
+        return *slot.pointer;
+    }
+    // The block's next free room, or none when it is full.
+    void* NextRoom();
 
     // Raw room for blockSize tiles, of which blockUsed were made; freed after the slots.
     std::unique_ptr<unsigned char[]> block;
