@@ -29,13 +29,36 @@ TileData& RoadPieceData::PlaceTile(int lane, int segment, MoveType moveType) {
     return tile;
 }
 
+namespace {
+int RoomFor(int tiles) { return tiles < 1 ? 1 : (tiles > RoadPieceData::LaneCount ? RoadPieceData::LaneCount : tiles); }
+
+// Where the tiles start behind a piece of that size.
+std::size_t RoomStart(std::size_t pieceSize) {
+    constexpr std::size_t align = alignof(TileData);
+    return (pieceSize + align - 1) / align * align;
+}
+}  // namespace
+
+void* RoadPieceData::operator new(std::size_t size, Room room) {
+    return ::operator new(RoomStart(size) + sizeof(TileData) * static_cast<std::size_t>(RoomFor(room.tiles)));
+}
+
+std::unique_ptr<RoadPieceData> RoadPieceData::WithRoom(int tileCount) {
+    std::unique_ptr<RoadPieceData> piece(new (Room{tileCount}) RoadPieceData());
+    piece->block = reinterpret_cast<unsigned char*>(piece.get()) + RoomStart(sizeof(RoadPieceData));
+    piece->blockSize = RoomFor(tileCount);
+    piece->ownsBlock = false;
+    return piece;
+}
+
 void* RoadPieceData::NextRoom() {
     if (!block) {
-        blockSize = blockHint < 1 ? 1 : (blockHint > LaneCount ? LaneCount : blockHint);
-        block = std::make_unique_for_overwrite<unsigned char[]>(sizeof(TileData) * static_cast<std::size_t>(blockSize));
+        blockSize = RoomFor(blockHint);
+        block = new unsigned char[sizeof(TileData) * static_cast<std::size_t>(blockSize)];
+        ownsBlock = true;
     }
     if (blockUsed >= blockSize) return nullptr;
-    return block.get() + sizeof(TileData) * static_cast<std::size_t>(blockUsed++);
+    return block + sizeof(TileData) * static_cast<std::size_t>(blockUsed++);
 }
 
 void RoadPieceData::CountingTiles() {
@@ -105,7 +128,9 @@ void RoadPieceData::SetTilesAttime() {
 }
 
 std::unique_ptr<RoadPieceData> RoadPieceData::Copy() const {
-    auto copy = std::make_unique<RoadPieceData>();
+    int count = 0;
+    for (const auto& tile : tiles) count += tile ? 1 : 0;
+    auto copy = count > 0 ? WithRoom(count) : std::make_unique<RoadPieceData>();
     copy->index = index;
     copy->attime = attime;
     copy->segmentIndex = segmentIndex;
@@ -113,9 +138,6 @@ std::unique_ptr<RoadPieceData> RoadPieceData::Copy() const {
     copy->position = position;
     copy->isJump = isJump;
     copy->tileCount = tileCount;
-    int count = 0;
-    for (const auto& tile : tiles) count += tile ? 1 : 0;
-    copy->ReserveTiles(count);
     for (std::size_t i = 0; i < tiles.size(); ++i) {
         if (tiles[i]) copy->MakeTile(static_cast<int>(i), tiles[i]->CopyValue());
     }

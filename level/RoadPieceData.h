@@ -71,6 +71,7 @@ public:
     // The tiles go before their block.
     ~RoadPieceData() {
         for (TileSlot& tile : tiles) tile.reset();
+        if (ownsBlock) delete[] block;
     }
 
     int index = 0;
@@ -88,6 +89,12 @@ public:
     TileData& PlaceTile(int lane, int segmentIndex, MoveType moveType);
     // Room in the piece's block for the tiles about to be laid (five when unsaid).
     void ReserveTiles(int count) { blockHint = count; }
+    // A piece made in one allocation with room for that many tiles (1..5)
+    // right behind it: the builders know how many lanes they lay.
+    static std::unique_ptr<RoadPieceData> WithRoom(int tileCount);
+    // Pieces with room are freed as one block, like plain ones.
+    static void* operator new(std::size_t size) { return ::operator new(size); }
+    static void operator delete(void* pointer) noexcept { ::operator delete(pointer); }
     void CountingTiles();
     bool IsEmpty() const;
     bool IsEmpty(int x) const;
@@ -120,8 +127,16 @@ private:
     // The block's next free room, or none when it is full.
     void* NextRoom();
 
-    // Raw room for blockSize tiles, of which blockUsed were made; freed after the slots.
-    std::unique_ptr<unsigned char[]> block;
+    struct Room {
+        int tiles;
+    };
+    static void* operator new(std::size_t size, Room room);
+    static void operator delete(void* pointer, Room) noexcept { ::operator delete(pointer); }
+
+    // Raw room for blockSize tiles, of which blockUsed were made; freed after
+    // the slots unless it lies behind the piece itself.
+    unsigned char* block = nullptr;
+    bool ownsBlock = false;
     int blockSize = 0;
     int blockUsed = 0;
     int blockHint = LaneCount;

@@ -261,8 +261,8 @@ int RoadSegmentData::CalculatePieceCountWithLengthRounded(float length, float st
     return PieceCap(static_cast<int>(n) + (roundsUp ? 2 : 1));
 }
 
-RoadPieceData& RoadSegmentData::AppendPiece(float pieceLength) {
-    auto piece = std::make_unique<RoadPieceData>();
+RoadPieceData& RoadSegmentData::AppendPiece(float pieceLength, int tileRoom) {
+    auto piece = tileRoom > 0 ? RoadPieceData::WithRoom(tileRoom) : std::make_unique<RoadPieceData>();
     piece->length = pieceLength;
     piece->segmentIndex = index;
     piece->index = static_cast<int>(pieceDatas.size());
@@ -317,8 +317,7 @@ void RoadSegmentData::SetSimplePieces(float speed) {
     const float unit = b <= 0 ? 1.0f : l / static_cast<float>(b);
     float total = 0.0f;
     for (int i = 0; i < count; ++i) {
-        RoadPieceData& piece = AppendPiece(unit);
-        piece.ReserveTiles(1);
+        RoadPieceData& piece = AppendPiece(unit, 1);
         TileData tile(2, index);
         tile.SetTileType(TileType::Circle_MiT_N_MoT);
         tile.size = 2;
@@ -348,8 +347,7 @@ void RoadSegmentData::SetFirstSegment(float speed, const glm::vec3& posOffset, T
     const int d = static_cast<int>(std::ceil((landCount - 1) * 0.5f));
     float sum = 0.0f;
     for (int i = 0; i < n; ++i) {
-        RoadPieceData& piece = AppendPiece(pieceLength);
-        piece.ReserveTiles(landCount);
+        RoadPieceData& piece = AppendPiece(pieceLength, landCount);
         piece.position.z = sum;
         piece.attime = speed != 0.0f ? sum / speed : 0.0f;
         sum += pieceLength;

@@ -89,7 +89,8 @@ public:
 
 private:
     void RemovePieces() { pieceDatas.clear(); }
-    RoadPieceData& AppendPiece(float pieceLength);
+    // With tileRoom above 0 the piece is made with room for that many tiles.
+    RoadPieceData& AppendPiece(float pieceLength, int tileRoom = 0);
 };
 
 // Colour names of the level file, by index 0..4.

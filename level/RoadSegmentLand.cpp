@@ -79,8 +79,7 @@ int RoadSegmentData::SetPieces(float speed, const GameplayConfigs::LandPropertie
     for (int x = lane - half; x <= lane + half && lanesLaid < land.landCount; ++x) lanesLaid += x >= 0 && x <= 4 ? 1 : 0;
     float sum = 0.0f;
     for (int j = 0; j < built; ++j) {
-        RoadPieceData& piece = AppendPiece(unit);
-        piece.ReserveTiles(lanesLaid);
+        RoadPieceData& piece = AppendPiece(unit, lanesLaid);
         if (j == 0) {
             if (asked > 1 || endsAtZero) piece.length = 1.0f;
             if (run && asked == 1) piece.length = 2.0f * length - 0.5f;
