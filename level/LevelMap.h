@@ -116,8 +116,7 @@ public:
     void SetupMoveType(int visualVibration);
     RoadPieceData* GetNextPiece(const RoadPieceData& pieceData) const;
     static void CreatePieceMoveTypePointData(const TileData& startTileData, MoveType type, PointArray& array,
-                                             const RoadPieceData& tiles,
-                                             std::vector<std::unique_ptr<MoveTypePointData>>& owner);
+                                             const RoadPieceData& tiles, RoadSegmentData& owner);
     static std::unique_ptr<MoveTypePointData> CreateMoveTypePointData(TileData& tileData, MoveType type);
     static bool IsEmptyJumpPoint(const PointArray& moveTypePoints);
     static void FillEndDataToJumpPoint(MoveTypePointData& jumpPointData, float attime, const TileData& tileData);

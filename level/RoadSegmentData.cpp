@@ -198,6 +198,19 @@ GameplayConfigs::ObjectObstacle RoadSegmentData::GetObstacle(const GameplayConfi
     return GameplayConfigs::ObjectObstacle::Default();
 }
 
+MoveTypePointData& RoadSegmentData::AddMovePoint() {
+    if (!pointBlock) pointBlock = std::make_unique<MoveTypePointData[]>(PointBlockSize);
+    MovePointSlot slot;
+    if (pointBlockUsed < PointBlockSize) {
+        slot.pointer = &pointBlock[static_cast<std::size_t>(pointBlockUsed++)];
+    } else {
+        slot.pointer = new MoveTypePointData();
+        slot.onHeap = true;
+    }
+    moveActionPoints.push_back(std::move(slot));
+    return *moveActionPoints.back();
+}
+
 void RoadSegmentData::UpdateMinHeight(float y) { minHeight = std::min(minHeight, y); }
 
 void RoadSegmentData::OveridePieceOffsetY(float offsetY) {
