@@ -199,7 +199,10 @@ GameplayConfigs::ObjectObstacle RoadSegmentData::GetObstacle(const GameplayConfi
 }
 
 MoveTypePointData& RoadSegmentData::AddMovePoint() {
-    if (!pointBlock) pointBlock = std::make_unique<MoveTypePointData[]>(PointBlockSize);
+    if (!pointBlock) {
+        pointBlock = std::make_unique<MoveTypePointData[]>(PointBlockSize);
+        moveActionPoints.reserve(moveActionPoints.size() + PointBlockSize);
+    }
     MovePointSlot slot;
     if (pointBlockUsed < PointBlockSize) {
         slot.pointer = &pointBlock[static_cast<std::size_t>(pointBlockUsed++)];
