@@ -53,7 +53,8 @@ std::unique_ptr<RoadPieceData> RoadPieceData::WithRoom(int tileCount) {
 
 void* RoadPieceData::NextRoom() {
     if (!block) {
-        blockSize = RoomFor(blockHint);
+        // A piece made without room gets room for every lane.
+        blockSize = LaneCount;
         block = new unsigned char[sizeof(TileData) * static_cast<std::size_t>(blockSize)];
         ownsBlock = true;
     }

@@ -87,8 +87,6 @@ public:
     void SetTile(TileData&& tile);
     // A new tile made in lane 0..4 and counted as SetTile counts it.
     TileData& PlaceTile(int lane, int segmentIndex, MoveType moveType);
-    // Room in the piece's block for the tiles about to be laid (five when unsaid).
-    void ReserveTiles(int count) { blockHint = count; }
     // A piece made in one allocation with room for that many tiles (1..5)
     // right behind it: the builders know how many lanes they lay.
     static std::unique_ptr<RoadPieceData> WithRoom(int tileCount);
@@ -139,5 +137,4 @@ private:
     bool ownsBlock = false;
     int blockSize = 0;
     int blockUsed = 0;
-    int blockHint = LaneCount;
 };
