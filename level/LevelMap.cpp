@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <functional>
 #include <string>
 
 int LevelMap::NoteLinePosition(std::string_view noteName) {
@@ -47,9 +48,13 @@ void LevelMap::IndexCombos() {
     // Groups and runs in order: the first run holding a note answers for it.
     for (const NoteComboData& group : *combos) {
         for (const NoteList& run : group.combos) {
-            for (const NoteDataPtr& member : run) comboByNote.try_emplace(member.get(), &run, ToInt(group.noteType));
+            for (const NoteDataPtr& member : run) comboByNote.push_back({member.get(), &run, ToInt(group.noteType)});
         }
     }
+    const auto byNote = [](const ComboEntry& a, const ComboEntry& b) { return std::less<>{}(a.note, b.note); };
+    std::stable_sort(comboByNote.begin(), comboByNote.end(), byNote);
+    const auto same = [](const ComboEntry& a, const ComboEntry& b) { return a.note == b.note; };
+    comboByNote.erase(std::unique(comboByNote.begin(), comboByNote.end(), same), comboByNote.end());
 }
 
 const NoteData* LevelMap::GetNoteDataByIndex(int index) const {
@@ -134,10 +139,14 @@ void LevelMap::EnsureNotes(const NoteList& noteDatas) {
 
 const NoteList* LevelMap::ComboOf(const NoteData* note, int& noteType) const {
     noteType = -1;
-    const auto it = note ? comboByNote.find(note) : comboByNote.end();
-    if (it == comboByNote.end()) return nullptr;
-    noteType = it->second.second;
-    return it->second.first;
+    if (!note) return nullptr;
+    const auto it = std::lower_bound(comboByNote.begin(), comboByNote.end(), note,
+                                     [](const ComboEntry& entry, const NoteData* wanted) {
+                                         return std::less<>{}(entry.note, wanted);
+                                     });
+    if (it == comboByNote.end() || it->note != note) return nullptr;
+    noteType = it->noteType;
+    return it->run;
 }
 
 // --- generation: base, segments and links -----------------------------------
@@ -223,6 +232,8 @@ void LevelMap::SetupBase(const NoteList& noteDatas, float minSpeed, float maxSpe
 
 void LevelMap::CreateRoadDatas(const NoteList& noteDatas) {
     if (noteDatas.empty()) return;
+    // The notes, the bonus segment and the start road's segments.
+    roadDatas.reserve(roadDatas.size() + noteDatas.size() + 4);
     const float total = noteDatas.back()->atTime;
     float threshold = 0.0f;
     int colour = 0;

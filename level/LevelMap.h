@@ -17,7 +17,6 @@
 #include <memory>
 #include <random>
 #include <string_view>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -117,8 +116,7 @@ public:
     void SetupMoveType(int visualVibration);
     RoadPieceData* GetNextPiece(const RoadPieceData& pieceData) const;
     static void CreatePieceMoveTypePointData(const TileData& startTileData, MoveType type, PointArray& array,
-                                             const RoadPieceData& tiles,
-                                             std::vector<std::unique_ptr<MoveTypePointData>>& owner);
+                                             const RoadPieceData& tiles, RoadSegmentData& owner);
     static std::unique_ptr<MoveTypePointData> CreateMoveTypePointData(TileData& tileData, MoveType type);
     static bool IsEmptyJumpPoint(const PointArray& moveTypePoints);
     static void FillEndDataToJumpPoint(MoveTypePointData& jumpPointData, float attime, const TileData& tileData);
@@ -181,7 +179,13 @@ private:
     const NoteList* notes = nullptr;
     const std::vector<NoteComboData>* combos = nullptr;
     std::vector<NoteComboData> ownedCombos;
-    // Each note's first run and the run's class, built with the combos.
-    std::unordered_map<const NoteData*, std::pair<const NoteList*, int>> comboByNote;
+    // Each note's first run and the run's class, built with the combos;
+    // sorted by note address (one block, looked up by halving).
+    struct ComboEntry {
+        const NoteData* note;
+        const NoteList* run;
+        int noteType;
+    };
+    std::vector<ComboEntry> comboByNote;
     void IndexCombos();
 };

@@ -39,11 +39,11 @@ std::unique_ptr<RoadSegmentData> LevelMap::CreateRoadSegmentDataFromMidi(const s
         const MoveType move = note->duration > WideTicks || note->index == 0 ? MoveType::Run : MoveType::Jump;
         const TileType type =
             shape == 1 || note->duration == 1.0f ? TileType::Tile_MiL_N_MoL : TileType::Circle_MiL_N_MoL;
-        auto tile = std::make_unique<TileData>(lane, seg->index);
-        tile->size = size;
-        tile->moveType = move;
-        tile->SetTileType(type);
-        tile->element = NoteObjectType::X1L;
+        TileData tile(lane, seg->index);
+        tile.size = size;
+        tile.moveType = move;
+        tile.SetTileType(type);
+        tile.element = NoteObjectType::X1L;
         seg->pieceDatas.front()->SetTile(std::move(tile));
         if (move == MoveType::Jump) changeOffsetable = true;
         if (move != MoveType::Run) continue;
@@ -54,10 +54,10 @@ std::unique_ptr<RoadSegmentData> LevelMap::CreateRoadSegmentDataFromMidi(const s
                 piece->segmentIndex = seg->index;
                 seg->pieceDatas.push_back(std::move(piece));
             }
-            auto run = std::make_unique<TileData>(lane, seg->index);
-            run->size = size;
-            run->moveType = MoveType::Run;
-            run->SetTileType(type);
+            TileData run(lane, seg->index);
+            run.size = size;
+            run.moveType = MoveType::Run;
+            run.SetTileType(type);
             seg->pieceDatas[static_cast<std::size_t>(j)]->SetTile(std::move(run));
         }
     }

@@ -39,12 +39,11 @@ RoadPieceData* LevelMap::GetNextPiece(const RoadPieceData& pieceData) const {
 }
 
 void LevelMap::CreatePieceMoveTypePointData(const TileData& startTileData, MoveType type, PointArray& array,
-                                            const RoadPieceData& tiles,
-                                            std::vector<std::unique_ptr<MoveTypePointData>>& owner) {
+                                            const RoadPieceData& tiles, RoadSegmentData& owner) {
     for (int i = 0; i < RoadPieceData::LaneCount; ++i) {
         auto& slot = array[static_cast<std::size_t>(i)];
         if (slot) continue;
-        auto point = std::make_unique<MoveTypePointData>();
+        MoveTypePointData* point = &owner.AddMovePoint();
         TileData* tile = tiles.GetTileByIndex(i);
         point->startTile = tile;
         point->isCreate = tile && HasTile(tile->type()) && !tile->isDangerous() &&
@@ -54,8 +53,7 @@ void LevelMap::CreatePieceMoveTypePointData(const TileData& startTileData, MoveT
         point->start = {LevelMaths::GetLocalPositionX(static_cast<float>(i)), startTileData.position.y,
                         startTileData.position.z};
         point->size = static_cast<float>(startTileData.size);
-        slot = point.get();
-        owner.push_back(std::move(point));
+        slot = point;
     }
 }
 
@@ -202,7 +200,7 @@ void LevelMap::SetupMoveType(int visualVibration) {
                         lanePoints[lk] = point.get();
                         seg.moveActionPoints.push_back(std::move(point));
                     } else if (tile->moveType == MoveType::Jump && IsEmptyJumpPoint(lanePoints)) {
-                        CreatePieceMoveTypePointData(*tile, MoveType::Jump, lanePoints, piece, seg.moveActionPoints);
+                        CreatePieceMoveTypePointData(*tile, MoveType::Jump, lanePoints, piece, seg);
                         if (visualVibration == 2) seg.visualVibration = 1;
                     }
                     if (tile->ActionType() == TileActionType::MoveForward) {

@@ -3,18 +3,63 @@
 #include "platform/engine/Log.h"
 
 #include <cstdlib>
+#include <new>
 
 namespace {
 bool IsSafe(const TileData* tile) { return tile && HasTile(tile->type()) && !tile->isDangerous(); }
 }  // namespace
 
 void RoadPieceData::SetTile(std::unique_ptr<TileData> tile) {
-    if (!tile) return;
-    const int lane = tile->lane();
+    if (tile) SetTile(std::move(*tile));
+}
+
+void RoadPieceData::SetTile(TileData&& tile) {
+    const int lane = tile.lane();
     if (lane < 0 || lane >= LaneCount) return;
-    tile->segmentPosition.y = index;
-    if (tile->moveType != MoveType::None) ++tileCount;
-    tiles[static_cast<std::size_t>(lane)] = std::move(tile);
+    tile.segmentPosition.y = index;
+    if (tile.moveType != MoveType::None) ++tileCount;
+    MakeTile(lane, std::move(tile));
+}
+
+TileData& RoadPieceData::PlaceTile(int lane, int segment, MoveType moveType) {
+    TileData& tile = MakeTile(lane, lane, segment);
+    tile.segmentPosition.y = index;
+    tile.moveType = moveType;
+    if (moveType != MoveType::None) ++tileCount;
+    return tile;
+}
+
+namespace {
+int RoomFor(int tiles) { return tiles < 1 ? 1 : (tiles > RoadPieceData::LaneCount ? RoadPieceData::LaneCount : tiles); }
+
+// Where the tiles start behind a piece of that size.
+std::size_t RoomStart(std::size_t pieceSize) {
+    constexpr std::size_t align = alignof(TileData);
+    return (pieceSize + align - 1) / align * align;
+}
+}  // namespace
+
+void* RoadPieceData::operator new(std::size_t size, Room room) {
+    return ::operator new(RoomStart(size) + sizeof(TileData) * static_cast<std::size_t>(RoomFor(room.tiles)));
+}
+
+std::unique_ptr<RoadPieceData> RoadPieceData::WithRoom(int tileCount) {
+    std::unique_ptr<RoadPieceData> piece(new (Room{tileCount}) RoadPieceData());
+    piece->block = reinterpret_cast<unsigned char*>(piece.get()) + RoomStart(sizeof(RoadPieceData));
+    piece->blockSize = RoomFor(tileCount);
+    piece->ownsBlock = false;
+    return piece;
+}
+
+void* RoadPieceData::NextRoom() {
+    if (!block) {
+        // A piece made without room gets room for every lane.
+        blockSize = LaneCount;
+        block = new unsigned char[sizeof(TileData) * static_cast<std::size_t>(blockSize)];
+        ownsBlock = true;
+    }
+    if (blockUsed >= blockSize) return nullptr;
+    return block + sizeof(TileData) * static_cast<std::size_t>(blockUsed++);
 }
 
 void RoadPieceData::CountingTiles() {
@@ -84,7 +129,9 @@ void RoadPieceData::SetTilesAttime() {
 }
 
 std::unique_ptr<RoadPieceData> RoadPieceData::Copy() const {
-    auto copy = std::make_unique<RoadPieceData>();
+    int count = 0;
+    for (const auto& tile : tiles) count += tile ? 1 : 0;
+    auto copy = count > 0 ? WithRoom(count) : std::make_unique<RoadPieceData>();
     copy->index = index;
     copy->attime = attime;
     copy->segmentIndex = segmentIndex;
@@ -93,7 +140,7 @@ std::unique_ptr<RoadPieceData> RoadPieceData::Copy() const {
     copy->isJump = isJump;
     copy->tileCount = tileCount;
     for (std::size_t i = 0; i < tiles.size(); ++i) {
-        if (tiles[i]) copy->tiles[i] = tiles[i]->Copy();
+        if (tiles[i]) copy->MakeTile(static_cast<int>(i), tiles[i]->CopyValue());
     }
     return copy;
 }

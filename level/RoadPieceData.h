@@ -6,26 +6,93 @@
 #include <glm/vec3.hpp>
 
 #include <array>
+#include <cstddef>
 #include <memory>
+#include <new>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
+
+// A lane's tile, used like the owning pointer it replaced (a const piece
+// still hands out tiles to change; a tile keeps its address while it lives).
+// Tiles laid by the builders live in their piece's own block, one allocation
+// for the piece; a tile handed in from outside stays on the heap.
+class TileSlot {
+public:
+    TileSlot() = default;
+    // The tile may live in its piece's block: it never moves to another slot.
+    TileSlot(const TileSlot&) = delete;
+    TileSlot& operator=(const TileSlot&) = delete;
+    ~TileSlot() { reset(); }
+
+    // Takes the tile; none empties the lane.
+    TileSlot& operator=(std::unique_ptr<TileData> tile) {
+        reset();
+        if (tile) {
+            pointer = tile.release();
+            onHeap = true;
+        }
+        return *this;
+    }
+    TileSlot& operator=(std::nullptr_t) {
+        reset();
+        return *this;
+    }
+    void reset() {
+        if (!pointer) return;
+        if (onHeap) delete pointer;
+        else pointer->~TileData();
+        pointer = nullptr;
+        onHeap = false;
+    }
+
+    explicit operator bool() const { return pointer != nullptr; }
+    TileData* get() const { return pointer; }
+    TileData* operator->() const { return pointer; }
+    TileData& operator*() const { return *pointer; }
+    friend bool operator==(const TileSlot& slot, std::nullptr_t) { return !slot.pointer; }
+
+private:
+    friend class RoadPieceData;
+    TileData* pointer = nullptr;
+    bool onHeap = false;
+};
 
 // One row across the five lanes of a segment.
 class RoadPieceData {
 public:
     static constexpr int LaneCount = 5;
 
+    RoadPieceData() = default;
+    // Its tiles may live in its own block.
+    RoadPieceData(const RoadPieceData&) = delete;
+    RoadPieceData& operator=(const RoadPieceData&) = delete;
+    // The tiles go before their block.
+    ~RoadPieceData() {
+        for (TileSlot& tile : tiles) tile.reset();
+        if (ownsBlock) delete[] block;
+    }
+
     int index = 0;
     float attime = 0.0f;
     int segmentIndex = 0;
-    std::array<std::unique_ptr<TileData>, LaneCount> tiles;
+    std::array<TileSlot, LaneCount> tiles;
     float length = 0.0f;
     glm::vec3 position{0.0f};
     bool isJump = false;
     int tileCount = 0;
 
     void SetTile(std::unique_ptr<TileData> tile);
+    void SetTile(TileData&& tile);
+    // A new tile made in lane 0..4 and counted as SetTile counts it.
+    TileData& PlaceTile(int lane, int segmentIndex, MoveType moveType);
+    // A piece made in one allocation with room for that many tiles (1..5)
+    // right behind it: the builders know how many lanes they lay.
+    static std::unique_ptr<RoadPieceData> WithRoom(int tileCount);
+    // Pieces with room are freed as one block, like plain ones.
+    static void* operator new(std::size_t size) { return ::operator new(size); }
+    static void operator delete(void* pointer) noexcept { ::operator delete(pointer); }
     void CountingTiles();
     bool IsEmpty() const;
     bool IsEmpty(int x) const;
@@ -43,4 +110,31 @@ public:
     static bool TryParse(const std::vector<std::string>& line, std::unique_ptr<RoadPieceData>& roadPiece,
                          std::array<std::string, LaneCount>& shapes, std::array<int, LaneCount>& defaultSizes,
                          bool isRefShape = true);
+
+private:
+    // Makes the lane's tile in the block, or on the heap once the block is full.
+    template <class... Args>
+    TileData& MakeTile(int lane, Args&&... args) {
+        TileSlot& slot = tiles[static_cast<std::size_t>(lane)];
+        slot.reset();
+        void* room = NextRoom();
+        slot.pointer = room ? new (room) TileData(std::forward<Args>(args)...) : new TileData(std::forward<Args>(args)...);
+        slot.onHeap = room == nullptr;
+        return *slot.pointer;
+    }
+    // The block's next free room, or none when it is full.
+    void* NextRoom();
+
+    struct Room {
+        int tiles;
+    };
+    static void* operator new(std::size_t size, Room room);
+    static void operator delete(void* pointer, Room) noexcept { ::operator delete(pointer); }
+
+    // Raw room for blockSize tiles, of which blockUsed were made; freed after
+    // the slots unless it lies behind the piece itself.
+    unsigned char* block = nullptr;
+    bool ownsBlock = false;
+    int blockSize = 0;
+    int blockUsed = 0;
 };

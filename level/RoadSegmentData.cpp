@@ -1,7 +1,6 @@
 #include "level/RoadSegmentData.h"
 
 #include "level/LevelMaths.h"
-#include "level/TypeName.h"
 
 #include <fmt/format.h>
 
@@ -146,10 +145,10 @@ TileActionType RoadSegmentData::CheckDangerousObstacle(NoteObjectType element, T
                                                        int size) {
     using enum NoteObjectType;
     isSeft = true;
-    const std::string_view name = TileTypeName(tileType);
+    const int action = TileActionCode(tileType);
     TileActionType result = TileActionType::None;
-    if (TypeName::Contains(name, "_M1_")) result = TileActionType::MoveForward;
-    else if (!TypeName::Contains(name, "_N_")) result = TileActionType::Trap;
+    if (action == 3) result = TileActionType::MoveForward;
+    else if (action != 0) result = TileActionType::Trap;
     const TileData* left = pieceData.GetTileByIndex(rowIndex - 1);
     if (left && left->element == O2R) {
         SetDangerous(pieceData.index, rowIndex, size);
@@ -197,6 +196,22 @@ GameplayConfigs::ObjectObstacle RoadSegmentData::GetObstacle(const GameplayConfi
         if (obstacle.position == position1 || obstacle.position == position2) return obstacle;
     }
     return GameplayConfigs::ObjectObstacle::Default();
+}
+
+MoveTypePointData& RoadSegmentData::AddMovePoint() {
+    if (!pointBlock) {
+        pointBlock = std::make_unique<MoveTypePointData[]>(PointBlockSize);
+        moveActionPoints.reserve(moveActionPoints.size() + PointBlockSize);
+    }
+    MovePointSlot slot;
+    if (pointBlockUsed < PointBlockSize) {
+        slot.pointer = &pointBlock[static_cast<std::size_t>(pointBlockUsed++)];
+    } else {
+        slot.pointer = new MoveTypePointData();
+        slot.onHeap = true;
+    }
+    moveActionPoints.push_back(std::move(slot));
+    return *moveActionPoints.back();
 }
 
 void RoadSegmentData::UpdateMinHeight(float y) { minHeight = std::min(minHeight, y); }
@@ -262,8 +277,8 @@ int RoadSegmentData::CalculatePieceCountWithLengthRounded(float length, float st
     return PieceCap(static_cast<int>(n) + (roundsUp ? 2 : 1));
 }
 
-RoadPieceData& RoadSegmentData::AppendPiece(float pieceLength) {
-    auto piece = std::make_unique<RoadPieceData>();
+RoadPieceData& RoadSegmentData::AppendPiece(float pieceLength, int tileRoom) {
+    auto piece = tileRoom > 0 ? RoadPieceData::WithRoom(tileRoom) : std::make_unique<RoadPieceData>();
     piece->length = pieceLength;
     piece->segmentIndex = index;
     piece->index = static_cast<int>(pieceDatas.size());
@@ -318,11 +333,11 @@ void RoadSegmentData::SetSimplePieces(float speed) {
     const float unit = b <= 0 ? 1.0f : l / static_cast<float>(b);
     float total = 0.0f;
     for (int i = 0; i < count; ++i) {
-        RoadPieceData& piece = AppendPiece(unit);
-        auto tile = std::make_unique<TileData>(2, index);
-        tile->SetTileType(TileType::Circle_MiT_N_MoT);
-        tile->size = 2;
-        if (i == 0) tile->element = NoteObjectType::X1L;
+        RoadPieceData& piece = AppendPiece(unit, 1);
+        TileData tile(2, index);
+        tile.SetTileType(TileType::Circle_MiT_N_MoT);
+        tile.size = 2;
+        if (i == 0) tile.element = NoteObjectType::X1L;
         piece.SetTile(std::move(tile));
         total += unit;
     }
@@ -348,18 +363,18 @@ void RoadSegmentData::SetFirstSegment(float speed, const glm::vec3& posOffset, T
     const int d = static_cast<int>(std::ceil((landCount - 1) * 0.5f));
     float sum = 0.0f;
     for (int i = 0; i < n; ++i) {
-        RoadPieceData& piece = AppendPiece(pieceLength);
+        RoadPieceData& piece = AppendPiece(pieceLength, landCount);
         piece.position.z = sum;
         piece.attime = speed != 0.0f ? sum / speed : 0.0f;
         sum += pieceLength;
         int placed = 0;
         for (int lane = rowIndex - d; lane <= rowIndex + d && placed < landCount; ++lane) {
             if (lane < 0 || lane > 4) continue;
-            auto tile = std::make_unique<TileData>(lane, index);
-            tile->size = landCount < 2 ? size : 1;
-            tile->isHideRender = isHide;
-            tile->moveType = MoveType::Run;
-            tile->SetTileType(tileType);
+            TileData tile(lane, index);
+            tile.size = landCount < 2 ? size : 1;
+            tile.isHideRender = isHide;
+            tile.moveType = MoveType::Run;
+            tile.SetTileType(tileType);
             piece.SetTile(std::move(tile));
             ++placed;
         }
@@ -378,12 +393,12 @@ void RoadSegmentData::SetEndPoint(float speed, const glm::vec3& offsetY, int lan
     int placed = 0;
     for (int lane = boneIndex - d; lane <= boneIndex + d && placed < landCount; ++lane) {
         if (lane < 0 || lane > 4) continue;
-        auto tile = std::make_unique<TileData>(lane, -1);
-        tile->size = size;
-        tile->isHideRender = false;
-        tile->moveType = MoveType::Jump;
-        tile->element = NoteObjectType::X1L;
-        tile->SetTileType(tileType);
+        TileData tile(lane, -1);
+        tile.size = size;
+        tile.isHideRender = false;
+        tile.moveType = MoveType::Jump;
+        tile.element = NoteObjectType::X1L;
+        tile.SetTileType(tileType);
         piece.SetTile(std::move(tile));
         ++placed;
     }

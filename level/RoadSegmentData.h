@@ -11,7 +11,47 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <utility>
 #include <vector>
+
+// A jump or fly spot of a segment, used like the owning pointer it replaced.
+// Spots laid by the generator share one block of their segment; a spot
+// handed in from outside stays on the heap.
+class MovePointSlot {
+public:
+    MovePointSlot() = default;
+    // Takes the spot, as push_back of an owning pointer did.
+    MovePointSlot(std::unique_ptr<MoveTypePointData> point) : pointer(point.release()), onHeap(true) {}
+    MovePointSlot(MovePointSlot&& other) noexcept
+        : pointer(std::exchange(other.pointer, nullptr)), onHeap(other.onHeap) {}
+    MovePointSlot& operator=(MovePointSlot&& other) noexcept {
+        if (this != &other) {
+            reset();
+            pointer = std::exchange(other.pointer, nullptr);
+            onHeap = other.onHeap;
+        }
+        return *this;
+    }
+    ~MovePointSlot() { reset(); }
+
+    // Spots in a block need no destruction: they hold only plain values.
+    void reset() {
+        if (pointer && onHeap) delete pointer;
+        pointer = nullptr;
+    }
+    explicit operator bool() const { return pointer != nullptr; }
+    MoveTypePointData* get() const { return pointer; }
+    MoveTypePointData* operator->() const { return pointer; }
+    MoveTypePointData& operator*() const { return *pointer; }
+    friend bool operator==(const MovePointSlot& slot, std::nullptr_t) { return !slot.pointer; }
+
+private:
+    friend class RoadSegmentData;
+    MoveTypePointData* pointer = nullptr;
+    bool onHeap = false;
+};
+static_assert(std::is_trivially_destructible_v<MoveTypePointData>);
 
 // One road segment: the note it is made from and its pieces.
 class RoadSegmentData : public NoteData {
@@ -33,7 +73,7 @@ public:
     // Neighbours in the same map; not owned.
     RoadSegmentData* preSegment = nullptr;
     RoadSegmentData* nextSegment = nullptr;
-    std::vector<std::unique_ptr<MoveTypePointData>> moveActionPoints;
+    std::vector<MovePointSlot> moveActionPoints;
     bool isSpawn = false;
     float minHeight = 0.0f;
     float segmentOffsetY = 0.0f;
@@ -84,12 +124,21 @@ public:
     int SetPieces(float speed, const GameplayConfigs::LandProperties& properties, MoveType moveType, float offsetY,
                   int boneIndex, float process, bool isSimple);
 
+    // A new spot at the end of moveActionPoints, in the segment's block while it has room.
+    MoveTypePointData& AddMovePoint();
+
     // The segment's level-file lines; cell 0 is its position among the main notes.
     std::string ToExportString(int mainNotePosition) const;
 
 private:
     void RemovePieces() { pieceDatas.clear(); }
-    RoadPieceData& AppendPiece(float pieceLength);
+
+    // Room for one jump's spots across the five lanes.
+    static constexpr int PointBlockSize = 5;
+    std::unique_ptr<MoveTypePointData[]> pointBlock;
+    int pointBlockUsed = 0;
+    // With tileRoom above 0 the piece is made with room for that many tiles.
+    RoadPieceData& AppendPiece(float pieceLength, int tileRoom = 0);
 };
 
 // Colour names of the level file, by index 0..4.

@@ -4,6 +4,8 @@
 #include "level/RoadSegmentData.h"
 
 #include <cmath>
+#include <string_view>
+#include <utility>
 
 namespace {
 using Position = GameplayConfigs::ObstaclePosition;
@@ -11,6 +13,25 @@ using Position = GameplayConfigs::ObstaclePosition;
 struct Cells {
     Position left, mid, right;
 };
+
+constexpr std::pair<std::string_view, std::string_view> AppearWords[4]{
+    {"Si", "So"}, {"MiT", "MoT"}, {"MiL", "MoL"}, {"MiR", "MoR"}};
+
+const GameplayConfigs::TileObstacle& TileObstacleAt(const GameplayConfigs::LandObstacleForm& form, Position a,
+                                                    Position b) {
+    static const GameplayConfigs::TileObstacle none{};
+    for (const auto& obstacle : form.obstacles) {
+        if (obstacle.position == a || obstacle.position == b) return obstacle;
+    }
+    return none;
+}
+
+NoteObjectType ObjectObstacleAt(const GameplayConfigs::ObjectObstacleForm& form, Position a, Position b) {
+    for (const auto& obstacle : form.obstacles) {
+        if (obstacle.position == a || obstacle.position == b) return obstacle.type;
+    }
+    return NoElement;
+}
 
 Cells CellsOf(int builtPieces, int j) {
     if (builtPieces == 1) return {Position::TopLeft, Position::TopMid, Position::TopRight};
@@ -29,30 +50,36 @@ int RoadSegmentData::SetPieces(float speed, const GameplayConfigs::LandPropertie
     const int count = LevelMaths::Clamp(b == -1 ? 1 : b + 1, 1, 4096);
     const float unit = b <= 0 ? 1.0f : l / static_cast<float>(b);
 
-    GameplayConfigs::LandProperties land = properties;
-    int half = 0;
+    // Simple levels lay one plain lane of circles whatever the land says.
+    GameplayConfigs::LandProperties simple;
     if (isSimple) {
-        land.landObstacles = {};
-        land.objectObstacles = {};
-        land.tileAction = TileActionType::None;
-        land.shape = "Circle";
-        land.tileSize = 2;
-        land.landCount = 1;
+        simple.process = properties.process;
+        simple.tileRange = properties.tileRange;
+        simple.tileShape = properties.tileShape;
+        simple.tileAction = TileActionType::None;
+        simple.shape = "Circle";
+        simple.tileSize = 2;
+        simple.landCount = 1;
         lane = 2;
-    } else {
-        half = static_cast<int>(std::ceil((land.landCount - 1) * 0.5f));
     }
+    const GameplayConfigs::LandProperties& land = isSimple ? simple : properties;
+    const int half = isSimple ? 0 : static_cast<int>(std::ceil((land.landCount - 1) * 0.5f));
     boneIndex = mainTileIndex = lane;
 
     const bool run = moveType == MoveType::Run;
     const bool moving = land.tileAction == TileActionType::MoveForward;
+    const int shape = TileShapeCode(land.shape);
     const int asked = run ? count : 1;
     const int built = moving ? 1 : asked;
+    // Room for the floor and the empty piece that may follow it.
+    pieceDatas.reserve(static_cast<std::size_t>(run ? built : 1) + 1);
     const LevelMap* working = LevelMaths::workingMap;
     const bool endsAtZero = working && working->levelLastIndex() == 0;
+    int lanesLaid = 0;
+    for (int x = lane - half; x <= lane + half && lanesLaid < land.landCount; ++x) lanesLaid += x >= 0 && x <= 4 ? 1 : 0;
     float sum = 0.0f;
     for (int j = 0; j < built; ++j) {
-        RoadPieceData& piece = AppendPiece(unit);
+        RoadPieceData& piece = AppendPiece(unit, lanesLaid);
         if (j == 0) {
             if (asked > 1 || endsAtZero) piece.length = 1.0f;
             if (run && asked == 1) piece.length = 2.0f * length - 0.5f;
@@ -66,28 +93,32 @@ int RoadSegmentData::SetPieces(float speed, const GameplayConfigs::LandPropertie
             const bool leftSide = x < lane;
             const Position code = centre ? cells.mid : (leftSide ? cells.left : cells.right);
             const Position plain = centre ? Position::Mid : (leftSide ? Position::Left : Position::Right);
-            const char* appear = centre ? (land.landCount == 1 ? "Si" : "MiT") : (leftSide ? "MiL" : "MiR");
-            const char* hide = centre ? (land.landCount == 1 ? "So" : "MoT") : (leftSide ? "MoL" : "MoR");
-            const auto tileObstacle = GetTileObstacle(land.landObstacles, code, plain);
-            const auto objectObstacle = GetObstacle(land.objectObstacles, code, plain);
-            const std::string action = !tileObstacle.type.empty() ? tileObstacle.type : (moving ? "M1" : "N");
-            const TileType type = LevelMaths::JoinTileTypeData(land.shape, appear, action, hide);
+            const auto& tileObstacle = TileObstacleAt(land.landObstacles, code, plain);
+            const NoteObjectType objectType = ObjectObstacleAt(land.objectObstacles, code, plain);
+            const int appear = centre ? (land.landCount == 1 ? 0 : 1) : (leftSide ? 2 : 3);
+            const int action = tileObstacle.type.empty() ? (moving ? 3 : 0) : TileActionCode(tileObstacle.type);
+            // A word that names no type is left to the joiner, which logs it.
+            const std::string_view actionWord =
+                tileObstacle.type.empty() ? (moving ? "M1" : "N") : std::string_view(tileObstacle.type);
+            const TileType type = shape >= 0 && action >= 0
+                                      ? TileTypeOf(shape, appear, action)
+                                      : LevelMaths::JoinTileTypeData(land.shape, AppearWords[appear].first,
+                                                                     actionWord, AppearWords[appear].second);
             NoteObjectType element = NoElement;
             if (moveType == MoveType::CrossJump) {
-                if (centre) element = IsDiamond(objectObstacle.type) ? objectObstacle.type : NoteObjectType::X1D;
+                if (centre) element = IsDiamond(objectType) ? objectType : NoteObjectType::X1D;
                 else element = j == 0 ? NoteObjectType::X1L : NoElement;
             } else {
-                element = objectObstacle.type;
+                element = objectType;
                 if (element == NoElement) element = j == 0 ? NoteObjectType::X1L : NoElement;
             }
-            auto tile = std::make_unique<TileData>(x, index);
-            tile->moveType = moveType;
-            tile->element = element;
             bool own = true;
-            tile->tileAction.type = CheckDangerousObstacle(element, type, piece, x, own, -1);
-            tile->size = land.tileSize;
-            tile->SetTileType(type);
-            piece.SetTile(std::move(tile));
+            const TileActionType tileAction = CheckDangerousObstacle(element, type, piece, x, own, -1);
+            TileData& tile = piece.PlaceTile(x, index, moveType);
+            tile.element = element;
+            tile.tileAction.type = tileAction;
+            tile.size = land.tileSize;
+            tile.SetTileType(type);
             ++placed;
         }
         sum += piece.length;

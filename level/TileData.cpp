@@ -6,7 +6,10 @@
 
 void TileData::SetTileType(TileType value) {
     _type = value;
-    shape = TileTypeName(value).find(tile) != std::string_view::npos ? TileShape::Square : TileShape::Circle;
+    // Square tiles are the first sixteen values; only another word needs the name.
+    const int v = static_cast<int>(value);
+    if (tile == "Tile") shape = v >= 1 && v <= 16 ? TileShape::Square : TileShape::Circle;
+    else shape = TileTypeName(value).find(tile) != std::string_view::npos ? TileShape::Square : TileShape::Circle;
 }
 
 void TileData::Rebuild(int part, std::string_view text) {
@@ -38,17 +41,19 @@ void TileData::ClearObstacle(bool isClearElement) {
     if (HasTile(_type)) Rebuild(2, "N");
 }
 
-std::unique_ptr<TileData> TileData::Copy() const {
-    auto copy = std::make_unique<TileData>(segmentPosition.x, segmentIndex);
-    copy->segmentPosition.y = segmentPosition.y;
-    copy->attime = attime;
-    copy->movingAction = movingAction;
-    copy->position = position;
-    copy->_type = _type;
-    copy->shape = shape;
-    copy->size = size;
-    copy->moveType = moveType;
-    copy->element = element;
+std::unique_ptr<TileData> TileData::Copy() const { return std::make_unique<TileData>(CopyValue()); }
+
+TileData TileData::CopyValue() const {
+    TileData copy(segmentPosition.x, segmentIndex);
+    copy.segmentPosition.y = segmentPosition.y;
+    copy.attime = attime;
+    copy.movingAction = movingAction;
+    copy.position = position;
+    copy._type = _type;
+    copy.shape = shape;
+    copy.size = size;
+    copy.moveType = moveType;
+    copy.element = element;
     return copy;
 }
 

@@ -48,6 +48,8 @@ public:
     void ReshapeInOut(std::string_view typeIn, std::string_view typeOut);
     void ClearObstacle(bool isClearElement);
     std::unique_ptr<TileData> Copy() const;
+    // The same copy by value: place, timing, look and content, no action.
+    TileData CopyValue() const;
 
     // One level-file cell.
     std::string ToExportString(bool startPiece = false) const;

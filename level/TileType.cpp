@@ -33,22 +33,55 @@ std::array<std::string_view, 4> TileTypeParts(TileType type) {
     return parts;
 }
 
+namespace {
+// Position of code in list, or -1.
+template <std::size_t N>
+int CodeIndex(const std::array<std::string_view, N>& list, std::string_view code) {
+    for (std::size_t i = 0; i < N; ++i) {
+        if (list[i] == code) return static_cast<int>(i);
+    }
+    return -1;
+}
+
+constexpr std::array<std::string_view, 2> shapes{"Tile", "Circle"};
+constexpr std::array<std::string_view, 4> appears{"Si", "MiT", "MiL", "MiR"};
+constexpr std::array<std::string_view, 4> hides{"So", "MoT", "MoL", "MoR"};
+constexpr std::array<std::string_view, 4> actions{"N", "DS", "DD", "M1"};
+// Value within one shape by action and appear code; the hide code must
+// mirror the appear code. Circles follow the sixteen tiles.
+constexpr int valueOf[4][4]{
+    {1, 2, 3, 4},
+    {5, 11, 7, 9},
+    {6, 12, 8, 10},
+    {13, 14, 15, 16},
+};
+}  // namespace
+
+int TileShapeCode(std::string_view shape) { return CodeIndex(shapes, shape); }
+
+int TileActionCode(std::string_view action) { return CodeIndex(actions, action); }
+
+TileType TileTypeOf(int shape, int appear, int action) {
+    return static_cast<TileType>(shape * 16 + valueOf[action][appear]);
+}
+
+int TileActionCode(TileType type) {
+    const int v = static_cast<int>(type);
+    if (v < 1 || v > 32) return -1;
+    const int w = (v - 1) % 16 + 1;
+    if (w <= 4) return 0;
+    if (w >= 13) return 3;
+    return w % 2 == 1 ? 1 : 2;
+}
+
 TileType FindTileType(std::string_view shape, std::string_view appear, std::string_view action,
                       std::string_view hide) {
-    const std::array<std::string_view, 4> wanted{shape, appear, action, hide};
-    for (std::size_t i = 1; i < names.size(); ++i) {
-        std::string_view rest = names[i];
-        bool same = true;
-        for (std::size_t part = 0; same && part < wanted.size(); ++part) {
-            const std::string_view code = wanted[part];
-            const bool last = part + 1 == wanted.size();
-            same = rest.substr(0, code.size()) == code &&
-                   (last ? rest.size() == code.size() : rest.size() > code.size() && rest[code.size()] == '_');
-            if (same && !last) rest.remove_prefix(code.size() + 1);
-        }
-        if (same) return static_cast<TileType>(i);
-    }
-    return TileType::None;
+    // Called for tiles read from files: four short compares, no scan of the names.
+    const int s = TileShapeCode(shape);
+    const int a = CodeIndex(appears, appear);
+    const int k = TileActionCode(action);
+    if (s < 0 || a < 0 || k < 0 || CodeIndex(hides, hide) != a) return TileType::None;
+    return TileTypeOf(s, a, k);
 }
 
 TileType ParseTileType(std::string_view name) {

@@ -27,3 +27,13 @@ std::array<std::string_view, 4> TileTypeParts(TileType type);
 TileType FindTileType(std::string_view shape, std::string_view appear, std::string_view action,
                       std::string_view hide);
 inline bool HasTile(TileType type) { return static_cast<int>(type) > 0; }
+
+// The codes as numbers, for builders that know them without words: shape
+// Tile 0, Circle 1; appear Si 0, MiT 1, MiL 2, MiR 3 (the hide code mirrors
+// it); action N 0, DS 1, DD 2, M1 3. -1 for a word that is none of them.
+int TileShapeCode(std::string_view shape);
+int TileActionCode(std::string_view action);
+// The value of three valid codes.
+TileType TileTypeOf(int shape, int appear, int action);
+// The action code of a value; -1 for None.
+int TileActionCode(TileType type);

@@ -150,6 +150,28 @@ TEST_F(LevelMathsTest, ComboClassesAndTileTypeNames) {
     EXPECT_TRUE(HasLog("[LevelManager] Parse TileType Failed: Tile_Si_XX_So"));
 }
 
+// The type is found from its four codes without reading the names: every
+// name must come back to its own value, and any other set of codes to none.
+TEST_F(LevelMathsTest, TileTypeFromCodesMatchesEveryName) {
+    for (int value = 1; value <= 32; ++value) {
+        const auto type = static_cast<TileType>(value);
+        const auto parts = TileTypeParts(type);
+        EXPECT_EQ(FindTileType(parts[0], parts[1], parts[2], parts[3]), type) << TileTypeName(type);
+        EXPECT_EQ(ParseTileType(TileTypeName(type)), type);
+        EXPECT_EQ(TileActionCode(type), TileActionCode(parts[2])) << TileTypeName(type);
+    }
+    EXPECT_EQ(TileActionCode(TileType::None), -1);
+    const struct { const char *shape, *appear, *action, *hide; } others[] = {
+        {"Tile", "Si", "N", "MoT"},   {"Tile", "MiL", "N", "MoR"}, {"Circle", "MiT", "M1", "So"},
+        {"Square", "Si", "N", "So"},  {"Tile", "Si", "M2", "So"},  {"Tile", "", "N", "So"},
+        {"Til", "Si", "N", "So"},     {"Tile", "Si", "N", "So_"},  {"None", "", "", ""},
+    };
+    for (const auto& c : others) {
+        EXPECT_EQ(FindTileType(c.shape, c.appear, c.action, c.hide), TileType::None)
+            << c.shape << "_" << c.appear << "_" << c.action << "_" << c.hide;
+    }
+}
+
 TEST_F(LevelMathsTest, RemoveObstacleNeedsTheSettingAndEnoughDeaths) {
     GameConfig config;
     LevelMaths::gameConfig = &config;
