@@ -299,11 +299,21 @@ void MidiHelper::GetNotesByCor(const NotesCallback& onDone, MidiType midiType, s
 }
 
 bool MidiHelper::CheckIsMultiNotes(const NoteList& notes, int minCount) {
-    std::map<float, int> instants;
+    // Instants with more than one note, counted over the sorted times: one
+    // allocation instead of a tree node per note.
+    std::vector<float> times;
+    times.reserve(notes.size());
     for (const NoteDataPtr& note : notes) {
-        if (note) ++instants[note->atTime];
+        if (note && !std::isnan(note->atTime)) times.push_back(note->atTime);
     }
-    const auto chords = std::count_if(instants.begin(), instants.end(), [](const auto& entry) { return entry.second > 1; });
+    std::sort(times.begin(), times.end());
+    std::ptrdiff_t chords = 0;
+    for (std::size_t i = 0; i < times.size();) {
+        std::size_t end = i + 1;
+        while (end < times.size() && times[end] == times[i]) ++end;
+        if (end - i > 1) ++chords;
+        i = end;
+    }
     const bool flag = chords > minCount;
     engine::Log::Info("", fmt::format("IsMultiNotes: {} Count: {} noteDatas Count: {}", flag ? "True" : "False",
                                       chords, notes.size()));
