@@ -1,10 +1,15 @@
 // Level generation of a long song: the run's set-up waits for it. Reported
 // per note, so that the sizes side by side show whether growth is linear.
+// As in the game, the song's notes sit in the note helper, which works out
+// their combos once when the song is read; each level is made from them.
 #include "bench/LongSong.h"
+#include "content/MidiHelper.h"
 #include "content/NoteData.h"
 #include "level/LevelMap.h"
 #include "level/LevelMaths.h"
+#include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/StaticReset.h"
 
 #include <benchmark/benchmark.h>
 
@@ -14,7 +19,9 @@ namespace {
 void Generate(benchmark::State& state, int count) {
     engine::Log::SetConsole(false);
     LevelMaths::LoadConfigs(LevelMaths::DefaultConfigsPath());
-    const NoteList notes = LongSong(count);
+    engine::GameObject::Create("Midi")->AddComponent<MidiHelper>();
+    MidiHelper::SetNoteDatas(LongSong(count));
+    const NoteList& notes = MidiHelper::NoteDatas();
     std::size_t segments = 0;
     for (auto _ : state) {
         LevelMap map;
@@ -24,6 +31,7 @@ void Generate(benchmark::State& state, int count) {
         benchmark::DoNotOptimize(segments);
     }
     LevelMaths::workingMap = nullptr;
+    engine::StaticReset::ResetAll();
     state.counters["notes"] = count;
     state.counters["segments"] = static_cast<double>(segments);
     // Time per note: flat across the sizes when the work grows linearly.
