@@ -16,6 +16,7 @@
 #include <epoxy/gl.h>
 #include <stb_image.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <unistd.h>
 
@@ -28,6 +29,11 @@ using rendertest::Spawn;
 namespace {
 
 constexpr int side = 64;
+
+// The software driver's worker threads would live on to the leak check at
+// exit, which stops every thread to scan it; drawing on this thread alone
+// gives the same pictures and leaves it only the program's own threads.
+[[maybe_unused]] const bool driverOnOneThread = [] { return setenv("LP_NUM_THREADS", "0", 0) == 0; }();
 
 class EglContext {
 public:
