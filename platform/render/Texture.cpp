@@ -39,6 +39,24 @@ bool IsPngOrJpeg(std::span<const std::uint8_t> bytes) {
     return StartsWith(bytes, png) || StartsWith(bytes, jpeg);
 }
 
+// The decoder grows its buffer to what each image-data chunk claims before
+// it finds the bytes missing, so a tiny file claiming a gigabyte would have
+// that much allocated. Every PNG chunk must fit in what the data holds.
+bool PngChunksFit(std::span<const std::uint8_t> bytes) {
+    std::size_t at = 8;
+    while (bytes.size() - at >= 8) {
+        const std::uint32_t length = (std::uint32_t{bytes[at]} << 24) | (std::uint32_t{bytes[at + 1]} << 16) |
+                                     (std::uint32_t{bytes[at + 2]} << 8) | std::uint32_t{bytes[at + 3]};
+        // Length, type, data and checksum.
+        if (bytes.size() - at < 12 || length > bytes.size() - at - 12) return false;
+        if (std::equal(bytes.begin() + static_cast<std::ptrdiff_t>(at + 4),
+                       bytes.begin() + static_cast<std::ptrdiff_t>(at + 8), "IEND"))
+            return true;
+        at += 12 + length;
+    }
+    return true;
+}
+
 void FlipRows(std::vector<std::uint8_t>& rgba, int width, int height) {
     const std::size_t row = static_cast<std::size_t>(width) * 4u;
     for (int y = 0; y < height / 2; ++y) {
@@ -96,6 +114,7 @@ std::shared_ptr<Texture> Texture::Decode(std::span<const std::uint8_t> bytes, st
     if (bytes.empty()) return Reject(what, "no data");
     if (bytes.size() > maxFileBytes) return Reject(what, "the data is too large");
     if (!IsPngOrJpeg(bytes)) return Reject(what, "not a PNG or JPEG image");
+    if (bytes[0] == 0x89 && !PngChunksFit(bytes)) return Reject(what, "a PNG chunk runs past the end of the data");
     const int length = static_cast<int>(bytes.size());
     int width = 0, height = 0, channels = 0;
     // The header is checked first so that a hostile size never allocates.

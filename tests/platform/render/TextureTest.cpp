@@ -31,6 +31,19 @@ Bytes PngHeader(std::uint32_t width, std::uint32_t height) {
     return bytes;
 }
 
+// The image with one more chunk of the given type that claims `length`
+// bytes but holds only four (and a checksum), placed before the end chunk.
+Bytes ChunkClaiming(const Bytes& png, std::uint32_t length, const char (&type)[5] = "IDAT") {
+    Bytes chunk;
+    for (int shift = 24; shift >= 0; shift -= 8) chunk.push_back(static_cast<std::uint8_t>(length >> shift));
+    chunk.insert(chunk.end(), type, type + 4);
+    chunk.insert(chunk.end(), {1, 2, 3, 4, 0, 0, 0, 0});
+    Bytes bytes(png.begin(), png.end() - 12);
+    bytes.insert(bytes.end(), chunk.begin(), chunk.end());
+    bytes.insert(bytes.end(), png.end() - 12, png.end());
+    return bytes;
+}
+
 std::string TempPath(const std::string& name) {
     return (std::filesystem::temp_directory_path() / (std::to_string(getpid()) + "_" + name)).string();
 }
@@ -55,6 +68,7 @@ TEST(TextureTest, BadBytesGiveNullAndAnError) {
         {"hugeHeader", PngHeader(100000, 100000)},
         {"tooManyPixels", PngHeader(8000, 8000)},
         {"zeroWidth", PngHeader(0, 10)},
+        {"chunkPastTheEnd", ChunkClaiming(png, 0x40000000)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -64,6 +78,16 @@ TEST(TextureTest, BadBytesGiveNullAndAnError) {
         EXPECT_TRUE(log.Contains("[Render]"));
         EXPECT_TRUE(log.Contains(c.name));
     }
+}
+
+// The decoder would grow a buffer to the gigabyte an image-data chunk claims
+// before it finds the bytes missing: the chunk is refused first.
+TEST(TextureTest, AChunkClaimingMoreThanTheDataHoldsIsRefusedBeforeDecoding) {
+    rendertest::LogCapture log;
+    EXPECT_EQ(Texture::Decode(ChunkClaiming(SmallPng(), 0x40000000), "claims"), nullptr);
+    EXPECT_TRUE(log.Contains("a PNG chunk runs past the end of the data"));
+    // A chunk that fits is read past as before.
+    EXPECT_NE(Texture::Decode(ChunkClaiming(SmallPng(), 4, "tEXt")), nullptr);
 }
 
 TEST(TextureTest, DecodedRowsAreStoredBottomFirst) {
