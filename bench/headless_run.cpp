@@ -5,6 +5,7 @@
 // No packaged song is that long, so the run plays its own stage from a
 // temporary resources folder: links to every packaged entry, plus the new
 // song's notes and silent audio and one more line in the stage lists.
+#include "bench/HeadlessStart.h"
 #include "content/MidiHelper.h"
 #include "core/DataManager.h"
 #include "core/EnumText.h"
@@ -337,29 +338,6 @@ public:
     bool paced = false;
 };
 
-// Backend, null audio stepped by game time, preferences and the start scene,
-// as the program sets them up for a headless run.
-StampedBackend& StartUp(const std::string& resources, const std::string& dataDir) {
-    std::error_code ignored;
-    fs::create_directories(dataDir, ignored);
-    engine::Paths::SetPersistentDataPath(dataDir);
-    engine::Paths::SetResourcesPath(resources);
-    engine::Preferences::Open(dataDir + "/prefs.json");
-    auto backend = std::make_unique<StampedBackend>();
-    backend->Init();
-    StampedBackend& headless = *backend;
-    engine::AudioDevice::SetCurrent(std::make_unique<engine::NullAudioDevice>());
-    headless.OnFrame([](double delta) {
-        if (auto* device = dynamic_cast<engine::NullAudioDevice*>(engine::AudioDevice::Current()))
-            device->Advance(delta);
-    });
-    engine::Application::Instance().SetBackend(std::move(backend));
-    engine::TweenManager::Install();
-    engine::Physics::Install();
-    GameScene::Build();
-    return headless;
-}
-
 // This thread's processor time: on a busy machine a frame's wall time also
 // holds the slices the system gave to others.
 double ThreadCpuMs() {
@@ -412,7 +390,7 @@ RunResult PlayOnce(LongRunResources& folder) {
         if (level == engine::LogLevel::Error && result.firstError.empty()) result.firstError = line;
     });
     const Clock::time_point begin = Clock::now();
-    StampedBackend& backend = StartUp(folder.resources(), folder.NewDataDir());
+    StampedBackend& backend = StartHeadless<StampedBackend>(folder.resources(), folder.NewDataDir());
     AutoRun run(backend);
     bool going = true;
     while (going && result.frames < FrameCap) {

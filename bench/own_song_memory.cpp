@@ -4,6 +4,7 @@
 // then played headless with the automatic player to its result. peak_mb is
 // the process's peak resident set from getrusage, start-up included; the
 // figure to hold is 120 MB.
+#include "bench/HeadlessStart.h"
 #include "content/MidiCreator.h"
 #include "content/MidiHelper.h"
 #include "core/DataManager.h"
@@ -125,27 +126,6 @@ bool WriteMp3WithoutLengthHeader(const fs::path& path) {
     return static_cast<bool>(out);
 }
 
-// Backend, null audio stepped by game time, preferences and the start scene,
-// as the program sets them up for a headless run.
-engine::HeadlessBackend& StartUp(const std::string& dataDir) {
-    engine::Paths::SetPersistentDataPath(dataDir);
-    engine::Paths::SetResourcesPath(GAME_RESOURCES_DIR);
-    engine::Preferences::Open(dataDir + "/prefs.json");
-    auto backend = std::make_unique<engine::HeadlessBackend>();
-    backend->Init();
-    engine::HeadlessBackend& headless = *backend;
-    engine::AudioDevice::SetCurrent(std::make_unique<engine::NullAudioDevice>());
-    headless.OnFrame([](double delta) {
-        if (auto* device = dynamic_cast<engine::NullAudioDevice*>(engine::AudioDevice::Current()))
-            device->Advance(delta);
-    });
-    engine::Application::Instance().SetBackend(std::move(backend));
-    engine::TweenManager::Install();
-    engine::Physics::Install();
-    GameScene::Build();
-    return headless;
-}
-
 template <typename Done>
 long RunUntil(Done done, long cap) {
     long frames = 0;
@@ -187,7 +167,7 @@ Outcome ImportAndPlay(const fs::path& root) {
     Outcome outcome;
     const fs::path dataDir = root / "data";
     fs::create_directories(dataDir);
-    engine::HeadlessBackend& backend = StartUp(dataDir.string());
+    engine::HeadlessBackend& backend = StartHeadless(GAME_RESOURCES_DIR, dataDir.string());
     if (!RunUntil([] { return DataManager::IsLoaded(); }, 600)) {
         outcome.label = "the save never loaded";
         return outcome;

@@ -14,7 +14,6 @@
 #include <cmath>
 #include <exception>
 #include <limits>
-#include <map>
 
 std::vector<MidiData> MidiHelper::MidiLevelDatas;
 engine::Handle<MidiHelper> MidiHelper::instanceHandle;

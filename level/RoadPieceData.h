@@ -14,8 +14,8 @@
 #include <utility>
 #include <vector>
 
-// A lane's tile, used like the owning pointer it replaced (a const piece
-// still hands out tiles to change; a tile keeps its address while it lives).
+// A lane's tile, used like an owning pointer (a const piece still hands
+// out tiles to change; a tile keeps its address while it lives).
 // Tiles laid by the builders live in their piece's own block, one allocation
 // for the piece; a tile handed in from outside stays on the heap.
 class TileSlot {

@@ -4,6 +4,7 @@
 #include "platform/ui/Graphic.h"
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 namespace engine {
@@ -165,7 +166,7 @@ namespace {
 // The parent's rectangle comes down with the walk instead of being worked
 // out again up the tree for every rectangle below it. Nothing here changes
 // a parent's size, so the one handed down stays right for every child.
-void Rebuild(RectTransform& rect, const UiRect* parent) {
+void Rebuild(RectTransform& rect, const std::optional<UiRect>& parent) {
     rect.ApplyWithin(parent);
     GameObject& object = rect.gameObject();
     // Widths first: wrapped text heights depend on them.
@@ -175,23 +176,17 @@ void Rebuild(RectTransform& rect, const UiRect* parent) {
     }
     const std::vector<Transform*>& children = rect.transform().children();
     if (children.empty()) return;
-    const UiRect mine = rect.RectWithin(parent);
+    const std::optional<UiRect> mine = rect.RectWithin(parent);
     for (Transform* child : children) {
         if (!child->gameObject().activeSelf()) continue;
-        if (RectTransform* rt = RectTransform::Of(&child->gameObject())) Rebuild(*rt, &mine);
+        if (RectTransform* rt = RectTransform::Of(&child->gameObject())) Rebuild(*rt, mine);
     }
 }
 
 }  // namespace
 
 void LayoutRebuilder::ForceRebuildLayoutImmediate(RectTransform& rect) {
-    const RectTransform* parent = rect.sizeOverride ? nullptr : rect.parentRect();
-    if (parent == nullptr) {
-        Rebuild(rect, nullptr);
-        return;
-    }
-    const UiRect pr = parent->rect();
-    Rebuild(rect, &pr);
+    Rebuild(rect, rect.sizeOverride ? std::nullopt : rect.parentRectangle());
 }
 
 }  // namespace engine

@@ -35,34 +35,26 @@ RectTransform* RectTransform::parentRect() const {
     return found;
 }
 
-UiRect RectTransform::rect() const {
-    if (sizeOverride) return RectWithin(nullptr);
+std::optional<UiRect> RectTransform::parentRectangle() const {
     const RectTransform* parent = parentRect();
-    if (parent == nullptr) return RectWithin(nullptr);
-    const UiRect pr = parent->rect();
-    return RectWithin(&pr);
+    if (parent == nullptr) return std::nullopt;
+    return parent->rect();
 }
 
-UiRect RectTransform::RectWithin(const UiRect* parent) const {
+UiRect RectTransform::rect() const { return RectWithin(sizeOverride ? std::nullopt : parentRectangle()); }
+
+UiRect RectTransform::RectWithin(const std::optional<UiRect>& parent) const {
     glm::vec2 size = sizeDelta;
     if (sizeOverride) size = overrideSize;
-    else if (parent != nullptr) size += (anchorMax - anchorMin) * parent->size();
+    else if (parent) size += (anchorMax - anchorMin) * parent->size();
     return UiRect{-size.x * pivot.x, -size.y * pivot.y, size.x, size.y};
 }
 
-void RectTransform::Apply() {
-    const RectTransform* parent = parentRect();
-    if (parent == nullptr) {
-        ApplyWithin(nullptr);
-        return;
-    }
-    const UiRect pr = parent->rect();
-    ApplyWithin(&pr);
-}
+void RectTransform::Apply() { ApplyWithin(parentRectangle()); }
 
-void RectTransform::ApplyWithin(const UiRect* parent) {
+void RectTransform::ApplyWithin(const std::optional<UiRect>& parent) {
     glm::vec2 reference(0.0f);
-    if (parent != nullptr) {
+    if (parent) {
         const UiRect& pr = *parent;
         const glm::vec2 lo = pr.min() + anchorMin * pr.size();
         const glm::vec2 hi = pr.min() + anchorMax * pr.size();

@@ -10,6 +10,7 @@
 #include <glm/vec3.hpp>
 
 #include <array>
+#include <optional>
 #include <memory>
 
 namespace engine {
@@ -60,10 +61,12 @@ public:
 
     // Writes the local position from the anchors and anchored position.
     void Apply();
-    // Apply and rect() with the parent's rectangle already worked out (null
+    // Apply and rect() with the parent's rectangle already worked out (none
     // without a parent rectangle): a layout pass hands it down the tree.
-    void ApplyWithin(const UiRect* parent);
-    UiRect RectWithin(const UiRect* parent) const;
+    void ApplyWithin(const std::optional<UiRect>& parent);
+    UiRect RectWithin(const std::optional<UiRect>& parent) const;
+    // The parent's rectangle, or none without a parent rectangle.
+    std::optional<UiRect> parentRectangle() const;
     // Corners in world (screen) space: bottom left, top left, top right, bottom right.
     std::array<glm::vec3, 4> GetWorldCorners() const;
     // The screen point in this rectangle's local plane; false when the

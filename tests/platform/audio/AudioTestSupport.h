@@ -15,6 +15,7 @@
 #include <cstring>
 #include <memory>
 #include <numbers>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -83,7 +84,9 @@ struct MemoryFile {
 };
 
 // format is a libsndfile major | minor format; empty when it cannot be written.
-inline std::vector<std::uint8_t> Encode(const std::vector<float>& samples, int channels, int rate, int format) {
+// A bitrate mode (SF_BITRATE_MODE_*) is set when given.
+inline std::vector<std::uint8_t> Encode(const std::vector<float>& samples, int channels, int rate, int format,
+                                        std::optional<int> bitrateMode = std::nullopt) {
     MemoryFile file;
     SF_VIRTUAL_IO io{&MemoryFile::Length, &MemoryFile::Seek, &MemoryFile::Read, &MemoryFile::Write,
                      &MemoryFile::Tell};
@@ -94,6 +97,10 @@ inline std::vector<std::uint8_t> Encode(const std::vector<float>& samples, int c
     SNDFILE* out = sf_open_virtual(&io, SFM_WRITE, &info, &file);
     if (!out) {
         return {};
+    }
+    if (bitrateMode) {
+        int mode = *bitrateMode;
+        sf_command(out, SFC_SET_BITRATE_MODE, &mode, sizeof mode);
     }
     sf_writef_float(out, samples.data(), static_cast<sf_count_t>(samples.size()) / channels);
     sf_close(out);
@@ -113,22 +120,8 @@ inline bool CanWriteMp3() {
 // An MP3 at a constant bitrate; the encoder's default varies it by frame.
 inline std::vector<std::uint8_t> EncodeMp3(const std::vector<float>& samples, int channels, int rate,
                                            bool constantBitrate) {
-    MemoryFile file;
-    SF_VIRTUAL_IO io{&MemoryFile::Length, &MemoryFile::Seek, &MemoryFile::Read, &MemoryFile::Write,
-                     &MemoryFile::Tell};
-    SF_INFO info{};
-    info.samplerate = rate;
-    info.channels = channels;
-    info.format = mp3Format;
-    SNDFILE* out = sf_open_virtual(&io, SFM_WRITE, &info, &file);
-    if (!out) {
-        return {};
-    }
-    int mode = constantBitrate ? SF_BITRATE_MODE_CONSTANT : SF_BITRATE_MODE_VARIABLE;
-    sf_command(out, SFC_SET_BITRATE_MODE, &mode, sizeof mode);
-    sf_writef_float(out, samples.data(), static_cast<sf_count_t>(samples.size()) / channels);
-    sf_close(out);
-    return file.bytes;
+    return Encode(samples, channels, rate, mp3Format,
+                  constantBitrate ? SF_BITRATE_MODE_CONSTANT : SF_BITRATE_MODE_VARIABLE);
 }
 
 // The same MP3 without its first frame when that is a Xing or Info frame:

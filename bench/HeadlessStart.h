@@ -1,0 +1,39 @@
+#pragma once
+// Backend, null audio stepped by game time, preferences and the start scene,
+// as the program sets them up for a headless run.
+#include "core/GameScene.h"
+#include "platform/audio/AudioDevice.h"
+#include "platform/audio/NullAudioDevice.h"
+#include "platform/engine/Application.h"
+#include "platform/engine/Paths.h"
+#include "platform/headless/HeadlessBackend.h"
+#include "platform/physics/Physics.h"
+#include "platform/store/Preferences.h"
+#include "platform/tween/TweenManager.h"
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <system_error>
+
+template <class Backend = engine::HeadlessBackend>
+Backend& StartHeadless(const std::string& resources, const std::string& dataDir) {
+    std::error_code ignored;
+    std::filesystem::create_directories(dataDir, ignored);
+    engine::Paths::SetPersistentDataPath(dataDir);
+    engine::Paths::SetResourcesPath(resources);
+    engine::Preferences::Open(dataDir + "/prefs.json");
+    auto backend = std::make_unique<Backend>();
+    backend->Init();
+    Backend& headless = *backend;
+    engine::AudioDevice::SetCurrent(std::make_unique<engine::NullAudioDevice>());
+    headless.OnFrame([](double delta) {
+        if (auto* device = dynamic_cast<engine::NullAudioDevice*>(engine::AudioDevice::Current()))
+            device->Advance(delta);
+    });
+    engine::Application::Instance().SetBackend(std::move(backend));
+    engine::TweenManager::Install();
+    engine::Physics::Install();
+    GameScene::Build();
+    return headless;
+}
