@@ -346,16 +346,21 @@ double ThreadCpuMs() {
     return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) * 1e-6;
 }
 
-void TimeFrame(StampedBackend& backend, RunResult& result) {
+// Reading this thread's processor time is a system call (over a microsecond
+// here, against a frame of a few dozen): it is read once a frame, at its end,
+// and a frame's share starts where the previous one's ended, so the little
+// work between frames counts with the next.
+void TimeFrame(StampedBackend& backend, RunResult& result, double& cpuMark) {
     backend.workEnd.reset();
     backend.paced = false;
     const Clock::time_point begin = Clock::now();
-    const double cpuBegin = ThreadCpuMs();
     engine::Application::Instance().RunFrame();
     const Clock::time_point end = backend.workEnd.value_or(Clock::now());
     const double ms = std::chrono::duration<double, std::milli>(end - begin).count();
+    const double cpuNow = ThreadCpuMs();
     // Pacing waits are not work: without them the processor time is the cost.
-    const double cpuMs = backend.paced ? std::min(ms, ThreadCpuMs() - cpuBegin) : ThreadCpuMs() - cpuBegin;
+    const double cpuMs = backend.paced ? std::min(ms, cpuNow - cpuMark) : cpuNow - cpuMark;
+    cpuMark = cpuNow;
     ++result.frames;
     if (backend.paced) ++result.pacedFrames;
     result.costSumMs += ms;
@@ -393,8 +398,9 @@ RunResult PlayOnce(LongRunResources& folder) {
     StampedBackend& backend = StartHeadless<StampedBackend>(folder.resources(), folder.NewDataDir());
     AutoRun run(backend);
     bool going = true;
+    double cpuMark = ThreadCpuMs();
     while (going && result.frames < FrameCap) {
-        TimeFrame(backend, result);
+        TimeFrame(backend, result, cpuMark);
         going = run.Step();
     }
     result.wallSeconds = std::chrono::duration<double>(Clock::now() - begin).count();

@@ -64,7 +64,9 @@ void SoundManager::OnCreated() {
 
 void SoundManager::OnFirstFrame() {
     if (loadAllSoundsAtStart) {
-        LoadAllSounds("");
+        // One effect a frame, so that start-up is not one long frame; one
+        // asked for sooner is decoded when it is played.
+        StartRoutine(LoadSoundsOverFrames(soundPath));
         for (int i = 0; i < soundObjTempList; ++i) soundObjList.emplace_back("SoundObj", parrentTransform);
     }
     if (UIToggle* toggle = soundToggle.Get()) {
@@ -85,7 +87,7 @@ bool SoundManager::IsOn() {
     return toggle == nullptr || toggle->isOn();
 }
 
-void SoundManager::LoadAllSounds(const std::string& path) {
+std::vector<fs::path> SoundManager::SoundFiles(const std::string& path) {
     std::string folder = path;
     if (folder.empty() && instance()) folder = instance()->soundPath;
     const fs::path dir = fs::path(engine::Paths::resourcesPath()) / folder;
@@ -93,13 +95,29 @@ void SoundManager::LoadAllSounds(const std::string& path) {
     fs::directory_iterator it(dir, error);
     if (error || folder.empty()) {
         engine::Log::Error("LoadAllSounds", folder + " is not correct!?");
-        return;
+        return {};
     }
+    std::vector<fs::path> files;
     for (const fs::directory_entry& entry : it) {
-        if (!IsAudioFile(entry)) continue;
-        const std::string name = entry.path().stem().string();
-        if (allSounds.contains(name)) continue;
-        if (ClipPtr clip = Decode(entry.path(), name)) allSounds.emplace(name, std::move(clip));
+        if (IsAudioFile(entry)) files.push_back(entry.path());
+    }
+    return files;
+}
+
+void SoundManager::LoadSound(const fs::path& file) {
+    const std::string name = file.stem().string();
+    if (allSounds.contains(name)) return;
+    if (ClipPtr clip = Decode(file, name)) allSounds.emplace(name, std::move(clip));
+}
+
+void SoundManager::LoadAllSounds(const std::string& path) {
+    for (const fs::path& file : SoundFiles(path)) LoadSound(file);
+}
+
+engine::Routine SoundManager::LoadSoundsOverFrames(std::string path) {
+    for (const fs::path& file : SoundFiles(path)) {
+        co_await engine::NextFrame();
+        LoadSound(file);
     }
 }
 

@@ -4,9 +4,11 @@
 #include "platform/engine/Component.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Handle.h"
+#include "platform/engine/Routine.h"
 
 #include <glm/vec3.hpp>
 
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
@@ -58,6 +60,10 @@ protected:
 
 private:
     static ClipPtr LoadClip(const std::string& resourceName);
+    // The folder's audio files; empty with an error logged when it cannot be read.
+    static std::vector<std::filesystem::path> SoundFiles(const std::string& path);
+    static void LoadSound(const std::filesystem::path& file);
+    engine::Routine LoadSoundsOverFrames(std::string path);
 
     static engine::Handle<SoundManager> instanceHandle;
 };

@@ -112,8 +112,13 @@ void Scene::Place(const Component& component, std::uint8_t before, std::uint8_t 
         if (was == is) continue;
         std::vector<Component*>& list = stageLists_[stage];
         const auto at = FirstFrom(list, component.registryIndex_);
-        if (is) list.insert(at, const_cast<Component*>(&component));
-        else if (at != list.end() && *at == &component) list.erase(at);
+        if (is) {
+            list.insert(at, const_cast<Component*>(&component));
+            ++listEdits_[stage];
+        } else if (at != list.end() && *at == &component) {
+            list.erase(at);
+            ++listEdits_[stage];
+        }
     }
 }
 
@@ -152,12 +157,23 @@ void Scene::Walk(std::initializer_list<Stage> stages, Call call) {
     ++iterating_;
     const std::size_t end = components_.size();
     std::size_t from = 0;
+    // Where each list stood after the last step, and its edit count then.
+    std::size_t at[kStageLists] = {};
+    std::uint64_t seen[kStageLists];
+    std::copy(std::begin(listEdits_), std::end(listEdits_), std::begin(seen));
     for (;;) {
         Component* next = nullptr;
         for (const Stage stage : stages) {
-            const auto at = FirstFrom(stageLists_[stage], from);
-            if (at == stageLists_[stage].end() || (*at)->registryIndex_ >= end) continue;
-            if (next == nullptr || (*at)->registryIndex_ < next->registryIndex_) next = *at;
+            const std::vector<Component*>& list = stageLists_[stage];
+            std::size_t& i = at[stage];
+            if (seen[stage] != listEdits_[stage]) {
+                i = static_cast<std::size_t>(FirstFrom(stageLists_[stage], from) - stageLists_[stage].begin());
+                seen[stage] = listEdits_[stage];
+            } else {
+                while (i < list.size() && list[i]->registryIndex_ < from) ++i;
+            }
+            if (i == list.size() || list[i]->registryIndex_ >= end) continue;
+            if (next == nullptr || list[i]->registryIndex_ < next->registryIndex_) next = list[i];
         }
         if (next == nullptr) break;
         from = next->registryIndex_ + 1;
@@ -235,6 +251,7 @@ void Scene::Clear() {
         std::fill(components_.begin(), components_.end(), nullptr);
         std::fill(needs_.begin(), needs_.end(), std::uint8_t{0});
         for (auto& list : stageLists_) list.clear();
+        for (std::uint64_t& edits : listEdits_) ++edits;
         holes_ = true;
         roots_.clear();
         objects_.clear();

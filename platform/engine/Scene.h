@@ -96,6 +96,9 @@ private:
     std::vector<Component*> components_;
     std::vector<std::uint8_t> needs_;
     std::vector<Component*> stageLists_[kStageLists];
+    // Counts inserts and removals per list, so that a walk over an unchanged
+    // list steps on from where it was instead of searching it again.
+    std::uint64_t listEdits_[kStageLists] = {};
     std::vector<Handle<Object>> pendingDestroy_;
     int iterating_ = 0;
     bool holes_ = false;

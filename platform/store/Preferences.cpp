@@ -8,6 +8,8 @@
 #include <nlohmann/json.hpp>
 
 #include <cmath>
+#include <cstdint>
+#include <filesystem>
 #include <limits>
 #include <map>
 #include <optional>
@@ -27,10 +29,34 @@ constexpr int formatVersion = 1;
 constexpr int maxNesting = 16;
 constexpr const char* tag = "Preferences";
 
+// What the last save put on disk, so that saving an unchanged store costs
+// no durable write; the file's size and time tell whether it was touched since.
+struct Written {
+    std::string text;
+    std::uintmax_t size = 0;
+    std::filesystem::file_time_type time{};
+};
+
 struct Store {
     std::map<std::string, Value, std::less<>> values;
     std::string path;
+    std::optional<Written> written;
 };
+
+std::optional<Written> Stamp(const std::string& path, std::string text) {
+    std::error_code ec;
+    const std::uintmax_t size = std::filesystem::file_size(path, ec);
+    if (ec) return std::nullopt;
+    const std::filesystem::file_time_type time = std::filesystem::last_write_time(path, ec);
+    if (ec) return std::nullopt;
+    return Written{std::move(text), size, time};
+}
+
+bool StillOnDisk(const Written& written, const std::string& path) {
+    std::error_code ec;
+    if (std::filesystem::file_size(path, ec) != written.size || ec) return false;
+    return std::filesystem::last_write_time(path, ec) == written.time && !ec;
+}
 
 Store& State() {
     static Store store;
@@ -174,6 +200,7 @@ bool Preferences::Open(const std::string& filePath) {
     Store& store = State();
     store.values.clear();
     store.path = filePath;
+    store.written.reset();
     if (!FileSystem::Exists(filePath)) {
         return true;
     }
@@ -193,7 +220,7 @@ bool Preferences::Open(const std::string& filePath) {
 }
 
 bool Preferences::Save() {
-    const Store& store = State();
+    Store& store = State();
     if (store.path.empty()) {
         Log::Error(tag, "cannot save: no preferences file was opened");
         return false;
@@ -210,11 +237,14 @@ bool Preferences::Save() {
                     maxFileBytes);
         return false;
     }
+    if (store.written && store.written->text == text && StillOnDisk(*store.written, store.path)) return true;
     std::string error;
     if (!AtomicFile::Write(store.path, text, &error)) {
+        store.written.reset();
         Log::ErrorF(tag, "cannot save {}: {}", store.path, error);
         return false;
     }
+    store.written = Stamp(store.path, text);
     return true;
 }
 

@@ -60,7 +60,14 @@ protected:
 
 TEST_F(SoundManagerTest, StartLoadsTheFolderMakesThePoolAndPlaysTheIntro) {
     MakeManager(true, nullptr);
+    // The intro plays at once; the rest follow one a frame.
+    EXPECT_EQ(SoundManager::allSounds.size(), 1u);
+    EXPECT_TRUE(SoundManager::allSounds.contains("sfx_intro"));
+    RunFrames(3);
     EXPECT_EQ(SoundManager::allSounds.size(), 3u);
+    const auto intro = SoundManager::allSounds["sfx_intro"];
+    RunFrames(2);
+    EXPECT_EQ(SoundManager::allSounds["sfx_intro"], intro) << "a loaded effect is kept, not decoded again";
     ASSERT_EQ(SoundManager::soundObjList.size(), 2u);
     EXPECT_EQ(SoundManager::soundObjList[0].soundObject->name(), "SoundObj");
     EXPECT_EQ(PlayingPooled(), 1) << "the intro";
@@ -112,8 +119,10 @@ TEST_F(SoundManagerTest, UnknownNamesAndFoldersAreLogged) {
 TEST_F(SoundManagerTest, BrokenEffectFileIsSkippedWithAWarning) {
     std::ofstream(root / "Sounds" / "sfx_bad.wav") << "not audio";
     MakeManager(true, nullptr);
+    RunFrames(4);
     EXPECT_FALSE(SoundManager::allSounds.contains("sfx_bad"));
     EXPECT_TRUE(HasLogContaining("sfx_bad"));
+    EXPECT_EQ(SoundManager::allSounds.size(), 3u) << "the good ones still load";
 }
 
 TEST_F(SoundManagerTest, SceneSoundIsPrimedPausedAndUnmuted) {

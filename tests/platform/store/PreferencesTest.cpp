@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cmath>
 #include <filesystem>
 #include <limits>
@@ -181,4 +183,40 @@ TEST_F(PreferencesTest, StaticResetForgetsTheStore) {
     engine::StaticReset::ResetAll();
     EXPECT_FALSE(Preferences::HasKey("a"));
     EXPECT_TRUE(Preferences::filePath().empty());
+}
+
+namespace {
+ino_t InodeOf(const std::string& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 ? info.st_ino : 0;
+}
+}  // namespace
+
+// Every save is a durable write, so an unchanged store is not written again;
+// a file removed or rewritten by someone else since is.
+TEST_F(PreferencesTest, AnUnchangedStoreIsNotWrittenAgainUnlessTheFileChanged) {
+    ASSERT_TRUE(Preferences::Open(path));
+    Preferences::SetInt("level", 3);
+    ASSERT_TRUE(Preferences::Save());
+    const ino_t first = InodeOf(path);
+    ASSERT_NE(first, 0u);
+    ASSERT_TRUE(Preferences::Save());
+    EXPECT_EQ(InodeOf(path), first);
+
+    Preferences::SetInt("level", 4);
+    ASSERT_TRUE(Preferences::Save());
+    EXPECT_NE(InodeOf(path), first);
+
+    std::filesystem::remove(path);
+    ASSERT_TRUE(Preferences::Save());
+    const std::string saved = ReadFile(path);
+    EXPECT_NE(saved.find("4"), std::string::npos);
+
+    WriteFile(path, std::string(saved.size() + 3, ' '));
+    ASSERT_TRUE(Preferences::Save());
+    EXPECT_EQ(ReadFile(path), saved);
+    Preferences::Reset();
+    ASSERT_TRUE(Preferences::Open(path));
+    EXPECT_EQ(Preferences::GetInt("level"), 4);
+    EXPECT_TRUE(errors.empty());
 }
