@@ -75,6 +75,8 @@ void AppServicesHelper::ResetStatics() {
 void AppServicesHelper::OnCreated() {
     // A second helper stays inert.
     if (!instanceHandle) instanceHandle = this;
+    // The network is known before the first event asks, not in a frame of play.
+    (void)IsConnected();
 }
 
 ServiceStatus AppServicesHelper::Status() {

@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <typeinfo>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -203,13 +205,17 @@ namespace engine {
 // Every registered component of type T, in creation order, kept between
 // calls: the type searches run every frame, and the scene holds thousands
 // of components of which a handful match. Components added since the last
-// call are looked at alone; a removal means a new walk.
+// call are looked at alone; a removal means a new walk. Whether a class
+// converts to T is asked once per class: a failing dynamic_cast, above all
+// across to an interface, costs hundreds of instructions, and a pool of road
+// tiles adds thousands of components at once.
 template <class T>
 const std::vector<T*>& GameObject::RegisteredOfType() {
     struct Index {
         std::uint64_t version = 0;
         std::size_t seen = 0;
         std::vector<T*> all;
+        std::unordered_map<const std::type_info*, bool> converts;
     };
     static Index index;
     const Scene& scene = Scene::Current();
@@ -219,8 +225,13 @@ const std::vector<T*>& GameObject::RegisteredOfType() {
         index.seen = 0;
         index.version = scene.registryVersion();
     }
-    for (; index.seen < components.size(); ++index.seen)
-        if (auto* typed = dynamic_cast<T*>(components[index.seen])) index.all.push_back(typed);
+    for (; index.seen < components.size(); ++index.seen) {
+        Component* component = components[index.seen];
+        if (component == nullptr) continue;
+        const auto [known, added] = index.converts.try_emplace(&typeid(*component), false);
+        if (added) known->second = dynamic_cast<T*>(component) != nullptr;
+        if (known->second) index.all.push_back(dynamic_cast<T*>(component));
+    }
     return index.all;
 }
 

@@ -201,6 +201,30 @@ TEST_F(SceneTest, SearchesSeeComponentsAddedAndDestroyedAfterAnEarlierSearch) {
     EXPECT_TRUE(GameObject::FindObjectsOfType<Marker>().empty());
 }
 
+// A branch of classes that a search asks for, beside one it does not.
+struct TaggedMarker : Marker {};
+struct DeepTagged : TaggedMarker {};
+struct PlainMarker : Marker {};
+
+// Whether a class converts is remembered per class: the most derived class
+// decides, not a base or a sibling seen first.
+TEST_F(SceneTest, TypeSearchesFindEachClassOfTheBranch) {
+    GameObject* object = GameObject::Create("o");
+    object->AddComponent<Marker>();
+    TaggedMarker* first = object->AddComponent<TaggedMarker>();
+    object->AddComponent<PlainMarker>();
+    EXPECT_EQ(GameObject::FindObjectsOfType<TaggedMarker>(), std::vector<TaggedMarker*>{first});
+    EXPECT_EQ(GameObject::FindObjectsOfType<Marker>().size(), 3u);
+
+    GameObject* later = GameObject::Create("later");
+    later->AddComponent<PlainMarker>();
+    TaggedMarker* deep = later->AddComponent<DeepTagged>();
+    TaggedMarker* second = later->AddComponent<TaggedMarker>();
+    EXPECT_EQ(GameObject::FindObjectsOfType<TaggedMarker>(), (std::vector<TaggedMarker*>{first, deep, second}));
+    EXPECT_EQ(GameObject::FindObjectsOfType<PlainMarker>().size(), 2u);
+    EXPECT_EQ(GameObject::FindObjectsOfType<DeepTagged>().size(), 1u);
+}
+
 TEST_F(SceneTest, FindSeesActiveObjectsOnly) {
     GameObject* menu = GameObject::Create("Menu");
     GameObject* button = GameObject::Create("Play", &menu->transform());
