@@ -50,6 +50,65 @@ std::string FindFamily(FcConfig* config, const std::string& family) {
     return file;
 }
 
+// The system's whole configuration is dozens of files to parse, most of
+// start-up; the usual folders with their caches find a family by name as
+// well. A family they lack is looked for in the whole configuration.
+constexpr const char* quickConfig = R"(<?xml version="1.0"?>
+<fontconfig>
+  <dir>/usr/share/fonts</dir>
+  <dir>/usr/local/share/fonts</dir>
+  <dir prefix="xdg">fonts</dir>
+  <dir>~/.fonts</dir>
+  <cachedir>/var/cache/fontconfig</cachedir>
+  <cachedir prefix="xdg">fontconfig</cachedir>
+  <cachedir>~/.fontconfig</cachedir>
+</fontconfig>)";
+
+FcConfig* QuickConfig() {
+    FcConfig* config = FcConfigCreate();
+    if (config == nullptr) return nullptr;
+    if (!FcConfigParseAndLoadFromMemory(config, reinterpret_cast<const FcChar8*>(quickConfig), FcFalse) ||
+        !FcConfigBuildFonts(config)) {
+        FcConfigDestroy(config);
+        return nullptr;
+    }
+    return config;
+}
+
+// Configurations made on first use and dropped with it, so that fontconfig
+// keeps nothing for the rest of the run.
+class Configs {
+public:
+    Configs() = default;
+    Configs(const Configs&) = delete;
+    Configs& operator=(const Configs&) = delete;
+    ~Configs() {
+        if (quick_) FcConfigDestroy(quick_);
+        if (full_) FcConfigDestroy(full_);
+    }
+
+    std::string Find(const std::string& family) {
+        if (!quickTried_) {
+            quickTried_ = true;
+            quick_ = QuickConfig();
+        }
+        std::string file = quick_ ? FindFamily(quick_, family) : std::string();
+        if (!file.empty()) return file;
+        if (!fullTried_) {
+            fullTried_ = true;
+            full_ = FcInitLoadConfigAndFonts();
+            if (full_ == nullptr) Log::Warning(tag, "fontconfig did not start");
+        }
+        return full_ ? FindFamily(full_, family) : std::string();
+    }
+
+private:
+    FcConfig* quick_ = nullptr;
+    FcConfig* full_ = nullptr;
+    bool quickTried_ = false;
+    bool fullTried_ = false;
+};
+
 int ClampSize(int size) { return std::clamp(size, 4, 256); }
 
 std::uint64_t Key(char32_t codepoint, int size) { return (static_cast<std::uint64_t>(size) << 32) | codepoint; }
@@ -93,13 +152,10 @@ Font::Font(std::vector<std::string> families) : faces_(std::make_unique<Faces>()
         faces_->library = nullptr;
         return;
     }
-    // A configuration of our own, dropped once the faces are found, so that
-    // fontconfig keeps nothing for the rest of the run.
-    FcConfig* config = FcInitLoadConfigAndFonts();
-    if (config == nullptr) Log::Warning(tag, "fontconfig did not start");
+    Configs configs;
     std::set<std::string> seen;
     for (const std::string& family : families) {
-        const std::string file = config ? FindFamily(config, family) : std::string();
+        const std::string file = configs.Find(family);
         if (file.empty()) {
             Log::WarningF(tag, "No font of the family '{}'", family);
             continue;
@@ -114,7 +170,6 @@ Font::Font(std::vector<std::string> families) : faces_(std::make_unique<Faces>()
         faces_->files.push_back(file);
         faces_->sizes.push_back(0);
     }
-    if (config) FcConfigDestroy(config);
     if (faces_->faces.empty()) Log::Error(tag, "No interface font found: text is not drawn");
 }
 
