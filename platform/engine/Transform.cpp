@@ -25,25 +25,20 @@ float WrapDegrees(float degrees) {
 
 float SafeDivide(float value, float by) { return std::abs(by) > 1e-12f ? value / by : 0.0f; }
 
-// A transform is listed once among its siblings. The pool's holder has
-// thousands of children: what leaves it is mostly the oldest (near the front)
-// and what leaves the scene roots mostly the newest (at the back), so the
-// search runs from both ends at once.
+// A transform is listed once among its siblings. What leaves the scene roots
+// mostly came last, so the newest are looked at first; what leaves the pool's
+// holder, of thousands of children, is mostly among the oldest.
 void EraseSibling(std::vector<Transform*>& siblings, const Transform* sibling) {
-    std::size_t front = 0;
-    std::size_t back = siblings.size();
-    while (front < back) {
-        if (siblings[front] == sibling) {
-            siblings.erase(siblings.begin() + static_cast<std::ptrdiff_t>(front));
+    constexpr std::size_t Newest = 2;
+    const std::size_t n = siblings.size();
+    for (std::size_t k = 1; k <= Newest && k <= n; ++k) {
+        if (siblings[n - k] == sibling) {
+            siblings.erase(siblings.end() - static_cast<std::ptrdiff_t>(k));
             return;
         }
-        --back;
-        if (siblings[back] == sibling) {
-            siblings.erase(siblings.begin() + static_cast<std::ptrdiff_t>(back));
-            return;
-        }
-        ++front;
     }
+    const auto at = std::find(siblings.begin(), siblings.end(), sibling);
+    if (at != siblings.end()) siblings.erase(at);
 }
 
 }  // namespace
