@@ -25,6 +25,7 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <limits>
 #include <span>
 #include <stdexcept>
 
@@ -130,7 +131,12 @@ bool RoadController::CreationPass(float attime, float windowStart, float windowE
         firstUnlaid = 0;
     unlaidOf = map;
     while (firstUnlaid < records.size() && records[firstUnlaid]->isSpawn) ++firstUnlaid;
+    if (!RecordTimesKnown(*map)) ReadRecordTimes(*map);
     for (std::size_t i = firstUnlaid; i < records.size(); ++i) {
+        // With enough segments out, only a record starting inside the window is built.
+        if (i < earliestStart.size() && static_cast<int>(roadSegments.size()) >= minSegment &&
+            !(earliestStart[i] < windowEnd))
+            break;
         RoadSegmentData& record = *records[i];
         if (record.isSpawn) continue;
         const bool candidate = record.startTime < windowEnd || static_cast<int>(roadSegments.size()) < minSegment;
@@ -151,6 +157,26 @@ bool RoadController::CreationPass(float attime, float windowStart, float windowE
     engine::GameObject* flat = endFlat.Get();
     if (windowEnd > levelEnd && flat != nullptr && !flat->activeSelf()) flat->SetActive(true);
     return created;
+}
+
+bool RoadController::RecordTimesKnown(const LevelMap& map) const {
+    const auto& records = map.roadDatas;
+    if (timesOf != &map || earliestStart.size() != records.size()) return false;
+    return records.empty() || (timesFirst == records.front().get() && timesLast == records.back().get());
+}
+
+void RoadController::ReadRecordTimes(const LevelMap& map) {
+    const auto& records = map.roadDatas;
+    earliestStart.assign(records.size(), std::numeric_limits<float>::infinity());
+    // A start that is not a number never falls inside a window, so it is passed over.
+    float earliest = std::numeric_limits<float>::infinity();
+    for (std::size_t i = records.size(); i-- > 0;) {
+        if (records[i]->startTime < earliest) earliest = records[i]->startTime;
+        earliestStart[i] = earliest;
+    }
+    timesOf = &map;
+    timesFirst = records.empty() ? nullptr : records.front().get();
+    timesLast = records.empty() ? nullptr : records.back().get();
 }
 
 void RoadController::TrimBonus(RoadSegmentData& record) const {
@@ -410,6 +436,8 @@ glm::vec3 RoadController::FindStartPosition(float attime) const {
 }
 
 void RoadController::GCRoads() {
+    // The next road may be laid from a rebuilt map.
+    timesOf = nullptr;
     try {
         if (engine::GameObject* flat = endFlat.Get()) flat->SetActive(false);
         while (!roadSegments.empty()) {

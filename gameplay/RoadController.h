@@ -96,4 +96,15 @@ private:
     // starts after them; a reloaded map starts it again from the front.
     std::size_t firstUnlaid = 0;
     const LevelMap* unlaidOf = nullptr;
+
+    // The earliest start time from each record to the end of the map: once the
+    // window ends before it, no later record can be built this frame. Record
+    // times are read when a road is built, and again for another map or when
+    // the map's list of records changes.
+    void ReadRecordTimes(const LevelMap& map);
+    bool RecordTimesKnown(const LevelMap& map) const;
+    std::vector<float> earliestStart;
+    const LevelMap* timesOf = nullptr;
+    const RoadSegmentData* timesFirst = nullptr;
+    const RoadSegmentData* timesLast = nullptr;
 };

@@ -5,6 +5,7 @@
 #include "platform/engine/Scene.h"
 
 #include <algorithm>
+#include <array>
 
 namespace engine {
 namespace {
@@ -22,6 +23,27 @@ std::vector<Handle<GameObject>> ChildSnapshot(const Transform& transform) {
     for (Transform* child : transform.children()) handles.emplace_back(&child->gameObject());
     return handles;
 }
+
+// Who to call back, copied first because the callbacks may add, remove or
+// destroy any of them; the usual handful stays on the stack, as objects are
+// switched on and off thousands of times a run.
+template <class T>
+class CallList {
+public:
+    void Add(T* object) {
+        if (count_ < kInline) inlined_[count_] = Handle<T>(object);
+        else spilled_.emplace_back(object);
+        ++count_;
+    }
+    std::size_t size() const { return count_; }
+    T* Get(std::size_t index) const { return index < kInline ? inlined_[index].Get() : spilled_[index - kInline].Get(); }
+
+private:
+    static constexpr std::size_t kInline = 8;
+    std::array<Handle<T>, kInline> inlined_{};
+    std::vector<Handle<T>> spilled_;
+    std::size_t count_ = 0;
+};
 
 }  // namespace
 
@@ -72,15 +94,19 @@ void GameObject::RefreshActive() {
     TouchActivity();
     // Callbacks may destroy this object; the handles notice.
     const Handle<GameObject> self(this);
-    for (const Handle<Component>& handle : Snapshot(components_)) {
-        Component* component = handle.Get();
+    CallList<Component> components;
+    for (const auto& component : components_) components.Add(component.get());
+    for (std::size_t i = 0; i < components.size(); ++i) {
+        Component* component = components.Get(i);
         if (component == nullptr) continue;
         if (!now) RoutineRunner::StopAllFor(component);
         component->RefreshLive();
     }
     if (!self) return;
-    for (const Handle<GameObject>& child : ChildSnapshot(transform_)) {
-        if (GameObject* object = child.Get()) object->RefreshActive();
+    CallList<GameObject> children;
+    for (Transform* child : transform_.children()) children.Add(&child->gameObject());
+    for (std::size_t i = 0; i < children.size(); ++i) {
+        if (GameObject* object = children.Get(i)) object->RefreshActive();
     }
 }
 

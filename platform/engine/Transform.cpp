@@ -25,11 +25,27 @@ float WrapDegrees(float degrees) {
 
 float SafeDivide(float value, float by) { return std::abs(by) > 1e-12f ? value / by : 0.0f; }
 
+// A transform is listed once among its siblings. What leaves the scene roots
+// mostly came last, so the newest are looked at first; what leaves the pool's
+// holder, of thousands of children, is mostly among the oldest.
+void EraseSibling(std::vector<Transform*>& siblings, const Transform* sibling) {
+    constexpr std::size_t Newest = 2;
+    const std::size_t n = siblings.size();
+    for (std::size_t k = 1; k <= Newest && k <= n; ++k) {
+        if (siblings[n - k] == sibling) {
+            siblings.erase(siblings.end() - static_cast<std::ptrdiff_t>(k));
+            return;
+        }
+    }
+    const auto at = std::find(siblings.begin(), siblings.end(), sibling);
+    if (at != siblings.end()) siblings.erase(at);
+}
+
 }  // namespace
 
 void Transform::SetLocalPosition(const glm::vec3& position) {
     localPosition_ = position;
-    MarkDirty();
+    MarkDirty(Change::Placement);
 }
 
 void Transform::SetLocalRotation(const glm::quat& rotation) {
@@ -43,7 +59,7 @@ void Transform::SetLocalEulerAngles(const glm::vec3& degrees) { SetLocalRotation
 
 void Transform::SetLocalScale(const glm::vec3& scale) {
     localScale_ = scale;
-    MarkDirty();
+    MarkDirty(Change::Placement);
 }
 
 glm::vec3 Transform::position() const { return glm::vec3(localToWorldMatrix()[3]); }
@@ -52,7 +68,13 @@ void Transform::SetPosition(const glm::vec3& position) {
     SetLocalPosition(parent_ ? parent_->InverseTransformPoint(position) : position);
 }
 
-glm::quat Transform::rotation() const { return parent_ ? parent_->rotation() * localRotation_ : localRotation_; }
+glm::quat Transform::rotation() const {
+    if (rotationDirty_) {
+        rotation_ = parent_ ? parent_->rotation() * localRotation_ : localRotation_;
+        rotationDirty_ = false;
+    }
+    return rotation_;
+}
 
 void Transform::SetRotation(const glm::quat& rotation) {
     SetLocalRotation(parent_ ? glm::inverse(parent_->rotation()) * rotation : rotation);
@@ -81,9 +103,16 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
         Log::ErrorF("Transform", "Cannot parent '{}' under itself or its own child", gameObject_->name());
         return;
     }
-    const glm::vec3 worldPosition = position();
-    const glm::quat worldRotation = rotation();
-    const glm::vec3 worldScale = lossyScale();
+    // The world placement is only read when it is kept: pooled objects move
+    // between parents many times a frame with their local placement reset.
+    glm::vec3 worldPosition{0.0f};
+    glm::quat worldRotation{1.0f, 0.0f, 0.0f, 0.0f};
+    glm::vec3 worldScale{1.0f};
+    if (worldPositionStays) {
+        worldPosition = position();
+        worldRotation = rotation();
+        worldScale = lossyScale();
+    }
     Detach();
     AttachTo(parent, -1);
     if (worldPositionStays) {
@@ -154,7 +183,15 @@ const glm::mat4& Transform::localToWorldMatrix() const {
     return localToWorld_;
 }
 
-glm::mat4 Transform::worldToLocalMatrix() const { return glm::inverse(localToWorldMatrix()); }
+const glm::mat4& Transform::worldToLocalMatrix() const {
+    const glm::mat4& world = localToWorldMatrix();
+    // Stamps start at one, so a fresh transform never takes the initial inverse.
+    if (inverseStamp_ != worldStamp_) {
+        worldToLocal_ = glm::inverse(world);
+        inverseStamp_ = worldStamp_;
+    }
+    return worldToLocal_;
+}
 
 glm::vec3 Transform::TransformPoint(const glm::vec3& point) const {
     return glm::vec3(localToWorldMatrix() * glm::vec4(point, 1.0f));
@@ -211,15 +248,17 @@ glm::vec3 Transform::QuatToEuler(const glm::quat& rotation) {
     return {WrapDegrees(degrees.x), WrapDegrees(degrees.y), WrapDegrees(degrees.z)};
 }
 
-void Transform::MarkDirty() {
-    if (dirty_) return;
+void Transform::MarkDirty(Change change) {
+    const bool turns = change == Change::Rotation;
+    if (dirty_ && (rotationDirty_ || !turns)) return;
     dirty_ = true;
-    for (Transform* child : children_) child->MarkDirty();
+    if (turns) rotationDirty_ = true;
+    for (Transform* child : children_) child->MarkDirty(change);
 }
 
 void Transform::Detach() {
     std::vector<Transform*>& siblings = parent_ ? parent_->children_ : Scene::Current().roots_;
-    std::erase(siblings, this);
+    EraseSibling(siblings, this);
     parent_ = nullptr;
     MarkDirty();
 }

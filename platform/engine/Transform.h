@@ -66,7 +66,7 @@ public:
         (void)localToWorldMatrix();
         return worldStamp_;
     }
-    glm::mat4 worldToLocalMatrix() const;
+    const glm::mat4& worldToLocalMatrix() const;
     glm::vec3 TransformPoint(const glm::vec3& point) const;
     glm::vec3 InverseTransformPoint(const glm::vec3& point) const;
     glm::vec3 TransformDirection(const glm::vec3& direction) const;
@@ -87,7 +87,9 @@ private:
     friend class GameObject;
     friend class Scene;
 
-    void MarkDirty();
+    // Position and scale leave the world rotation as it is.
+    enum class Change { Placement, Rotation };
+    void MarkDirty(Change change = Change::Rotation);
     void Detach();
     void AttachTo(Transform* parent, int index);
 
@@ -100,8 +102,16 @@ private:
     mutable glm::mat4 localToWorld_{1.0f};
     // A dirty transform has only dirty descendants, so marking stops early.
     mutable bool dirty_ = true;
+    // The world rotation, kept apart from the matrix: directions are asked
+    // for far more often than the transforms above them turn. Dirty the same way.
+    mutable glm::quat rotation_{1.0f, 0.0f, 0.0f, 0.0f};
+    mutable bool rotationDirty_ = true;
     mutable std::uint64_t worldStamp_ = 0;
     static inline std::uint64_t lastWorldStamp_ = 0;
+    // The inverse of the world matrix of that stamp: children placed in world
+    // space ask their parent for it again and again while it stays.
+    mutable glm::mat4 worldToLocal_{1.0f};
+    mutable std::uint64_t inverseStamp_ = 0;
 };
 
 }  // namespace engine

@@ -115,6 +115,24 @@ TEST_F(RoadStreamingTest, PlayCreatesAtMostOneSegmentPerFrameAndRecyclesBehindTh
     EXPECT_GT(totalRecycled, 5);
 }
 
+// The pass stops at the first record past which nothing starts inside the
+// window; a cleared road reads the record times afresh, so a record far down
+// the list that now starts early is still built.
+TEST_F(RoadStreamingTest, ClearedRoadReadsTheRecordTimesAgain) {
+    ASSERT_NO_FATAL_FAILURE(SetUpRun(MakeRhythm(2.0f, {0.5f}, 40)));
+    Play();
+    for (int i = 0; i < 10; ++i) Step();
+    LevelMap& map = *LevelManager::GetLevelMap();
+    RoadSegmentData& moved = *map.roadDatas[map.roadDatas.size() - 4];
+    ASSERT_FALSE(moved.isSpawn);
+    ASSERT_LE(moved.atTime, map.levelTimeEnd());
+    moved.startTime = scene.road->timeEnd + 0.2f;
+    scene.road->GCRoads();
+    for (int i = 0; i < 60 && !moved.isSpawn; ++i) Step();
+    EXPECT_TRUE(moved.isSpawn);
+    EXPECT_GE(scene.road->roadSegments.size(), static_cast<std::size_t>(scene.road->minSegment));
+}
+
 TEST_F(RoadStreamingTest, BonusSegmentComesOnlyAfterTheEndTimePlusTheDelay) {
     ASSERT_NO_FATAL_FAILURE(SetUpRun(MakeRhythm(2.0f, {0.5f}, 12)));
     Play();

@@ -2,6 +2,9 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include <string>
+#include <vector>
+
 using namespace engine;
 
 namespace {
@@ -159,6 +162,74 @@ TEST_F(TransformTest, FindAndSiblingOrder) {
     EXPECT_EQ(b.GetSiblingIndex(), 1);
     EXPECT_TRUE(deep.IsChildOf(root));
     EXPECT_EQ(&deep.root(), &root);
+}
+
+// The world rotation and the inverse world matrix are kept between reads;
+// every change above a transform must reach them, also one made while the
+// transform waits with only its matrix out of date.
+TEST_F(TransformTest, KeptRotationAndInverseFollowEveryChangeAbove) {
+    struct Chain {
+        Transform* root;
+        Transform* mid;
+        Transform* leaf;
+        Transform* other;
+    };
+    struct Case {
+        const char* what;
+        void (*change)(const Chain&);
+    };
+    const std::vector<Case> cases{
+        {"the root turns", [](const Chain& c) { c.root->SetLocalEulerAngles({0, 45, 0}); }},
+        {"the middle moves, then the root turns",
+         [](const Chain& c) {
+             c.mid->SetLocalPosition({0, 1, 0});
+             c.root->SetLocalEulerAngles({30, 0, 10});
+         }},
+        {"the leaf moves, then the middle turns",
+         [](const Chain& c) {
+             c.leaf->SetLocalPosition({2, 0, 0});
+             c.mid->SetLocalEulerAngles({0, 0, 60});
+         }},
+        {"the root is scaled", [](const Chain& c) { c.root->SetLocalScale({2, 1, 3}); }},
+        {"the leaf goes under a turned object", [](const Chain& c) { c.leaf->SetParent(c.other, false); }},
+        {"the middle becomes a root", [](const Chain& c) { c.mid->SetParent(nullptr, false); }},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.what);
+        Chain c{&GameObject::Create("root")->transform(), nullptr, nullptr, &GameObject::Create("other")->transform()};
+        c.mid = &GameObject::Create("mid", c.root)->transform();
+        c.leaf = &GameObject::Create("leaf", c.mid)->transform();
+        c.root->SetLocalEulerAngles({0, 10, 0});
+        c.mid->SetLocalEulerAngles({20, 0, 0});
+        c.mid->SetLocalPosition({1, 0, 0});
+        c.leaf->SetLocalEulerAngles({0, 0, 5});
+        c.other->SetLocalEulerAngles({0, 90, 0});
+        const glm::vec3 point(1, 2, 3);
+        // Read once so that both are kept, then change something above.
+        (void)c.leaf->rotation();
+        (void)c.leaf->InverseTransformPoint(point);
+        test.change(c);
+        glm::quat expected(1, 0, 0, 0);
+        for (const Transform* t = c.leaf; t != nullptr; t = t->parent()) expected = t->localRotation() * expected;
+        ExpectSameRotation(c.leaf->rotation(), expected);
+        ExpectNear(c.leaf->forward(), expected * glm::vec3(0, 0, 1));
+        ExpectNear(c.leaf->InverseTransformPoint(point),
+                   glm::vec3(glm::inverse(c.leaf->localToWorldMatrix()) * glm::vec4(point, 1.0f)));
+    }
+}
+
+TEST_F(TransformTest, LeavingAParentOfManyChildrenKeepsTheOthersInOrder) {
+    Transform& holder = GameObject::Create("holder")->transform();
+    std::vector<Transform*> children;
+    for (int i = 0; i < 9; ++i) children.push_back(&GameObject::Create(std::to_string(i), &holder)->transform());
+    // The first, the last, then ones from either half.
+    std::vector<Transform*> staying = children;
+    for (const std::size_t leaving : {0u, 8u, 3u, 6u}) {
+        children[leaving]->SetParent(nullptr, false);
+        std::erase(staying, children[leaving]);
+        EXPECT_EQ(holder.children(), staying);
+        EXPECT_EQ(children[leaving]->parent(), nullptr);
+    }
 }
 
 }  // namespace
