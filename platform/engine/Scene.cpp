@@ -4,6 +4,7 @@
 #include "platform/engine/Log.h"
 
 #include <algorithm>
+#include <array>
 
 namespace engine {
 namespace {
@@ -105,11 +106,27 @@ std::vector<Component*>::iterator Scene::FirstFrom(std::vector<Component*>& list
                             [](const Component* c, std::size_t i) { return c->registryIndex_ < i; });
 }
 
+std::uint8_t Scene::ListsOf(std::uint8_t needs) {
+    // Components go live and idle by the thousand as the road's pools turn over.
+    static const std::array<std::uint8_t, 256> table = [] {
+        std::array<std::uint8_t, 256> lists{};
+        for (std::size_t value = 0; value < lists.size(); ++value)
+            for (int stage = 0; stage < kStageLists; ++stage)
+                if (Belongs(static_cast<std::uint8_t>(value), static_cast<Stage>(stage)))
+                    lists[value] = static_cast<std::uint8_t>(lists[value] | (1u << stage));
+        return lists;
+    }();
+    return table[needs];
+}
+
 void Scene::Place(const Component& component, std::uint8_t before, std::uint8_t after) {
+    // Most changes of state move a component between no lists at all.
+    const std::uint8_t was = ListsOf(before);
+    const std::uint8_t now = ListsOf(after);
+    if (was == now) return;
     for (int stage = 0; stage < kStageLists; ++stage) {
-        const bool was = Belongs(before, static_cast<Stage>(stage));
-        const bool is = Belongs(after, static_cast<Stage>(stage));
-        if (was == is) continue;
+        const bool is = (now >> stage) & 1u;
+        if (((was >> stage) & 1u) == is) continue;
         std::vector<Component*>& list = stageLists_[stage];
         const auto at = FirstFrom(list, component.registryIndex_);
         if (is) {

@@ -82,6 +82,8 @@ private:
     void ForEachComponent(Call call);
     enum Stage { kFrameList, kLateList, kFixedList, kUnstartedList, kStageLists };
     static bool Belongs(std::uint8_t needs, Stage stage);
+    // The stage lists a component with these needs is in, one bit each.
+    static std::uint8_t ListsOf(std::uint8_t needs);
     // Brings the component's place in every stage list up to date.
     void Place(const Component& component, std::uint8_t before, std::uint8_t after);
     // Calls call for the members of the given lists in registry order, as
