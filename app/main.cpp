@@ -313,7 +313,8 @@ int Run(const AppOptions& options) {
     GameScene::Build();
     PlaySession* session = options.stage.empty() ? nullptr : StartSession(options, headless);
     app.Run(frames);
-    if (!engine::Preferences::Save()) engine::Log::Warning("App", "Preferences were not saved");
+    if (!engine::Preferences::Save() || !engine::Preferences::Flush())
+        engine::Log::Warning("App", "Preferences were not saved");
     StopDevices();
     if (headless) ReportHeadlessRun(*headless);
     else engine::Log::InfoF("App", "Desktop run ended after {} frames", engine::Time::frameCount());

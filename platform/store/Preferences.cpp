@@ -8,8 +8,12 @@
 #include <nlohmann/json.hpp>
 
 #include <cmath>
+#include <condition_variable>
 #include <cstdint>
 #include <filesystem>
+#include <mutex>
+#include <thread>
+#include <utility>
 #include <limits>
 #include <map>
 #include <optional>
@@ -29,34 +33,113 @@ constexpr int formatVersion = 1;
 constexpr int maxNesting = 16;
 constexpr const char* tag = "Preferences";
 
-// What the last save put on disk, so that saving an unchanged store costs
-// no durable write; the file's size and time tell whether it was touched since.
+// What a write put on disk, so that saving an unchanged store costs no
+// durable write; the file's size and time tell whether it was touched since.
 struct Written {
+    std::string path;
     std::string text;
     std::uintmax_t size = 0;
     std::filesystem::file_time_type time{};
 };
 
-struct Store {
-    std::map<std::string, Value, std::less<>> values;
-    std::string path;
-    std::optional<Written> written;
-};
-
-std::optional<Written> Stamp(const std::string& path, std::string text) {
+std::optional<Written> Stamp(const std::string& path, const std::string& text) {
     std::error_code ec;
     const std::uintmax_t size = std::filesystem::file_size(path, ec);
     if (ec) return std::nullopt;
     const std::filesystem::file_time_type time = std::filesystem::last_write_time(path, ec);
     if (ec) return std::nullopt;
-    return Written{std::move(text), size, time};
+    return Written{path, text, size, time};
 }
 
-bool StillOnDisk(const Written& written, const std::string& path) {
+bool StillOnDisk(const Written& written) {
     std::error_code ec;
-    if (std::filesystem::file_size(path, ec) != written.size || ec) return false;
-    return std::filesystem::last_write_time(path, ec) == written.time && !ec;
+    if (std::filesystem::file_size(written.path, ec) != written.size || ec) return false;
+    return std::filesystem::last_write_time(written.path, ec) == written.time && !ec;
 }
+
+// A durable write waits for the disk twice (the file, then its folder): on
+// the writer's own thread, so that a toggle or the first frame does not stall
+// on it. Only the newest text waiting is written; writes keep their order.
+class Writer {
+public:
+    Writer() = default;
+    Writer(const Writer&) = delete;
+    Writer& operator=(const Writer&) = delete;
+    ~Writer() {
+        {
+            std::lock_guard hold(lock_);
+            stopping_ = true;
+        }
+        changed_.notify_all();
+        if (thread_.joinable()) thread_.join();
+    }
+
+    // False when the text is already on disk or on its way there.
+    bool Queue(const std::string& path, const std::string& text) {
+        std::lock_guard hold(lock_);
+        if (waiting_ && waiting_->first == path) {
+            if (waiting_->second == text) return false;
+        } else if (!waiting_ && !busy_ && written_ && written_->path == path && written_->text == text &&
+                   StillOnDisk(*written_)) {
+            return false;
+        } else if (!waiting_ && busy_ && inFlight_.first == path && inFlight_.second == text) {
+            return false;
+        }
+        waiting_.emplace(path, text);
+        if (!thread_.joinable()) thread_ = std::thread([this] { Run(); });
+        changed_.notify_all();
+        return true;
+    }
+
+    // Waits for every queued write; false when the last one failed.
+    bool Flush() {
+        std::unique_lock hold(lock_);
+        changed_.wait(hold, [this] { return !waiting_ && !busy_; });
+        return lastOk_;
+    }
+
+private:
+    void Run() {
+        std::unique_lock hold(lock_);
+        for (;;) {
+            changed_.wait(hold, [this] { return stopping_ || waiting_.has_value(); });
+            if (!waiting_) return;
+            inFlight_ = std::move(*waiting_);
+            waiting_.reset();
+            busy_ = true;
+            hold.unlock();
+            std::string error;
+            const bool ok = AtomicFile::Write(inFlight_.first, inFlight_.second, &error);
+            if (!ok) Log::ErrorF(tag, "cannot save {}: {}", inFlight_.first, error);
+            std::optional<Written> stamp = ok ? Stamp(inFlight_.first, inFlight_.second) : std::nullopt;
+            hold.lock();
+            written_ = std::move(stamp);
+            lastOk_ = ok;
+            busy_ = false;
+            changed_.notify_all();
+        }
+    }
+
+    std::mutex lock_;
+    std::condition_variable changed_;
+    std::thread thread_;
+    std::optional<std::pair<std::string, std::string>> waiting_;
+    std::pair<std::string, std::string> inFlight_;
+    std::optional<Written> written_;
+    bool busy_ = false;
+    bool lastOk_ = true;
+    bool stopping_ = false;
+};
+
+Writer& TheWriter() {
+    static Writer writer;
+    return writer;
+}
+
+struct Store {
+    std::map<std::string, Value, std::less<>> values;
+    std::string path;
+};
 
 Store& State() {
     static Store store;
@@ -197,10 +280,11 @@ T GetTyped(const std::string& key, T def) {
 }  // namespace
 
 bool Preferences::Open(const std::string& filePath) {
+    // What is on its way to disk lands before the file is read.
+    TheWriter().Flush();
     Store& store = State();
     store.values.clear();
     store.path = filePath;
-    store.written.reset();
     if (!FileSystem::Exists(filePath)) {
         return true;
     }
@@ -237,16 +321,11 @@ bool Preferences::Save() {
                     maxFileBytes);
         return false;
     }
-    if (store.written && store.written->text == text && StillOnDisk(*store.written, store.path)) return true;
-    std::string error;
-    if (!AtomicFile::Write(store.path, text, &error)) {
-        store.written.reset();
-        Log::ErrorF(tag, "cannot save {}: {}", store.path, error);
-        return false;
-    }
-    store.written = Stamp(store.path, text);
+    TheWriter().Queue(store.path, text);
     return true;
 }
+
+bool Preferences::Flush() { return TheWriter().Flush(); }
 
 void Preferences::SetInt(const std::string& key, int value) {
     State().values.insert_or_assign(key, Value(value));
@@ -294,6 +373,7 @@ const std::string& Preferences::filePath() {
 }
 
 void Preferences::Reset() {
+    TheWriter().Flush();
     State() = Store{};
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // The player's preferences: a typed key-value store kept in one JSON file.
-// Main thread only. Changes stay in memory until Save().
+// Main thread only. Changes stay in memory until Save(); Open and Reset
+// wait for writes still on their way.
 #include <cstddef>
 #include <string>
 
@@ -12,8 +13,13 @@ public:
     // cannot be read as a store is moved aside to "<file>.corrupt" and replaced
     // by an empty store; answers false then.
     static bool Open(const std::string& filePath);
-    // Writes the store atomically to the opened file; false without one.
+    // Hands the store to the writer thread, which replaces the opened file
+    // atomically and durably; false without a file or when the store is too
+    // big. An unchanged store is not written again.
     static bool Save();
+    // Waits for the writes handed over so far; false when the last failed
+    // (the failure is logged as well).
+    static bool Flush();
 
     static void SetInt(const std::string& key, int value);
     static void SetFloat(const std::string& key, float value);

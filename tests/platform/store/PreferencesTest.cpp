@@ -198,25 +198,52 @@ TEST_F(PreferencesTest, AnUnchangedStoreIsNotWrittenAgainUnlessTheFileChanged) {
     ASSERT_TRUE(Preferences::Open(path));
     Preferences::SetInt("level", 3);
     ASSERT_TRUE(Preferences::Save());
+    ASSERT_TRUE(Preferences::Flush());
     const ino_t first = InodeOf(path);
     ASSERT_NE(first, 0u);
     ASSERT_TRUE(Preferences::Save());
+    ASSERT_TRUE(Preferences::Flush());
     EXPECT_EQ(InodeOf(path), first);
 
     Preferences::SetInt("level", 4);
     ASSERT_TRUE(Preferences::Save());
+    ASSERT_TRUE(Preferences::Flush());
     EXPECT_NE(InodeOf(path), first);
 
     std::filesystem::remove(path);
     ASSERT_TRUE(Preferences::Save());
+    ASSERT_TRUE(Preferences::Flush());
     const std::string saved = ReadFile(path);
     EXPECT_NE(saved.find("4"), std::string::npos);
 
     WriteFile(path, std::string(saved.size() + 3, ' '));
     ASSERT_TRUE(Preferences::Save());
+    ASSERT_TRUE(Preferences::Flush());
     EXPECT_EQ(ReadFile(path), saved);
     Preferences::Reset();
     ASSERT_TRUE(Preferences::Open(path));
     EXPECT_EQ(Preferences::GetInt("level"), 4);
     EXPECT_TRUE(errors.empty());
+}
+
+// Saves in quick succession land in order, the newest last; a write that
+// cannot land is logged and Flush says so.
+TEST_F(PreferencesTest, QueuedSavesLandInOrderAndAFailedOneIsReported) {
+    ASSERT_TRUE(Preferences::Open(path));
+    for (int i = 0; i < 20; ++i) {
+        Preferences::SetInt("count", i);
+        ASSERT_TRUE(Preferences::Save());
+    }
+    ASSERT_TRUE(Preferences::Flush());
+    Preferences::Reset();
+    ASSERT_TRUE(Preferences::Open(path));
+    EXPECT_EQ(Preferences::GetInt("count"), 19);
+
+    const std::string blocked = dir.File("no-such-folder") + "/prefs.json";
+    ASSERT_TRUE(Preferences::Open(blocked));
+    Preferences::SetInt("count", 1);
+    ASSERT_TRUE(Preferences::Save());
+    EXPECT_FALSE(Preferences::Flush());
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find(blocked), std::string::npos) << errors[0];
 }
