@@ -4,6 +4,8 @@
 #include "level/LevelMaths.h"
 
 #include <cmath>
+#include <utility>
+#include <vector>
 
 namespace {
 enum class HeightMode { None, Fast, Slow };
@@ -45,6 +47,25 @@ struct LayoutState {
     std::vector<RoadSegmentData*> diamondRun;
 };
 
+// The first note of each index, for the layout's neighbour lookups; empty
+// when the list is not in index order or its indexes are sparse (the lookup
+// by halving answers then).
+std::vector<const NoteData*> FirstNoteByIndex(const NoteList* notes) {
+    std::vector<const NoteData*> byIndex;
+    if (!notes || notes->empty()) return byIndex;
+    const int last = notes->back()->index;
+    if (last < 0 || static_cast<std::size_t>(last) > 4 * notes->size() + 16) return byIndex;
+    byIndex.assign(static_cast<std::size_t>(last) + 1, nullptr);
+    int previous = -1;
+    for (const NoteDataPtr& note : *notes) {
+        if (note->index < previous) return {};
+        previous = note->index;
+        if (note->index >= 0 && !byIndex[static_cast<std::size_t>(note->index)])
+            byIndex[static_cast<std::size_t>(note->index)] = note.get();
+    }
+    return byIndex;
+}
+
 struct MoveChoice {
     MoveType move = MoveType::Jump;
     int credit = 1;
@@ -70,6 +91,12 @@ void LevelMap::SetupRoadDatas(float /*roadPieceScale*/, float startTime, float l
     s.currentLand = LevelMaths::GetLandPropertiesByProcess(0.0f);
     s.prevSeg = roadDatas.front().get();
     const int minClass = ToInt(minNoteType);
+    const std::vector<const NoteData*> byIndex = FirstNoteByIndex(notes);
+    const auto noteByIndex = [&](int index) -> const NoteData* {
+        if (byIndex.empty()) return GetNoteDataByIndex(index);
+        return index >= 0 && static_cast<std::size_t>(index) < byIndex.size() ? byIndex[static_cast<std::size_t>(index)]
+                                                                               : nullptr;
+    };
 
     for (std::size_t i = 0; i < roadDatas.size(); ++i) {
         Guard("SetupRoadDatas", [&] {
@@ -80,8 +107,8 @@ void LevelMap::SetupRoadDatas(float /*roadPieceScale*/, float startTime, float l
             const NoteList* combo = GetNoteDataCombo(seg, comboClass);
             const int first = combo && !combo->empty() ? combo->front()->index : seg.index;
             const int last = combo && !combo->empty() ? combo->back()->index : seg.index;
-            const NoteData* nextNote = GetNoteDataByIndex(last + 1);
-            const NoteData* prevNote = GetNoteDataByIndex(first - 1);
+            const NoteData* nextNote = noteByIndex(last + 1);
+            const NoteData* prevNote = noteByIndex(first - 1);
 
             // 2. How the ball takes it.
             MoveChoice choice{MoveType::Jump, 1, s.nextLane};
@@ -257,7 +284,7 @@ void LevelMap::SetupRoadDatas(float /*roadPieceScale*/, float startTime, float l
             s.prevOffsetY = s.offsetY;
             s.prevSeg = &seg;
             s.prevCombo = combo;
-            s.prevLandLaid = land;
+            s.prevLandLaid = std::move(land);
         });
     }
     endPosition = {LevelMaths::GetLocalPositionX(static_cast<float>(s.prevLane)), s.offsetY,

@@ -69,28 +69,11 @@ void RoadPieceData::CountingTiles() {
     }
 }
 
-bool RoadPieceData::IsEmpty() const {
-    for (const auto& tile : tiles) {
-        if (tile && HasTile(tile->type())) return false;
-    }
-    return true;
-}
-
-bool RoadPieceData::IsEmpty(int x) const {
-    const TileData* tile = GetTileByIndex(x);
-    return !tile || !HasTile(tile->type());
-}
-
 bool RoadPieceData::IsExist(NoteObjectType element) const {
     for (const auto& tile : tiles) {
         if (tile && tile->element == element) return true;
     }
     return false;
-}
-
-TileData* RoadPieceData::GetTileByIndex(int rowIndex) const {
-    if (rowIndex < 0 || rowIndex >= LaneCount) return nullptr;
-    return tiles[static_cast<std::size_t>(rowIndex)].get();
 }
 
 TileData* RoadPieceData::FindClosestTile(int x, MoveType type, MoveType excluse) const {

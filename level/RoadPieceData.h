@@ -94,10 +94,22 @@ public:
     static void* operator new(std::size_t size) { return ::operator new(size); }
     static void operator delete(void* pointer) noexcept { ::operator delete(pointer); }
     void CountingTiles();
-    bool IsEmpty() const;
-    bool IsEmpty(int x) const;
+    // Inline, as the lane lookups below: the builders ask them per lane.
+    bool IsEmpty() const {
+        for (const auto& tile : tiles) {
+            if (tile && HasTile(tile->type())) return false;
+        }
+        return true;
+    }
+    bool IsEmpty(int x) const {
+        const TileData* tile = GetTileByIndex(x);
+        return !tile || !HasTile(tile->type());
+    }
     bool IsExist(NoteObjectType element) const;
-    TileData* GetTileByIndex(int rowIndex) const;
+    TileData* GetTileByIndex(int rowIndex) const {
+        if (rowIndex < 0 || rowIndex >= LaneCount) return nullptr;
+        return tiles[static_cast<std::size_t>(rowIndex)].get();
+    }
     TileData* FindClosestTile(int x, MoveType type, MoveType excluse) const;
     int Stayable() const;
     int StayableCount() const;

@@ -247,6 +247,7 @@ void RoadSegmentData::SetChangeColor(std::string_view colorData) {
 
 void RoadSegmentData::SetPieceOffset(float /*speed*/, const glm::vec3& offset) {
     if (pieceDatas.empty()) return;
+    const float roadSpeed = LevelMaths::speed();
     float z = LevelMaths::GetPositionAttime(atTime).z;
     float prev = -pieceDatas.front()->length;
     for (std::size_t i = 0; i < pieceDatas.size(); ++i) {
@@ -256,16 +257,17 @@ void RoadSegmentData::SetPieceOffset(float /*speed*/, const glm::vec3& offset) {
         z += (prev + piece.length) * 0.5f;
         piece.position.z = z;
         // The first piece stands exactly on the note.
-        piece.attime = i == 0 ? atTime : LevelMaths::GetAttimeByPositionZ(z);
+        piece.attime = i == 0 ? atTime : LevelMaths::AttimeAtZ(z, roadSpeed);
         prev = i == 0 ? 1.0f : piece.length;
+        const float tileZ = piece.position.z + positionOffset.z;
         for (auto& tile : piece.tiles) {
             if (!tile) continue;
             tile->segmentPosition.y = static_cast<int>(i);
             tile->position = {LevelMaths::GetLocalPositionX(static_cast<float>(tile->lane())) + offset.x, offset.y,
-                              piece.position.z + positionOffset.z};
+                              tileZ};
             minHeight = std::min(minHeight, offset.y);
+            if (HasTile(tile->type())) tile->attime = piece.attime;
         }
-        piece.SetTilesAttime();
     }
 }
 

@@ -98,12 +98,13 @@ int RoadSegmentData::SetPieces(float speed, const GameplayConfigs::LandPropertie
             const int appear = centre ? (land.landCount == 1 ? 0 : 1) : (leftSide ? 2 : 3);
             const int action = tileObstacle.type.empty() ? (moving ? 3 : 0) : TileActionCode(tileObstacle.type);
             // A word that names no type is left to the joiner, which logs it.
-            const std::string_view actionWord =
-                tileObstacle.type.empty() ? (moving ? "M1" : "N") : std::string_view(tileObstacle.type);
-            const TileType type = shape >= 0 && action >= 0
-                                      ? TileTypeOf(shape, appear, action)
-                                      : LevelMaths::JoinTileTypeData(land.shape, AppearWords[appear].first,
-                                                                     actionWord, AppearWords[appear].second);
+            const auto joined = [&] {
+                const std::string_view actionWord =
+                    tileObstacle.type.empty() ? (moving ? "M1" : "N") : std::string_view(tileObstacle.type);
+                return LevelMaths::JoinTileTypeData(land.shape, AppearWords[appear].first, actionWord,
+                                                    AppearWords[appear].second);
+            };
+            const TileType type = shape >= 0 && action >= 0 ? TileTypeOf(shape, appear, action) : joined();
             NoteObjectType element = NoElement;
             if (moveType == MoveType::CrossJump) {
                 if (centre) element = IsDiamond(objectType) ? objectType : NoteObjectType::X1D;

@@ -65,15 +65,6 @@ TileType TileTypeOf(int shape, int appear, int action) {
     return static_cast<TileType>(shape * 16 + valueOf[action][appear]);
 }
 
-int TileActionCode(TileType type) {
-    const int v = static_cast<int>(type);
-    if (v < 1 || v > 32) return -1;
-    const int w = (v - 1) % 16 + 1;
-    if (w <= 4) return 0;
-    if (w >= 13) return 3;
-    return w % 2 == 1 ? 1 : 2;
-}
-
 TileType FindTileType(std::string_view shape, std::string_view appear, std::string_view action,
                       std::string_view hide) {
     // Called for tiles read from files: four short compares, no scan of the names.

@@ -35,5 +35,12 @@ int TileShapeCode(std::string_view shape);
 int TileActionCode(std::string_view action);
 // The value of three valid codes.
 TileType TileTypeOf(int shape, int appear, int action);
-// The action code of a value; -1 for None.
-int TileActionCode(TileType type);
+// The action code of a value; -1 for None. Inline: every laid tile asks it.
+inline int TileActionCode(TileType type) {
+    const int v = static_cast<int>(type);
+    if (v < 1 || v > 32) return -1;
+    const int w = (v - 1) % 16 + 1;
+    if (w <= 4) return 0;
+    if (w >= 13) return 3;
+    return w % 2 == 1 ? 1 : 2;
+}
