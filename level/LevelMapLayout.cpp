@@ -23,6 +23,9 @@ bool IsBottomCell(GameplayConfigs::ObstaclePosition p) {
 // Everything the layout carries from one segment to the next.
 struct LayoutState {
     Land currentLand;
+    // The land laid now; kept across segments so that copying into it reuses
+    // its storage instead of allocating per segment.
+    Land land;
     Land prevLandLaid = Land::Default();
     MoveType prevMove = MoveType::Run;
     RoadSegmentData* prevSeg = nullptr;
@@ -88,7 +91,7 @@ void LevelMap::SetupRoadDatas(float /*roadPieceScale*/, float startTime, float l
         return isSimpleHeight ? 0.0f : LevelMaths::CalculateTileHeight(len);
     };
     LayoutState s;
-    s.currentLand = LevelMaths::GetLandPropertiesByProcess(0.0f);
+    s.currentLand = LevelMaths::LandPropertiesAt(0.0f);
     s.prevSeg = roadDatas.front().get();
     const int minClass = ToInt(minNoteType);
     const std::vector<const NoteData*> byIndex = FirstNoteByIndex(notes);
@@ -189,7 +192,8 @@ void LevelMap::SetupRoadDatas(float /*roadPieceScale*/, float startTime, float l
             const MoveType move = i + 1 == roadDatas.size() ? MoveType::Jump : choice.move;
 
             // 4. Obstacles.
-            Land land = s.currentLand;
+            s.land = s.currentLand;
+            Land& land = s.land;
             const float distance = seg.atTime * speed;
             if (seg.atTime > 3.0f && land.landCount == 3 && move != MoveType::CrossJump &&
                 distance - s.lastObstacleDistance >
@@ -244,7 +248,7 @@ void LevelMap::SetupRoadDatas(float /*roadPieceScale*/, float startTime, float l
                     s.nextLane = lane;
                     s.prevWasRun = true;
                 } else {
-                    s.currentLand = LevelMaths::GetLandPropertiesByProcess(progress(*seg.nextSegment));
+                    s.currentLand = LevelMaths::LandPropertiesAt(progress(*seg.nextSegment));
                     int range = LevelMaths::GetNoteRange(seg.deltaTimeWithNext, seg.atTime);
                     if (lane == 2) range = std::max(range, 1);
                     if (seg.atTime <= 3.0f) range = 0;
@@ -284,7 +288,7 @@ void LevelMap::SetupRoadDatas(float /*roadPieceScale*/, float startTime, float l
             s.prevOffsetY = s.offsetY;
             s.prevSeg = &seg;
             s.prevCombo = combo;
-            s.prevLandLaid = std::move(land);
+            s.prevLandLaid = land;
         });
     }
     endPosition = {LevelMaths::GetLocalPositionX(static_cast<float>(s.prevLane)), s.offsetY,

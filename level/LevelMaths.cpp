@@ -135,8 +135,13 @@ float LevelMaths::GetLevelDifficult(GameConfig& config, int winStart) {
 float LevelMaths::GetLevelDifficult() { return GetLevelDifficult(Config(), DataManager::UserData().winStart()); }
 
 GameplayConfigs::LandProperties LevelMaths::GetLandPropertiesByProcess(float process) {
+    return LandPropertiesAt(process);
+}
+
+const GameplayConfigs::LandProperties& LevelMaths::LandPropertiesAt(float process) {
+    static const GameplayConfigs::LandProperties none = GameplayConfigs::LandProperties::Default();
     const auto& lands = configs.landProperties;
-    if (lands.empty()) return GameplayConfigs::LandProperties::Default();
+    if (lands.empty()) return none;
     for (const auto& land : lands) {
         if (land.process >= process) return land;
     }

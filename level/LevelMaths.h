@@ -69,6 +69,8 @@ public:
     // With the configuration in force and the player's profile.
     static float GetLevelDifficult();
     static GameplayConfigs::LandProperties GetLandPropertiesByProcess(float process);
+    // The same land in place, for callers that copy it into a land they keep.
+    static const GameplayConfigs::LandProperties& LandPropertiesAt(float process);
     static GameplayConfigs::LandObstacleForm GetLandObstacleForm(int fakeLandIndex);
     static GameplayConfigs::ObjectObstacleForm GetThornForm(int thornIndex);
     static GameplayConfigs::ObjectObstacleForm GetHammerForm(int hammerIndex);

@@ -279,8 +279,23 @@ int RoadSegmentData::CalculatePieceCountWithLengthRounded(float length, float st
     return PieceCap(static_cast<int>(n) + (roundsUp ? 2 : 1));
 }
 
+void RoadSegmentData::ReserveStore(std::size_t bytes) {
+    if (!pieceDatas.empty()) return;
+    storeUsed = 0;
+    if (pieceStore && bytes <= storeSize) return;
+    pieceStore = std::make_unique_for_overwrite<unsigned char[]>(bytes);
+    storeSize = bytes;
+}
+
 RoadPieceData& RoadSegmentData::AppendPiece(float pieceLength, int tileRoom) {
-    auto piece = tileRoom > 0 ? RoadPieceData::WithRoom(tileRoom) : std::make_unique<RoadPieceData>();
+    std::unique_ptr<RoadPieceData> piece;
+    const std::size_t size = RoadPieceData::StoredSize(tileRoom);
+    if (pieceStore && storeSize - storeUsed >= size) {
+        piece.reset(RoadPieceData::InStore(pieceStore.get() + storeUsed, tileRoom));
+        storeUsed += size;
+    } else {
+        piece = tileRoom > 0 ? RoadPieceData::WithRoom(tileRoom) : std::make_unique<RoadPieceData>();
+    }
     piece->length = pieceLength;
     piece->segmentIndex = index;
     piece->index = static_cast<int>(pieceDatas.size());
