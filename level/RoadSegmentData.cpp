@@ -140,38 +140,6 @@ void RoadSegmentData::FindBoneTileIndex() {
     }
 }
 
-TileActionType RoadSegmentData::CheckDangerousObstacle(NoteObjectType element, TileType tileType,
-                                                       const RoadPieceData& pieceData, int rowIndex, bool& isSeft,
-                                                       int size) {
-    using enum NoteObjectType;
-    isSeft = true;
-    const int action = TileActionCode(tileType);
-    TileActionType result = TileActionType::None;
-    if (action == 3) result = TileActionType::MoveForward;
-    else if (action != 0) result = TileActionType::Trap;
-    const TileData* left = pieceData.GetTileByIndex(rowIndex - 1);
-    if (left && left->element == O2R) {
-        SetDangerous(pieceData.index, rowIndex, size);
-        isSeft = false;
-        result = TileActionType::Trap;
-    }
-    if (IsObstacleObject(element)) {
-        if (element == O2F) SetDangerous(pieceData.index - 1, rowIndex, -1);
-        if (element == O2L) SetDangerous(pieceData.index, rowIndex - 1, size);
-        result = TileActionType::Trap;
-    }
-    return result;
-}
-
-bool RoadSegmentData::SetDangerous(int pieceIndex, int rowIndex, int size) {
-    RoadPieceData* piece = GetPieceByIndex(pieceIndex);
-    TileData* tile = piece ? piece->GetTileByIndex(rowIndex) : nullptr;
-    if (!tile) return false;
-    tile->tileAction.type = TileActionType::Trap;
-    if (size > 0) tile->size = size;
-    return true;
-}
-
 void RoadSegmentData::ClearObstacle() {
     for (std::size_t i = 0; i < pieceDatas.size(); ++i) {
         for (auto& tile : pieceDatas[i]->tiles) {
