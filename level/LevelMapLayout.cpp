@@ -94,6 +94,19 @@ void LevelMap::SetupRoadDatas(float /*roadPieceScale*/, float startTime, float l
     s.currentLand = LevelMaths::LandPropertiesAt(0.0f);
     s.prevSeg = roadDatas.front().get();
     const int minClass = ToInt(minNoteType);
+    // The next note's combo is asked again as the next segment's own: the
+    // last answer is kept for that one pass.
+    const NoteData* askedNote = nullptr;
+    const NoteList* askedRun = nullptr;
+    int askedClass = -1;
+    const auto comboOf = [&](const NoteData* note, int& noteType) {
+        if (!note || note != askedNote) {
+            askedRun = ComboOf(note, askedClass);
+            askedNote = note;
+        }
+        noteType = askedClass;
+        return askedRun;
+    };
     const std::vector<const NoteData*> byIndex = FirstNoteByIndex(notes);
     const auto noteByIndex = [&](int index) -> const NoteData* {
         if (byIndex.empty()) return GetNoteDataByIndex(index);
@@ -107,7 +120,8 @@ void LevelMap::SetupRoadDatas(float /*roadPieceScale*/, float startTime, float l
             const float prevLength = s.prevSeg->length;
             // 1. The combo that holds this note and its neighbours.
             int comboClass = -1;
-            const NoteList* combo = GetNoteDataCombo(seg, comboClass);
+            const NoteList* combo =
+                comboOf(seg.sourceNote ? seg.sourceNote : GetNoteDataByIndex(seg.index), comboClass);
             const int first = combo && !combo->empty() ? combo->front()->index : seg.index;
             const int last = combo && !combo->empty() ? combo->back()->index : seg.index;
             const NoteData* nextNote = noteByIndex(last + 1);
@@ -145,7 +159,7 @@ void LevelMap::SetupRoadDatas(float /*roadPieceScale*/, float startTime, float l
                     // a jump from the walked lane
                 } else {
                     int nextClass = -1;
-                    const NoteList* nextCombo = ComboOf(nextNote, nextClass);
+                    const NoteList* nextCombo = comboOf(nextNote, nextClass);
                     s.lastNextComboClass = nextClass;
                     if (!nextCombo || combo->size() < 3) {
                         // a jump from the walked lane

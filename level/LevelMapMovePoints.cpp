@@ -156,7 +156,14 @@ void LevelMap::SetupMoveType(int visualVibration) {
         for (const auto& piecePtr : seg.pieceDatas) {
             RoadPieceData& piece = *piecePtr;
             const bool empty = piece.IsEmpty();
-            const RoadPieceData* next = empty ? nullptr : NextPieceFrom(position, piece.index);
+            // Only flying tiles look ahead, so the next piece is found when one asks.
+            bool nextFound = false;
+            const RoadPieceData* next = nullptr;
+            const auto nextPiece = [&] {
+                if (!nextFound) next = empty ? nullptr : NextPieceFrom(position, piece.index);
+                nextFound = true;
+                return next;
+            };
             for (int k = 0; k < RoadPieceData::LaneCount; ++k) {
                 // An empty lane changes nothing: no tile to time, land on or slide.
                 TileData* tile = piece.GetTileByIndex(k);
@@ -201,7 +208,7 @@ void LevelMap::SetupMoveType(int visualVibration) {
                             const TileData* t = other->GetTileByIndex(k);
                             return !t || !IsAirMove(t->moveType);
                         };
-                        const MoveType t = breaksFlight(prevPiece) || breaksFlight(next) ? MoveType::Jump : MoveType::Fly;
+                        const MoveType t = breaksFlight(prevPiece) || breaksFlight(nextPiece()) ? MoveType::Jump : MoveType::Fly;
                         auto point = CreateMoveTypePointData(*tile, t);
                         point->size = static_cast<float>(tile->size);
                         lanePoints[lk] = point.get();
