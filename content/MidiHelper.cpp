@@ -305,7 +305,8 @@ bool MidiHelper::CheckIsMultiNotes(const NoteList& notes, int minCount) {
     for (const NoteDataPtr& note : notes) {
         if (note && !std::isnan(note->atTime)) times.push_back(note->atTime);
     }
-    std::sort(times.begin(), times.end());
+    // Songs come in time order: the sort is only for lists that do not.
+    if (!std::is_sorted(times.begin(), times.end())) std::sort(times.begin(), times.end());
     std::ptrdiff_t chords = 0;
     for (std::size_t i = 0; i < times.size();) {
         std::size_t end = i + 1;

@@ -15,8 +15,16 @@
 #include <string>
 
 int LevelMap::NoteLinePosition(std::string_view noteName) {
+    // Names are two or three letters: compared in place, not through memcmp.
+    const auto same = [noteName](std::string_view line) {
+        if (line.size() != noteName.size()) return false;
+        for (std::size_t k = 0; k < line.size(); ++k) {
+            if (line[k] != noteName[k]) return false;
+        }
+        return true;
+    };
     for (std::size_t i = 0; i < noteLines.size(); ++i) {
-        if (noteLines[i] == noteName) return static_cast<int>(i);
+        if (same(noteLines[i])) return static_cast<int>(i);
     }
     return -1;
 }

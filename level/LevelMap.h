@@ -173,6 +173,8 @@ private:
     // the current song's list.
     void EnsureNotes(const NoteList& noteDatas);
     const NoteList* ComboOf(const NoteData* note, int& noteType) const;
+    // The jump's arc from its spot to the landing segment at that list position.
+    void LiftUnderJump(const MoveTypePointData& jumpData, int landingPosition, const TileData& tileData, int overideX);
     void LiftTilesUnderJump(const MoveTypePointData& jumpData, const JumpData& launch, int landingPosition, int lane);
 
     std::function<int(int, int)> randomRange;

@@ -4,6 +4,8 @@
 #include "level/LevelMaths.h"
 
 #include <cmath>
+#include <utility>
+#include <vector>
 
 namespace {
 enum class HeightMode { None, Fast, Slow };
@@ -21,6 +23,9 @@ bool IsBottomCell(GameplayConfigs::ObstaclePosition p) {
 // Everything the layout carries from one segment to the next.
 struct LayoutState {
     Land currentLand;
+    // The land laid now; kept across segments so that copying into it reuses
+    // its storage instead of allocating per segment.
+    Land land;
     Land prevLandLaid = Land::Default();
     MoveType prevMove = MoveType::Run;
     RoadSegmentData* prevSeg = nullptr;
@@ -45,6 +50,25 @@ struct LayoutState {
     std::vector<RoadSegmentData*> diamondRun;
 };
 
+// The first note of each index, for the layout's neighbour lookups; empty
+// when the list is not in index order or its indexes are sparse (the lookup
+// by halving answers then).
+std::vector<const NoteData*> FirstNoteByIndex(const NoteList* notes) {
+    std::vector<const NoteData*> byIndex;
+    if (!notes || notes->empty()) return byIndex;
+    const int last = notes->back()->index;
+    if (last < 0 || static_cast<std::size_t>(last) > 4 * notes->size() + 16) return byIndex;
+    byIndex.assign(static_cast<std::size_t>(last) + 1, nullptr);
+    int previous = -1;
+    for (const NoteDataPtr& note : *notes) {
+        if (note->index < previous) return {};
+        previous = note->index;
+        if (note->index >= 0 && !byIndex[static_cast<std::size_t>(note->index)])
+            byIndex[static_cast<std::size_t>(note->index)] = note.get();
+    }
+    return byIndex;
+}
+
 struct MoveChoice {
     MoveType move = MoveType::Jump;
     int credit = 1;
@@ -67,9 +91,28 @@ void LevelMap::SetupRoadDatas(float /*roadPieceScale*/, float startTime, float l
         return isSimpleHeight ? 0.0f : LevelMaths::CalculateTileHeight(len);
     };
     LayoutState s;
-    s.currentLand = LevelMaths::GetLandPropertiesByProcess(0.0f);
+    s.currentLand = LevelMaths::LandPropertiesAt(0.0f);
     s.prevSeg = roadDatas.front().get();
     const int minClass = ToInt(minNoteType);
+    // The next note's combo is asked again as the next segment's own: the
+    // last answer is kept for that one pass.
+    const NoteData* askedNote = nullptr;
+    const NoteList* askedRun = nullptr;
+    int askedClass = -1;
+    const auto comboOf = [&](const NoteData* note, int& noteType) {
+        if (!note || note != askedNote) {
+            askedRun = ComboOf(note, askedClass);
+            askedNote = note;
+        }
+        noteType = askedClass;
+        return askedRun;
+    };
+    const std::vector<const NoteData*> byIndex = FirstNoteByIndex(notes);
+    const auto noteByIndex = [&](int index) -> const NoteData* {
+        if (byIndex.empty()) return GetNoteDataByIndex(index);
+        return index >= 0 && static_cast<std::size_t>(index) < byIndex.size() ? byIndex[static_cast<std::size_t>(index)]
+                                                                               : nullptr;
+    };
 
     for (std::size_t i = 0; i < roadDatas.size(); ++i) {
         Guard("SetupRoadDatas", [&] {
@@ -77,11 +120,12 @@ void LevelMap::SetupRoadDatas(float /*roadPieceScale*/, float startTime, float l
             const float prevLength = s.prevSeg->length;
             // 1. The combo that holds this note and its neighbours.
             int comboClass = -1;
-            const NoteList* combo = GetNoteDataCombo(seg, comboClass);
+            const NoteList* combo =
+                comboOf(seg.sourceNote ? seg.sourceNote : GetNoteDataByIndex(seg.index), comboClass);
             const int first = combo && !combo->empty() ? combo->front()->index : seg.index;
             const int last = combo && !combo->empty() ? combo->back()->index : seg.index;
-            const NoteData* nextNote = GetNoteDataByIndex(last + 1);
-            const NoteData* prevNote = GetNoteDataByIndex(first - 1);
+            const NoteData* nextNote = noteByIndex(last + 1);
+            const NoteData* prevNote = noteByIndex(first - 1);
 
             // 2. How the ball takes it.
             MoveChoice choice{MoveType::Jump, 1, s.nextLane};
@@ -115,7 +159,7 @@ void LevelMap::SetupRoadDatas(float /*roadPieceScale*/, float startTime, float l
                     // a jump from the walked lane
                 } else {
                     int nextClass = -1;
-                    const NoteList* nextCombo = ComboOf(nextNote, nextClass);
+                    const NoteList* nextCombo = comboOf(nextNote, nextClass);
                     s.lastNextComboClass = nextClass;
                     if (!nextCombo || combo->size() < 3) {
                         // a jump from the walked lane
@@ -162,7 +206,8 @@ void LevelMap::SetupRoadDatas(float /*roadPieceScale*/, float startTime, float l
             const MoveType move = i + 1 == roadDatas.size() ? MoveType::Jump : choice.move;
 
             // 4. Obstacles.
-            Land land = s.currentLand;
+            s.land = s.currentLand;
+            Land& land = s.land;
             const float distance = seg.atTime * speed;
             if (seg.atTime > 3.0f && land.landCount == 3 && move != MoveType::CrossJump &&
                 distance - s.lastObstacleDistance >
@@ -217,7 +262,7 @@ void LevelMap::SetupRoadDatas(float /*roadPieceScale*/, float startTime, float l
                     s.nextLane = lane;
                     s.prevWasRun = true;
                 } else {
-                    s.currentLand = LevelMaths::GetLandPropertiesByProcess(progress(*seg.nextSegment));
+                    s.currentLand = LevelMaths::LandPropertiesAt(progress(*seg.nextSegment));
                     int range = LevelMaths::GetNoteRange(seg.deltaTimeWithNext, seg.atTime);
                     if (lane == 2) range = std::max(range, 1);
                     if (seg.atTime <= 3.0f) range = 0;

@@ -51,10 +51,11 @@ void LevelMap::TilesSetup(float roadSpeed, float startTime) {
             int piecesWithTiles = 0;
             for (std::size_t p = 0; p < seg.pieceDatas.size(); ++p) {
                 RoadPieceData& piece = *seg.pieceDatas[p];
-                for (int k = 0; k < RoadPieceData::LaneCount; ++k) {
+                for (std::size_t k = 0; k < holders.size(); ++k) {
                     Guard("TilesSetup", [&] {
-                        TileData* tile = piece.GetTileByIndex(k);
-                        TileData*& holder = holders[static_cast<std::size_t>(k)];
+                        const int lane = static_cast<int>(k);
+                        TileData* tile = piece.tiles[k].get();
+                        TileData*& holder = holders[k];
                         piece.CountingTiles();
                         if (i == 0 && tile) tile->moveType = MoveType::Run;
                         const bool gap = !tile || !HasTile(tile->type());
@@ -75,16 +76,16 @@ void LevelMap::TilesSetup(float roadSpeed, float startTime) {
                         if (!tile) return;
                         if (!HasTile(tile->type())) return;
                         bool isSeft = true;
-                        tile->tileAction.type = seg.CheckDangerousObstacle(tile->element, tile->type(), piece, k, isSeft, 1);
+                        tile->tileAction.type = seg.CheckDangerousObstacle(tile->element, tile->type(), piece, lane, isSeft, 1);
                         if (tile->isDangerous() && isSeft) {
                             tile->Reshape("Tile");
                             tile->size = 1;
-                        } else if (tile->size >= 2 && (!piece.IsEmpty(k + 1) || !piece.IsEmpty(k - 1))) {
+                        } else if (tile->size >= 2 && (!piece.IsEmpty(lane + 1) || !piece.IsEmpty(lane - 1))) {
                             tile->size = 1;
                             return;
                         }
                         if (p == 0 && !tile->isDangerous()) {
-                            seg.boneIndex = seg.mainTileIndex = k;
+                            seg.boneIndex = seg.mainTileIndex = lane;
                             if (tile->element == NoElement) tile->element = NoteObjectType::X1L;
                         }
                     });

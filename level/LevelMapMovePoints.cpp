@@ -91,21 +91,28 @@ bool LevelMap::FillEndDataToArrayJumpPoint(PointArray& array, const RoadPieceDat
     }
     // Cross-jump landings leave the points open for the next real landing.
     if (tileData->moveType == MoveType::CrossJump) return false;
+    // Every lane lands on the same piece: its segment is looked up once.
+    const int landing = PositionOfIndex(pieceData.segmentIndex);
     for (int k = 0; k < RoadPieceData::LaneCount; ++k) {
         if (const MoveTypePointData* point = array[static_cast<std::size_t>(k)])
-            SetTileHeightOnJump(*point, pieceData, *tileData, k);
+            LiftUnderJump(*point, landing, *tileData, k);
     }
     return true;
 }
 
 void LevelMap::SetTileHeightOnJump(const MoveTypePointData& jumpData, const RoadPieceData& pieceData,
                                    const TileData& tileData, int overideX) {
+    LiftUnderJump(jumpData, PositionOfIndex(pieceData.segmentIndex), tileData, overideX);
+}
+
+void LevelMap::LiftUnderJump(const MoveTypePointData& jumpData, int landingPosition, const TileData& tileData,
+                             int overideX) {
     const float h = LevelMaths::CalculateJumpHeight(jumpData.start, jumpData.end);
     const float duration = jumpData.endTime - jumpData.startTime;
     const JumpData launch = GameUtilities::CalculateLaunchData(jumpData.start, jumpData.end, h, duration);
     const int lane = overideX >= 0 ? overideX : tileData.lane();
     if (jumpDataTmp.gravity == 0.0f) jumpDataTmp = launch;
-    LiftTilesUnderJump(jumpData, launch, PositionOfIndex(pieceData.segmentIndex), lane);
+    LiftTilesUnderJump(jumpData, launch, landingPosition, lane);
 }
 
 void LevelMap::LiftTilesUnderJump(const MoveTypePointData& jumpData, const JumpData& launch, int landingPosition,
@@ -117,13 +124,13 @@ void LevelMap::LiftTilesUnderJump(const MoveTypePointData& jumpData, const JumpD
         for (const auto& piece : seg.pieceDatas) {
             if (piece->attime <= jumpData.startTime + TimeEpsilon) continue;
             anyAfterStart = true;
-            if (piece->IsEmpty()) continue;
-            if (TileData* tile = piece->GetTileByIndex(lane)) {
-                tile->position = jumpData.start +
-                                 GameUtilities::GetJumpPositionAttime(launch, piece->attime - jumpData.startTime,
-                                                                      duration) +
-                                 glm::vec3(0.0f, 0.5f, 0.0f);
-            }
+            // The lane's own tile answers for the piece unless it stands empty.
+            TileData* tile = piece->GetTileByIndex(lane);
+            if (!tile || (!HasTile(tile->type()) && piece->IsEmpty())) continue;
+            tile->position = jumpData.start +
+                             GameUtilities::GetJumpPositionAttime(launch, piece->attime - jumpData.startTime,
+                                                                  duration) +
+                             glm::vec3(0.0f, 0.5f, 0.0f);
         }
         // Segments run in time order: nothing earlier lies under the arc.
         if (!anyAfterStart) break;
@@ -149,12 +156,21 @@ void LevelMap::SetupMoveType(int visualVibration) {
         for (const auto& piecePtr : seg.pieceDatas) {
             RoadPieceData& piece = *piecePtr;
             const bool empty = piece.IsEmpty();
-            const RoadPieceData* next = empty ? nullptr : NextPieceFrom(position, piece.index);
+            // Only flying tiles look ahead, so the next piece is found when one asks.
+            bool nextFound = false;
+            const RoadPieceData* next = nullptr;
+            const auto nextPiece = [&] {
+                if (!nextFound) next = empty ? nullptr : NextPieceFrom(position, piece.index);
+                nextFound = true;
+                return next;
+            };
             for (int k = 0; k < RoadPieceData::LaneCount; ++k) {
+                // An empty lane changes nothing: no tile to time, land on or slide.
+                TileData* tile = piece.GetTileByIndex(k);
+                if (!tile) continue;
                 Guard("SetupMoveType", [&] {
                     const auto lk = static_cast<std::size_t>(k);
-                    TileData* tile = piece.GetTileByIndex(k);
-                    if (tile && tile->moveType != MoveType::None) {
+                    if (tile->moveType != MoveType::None) {
                         tile->segmentIndex = piece.segmentIndex;
                         if (tile->element == NoteObjectType::X1Star) starTiles.push_back(tile);
                         tile->movingAction = sideways;
@@ -163,7 +179,6 @@ void LevelMap::SetupMoveType(int visualVibration) {
                     }
                     MoveTypePointData* open = lanePoints[lk];
                     if (open && open->startTime < piece.attime - TimeEpsilon && open->size > 0.0f && !empty) {
-                        if (!tile) return;
                         if (tile->moveType != MoveType::None) {
                             if (IsAirMove(open->type)) {
                                 const bool closed = FillEndDataToArrayJumpPoint(lanePoints, piece, tile);
@@ -182,7 +197,6 @@ void LevelMap::SetupMoveType(int visualVibration) {
                             slide->endTime = LevelMaths::GetAttimeByPositionZ(tile->position.z - 1.0f);
                         }
                     }
-                    if (!tile) return;
                     if (HasTile(tile->type()) && openSlides[lk] && HasTile(openSlides[lk]->type())) {
                         openSlides[lk]->tileAction.end = tile->position - glm::vec3(0.0f, 0.0f, 1.0f);
                         openSlides[lk] = nullptr;
@@ -194,7 +208,7 @@ void LevelMap::SetupMoveType(int visualVibration) {
                             const TileData* t = other->GetTileByIndex(k);
                             return !t || !IsAirMove(t->moveType);
                         };
-                        const MoveType t = breaksFlight(prevPiece) || breaksFlight(next) ? MoveType::Jump : MoveType::Fly;
+                        const MoveType t = breaksFlight(prevPiece) || breaksFlight(nextPiece()) ? MoveType::Jump : MoveType::Fly;
                         auto point = CreateMoveTypePointData(*tile, t);
                         point->size = static_cast<float>(tile->size);
                         lanePoints[lk] = point.get();

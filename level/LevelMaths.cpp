@@ -80,15 +80,7 @@ glm::vec3 LevelMaths::GetPositionAttime(float atTime) {
     return startPosition + glm::vec3(0.0f, 0.0f, 1.0f) * atTime * speed();
 }
 
-float LevelMaths::GetAttimeByPositionZ(float posZ) {
-    const float s = speed();
-    return s != 0.0f ? (posZ - startPosition.z) / s : 0.0f;
-}
-
-float LevelMaths::GetLocalPositionX(float x) {
-    const float space = configs.columnNoteSpace;
-    return space * x - (columnCount - 1.0f) * space * 0.5f;
-}
+float LevelMaths::GetAttimeByPositionZ(float posZ) { return AttimeAtZ(posZ, speed()); }
 
 glm::vec3 LevelMaths::GetLocalPosition(const glm::vec3& spawnPosition) {
     return {GetLocalPositionX(spawnPosition.x), configs.columnNoteSpace * spawnPosition.y, 0.0f};
@@ -143,8 +135,13 @@ float LevelMaths::GetLevelDifficult(GameConfig& config, int winStart) {
 float LevelMaths::GetLevelDifficult() { return GetLevelDifficult(Config(), DataManager::UserData().winStart()); }
 
 GameplayConfigs::LandProperties LevelMaths::GetLandPropertiesByProcess(float process) {
+    return LandPropertiesAt(process);
+}
+
+const GameplayConfigs::LandProperties& LevelMaths::LandPropertiesAt(float process) {
+    static const GameplayConfigs::LandProperties none = GameplayConfigs::LandProperties::Default();
     const auto& lands = configs.landProperties;
-    if (lands.empty()) return GameplayConfigs::LandProperties::Default();
+    if (lands.empty()) return none;
     for (const auto& land : lands) {
         if (land.process >= process) return land;
     }

@@ -47,7 +47,15 @@ public:
 
     static glm::vec3 GetPositionAttime(float atTime);
     static float GetAttimeByPositionZ(float posZ);
-    static float GetLocalPositionX(float x);
+    // The same for a speed the caller holds: loops over pieces ask it per piece.
+    static float AttimeAtZ(float posZ, float speed) {
+        return speed != 0.0f ? (posZ - startPosition.z) / speed : 0.0f;
+    }
+    // Inline: asked for every laid tile.
+    static float GetLocalPositionX(float x) {
+        const float space = configs.columnNoteSpace;
+        return space * x - (columnCount - 1.0f) * space * 0.5f;
+    }
     static glm::vec3 GetLocalPosition(const glm::vec3& spawnPosition);
     static float CalculateHeight(float distance, float heightRatio, float heightMax, float heightMin);
     static float CalculateHeight(const glm::vec3& pos1, const glm::vec3& pos2, float heightRatio, float heightMax,
@@ -61,6 +69,8 @@ public:
     // With the configuration in force and the player's profile.
     static float GetLevelDifficult();
     static GameplayConfigs::LandProperties GetLandPropertiesByProcess(float process);
+    // The same land in place, for callers that copy it into a land they keep.
+    static const GameplayConfigs::LandProperties& LandPropertiesAt(float process);
     static GameplayConfigs::LandObstacleForm GetLandObstacleForm(int fakeLandIndex);
     static GameplayConfigs::ObjectObstacleForm GetThornForm(int thornIndex);
     static GameplayConfigs::ObjectObstacleForm GetHammerForm(int hammerIndex);

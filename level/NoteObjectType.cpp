@@ -39,14 +39,6 @@ std::optional<NoteObjectType> ParseNoteObjectType(std::string_view name) {
     return std::nullopt;
 }
 
-bool IsDiamond(NoteObjectType type) {
-    return type == X1D || (type >= X2D && type <= X5D);
-}
-
 bool IsTargetNote(NoteObjectType type) {
     return (type >= X1S && type <= CP2) || type == X1L || type == X1N || IsDiamond(type) || type == XDR;
-}
-
-bool IsObstacleObject(NoteObjectType type) {
-    return type >= O1S && type <= O2R;
 }

@@ -31,10 +31,14 @@ std::string NoteObjectTypeName(NoteObjectType type);
 // Exact-case name lookup.
 std::optional<NoteObjectType> ParseNoteObjectType(std::string_view name);
 
-// X1D and the diamond rows X2D..X5D.
-bool IsDiamond(NoteObjectType type);
+// X1D and the diamond rows X2D..X5D. Inline, as the obstacle test: asked per laid tile.
+inline bool IsDiamond(NoteObjectType type) {
+    return type == NoteObjectType::X1D || (type >= NoteObjectType::X2D && type <= NoteObjectType::X5D);
+}
 // What the ball is meant to take: the landing notes (X1S..CP2, X1L, X1N),
 // the diamonds and the diamond row's end (XDR).
 bool IsTargetNote(NoteObjectType type);
 // Thorns and hammers.
-bool IsObstacleObject(NoteObjectType type);
+inline bool IsObstacleObject(NoteObjectType type) {
+    return type >= NoteObjectType::O1S && type <= NoteObjectType::O2R;
+}

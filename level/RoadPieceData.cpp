@@ -2,6 +2,7 @@
 
 #include "platform/engine/Log.h"
 
+#include <cstddef>
 #include <cstdlib>
 #include <new>
 
@@ -37,10 +38,28 @@ std::size_t RoomStart(std::size_t pieceSize) {
     constexpr std::size_t align = alignof(TileData);
     return (pieceSize + align - 1) / align * align;
 }
+
+// The mark in front of a piece: 0 for a piece of its own allocation, 1 for
+// one in a store. A whole alignment unit, so the piece stays aligned.
+constexpr std::size_t MarkSize = alignof(std::max_align_t);
+
+void* Allocate(std::size_t bytes) {
+    auto* raw = static_cast<unsigned char*>(::operator new(MarkSize + bytes));
+    raw[0] = 0;
+    return raw + MarkSize;
+}
 }  // namespace
 
+void* RoadPieceData::operator new(std::size_t size) { return Allocate(size); }
+
+void RoadPieceData::operator delete(void* pointer) noexcept {
+    if (!pointer) return;
+    unsigned char* raw = static_cast<unsigned char*>(pointer) - MarkSize;
+    if (raw[0] == 0) ::operator delete(raw);
+}
+
 void* RoadPieceData::operator new(std::size_t size, Room room) {
-    return ::operator new(RoomStart(size) + sizeof(TileData) * static_cast<std::size_t>(RoomFor(room.tiles)));
+    return Allocate(RoomStart(size) + sizeof(TileData) * static_cast<std::size_t>(RoomFor(room.tiles)));
 }
 
 std::unique_ptr<RoadPieceData> RoadPieceData::WithRoom(int tileCount) {
@@ -48,6 +67,22 @@ std::unique_ptr<RoadPieceData> RoadPieceData::WithRoom(int tileCount) {
     piece->block = reinterpret_cast<unsigned char*>(piece.get()) + RoomStart(sizeof(RoadPieceData));
     piece->blockSize = RoomFor(tileCount);
     piece->ownsBlock = false;
+    return piece;
+}
+
+std::size_t RoadPieceData::StoredSize(int tileCount) {
+    const std::size_t tilesSize = tileCount > 0 ? sizeof(TileData) * static_cast<std::size_t>(RoomFor(tileCount)) : 0;
+    return (MarkSize + RoomStart(sizeof(RoadPieceData)) + tilesSize + MarkSize - 1) / MarkSize * MarkSize;
+}
+
+RoadPieceData* RoadPieceData::InStore(void* room, int tileCount) {
+    auto* raw = static_cast<unsigned char*>(room);
+    raw[0] = 1;
+    auto* piece = ::new (raw + MarkSize) RoadPieceData();
+    if (tileCount > 0) {
+        piece->block = reinterpret_cast<unsigned char*>(piece) + RoomStart(sizeof(RoadPieceData));
+        piece->blockSize = RoomFor(tileCount);
+    }
     return piece;
 }
 
@@ -69,28 +104,11 @@ void RoadPieceData::CountingTiles() {
     }
 }
 
-bool RoadPieceData::IsEmpty() const {
-    for (const auto& tile : tiles) {
-        if (tile && HasTile(tile->type())) return false;
-    }
-    return true;
-}
-
-bool RoadPieceData::IsEmpty(int x) const {
-    const TileData* tile = GetTileByIndex(x);
-    return !tile || !HasTile(tile->type());
-}
-
 bool RoadPieceData::IsExist(NoteObjectType element) const {
     for (const auto& tile : tiles) {
         if (tile && tile->element == element) return true;
     }
     return false;
-}
-
-TileData* RoadPieceData::GetTileByIndex(int rowIndex) const {
-    if (rowIndex < 0 || rowIndex >= LaneCount) return nullptr;
-    return tiles[static_cast<std::size_t>(rowIndex)].get();
 }
 
 TileData* RoadPieceData::FindClosestTile(int x, MoveType type, MoveType excluse) const {

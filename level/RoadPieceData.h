@@ -90,14 +90,31 @@ public:
     // A piece made in one allocation with room for that many tiles (1..5)
     // right behind it: the builders know how many lanes they lay.
     static std::unique_ptr<RoadPieceData> WithRoom(int tileCount);
-    // Pieces with room are freed as one block, like plain ones.
-    static void* operator new(std::size_t size) { return ::operator new(size); }
-    static void operator delete(void* pointer) noexcept { ::operator delete(pointer); }
+    // Bytes a piece with room for that many tiles (0..5) takes in a store.
+    static std::size_t StoredSize(int tileCount);
+    // The same piece made in room the caller holds (StoredSize bytes, aligned
+    // as new aligns); deleting it only destroys it, the holder frees the room.
+    static RoadPieceData* InStore(void* room, int tileCount);
+    // Every piece has a mark in front of it that tells whether delete frees it.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* pointer) noexcept;
     void CountingTiles();
-    bool IsEmpty() const;
-    bool IsEmpty(int x) const;
+    // Inline, as the lane lookups below: the builders ask them per lane.
+    bool IsEmpty() const {
+        for (const auto& tile : tiles) {
+            if (tile && HasTile(tile->type())) return false;
+        }
+        return true;
+    }
+    bool IsEmpty(int x) const {
+        const TileData* tile = GetTileByIndex(x);
+        return !tile || !HasTile(tile->type());
+    }
     bool IsExist(NoteObjectType element) const;
-    TileData* GetTileByIndex(int rowIndex) const;
+    TileData* GetTileByIndex(int rowIndex) const {
+        if (rowIndex < 0 || rowIndex >= LaneCount) return nullptr;
+        return tiles[static_cast<std::size_t>(rowIndex)].get();
+    }
     TileData* FindClosestTile(int x, MoveType type, MoveType excluse) const;
     int Stayable() const;
     int StayableCount() const;
@@ -129,7 +146,7 @@ private:
         int tiles;
     };
     static void* operator new(std::size_t size, Room room);
-    static void operator delete(void* pointer, Room) noexcept { ::operator delete(pointer); }
+    static void operator delete(void* pointer, Room) noexcept { operator delete(pointer); }
 
     // Raw room for blockSize tiles, of which blockUsed were made; freed after
     // the slots unless it lies behind the piece itself.

@@ -140,38 +140,6 @@ void RoadSegmentData::FindBoneTileIndex() {
     }
 }
 
-TileActionType RoadSegmentData::CheckDangerousObstacle(NoteObjectType element, TileType tileType,
-                                                       const RoadPieceData& pieceData, int rowIndex, bool& isSeft,
-                                                       int size) {
-    using enum NoteObjectType;
-    isSeft = true;
-    const int action = TileActionCode(tileType);
-    TileActionType result = TileActionType::None;
-    if (action == 3) result = TileActionType::MoveForward;
-    else if (action != 0) result = TileActionType::Trap;
-    const TileData* left = pieceData.GetTileByIndex(rowIndex - 1);
-    if (left && left->element == O2R) {
-        SetDangerous(pieceData.index, rowIndex, size);
-        isSeft = false;
-        result = TileActionType::Trap;
-    }
-    if (IsObstacleObject(element)) {
-        if (element == O2F) SetDangerous(pieceData.index - 1, rowIndex, -1);
-        if (element == O2L) SetDangerous(pieceData.index, rowIndex - 1, size);
-        result = TileActionType::Trap;
-    }
-    return result;
-}
-
-bool RoadSegmentData::SetDangerous(int pieceIndex, int rowIndex, int size) {
-    RoadPieceData* piece = GetPieceByIndex(pieceIndex);
-    TileData* tile = piece ? piece->GetTileByIndex(rowIndex) : nullptr;
-    if (!tile) return false;
-    tile->tileAction.type = TileActionType::Trap;
-    if (size > 0) tile->size = size;
-    return true;
-}
-
 void RoadSegmentData::ClearObstacle() {
     for (std::size_t i = 0; i < pieceDatas.size(); ++i) {
         for (auto& tile : pieceDatas[i]->tiles) {
@@ -247,6 +215,7 @@ void RoadSegmentData::SetChangeColor(std::string_view colorData) {
 
 void RoadSegmentData::SetPieceOffset(float /*speed*/, const glm::vec3& offset) {
     if (pieceDatas.empty()) return;
+    const float roadSpeed = LevelMaths::speed();
     float z = LevelMaths::GetPositionAttime(atTime).z;
     float prev = -pieceDatas.front()->length;
     for (std::size_t i = 0; i < pieceDatas.size(); ++i) {
@@ -256,16 +225,17 @@ void RoadSegmentData::SetPieceOffset(float /*speed*/, const glm::vec3& offset) {
         z += (prev + piece.length) * 0.5f;
         piece.position.z = z;
         // The first piece stands exactly on the note.
-        piece.attime = i == 0 ? atTime : LevelMaths::GetAttimeByPositionZ(z);
+        piece.attime = i == 0 ? atTime : LevelMaths::AttimeAtZ(z, roadSpeed);
         prev = i == 0 ? 1.0f : piece.length;
+        const float tileZ = piece.position.z + positionOffset.z;
         for (auto& tile : piece.tiles) {
             if (!tile) continue;
             tile->segmentPosition.y = static_cast<int>(i);
             tile->position = {LevelMaths::GetLocalPositionX(static_cast<float>(tile->lane())) + offset.x, offset.y,
-                              piece.position.z + positionOffset.z};
+                              tileZ};
             minHeight = std::min(minHeight, offset.y);
+            if (HasTile(tile->type())) tile->attime = piece.attime;
         }
-        piece.SetTilesAttime();
     }
 }
 
@@ -277,8 +247,23 @@ int RoadSegmentData::CalculatePieceCountWithLengthRounded(float length, float st
     return PieceCap(static_cast<int>(n) + (roundsUp ? 2 : 1));
 }
 
+void RoadSegmentData::ReserveStore(std::size_t bytes) {
+    if (!pieceDatas.empty()) return;
+    storeUsed = 0;
+    if (pieceStore && bytes <= storeSize) return;
+    pieceStore = std::make_unique_for_overwrite<unsigned char[]>(bytes);
+    storeSize = bytes;
+}
+
 RoadPieceData& RoadSegmentData::AppendPiece(float pieceLength, int tileRoom) {
-    auto piece = tileRoom > 0 ? RoadPieceData::WithRoom(tileRoom) : std::make_unique<RoadPieceData>();
+    std::unique_ptr<RoadPieceData> piece;
+    const std::size_t size = RoadPieceData::StoredSize(tileRoom);
+    if (pieceStore && storeSize - storeUsed >= size) {
+        piece.reset(RoadPieceData::InStore(pieceStore.get() + storeUsed, tileRoom));
+        storeUsed += size;
+    } else {
+        piece = tileRoom > 0 ? RoadPieceData::WithRoom(tileRoom) : std::make_unique<RoadPieceData>();
+    }
     piece->length = pieceLength;
     piece->segmentIndex = index;
     piece->index = static_cast<int>(pieceDatas.size());

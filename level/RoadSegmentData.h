@@ -60,6 +60,10 @@ public:
 
     RoadSegmentData() = default;
     explicit RoadSegmentData(const NoteData& startNote);
+    // The pieces go before the store some of them live in; a move takes both.
+    ~RoadSegmentData() override { pieceDatas.clear(); }
+    RoadSegmentData(RoadSegmentData&&) = default;
+    RoadSegmentData& operator=(RoadSegmentData&&) = default;
 
     SegmentPosition segmentPosition = SegmentPosition::Mid;
     std::vector<std::unique_ptr<RoadPieceData>> pieceDatas;
@@ -131,14 +135,26 @@ public:
     std::string ToExportString(int mainNotePosition) const;
 
 private:
-    void RemovePieces() { pieceDatas.clear(); }
+    // No piece of the store outlives this: store pieces live only in pieceDatas.
+    void RemovePieces() {
+        pieceDatas.clear();
+        storeUsed = 0;
+    }
+    // Room for that many bytes of pieces in one allocation; only with no piece.
+    void ReserveStore(std::size_t bytes);
 
     // Room for one jump's spots across the five lanes.
     static constexpr int PointBlockSize = 5;
     std::unique_ptr<MoveTypePointData[]> pointBlock;
     int pointBlockUsed = 0;
-    // With tileRoom above 0 the piece is made with room for that many tiles.
+    // With tileRoom above 0 the piece is made with room for that many tiles;
+    // in the store while it has room.
     RoadPieceData& AppendPiece(float pieceLength, int tileRoom = 0);
+    // The land builder's pieces: one allocation for a segment's floor instead
+    // of one per piece. Its pieces are only destroyed when deleted.
+    std::unique_ptr<unsigned char[]> pieceStore;
+    std::size_t storeSize = 0;
+    std::size_t storeUsed = 0;
 };
 
 // Colour names of the level file, by index 0..4.

@@ -40,6 +40,39 @@ Cells CellsOf(int builtPieces, int j) {
 }
 }  // namespace
 
+// Here, beside the land builder that asks it per tile, so that it is inlined there.
+TileActionType RoadSegmentData::CheckDangerousObstacle(NoteObjectType element, TileType tileType,
+                                                       const RoadPieceData& pieceData, int rowIndex, bool& isSeft,
+                                                       int size) {
+    using enum NoteObjectType;
+    isSeft = true;
+    const int action = TileActionCode(tileType);
+    TileActionType result = TileActionType::None;
+    if (action == 3) result = TileActionType::MoveForward;
+    else if (action != 0) result = TileActionType::Trap;
+    const TileData* left = pieceData.GetTileByIndex(rowIndex - 1);
+    if (left && left->element == O2R) {
+        SetDangerous(pieceData.index, rowIndex, size);
+        isSeft = false;
+        result = TileActionType::Trap;
+    }
+    if (IsObstacleObject(element)) {
+        if (element == O2F) SetDangerous(pieceData.index - 1, rowIndex, -1);
+        if (element == O2L) SetDangerous(pieceData.index, rowIndex - 1, size);
+        result = TileActionType::Trap;
+    }
+    return result;
+}
+
+bool RoadSegmentData::SetDangerous(int pieceIndex, int rowIndex, int size) {
+    RoadPieceData* piece = GetPieceByIndex(pieceIndex);
+    TileData* tile = piece ? piece->GetTileByIndex(rowIndex) : nullptr;
+    if (!tile) return false;
+    tile->tileAction.type = TileActionType::Trap;
+    if (size > 0) tile->size = size;
+    return true;
+}
+
 int RoadSegmentData::SetPieces(float speed, const GameplayConfigs::LandProperties& properties, MoveType moveType,
                                float offsetY, int lane, float /*process*/, bool isSimple) {
     segmentOffsetY = offsetY;
@@ -77,6 +110,8 @@ int RoadSegmentData::SetPieces(float speed, const GameplayConfigs::LandPropertie
     const bool endsAtZero = working && working->levelLastIndex() == 0;
     int lanesLaid = 0;
     for (int x = lane - half; x <= lane + half && lanesLaid < land.landCount; ++x) lanesLaid += x >= 0 && x <= 4 ? 1 : 0;
+    // The floor and the empty piece after it in one allocation.
+    ReserveStore(static_cast<std::size_t>(built) * RoadPieceData::StoredSize(lanesLaid) + RoadPieceData::StoredSize(0));
     float sum = 0.0f;
     for (int j = 0; j < built; ++j) {
         RoadPieceData& piece = AppendPiece(unit, lanesLaid);
@@ -98,12 +133,13 @@ int RoadSegmentData::SetPieces(float speed, const GameplayConfigs::LandPropertie
             const int appear = centre ? (land.landCount == 1 ? 0 : 1) : (leftSide ? 2 : 3);
             const int action = tileObstacle.type.empty() ? (moving ? 3 : 0) : TileActionCode(tileObstacle.type);
             // A word that names no type is left to the joiner, which logs it.
-            const std::string_view actionWord =
-                tileObstacle.type.empty() ? (moving ? "M1" : "N") : std::string_view(tileObstacle.type);
-            const TileType type = shape >= 0 && action >= 0
-                                      ? TileTypeOf(shape, appear, action)
-                                      : LevelMaths::JoinTileTypeData(land.shape, AppearWords[appear].first,
-                                                                     actionWord, AppearWords[appear].second);
+            const auto joined = [&] {
+                const std::string_view actionWord =
+                    tileObstacle.type.empty() ? (moving ? "M1" : "N") : std::string_view(tileObstacle.type);
+                return LevelMaths::JoinTileTypeData(land.shape, AppearWords[appear].first, actionWord,
+                                                    AppearWords[appear].second);
+            };
+            const TileType type = shape >= 0 && action >= 0 ? TileTypeOf(shape, appear, action) : joined();
             NoteObjectType element = NoElement;
             if (moveType == MoveType::CrossJump) {
                 if (centre) element = IsDiamond(objectType) ? objectType : NoteObjectType::X1D;

@@ -4,14 +4,6 @@
 #include "level/LevelMaths.h"
 #include "level/TypeName.h"
 
-void TileData::SetTileType(TileType value) {
-    _type = value;
-    // Square tiles are the first sixteen values; only another word needs the name.
-    const int v = static_cast<int>(value);
-    if (tile == "Tile") shape = v >= 1 && v <= 16 ? TileShape::Square : TileShape::Circle;
-    else shape = TileTypeName(value).find(tile) != std::string_view::npos ? TileShape::Square : TileShape::Circle;
-}
-
 void TileData::Rebuild(int part, std::string_view text) {
     if (!HasTile(_type)) return;
     auto parts = TileTypeParts(_type);

@@ -34,14 +34,21 @@ public:
     glm::vec3 forward{0.0f};
     glm::vec3 movingAction{0.0f};
     bool isHideRender = false;
-    std::string tile = "Tile";
+    // The shape word every tile is laid with; one for all tiles, so no tile
+    // carries its own copy.
+    static constexpr std::string_view tile = "Tile";
 
     TileType type() const { return _type; }
     bool isDangerous() const { return tileAction.type == TileActionType::Trap; }
     TileActionType ActionType() const { return tileAction.type; }
     int lane() const { return segmentPosition.x; }
 
-    void SetTileType(TileType value);
+    // Square tiles are the first sixteen values.
+    void SetTileType(TileType value) {
+        _type = value;
+        const int v = static_cast<int>(value);
+        shape = v >= 1 && v <= 16 ? TileShape::Square : TileShape::Circle;
+    }
     // Rebuilds the type with another shape word when it differs.
     void Reshape(std::string_view stringShape);
     void SetTileShape(std::string_view shapeData);

@@ -47,32 +47,11 @@ constexpr std::array<std::string_view, 2> shapes{"Tile", "Circle"};
 constexpr std::array<std::string_view, 4> appears{"Si", "MiT", "MiL", "MiR"};
 constexpr std::array<std::string_view, 4> hides{"So", "MoT", "MoL", "MoR"};
 constexpr std::array<std::string_view, 4> actions{"N", "DS", "DD", "M1"};
-// Value within one shape by action and appear code; the hide code must
-// mirror the appear code. Circles follow the sixteen tiles.
-constexpr int valueOf[4][4]{
-    {1, 2, 3, 4},
-    {5, 11, 7, 9},
-    {6, 12, 8, 10},
-    {13, 14, 15, 16},
-};
 }  // namespace
 
 int TileShapeCode(std::string_view shape) { return CodeIndex(shapes, shape); }
 
 int TileActionCode(std::string_view action) { return CodeIndex(actions, action); }
-
-TileType TileTypeOf(int shape, int appear, int action) {
-    return static_cast<TileType>(shape * 16 + valueOf[action][appear]);
-}
-
-int TileActionCode(TileType type) {
-    const int v = static_cast<int>(type);
-    if (v < 1 || v > 32) return -1;
-    const int w = (v - 1) % 16 + 1;
-    if (w <= 4) return 0;
-    if (w >= 13) return 3;
-    return w % 2 == 1 ? 1 : 2;
-}
 
 TileType FindTileType(std::string_view shape, std::string_view appear, std::string_view action,
                       std::string_view hide) {

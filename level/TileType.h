@@ -33,7 +33,23 @@ inline bool HasTile(TileType type) { return static_cast<int>(type) > 0; }
 // it); action N 0, DS 1, DD 2, M1 3. -1 for a word that is none of them.
 int TileShapeCode(std::string_view shape);
 int TileActionCode(std::string_view action);
-// The value of three valid codes.
-TileType TileTypeOf(int shape, int appear, int action);
-// The action code of a value; -1 for None.
-int TileActionCode(TileType type);
+// The value of three valid codes: within one shape by action and appear code,
+// circles after the sixteen tiles.
+inline TileType TileTypeOf(int shape, int appear, int action) {
+    constexpr int valueOf[4][4]{
+        {1, 2, 3, 4},
+        {5, 11, 7, 9},
+        {6, 12, 8, 10},
+        {13, 14, 15, 16},
+    };
+    return static_cast<TileType>(shape * 16 + valueOf[action][appear]);
+}
+// The action code of a value; -1 for None. Inline: every laid tile asks it.
+inline int TileActionCode(TileType type) {
+    const int v = static_cast<int>(type);
+    if (v < 1 || v > 32) return -1;
+    const int w = (v - 1) % 16 + 1;
+    if (w <= 4) return 0;
+    if (w >= 13) return 3;
+    return w % 2 == 1 ? 1 : 2;
+}

@@ -6,6 +6,8 @@
 #include "tests/support/GameTest.h"
 
 #include <initializer_list>
+#include <string>
+#include <utility>
 
 namespace {
 std::unique_ptr<TileData> MakeTile(int lane, TileType type, NoteObjectType element = NoElement) {
@@ -164,6 +166,57 @@ TEST_F(LevelRecordsTest, PiecesArePlacedFromTheNoteAsIfTheFirstWereOneLong) {
     EXPECT_FLOAT_EQ(tile.position.y, 1.5f);
     EXPECT_FLOAT_EQ(tile.attime, 2.15f);
     EXPECT_EQ(tile.segmentPosition.y, 1);
+}
+
+namespace {
+// A land's pieces and tiles, read back for comparing two lays.
+std::string LaidRoad(const RoadSegmentData& seg) {
+    std::string out;
+    for (const auto& piece : seg.pieceDatas) {
+        out += piece->ToExportString() + "|" + std::to_string(piece->attime) + "|" + std::to_string(piece->length);
+        for (int lane = 0; lane < RoadPieceData::LaneCount; ++lane) {
+            if (const TileData* tile = piece->GetTileByIndex(lane))
+                out += "," + std::to_string(tile->position.z) + ":" + std::to_string(tile->segmentPosition.y);
+        }
+        out += "\n";
+    }
+    return out;
+}
+}  // namespace
+
+TEST_F(LevelRecordsTest, ALandLaidAgainOrMovedKeepsWholePieces) {
+    GameplayConfigs::LandProperties wide;
+    wide.landCount = 3;
+    GameplayConfigs::LandProperties narrow;
+    const auto lay = [](RoadSegmentData& seg, const GameplayConfigs::LandProperties& land) {
+        seg.SetPieces(10.0f, land, MoveType::Run, 0.5f, 2, 0.0f, false);
+    };
+    RoadSegmentData fresh;
+    fresh.length = 4.5f;
+    lay(fresh, wide);
+    const std::string expected = LaidRoad(fresh);
+    ASSERT_GE(fresh.pieceDatas.size(), 3u);
+
+    RoadSegmentData seg;
+    seg.length = 4.5f;
+    lay(seg, wide);
+    // Trimmed as the road trims the bonus, then laid narrower and wide again.
+    seg.pieceDatas.pop_back();
+    lay(seg, narrow);
+    EXPECT_NE(LaidRoad(seg), expected);
+    lay(seg, wide);
+    EXPECT_EQ(LaidRoad(seg), expected);
+
+    RoadSegmentData moved(std::move(seg));
+    EXPECT_EQ(LaidRoad(moved), expected);
+    RoadSegmentData assigned;
+    assigned.length = 4.5f;
+    lay(assigned, narrow);
+    assigned = std::move(moved);
+    EXPECT_EQ(LaidRoad(assigned), expected);
+    // Pieces handed in from outside sit beside the laid ones.
+    AddPiece(assigned, 1.0f, {1});
+    EXPECT_EQ(assigned.pieceDatas.back()->GetTileByIndex(1)->lane(), 1);
 }
 
 TEST_F(LevelRecordsTest, EndPointAndFirstSegmentVisitOnlyTheRoad) {
