@@ -78,6 +78,8 @@ private:
     };
 
     bool TargetLost() const;
+    // True while this update could neither set a value nor run a callback.
+    bool Quiet() const;
     bool Start();
     Progress ProgressNow() const;
     int FiniteLoops() const;
