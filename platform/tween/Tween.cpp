@@ -55,20 +55,6 @@ void Tween::Advance(float delta) {
     Apply(ProgressNow());
 }
 
-bool Tween::Quiet() const {
-    // Without a value or an update callback, only the end of a loop shows.
-    if (setter_ || settings.onUpdate || duration_ <= 0.0f) {
-        return false;
-    }
-    if (settings.loops >= 0 && completedSteps_ + 1 > settings.loops) {
-        return false;
-    }
-    // The margin keeps rounding from hiding a loop's end; near it the full
-    // reckoning decides.
-    const double nextEnd = static_cast<double>(completedSteps_ + 1) * duration_;
-    return elapsed_ - settings.delay < nextEnd * (1.0 - 1e-9);
-}
-
 void Tween::Complete() {
     if (finished_) {
         return;
@@ -93,10 +79,6 @@ float Tween::Elapsed() const {
 
 bool Tween::MatchesTarget(const Object* target) const {
     return target != nullptr && settings.hasTarget && settings.target.Get() == target;
-}
-
-bool Tween::TargetLost() const {
-    return settings.hasTarget && !settings.target;
 }
 
 bool Tween::Start() {
