@@ -265,15 +265,18 @@ bool LayoutRecord::SameChildren(const Node& node) const {
 }
 
 void LayoutRecord::Sizes(const Node& node, std::vector<float>& out) {
+    // Only what the fitter and the group take, as their layout asks for it.
     const auto flag = [](bool b) { return b ? 1.0f : 0.0f; };
     if (const ContentSizeFitter* fitter = node.fitter) {
         out.push_back(flag(fitter->enabled()));
         if (fitter->enabled()) {
-            out.push_back(static_cast<float>(static_cast<int>(fitter->horizontalFit)));
-            out.push_back(static_cast<float>(static_cast<int>(fitter->verticalFit)));
             for (Axis axis : {Axis::Horizontal, Axis::Vertical}) {
-                out.push_back(LayoutUtility::GetMinSize(*node.rect, axis));
-                out.push_back(LayoutUtility::GetPreferredSize(*node.rect, axis));
+                const ContentSizeFitter::FitMode mode =
+                    axis == Axis::Horizontal ? fitter->horizontalFit : fitter->verticalFit;
+                out.push_back(static_cast<float>(static_cast<int>(mode)));
+                if (mode == ContentSizeFitter::FitMode::MinSize) out.push_back(LayoutUtility::GetMinSize(*node.rect, axis));
+                else if (mode == ContentSizeFitter::FitMode::PreferredSize)
+                    out.push_back(LayoutUtility::GetPreferredSize(*node.rect, axis));
             }
         }
     }
@@ -285,7 +288,9 @@ void LayoutRecord::Sizes(const Node& node, std::vector<float>& out) {
                            group->spacing, static_cast<float>(static_cast<int>(group->childAlignment)),
                            flag(group->childControlWidth), flag(group->childControlHeight),
                            flag(group->childForceExpandWidth), flag(group->childForceExpandHeight)});
-    for (const Transform* child : node.rect->transform().children()) {
+    const bool vertical = group->vertical();
+    out.push_back(flag(vertical));
+    for (const Transform* child : node.transform->children()) {
         if (!child->gameObject().activeSelf()) continue;
         const RectTransform* rt = RectTransform::Of(&child->gameObject());
         if (rt == nullptr) continue;
@@ -293,8 +298,10 @@ void LayoutRecord::Sizes(const Node& node, std::vector<float>& out) {
         out.push_back(flag(ignored));
         if (ignored) continue;
         for (Axis axis : {Axis::Horizontal, Axis::Vertical}) {
-            out.push_back(LayoutUtility::GetMinSize(*rt, axis));
-            out.push_back(LayoutUtility::GetPreferredSize(*rt, axis));
+            const bool control = axis == Axis::Horizontal ? group->childControlWidth : group->childControlHeight;
+            const bool along = vertical == (axis == Axis::Vertical);
+            if (control) out.push_back(LayoutUtility::GetPreferredSize(*rt, axis));
+            if (control && !along) out.push_back(LayoutUtility::GetMinSize(*rt, axis));
             out.push_back(LayoutUtility::GetFlexibleSize(*rt, axis));
         }
     }

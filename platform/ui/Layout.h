@@ -50,6 +50,8 @@ public:
     // Size the group asks for: padding plus its children.
     float Preferred(Axis axis) const;
     float Min(Axis axis) const;
+    // Lays out along Y (a column) rather than X (a row).
+    bool vertical() const { return vertical_; }
 
 protected:
     explicit LayoutGroup(bool vertical) : vertical_(vertical) {}
