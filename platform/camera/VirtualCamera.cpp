@@ -2,6 +2,7 @@
 
 #include "platform/camera/CameraExtension.h"
 #include "platform/camera/TargetGroup.h"
+#include "platform/engine/Scene.h"
 
 #include <glm/gtc/constants.hpp>
 #include <glm/gtx/quaternion.hpp>
@@ -50,8 +51,24 @@ glm::vec3 VirtualCamera::AimPoint() const {
     return PointOf(target) + composer.m_TrackedObjectOffset;
 }
 
+const std::vector<CameraExtension*>& VirtualCamera::Extensions() {
+    // The object's components can only change along with the scene's list.
+    const Scene& scene = Scene::Current();
+    if (&scene != extensionScene_ || scene.registryVersion() != extensionVersion_ ||
+        scene.components().size() != extensionCount_) {
+        extensions_ = gameObject().GetComponents<CameraExtension>();
+        extensionScene_ = &scene;
+        extensionVersion_ = scene.registryVersion();
+        extensionCount_ = scene.components().size();
+    }
+    return extensions_;
+}
+
 void VirtualCamera::RunExtensions(bool body) {
-    for (CameraExtension* extension : gameObject().GetComponents<CameraExtension>()) {
+    const std::vector<CameraExtension*>& extensions = Extensions();
+    // By index: a step that runs the extensions again may refill the list.
+    for (std::size_t i = 0; i < extensions.size(); ++i) {
+        CameraExtension* extension = extensions[i];
         if (!extension->enabled()) continue;
         if (body) extension->PostBody(state.position);
         else extension->PostAim(state.rotation);
@@ -84,9 +101,11 @@ void VirtualCamera::UpdateState(float dt) {
     }
     const glm::vec3 wanted = FollowPoint();
     const glm::vec3 gap = wanted - state.position;
-    state.position += glm::vec3(gap.x * DampFraction(transposer.m_XDamping, dt),
-                                gap.y * DampFraction(transposer.m_YDamping, dt),
-                                gap.z * DampFraction(transposer.m_ZDamping, dt));
+    // Axes mostly share one damping: work its fraction out once.
+    const float dampX = DampFraction(transposer.m_XDamping, dt);
+    const float dampY = transposer.m_YDamping == transposer.m_XDamping ? dampX : DampFraction(transposer.m_YDamping, dt);
+    const float dampZ = transposer.m_ZDamping == transposer.m_XDamping ? dampX : DampFraction(transposer.m_ZDamping, dt);
+    state.position += glm::vec3(gap.x * dampX, gap.y * dampY, gap.z * dampZ);
     RunExtensions(true);
 
     // Bearing of the aim point as yaw and pitch, each followed on its own.
@@ -94,13 +113,19 @@ void VirtualCamera::UpdateState(float dt) {
     const glm::vec3 now = state.rotation * glm::vec3(0.0f, 0.0f, 1.0f);
     const auto yawOf = [](const glm::vec3& d) { return std::atan2(d.x, d.z); };
     const auto pitchOf = [](const glm::vec3& d) { return std::asin(std::clamp(d.y, -1.0f, 1.0f)); };
-    float yawGap = yawOf(look) - yawOf(now);
+    const float yawNow = yawOf(now);
+    const float pitchNow = pitchOf(now);
+    float yawGap = yawOf(look) - yawNow;
     yawGap = std::remainder(yawGap, glm::two_pi<float>());
     const float aspectHalf = glm::radians(m_FieldOfView) * 0.5f;
     const float dead = std::clamp(composer.m_DeadZoneWidth, 0.0f, 2.0f) * aspectHalf;
     yawGap = yawGap > dead ? yawGap - dead : (yawGap < -dead ? yawGap + dead : 0.0f);
-    const float yaw = yawOf(now) + yawGap * DampFraction(composer.m_HorizontalDamping, dt);
-    const float pitch = pitchOf(now) + (pitchOf(look) - pitchOf(now)) * DampFraction(composer.m_VerticalDamping, dt);
+    const float dampAcross = DampFraction(composer.m_HorizontalDamping, dt);
+    const float dampUp = composer.m_VerticalDamping == composer.m_HorizontalDamping
+                             ? dampAcross
+                             : DampFraction(composer.m_VerticalDamping, dt);
+    const float yaw = yawNow + yawGap * dampAcross;
+    const float pitch = pitchNow + (pitchOf(look) - pitchNow) * dampUp;
     const glm::vec3 direction(std::cos(pitch) * std::sin(yaw), std::sin(pitch), std::cos(pitch) * std::cos(yaw));
     state.rotation = glm::quatLookAtLH(glm::normalize(direction), glm::vec3(0.0f, 1.0f, 0.0f));
     RunExtensions(false);

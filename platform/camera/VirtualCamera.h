@@ -10,11 +10,14 @@
 #include <glm/gtc/quaternion.hpp>
 #include <glm/vec3.hpp>
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
 namespace engine {
 
+class CameraExtension;
 class TargetGroup;
 
 struct CameraPose {
@@ -69,9 +72,15 @@ private:
     glm::vec3 FollowPoint() const;
     glm::vec3 AimPoint() const;
     void RunExtensions(bool body);
+    const std::vector<CameraExtension*>& Extensions();
 
     CameraPose state;
     bool hasState = false;
+    // The extensions on this object, found again when the scene's components change.
+    std::vector<CameraExtension*> extensions_;
+    const void* extensionScene_ = nullptr;
+    std::uint64_t extensionVersion_ = 0;
+    std::size_t extensionCount_ = 0;
 };
 
 // Damping as a time: 0 snaps, larger values take longer to close the gap.

@@ -35,7 +35,10 @@ float ParticleSystem::Random01() {
 
 void ParticleSystem::Resize() {
     const auto capacity = static_cast<std::size_t>(std::max(0, maxParticles));
-    if (store.size() != capacity) store.resize(capacity);
+    if (store.size() != capacity) {
+        store.resize(capacity);
+        movedAt.resize(capacity);
+    }
     live = std::min(live, capacity);
 }
 
@@ -58,7 +61,15 @@ void ParticleSystem::Stop(bool clear) {
     if (clear) Clear();
 }
 
-void ParticleSystem::Clear() { live = 0; }
+void ParticleSystem::Clear() {
+    live = 0;
+    Forget();
+}
+
+void ParticleSystem::Forget() {
+    steps.clear();
+    stepBase = stepCount;
+}
 
 void ParticleSystem::EmitAt(const glm::vec3& position, const glm::vec3& velocity) {
     Resize();
@@ -73,6 +84,7 @@ void ParticleSystem::EmitAt(const glm::vec3& position, const glm::vec3& velocity
     p.startLifetime = std::max(0.01f, startLifetime);
     p.remainingLifetime = p.startLifetime;
     p.blend = Random01();
+    movedAt[live - 1] = stepCount;
 }
 
 void ParticleSystem::Emit(int count) {
@@ -96,6 +108,11 @@ glm::vec4 ParticleSystem::LifetimeColor(const Particle& particle) const {
 
 void ParticleSystem::Simulate(float dt) {
     if (dt <= 0.0f) return;
+    // Stopped and empty: nothing to emit or move.
+    if (!playing && live == 0) {
+        looksStale = true;
+        return;
+    }
     if (playing) {
         time += dt;
         while (nextBurst < bursts.size() && bursts[nextBurst].time <= time) Emit(bursts[nextBurst++].count);
@@ -113,6 +130,8 @@ void ParticleSystem::Simulate(float dt) {
         }
     }
     const glm::vec3 gravity(0.0f, -9.81f * gravityModifier, 0.0f);
+    steps.push_back({dt, gravity * dt});
+    ++stepCount;
     std::size_t i = 0;
     while (i < live) {
         Particle& p = store[i];
@@ -120,13 +139,36 @@ void ParticleSystem::Simulate(float dt) {
         if (p.remainingLifetime <= 0.0f) {
             // Swap-remove: order carries no meaning.
             p = store[--live];
+            movedAt[i] = movedAt[live];
             continue;
         }
-        p.velocity += gravity * dt;
-        p.position += p.velocity * dt;
         ++i;
     }
     looksStale = true;
+    if (live == 0) Forget();
+    else if (steps.size() >= trimAt) {
+        // Drop the steps every live particle has already taken.
+        std::uint64_t oldest = stepCount;
+        for (std::size_t k = 0; k < live; ++k) oldest = std::min(oldest, movedAt[k]);
+        steps.erase(steps.begin(), steps.begin() + static_cast<std::ptrdiff_t>(oldest - stepBase));
+        stepBase = oldest;
+        trimAt = std::max<std::size_t>(64, steps.size() * 2);
+    }
+}
+
+void ParticleSystem::CatchUp() const {
+    for (std::size_t i = 0; i < live; ++i) {
+        Particle& p = store[i];
+        // The same sums in the same order as a step at a time.
+        for (std::uint64_t s = movedAt[i]; s < stepCount; ++s) {
+            const Step& step = steps[s - stepBase];
+            p.velocity += step.dv;
+            p.position += p.velocity * step.dt;
+        }
+        movedAt[i] = stepCount;
+    }
+    steps.clear();
+    stepBase = stepCount;
 }
 
 void ParticleSystem::RefreshLooks() const {

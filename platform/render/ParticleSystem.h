@@ -89,10 +89,12 @@ public:
     // lifetime are brought up to date here: a frame that draws nothing (a
     // headless run) never works them out.
     std::span<Particle> particles() {
+        CatchUp();
         RefreshLooks();
         return {store.data(), live};
     }
     std::span<const Particle> particles() const {
+        CatchUp();
         RefreshLooks();
         return {store.data(), live};
     }
@@ -111,6 +113,24 @@ private:
     void Resize();
     glm::vec4 LifetimeColor(const Particle& particle) const;
     void RefreshLooks() const;
+    // Brings every live particle's motion up to the last step.
+    void CatchUp() const;
+    void Forget();
+
+    // Motion is worked out when the particles are read: a particle that
+    // dies unseen (every one of a headless run) never needs it. Lifetimes
+    // still run every step, so which particles live is always current.
+    struct Step {
+        float dt = 0.0f;
+        glm::vec3 dv{0.0f};
+    };
+    mutable std::vector<Step> steps;
+    // Steps taken so far; steps[0] is step number stepBase.
+    std::uint64_t stepCount = 0;
+    mutable std::uint64_t stepBase = 0;
+    std::size_t trimAt = 64;
+    // Per store slot: the step count its motion is current at.
+    mutable std::vector<std::uint64_t> movedAt;
 
     mutable std::vector<Particle> store;
     mutable bool looksStale = false;

@@ -49,6 +49,9 @@ void Tween::Advance(float delta) {
     if (!started_ && !Start()) {
         return;
     }
+    if (Quiet()) {
+        return;
+    }
     Apply(ProgressNow());
 }
 
@@ -76,10 +79,6 @@ float Tween::Elapsed() const {
 
 bool Tween::MatchesTarget(const Object* target) const {
     return target != nullptr && settings.hasTarget && settings.target.Get() == target;
-}
-
-bool Tween::TargetLost() const {
-    return settings.hasTarget && !settings.target;
 }
 
 bool Tween::Start() {

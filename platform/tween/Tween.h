@@ -77,7 +77,18 @@ private:
         bool done = false;
     };
 
-    bool TargetLost() const;
+    // Both run for every tween every frame: kept inline.
+    bool TargetLost() const { return settings.hasTarget && !settings.target; }
+    // True while this update could neither set a value nor run a callback:
+    // without a value or an update callback only the end of a loop shows.
+    bool Quiet() const {
+        if (setter_ || settings.onUpdate || duration_ <= 0.0f) return false;
+        if (settings.loops >= 0 && completedSteps_ + 1 > settings.loops) return false;
+        // The margin keeps rounding from hiding a loop's end; near it the
+        // full reckoning decides.
+        const double nextEnd = static_cast<double>(completedSteps_ + 1) * duration_;
+        return elapsed_ - settings.delay < nextEnd * (1.0 - 1e-9);
+    }
     bool Start();
     Progress ProgressNow() const;
     int FiniteLoops() const;

@@ -331,6 +331,11 @@ void TweenManager::RemoveFinished() {
     if (state.busy > 0) {
         return;
     }
+    // Most frames end no tween at all.
+    if (std::none_of(state.tweens.begin(), state.tweens.end(),
+                     [](const std::unique_ptr<Tween>& t) { return t->finished(); })) {
+        return;
+    }
     for (const std::unique_ptr<Tween>& tween : state.tweens) {
         if (tween->finished()) {
             TweenSlot& slot = state.slots[tween->slot];

@@ -41,19 +41,44 @@ bool Canvas::isRootCanvas() const {
 void Canvas::UpdateLayout() {
     RectTransform* rt = RectTransform::Of(&gameObject());
     if (rt == nullptr) return;
-    if (isRootCanvas()) {
-        const glm::vec2 screen(static_cast<float>(Screen::width()), static_cast<float>(Screen::height()));
+    const Sizing sizing{{static_cast<float>(Screen::width()), static_cast<float>(Screen::height())},
+                        referenceResolution, matchWidthOrHeight, isRootCanvas()};
+    const glm::vec3 scaleBefore = transform().localScale();
+    // Below another canvas the tree hangs from a rectangle the record does not hold.
+    if (sizing.root && sizing == sizing_ && scaleBefore == scaleSeen_ &&
+        record_.Refresh(*rt) != LayoutRecord::Check::Stale)
+        return;
+    bool moved = false;
+    if (sizing.root) {
+        const glm::vec2 screen = sizing.screen;
         const float scale = ScaleFactorFor(screen);
+        moved = !rt->sizeOverride || rt->overrideSize != screen / scale || rt->pivot != glm::vec2(0.5f);
         rt->sizeOverride = true;
         rt->overrideSize = screen / scale;
         rt->pivot = glm::vec2(0.5f);
         // Screen pixels with the origin at the bottom left, like the pointer.
         const glm::vec3 position(screen * 0.5f, 0.0f);
-        if (transform().localPosition() != position) transform().SetLocalPosition(position);
+        if (transform().localPosition() != position) {
+            transform().SetLocalPosition(position);
+            moved = true;
+        }
         const glm::vec3 scaleVec(scale, scale, 1.0f);
-        if (transform().localScale() != scaleVec) transform().SetLocalScale(scaleVec);
+        if (transform().localScale() != scaleVec) {
+            transform().SetLocalScale(scaleVec);
+            moved = true;
+        }
     }
-    LayoutRebuilder::ForceRebuildLayoutImmediate(*rt);
+    if (LayoutRebuilder::Rebuild(*rt)) moved = true;
+    sizing_ = sizing;
+    scaleSeen_ = transform().localScale();
+    if (!sizing.root) {
+        record_.Clear();
+        return;
+    }
+    record_.Take(*rt);
+    // Without groups and fitters one pass always settles the tree; with them
+    // only a pass that changed nothing shows it has.
+    if (moved && record_.hasGroups()) record_.Clear();
 }
 
 Canvas* Canvas::RootCanvasOf(const GameObject& object) {
@@ -64,11 +89,14 @@ Canvas* Canvas::RootCanvasOf(const GameObject& object) {
 }
 
 std::vector<Canvas*> Canvas::RootCanvases() {
+    const std::vector<Canvas*>& all = GameObject::RegisteredOfType<Canvas>();
     std::vector<Canvas*> roots;
-    for (Canvas* canvas : GameObject::FindObjectsOfType<Canvas>())
-        if (canvas->enabled() && canvas->isRootCanvas()) roots.push_back(canvas);
-    std::stable_sort(roots.begin(), roots.end(),
-                     [](const Canvas* a, const Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+    roots.reserve(all.size());
+    for (Canvas* canvas : all)
+        if (canvas->isActiveAndEnabled() && canvas->isRootCanvas()) roots.push_back(canvas);
+    const auto drawnBefore = [](const Canvas* a, const Canvas* b) { return a->sortingOrder < b->sortingOrder; };
+    // Mostly already in order; sorting a sorted list would leave it as it is.
+    if (!std::is_sorted(roots.begin(), roots.end(), drawnBefore)) std::stable_sort(roots.begin(), roots.end(), drawnBefore);
     return roots;
 }
 

@@ -4,9 +4,11 @@
 // width, by height or between the two. Every frame the interface system
 // lays out each canvas, builds one draw list and hands it to the renderer.
 #include "platform/engine/Component.h"
+#include "platform/ui/Layout.h"
 #include "platform/ui/RectTransform.h"
 
 #include <glm/vec2.hpp>
+#include <glm/vec3.hpp>
 
 #include <memory>
 #include <vector>
@@ -27,7 +29,8 @@ public:
     float ScaleFactorFor(glm::vec2 screen) const;
     float scaleFactor() const;
     bool isRootCanvas() const;
-    // Sizes and places the root to the screen, then runs the layout.
+    // Sizes and places the root to the screen, then runs the layout; skipped
+    // while nothing it reads has changed since a pass that changed nothing.
     void UpdateLayout();
 
     // The topmost canvas above (or on) an object.
@@ -37,6 +40,19 @@ public:
 
 protected:
     void OnCreated() override;
+
+private:
+    struct Sizing {
+        glm::vec2 screen{0.0f};
+        glm::vec2 referenceResolution{0.0f};
+        float matchWidthOrHeight = 0.0f;
+        bool root = false;
+        bool operator==(const Sizing&) const = default;
+    };
+
+    Sizing sizing_;
+    glm::vec3 scaleSeen_{0.0f};
+    LayoutRecord record_;
 };
 
 // Clips the drawing and the presses of its children to its rectangle.

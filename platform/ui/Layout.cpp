@@ -1,9 +1,11 @@
 #include "platform/ui/Layout.h"
 
 #include "platform/engine/GameObject.h"
+#include "platform/engine/Scene.h"
 #include "platform/ui/Graphic.h"
 
 #include <algorithm>
+#include <bit>
 #include <optional>
 #include <vector>
 
@@ -11,6 +13,31 @@ namespace engine {
 namespace {
 
 int Index(Axis axis) { return static_cast<int>(axis); }
+
+// Moves and resizes made by layout passes so far: a pass that adds none
+// changed nothing.
+std::uint64_t& Moves() {
+    static std::uint64_t moves = 0;
+    return moves;
+}
+
+struct Placement {
+    glm::vec2 anchorMin;
+    glm::vec2 anchorMax;
+    glm::vec2 sizeDelta;
+    glm::vec2 anchored;
+    glm::vec3 localPosition;
+
+    explicit Placement(const RectTransform& rt)
+        : anchorMin(rt.anchorMin), anchorMax(rt.anchorMax), sizeDelta(rt.sizeDelta),
+          anchored(rt.anchoredPosition()), localPosition(rt.transform().localPosition()) {}
+    bool operator==(const Placement&) const = default;
+};
+
+// Counts a move when the rectangle reads differently from before.
+void CountMove(const Placement& before, const RectTransform& rt) {
+    if (!(Placement(rt) == before)) ++Moves();
+}
 
 std::vector<RectTransform*> LaidOutChildren(const Component& group) {
     std::vector<RectTransform*> children;
@@ -139,6 +166,7 @@ void LayoutGroup::SetLayout(Axis axis) {
         }
         float start = pos;
         if (!along) start = padStart + (space - size) * align;
+        const Placement before(*child);
         // Children of a group hang from its top-left corner.
         child->anchorMin = glm::vec2(0.0f, 1.0f);
         child->anchorMax = glm::vec2(0.0f, 1.0f);
@@ -147,6 +175,7 @@ void LayoutGroup::SetLayout(Axis axis) {
         if (axis == Axis::Horizontal) anchored.x = start + size * child->pivot.x;
         else anchored.y = -(start + size * (1.0f - child->pivot.y));
         child->SetAnchoredPosition(anchored);
+        CountMove(before, *child);
         if (along) pos += size + spacing;
     }
 }
@@ -158,7 +187,9 @@ void ContentSizeFitter::SetLayout(Axis axis) {
     if (mode == FitMode::Unconstrained) return;
     const float size = mode == FitMode::MinSize ? LayoutUtility::GetMinSize(*self, axis)
                                                 : LayoutUtility::GetPreferredSize(*self, axis);
+    const Placement before(*self);
     self->SetSizeWithCurrentAnchors(axis, size);
+    CountMove(before, *self);
 }
 
 namespace {
@@ -166,8 +197,8 @@ namespace {
 // The parent's rectangle comes down with the walk instead of being worked
 // out again up the tree for every rectangle below it. Nothing here changes
 // a parent's size, so the one handed down stays right for every child.
-void Rebuild(RectTransform& rect, const std::optional<UiRect>& parent) {
-    rect.ApplyWithin(parent);
+void RebuildTree(RectTransform& rect, const std::optional<UiRect>& parent) {
+    if (rect.ApplyWithin(parent)) ++Moves();
     GameObject& object = rect.gameObject();
     // Widths first: wrapped text heights depend on them.
     for (Axis axis : {Axis::Horizontal, Axis::Vertical}) {
@@ -179,14 +210,192 @@ void Rebuild(RectTransform& rect, const std::optional<UiRect>& parent) {
     const std::optional<UiRect> mine = rect.RectWithin(parent);
     for (Transform* child : children) {
         if (!child->gameObject().activeSelf()) continue;
-        if (RectTransform* rt = RectTransform::Of(&child->gameObject())) Rebuild(*rt, mine);
+        if (RectTransform* rt = RectTransform::Of(&child->gameObject())) RebuildTree(*rt, mine);
     }
 }
 
 }  // namespace
 
-void LayoutRebuilder::ForceRebuildLayoutImmediate(RectTransform& rect) {
-    Rebuild(rect, rect.sizeOverride ? std::nullopt : rect.parentRectangle());
+void LayoutRebuilder::ForceRebuildLayoutImmediate(RectTransform& rect) { (void)LayoutRebuilder::Rebuild(rect); }
+
+bool LayoutRebuilder::Rebuild(RectTransform& rect) {
+    const std::uint64_t before = Moves();
+    RebuildTree(rect, rect.sizeOverride ? std::nullopt : rect.parentRectangle());
+    return Moves() != before;
+}
+
+void LayoutRecord::Read(const RectTransform& rect, Node& node) {
+    node.anchorMin = rect.anchorMin;
+    node.anchorMax = rect.anchorMax;
+    node.pivot = rect.pivot;
+    node.sizeDelta = rect.sizeDelta;
+    node.anchored = rect.anchoredPosition();
+    node.overrideSize = rect.overrideSize;
+    node.localPosition = rect.transform().localPosition();
+    node.sizeOverride = rect.sizeOverride;
+}
+
+namespace {
+
+// Bit for bit: a value that reads the same was not touched (a zero turned
+// negative only costs a pass).
+std::uint64_t Bits(const glm::vec2& v) { return std::bit_cast<std::uint64_t>(v); }
+
+}  // namespace
+
+bool LayoutRecord::Same(const Node& node, const RectTransform& rect) {
+    const glm::vec3& position = node.transform->localPosition();
+    const std::uint64_t differs =
+        (Bits(node.anchorMin) ^ Bits(rect.anchorMin)) | (Bits(node.anchorMax) ^ Bits(rect.anchorMax)) |
+        (Bits(node.pivot) ^ Bits(rect.pivot)) | (Bits(node.sizeDelta) ^ Bits(rect.sizeDelta)) |
+        (Bits(node.anchored) ^ Bits(rect.anchoredPosition())) | (Bits(node.overrideSize) ^ Bits(rect.overrideSize)) |
+        (Bits(glm::vec2(node.localPosition)) ^ Bits(glm::vec2(position))) |
+        (std::bit_cast<std::uint32_t>(node.localPosition.z) ^ std::bit_cast<std::uint32_t>(position.z));
+    return differs == 0 && node.sizeOverride == rect.sizeOverride;
+}
+
+bool LayoutRecord::SameChildren(const Node& node) const {
+    const std::vector<Transform*>& children = node.transform->children();
+    if (children.size() != node.childCount) return false;
+    for (std::uint32_t i = 0; i < node.childCount; ++i) {
+        const Child& seen = children_[node.firstChild + i];
+        if (children[i] != seen.transform || children[i]->gameObject().activeSelf() != seen.active) return false;
+    }
+    return true;
+}
+
+void LayoutRecord::Sizes(const Node& node, std::vector<float>& out) {
+    // Only what the fitter and the group take, as their layout asks for it.
+    const auto flag = [](bool b) { return b ? 1.0f : 0.0f; };
+    if (const ContentSizeFitter* fitter = node.fitter) {
+        out.push_back(flag(fitter->enabled()));
+        if (fitter->enabled()) {
+            for (Axis axis : {Axis::Horizontal, Axis::Vertical}) {
+                const ContentSizeFitter::FitMode mode =
+                    axis == Axis::Horizontal ? fitter->horizontalFit : fitter->verticalFit;
+                out.push_back(static_cast<float>(static_cast<int>(mode)));
+                if (mode == ContentSizeFitter::FitMode::MinSize) out.push_back(LayoutUtility::GetMinSize(*node.rect, axis));
+                else if (mode == ContentSizeFitter::FitMode::PreferredSize)
+                    out.push_back(LayoutUtility::GetPreferredSize(*node.rect, axis));
+            }
+        }
+    }
+    const LayoutGroup* group = node.group;
+    if (group == nullptr) return;
+    out.push_back(flag(group->enabled()));
+    if (!group->enabled()) return;
+    out.insert(out.end(), {group->padding.left, group->padding.right, group->padding.top, group->padding.bottom,
+                           group->spacing, static_cast<float>(static_cast<int>(group->childAlignment)),
+                           flag(group->childControlWidth), flag(group->childControlHeight),
+                           flag(group->childForceExpandWidth), flag(group->childForceExpandHeight)});
+    const bool vertical = group->vertical();
+    out.push_back(flag(vertical));
+    for (const Transform* child : node.transform->children()) {
+        if (!child->gameObject().activeSelf()) continue;
+        const RectTransform* rt = RectTransform::Of(&child->gameObject());
+        if (rt == nullptr) continue;
+        const bool ignored = LayoutUtility::Ignored(*rt);
+        out.push_back(flag(ignored));
+        if (ignored) continue;
+        for (Axis axis : {Axis::Horizontal, Axis::Vertical}) {
+            const bool control = axis == Axis::Horizontal ? group->childControlWidth : group->childControlHeight;
+            const bool along = vertical == (axis == Axis::Vertical);
+            if (control) out.push_back(LayoutUtility::GetPreferredSize(*rt, axis));
+            if (control && !along) out.push_back(LayoutUtility::GetMinSize(*rt, axis));
+            out.push_back(LayoutUtility::GetFlexibleSize(*rt, axis));
+        }
+    }
+}
+
+bool LayoutRecord::Walk(RectTransform& rect, bool groupAbove) {
+    const std::size_t index = nodes_.size();
+    Node node;
+    node.rect = &rect;
+    node.transform = &rect.transform();
+    Read(rect, node);
+    const GameObject& object = rect.gameObject();
+    node.fitter = object.GetComponent<ContentSizeFitter>();
+    node.group = object.GetComponent<LayoutGroup>();
+    bool groups = node.fitter != nullptr || node.group != nullptr;
+    const std::vector<Transform*>& children = rect.transform().children();
+    node.firstChild = static_cast<std::uint32_t>(children_.size());
+    node.childCount = static_cast<std::uint32_t>(children.size());
+    for (const Transform* child : children) children_.push_back({child, child->gameObject().activeSelf()});
+    nodes_.push_back(node);
+    Sizes(nodes_[index], sizes_);
+    for (const Transform* child : children) {
+        if (!child->gameObject().activeSelf()) continue;
+        if (RectTransform* rt = RectTransform::Of(&child->gameObject())) {
+            if (Walk(*rt, groupAbove || groups)) groups = true;
+        }
+    }
+    if (groups) hasGroups_ = true;
+    nodes_[index].end = static_cast<std::uint32_t>(nodes_.size());
+    nodes_[index].plain = !groupAbove && !groups;
+    return groups;
+}
+
+void LayoutRecord::Take(const RectTransform& root) {
+    const Scene& scene = Scene::Current();
+    scene_ = &scene;
+    registryVersion_ = scene.registryVersion();
+    registrySize_ = scene.components().size();
+    nodes_.clear();
+    children_.clear();
+    sizes_.clear();
+    hasGroups_ = false;
+    // The walk only reads; the pointers it keeps are for later passes.
+    Walk(const_cast<RectTransform&>(root), false);
+    taken_ = true;
+}
+
+bool LayoutRecord::Rerecord(RectTransform& rect, std::size_t index) {
+    Node& node = nodes_[index];
+    if (node.rect != &rect || !SameChildren(node)) return false;
+    Read(rect, node);
+    std::size_t next = index + 1;
+    for (const Transform* child : rect.transform().children()) {
+        if (!child->gameObject().activeSelf()) continue;
+        RectTransform* rt = RectTransform::Of(&child->gameObject());
+        if (rt == nullptr) continue;
+        if (next >= node.end || !Rerecord(*rt, next)) return false;
+        next = nodes_[next].end;
+    }
+    return next == node.end;
+}
+
+LayoutRecord::Check LayoutRecord::Refresh(const RectTransform& root) {
+    if (!taken_ || nodes_.empty() || nodes_.front().rect != &root) return Check::Stale;
+    // Nothing added or removed anywhere: the rectangles, fitters and groups
+    // found last time are still the ones there, and still alive.
+    const Scene& scene = Scene::Current();
+    if (&scene != scene_ || scene.registryVersion() != registryVersion_ || scene.components().size() != registrySize_)
+        return Check::Stale;
+    scratch_.clear();
+    bool patched = false;
+    std::size_t k = 0;
+    while (k < nodes_.size()) {
+        const Node& node = nodes_[k];
+        if (!Same(node, *node.rect)) {
+            // The root is sized by its canvas; a branch is laid out alone
+            // only when nothing around it depends on its sizes.
+            if (k == 0 || !node.plain) return Check::Stale;
+            RectTransform& rect = *node.rect;
+            RebuildTree(rect, rect.parentRectangle());
+            if (!Rerecord(rect, k)) {
+                taken_ = false;
+                return Check::Stale;
+            }
+            patched = true;
+            k = node.end;
+            continue;
+        }
+        if (!SameChildren(node)) return Check::Stale;
+        if (node.fitter != nullptr || node.group != nullptr) Sizes(node, scratch_);
+        ++k;
+    }
+    if (scratch_ != sizes_) return Check::Stale;
+    return patched ? Check::Patched : Check::Holds;
 }
 
 }  // namespace engine

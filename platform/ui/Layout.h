@@ -7,7 +7,10 @@
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <memory>
+#include <vector>
 
 namespace engine {
 
@@ -47,6 +50,8 @@ public:
     // Size the group asks for: padding plus its children.
     float Preferred(Axis axis) const;
     float Min(Axis axis) const;
+    // Lays out along Y (a column) rather than X (a row).
+    bool vertical() const { return vertical_; }
 
 protected:
     explicit LayoutGroup(bool vertical) : vertical_(vertical) {}
@@ -86,6 +91,76 @@ struct LayoutUtility {
 struct LayoutRebuilder {
     // Fitters and groups of the rectangle and everything under it, at once.
     static void ForceRebuildLayoutImmediate(RectTransform& rect);
+    // The same; true when it moved or resized anything.
+    static bool Rebuild(RectTransform& rect);
+};
+
+// What a layout pass over a tree reads, taken after a pass: while the tree
+// still reads the same, another pass would change nothing, so it can be
+// skipped. Sizes that come from content (text, pictures, nested groups) are
+// asked again where a group or a fitter uses them. A branch free of groups
+// and fitters that changed is laid out again on its own.
+class LayoutRecord {
+public:
+    enum class Check { Holds, Patched, Stale };
+
+    void Take(const RectTransform& root);
+    // Holds when nothing changed; Patched when only branches free of groups
+    // and fitters changed and were laid out again (and recorded); Stale when
+    // the whole tree needs a pass.
+    Check Refresh(const RectTransform& root);
+    void Clear() { taken_ = false; }
+    bool taken() const { return taken_; }
+    // Some rectangle of the tree has a group or a fitter: a pass that moved
+    // something may not have settled yet.
+    bool hasGroups() const { return hasGroups_; }
+
+private:
+    struct Node {
+        RectTransform* rect = nullptr;
+        const Transform* transform = nullptr;
+        glm::vec2 anchorMin{0.0f};
+        glm::vec2 anchorMax{0.0f};
+        glm::vec2 pivot{0.0f};
+        glm::vec2 sizeDelta{0.0f};
+        glm::vec2 anchored{0.0f};
+        glm::vec2 overrideSize{0.0f};
+        glm::vec3 localPosition{0.0f};
+        bool sizeOverride = false;
+        // Neither it, what is above it nor what is below it has a group or a fitter.
+        bool plain = true;
+        const ContentSizeFitter* fitter = nullptr;
+        const LayoutGroup* group = nullptr;
+        std::uint32_t firstChild = 0;
+        std::uint32_t childCount = 0;
+        // One past the last node of its branch.
+        std::uint32_t end = 0;
+    };
+    struct Child {
+        const Transform* transform = nullptr;
+        bool active = false;
+    };
+
+    static void Read(const RectTransform& rect, Node& node);
+    static bool Same(const Node& node, const RectTransform& rect);
+    bool SameChildren(const Node& node) const;
+    // Records the branch at `rect` from nodes_[index] on; false when it no
+    // longer has the shape recorded there.
+    bool Rerecord(RectTransform& rect, std::size_t index);
+    // True when the branch has a group or a fitter.
+    bool Walk(RectTransform& rect, bool groupAbove);
+    // Settings and content sizes the fitters and groups of the tree use, in walk order.
+    static void Sizes(const Node& node, std::vector<float>& out);
+
+    bool taken_ = false;
+    bool hasGroups_ = false;
+    const void* scene_ = nullptr;
+    std::uint64_t registryVersion_ = 0;
+    std::size_t registrySize_ = 0;
+    std::vector<Node> nodes_;
+    std::vector<Child> children_;
+    std::vector<float> sizes_;
+    std::vector<float> scratch_;
 };
 
 }  // namespace engine

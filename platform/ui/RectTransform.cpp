@@ -52,7 +52,7 @@ UiRect RectTransform::RectWithin(const std::optional<UiRect>& parent) const {
 
 void RectTransform::Apply() { ApplyWithin(parentRectangle()); }
 
-void RectTransform::ApplyWithin(const std::optional<UiRect>& parent) {
+bool RectTransform::ApplyWithin(const std::optional<UiRect>& parent) {
     glm::vec2 reference(0.0f);
     if (parent) {
         const UiRect& pr = *parent;
@@ -60,10 +60,12 @@ void RectTransform::ApplyWithin(const std::optional<UiRect>& parent) {
         const glm::vec2 hi = pr.min() + anchorMax * pr.size();
         reference = lo + (hi - lo) * pivot;
     }
-    if (sizeOverride) return;
+    if (sizeOverride) return false;
     const float z = transform().localPosition().z;
     const glm::vec3 position(reference + anchored_, z);
-    if (position != transform().localPosition()) transform().SetLocalPosition(position);
+    if (position == transform().localPosition()) return false;
+    transform().SetLocalPosition(position);
+    return true;
 }
 
 void RectTransform::SetAnchoredPosition(glm::vec2 position) {

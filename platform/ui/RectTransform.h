@@ -63,7 +63,8 @@ public:
     void Apply();
     // Apply and rect() with the parent's rectangle already worked out (none
     // without a parent rectangle): a layout pass hands it down the tree.
-    void ApplyWithin(const std::optional<UiRect>& parent);
+    // True when the local position moved.
+    bool ApplyWithin(const std::optional<UiRect>& parent);
     UiRect RectWithin(const std::optional<UiRect>& parent) const;
     // The parent's rectangle, or none without a parent rectangle.
     std::optional<UiRect> parentRectangle() const;

@@ -438,4 +438,39 @@ TEST_F(TweenTest, ResetDropsEverythingWithoutCallbacks) {
     EXPECT_EQ(sets, 0);
 }
 
+// A wait with nothing to set skips its frames until a loop could end; its
+// loop ends and its end must still land on the frames a watched one sees.
+TEST_F(TweenTest, UnwatchedWaitsEndLoopsOnTheFramesWatchedOnesDo) {
+    struct Case {
+        float duration;
+        float delay;
+        int loops;
+        float delta;
+    };
+    const Case cases[] = {
+        {0.5f, 0.0f, 1, 0.25f},          // ends right on a frame
+        {0.1f, 0.0f, 3, 0.05f},          // every loop ends right on a frame
+        {1.0f / 3.0f, 0.2f, 4, 1.0f / 60.0f},
+        {0.7f, 0.05f, -1, 0.1f},         // endless
+        {0.016f, 0.0f, 5, 0.016f},       // a loop every frame
+        {0.3f, 0.0f, 2, 0.5f},           // both loops within one frame
+    };
+    for (const Case& c : cases) {
+        TweenManager::Reset();
+        int frame = 0;
+        std::vector<int> seen[2];
+        for (int watched = 0; watched < 2; ++watched) {
+            std::vector<int>& log = seen[watched];
+            TweenHandle h = TweenManager::DelayedCall(c.duration, [&log, &frame] { log.push_back(-frame); })
+                                .SetDelay(c.delay)
+                                .SetLoops(c.loops)
+                                .OnStepComplete([&log, &frame] { log.push_back(frame); });
+            if (watched == 1) h.OnUpdate([] {});
+        }
+        for (frame = 1; frame <= 200; ++frame) Step(c.delta);
+        EXPECT_FALSE(seen[0].empty()) << c.duration;
+        EXPECT_EQ(seen[0], seen[1]) << c.duration;
+    }
+}
+
 }  // namespace

@@ -5,6 +5,9 @@
 
 #include <glm/glm.hpp>
 
+#include <functional>
+#include <vector>
+
 namespace {
 
 using engine::RectTransform;
@@ -141,6 +144,97 @@ TEST_F(UiLayoutTest, FitterSizesToWrappedText) {
     EXPECT_GE(layout.lines, 3);
     EXPECT_NEAR(rt->size().y, std::ceil(layout.size.y), 1.0f);
     EXPECT_LE(layout.size.x, 300.0f);
+}
+
+// Where every rectangle under the root is drawn, top down.
+std::vector<float> Placements(const RectTransform& root) {
+    std::vector<float> out;
+    for (const RectTransform* rt : root.gameObject().GetComponentsInChildren<RectTransform>(true))
+        for (const glm::vec3& corner : rt->GetWorldCorners()) out.insert(out.end(), {corner.x, corner.y, corner.z});
+    return out;
+}
+
+// A settled canvas skips passes that would change nothing; each change here
+// needs a pass, so the canvas must lay out again and leave nothing for
+// another full pass to move.
+TEST_F(UiLayoutTest, SettledCanvasLaysOutAgainAfterEveryKindOfChange) {
+    struct Tree {
+        RectTransform* panel;
+        engine::VerticalLayoutGroup* group;
+        engine::ContentSizeFitter* fitter;
+        RectTransform* rowA;
+        RectTransform* rowB;
+        engine::Text* label;
+        RectTransform* free;
+        RectTransform* inner;
+    };
+    struct Case {
+        const char* what;
+        std::function<void(Tree&)> change;
+        // The pass puts back what was written over its own placement.
+        bool undone = false;
+    };
+    const auto canvasTransform = [this] { return &canvas->transform(); };
+    const Case cases[] = {
+        {"anchors written straight", [](Tree& t) { t.free->anchorMin = t.free->anchorMax = {0.0f, 0.0f}; }},
+        {"pivot written straight", [](Tree& t) { t.free->pivot = {0.0f, 0.0f}; }},
+        {"position written to the transform", [](Tree& t) { t.free->transform().SetLocalPosition({5, 5, 0}); }, true},
+        {"scale written to the root", [&](Tree&) { canvasTransform()->SetLocalScale(glm::vec3(2.0f)); }, true},
+        {"parenting", [](Tree& t) { t.inner->transform().SetParent(&t.panel->transform(), false); }},
+        {"branch moved and its child hidden",
+         [](Tree& t) {
+             t.free->pivot = {0.0f, 0.0f};
+             t.inner->gameObject().SetActive(false);
+         }},
+        {"branch resized with its child following", [](Tree& t) { t.free->anchorMax = {1.0f, 0.5f}; }},
+        {"activity", [](Tree& t) { t.rowA->gameObject().SetActive(false); }},
+        {"sibling order", [](Tree& t) { t.rowB->transform().SetAsFirstSibling(); }},
+        {"text content", [](Tree& t) { t.label->text = "a label that is now long enough to wrap over several lines"; }},
+        {"layout element", [](Tree& t) { t.rowB->gameObject().GetComponent<engine::LayoutElement>()->preferredHeight = 200; }},
+        {"group setting", [](Tree& t) { t.group->spacing = 40; }},
+        {"fitter mode", [](Tree& t) { t.fitter->horizontalFit = engine::ContentSizeFitter::FitMode::PreferredSize; }},
+        {"component added", [](Tree& t) { t.label->gameObject().AddComponent<engine::LayoutElement>()->preferredHeight = 300; }},
+        {"component removed",
+         [](Tree& t) { engine::Object::DestroyImmediate(t.rowA->gameObject().GetComponent<engine::LayoutElement>()); }},
+        {"screen size", [](Tree&) { engine::Screen::SetSize(540, 960); }},
+        {"canvas reference", [this](Tree&) { canvas->referenceResolution = {540.0f, 960.0f}; }},
+    };
+    for (const Case& c : cases) {
+        engine::Screen::SetSize(1080, 1920);
+        canvas->referenceResolution = {1080.0f, 1920.0f};
+        Tree t{};
+        t.panel = Rect("Panel", {600, 800});
+        t.group = t.panel->gameObject().AddComponent<engine::VerticalLayoutGroup>();
+        t.group->padding = {10, 10, 10, 10};
+        t.group->spacing = 10;
+        t.group->childForceExpandHeight = false;
+        t.fitter = t.panel->gameObject().AddComponent<engine::ContentSizeFitter>();
+        t.fitter->verticalFit = engine::ContentSizeFitter::FitMode::PreferredSize;
+        t.rowA = Rect("RowA", {10, 10}, {}, t.panel);
+        t.rowA->gameObject().AddComponent<engine::LayoutElement>()->preferredHeight = 100;
+        t.rowB = Rect("RowB", {10, 10}, {}, t.panel);
+        t.rowB->gameObject().AddComponent<engine::LayoutElement>()->preferredHeight = 50;
+        RectTransform* labelRect = Rect("Label", {10, 10}, {}, t.panel);
+        t.label = labelRect->gameObject().AddComponent<engine::Text>();
+        t.label->fontSize = 40;
+        t.label->text = "short";
+        t.free = Rect("Free", {200, 100}, {100, 200});
+        t.inner = Rect("Inner", {0, 0}, {}, t.free);
+        t.inner->Stretch();
+        canvas->UpdateLayout();
+        canvas->UpdateLayout();
+        canvas->UpdateLayout();
+        const std::vector<float> before = Placements(*root);
+
+        c.change(t);
+        canvas->UpdateLayout();
+        if (c.undone) EXPECT_EQ(Placements(*root), before) << c.what;
+        else EXPECT_NE(Placements(*root), before) << c.what;
+        EXPECT_FALSE(engine::LayoutRebuilder::Rebuild(*root)) << c.what;
+
+        engine::Object::DestroyImmediate(&t.panel->gameObject());
+        engine::Object::DestroyImmediate(&t.free->gameObject());
+    }
 }
 
 }  // namespace

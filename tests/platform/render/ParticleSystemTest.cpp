@@ -1,0 +1,84 @@
+#include "RenderTestKit.h"
+
+#include "platform/render/ParticleSystem.h"
+
+#include <vector>
+
+using engine::Particle;
+using engine::ParticleSystem;
+using rendertest::Spawn;
+
+namespace {
+
+using ParticleSystemTest = rendertest::RenderTest;
+
+ParticleSystem* MakeSystem(const char* name) {
+    auto* system = Spawn(name, {1.0f, 2.0f, 3.0f})->AddComponent<ParticleSystem>();
+    system->playOnAwake = false;
+    system->rateOverTime = 40.0f;
+    system->bursts = {{0.0f, 5}};
+    system->startLifetime = 0.4f;
+    system->startSpeed = 2.0f;
+    system->gravityModifier = 0.5f;
+    // Small enough that the store fills and emission stops at times.
+    system->maxParticles = 14;
+    system->seed = 7;
+    system->Play();
+    return system;
+}
+
+void ExpectSame(ParticleSystem& a, ParticleSystem& b, int step) {
+    const auto pa = a.particles();
+    const auto pb = b.particles();
+    ASSERT_EQ(pa.size(), pb.size()) << step;
+    for (std::size_t i = 0; i < pa.size(); ++i) {
+        EXPECT_EQ(pa[i].position, pb[i].position) << step << " " << i;
+        EXPECT_EQ(pa[i].velocity, pb[i].velocity) << step << " " << i;
+        EXPECT_EQ(pa[i].remainingLifetime, pb[i].remainingLifetime) << step << " " << i;
+        EXPECT_EQ(pa[i].size, pb[i].size) << step << " " << i;
+    }
+}
+
+// Motion is worked out when the particles are read; it must come out as if
+// every step had moved them, however rarely they are read.
+TEST_F(ParticleSystemTest, ParticlesReadRarelyMoveAsIfReadEveryStep) {
+    ParticleSystem* watched = MakeSystem("Watched");
+    ParticleSystem* unseen = MakeSystem("Unseen");
+    const std::vector<int> reads = {3, 4, 40, 90, 91, 150, 299};
+    std::size_t nextRead = 0;
+    for (int step = 0; step < 300; ++step) {
+        // Uneven frames, a change of gravity and a steering read halfway.
+        const float dt = step % 3 == 0 ? 1.0f / 30.0f : 1.0f / 90.0f;
+        if (step == 120) watched->gravityModifier = unseen->gravityModifier = -1.0f;
+        if (step == 200) {
+            for (ParticleSystem* system : {watched, unseen})
+                for (Particle& p : system->particles()) p.velocity.x += 1.0f;
+        }
+        watched->Simulate(dt);
+        unseen->Simulate(dt);
+        (void)watched->particles();
+        if (nextRead < reads.size() && reads[nextRead] == step) {
+            ExpectSame(*watched, *unseen, step);
+            ++nextRead;
+        }
+    }
+    EXPECT_EQ(nextRead, reads.size());
+    EXPECT_GT(unseen->particleCount(), 0);
+}
+
+// A stopped, empty system does no work, yet what is emitted into it later
+// still gets its looks over lifetime when read.
+TEST_F(ParticleSystemTest, AnIdleSystemStillRefreshesLooksOfLaterParticles) {
+    ParticleSystem* system = MakeSystem("Idle");
+    system->sizeOverLifetime = true;
+    system->sizeStart = 0.5f;
+    system->Stop(true);
+    for (int i = 0; i < 5; ++i) system->Simulate(0.1f);
+    EXPECT_EQ(system->particleCount(), 0);
+    system->EmitAt({0, 0, 0}, {0, 1, 0});
+    system->Simulate(0.0f);
+    ASSERT_EQ(system->particles().size(), 1u);
+    EXPECT_FLOAT_EQ(system->particles()[0].size, system->startSize * 0.5f);
+}
+
+}  // namespace
