@@ -6,6 +6,8 @@
 #include "platform/engine/Event.h"
 #include "platform/physics/Shapes.h"
 
+#include <cstdint>
+
 namespace engine {
 
 class Rigidbody;
@@ -43,6 +45,15 @@ protected:
     Collider(const Collider& other);
     // Every pair this collider is in ends here: disabled, deactivated or destroyed.
     void OnDisabled() final;
+
+private:
+    // Triggers ask every step which body each collider hangs under. The
+    // answer is kept while the world matrix stays (a new parent anywhere
+    // above makes it anew) and no body was made or freed; a kept body that
+    // no longer takes part is looked up again, as it may be going away.
+    mutable Rigidbody* keptBody_ = nullptr;
+    mutable std::uint64_t keptBodyWorld_ = 0;
+    mutable std::uint64_t keptBodySet_ = 0;
 };
 
 }  // namespace engine

@@ -7,6 +7,7 @@
 
 #include <glm/glm.hpp>
 
+#include <cstdint>
 #include <memory>
 
 namespace engine {
@@ -22,6 +23,11 @@ class Rigidbody : public Component {
 public:
     Rigidbody();
     Rigidbody(const Rigidbody& other);
+    ~Rigidbody() override;
+
+    // Moves on whenever a body is made or freed: colliders keep the body
+    // they hang under while it stays (see Collider::attachedRigidbody).
+    static std::uint64_t setStamp() { return setStamp_; }
 
     std::unique_ptr<Component> Clone() const override { return std::make_unique<Rigidbody>(*this); }
 
@@ -55,6 +61,8 @@ public:
 
 private:
     float inverseMass() const;
+
+    static inline std::uint64_t setStamp_ = 1;
 
     // Continuous forces since the last step, as acceleration.
     glm::vec3 pendingAcceleration_{0.0f};

@@ -132,6 +132,37 @@ TEST_F(OverlapQueryTest, ChangesRightAfterAQueryShowInTheNext) {
     }
 }
 
+// Box shapes are kept between queries: each change of what makes them,
+// made right after a query, shows in the next one.
+TEST_F(OverlapQueryTest, BoxChangesRightAfterAQueryShowInTheNext) {
+    struct Case {
+        const char* change;
+        void (*apply)(engine::BoxCollider&);
+    };
+    const Case cases[] = {
+        {"grown", [](engine::BoxCollider& b) { b.size.x = 5.0f; }},
+        {"centre moved", [](engine::BoxCollider& b) { b.center = glm::vec3(2.0f, 0.0f, 0.0f); }},
+        {"object moved", [](engine::BoxCollider& b) { b.transform().SetPosition({2.0f, 0.0f, 0.0f}); }},
+        {"object scaled", [](engine::BoxCollider& b) { b.transform().SetLocalScale({5.0f, 1.0f, 1.0f}); }},
+        {"parent moved",
+         [](engine::BoxCollider& b) {
+             engine::GameObject* parent = engine::GameObject::Create("parent");
+             b.transform().SetParent(&parent->transform());
+             parent->transform().SetPosition({2.0f, 0.0f, 0.0f});
+         }},
+    };
+    for (const Case& c : cases) {
+        auto* box = Box("box", glm::vec3(0.0f));
+        std::array<Collider*, 2> results{};
+        // Both queries ask for the cheap bounds and the exact shape.
+        ASSERT_EQ(Physics::OverlapSphere({2.0f, 0.0f, 0.0f}, 0.1f, results), 0) << c.change;
+        ASSERT_EQ(Physics::OverlapSphere({0.0f, 0.0f, 0.0f}, 0.1f, results), 1) << c.change;
+        c.apply(*box);
+        EXPECT_EQ(Physics::OverlapSphere({2.0f, 0.0f, 0.0f}, 0.1f, results), 1) << c.change;
+        engine::Object::DestroyImmediate(&box->gameObject());
+    }
+}
+
 TEST_F(OverlapQueryTest, TriggersFollowTheQueryOrTheGlobalSwitch) {
     auto* trigger = Box("trigger", glm::vec3(0.0f));
     trigger->isTrigger = true;
