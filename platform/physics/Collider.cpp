@@ -15,7 +15,7 @@ Collider::Collider(const Collider& other)
 
 int Collider::layer() const { return gameObject().layer(); }
 
-Rigidbody* Collider::attachedRigidbody() const {
+Rigidbody* Collider::LookUpBody() const {
     const std::uint64_t world = gameObject().transform().worldStamp();
     const std::uint64_t set = Rigidbody::setStamp();
     const bool kept = world == keptBodyWorld_ && set == keptBodySet_;

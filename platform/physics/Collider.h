@@ -4,13 +4,13 @@
 // while it is enabled and its object is active; the object's layer filters it.
 #include "platform/engine/Component.h"
 #include "platform/engine/Event.h"
+#include "platform/engine/GameObject.h"
+#include "platform/physics/Rigidbody.h"
 #include "platform/physics/Shapes.h"
 
 #include <cstdint>
 
 namespace engine {
-
-class Rigidbody;
 
 class Collider : public Component {
 public:
@@ -29,7 +29,26 @@ public:
     // Moves without a body: controllers, and colliders marked dynamic.
     virtual bool selfMoving() const { return isDynamic; }
     // The body on this object or the nearest one above it.
-    Rigidbody* attachedRigidbody() const;
+    Rigidbody* attachedRigidbody() const {
+        // Most colliders hang under no body: answered here while that holds.
+        if (keptBody_ == nullptr && keptBodySet_ == Rigidbody::setStamp() &&
+            keptBodyWorld_ == gameObject().transform().worldStamp())
+            return nullptr;
+        return LookUpBody();
+    }
+    // The object this collider is on, for the world's cheap first look at
+    // whether it takes part; null until it first took part.
+    const GameObject* seenOwner() const { return seenOwner_; }
+    bool takesPartSeen() const {
+        if (seenOwner_ == nullptr) {
+            if (!takesPart()) return false;
+            seenOwner_ = &gameObject();
+            return true;
+        }
+        // A component never moves to another object, so a disabled collider
+        // or an inactive owner settles it without the full check.
+        return enabled() && seenOwner_->activeInHierarchy() && takesPart();
+    }
 
     // Overlaps moving colliders without blocking them.
     bool isTrigger = false;
@@ -47,10 +66,13 @@ protected:
     void OnDisabled() final;
 
 private:
+    Rigidbody* LookUpBody() const;
+
     // Triggers ask every step which body each collider hangs under. The
     // answer is kept while the world matrix stays (a new parent anywhere
     // above makes it anew) and no body was made or freed; a kept body that
     // no longer takes part is looked up again, as it may be going away.
+    mutable const GameObject* seenOwner_ = nullptr;
     mutable Rigidbody* keptBody_ = nullptr;
     mutable std::uint64_t keptBodyWorld_ = 0;
     mutable std::uint64_t keptBodySet_ = 0;

@@ -26,7 +26,7 @@ const std::vector<PhysicsWorld::Taking>& PhysicsWorld::TakingPart() {
     if (takingStamp_ == Object::activityStamp()) return takingPart_;
     takingPart_.clear();
     colliders.ForEach([this](Collider& collider) {
-        if (collider.takesPart()) takingPart_.push_back({&collider, collider.layer()});
+        if (collider.takesPartSeen()) takingPart_.push_back({&collider, collider.seenOwner()->layer()});
         return true;
     });
     takingStamp_ = Object::activityStamp();
