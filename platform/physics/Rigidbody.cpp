@@ -67,10 +67,8 @@ void Rigidbody::Sleep() {
     pendingAcceleration_ = glm::vec3(0.0f);
 }
 
-void Rigidbody::Integrate(float deltaTime, const glm::vec3& gravity) {
-    const glm::vec3 pending = pendingAcceleration_;
-    pendingAcceleration_ = glm::vec3(0.0f);
-    if (isKinematic || sleeping_ || !isActiveAndEnabled() || !(deltaTime > 0.0f)) return;
+void Rigidbody::Move(const glm::vec3& pending, float deltaTime, const glm::vec3& gravity) {
+    if (!isActiveAndEnabled() || !(deltaTime > 0.0f)) return;
 
     // Velocity first, then position: steady under a fixed step.
     velocity += (pending + (useGravity ? gravity : glm::vec3(0.0f))) * deltaTime;

@@ -46,7 +46,14 @@ public:
     bool IsSleeping() const { return sleeping_; }
 
     // One fixed step: pending forces, gravity and drag, then the move.
-    void Integrate(float deltaTime, const glm::vec3& gravity);
+    // Most bodies are kinematic debris waiting for a blast: they only drop
+    // their pending forces, here without a call.
+    void Integrate(float deltaTime, const glm::vec3& gravity) {
+        const glm::vec3 pending = pendingAcceleration_;
+        pendingAcceleration_ = glm::vec3(0.0f);
+        if (isKinematic || sleeping_) return;
+        Move(pending, deltaTime, gravity);
+    }
 
     float mass = 1.0f;
     // Share of velocity lost per second: v /= 1 + drag * dt.
@@ -61,6 +68,7 @@ public:
 
 private:
     float inverseMass() const;
+    void Move(const glm::vec3& pending, float deltaTime, const glm::vec3& gravity);
 
     static inline std::uint64_t setStamp_ = 1;
 
