@@ -68,11 +68,11 @@ protected:
 private:
     Rigidbody* LookUpBody() const;
 
+    mutable const GameObject* seenOwner_ = nullptr;
     // Triggers ask every step which body each collider hangs under. The
     // answer is kept while the world matrix stays (a new parent anywhere
     // above makes it anew) and no body was made or freed; a kept body that
     // no longer takes part is looked up again, as it may be going away.
-    mutable const GameObject* seenOwner_ = nullptr;
     mutable Rigidbody* keptBody_ = nullptr;
     mutable std::uint64_t keptBodyWorld_ = 0;
     mutable std::uint64_t keptBodySet_ = 0;
