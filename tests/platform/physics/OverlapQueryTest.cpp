@@ -11,6 +11,7 @@ namespace {
 using engine::Collider;
 using engine::LayerMask;
 using engine::Physics;
+using engine::RaycastHit;
 using engine::TriggerQuery;
 using physics_test::PhysicsTest;
 
@@ -161,6 +162,26 @@ TEST_F(OverlapQueryTest, BoxChangesRightAfterAQueryShowInTheNext) {
         EXPECT_EQ(Physics::OverlapSphere({2.0f, 0.0f, 0.0f}, 0.1f, results), 1) << c.change;
         engine::Object::DestroyImmediate(&box->gameObject());
     }
+}
+
+TEST_F(OverlapQueryTest, OneLayerQueriesSeeCollidersMovedOntoTheirLayerInCreationOrder) {
+    auto* first = Box("first", glm::vec3(0.0f));
+    auto* second = Box("second", glm::vec3(0.0f));
+    second->gameObject().SetLayer(8);
+    std::array<Collider*, 4> results{};
+    const LayerMask layer8 = LayerMask::FromLayer(8);
+    ASSERT_EQ(Physics::OverlapSphere(glm::vec3(0.0f), 0.5f, results, layer8), 1);
+    EXPECT_EQ(results[0], second);
+
+    first->gameObject().SetLayer(8);
+    ASSERT_EQ(Physics::OverlapSphere(glm::vec3(0.0f), 0.5f, results, layer8), 2);
+    EXPECT_EQ(results[0], first);
+    EXPECT_EQ(results[1], second);
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast({0.0f, 5.0f, 0.0f}, {0.0f, -1.0f, 0.0f}, 10.0f, hit, layer8));
+    EXPECT_EQ(hit.collider, first);  // a tie goes to the earlier collider
+    // An empty mask sees nothing.
+    EXPECT_EQ(Physics::OverlapSphere(glm::vec3(0.0f), 0.5f, results, LayerMask()), 0);
 }
 
 TEST_F(OverlapQueryTest, TriggersFollowTheQueryOrTheGlobalSwitch) {
