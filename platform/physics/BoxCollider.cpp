@@ -6,18 +6,20 @@
 namespace engine {
 
 WorldShape BoxCollider::worldShape() const {
-    const std::uint64_t stamp = transform().worldStamp();
+    const Transform& transform = gameObject().transform();
+    const std::uint64_t stamp = transform.worldStamp();
     if (keptShape_.Holds(stamp, center, size)) return shape_;
-    const WorldFrame frame = WorldFrame::Of(transform());
+    const WorldFrame frame = WorldFrame::Of(transform);
     shape_ = OrientedBox{frame.Point(center), glm::abs(size * frame.scale) * 0.5f, frame.axes};
     keptShape_ = Kept{stamp, center, size};
     return shape_;
 }
 
 Sphere BoxCollider::worldBounds() const {
-    const std::uint64_t stamp = transform().worldStamp();
+    const Transform& transform = gameObject().transform();
+    const std::uint64_t stamp = transform.worldStamp();
     if (keptBounds_.Holds(stamp, center, size)) return bounds_;
-    bounds_ = WorldBounds::OfBox(transform(), center, size);
+    bounds_ = WorldBounds::OfBox(transform, center, size);
     keptBounds_ = Kept{stamp, center, size};
     return bounds_;
 }

@@ -3,6 +3,7 @@
 #include "platform/physics/Collider.h"
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
 
 namespace engine {
@@ -29,8 +30,10 @@ private:
         std::uint64_t stamp = 0;
         glm::vec3 center{0.0f};
         glm::vec3 size{0.0f};
+        // Bit for bit: the same inputs give the same shape, and six float
+        // compares cost more than two block compares.
         bool Holds(std::uint64_t now, const glm::vec3& c, const glm::vec3& s) const {
-            return stamp == now && center == c && size == s;
+            return stamp == now && std::memcmp(&center, &c, sizeof c) == 0 && std::memcmp(&size, &s, sizeof s) == 0;
         }
     };
     mutable Kept keptShape_;

@@ -15,7 +15,16 @@ Collider::Collider(const Collider& other)
 
 int Collider::layer() const { return gameObject().layer(); }
 
-Rigidbody* Collider::attachedRigidbody() const { return gameObject().GetComponentInParent<Rigidbody>(true); }
+Rigidbody* Collider::LookUpBody() const {
+    const std::uint64_t world = gameObject().transform().worldStamp();
+    const std::uint64_t set = Rigidbody::setStamp();
+    const bool kept = world == keptBodyWorld_ && set == keptBodySet_;
+    if (kept && (keptBody_ == nullptr || keptBody_->isActiveAndEnabled())) return keptBody_;
+    keptBody_ = gameObject().GetComponentInParent<Rigidbody>(true);
+    keptBodyWorld_ = world;
+    keptBodySet_ = set;
+    return keptBody_;
+}
 
 void Collider::OnDisabled() { PhysicsWorld::Instance().triggers.Drop(*this); }
 

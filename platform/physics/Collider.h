@@ -4,11 +4,13 @@
 // while it is enabled and its object is active; the object's layer filters it.
 #include "platform/engine/Component.h"
 #include "platform/engine/Event.h"
+#include "platform/engine/GameObject.h"
+#include "platform/physics/Rigidbody.h"
 #include "platform/physics/Shapes.h"
 
-namespace engine {
+#include <cstdint>
 
-class Rigidbody;
+namespace engine {
 
 class Collider : public Component {
 public:
@@ -27,7 +29,26 @@ public:
     // Moves without a body: controllers, and colliders marked dynamic.
     virtual bool selfMoving() const { return isDynamic; }
     // The body on this object or the nearest one above it.
-    Rigidbody* attachedRigidbody() const;
+    Rigidbody* attachedRigidbody() const {
+        // Most colliders hang under no body: answered here while that holds.
+        if (keptBody_ == nullptr && keptBodySet_ == Rigidbody::setStamp() &&
+            keptBodyWorld_ == gameObject().transform().worldStamp())
+            return nullptr;
+        return LookUpBody();
+    }
+    // The object this collider is on, for the world's cheap first look at
+    // whether it takes part; null until it first took part.
+    const GameObject* seenOwner() const { return seenOwner_; }
+    bool takesPartSeen() const {
+        if (seenOwner_ == nullptr) {
+            if (!takesPart()) return false;
+            seenOwner_ = &gameObject();
+            return true;
+        }
+        // A component never moves to another object, so a disabled collider
+        // or an inactive owner settles it without the full check.
+        return enabled() && seenOwner_->activeInHierarchy() && takesPart();
+    }
 
     // Overlaps moving colliders without blocking them.
     bool isTrigger = false;
@@ -43,6 +64,18 @@ protected:
     Collider(const Collider& other);
     // Every pair this collider is in ends here: disabled, deactivated or destroyed.
     void OnDisabled() final;
+
+private:
+    Rigidbody* LookUpBody() const;
+
+    mutable const GameObject* seenOwner_ = nullptr;
+    // Triggers ask every step which body each collider hangs under. The
+    // answer is kept while the world matrix stays (a new parent anywhere
+    // above makes it anew) and no body was made or freed; a kept body that
+    // no longer takes part is looked up again, as it may be going away.
+    mutable Rigidbody* keptBody_ = nullptr;
+    mutable std::uint64_t keptBodyWorld_ = 0;
+    mutable std::uint64_t keptBodySet_ = 0;
 };
 
 }  // namespace engine

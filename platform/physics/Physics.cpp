@@ -37,7 +37,7 @@ int Collect(const WorldShape& query, std::span<Collider*> results, LayerMask lay
     const bool seeTriggers = SeesTriggers(triggers);
     const Sphere queryBounds = BoundingSphere(query);
     std::size_t count = 0;
-    for (const PhysicsWorld::Taking& taking : PhysicsWorld::Instance().TakingPart()) {
+    for (const PhysicsWorld::Taking& taking : PhysicsWorld::Instance().TakingPartIn(layerMask)) {
         if (!Accepts(taking, layerMask, seeTriggers)) continue;
         Collider& collider = *taking.collider;
         if (!Overlaps(queryBounds, collider.worldBounds())) continue;
@@ -76,7 +76,7 @@ bool Physics::Raycast(const glm::vec3& origin, const glm::vec3& direction, float
     const bool seeTriggers = SeesTriggers(triggers);
     bool found = false;
     float nearest = maxDistance;
-    for (const PhysicsWorld::Taking& taking : PhysicsWorld::Instance().TakingPart()) {
+    for (const PhysicsWorld::Taking& taking : PhysicsWorld::Instance().TakingPartIn(layerMask)) {
         if (!Accepts(taking, layerMask, seeTriggers)) continue;
         Collider& collider = *taking.collider;
         ShapeHit shapeHit;

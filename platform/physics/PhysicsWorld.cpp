@@ -4,6 +4,8 @@
 #include "platform/physics/Collider.h"
 #include "platform/physics/Rigidbody.h"
 
+#include <bit>
+
 namespace engine {
 
 PhysicsWorld& PhysicsWorld::Instance() {
@@ -25,12 +27,24 @@ void PhysicsWorld::Step(float deltaTime) {
 const std::vector<PhysicsWorld::Taking>& PhysicsWorld::TakingPart() {
     if (takingStamp_ == Object::activityStamp()) return takingPart_;
     takingPart_.clear();
+    for (std::vector<Taking>& onLayer : takingOnLayer_) onLayer.clear();
     colliders.ForEach([this](Collider& collider) {
-        if (collider.takesPart()) takingPart_.push_back({&collider, collider.layer()});
+        if (!collider.takesPartSeen()) return true;
+        const Taking taking{&collider, collider.seenOwner()->layer()};
+        takingPart_.push_back(taking);
+        if (taking.layer >= 0 && taking.layer < LayerMask::kLayerCount)
+            takingOnLayer_[static_cast<std::size_t>(taking.layer)].push_back(taking);
         return true;
     });
     takingStamp_ = Object::activityStamp();
     return takingPart_;
+}
+
+const std::vector<PhysicsWorld::Taking>& PhysicsWorld::TakingPartIn(LayerMask mask) {
+    const std::vector<Taking>& all = TakingPart();
+    const std::uint32_t bits = mask.value;
+    if (bits == 0 || (bits & (bits - 1)) != 0) return all;
+    return takingOnLayer_[static_cast<std::size_t>(std::countr_zero(bits))];
 }
 
 void PhysicsWorld::Reset() {

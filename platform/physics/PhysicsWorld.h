@@ -1,11 +1,13 @@
 #pragma once
 // The physics world's state behind the Physics facade: registered colliders
 // and bodies, trigger pairs and settings. Main thread only.
+#include "platform/physics/LayerMask.h"
 #include "platform/physics/ObjectRegistry.h"
 #include "platform/physics/TriggerTracker.h"
 
 #include <glm/glm.hpp>
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -35,6 +37,10 @@ public:
         int layer;
     };
     const std::vector<Taking>& TakingPart();
+    // Those of them a query with this mask can see, still in creation
+    // order: a one-layer mask (the ball's note and spot probes) gets only
+    // its layer's colliders, any other mask all of them.
+    const std::vector<Taking>& TakingPartIn(LayerMask mask);
 
     ObjectRegistry<Collider> colliders;
     ObjectRegistry<Rigidbody> bodies;
@@ -47,6 +53,7 @@ private:
     PhysicsWorld() = default;
 
     std::vector<Taking> takingPart_;
+    std::array<std::vector<Taking>, LayerMask::kLayerCount> takingOnLayer_;
     std::uint64_t takingStamp_ = 0;
 };
 

@@ -12,7 +12,10 @@ bool Finite(const glm::vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y
 
 }  // namespace
 
-Rigidbody::Rigidbody() { PhysicsWorld::Instance().bodies.Add(*this); }
+Rigidbody::Rigidbody() {
+    ++setStamp_;
+    PhysicsWorld::Instance().bodies.Add(*this);
+}
 
 Rigidbody::Rigidbody(const Rigidbody& other)
     : Component(other),
@@ -23,8 +26,11 @@ Rigidbody::Rigidbody(const Rigidbody& other)
       isKinematic(other.isKinematic),
       velocity(other.velocity),
       angularVelocity(other.angularVelocity) {
+    ++setStamp_;
     PhysicsWorld::Instance().bodies.Add(*this);
 }
+
+Rigidbody::~Rigidbody() { ++setStamp_; }
 
 float Rigidbody::inverseMass() const { return mass > 1e-6f ? 1.0f / mass : 1e6f; }
 
@@ -61,10 +67,8 @@ void Rigidbody::Sleep() {
     pendingAcceleration_ = glm::vec3(0.0f);
 }
 
-void Rigidbody::Integrate(float deltaTime, const glm::vec3& gravity) {
-    const glm::vec3 pending = pendingAcceleration_;
-    pendingAcceleration_ = glm::vec3(0.0f);
-    if (isKinematic || sleeping_ || !isActiveAndEnabled() || !(deltaTime > 0.0f)) return;
+void Rigidbody::Move(const glm::vec3& pending, float deltaTime, const glm::vec3& gravity) {
+    if (!isActiveAndEnabled() || !(deltaTime > 0.0f)) return;
 
     // Velocity first, then position: steady under a fixed step.
     velocity += (pending + (useGravity ? gravity : glm::vec3(0.0f))) * deltaTime;

@@ -7,6 +7,7 @@
 
 #include <glm/glm.hpp>
 
+#include <cstdint>
 #include <memory>
 
 namespace engine {
@@ -22,6 +23,11 @@ class Rigidbody : public Component {
 public:
     Rigidbody();
     Rigidbody(const Rigidbody& other);
+    ~Rigidbody() override;
+
+    // Moves on whenever a body is made or freed: colliders keep the body
+    // they hang under while it stays (see Collider::attachedRigidbody).
+    static std::uint64_t setStamp() { return setStamp_; }
 
     std::unique_ptr<Component> Clone() const override { return std::make_unique<Rigidbody>(*this); }
 
@@ -40,7 +46,14 @@ public:
     bool IsSleeping() const { return sleeping_; }
 
     // One fixed step: pending forces, gravity and drag, then the move.
-    void Integrate(float deltaTime, const glm::vec3& gravity);
+    // Most bodies are kinematic debris waiting for a blast: they only drop
+    // their pending forces, here without a call.
+    void Integrate(float deltaTime, const glm::vec3& gravity) {
+        const glm::vec3 pending = pendingAcceleration_;
+        pendingAcceleration_ = glm::vec3(0.0f);
+        if (isKinematic || sleeping_) return;
+        Move(pending, deltaTime, gravity);
+    }
 
     float mass = 1.0f;
     // Share of velocity lost per second: v /= 1 + drag * dt.
@@ -55,6 +68,9 @@ public:
 
 private:
     float inverseMass() const;
+    void Move(const glm::vec3& pending, float deltaTime, const glm::vec3& gravity);
+
+    static inline std::uint64_t setStamp_ = 1;
 
     // Continuous forces since the last step, as acceleration.
     glm::vec3 pendingAcceleration_{0.0f};

@@ -64,12 +64,6 @@ bool Overlaps(const OrientedBox& box, const Sphere& sphere) {
     return glm::dot(gap, gap) <= sphere.radius * sphere.radius;
 }
 
-bool Overlaps(const Sphere& a, const Sphere& b) {
-    const glm::vec3 gap = a.center - b.center;
-    const float reach = a.radius + b.radius;
-    return glm::dot(gap, gap) <= reach * reach;
-}
-
 bool Overlaps(const WorldShape& a, const WorldShape& b) {
     return std::visit(
         [](const auto& x, const auto& y) -> bool {

@@ -15,8 +15,13 @@ struct SphereContact {
 bool Overlaps(const OrientedBox& a, const OrientedBox& b);
 // Does the sphere reach the box?
 bool Overlaps(const OrientedBox& box, const Sphere& sphere);
-// Do the spheres reach each other?
-bool Overlaps(const Sphere& a, const Sphere& b);
+// Do the spheres reach each other? Inline: every query and step rejects
+// most colliders with it.
+inline bool Overlaps(const Sphere& a, const Sphere& b) {
+    const glm::vec3 gap = a.center - b.center;
+    const float reach = a.radius + b.radius;
+    return glm::dot(gap, gap) <= reach * reach;
+}
 // Any pair of shapes.
 bool Overlaps(const WorldShape& a, const WorldShape& b);
 

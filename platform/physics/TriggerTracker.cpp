@@ -72,8 +72,13 @@ void TriggerTracker::Update(ObjectRegistry<Collider>& colliders, ObjectRegistry<
         return;
     }
     updating_ = true;
-    CollectBodyColliders(bodies);
-    Collect(colliders);
+    PhysicsWorld& world = PhysicsWorld::Instance();
+    if (&colliders == &world.colliders && &bodies == &world.bodies) {
+        CollectWorld(world);
+    } else {
+        CollectBodyColliders(bodies);
+        Collect(colliders);
+    }
     FindPairs();
     exits_.clear();
     enters_.clear();
@@ -100,21 +105,22 @@ void TriggerTracker::CollectBodyColliders(ObjectRegistry<Rigidbody>& bodies) {
     std::sort(bodyColliders_.begin(), bodyColliders_.end());
 }
 
+void TriggerTracker::Consider(Collider& collider, bool mover) {
+    if (!mover) {
+        if (collider.isTrigger) stillTriggers_.push_back(&collider);
+        return;
+    }
+    const WorldShape shape = collider.worldShape();
+    const Candidate candidate{&collider, shape, BoundingSphere(shape)};
+    movers_.push_back(candidate);
+    if (collider.isTrigger) triggers_.push_back(candidate);
+}
+
 void TriggerTracker::Collect(ObjectRegistry<Collider>& colliders) {
-    movers_.clear();
-    triggers_.clear();
-    stillTriggers_.clear();
+    ClearCandidates();
     const auto consider = [this](Collider& collider) {
-        const bool mover =
-            collider.selfMoving() || std::binary_search(bodyColliders_.begin(), bodyColliders_.end(), &collider);
-        if (!mover) {
-            if (collider.isTrigger) stillTriggers_.push_back(&collider);
-            return;
-        }
-        const WorldShape shape = collider.worldShape();
-        const Candidate candidate{&collider, shape, BoundingSphere(shape)};
-        movers_.push_back(candidate);
-        if (collider.isTrigger) triggers_.push_back(candidate);
+        Consider(collider, collider.selfMoving() ||
+                               std::binary_search(bodyColliders_.begin(), bodyColliders_.end(), &collider));
     };
     PhysicsWorld& world = PhysicsWorld::Instance();
     if (&colliders == &world.colliders) {
@@ -125,6 +131,33 @@ void TriggerTracker::Collect(ObjectRegistry<Collider>& colliders) {
             return true;
         });
     }
+    AddReachedTriggers();
+}
+
+void TriggerTracker::CollectWorld(PhysicsWorld& world) {
+    ClearCandidates();
+    // Every body registers with the world, so a collider that takes part is
+    // one of a body's colliders exactly when the body it hangs under takes
+    // part: no walk through each body's children.
+    for (const PhysicsWorld::Taking& taking : world.TakingPart()) {
+        Collider& collider = *taking.collider;
+        bool mover = collider.selfMoving();
+        if (!mover) {
+            const Rigidbody* body = collider.attachedRigidbody();
+            mover = body != nullptr && body->isActiveAndEnabled();
+        }
+        Consider(collider, mover);
+    }
+    AddReachedTriggers();
+}
+
+void TriggerTracker::ClearCandidates() {
+    movers_.clear();
+    triggers_.clear();
+    stillTriggers_.clear();
+}
+
+void TriggerTracker::AddReachedTriggers() {
     // Most triggers lie far from every mover: their cheap bounds, a little
     // widened against rounding, turn them away before the exact shape is
     // worked out. The pairs come out sorted, so the order here is free.

@@ -12,6 +12,7 @@
 namespace engine {
 
 class Collider;
+class PhysicsWorld;
 class Rigidbody;
 
 class TriggerTracker {
@@ -46,6 +47,11 @@ private:
     // collider for its body.
     void CollectBodyColliders(ObjectRegistry<Rigidbody>& bodies);
     void Collect(ObjectRegistry<Collider>& colliders);
+    // The same over the world's own registries.
+    void CollectWorld(PhysicsWorld& world);
+    void Consider(Collider& collider, bool mover);
+    void ClearCandidates();
+    void AddReachedTriggers();
     void FindPairs();
     bool Holds(const Pair& pair) const;
     static Pair MakePair(Collider& a, Collider& b);

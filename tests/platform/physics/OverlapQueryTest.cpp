@@ -11,6 +11,7 @@ namespace {
 using engine::Collider;
 using engine::LayerMask;
 using engine::Physics;
+using engine::RaycastHit;
 using engine::TriggerQuery;
 using physics_test::PhysicsTest;
 
@@ -130,6 +131,57 @@ TEST_F(OverlapQueryTest, ChangesRightAfterAQueryShowInTheNext) {
         engine::Object::DestroyImmediate(&first->gameObject());
         engine::Object::DestroyImmediate(&later->gameObject());
     }
+}
+
+// Box shapes are kept between queries: each change of what makes them,
+// made right after a query, shows in the next one.
+TEST_F(OverlapQueryTest, BoxChangesRightAfterAQueryShowInTheNext) {
+    struct Case {
+        const char* change;
+        void (*apply)(engine::BoxCollider&);
+    };
+    const Case cases[] = {
+        {"grown", [](engine::BoxCollider& b) { b.size.x = 5.0f; }},
+        {"centre moved", [](engine::BoxCollider& b) { b.center = glm::vec3(2.0f, 0.0f, 0.0f); }},
+        {"object moved", [](engine::BoxCollider& b) { b.transform().SetPosition({2.0f, 0.0f, 0.0f}); }},
+        {"object scaled", [](engine::BoxCollider& b) { b.transform().SetLocalScale({5.0f, 1.0f, 1.0f}); }},
+        {"parent moved",
+         [](engine::BoxCollider& b) {
+             engine::GameObject* parent = engine::GameObject::Create("parent");
+             b.transform().SetParent(&parent->transform());
+             parent->transform().SetPosition({2.0f, 0.0f, 0.0f});
+         }},
+    };
+    for (const Case& c : cases) {
+        auto* box = Box("box", glm::vec3(0.0f));
+        std::array<Collider*, 2> results{};
+        // Both queries ask for the cheap bounds and the exact shape.
+        ASSERT_EQ(Physics::OverlapSphere({2.0f, 0.0f, 0.0f}, 0.1f, results), 0) << c.change;
+        ASSERT_EQ(Physics::OverlapSphere({0.0f, 0.0f, 0.0f}, 0.1f, results), 1) << c.change;
+        c.apply(*box);
+        EXPECT_EQ(Physics::OverlapSphere({2.0f, 0.0f, 0.0f}, 0.1f, results), 1) << c.change;
+        engine::Object::DestroyImmediate(&box->gameObject());
+    }
+}
+
+TEST_F(OverlapQueryTest, OneLayerQueriesSeeCollidersMovedOntoTheirLayerInCreationOrder) {
+    auto* first = Box("first", glm::vec3(0.0f));
+    auto* second = Box("second", glm::vec3(0.0f));
+    second->gameObject().SetLayer(8);
+    std::array<Collider*, 4> results{};
+    const LayerMask layer8 = LayerMask::FromLayer(8);
+    ASSERT_EQ(Physics::OverlapSphere(glm::vec3(0.0f), 0.5f, results, layer8), 1);
+    EXPECT_EQ(results[0], second);
+
+    first->gameObject().SetLayer(8);
+    ASSERT_EQ(Physics::OverlapSphere(glm::vec3(0.0f), 0.5f, results, layer8), 2);
+    EXPECT_EQ(results[0], first);
+    EXPECT_EQ(results[1], second);
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast({0.0f, 5.0f, 0.0f}, {0.0f, -1.0f, 0.0f}, 10.0f, hit, layer8));
+    EXPECT_EQ(hit.collider, first);  // a tie goes to the earlier collider
+    // An empty mask sees nothing.
+    EXPECT_EQ(Physics::OverlapSphere(glm::vec3(0.0f), 0.5f, results, LayerMask()), 0);
 }
 
 TEST_F(OverlapQueryTest, TriggersFollowTheQueryOrTheGlobalSwitch) {

@@ -109,6 +109,55 @@ TEST_F(TriggerTest, CollidersUnderABodyMoveWithIt) {
     EXPECT_EQ(journal, (Journal{"piece enter gate"}));
 }
 
+// Which body a collider hangs under is kept between steps; each change to
+// that made right after a step shows in the next one.
+TEST_F(TriggerTest, CollidersJoiningOrLeavingABodyAreSeenAtTheNextStep) {
+    struct Case {
+        const char* change;
+        bool underBodyFirst;
+        void (*apply)(GameObject& piece, GameObject& carrier, GameObject& holder);
+    };
+    const Case cases[] = {
+        {"moved under a body", false,
+         [](GameObject& piece, GameObject& carrier, GameObject&) { piece.transform().SetParent(&carrier.transform()); }},
+        {"moved out from under its body", true,
+         [](GameObject& piece, GameObject&, GameObject&) { piece.transform().SetParent(nullptr); }},
+        {"holder moved under a body", false,
+         [](GameObject&, GameObject& carrier, GameObject& holder) {
+             holder.transform().SetParent(&carrier.transform());
+         }},
+        {"body added above it", false,
+         [](GameObject&, GameObject&, GameObject& holder) { holder.AddComponent<engine::Rigidbody>()->isKinematic = true; }},
+        {"its body destroyed", true,
+         [](GameObject&, GameObject& carrier, GameObject&) {
+             engine::Object::DestroyImmediate(carrier.GetComponent<engine::Rigidbody>());
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.change);
+        engine::StaticReset::ResetAll();
+        Physics::Install();
+        journal.clear();
+        auto* gateBox = Box("gate", glm::vec3(0.0f));
+        gateBox->isTrigger = true;
+        GameObject* carrier = GameObject::Create("carrier");
+        carrier->AddComponent<engine::Rigidbody>()->isKinematic = true;
+        GameObject* holder = GameObject::Create("holder");
+        GameObject* piece = GameObject::Create("piece", c.underBodyFirst ? &carrier->transform() : &holder->transform());
+        auto* sphere = piece->AddComponent<engine::SphereCollider>();
+        piece->AddComponent<Recorder>(journal);
+        Step();
+        EXPECT_EQ(journal.empty(), !c.underBodyFirst);
+        EXPECT_EQ(sphere->attachedRigidbody() != nullptr, c.underBodyFirst);
+        journal.clear();
+
+        c.apply(*piece, *carrier, *holder);
+        EXPECT_EQ(sphere->attachedRigidbody() != nullptr, !c.underBodyFirst);
+        Step();
+        EXPECT_EQ(journal, (Journal{c.underBodyFirst ? "piece exit gate" : "piece enter gate"}));
+    }
+}
+
 TEST_F(TriggerTest, CollidersThatDoNotMoveNeverPair) {
     auto* gateBox = Box("gate", glm::vec3(0.0f));
     gateBox->isTrigger = true;
