@@ -242,12 +242,13 @@ void LevelMap::CreateRoadDatas(const NoteList& noteDatas) {
     if (noteDatas.empty()) return;
     // The notes, the bonus segment and the start road's segments.
     roadDatas.reserve(roadDatas.size() + noteDatas.size() + 4);
+    segmentPool.Reserve(noteDatas.size() + 4);
     const float total = noteDatas.back()->atTime;
     float threshold = 0.0f;
     int colour = 0;
     for (const NoteDataPtr& note : noteDatas) {
         Guard("CreateRoadDatas", [&] {
-            auto segment = std::make_unique<RoadSegmentData>(*note);
+            auto segment = segmentPool.Make(*note);
             segment->sourceNote = note.get();
             const float progress = total > 0.0f ? note->atTime / total : 0.0f;
             if (progress >= threshold) {

@@ -24,6 +24,10 @@
 // The builders read the notes and combos handed to them (the game hands the
 // current song's); the level maths read the working map (LevelMaths).
 class LevelMap {
+    // Room of the segments the map makes; before the list, so that it goes
+    // after the segments in it.
+    SegmentRoom segmentPool;
+
 public:
     using SegmentList = std::vector<std::unique_ptr<RoadSegmentData>>;
     using PointArray = std::array<MoveTypePointData*, 5>;

@@ -29,7 +29,7 @@ void LevelMap::SetupBonusRoadDatas(float roadSpeed) {
                   (tuning.feverSpeed != 0.0f ? tuning.feverStartOffsetZ / tuning.feverSpeed : 0.0f);
     note.deltaTimeWithNext = 100.0f;
     note.deltaTimeWithPrev = note.atTime - endSegment.atTime;
-    roadDatas.push_back(std::make_unique<RoadSegmentData>(note));
+    roadDatas.push_back(segmentPool.Make(note));
     RoadSegmentData& seg = *roadDatas.back();
     engine::Log::Info("LevelMap", fmt::format("End Attme: {} PosZ: {}", seg.atTime, bonusStartPosition.z));
 

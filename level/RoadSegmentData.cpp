@@ -4,8 +4,11 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstddef>
+#include <new>
 #include <stdexcept>
 
 namespace {
@@ -26,6 +29,96 @@ std::string Fixed2(float value) {
 std::string_view ColorName(int colorIndex) {
     if (colorIndex < 0 || colorIndex >= static_cast<int>(colorNames.size())) return {};
     return colorNames[static_cast<std::size_t>(colorIndex)];
+}
+
+namespace {
+// The mark in front of a segment holds its pool; a whole alignment unit, so
+// the segment stays aligned.
+constexpr std::size_t SegmentMarkSize = alignof(std::max_align_t);
+static_assert(sizeof(SegmentRoom*) <= SegmentMarkSize);
+constexpr std::size_t FirstPoolBlock = 64;
+
+// Out of line, as the matching free below: the segment's own operators pair them.
+[[gnu::noinline]] void* AllocateSegment(std::size_t bytes) { return ::operator new(bytes); }
+[[gnu::noinline]] void FreeSegment(void* raw) noexcept { ::operator delete(raw); }
+
+SegmentRoom*& MarkOf(void* segment) {
+    return *reinterpret_cast<SegmentRoom**>(static_cast<unsigned char*>(segment) - SegmentMarkSize);
+}
+}  // namespace
+
+std::size_t RoadSegmentData::PooledSize() {
+    return SegmentMarkSize + (sizeof(RoadSegmentData) + SegmentMarkSize - 1) / SegmentMarkSize * SegmentMarkSize;
+}
+
+void* RoadSegmentData::operator new(std::size_t size) {
+    auto* raw = static_cast<unsigned char*>(AllocateSegment(SegmentMarkSize + size));
+    void* segment = raw + SegmentMarkSize;
+    MarkOf(segment) = nullptr;
+    return segment;
+}
+
+void* RoadSegmentData::operator new(std::size_t size, SegmentRoom& pool) {
+    if (size > PooledSize() - SegmentMarkSize) return operator new(size);
+    return pool.Take();
+}
+
+void RoadSegmentData::operator delete(void* pointer) noexcept {
+    if (!pointer) return;
+    if (SegmentRoom* pool = MarkOf(pointer)) pool->Give();
+    else FreeSegment(static_cast<unsigned char*>(pointer) - SegmentMarkSize);
+}
+
+// Only when the segment's making failed: the room is given back as by delete.
+void RoadSegmentData::operator delete(void* pointer, SegmentRoom&) noexcept { operator delete(pointer); }
+
+void SegmentRoom::Reserve(std::size_t segments) {
+    if (alive == 0) {
+        block = 0;
+        used = 0;
+        byteBlock = 0;
+        byteUsed = 0;
+    }
+    std::size_t room = 0;
+    for (std::size_t b = block; b < blocks.size(); ++b) room += blockSlots[b] - (b == block ? used : 0);
+    if (room >= segments) return;
+    blocks.push_back(std::make_unique_for_overwrite<unsigned char[]>(segments * RoadSegmentData::PooledSize()));
+    blockSlots.push_back(segments);
+}
+
+void* SegmentRoom::Take() {
+    while (block < blocks.size() && used == blockSlots[block]) {
+        ++block;
+        used = 0;
+    }
+    if (block == blocks.size()) {
+        const std::size_t slots = blocks.empty() ? FirstPoolBlock : blockSlots.back() * 2;
+        blocks.push_back(std::make_unique_for_overwrite<unsigned char[]>(slots * RoadSegmentData::PooledSize()));
+        blockSlots.push_back(slots);
+    }
+    unsigned char* raw = blocks[block].get() + used * RoadSegmentData::PooledSize();
+    ++used;
+    ++alive;
+    void* segment = raw + SegmentMarkSize;
+    MarkOf(segment) = this;
+    return segment;
+}
+
+unsigned char* SegmentRoom::TakeBytes(std::size_t bytes) {
+    bytes = (bytes + SegmentMarkSize - 1) / SegmentMarkSize * SegmentMarkSize;
+    while (byteBlock < byteBlocks.size() && byteBlockSizes[byteBlock] - byteUsed < bytes) {
+        ++byteBlock;
+        byteUsed = 0;
+    }
+    if (byteBlock == byteBlocks.size()) {
+        constexpr std::size_t FirstBytes = 64 * 1024;
+        const std::size_t size = std::max(bytes, byteBlockSizes.empty() ? FirstBytes : byteBlockSizes.back() * 2);
+        byteBlocks.push_back(std::make_unique_for_overwrite<unsigned char[]>(size));
+        byteBlockSizes.push_back(size);
+    }
+    unsigned char* start = byteBlocks[byteBlock].get() + byteUsed;
+    byteUsed += bytes;
+    return start;
 }
 
 RoadSegmentData::RoadSegmentData(const NoteData& startNote) {
@@ -168,7 +261,14 @@ GameplayConfigs::ObjectObstacle RoadSegmentData::GetObstacle(const GameplayConfi
 
 MoveTypePointData& RoadSegmentData::AddMovePoint() {
     if (!pointBlock) {
-        pointBlock = std::make_unique<MoveTypePointData[]>(PointBlockSize);
+        if (room) {
+            auto* points = reinterpret_cast<MoveTypePointData*>(
+                room->TakeBytes(sizeof(MoveTypePointData) * static_cast<std::size_t>(PointBlockSize)));
+            for (int k = 0; k < PointBlockSize; ++k) new (points + k) MoveTypePointData();
+            pointBlock = decltype(pointBlock)(points, {false});
+        } else {
+            pointBlock = decltype(pointBlock)(new MoveTypePointData[PointBlockSize]());
+        }
         moveActionPoints.reserve(moveActionPoints.size() + PointBlockSize);
     }
     MovePointSlot slot;
@@ -251,7 +351,8 @@ void RoadSegmentData::ReserveStore(std::size_t bytes) {
     if (!pieceDatas.empty()) return;
     storeUsed = 0;
     if (pieceStore && bytes <= storeSize) return;
-    pieceStore = std::make_unique_for_overwrite<unsigned char[]>(bytes);
+    if (room) pieceStore = decltype(pieceStore)(room->TakeBytes(bytes), {false});
+    else pieceStore = decltype(pieceStore)(new unsigned char[bytes]);
     storeSize = bytes;
 }
 

@@ -8,6 +8,7 @@
 
 #include <glm/vec3.hpp>
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -52,6 +53,53 @@ private:
     bool onHeap = false;
 };
 static_assert(std::is_trivially_destructible_v<MoveTypePointData>);
+
+class RoadSegmentData;
+
+// Frees an array only when it came from the heap, not from a room's bytes.
+template <class T>
+struct HeapFree {
+    bool onHeap = true;
+    void operator()(T* pointer) const {
+        if (onHeap) delete[] pointer;
+    }
+};
+
+// Room for the segments of one map, taken in blocks and freed with the map:
+// a long song's segments then cost a few allocations, not one each, and lie
+// side by side. A segment made in it is only destroyed when deleted.
+class SegmentRoom {
+public:
+    SegmentRoom() = default;
+    SegmentRoom(const SegmentRoom&) = delete;
+    SegmentRoom& operator=(const SegmentRoom&) = delete;
+
+    // Room for that many more segments in one block; when none of its
+    // segments lives any more, the blocks it has are used again first.
+    void Reserve(std::size_t segments);
+    // A segment made in the room, as make_unique makes one on the heap; its
+    // floor and spots are laid in the room's bytes too.
+    template <class... Args>
+    std::unique_ptr<RoadSegmentData> Make(Args&&... args);
+
+private:
+    friend class RoadSegmentData;
+    void* Take();
+    void Give() noexcept { --alive; }
+    // Bytes for a segment of this room, aligned as new aligns.
+    unsigned char* TakeBytes(std::size_t bytes);
+
+    std::vector<std::unique_ptr<unsigned char[]>> byteBlocks;
+    std::vector<std::size_t> byteBlockSizes;
+    std::size_t byteBlock = 0;
+    std::size_t byteUsed = 0;
+
+    std::vector<std::unique_ptr<unsigned char[]>> blocks;
+    std::vector<std::size_t> blockSlots;
+    std::size_t block = 0;
+    std::size_t used = 0;
+    std::size_t alive = 0;
+};
 
 // One road segment: the note it is made from and its pieces.
 class RoadSegmentData : public NoteData {
@@ -134,6 +182,15 @@ public:
     // The segment's level-file lines; cell 0 is its position among the main notes.
     std::string ToExportString(int mainNotePosition) const;
 
+    // Every segment has a mark in front of it: the pool it was made in, or
+    // none for one of its own allocation.
+    static void* operator new(std::size_t size);
+    static void* operator new(std::size_t size, SegmentRoom& pool);
+    static void operator delete(void* pointer) noexcept;
+    static void operator delete(void* pointer, SegmentRoom& pool) noexcept;
+    // Bytes one segment takes in a pool, its mark included.
+    static std::size_t PooledSize();
+
 private:
     // No piece of the store outlives this: store pieces live only in pieceDatas.
     void RemovePieces() {
@@ -145,17 +202,27 @@ private:
 
     // Room for one jump's spots across the five lanes.
     static constexpr int PointBlockSize = 5;
-    std::unique_ptr<MoveTypePointData[]> pointBlock;
+    std::unique_ptr<MoveTypePointData[], HeapFree<MoveTypePointData>> pointBlock;
     int pointBlockUsed = 0;
+    // The room the segment was made in; none for one on the heap.
+    friend class SegmentRoom;
+    SegmentRoom* room = nullptr;
     // With tileRoom above 0 the piece is made with room for that many tiles;
     // in the store while it has room.
     RoadPieceData& AppendPiece(float pieceLength, int tileRoom = 0);
     // The land builder's pieces: one allocation for a segment's floor instead
     // of one per piece. Its pieces are only destroyed when deleted.
-    std::unique_ptr<unsigned char[]> pieceStore;
+    std::unique_ptr<unsigned char[], HeapFree<unsigned char>> pieceStore;
     std::size_t storeSize = 0;
     std::size_t storeUsed = 0;
 };
+
+template <class... Args>
+std::unique_ptr<RoadSegmentData> SegmentRoom::Make(Args&&... args) {
+    std::unique_ptr<RoadSegmentData> segment(new (*this) RoadSegmentData(std::forward<Args>(args)...));
+    segment->room = this;
+    return segment;
+}
 
 // Colour names of the level file, by index 0..4.
 std::string_view ColorName(int colorIndex);

@@ -379,3 +379,36 @@ TEST_F(LevelGenerateTest, RoutineGivesTheSameMapAsTheImmediateForm) {
     EXPECT_EQ(LevelGenerateExtention::GetLevelString(*map, true, notes),
               LevelGenerateExtention::GetLevelString(*now, true, notes));
 }
+
+// Segments made in a map's room keep their own spots, a copy outlives the
+// room, and a room whose segments are all gone is used again.
+TEST(SegmentRoomTest, SegmentsKeepTheirOwnSpotsAndTheRoomIsUsedAgain) {
+    constexpr int Segments = 150;  // past the reserve, so the room grows
+    constexpr int Spots = 7;       // past one block of spots, so some go to the heap
+    std::unique_ptr<RoadSegmentData> copy;
+    {
+        SegmentRoom room;
+        for (int round = 0; round < 2; ++round) {
+            room.Reserve(3);
+            std::vector<std::unique_ptr<RoadSegmentData>> segments;
+            for (int i = 0; i < Segments; ++i) {
+                NoteData note;
+                note.index = i;
+                note.atTime = static_cast<float>(i);
+                segments.push_back(room.Make(note));
+                for (int k = 0; k < Spots; ++k) segments.back()->AddMovePoint().size = static_cast<float>(i * 10 + k);
+            }
+            for (int i = 0; i < Segments; ++i) {
+                const RoadSegmentData& seg = *segments[static_cast<std::size_t>(i)];
+                ASSERT_EQ(seg.index, i);
+                ASSERT_EQ(seg.moveActionPoints.size(), static_cast<std::size_t>(Spots));
+                for (int k = 0; k < Spots; ++k)
+                    EXPECT_EQ(seg.moveActionPoints[static_cast<std::size_t>(k)]->size, static_cast<float>(i * 10 + k));
+            }
+            if (round == 1) copy = segments[42]->Copy();
+        }
+    }
+    ASSERT_TRUE(copy);
+    EXPECT_EQ(copy->index, 42);
+    EXPECT_FLOAT_EQ(copy->atTime, 42.0f);
+}
