@@ -40,7 +40,7 @@ std::size_t RoomStart(std::size_t pieceSize) {
 }
 
 // The mark in front of a piece: 0 for a piece of its own allocation, 1 for
-// one in a store. A whole alignment unit, so the piece stays aligned.
+// one in a segment's floor block. A whole alignment unit, so the piece stays aligned.
 constexpr std::size_t MarkSize = alignof(std::max_align_t);
 
 void* Allocate(std::size_t bytes) {
@@ -70,12 +70,12 @@ std::unique_ptr<RoadPieceData> RoadPieceData::WithRoom(int tileCount) {
     return piece;
 }
 
-std::size_t RoadPieceData::StoredSize(int tileCount) {
+std::size_t RoadPieceData::SizeInBlock(int tileCount) {
     const std::size_t tilesSize = tileCount > 0 ? sizeof(TileData) * static_cast<std::size_t>(RoomFor(tileCount)) : 0;
     return (MarkSize + RoomStart(sizeof(RoadPieceData)) + tilesSize + MarkSize - 1) / MarkSize * MarkSize;
 }
 
-RoadPieceData* RoadPieceData::InStore(void* room, int tileCount) {
+RoadPieceData* RoadPieceData::InBlock(void* room, int tileCount) {
     auto* raw = static_cast<unsigned char*>(room);
     raw[0] = 1;
     auto* piece = ::new (raw + MarkSize) RoadPieceData();

@@ -90,11 +90,11 @@ public:
     // A piece made in one allocation with room for that many tiles (1..5)
     // right behind it: the builders know how many lanes they lay.
     static std::unique_ptr<RoadPieceData> WithRoom(int tileCount);
-    // Bytes a piece with room for that many tiles (0..5) takes in a store.
-    static std::size_t StoredSize(int tileCount);
-    // The same piece made in room the caller holds (StoredSize bytes, aligned
+    // Bytes a piece with room for that many tiles (0..5) takes in a segment's floor block.
+    static std::size_t SizeInBlock(int tileCount);
+    // The same piece made in room the caller holds (SizeInBlock bytes, aligned
     // as new aligns); deleting it only destroys it, the holder frees the room.
-    static RoadPieceData* InStore(void* room, int tileCount);
+    static RoadPieceData* InBlock(void* room, int tileCount);
     // Every piece has a mark in front of it that tells whether delete frees it.
     static void* operator new(std::size_t size);
     static void operator delete(void* pointer) noexcept;

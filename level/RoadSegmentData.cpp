@@ -347,21 +347,21 @@ int RoadSegmentData::CalculatePieceCountWithLengthRounded(float length, float st
     return PieceCap(static_cast<int>(n) + (roundsUp ? 2 : 1));
 }
 
-void RoadSegmentData::ReserveStore(std::size_t bytes) {
+void RoadSegmentData::ReserveFloor(std::size_t bytes) {
     if (!pieceDatas.empty()) return;
-    storeUsed = 0;
-    if (pieceStore && bytes <= storeSize) return;
-    if (room) pieceStore = decltype(pieceStore)(room->TakeBytes(bytes), {false});
-    else pieceStore = decltype(pieceStore)(new unsigned char[bytes]);
-    storeSize = bytes;
+    floorUsed = 0;
+    if (floorBlock && bytes <= floorSize) return;
+    if (room) floorBlock = decltype(floorBlock)(room->TakeBytes(bytes), {false});
+    else floorBlock = decltype(floorBlock)(new unsigned char[bytes]);
+    floorSize = bytes;
 }
 
 RoadPieceData& RoadSegmentData::AppendPiece(float pieceLength, int tileRoom) {
     std::unique_ptr<RoadPieceData> piece;
-    const std::size_t size = RoadPieceData::StoredSize(tileRoom);
-    if (pieceStore && storeSize - storeUsed >= size) {
-        piece.reset(RoadPieceData::InStore(pieceStore.get() + storeUsed, tileRoom));
-        storeUsed += size;
+    const std::size_t size = RoadPieceData::SizeInBlock(tileRoom);
+    if (floorBlock && floorSize - floorUsed >= size) {
+        piece.reset(RoadPieceData::InBlock(floorBlock.get() + floorUsed, tileRoom));
+        floorUsed += size;
     } else {
         piece = tileRoom > 0 ? RoadPieceData::WithRoom(tileRoom) : std::make_unique<RoadPieceData>();
     }

@@ -108,7 +108,7 @@ public:
 
     RoadSegmentData() = default;
     explicit RoadSegmentData(const NoteData& startNote);
-    // The pieces go before the store some of them live in; a move takes both.
+    // The pieces go before the floor block some of them live in; a move takes both.
     ~RoadSegmentData() override { pieceDatas.clear(); }
     RoadSegmentData(RoadSegmentData&&) = default;
     RoadSegmentData& operator=(RoadSegmentData&&) = default;
@@ -192,13 +192,13 @@ public:
     static std::size_t PooledSize();
 
 private:
-    // No piece of the store outlives this: store pieces live only in pieceDatas.
+    // No piece of the floor block outlives this: its pieces live only in pieceDatas.
     void RemovePieces() {
         pieceDatas.clear();
-        storeUsed = 0;
+        floorUsed = 0;
     }
     // Room for that many bytes of pieces in one allocation; only with no piece.
-    void ReserveStore(std::size_t bytes);
+    void ReserveFloor(std::size_t bytes);
 
     // Room for one jump's spots across the five lanes.
     static constexpr int PointBlockSize = 5;
@@ -208,13 +208,13 @@ private:
     friend class SegmentRoom;
     SegmentRoom* room = nullptr;
     // With tileRoom above 0 the piece is made with room for that many tiles;
-    // in the store while it has room.
+    // in the floor block while it has room.
     RoadPieceData& AppendPiece(float pieceLength, int tileRoom = 0);
     // The land builder's pieces: one allocation for a segment's floor instead
     // of one per piece. Its pieces are only destroyed when deleted.
-    std::unique_ptr<unsigned char[], HeapFree<unsigned char>> pieceStore;
-    std::size_t storeSize = 0;
-    std::size_t storeUsed = 0;
+    std::unique_ptr<unsigned char[], HeapFree<unsigned char>> floorBlock;
+    std::size_t floorSize = 0;
+    std::size_t floorUsed = 0;
 };
 
 template <class... Args>

@@ -111,7 +111,7 @@ int RoadSegmentData::SetPieces(float speed, const GameplayConfigs::LandPropertie
     int lanesLaid = 0;
     for (int x = lane - half; x <= lane + half && lanesLaid < land.landCount; ++x) lanesLaid += x >= 0 && x <= 4 ? 1 : 0;
     // The floor and the empty piece after it in one allocation.
-    ReserveStore(static_cast<std::size_t>(built) * RoadPieceData::StoredSize(lanesLaid) + RoadPieceData::StoredSize(0));
+    ReserveFloor(static_cast<std::size_t>(built) * RoadPieceData::SizeInBlock(lanesLaid) + RoadPieceData::SizeInBlock(0));
     float sum = 0.0f;
     for (int j = 0; j < built; ++j) {
         RoadPieceData& piece = AppendPiece(unit, lanesLaid);

@@ -77,14 +77,12 @@ public:
     // False when the text is already on disk or on its way there.
     bool Queue(const std::string& path, const std::string& text) {
         std::lock_guard hold(lock_);
-        if (waiting_ && waiting_->first == path) {
-            if (waiting_->second == text) return false;
-        } else if (!waiting_ && !busy_ && written_ && written_->path == path && written_->text == text &&
-                   StillOnDisk(*written_)) {
-            return false;
-        } else if (!waiting_ && busy_ && inFlight_.first == path && inFlight_.second == text) {
-            return false;
-        }
+        // The newest text on its way, or else the one on disk, may already be this.
+        const std::pair<std::string, std::string> job(path, text);
+        const bool already = waiting_  ? *waiting_ == job
+                             : busy_   ? inFlight_ == job
+                             : written_ && written_->path == path && written_->text == text && StillOnDisk(*written_);
+        if (already) return false;
         waiting_.emplace(path, text);
         if (!thread_.joinable()) thread_ = std::thread([this] { Run(); });
         changed_.notify_all();
