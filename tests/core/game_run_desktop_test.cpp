@@ -15,6 +15,8 @@ using namespace app_process;
 
 constexpr int Rate = 48000;
 constexpr double Silence = 0.003;
+// What the mixer writes when nothing plays.
+constexpr double Nothing = 1e-6;
 
 // Levels of each half second of a file of interleaved stereo floats.
 std::vector<double> HalfSecondLevels(const std::string& bytes) {
@@ -39,16 +41,24 @@ TEST_F(DesktopSoundTest, TheDiskDriverRecordsTheSongOfARun) {
                          {"SDL_VIDEODRIVER", "offscreen"},
                          {"SDL_AUDIODRIVER", "disk"},
                          {"SDL_DISKAUDIOFILE", recording.string()}};
-    // Fifteen seconds of a windowed run: loading, the first touch, the song.
-    const AppRun run = Run({"--data-dir", DataDir(), "--stage", "sunrise_run", "--auto", "--frames", "900"}, env);
+    // Twenty seconds of a windowed run: loading, the first touch, the song.
+    const AppRun run = Run({"--data-dir", DataDir(), "--stage", "sunrise_run", "--auto", "--frames", "1200"}, env);
     if (run.output.find("Output: SDL audio (disk)") == std::string::npos)
         GTEST_SKIP() << "SDL did not open a window with the disk driver here:\n" << run.output;
     ASSERT_NE(run.output.find("StateChanged: Ready -> Play"), std::string::npos) << run.output;
     const std::vector<double> levels = HalfSecondLevels(ReadFile(recording));
-    ASSERT_GE(levels.size(), 8u);
-    // The last two seconds are well into the song.
-    for (std::size_t w = levels.size() - 4; w < levels.size(); ++w)
-        EXPECT_GT(levels[w], Silence) << "silent half second " << w;
+    std::string shown;
+    for (const double level : levels) shown += std::to_string(level) + " ";
+    // Loading is silent; the song starts after its last silent half second,
+    // however long a loaded machine took to get there.
+    std::size_t song = 0;
+    for (std::size_t w = 0; w < levels.size(); ++w)
+        if (levels[w] < Nothing) song = w + 1;
+    // Its first second rises from quiet; from then on every half second is heard.
+    const std::size_t from = song + 2;
+    ASSERT_GE(levels.size(), from + 4) << "less than three seconds of the song were recorded: " << shown;
+    for (std::size_t w = from; w < levels.size(); ++w)
+        EXPECT_GT(levels[w], Silence) << "silent half second " << w << " of " << shown;
 }
 
 }  // namespace
