@@ -257,8 +257,6 @@ struct RunResult {
     long playFramesOverMs = 0;
     double worstLoadCpuMs = 0.0;
     long worstLoadCpuFrame = 0;
-    double worstPlayCpuMs = 0.0;
-    long worstPlayCpuFrame = 0;
     long pacedFrames = 0;
     long songNotes = 0;
     std::string firstError;
@@ -347,9 +345,11 @@ double ThreadCpuMs() {
 }
 
 // Reading this thread's processor time is a system call (over a microsecond
-// here, against a frame of a few dozen): it is read once a frame, at its end,
-// and a frame's share starts where the previous one's ended, so the little
-// work between frames counts with the next.
+// here, against a frame of a dozen), which would weigh on the real-time
+// factor itself: it is read only until play starts, where start-up, loading
+// and set-up frames are the heavy ones. It is read at a frame's end, and a
+// frame's share starts where the previous one's ended, so the little work
+// between frames counts with the next.
 void TimeFrame(StampedBackend& backend, RunResult& result, double& cpuMark) {
     backend.workEnd.reset();
     backend.paced = false;
@@ -357,10 +357,15 @@ void TimeFrame(StampedBackend& backend, RunResult& result, double& cpuMark) {
     engine::Application::Instance().RunFrame();
     const Clock::time_point end = backend.workEnd.value_or(Clock::now());
     const double ms = std::chrono::duration<double, std::milli>(end - begin).count();
-    const double cpuNow = ThreadCpuMs();
-    // Pacing waits are not work: without them the processor time is the cost.
-    const double cpuMs = backend.paced ? std::min(ms, cpuNow - cpuMark) : cpuNow - cpuMark;
-    cpuMark = cpuNow;
+    // The frame that ends in Ready is the last of the set-up; play follows.
+    const bool inPlay = result.firstPlayFrame > 0;
+    double cpuMs = 0.0;
+    if (!inPlay) {
+        const double cpuNow = ThreadCpuMs();
+        // Pacing waits are not work: without them the processor time is the cost.
+        cpuMs = backend.paced ? std::min(ms, cpuNow - cpuMark) : cpuNow - cpuMark;
+        cpuMark = cpuNow;
+    }
     ++result.frames;
     if (backend.paced) ++result.pacedFrames;
     result.costSumMs += ms;
@@ -368,19 +373,15 @@ void TimeFrame(StampedBackend& backend, RunResult& result, double& cpuMark) {
         result.worstMs = ms;
         result.worstFrame = result.frames;
     }
-    // The frame that ends in Ready is the last of the set-up; play follows.
-    const bool inPlay = result.firstPlayFrame > 0;
     double& worst = inPlay ? result.worstPlayMs : result.worstLoadMs;
     long& which = inPlay ? result.worstPlayFrame : result.worstLoadFrame;
     if (ms > worst) {
         worst = ms;
         which = result.frames;
     }
-    double& worstCpu = inPlay ? result.worstPlayCpuMs : result.worstLoadCpuMs;
-    long& whichCpu = inPlay ? result.worstPlayCpuFrame : result.worstLoadCpuFrame;
-    if (cpuMs > worstCpu) {
-        worstCpu = cpuMs;
-        whichCpu = result.frames;
+    if (!inPlay && cpuMs > result.worstLoadCpuMs) {
+        result.worstLoadCpuMs = cpuMs;
+        result.worstLoadCpuFrame = result.frames;
     }
     if (inPlay && ms > 1.0) {
         ++result.playFramesOverMs;
@@ -437,8 +438,6 @@ struct Totals {
     long playFramesOverMs = 0;
     double worstLoadCpuMs = 0.0;
     long worstLoadCpuFrame = 0;
-    double worstPlayCpuMs = 0.0;
-    long worstPlayCpuFrame = 0;
     long frames = 0;
     long pacedFrames = 0;
     long songNotes = 0;
@@ -466,10 +465,6 @@ struct Totals {
             worstLoadCpuMs = run.worstLoadCpuMs;
             worstLoadCpuFrame = run.worstLoadCpuFrame;
         }
-        if (run.worstPlayCpuMs > worstPlayCpuMs) {
-            worstPlayCpuMs = run.worstPlayCpuMs;
-            worstPlayCpuFrame = run.worstPlayCpuFrame;
-        }
         frames += run.frames;
         pacedFrames += run.pacedFrames;
         songNotes = run.songNotes;
@@ -492,12 +487,10 @@ struct Totals {
         state.counters["play_worst_frame"] = static_cast<double>(worstPlayFrame);
         state.counters["first_play_frame"] = static_cast<double>(firstPlayFrame);
         state.counters["play_frames_over_1ms"] = perRun(static_cast<double>(playFramesOverMs));
-        // The same worst frames by this thread's processor time, which the
+        // The worst set-up frame by this thread's processor time, which the
         // system's other work does not inflate.
         state.counters["load_worst_cpu_ms"] = worstLoadCpuMs;
         state.counters["load_worst_cpu_frame"] = static_cast<double>(worstLoadCpuFrame);
-        state.counters["play_worst_cpu_ms"] = worstPlayCpuMs;
-        state.counters["play_worst_cpu_frame"] = static_cast<double>(worstPlayCpuFrame);
         state.counters["frames"] = perRun(static_cast<double>(frames));
         state.counters["game_s"] = perRun(gameSeconds);
         state.counters["paced_frames"] = perRun(static_cast<double>(pacedFrames));
