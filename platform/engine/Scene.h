@@ -92,6 +92,9 @@ private:
     static std::vector<Component*>::iterator FirstFrom(std::vector<Component*>& list, std::size_t index);
     template <class Call>
     void Walk(std::initializer_list<Stage> stages, Call call);
+    // The same over one list, as most stages walk.
+    template <class Call>
+    void WalkOne(Stage stage, Call call);
 
     std::vector<std::unique_ptr<GameObject>> objects_;
     std::vector<Transform*> roots_;
