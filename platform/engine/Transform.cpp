@@ -27,8 +27,8 @@ float SafeDivide(float value, float by) { return std::abs(by) > 1e-12f ? value /
 
 // A transform is listed once among its siblings. What leaves the scene roots
 // mostly came last, so the newest are looked at first. A pool's holder has
-// thousands of children, handed out oldest first from several free lists at
-// once: each list's next object mostly sits where that list's last one left
+// hundreds of children, handed out oldest first from several free lists at
+// once: each list's next object often sits where that list's last one left
 // from, so the places of the last few removals are tried before a search.
 struct RecentErase {
     const std::vector<Transform*>* siblings = nullptr;
@@ -69,8 +69,10 @@ void EraseSibling(std::vector<Transform*>& siblings, const Transform* sibling) {
             return;
         }
     }
-    const auto found = std::find(siblings.begin(), siblings.end(), sibling);
-    if (found != siblings.end()) EraseAt(siblings, static_cast<std::size_t>(found - siblings.begin()));
+    // Given back objects go to the end, and what is handed out next was
+    // mostly given back lately: the search runs from the newest.
+    const auto found = std::find(siblings.rbegin(), siblings.rend(), sibling);
+    if (found != siblings.rend()) EraseAt(siblings, static_cast<std::size_t>(siblings.rend() - found) - 1);
 }
 
 }  // namespace
