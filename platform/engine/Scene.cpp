@@ -90,25 +90,15 @@ void Scene::DropNeed(const Component& component, Need need) {
     Place(component, before, needs_[index]);
 }
 
-bool Scene::Belongs(std::uint8_t needs, Stage stage) {
-    const bool running = (needs & kLive) && (needs & kStarted);
-    switch (stage) {
-    case kFrameList: return running && (needs & kFrame);
-    case kLateList: return running && (needs & kLateFrame);
-    case kFixedList: return running && (needs & kFixedStep);
-    case kUnstartedList: return (needs & kLive) && !(needs & kStarted);
-    default: return false;
-    }
-}
-
 std::vector<Component*>::iterator Scene::FirstFrom(std::vector<Component*>& list, std::size_t index) {
     return std::lower_bound(list.begin(), list.end(), index,
                             [](const Component* c, std::size_t i) { return c->registryIndex_ < i; });
 }
 
 std::uint8_t Scene::ListsOf(std::uint8_t needs) {
-    // Components go live and idle by the thousand as the road's pools turn over.
-    static const std::array<std::uint8_t, 256> table = [] {
+    // Components go live and idle by the thousand as the road's pools turn
+    // over: the table is made by the compiler, with no guard to ask at run time.
+    static constexpr std::array<std::uint8_t, 256> table = [] {
         std::array<std::uint8_t, 256> lists{};
         for (std::size_t value = 0; value < lists.size(); ++value)
             for (int stage = 0; stage < kStageLists; ++stage)

@@ -81,7 +81,16 @@ private:
     template <class Call>
     void ForEachComponent(Call call);
     enum Stage { kFrameList, kLateList, kFixedList, kUnstartedList, kStageLists };
-    static bool Belongs(std::uint8_t needs, Stage stage);
+    static constexpr bool Belongs(std::uint8_t needs, Stage stage) {
+        const bool running = (needs & kLive) && (needs & kStarted);
+        switch (stage) {
+        case kFrameList: return running && (needs & kFrame);
+        case kLateList: return running && (needs & kLateFrame);
+        case kFixedList: return running && (needs & kFixedStep);
+        case kUnstartedList: return (needs & kLive) && !(needs & kStarted);
+        default: return false;
+        }
+    }
     // The stage lists a component with these needs is in, one bit each.
     static std::uint8_t ListsOf(std::uint8_t needs);
     // Brings the component's place in every stage list up to date.

@@ -96,8 +96,6 @@ void Transform::SetLocalScale(const glm::vec3& scale) {
     MarkDirty(Change::Placement);
 }
 
-glm::vec3 Transform::position() const { return glm::vec3(localToWorldMatrix()[3]); }
-
 void Transform::SetPosition(const glm::vec3& position) {
     SetLocalPosition(parent_ ? parent_->InverseTransformPoint(position) : position);
 }
@@ -207,8 +205,7 @@ void Transform::SetAsLastSibling() {
     SetSiblingIndex(static_cast<int>(siblings.size()));
 }
 
-const glm::mat4& Transform::localToWorldMatrix() const {
-    if (!dirty_) return localToWorld_;
+const glm::mat4& Transform::RecomputeWorld() const {
     glm::mat4 local = glm::translate(glm::mat4(1.0f), localPosition_) * glm::mat4_cast(localRotation_);
     local = glm::scale(local, localScale_);
     localToWorld_ = parent_ ? parent_->localToWorldMatrix() * local : local;
