@@ -135,6 +135,34 @@ void MixOneSecond(benchmark::State& state) {
 }
 BENCHMARK(MixOneSecond)->Unit(benchmark::kMillisecond);
 
+// A headless run: nobody hears the output, the song plays and a pool of
+// effect sources waits idle, one of them firing now and then.
+void AdvanceUnheardSecondWithIdleEffects(benchmark::State& state) {
+    AudioMixer& mixer = AudioMixer::Instance();
+    mixer.Reset();
+    AudioSource music;
+    music.SetClip(ToneClip(220.0, 20.0, 44100, 2));
+    music.SetLoop(true);
+    music.Play();
+    const auto effect = ToneClip(880.0, 0.05, 22050, 1);
+    std::vector<std::unique_ptr<AudioSource>> pool;
+    for (int i = 0; i < 64; ++i) {
+        pool.push_back(std::make_unique<AudioSource>());
+        pool.back()->SetClip(effect);
+    }
+    constexpr int frame = AudioMixer::sampleRate / 60;
+    std::size_t next = 0;
+    for (auto _ : state) {
+        for (int f = 0; f < 60; ++f) {
+            if (f % 15 == 0) pool[next++ % pool.size()]->Play();
+            mixer.Advance(frame);
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * AudioMixer::sampleRate);
+    mixer.Reset();
+}
+BENCHMARK(AdvanceUnheardSecondWithIdleEffects)->Unit(benchmark::kMicrosecond);
+
 void DecodeThreeMinuteSong(benchmark::State& state) {
     const auto& bytes = Song();
     for (auto _ : state) {

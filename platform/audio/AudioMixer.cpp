@@ -26,12 +26,22 @@ AudioMixer::AudioMixer() : scratch(static_cast<std::size_t>(maxBlockFrames) * 2,
 
 void AudioMixer::Register(AudioSource* source) {
     std::lock_guard guard(lock);
+    source->order = nextOrder++;
     sources.push_back(source);
 }
 
 void AudioMixer::Unregister(AudioSource* source) {
     std::lock_guard guard(lock);
     std::erase(sources, source);
+    if (source->awake) std::erase(awake, source);
+}
+
+void AudioMixer::Wake(AudioSource* source) {
+    if (source->awake || !source->Audible()) return;
+    source->awake = true;
+    const auto at = std::lower_bound(awake.begin(), awake.end(), source->order,
+                                     [](const AudioSource* s, std::uint64_t order) { return s->order < order; });
+    awake.insert(at, source);
 }
 
 void AudioMixer::Mix(float* interleavedStereo, int frames) {
@@ -56,8 +66,17 @@ void AudioMixer::MixBlock(float* out, int frames) {
     {
         std::lock_guard guard(lock);
         const std::int64_t start = mixedFrames.load(std::memory_order_relaxed);
-        for (AudioSource* source : sources) {
+        bool fellIdle = false;
+        for (AudioSource* source : awake) {
             source->MixInto(out, scratch.data(), frames, start);
+            fellIdle = fellIdle || !source->Audible();
+        }
+        if (fellIdle) {
+            std::erase_if(awake, [](AudioSource* source) {
+                if (source->Audible()) return false;
+                source->awake = false;
+                return true;
+            });
         }
         // Stamped before the release below, so that a reader who sees the
         // new frame count also sees its time.

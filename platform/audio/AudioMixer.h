@@ -52,11 +52,19 @@ private:
     AudioMixer();
     void Register(AudioSource* source);
     void Unregister(AudioSource* source);
+    // Lock held: the source may have something to play, so blocks look at it
+    // again until it falls idle. Sources are mixed in the order they
+    // registered, awake or not, so that sums come out the same.
+    void Wake(AudioSource* source);
     // out may be null: positions move on, nothing is summed.
     void MixBlock(float* out, int frames);
 
     mutable std::mutex lock;
     std::vector<AudioSource*> sources;
+    // The sources that may play, in registration order: a game holds dozens
+    // of effect sources of which a few play at any time.
+    std::vector<AudioSource*> awake;
+    std::uint64_t nextOrder = 0;
     std::vector<float> scratch;
     std::atomic<std::int64_t> mixedFrames{0};
     std::atomic<float> master{1.0f};

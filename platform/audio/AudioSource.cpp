@@ -43,6 +43,7 @@ void AudioSource::Start(std::int64_t delay) {
     delayFrames = delay;
     appliedGain = TargetGain();
     Rewind(mainVoice.position());
+    mixer.Wake(this);
 }
 
 void AudioSource::Play() {
@@ -52,6 +53,7 @@ void AudioSource::Play() {
     }
     if (mainPlaying && paused && !seekPending) {
         paused = false;
+        mixer.Wake(this);
         return;
     }
     Start(0);
@@ -75,6 +77,7 @@ void AudioSource::PlayOneShot(std::shared_ptr<AudioClip> clip, float volumeScale
         oneShots.erase(oneShots.begin());
     }
     oneShots.push_back({AudioVoice(std::move(clip), 0.0), std::clamp(volumeScale, 0.0f, 1.0f)});
+    mixer.Wake(this);
 }
 
 void AudioSource::Pause() {
@@ -87,6 +90,7 @@ void AudioSource::Pause() {
 void AudioSource::UnPause() {
     std::lock_guard guard(mixer.lock);
     paused = false;
+    mixer.Wake(this);
 }
 
 void AudioSource::Stop() {

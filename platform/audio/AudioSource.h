@@ -91,6 +91,8 @@ private:
     void MixMain(float* scratch, int frames, std::int64_t outStart);
     void MixOneShots(float* scratch, int frames);
     float TargetGain() const;
+    // Lock held: whether a block would move this source on at all.
+    bool Audible() const { return !paused && (mainPlaying || !oneShots.empty()); }
     // Lock held: starts the main voice after delay output frames.
     void Start(std::int64_t delay);
     // Lock held: the clip sits at position from the next output frame on.
@@ -100,6 +102,9 @@ private:
     double ClampedPosition(double frames) const;
 
     AudioMixer& mixer;
+    // The mixer's: registration order, and whether it is among the awake.
+    std::uint64_t order = 0;
+    bool awake = false;
     std::shared_ptr<AudioClip> mainClip;
     AudioVoice mainVoice;
     struct OneShot {

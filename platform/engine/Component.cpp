@@ -25,10 +25,6 @@ void Component::SetEnabled(bool enabled) {
     RefreshLive();
 }
 
-bool Component::isActiveAndEnabled() const {
-    return enabled_ && !destroying_ && gameObject_ != nullptr && gameObject_->activeInHierarchy();
-}
-
 RoutineHandle Component::StartRoutine(Routine routine) {
     if (destroying_ || gameObject_ == nullptr || !gameObject_->activeInHierarchy()) {
         Log::WarningF("Routine", "Routine not started: '{}' is inactive or destroyed", name());
@@ -48,6 +44,7 @@ void Component::Own(Subscription subscription) {
 
 void Component::Attach(GameObject& owner) {
     gameObject_ = &owner;
+    ownerActive_ = &owner.activeInHierarchy_;
     SetName(owner.name());
 }
 
@@ -114,6 +111,14 @@ void Component::OnFixedStep() { Scene::Current().DropNeed(*this, Scene::kFixedSt
 void Component::Call(void (Component::*callback)(), const char* what) {
     try {
         (this->*callback)();
+    } catch (...) {
+        LogThrown(what);
+    }
+}
+
+void Component::LogThrown(const char* what) {
+    try {
+        throw;
     } catch (const std::exception& e) {
         Log::ErrorF("Engine", "{} of '{}' threw: {}", what, name(), e.what());
     } catch (...) {

@@ -24,7 +24,8 @@ public:
 
     bool enabled() const { return enabled_; }
     void SetEnabled(bool enabled);
-    bool isActiveAndEnabled() const;
+    // Inline: collision queries ask it of every collider they look at.
+    bool isActiveAndEnabled() const { return enabled_ && !destroying_ && ownerActive_ != nullptr && *ownerActive_; }
 
     // Copy for Instantiate; components that can be cloned override this
     // (typically `return std::make_unique<Self>(*this);`).
@@ -62,6 +63,7 @@ protected:
 private:
     friend class GameObject;
     friend class Scene;
+    friend class RoutineRunner;
 
     // Sends OnCreated the first time the object is active, then
     // OnEnabled/OnDisabled whenever the effective state changed.
@@ -71,16 +73,32 @@ private:
     void Teardown();
     // Runs one callback; an exception is logged and the frame goes on.
     void Call(void (Component::*callback)(), const char* what);
+    // The same for the frame stages, inline as they call thousands a frame.
+    template <void (Component::*Callback)()>
+    void CallStage(const char* what) {
+        try {
+            (this->*Callback)();
+        } catch (...) {
+            LogThrown(what);
+        }
+    }
+    // Logs the exception being handled as thrown by what.
+    void LogThrown(const char* what);
     void CallPause(bool paused);
     void EnsureStarted();
 
     GameObject* gameObject_ = nullptr;
+    // The owner's activeInHierarchy, read without its class.
+    const bool* ownerActive_ = nullptr;
     bool enabled_ = true;
     bool created_ = false;
     bool started_ = false;
     bool live_ = false;
     bool destroying_ = false;
     std::size_t registryIndex_ = 0;
+    // Routines started for this component and not ended: objects switched
+    // off by the thousand mostly have none to stop.
+    std::size_t routines_ = 0;
     std::vector<Subscription> owned_;
 };
 

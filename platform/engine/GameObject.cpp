@@ -102,7 +102,8 @@ void GameObject::RefreshActive() {
         if (!now) RoutineRunner::StopAllFor(component);
         component->RefreshLive();
     }
-    if (!self) return;
+    // Most of the objects switched are leaves.
+    if (!self || transform_.children().empty()) return;
     CallList<GameObject> children;
     for (Transform* child : transform_.children()) children.Add(&child->gameObject());
     for (std::size_t i = 0; i < children.size(); ++i) {

@@ -47,6 +47,8 @@ RoutineHandle RoutineRunner::Start(Routine routine, Component* host) {
     task->root.handle().promise().task = task.get();
     task->host = Handle<Component>(host);
     task->hosted = host != nullptr;
+    task->counted = host != nullptr;
+    if (host != nullptr) ++host->routines_;
     RoutineTask& ref = *task;
     const std::uint64_t id = ref.id;
     state.tasks.push_back(std::move(task));
@@ -70,7 +72,7 @@ void RoutineRunner::Stop(RoutineHandle handle) {
 }
 
 void RoutineRunner::StopAllFor(Component* host) {
-    if (host == nullptr) return;
+    if (host == nullptr || host->routines_ == 0) return;
     const Handle<Component> key(host);
     for (std::size_t i = 0; i < State().tasks.size(); ++i) {
         RoutineTask& task = *State().tasks[i];
@@ -165,6 +167,10 @@ void RoutineRunner::Resume(RoutineTask& task) {
 
 void RoutineRunner::Finish(RoutineTask& task) {
     task.done = true;
+    if (task.counted) {
+        task.counted = false;
+        if (Component* host = task.host.Get()) --host->routines_;
+    }
     task.predicate = {};
     // Frame destructors may start or stop other routines; the task is already marked.
     Routine dead = std::move(task.root);

@@ -23,6 +23,8 @@ struct RoutineTask {
     std::coroutine_handle<> leaf;
     Handle<Component> host;
     bool hosted = false;
+    // Counted in its host's routines until it ends.
+    bool counted = false;
     RoutineWait wait = RoutineWait::None;
     double until = 0;
     std::function<bool()> predicate;

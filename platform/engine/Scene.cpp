@@ -90,25 +90,15 @@ void Scene::DropNeed(const Component& component, Need need) {
     Place(component, before, needs_[index]);
 }
 
-bool Scene::Belongs(std::uint8_t needs, Stage stage) {
-    const bool running = (needs & kLive) && (needs & kStarted);
-    switch (stage) {
-    case kFrameList: return running && (needs & kFrame);
-    case kLateList: return running && (needs & kLateFrame);
-    case kFixedList: return running && (needs & kFixedStep);
-    case kUnstartedList: return (needs & kLive) && !(needs & kStarted);
-    default: return false;
-    }
-}
-
 std::vector<Component*>::iterator Scene::FirstFrom(std::vector<Component*>& list, std::size_t index) {
     return std::lower_bound(list.begin(), list.end(), index,
                             [](const Component* c, std::size_t i) { return c->registryIndex_ < i; });
 }
 
 std::uint8_t Scene::ListsOf(std::uint8_t needs) {
-    // Components go live and idle by the thousand as the road's pools turn over.
-    static const std::array<std::uint8_t, 256> table = [] {
+    // Components go live and idle by the thousand as the road's pools turn
+    // over: the table is made by the compiler, with no guard to ask at run time.
+    static constexpr std::array<std::uint8_t, 256> table = [] {
         std::array<std::uint8_t, 256> lists{};
         for (std::size_t value = 0; value < lists.size(); ++value)
             for (int stage = 0; stage < kStageLists; ++stage)
@@ -200,28 +190,53 @@ void Scene::Walk(std::initializer_list<Stage> stages, Call call) {
     Compact();
 }
 
+template <class Call>
+void Scene::WalkOne(Stage stage, Call call) {
+    ++iterating_;
+    const std::size_t end = components_.size();
+    std::vector<Component*>& list = stageLists_[stage];
+    std::uint64_t seen = listEdits_[stage];
+    std::size_t from = 0;
+    std::size_t i = 0;
+    for (;;) {
+        // A callback changed the list: find the place again.
+        if (seen != listEdits_[stage]) {
+            i = static_cast<std::size_t>(FirstFrom(list, from) - list.begin());
+            seen = listEdits_[stage];
+        }
+        if (i >= list.size()) break;
+        Component* next = list[i];
+        if (next->registryIndex_ >= end) break;
+        from = next->registryIndex_ + 1;
+        ++i;
+        call(*next);
+    }
+    --iterating_;
+    Compact();
+}
+
 // A live component not started yet is started here too, in its turn.
 void Scene::RunFixedStep() {
     Walk({kUnstartedList, kFixedList}, [](Component& c) {
         if (!c.live_) return;
         c.EnsureStarted();
-        if (c.live_) c.Call(&Component::OnFixedStep, "OnFixedStep");
+        if (c.live_) c.CallStage<&Component::OnFixedStep>("OnFixedStep");
     });
 }
 
 void Scene::RunFirstFrames() {
-    Walk({kUnstartedList}, [](Component& c) { c.EnsureStarted(); });
+    WalkOne(kUnstartedList, [](Component& c) { c.EnsureStarted(); });
 }
 
 void Scene::RunFrame() {
-    Walk({kFrameList}, [](Component& c) {
-        if (c.live_ && c.started_) c.Call(&Component::OnFrame, "OnFrame");
+    WalkOne(kFrameList, [](Component& c) {
+        if (c.live_ && c.started_) c.CallStage<&Component::OnFrame>("OnFrame");
     });
 }
 
 void Scene::RunLateFrame() {
-    Walk({kLateList}, [](Component& c) {
-        if (c.live_ && c.started_) c.Call(&Component::OnLateFrame, "OnLateFrame");
+    WalkOne(kLateList, [](Component& c) {
+        if (c.live_ && c.started_) c.CallStage<&Component::OnLateFrame>("OnLateFrame");
     });
 }
 

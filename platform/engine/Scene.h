@@ -81,7 +81,16 @@ private:
     template <class Call>
     void ForEachComponent(Call call);
     enum Stage { kFrameList, kLateList, kFixedList, kUnstartedList, kStageLists };
-    static bool Belongs(std::uint8_t needs, Stage stage);
+    static constexpr bool Belongs(std::uint8_t needs, Stage stage) {
+        const bool running = (needs & kLive) && (needs & kStarted);
+        switch (stage) {
+        case kFrameList: return running && (needs & kFrame);
+        case kLateList: return running && (needs & kLateFrame);
+        case kFixedList: return running && (needs & kFixedStep);
+        case kUnstartedList: return (needs & kLive) && !(needs & kStarted);
+        default: return false;
+        }
+    }
     // The stage lists a component with these needs is in, one bit each.
     static std::uint8_t ListsOf(std::uint8_t needs);
     // Brings the component's place in every stage list up to date.
@@ -92,6 +101,9 @@ private:
     static std::vector<Component*>::iterator FirstFrom(std::vector<Component*>& list, std::size_t index);
     template <class Call>
     void Walk(std::initializer_list<Stage> stages, Call call);
+    // The same over one list, as most stages walk.
+    template <class Call>
+    void WalkOne(Stage stage, Call call);
 
     std::vector<std::unique_ptr<GameObject>> objects_;
     std::vector<Transform*> roots_;

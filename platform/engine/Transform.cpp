@@ -26,8 +26,33 @@ float WrapDegrees(float degrees) {
 float SafeDivide(float value, float by) { return std::abs(by) > 1e-12f ? value / by : 0.0f; }
 
 // A transform is listed once among its siblings. What leaves the scene roots
-// mostly came last, so the newest are looked at first; what leaves the pool's
-// holder, of thousands of children, is mostly among the oldest.
+// mostly came last, so the newest are looked at first. A pool's holder has
+// hundreds of children, handed out oldest first from several free lists at
+// once: each list's next object often sits where that list's last one left
+// from, so the places of the last few removals are tried before a search.
+struct RecentErase {
+    const std::vector<Transform*>* siblings = nullptr;
+    std::size_t at = 0;
+};
+constexpr std::size_t RecentErases = 8;
+RecentErase recentErases[RecentErases];
+std::size_t nextRecentErase = 0;
+
+void EraseAt(std::vector<Transform*>& siblings, std::size_t at) {
+    siblings.erase(siblings.begin() + static_cast<std::ptrdiff_t>(at));
+    bool kept = false;
+    for (RecentErase& recent : recentErases) {
+        if (recent.siblings != &siblings) continue;
+        // The removal moved everything after it one place down.
+        if (recent.at > at) --recent.at;
+        if (recent.at == at) kept = true;
+    }
+    if (!kept) {
+        recentErases[nextRecentErase] = {&siblings, at};
+        nextRecentErase = (nextRecentErase + 1) % RecentErases;
+    }
+}
+
 void EraseSibling(std::vector<Transform*>& siblings, const Transform* sibling) {
     constexpr std::size_t Newest = 2;
     const std::size_t n = siblings.size();
@@ -37,8 +62,17 @@ void EraseSibling(std::vector<Transform*>& siblings, const Transform* sibling) {
             return;
         }
     }
-    const auto at = std::find(siblings.begin(), siblings.end(), sibling);
-    if (at != siblings.end()) siblings.erase(at);
+    for (const RecentErase& recent : recentErases) {
+        if (recent.siblings != &siblings) continue;
+        if (recent.at < n && siblings[recent.at] == sibling) {
+            EraseAt(siblings, recent.at);
+            return;
+        }
+    }
+    // Given back objects go to the end, and what is handed out next was
+    // mostly given back lately: the search runs from the newest.
+    const auto found = std::find(siblings.rbegin(), siblings.rend(), sibling);
+    if (found != siblings.rend()) EraseAt(siblings, static_cast<std::size_t>(siblings.rend() - found) - 1);
 }
 
 }  // namespace
@@ -61,8 +95,6 @@ void Transform::SetLocalScale(const glm::vec3& scale) {
     localScale_ = scale;
     MarkDirty(Change::Placement);
 }
-
-glm::vec3 Transform::position() const { return glm::vec3(localToWorldMatrix()[3]); }
 
 void Transform::SetPosition(const glm::vec3& position) {
     SetLocalPosition(parent_ ? parent_->InverseTransformPoint(position) : position);
@@ -173,8 +205,7 @@ void Transform::SetAsLastSibling() {
     SetSiblingIndex(static_cast<int>(siblings.size()));
 }
 
-const glm::mat4& Transform::localToWorldMatrix() const {
-    if (!dirty_) return localToWorld_;
+const glm::mat4& Transform::RecomputeWorld() const {
     glm::mat4 local = glm::translate(glm::mat4(1.0f), localPosition_) * glm::mat4_cast(localRotation_);
     local = glm::scale(local, localScale_);
     localToWorld_ = parent_ ? parent_->localToWorldMatrix() * local : local;

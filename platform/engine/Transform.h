@@ -32,7 +32,7 @@ public:
     const glm::vec3& localScale() const { return localScale_; }
     void SetLocalScale(const glm::vec3& scale);
 
-    glm::vec3 position() const;
+    glm::vec3 position() const { return glm::vec3(localToWorldMatrix()[3]); }
     void SetPosition(const glm::vec3& position);
     glm::quat rotation() const;
     void SetRotation(const glm::quat& rotation);
@@ -59,7 +59,12 @@ public:
     void SetAsFirstSibling() { SetSiblingIndex(0); }
     void SetAsLastSibling();
 
-    const glm::mat4& localToWorldMatrix() const;
+    // Inline while clean: transforms are asked for their placement far more
+    // often than they move.
+    const glm::mat4& localToWorldMatrix() const {
+        if (!dirty_) return localToWorld_;
+        return RecomputeWorld();
+    }
     // Moves on whenever the world matrix is worked out anew, and never
     // repeats: what is derived from the matrix is kept while it stays.
     std::uint64_t worldStamp() const {
@@ -90,6 +95,7 @@ private:
     // Position and scale leave the world rotation as it is.
     enum class Change { Placement, Rotation };
     void MarkDirty(Change change = Change::Rotation);
+    const glm::mat4& RecomputeWorld() const;
     void Detach();
     void AttachTo(Transform* parent, int index);
 

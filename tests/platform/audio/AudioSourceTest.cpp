@@ -390,5 +390,76 @@ TEST_F(AudioSourceTest, MixingOnAnotherThreadWhileTheGameChangesSources) {
     SUCCEED();
 }
 
+
+// Sources that fell idle are left out of the blocks until something makes
+// them play again; every way back into the mix is heard at once.
+TEST_F(AudioSourceTest, IdleSourcesComeBackIntoTheMixEveryWayTheyCanPlay) {
+    const auto shortClip = ConstantClip(0.5f, 32);
+    struct Case {
+        const char* name;
+        void (*wake)(AudioSource&, const std::shared_ptr<AudioClip>&);
+    };
+    const Case cases[] = {
+        {"play after the end", [](AudioSource& s, const std::shared_ptr<AudioClip>&) { s.Play(); }},
+        {"one-shot after the end", [](AudioSource& s, const std::shared_ptr<AudioClip>& c) { s.PlayOneShot(c); }},
+        {"delayed play", [](AudioSource& s, const std::shared_ptr<AudioClip>&) { s.PlayDelayed(0.0); }},
+    };
+    for (const Case& c : cases) {
+        AudioSource source;
+        source.SetClip(shortClip);
+        source.Play();
+        device.MixFrames(64);
+        ASSERT_FALSE(source.isPlaying()) << c.name;
+        device.SetCapture(true);
+        device.ClearCapture();
+        c.wake(source, shortClip);
+        device.MixFrames(8);
+        EXPECT_NEAR(Left(7), 0.5f, 1e-4) << c.name;
+        device.SetCapture(false);
+    }
+
+    // Paused long enough to fall idle, then resumed both ways.
+    for (const bool byPlay : {false, true}) {
+        AudioSource source;
+        source.SetClip(ConstantClip(0.5f, rate));
+        source.Play();
+        source.Pause();
+        device.MixFrames(64);
+        device.SetCapture(true);
+        device.ClearCapture();
+        if (byPlay) source.Play();
+        else source.UnPause();
+        device.MixFrames(8);
+        EXPECT_NEAR(Left(7), 0.5f, 1e-4) << byPlay;
+        device.SetCapture(false);
+    }
+}
+
+// However the sources woke, their outputs are summed in the order they were
+// made, so that the mix does not depend on who started first.
+TEST_F(AudioSourceTest, SourcesAreSummedInTheOrderTheyWereMade) {
+    const float volumes[] = {0.1f, 0.2f, 0.3f};
+    const float value = 0.1f;
+    AudioSource sources[3];
+    for (std::size_t i = 0; i < 3; ++i) {
+        sources[i].SetClip(ConstantClip(value, rate));
+        sources[i].SetVolume(volumes[i]);
+    }
+    device.MixFrames(4);
+    device.SetCapture(true);
+    for (int i = 2; i >= 0; --i) sources[i].Play();
+    device.MixFrames(4);
+    const float sample = Pcm16ToFloat(FloatToPcm16(value));
+    float made = 0.0f;
+    float started = 0.0f;
+    for (std::size_t i = 0; i < 3; ++i) {
+        made += sample * volumes[i];
+        started += sample * volumes[2 - i];
+    }
+    EXPECT_EQ(Left(3), made);
+    // Otherwise the order would not show.
+    EXPECT_NE(made, started);
+}
+
 }  // namespace
 }  // namespace engine::test

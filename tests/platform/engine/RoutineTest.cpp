@@ -204,6 +204,39 @@ TEST_F(RoutineTest, DeactivatingOrDestroyingTheHostStopsItsRoutines) {
     EXPECT_EQ(a, 1);
 }
 
+// A host keeps track of the routines it has going however they end, so that
+// switching it off still finds the ones left.
+TEST_F(RoutineTest, SwitchingOffStopsWhatIsLeftAfterRoutinesEndedEveryWay) {
+    Host* host = MakeHost();
+    auto throws = []() -> Routine {
+        co_await NextFrame();
+        throw std::runtime_error("broken");
+    };
+    enginetest::LogCapture log;
+    int count = 0;
+    int left = 0;
+    host->StartRoutine(Note(journal, "at once"));
+    RoutineHandle stopped = host->StartRoutine(CountFrames(count));
+    host->StartRoutine(throws());
+    RoutineHandle last = host->StartRoutine(CountFrames(left));
+    host->StopRoutine(stopped);
+    Frames(2);
+    EXPECT_EQ(left, 2);
+    host->gameObject().SetActive(false);
+    EXPECT_FALSE(last.IsRunning());
+    Frames(2);
+    EXPECT_EQ(left, 2);
+
+    // Started again once every earlier one ended, and stopped by switching off.
+    host->gameObject().SetActive(true);
+    RoutineHandle again = host->StartRoutine(CountFrames(left));
+    Frames(1);
+    host->gameObject().SetActive(false);
+    EXPECT_FALSE(again.IsRunning());
+    EXPECT_EQ(left, 3);
+    EXPECT_EQ(RoutineRunner::RunningCount(), 0u);
+}
+
 TEST_F(RoutineTest, RoutineThatDestroysItsOwnHostEndsSafely) {
     Host* host = MakeHost();
     auto body = [](Host* self, Journal& j) -> Routine {

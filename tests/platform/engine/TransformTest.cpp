@@ -232,4 +232,51 @@ TEST_F(TransformTest, LeavingAParentOfManyChildrenKeepsTheOthersInOrder) {
     }
 }
 
+
+// Objects taken from and given back to a holder of many, the way pools hand
+// them out, with the holder's order shuffled and another holder used between:
+// whatever is remembered of earlier removals, the right child leaves and the
+// rest keep their order.
+TEST_F(TransformTest, ChildrenTakenAndGivenBackLikeAPoolKeepTheHolderInOrder) {
+    Transform& holder = GameObject::Create("holder")->transform();
+    Transform& other = GameObject::Create("other")->transform();
+    Transform& away = GameObject::Create("away")->transform();
+    std::vector<Transform*> model;
+    std::vector<Transform*> lists[3];
+    for (int i = 0; i < 60; ++i) {
+        Transform* child = &GameObject::Create(std::to_string(i), &holder)->transform();
+        model.push_back(child);
+        lists[i % 3].push_back(child);
+    }
+    std::vector<Transform*> otherModel;
+    for (int i = 0; i < 6; ++i) otherModel.push_back(&GameObject::Create("o" + std::to_string(i), &other)->transform());
+    unsigned seed = 7;
+    for (int step = 0; step < 300; ++step) {
+        seed = seed * 1103515245u + 12345u;
+        std::vector<Transform*>& list = lists[(seed >> 8) % 3];
+        Transform* taken = list.front();
+        list.erase(list.begin());
+        taken->SetParent(&away, false);
+        std::erase(model, taken);
+        ASSERT_EQ(holder.children(), model) << step;
+        if (step % 4 == 3) {
+            // Given back at the end of the holder, as recycling does.
+            taken->SetParent(&holder, false);
+            model.push_back(taken);
+            list.push_back(taken);
+        }
+        if (step % 25 == 0 && model.size() > 2) {
+            model[1]->SetAsFirstSibling();
+            std::swap(model[0], model[1]);
+        }
+        if (step % 10 == 0 && !otherModel.empty()) {
+            otherModel.front()->SetParent(nullptr, false);
+            otherModel.erase(otherModel.begin());
+            ASSERT_EQ(other.children(), otherModel) << step;
+        }
+        if (list.empty()) break;
+    }
+    EXPECT_EQ(holder.children(), model);
+}
+
 }  // namespace
