@@ -8,6 +8,7 @@
 
 #include <glm/vec4.hpp>
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -46,12 +47,29 @@ public:
 
     // Advances the tween's own clock by delta (scaled or unscaled, as the
     // tween asks) and applies the value.
-    void Advance(float delta);
+    void Advance(float delta) {
+        if (!Tick(delta)) Proceed();
+    }
+    // The part of Advance that runs no callback and cannot throw; kept inline
+    // because most tweens of a frame are only waiting. True when it was the
+    // whole update; else Proceed does the rest.
+    bool Tick(float delta) {
+        if (finished_ || paused_) return true;
+        if (TargetLost()) {
+            End();
+            return true;
+        }
+        // Also turns a NaN delta into no time at all.
+        elapsed_ += std::max(0.0f, delta);
+        if (elapsed_ < settings.delay) return true;
+        return started_ && Quiet();
+    }
+    void Proceed();
     // Jumps to the end value and runs the completion callbacks; an endless
     // tween ends with its current loop.
     void Complete();
     // Ends without touching the value or running callbacks.
-    void Kill() { finished_ = true; }
+    void Kill() { End(); }
 
     void Pause() { paused_ = true; }
     void Play() { paused_ = false; }
@@ -65,6 +83,10 @@ public:
     bool MatchesId(int id) const { return settings.intId == id; }
     bool MatchesId(const std::string& id) const { return settings.stringId == id; }
     bool MatchesTarget(const Object* target) const;
+
+    // Counts every tween that ever ended, so that the manager's sweep can
+    // tell at once that none has since it last looked.
+    static std::uint64_t Endings() { return endings_; }
 
     TweenSettings settings;
     // Manager bookkeeping: where the handle table points at this tween.
@@ -96,6 +118,10 @@ private:
     float EasedFraction(float fraction) const;
     void Apply(const Progress& p);
     void Finish();
+    void End() {
+        if (!finished_) ++endings_;
+        finished_ = true;
+    }
 
     Getter getter_;
     Setter setter_;
@@ -110,6 +136,7 @@ private:
     bool started_ = false;
     bool paused_ = false;
     bool finished_ = false;
+    static inline std::uint64_t endings_ = 0;
 };
 
 }  // namespace engine
