@@ -125,6 +125,7 @@ void Tween::Apply(const Progress& p) {
     const std::int64_t reached = p.done ? p.loop + 1 : p.loop;
     while (!finished_ && completedSteps_ < reached) {
         ++completedSteps_;
+        quietBelow_ = -1.0;
         Invoke(settings.onStepComplete);
     }
     if (p.done && !finished_) {

@@ -62,7 +62,10 @@ public:
         // Also turns a NaN delta into no time at all.
         elapsed_ += std::max(0.0f, delta);
         if (elapsed_ < settings.delay) return true;
-        return started_ && Quiet();
+        if (!started_) return false;
+        // Still short of the point the last full reckoning vouched for.
+        if (elapsed_ - settings.delay < quietBelow_) return true;
+        return Quiet();
     }
     void Proceed();
     // Jumps to the end value and runs the completion callbacks; an endless
@@ -83,6 +86,8 @@ public:
     bool MatchesId(int id) const { return settings.intId == id; }
     bool MatchesId(const std::string& id) const { return settings.stringId == id; }
     bool MatchesTarget(const Object* target) const;
+    // Settings were changed from outside: what Quiet vouched for may no longer hold.
+    void SettingsChanged() { quietBelow_ = -1.0; }
 
     // Counts every tween that ever ended, so that the manager's sweep can
     // tell at once that none has since it last looked.
@@ -103,13 +108,17 @@ private:
     bool TargetLost() const { return settings.hasTarget && !settings.target; }
     // True while this update could neither set a value nor run a callback:
     // without a value or an update callback only the end of a loop shows.
-    bool Quiet() const {
+    // Remembers how far it stays quiet, until the settings or the loop count change.
+    bool Quiet() {
         if (setter_ || settings.onUpdate || duration_ <= 0.0f) return false;
         if (settings.loops >= 0 && completedSteps_ + 1 > settings.loops) return false;
         // The margin keeps rounding from hiding a loop's end; near it the
         // full reckoning decides.
         const double nextEnd = static_cast<double>(completedSteps_ + 1) * duration_;
-        return elapsed_ - settings.delay < nextEnd * (1.0 - 1e-9);
+        const double below = nextEnd * (1.0 - 1e-9);
+        if (elapsed_ - settings.delay >= below) return false;
+        quietBelow_ = below;
+        return true;
     }
     bool Start();
     Progress ProgressNow() const;
@@ -133,6 +142,9 @@ private:
     // Double so that many small frame deltas still add up to the duration.
     double elapsed_ = 0.0;
     std::int64_t completedSteps_ = 0;
+    // While elapsed_ - delay stays below this the tween is quiet; negative
+    // (never below, time being at least 0) until Quiet finds out.
+    double quietBelow_ = -1.0;
     bool started_ = false;
     bool paused_ = false;
     bool finished_ = false;

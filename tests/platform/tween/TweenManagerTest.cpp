@@ -496,4 +496,24 @@ TEST_F(TweenTest, EndedTweensAreFreedHoweverTheyEnded) {
     }
 }
 
+// A quiet wait remembers how long it stays quiet; an update callback given
+// to it later must still be called from the next update on.
+TEST_F(TweenTest, AWaitGivenAnUpdateCallbackLaterCallsItAtOnce) {
+    int ended = 0;
+    const TweenHandle h = TweenManager::DelayedCall(2.0f, [&ended] { ++ended; });
+    for (int i = 0; i < 5; ++i) Step(0.1f);
+    int updates = 0;
+    h.OnUpdate([&updates] { ++updates; });
+    Step(0.1f);
+    EXPECT_EQ(updates, 1);
+    Step(0.1f);
+    EXPECT_EQ(updates, 2);
+    h.OnUpdate(nullptr);
+    for (int i = 0; i < 5; ++i) Step(0.1f);
+    EXPECT_EQ(updates, 2);
+    EXPECT_EQ(ended, 0);
+    Step(1.0f);
+    EXPECT_EQ(ended, 1);
+}
+
 }  // namespace
