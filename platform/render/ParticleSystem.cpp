@@ -110,13 +110,7 @@ glm::vec4 ParticleSystem::LifetimeColor(const Particle& particle) const {
     return glm::mix(colorMin.Evaluate(age), colorMax.Evaluate(age), particle.blend);
 }
 
-void ParticleSystem::Simulate(float dt) {
-    if (dt <= 0.0f) return;
-    // Stopped and empty: nothing to emit or move.
-    if (!playing && live == 0) {
-        looksStale = true;
-        return;
-    }
+void ParticleSystem::Run(float dt) {
     if (playing) {
         time += dt;
         while (nextBurst < bursts.size() && bursts[nextBurst].time <= time) Emit(bursts[nextBurst++].count);

@@ -101,7 +101,16 @@ public:
         return {store.data(), live};
     }
     // Steps the simulation; the frame update calls it with the game time.
-    void Simulate(float dt);
+    // Inline: most systems of a frame are stopped and empty.
+    void Simulate(float dt) {
+        if (dt <= 0.0f) return;
+        // Stopped and empty: nothing to emit or move.
+        if (!playing && live == 0) {
+            looksStale = true;
+            return;
+        }
+        Run(dt);
+    }
 
     // Seeded per system so runs repeat.
     std::uint32_t seed = 1;
@@ -111,6 +120,8 @@ protected:
     void OnFrame() override;
 
 private:
+    // Simulate's step of a system that emits or has live particles.
+    void Run(float dt);
     float Random01();
     void Resize();
     glm::vec4 LifetimeColor(const Particle& particle) const;
