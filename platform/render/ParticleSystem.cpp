@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace engine {
 
@@ -36,8 +37,10 @@ float ParticleSystem::Random01() {
 void ParticleSystem::Resize() {
     const auto capacity = static_cast<std::size_t>(std::max(0, maxParticles));
     if (store.size() != capacity) {
+        Reclaim();
         store.resize(capacity);
         movedAt.resize(capacity);
+        lifetimes.resize(capacity);
     }
     live = std::min(live, capacity);
 }
@@ -85,6 +88,7 @@ void ParticleSystem::EmitAt(const glm::vec3& position, const glm::vec3& velocity
     p.remainingLifetime = p.startLifetime;
     p.blend = Random01();
     movedAt[live - 1] = stepCount;
+    lifetimes[live - 1] = p.remainingLifetime;
 }
 
 void ParticleSystem::Emit(int count) {
@@ -106,13 +110,7 @@ glm::vec4 ParticleSystem::LifetimeColor(const Particle& particle) const {
     return glm::mix(colorMin.Evaluate(age), colorMax.Evaluate(age), particle.blend);
 }
 
-void ParticleSystem::Simulate(float dt) {
-    if (dt <= 0.0f) return;
-    // Stopped and empty: nothing to emit or move.
-    if (!playing && live == 0) {
-        looksStale = true;
-        return;
-    }
+void ParticleSystem::Run(float dt) {
     if (playing) {
         time += dt;
         while (nextBurst < bursts.size() && bursts[nextBurst].time <= time) Emit(bursts[nextBurst++].count);
@@ -132,17 +130,38 @@ void ParticleSystem::Simulate(float dt) {
     const glm::vec3 gravity(0.0f, -9.81f * gravityModifier, 0.0f);
     steps.push_back({dt, gravity * dt});
     ++stepCount;
+    Reclaim();
+    // Four lifetimes at a time; the same subtraction as one at a time.
+    using Lanes = float __attribute__((vector_size(16)));
+    using LaneMask = int __attribute__((vector_size(16)));
+    float* left = lifetimes.data();
+    LaneMask gone{};
     std::size_t i = 0;
-    while (i < live) {
-        Particle& p = store[i];
-        p.remainingLifetime -= dt;
-        if (p.remainingLifetime <= 0.0f) {
-            // Swap-remove: order carries no meaning.
-            p = store[--live];
-            movedAt[i] = movedAt[live];
-            continue;
+    for (; i + 4 <= live; i += 4) {
+        Lanes v;
+        std::memcpy(&v, left + i, sizeof v);
+        v -= dt;
+        std::memcpy(left + i, &v, sizeof v);
+        gone |= v <= 0.0f;
+    }
+    bool anyGone = (gone[0] | gone[1] | gone[2] | gone[3]) != 0;
+    for (; i < live; ++i) {
+        left[i] -= dt;
+        anyGone |= left[i] <= 0.0f;
+    }
+    if (anyGone) {
+        i = 0;
+        while (i < live) {
+            if (left[i] <= 0.0f) {
+                // Swap-remove: order carries no meaning.
+                --live;
+                store[i] = store[live];
+                left[i] = left[live];
+                movedAt[i] = movedAt[live];
+                continue;
+            }
+            ++i;
         }
-        ++i;
     }
     looksStale = true;
     if (live == 0) Forget();
@@ -156,9 +175,17 @@ void ParticleSystem::Simulate(float dt) {
     }
 }
 
+void ParticleSystem::Reclaim() const {
+    if (!lifetimesLent) return;
+    lifetimesLent = false;
+    for (std::size_t i = 0; i < live; ++i) lifetimes[i] = store[i].remainingLifetime;
+}
+
 void ParticleSystem::CatchUp() const {
+    Reclaim();
     for (std::size_t i = 0; i < live; ++i) {
         Particle& p = store[i];
+        p.remainingLifetime = lifetimes[i];
         // The same sums in the same order as a step at a time.
         for (std::uint64_t s = movedAt[i]; s < stepCount; ++s) {
             const Step& step = steps[s - stepBase];

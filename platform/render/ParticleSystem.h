@@ -91,6 +91,8 @@ public:
     std::span<Particle> particles() {
         CatchUp();
         RefreshLooks();
+        // What the caller writes into the lifetimes counts from here on.
+        lifetimesLent = true;
         return {store.data(), live};
     }
     std::span<const Particle> particles() const {
@@ -99,7 +101,16 @@ public:
         return {store.data(), live};
     }
     // Steps the simulation; the frame update calls it with the game time.
-    void Simulate(float dt);
+    // Inline: most systems of a frame are stopped and empty.
+    void Simulate(float dt) {
+        if (dt <= 0.0f) return;
+        // Stopped and empty: nothing to emit or move.
+        if (!playing && live == 0) {
+            looksStale = true;
+            return;
+        }
+        Run(dt);
+    }
 
     // Seeded per system so runs repeat.
     std::uint32_t seed = 1;
@@ -109,12 +120,16 @@ protected:
     void OnFrame() override;
 
 private:
+    // Simulate's step of a system that emits or has live particles.
+    void Run(float dt);
     float Random01();
     void Resize();
     glm::vec4 LifetimeColor(const Particle& particle) const;
     void RefreshLooks() const;
-    // Brings every live particle's motion up to the last step.
+    // Brings every live particle's motion and lifetime up to the last step.
     void CatchUp() const;
+    // Takes back the lifetimes the particles handed out may have changed.
+    void Reclaim() const;
     void Forget();
 
     // Motion is worked out when the particles are read: a particle that
@@ -133,6 +148,11 @@ private:
     mutable std::vector<std::uint64_t> movedAt;
 
     mutable std::vector<Particle> store;
+    // Lifetimes left, per store slot, apart from the particles so that a
+    // step counts them down over a plain array. The particles' own copies
+    // are brought up to date when read; while lent out, theirs count.
+    mutable std::vector<float> lifetimes;
+    mutable bool lifetimesLent = false;
     mutable bool looksStale = false;
     std::size_t live = 0;
     bool playing = false;

@@ -33,23 +33,9 @@ Tween::Tween(Getter getter, Setter setter, const glm::vec4& endValue, float dura
 Tween::Tween(float seconds, std::function<void()> action)
     : action_(std::move(action)), duration_(std::max(0.0f, seconds)) {}
 
-void Tween::Advance(float delta) {
-    if (finished_ || paused_) {
-        return;
-    }
-    if (TargetLost()) {
-        finished_ = true;
-        return;
-    }
-    // Also turns a NaN delta into no time at all.
-    elapsed_ += std::max(0.0f, delta);
-    if (elapsed_ < settings.delay) {
-        return;
-    }
-    if (!started_ && !Start()) {
-        return;
-    }
-    if (Quiet()) {
+void Tween::Proceed() {
+    // A tween that had started was found not quiet by Tick already.
+    if (!started_ && (!Start() || Quiet())) {
         return;
     }
     Apply(ProgressNow());
@@ -60,7 +46,7 @@ void Tween::Complete() {
         return;
     }
     if (TargetLost()) {
-        finished_ = true;
+        End();
         return;
     }
     if (!started_ && !Start()) {
@@ -128,7 +114,7 @@ void Tween::Apply(const Progress& p) {
     if (setter_) {
         // A callback earlier in this update may have destroyed the target.
         if (TargetLost()) {
-            finished_ = true;
+            End();
             return;
         }
         setter_(ValueAt(p));
@@ -139,6 +125,7 @@ void Tween::Apply(const Progress& p) {
     const std::int64_t reached = p.done ? p.loop + 1 : p.loop;
     while (!finished_ && completedSteps_ < reached) {
         ++completedSteps_;
+        quietBelow_ = -1.0;
         Invoke(settings.onStepComplete);
     }
     if (p.done && !finished_) {
@@ -147,7 +134,7 @@ void Tween::Apply(const Progress& p) {
 }
 
 void Tween::Finish() {
-    finished_ = true;
+    End();
     Invoke(action_);
     Invoke(settings.onComplete);
 }

@@ -8,6 +8,7 @@
 
 #include <glm/vec4.hpp>
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -46,12 +47,32 @@ public:
 
     // Advances the tween's own clock by delta (scaled or unscaled, as the
     // tween asks) and applies the value.
-    void Advance(float delta);
+    void Advance(float delta) {
+        if (!Tick(delta)) Proceed();
+    }
+    // The part of Advance that runs no callback and cannot throw; kept inline
+    // because most tweens of a frame are only waiting. True when it was the
+    // whole update; else Proceed does the rest.
+    bool Tick(float delta) {
+        if (finished_ || paused_) return true;
+        if (TargetLost()) {
+            End();
+            return true;
+        }
+        // Also turns a NaN delta into no time at all.
+        elapsed_ += std::max(0.0f, delta);
+        if (elapsed_ < settings.delay) return true;
+        if (!started_) return false;
+        // Still short of the point the last full reckoning vouched for.
+        if (elapsed_ - settings.delay < quietBelow_) return true;
+        return Quiet();
+    }
+    void Proceed();
     // Jumps to the end value and runs the completion callbacks; an endless
     // tween ends with its current loop.
     void Complete();
     // Ends without touching the value or running callbacks.
-    void Kill() { finished_ = true; }
+    void Kill() { End(); }
 
     void Pause() { paused_ = true; }
     void Play() { paused_ = false; }
@@ -65,6 +86,12 @@ public:
     bool MatchesId(int id) const { return settings.intId == id; }
     bool MatchesId(const std::string& id) const { return settings.stringId == id; }
     bool MatchesTarget(const Object* target) const;
+    // Settings were changed from outside: what Quiet vouched for may no longer hold.
+    void SettingsChanged() { quietBelow_ = -1.0; }
+
+    // Counts every tween that ever ended, so that the manager's sweep can
+    // tell at once that none has since it last looked.
+    static std::uint64_t Endings() { return endings_; }
 
     TweenSettings settings;
     // Manager bookkeeping: where the handle table points at this tween.
@@ -81,13 +108,17 @@ private:
     bool TargetLost() const { return settings.hasTarget && !settings.target; }
     // True while this update could neither set a value nor run a callback:
     // without a value or an update callback only the end of a loop shows.
-    bool Quiet() const {
+    // Remembers how far it stays quiet, until the settings or the loop count change.
+    bool Quiet() {
         if (setter_ || settings.onUpdate || duration_ <= 0.0f) return false;
         if (settings.loops >= 0 && completedSteps_ + 1 > settings.loops) return false;
         // The margin keeps rounding from hiding a loop's end; near it the
         // full reckoning decides.
         const double nextEnd = static_cast<double>(completedSteps_ + 1) * duration_;
-        return elapsed_ - settings.delay < nextEnd * (1.0 - 1e-9);
+        const double below = nextEnd * (1.0 - 1e-9);
+        if (elapsed_ - settings.delay >= below) return false;
+        quietBelow_ = below;
+        return true;
     }
     bool Start();
     Progress ProgressNow() const;
@@ -96,6 +127,10 @@ private:
     float EasedFraction(float fraction) const;
     void Apply(const Progress& p);
     void Finish();
+    void End() {
+        if (!finished_) ++endings_;
+        finished_ = true;
+    }
 
     Getter getter_;
     Setter setter_;
@@ -107,9 +142,13 @@ private:
     // Double so that many small frame deltas still add up to the duration.
     double elapsed_ = 0.0;
     std::int64_t completedSteps_ = 0;
+    // While elapsed_ - delay stays below this the tween is quiet; negative
+    // (never below, time being at least 0) until Quiet finds out.
+    double quietBelow_ = -1.0;
     bool started_ = false;
     bool paused_ = false;
     bool finished_ = false;
+    static inline std::uint64_t endings_ = 0;
 };
 
 }  // namespace engine

@@ -14,6 +14,7 @@ template <class F>
 TweenHandle TweenHandle::Change(F&& change) const {
     if (Tween* tween = Get()) {
         change(*tween);
+        tween->SettingsChanged();
     }
     return *this;
 }

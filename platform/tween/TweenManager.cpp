@@ -27,6 +27,8 @@ struct ManagerState {
     std::vector<TweenSlot> slots{TweenSlot{}};
     std::vector<std::uint32_t> freeSlots;
     int busy = 0;
+    // Tween::Endings() as of the last sweep.
+    std::uint64_t endingsSwept = 0;
     bool updating = false;
     Ease defaultEase = Ease::OutQuad;
     std::optional<std::uint64_t> systemId;
@@ -214,7 +216,7 @@ void TweenManager::Update(float scaledDelta, float unscaledDelta) {
         const std::size_t count = state.tweens.size();
         for (std::size_t i = 0; i < count; ++i) {
             Tween& tween = *state.tweens[i];
-            AdvanceSafely(tween, tween.settings.unscaled ? unscaledDelta : scaledDelta);
+            if (!tween.Tick(tween.settings.unscaled ? unscaledDelta : scaledDelta)) ProceedSafely(tween);
         }
     }
     state.updating = false;
@@ -316,10 +318,10 @@ void TweenManager::EndTween(Tween& tween, bool complete) {
     tween.Kill();
 }
 
-void TweenManager::AdvanceSafely(Tween& tween, float delta) {
+void TweenManager::ProceedSafely(Tween& tween) {
     // One faulty callback ends its own tween, not the frame.
     try {
-        tween.Advance(delta);
+        tween.Proceed();
     } catch (const std::exception& e) {
         Log::ErrorF("Tween", "a callback threw, tween killed: {}", e.what());
         tween.Kill();
@@ -332,10 +334,10 @@ void TweenManager::RemoveFinished() {
         return;
     }
     // Most frames end no tween at all.
-    if (std::none_of(state.tweens.begin(), state.tweens.end(),
-                     [](const std::unique_ptr<Tween>& t) { return t->finished(); })) {
+    if (Tween::Endings() == state.endingsSwept) {
         return;
     }
+    state.endingsSwept = Tween::Endings();
     for (const std::unique_ptr<Tween>& tween : state.tweens) {
         if (tween->finished()) {
             TweenSlot& slot = state.slots[tween->slot];

@@ -90,7 +90,7 @@ private:
     template <class Match>
     static bool AnyLive(const Match& match);
     static void EndTween(Tween& tween, bool complete);
-    static void AdvanceSafely(Tween& tween, float delta);
+    static void ProceedSafely(Tween& tween);
     static void RemoveFinished();
 };
 

@@ -243,7 +243,8 @@ std::uint64_t Bits(const glm::vec2& v) { return std::bit_cast<std::uint64_t>(v);
 
 }  // namespace
 
-bool LayoutRecord::Same(const Node& node, const RectTransform& rect) {
+// Inline: Refresh asks both of every node of every canvas, every frame.
+inline bool LayoutRecord::Same(const Node& node, const RectTransform& rect) {
     const glm::vec3& position = node.transform->localPosition();
     const std::uint64_t differs =
         (Bits(node.anchorMin) ^ Bits(rect.anchorMin)) | (Bits(node.anchorMax) ^ Bits(rect.anchorMax)) |
@@ -254,7 +255,7 @@ bool LayoutRecord::Same(const Node& node, const RectTransform& rect) {
     return differs == 0 && node.sizeOverride == rect.sizeOverride;
 }
 
-bool LayoutRecord::SameChildren(const Node& node) const {
+inline bool LayoutRecord::SameChildren(const Node& node) const {
     const std::vector<Transform*>& children = node.transform->children();
     if (children.size() != node.childCount) return false;
     for (std::uint32_t i = 0; i < node.childCount; ++i) {

@@ -81,4 +81,32 @@ TEST_F(ParticleSystemTest, AnIdleSystemStillRefreshesLooksOfLaterParticles) {
     EXPECT_FLOAT_EQ(system->particles()[0].size, system->startSize * 0.5f);
 }
 
+// Lifetimes written through the particles count, whether the next step
+// comes at once or the particles are read again first.
+TEST_F(ParticleSystemTest, LifetimesWrittenThroughTheParticlesCount) {
+    for (bool readAgain : {false, true}) {
+        ParticleSystem* system = MakeSystem(readAgain ? "ReadAgain" : "Stepped");
+        system->Stop(true);
+        system->startLifetime = 1.0f;
+        for (int i = 0; i < 9; ++i) system->EmitAt({0, 0, 0}, {0, 1, 0});
+        system->Simulate(0.1f);
+        {
+            const auto ps = system->particles();
+            ps[2].remainingLifetime = 0.0f;   // ended by an effect
+            ps[7].remainingLifetime = 5.0f;   // kept alive longer
+        }
+        if (readAgain) {
+            const auto again = system->particles();
+            EXPECT_EQ(again[2].remainingLifetime, 0.0f);
+            EXPECT_EQ(again[7].remainingLifetime, 5.0f);
+        }
+        system->Simulate(0.1f);
+        EXPECT_EQ(system->particleCount(), 8) << readAgain;
+        for (int i = 0; i < 12; ++i) system->Simulate(0.1f);
+        const auto left = system->particles();
+        ASSERT_EQ(left.size(), 1u) << readAgain;
+        EXPECT_NEAR(left[0].remainingLifetime, 5.0f - 1.3f, 1e-4f) << readAgain;
+    }
+}
+
 }  // namespace

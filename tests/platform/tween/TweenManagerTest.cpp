@@ -473,4 +473,47 @@ TEST_F(TweenTest, UnwatchedWaitsEndLoopsOnTheFramesWatchedOnesDo) {
     }
 }
 
+// The end-of-update sweep runs only when some tween ended since the last
+// one; however a tween ended, what it holds must be let go by then.
+TEST_F(TweenTest, EndedTweensAreFreedHoweverTheyEnded) {
+    enum class Way { KilledByALaterCallback, TargetDiedWhileWaiting, KilledBetweenUpdates };
+    for (Way way : {Way::KilledByALaterCallback, Way::TargetDiedWhileWaiting, Way::KilledBetweenUpdates}) {
+        TweenManager::Reset();
+        auto target = std::make_unique<Target>();
+        const auto held = std::make_shared<int>(0);
+        const TweenHandle waiting =
+            TweenManager::DelayedCall(5.0f, [held] {}).SetTarget(target.get());
+        const TweenHandle later = Linear();
+        Step(0.1f);
+        ASSERT_EQ(held.use_count(), 2);
+        if (way == Way::KilledByALaterCallback) later.OnUpdate([waiting] { waiting.Kill(); });
+        if (way == Way::TargetDiedWhileWaiting) target.reset();
+        if (way == Way::KilledBetweenUpdates) waiting.Kill();
+        Step(0.1f);
+        EXPECT_FALSE(waiting.IsActive()) << static_cast<int>(way);
+        EXPECT_EQ(held.use_count(), 1) << static_cast<int>(way);
+        EXPECT_TRUE(later.IsActive()) << static_cast<int>(way);
+    }
+}
+
+// A quiet wait remembers how long it stays quiet; an update callback given
+// to it later must still be called from the next update on.
+TEST_F(TweenTest, AWaitGivenAnUpdateCallbackLaterCallsItAtOnce) {
+    int ended = 0;
+    const TweenHandle h = TweenManager::DelayedCall(2.0f, [&ended] { ++ended; });
+    for (int i = 0; i < 5; ++i) Step(0.1f);
+    int updates = 0;
+    h.OnUpdate([&updates] { ++updates; });
+    Step(0.1f);
+    EXPECT_EQ(updates, 1);
+    Step(0.1f);
+    EXPECT_EQ(updates, 2);
+    h.OnUpdate(nullptr);
+    for (int i = 0; i < 5; ++i) Step(0.1f);
+    EXPECT_EQ(updates, 2);
+    EXPECT_EQ(ended, 0);
+    Step(1.0f);
+    EXPECT_EQ(ended, 1);
+}
+
 }  // namespace
