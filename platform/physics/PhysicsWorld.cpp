@@ -4,7 +4,6 @@
 #include "platform/physics/Collider.h"
 #include "platform/physics/Rigidbody.h"
 
-#include <bit>
 
 namespace engine {
 
@@ -24,31 +23,84 @@ void PhysicsWorld::Step(float deltaTime) {
     triggers.Update(colliders, bodies);
 }
 
+PhysicsWorld::~PhysicsWorld() { alive_ = false; }
+
+void PhysicsWorld::Enlist(Collider& collider) {
+    collider.listIndex_ = enlisted_.size();
+    enlisted_.push_back(Enlisted{&collider, nullptr});
+    takingStamp_ = 0;
+}
+
+void PhysicsWorld::Unlist(const Collider& collider) {
+    enlisted_[collider.listIndex_].collider = nullptr;
+    ++unlisted_;
+    takingStamp_ = 0;
+}
+
+void PhysicsWorld::SeeOwner(const Collider& collider, const GameObject& owner) {
+    enlisted_[collider.listIndex_].owner = &owner;
+}
+
 const std::vector<PhysicsWorld::Taking>& PhysicsWorld::TakingPart() {
     if (takingStamp_ == Object::activityStamp()) return takingPart_;
+    if (unlisted_ > 0) {
+        std::size_t kept = 0;
+        for (const Enlisted& entry : enlisted_) {
+            if (entry.collider == nullptr) continue;
+            entry.collider->listIndex_ = kept;
+            enlisted_[kept++] = entry;
+        }
+        enlisted_.resize(kept);
+        unlisted_ = 0;
+    }
     takingPart_.clear();
-    for (std::vector<Taking>& onLayer : takingOnLayer_) onLayer.clear();
-    colliders.ForEach([this](Collider& collider) {
-        if (!collider.takesPartSeen()) return true;
-        const Taking taking{&collider, collider.seenOwner()->layer()};
-        takingPart_.push_back(taking);
-        if (taking.layer >= 0 && taking.layer < LayerMask::kLayerCount)
-            takingOnLayer_[static_cast<std::size_t>(taking.layer)].push_back(taking);
-        return true;
-    });
+    for (Enlisted& entry : enlisted_) {
+        Collider& collider = *entry.collider;
+        // A disabled collider or an inactive owner settles it without the full check.
+        if (!collider.enabled()) continue;
+        if (entry.owner == nullptr) {
+            if (!collider.takesPart()) continue;
+            entry.owner = &collider.gameObject();
+        } else if (!entry.owner->activeInHierarchy() || !collider.takesPart()) {
+            continue;
+        }
+        takingPart_.push_back(Taking{&collider, entry.owner->layer()});
+    }
     takingStamp_ = Object::activityStamp();
+    ++takingBuild_;
     return takingPart_;
 }
 
 const std::vector<PhysicsWorld::Taking>& PhysicsWorld::TakingPartIn(LayerMask mask) {
     const std::vector<Taking>& all = TakingPart();
     const std::uint32_t bits = mask.value;
-    if (bits == 0 || (bits & (bits - 1)) != 0) return all;
-    return takingOnLayer_[static_cast<std::size_t>(std::countr_zero(bits))];
+    if (bits == LayerMask::Everything().value) return all;
+    MaskList* kept = nullptr;
+    for (std::size_t i = 0; i < maskListCount_; ++i) {
+        if (maskLists_[i].mask == bits) {
+            kept = &maskLists_[i];
+            break;
+        }
+    }
+    if (kept == nullptr) {
+        if (maskListCount_ == kMaskLists) return all;
+        kept = &maskLists_[maskListCount_++];
+        kept->mask = bits;
+        kept->stamp = 0;
+    }
+    if (kept->stamp != takingBuild_) {
+        kept->list.clear();
+        for (const Taking& taking : all) {
+            if (mask.Contains(taking.layer)) kept->list.push_back(taking);
+        }
+        kept->stamp = takingBuild_;
+    }
+    return kept->list;
 }
 
 void PhysicsWorld::Reset() {
     takingStamp_ = 0;
+    maskListCount_ = 0;
     triggers.Clear();
     gravity = kDefaultGravity;
     queriesHitTriggers = true;
