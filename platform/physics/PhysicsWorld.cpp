@@ -4,6 +4,8 @@
 #include "platform/physics/Collider.h"
 #include "platform/physics/Rigidbody.h"
 
+#include <algorithm>
+
 
 namespace engine {
 
@@ -16,11 +18,24 @@ PhysicsWorld& PhysicsWorld::Instance() {
 }
 
 void PhysicsWorld::Step(float deltaTime) {
-    bodies.ForEach([&](Rigidbody& body) {
-        body.Integrate(deltaTime, gravity);
-        return true;
-    });
+    if (unlistedBodies_ > 0) {
+        std::erase(bodyList_, nullptr);
+        for (std::size_t i = 0; i < bodyList_.size(); ++i) bodyList_[i]->listIndex_ = i;
+        unlistedBodies_ = 0;
+    }
+    // Moving a body calls nobody, so the list stays as it is meanwhile.
+    for (Rigidbody* body : bodyList_) body->Integrate(deltaTime, gravity);
     triggers.Update(colliders, bodies);
+}
+
+void PhysicsWorld::Enlist(Rigidbody& body) {
+    body.listIndex_ = bodyList_.size();
+    bodyList_.push_back(&body);
+}
+
+void PhysicsWorld::Unlist(const Rigidbody& body) {
+    bodyList_[body.listIndex_] = nullptr;
+    ++unlistedBodies_;
 }
 
 PhysicsWorld::~PhysicsWorld() { alive_ = false; }

@@ -50,11 +50,14 @@ public:
     void Unlist(const Collider& collider);
     // The owner a collider was first seen on; a component never moves.
     void SeeOwner(const Collider& collider, const GameObject& owner);
+    // The same for bodies, which each step moves in creation order.
+    void Enlist(Rigidbody& body);
+    void Unlist(const Rigidbody& body);
     // False once the world itself is gone, at exit.
     static bool alive() { return alive_; }
 
-    // Stands for the world's colliders when trigger pairs are brought up to
-    // date; the world keeps its own list of them, so this one stays empty.
+    // Stand for the world's colliders and bodies when trigger pairs are
+    // brought up to date; the world keeps its own lists, so these stay empty.
     ObjectRegistry<Collider> colliders;
     ObjectRegistry<Rigidbody> bodies;
     TriggerTracker triggers;
@@ -81,6 +84,8 @@ private:
     static inline bool alive_ = false;
     std::vector<Enlisted> enlisted_;
     std::size_t unlisted_ = 0;
+    std::vector<Rigidbody*> bodyList_;
+    std::size_t unlistedBodies_ = 0;
     std::vector<Taking> takingPart_;
     std::array<MaskList, kMaskLists> maskLists_;
     std::size_t maskListCount_ = 0;

@@ -146,7 +146,9 @@ void TriggerTracker::CollectWorld(PhysicsWorld& world) {
             const Rigidbody* body = collider.attachedRigidbody();
             mover = body != nullptr && body->isActiveAndEnabled();
         }
-        Consider(collider, mover);
+        // Most colliders stand still: no call for them.
+        if (mover) Consider(collider, true);
+        else if (collider.isTrigger) stillTriggers_.push_back(&collider);
     }
     AddReachedTriggers();
 }
@@ -164,8 +166,13 @@ void TriggerTracker::AddReachedTriggers() {
     for (Collider* collider : stillTriggers_) {
         Sphere near = collider->worldBounds();
         near.radius = near.radius * 1.001f + 1e-4f;
-        const bool reached = std::any_of(movers_.begin(), movers_.end(),
-                                         [&](const Candidate& mover) { return Overlaps(mover.bounds, near); });
+        bool reached = false;
+        for (const Candidate& mover : movers_) {
+            if (Overlaps(mover.bounds, near)) {
+                reached = true;
+                break;
+            }
+        }
         if (!reached) continue;
         const WorldShape shape = collider->worldShape();
         triggers_.push_back(Candidate{collider, shape, BoundingSphere(shape)});
