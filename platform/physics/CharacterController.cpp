@@ -1,6 +1,7 @@
 #include "platform/physics/CharacterController.h"
 
 #include "platform/engine/GameObject.h"
+#include "platform/physics/BoxCollider.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/ShapeOverlap.h"
 #include "platform/physics/WorldFrame.h"
@@ -63,7 +64,7 @@ void CharacterController::GatherObstacles(const Sphere& start, const glm::vec3& 
         const Collider& collider = *taking.collider;
         if (&collider == this || collider.isTrigger || !collisionMask.Contains(taking.layer)) continue;
         if (&collider.gameObject() == self) continue;
-        if (Overlaps(sweep, collider.worldBounds())) obstacles_.push_back(collider.worldShape());
+        if (Overlaps(sweep, QuickBounds(collider))) obstacles_.push_back(collider.worldShape());
     }
 }
 

@@ -37,6 +37,9 @@ public:
             return nullptr;
         return LookUpBody();
     }
+    // Boxes answer their kept bounds without a virtual call.
+    bool isBox() const { return isBox_; }
+
     // Overlaps moving colliders without blocking them.
     bool isTrigger = false;
     // Sets off triggers though nothing moves it through the physics world.
@@ -53,6 +56,8 @@ protected:
     void OnDisabled() final;
     // Tells the world the owner, for its cheap look at whether this takes part.
     void OnEnabled() final;
+
+    bool isBox_ = false;
 
 private:
     friend class PhysicsWorld;

@@ -2,6 +2,7 @@
 
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
+#include "platform/physics/BoxCollider.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/Rigidbody.h"
@@ -164,7 +165,7 @@ void TriggerTracker::AddReachedTriggers() {
     // widened against rounding, turn them away before the exact shape is
     // worked out. The pairs come out sorted, so the order here is free.
     for (Collider* collider : stillTriggers_) {
-        Sphere near = collider->worldBounds();
+        Sphere near = QuickBounds(*collider);
         near.radius = near.radius * 1.001f + 1e-4f;
         bool reached = false;
         for (const Candidate& mover : movers_) {
