@@ -70,16 +70,14 @@ const std::vector<PhysicsWorld::Taking>& PhysicsWorld::TakingPart() {
     }
     takingPart_.clear();
     for (Enlisted& entry : enlisted_) {
+        // An inactive owner, the common case, or a disabled collider settles
+        // it without the full check.
+        const GameObject* owner = entry.owner;
+        if (owner != nullptr && !owner->activeInHierarchy()) continue;
         Collider& collider = *entry.collider;
-        // A disabled collider or an inactive owner settles it without the full check.
-        if (!collider.enabled()) continue;
-        if (entry.owner == nullptr) {
-            if (!collider.takesPart()) continue;
-            entry.owner = &collider.gameObject();
-        } else if (!entry.owner->activeInHierarchy() || !collider.takesPart()) {
-            continue;
-        }
-        takingPart_.push_back(Taking{&collider, entry.owner->layer()});
+        if (!collider.enabled() || !collider.takesPart()) continue;
+        if (owner == nullptr) entry.owner = owner = &collider.gameObject();
+        takingPart_.push_back(Taking{&collider, owner->layer()});
     }
     takingStamp_ = Object::activityStamp();
     ++takingBuild_;
