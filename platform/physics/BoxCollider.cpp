@@ -15,11 +15,8 @@ WorldShape BoxCollider::worldShape() const {
     return shape_;
 }
 
-Sphere BoxCollider::worldBounds() const {
-    const Transform& transform = gameObject().transform();
-    const std::uint64_t stamp = transform.worldStamp();
-    if (keptBounds_.Holds(stamp, center, size)) return bounds_;
-    bounds_ = WorldBounds::OfBox(transform, center, size);
+Sphere BoxCollider::RefreshBounds(std::uint64_t stamp) const {
+    bounds_ = WorldBounds::OfBox(gameObject().transform(), center, size);
     keptBounds_ = Kept{stamp, center, size};
     return bounds_;
 }

@@ -10,19 +10,27 @@ namespace engine {
 
 class BoxCollider : public Collider {
 public:
-    BoxCollider() = default;
+    BoxCollider() { isBox_ = true; }
 
     WorldShape worldShape() const override;
-    Sphere worldBounds() const override;
+    Sphere worldBounds() const override { return keptBounds(); }
+    // Inline while the kept bounds hold: queries ask every box each step.
+    Sphere keptBounds() const {
+        const std::uint64_t stamp = gameObject().transform().worldStamp();
+        if (keptBounds_.Holds(stamp, center, size)) return bounds_;
+        return RefreshBounds(stamp);
+    }
     std::unique_ptr<Component> Clone() const override { return std::make_unique<BoxCollider>(*this); }
 
     glm::vec3 center{0.0f};
     // Full size in the object's space.
     glm::vec3 size{1.0f};
 
-    BoxCollider(const BoxCollider& other) = default;
+    BoxCollider(const BoxCollider& other) : Collider(other), center(other.center), size(other.size) { isBox_ = true; }
 
 private:
+    Sphere RefreshBounds(std::uint64_t stamp) const;
+
     // Queries and triggers ask every box each step, and most never move:
     // the world shape and bounds are kept while the transform, the centre
     // and the size stay as they were.
@@ -41,5 +49,11 @@ private:
     mutable Kept keptBounds_;
     mutable Sphere bounds_;
 };
+
+// The cheap bounds of any collider, boxes without a virtual call.
+inline Sphere QuickBounds(const Collider& collider) {
+    if (collider.isBox()) return static_cast<const BoxCollider&>(collider).keptBounds();
+    return collider.worldBounds();
+}
 
 }  // namespace engine

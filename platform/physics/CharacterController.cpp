@@ -1,6 +1,7 @@
 #include "platform/physics/CharacterController.h"
 
 #include "platform/engine/GameObject.h"
+#include "platform/physics/BoxCollider.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/ShapeOverlap.h"
 #include "platform/physics/WorldFrame.h"
@@ -59,11 +60,11 @@ void CharacterController::GatherObstacles(const Sphere& start, const glm::vec3& 
     // Everything the sphere could touch anywhere along the move.
     const Sphere sweep{start.center + motion * 0.5f, glm::length(motion) * 0.5f + start.radius + skinWidth};
     const GameObject* self = &gameObject();
-    for (const PhysicsWorld::Taking& taking : PhysicsWorld::Instance().TakingPart()) {
+    for (const PhysicsWorld::Taking& taking : PhysicsWorld::Instance().TakingPartIn(collisionMask)) {
         const Collider& collider = *taking.collider;
         if (&collider == this || collider.isTrigger || !collisionMask.Contains(taking.layer)) continue;
         if (&collider.gameObject() == self) continue;
-        if (Overlaps(sweep, collider.worldBounds())) obstacles_.push_back(collider.worldShape());
+        if (Overlaps(sweep, QuickBounds(collider))) obstacles_.push_back(collider.worldShape());
     }
 }
 

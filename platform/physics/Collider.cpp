@@ -6,11 +6,16 @@
 
 namespace engine {
 
-Collider::Collider() { PhysicsWorld::Instance().colliders.Add(*this); }
+Collider::Collider() { PhysicsWorld::Instance().Enlist(*this); }
 
 Collider::Collider(const Collider& other)
     : Component(other), isTrigger(other.isTrigger), isDynamic(other.isDynamic) {
-    PhysicsWorld::Instance().colliders.Add(*this);
+    PhysicsWorld::Instance().Enlist(*this);
+}
+
+Collider::~Collider() {
+    // Objects outliving the world at exit have no list to leave.
+    if (PhysicsWorld::alive()) PhysicsWorld::Instance().Unlist(*this);
 }
 
 int Collider::layer() const { return gameObject().layer(); }
@@ -25,6 +30,8 @@ Rigidbody* Collider::LookUpBody() const {
     keptBodySet_ = set;
     return keptBody_;
 }
+
+void Collider::OnEnabled() { PhysicsWorld::Instance().SeeOwner(*this, gameObject()); }
 
 void Collider::OnDisabled() { PhysicsWorld::Instance().triggers.Drop(*this); }
 

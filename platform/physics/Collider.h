@@ -8,6 +8,7 @@
 #include "platform/physics/Rigidbody.h"
 #include "platform/physics/Shapes.h"
 
+#include <cstddef>
 #include <cstdint>
 
 namespace engine {
@@ -15,7 +16,7 @@ namespace engine {
 class Collider : public Component {
 public:
     Collider();
-    ~Collider() override = default;
+    ~Collider() override;
 
     // The shape in world space, from the object's transform.
     virtual WorldShape worldShape() const = 0;
@@ -36,19 +37,8 @@ public:
             return nullptr;
         return LookUpBody();
     }
-    // The object this collider is on, for the world's cheap first look at
-    // whether it takes part; null until it first took part.
-    const GameObject* seenOwner() const { return seenOwner_; }
-    bool takesPartSeen() const {
-        if (seenOwner_ == nullptr) {
-            if (!takesPart()) return false;
-            seenOwner_ = &gameObject();
-            return true;
-        }
-        // A component never moves to another object, so a disabled collider
-        // or an inactive owner settles it without the full check.
-        return enabled() && seenOwner_->activeInHierarchy() && takesPart();
-    }
+    // Boxes answer their kept bounds without a virtual call.
+    bool isBox() const { return isBox_; }
 
     // Overlaps moving colliders without blocking them.
     bool isTrigger = false;
@@ -64,11 +54,18 @@ protected:
     Collider(const Collider& other);
     // Every pair this collider is in ends here: disabled, deactivated or destroyed.
     void OnDisabled() final;
+    // Tells the world the owner, for its cheap look at whether this takes part.
+    void OnEnabled() final;
+
+    bool isBox_ = false;
 
 private:
+    friend class PhysicsWorld;
+
     Rigidbody* LookUpBody() const;
 
-    mutable const GameObject* seenOwner_ = nullptr;
+    // Where the world keeps this collider in its list.
+    std::size_t listIndex_ = 0;
     // Triggers ask every step which body each collider hangs under. The
     // answer is kept while the world matrix stays (a new parent anywhere
     // above makes it anew) and no body was made or freed; a kept body that

@@ -3,6 +3,7 @@
 #include "platform/engine/Application.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Time.h"
+#include "platform/physics/BoxCollider.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/ShapeOverlap.h"
@@ -40,7 +41,7 @@ int Collect(const WorldShape& query, std::span<Collider*> results, LayerMask lay
     for (const PhysicsWorld::Taking& taking : PhysicsWorld::Instance().TakingPartIn(layerMask)) {
         if (!Accepts(taking, layerMask, seeTriggers)) continue;
         Collider& collider = *taking.collider;
-        if (!Overlaps(queryBounds, collider.worldBounds())) continue;
+        if (!Overlaps(queryBounds, QuickBounds(collider))) continue;
         if (!Overlaps(query, collider.worldShape())) continue;
         results[count++] = &collider;
         if (count == results.size()) break;

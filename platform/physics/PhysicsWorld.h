@@ -15,6 +15,7 @@
 namespace engine {
 
 class Collider;
+class GameObject;
 class Rigidbody;
 
 class PhysicsWorld {
@@ -22,6 +23,7 @@ public:
     static constexpr glm::vec3 kDefaultGravity{0.0f, -9.81f, 0.0f};
 
     static PhysicsWorld& Instance();
+    ~PhysicsWorld();
 
     // Bodies move in creation order, then trigger pairs are brought up to date.
     void Step(float deltaTime);
@@ -38,10 +40,24 @@ public:
     };
     const std::vector<Taking>& TakingPart();
     // Those of them a query with this mask can see, still in creation
-    // order: a one-layer mask (the ball's note and spot probes) gets only
-    // its layer's colliders, any other mask all of them.
+    // order. The few masks the game asks with each keep their own list;
+    // past that, a mask gets all of them and filters by itself.
     const std::vector<Taking>& TakingPartIn(LayerMask mask);
 
+    // Every live collider, kept by the colliders themselves as they are
+    // made and freed.
+    void Enlist(Collider& collider);
+    void Unlist(const Collider& collider);
+    // The owner a collider was first seen on; a component never moves.
+    void SeeOwner(const Collider& collider, const GameObject& owner);
+    // The same for bodies, which each step moves in creation order.
+    void Enlist(Rigidbody& body);
+    void Unlist(const Rigidbody& body);
+    // False once the world itself is gone, at exit.
+    static bool alive() { return alive_; }
+
+    // Stand for the world's colliders and bodies when trigger pairs are
+    // brought up to date; the world keeps its own lists, so these stay empty.
     ObjectRegistry<Collider> colliders;
     ObjectRegistry<Rigidbody> bodies;
     TriggerTracker triggers;
@@ -50,11 +66,32 @@ public:
     std::optional<std::uint64_t> systemId;
 
 private:
-    PhysicsWorld() = default;
+    PhysicsWorld() { alive_ = true; }
 
+    // Pooled objects keep most colliders inactive: the rebuild reads two
+    // flags for each of them through plain pointers, no handles.
+    struct Enlisted {
+        Collider* collider;
+        const GameObject* owner;  // null until first seen attached
+    };
+    struct MaskList {
+        std::uint32_t mask = 0;
+        std::uint64_t stamp = 0;
+        std::vector<Taking> list;
+    };
+    static constexpr std::size_t kMaskLists = 8;
+
+    static inline bool alive_ = false;
+    std::vector<Enlisted> enlisted_;
+    std::size_t unlisted_ = 0;
+    std::vector<Rigidbody*> bodyList_;
+    std::size_t unlistedBodies_ = 0;
     std::vector<Taking> takingPart_;
-    std::array<std::vector<Taking>, LayerMask::kLayerCount> takingOnLayer_;
+    std::array<MaskList, kMaskLists> maskLists_;
+    std::size_t maskListCount_ = 0;
     std::uint64_t takingStamp_ = 0;
+    // Moves on with every rebuild, so mask lists know when they are stale.
+    std::uint64_t takingBuild_ = 0;
 };
 
 }  // namespace engine

@@ -14,7 +14,7 @@ bool Finite(const glm::vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y
 
 Rigidbody::Rigidbody() {
     ++setStamp_;
-    PhysicsWorld::Instance().bodies.Add(*this);
+    PhysicsWorld::Instance().Enlist(*this);
 }
 
 Rigidbody::Rigidbody(const Rigidbody& other)
@@ -27,10 +27,14 @@ Rigidbody::Rigidbody(const Rigidbody& other)
       velocity(other.velocity),
       angularVelocity(other.angularVelocity) {
     ++setStamp_;
-    PhysicsWorld::Instance().bodies.Add(*this);
+    PhysicsWorld::Instance().Enlist(*this);
 }
 
-Rigidbody::~Rigidbody() { ++setStamp_; }
+Rigidbody::~Rigidbody() {
+    ++setStamp_;
+    // Bodies outliving the world at exit have no list to leave.
+    if (PhysicsWorld::alive()) PhysicsWorld::Instance().Unlist(*this);
+}
 
 float Rigidbody::inverseMass() const { return mass > 1e-6f ? 1.0f / mass : 1e6f; }
 

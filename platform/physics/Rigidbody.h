@@ -7,6 +7,7 @@
 
 #include <glm/glm.hpp>
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
@@ -67,6 +68,8 @@ public:
     glm::vec3 angularVelocity{0.0f};
 
 private:
+    friend class PhysicsWorld;
+
     float inverseMass() const;
     void Move(const glm::vec3& pending, float deltaTime, const glm::vec3& gravity);
 
@@ -75,6 +78,8 @@ private:
     // Continuous forces since the last step, as acceleration.
     glm::vec3 pendingAcceleration_{0.0f};
     bool sleeping_ = false;
+    // Where the world keeps this body in its list.
+    std::size_t listIndex_ = 0;
 };
 
 }  // namespace engine

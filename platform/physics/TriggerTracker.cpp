@@ -2,6 +2,7 @@
 
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
+#include "platform/physics/BoxCollider.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/Rigidbody.h"
@@ -146,7 +147,9 @@ void TriggerTracker::CollectWorld(PhysicsWorld& world) {
             const Rigidbody* body = collider.attachedRigidbody();
             mover = body != nullptr && body->isActiveAndEnabled();
         }
-        Consider(collider, mover);
+        // Most colliders stand still: no call for them.
+        if (mover) Consider(collider, true);
+        else if (collider.isTrigger) stillTriggers_.push_back(&collider);
     }
     AddReachedTriggers();
 }
@@ -162,10 +165,15 @@ void TriggerTracker::AddReachedTriggers() {
     // widened against rounding, turn them away before the exact shape is
     // worked out. The pairs come out sorted, so the order here is free.
     for (Collider* collider : stillTriggers_) {
-        Sphere near = collider->worldBounds();
+        Sphere near = QuickBounds(*collider);
         near.radius = near.radius * 1.001f + 1e-4f;
-        const bool reached = std::any_of(movers_.begin(), movers_.end(),
-                                         [&](const Candidate& mover) { return Overlaps(mover.bounds, near); });
+        bool reached = false;
+        for (const Candidate& mover : movers_) {
+            if (Overlaps(mover.bounds, near)) {
+                reached = true;
+                break;
+            }
+        }
         if (!reached) continue;
         const WorldShape shape = collider->worldShape();
         triggers_.push_back(Candidate{collider, shape, BoundingSphere(shape)});

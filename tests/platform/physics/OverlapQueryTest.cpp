@@ -1,5 +1,6 @@
 #include "PhysicsTestKit.h"
 
+#include "platform/engine/Handle.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/LayerMask.h"
 
@@ -116,21 +117,53 @@ TEST_F(OverlapQueryTest, ChangesRightAfterAQueryShowInTheNext) {
          }},
         {"destroyed", [](Collider& c) { engine::Object::DestroyImmediate(&c.gameObject()); }},
     };
-    for (const Case& c : cases) {
-        auto* first = Box("first", glm::vec3(0.0f));
-        auto* changed = Box("changed", glm::vec3(0.0f));
-        std::array<Collider*, 4> results{};
-        const LayerMask layer0 = LayerMask::FromLayer(0);
-        ASSERT_EQ(Physics::OverlapSphere(glm::vec3(0.0f), 0.5f, results, layer0), 2) << c.change;
-        c.apply(*changed);
-        ASSERT_EQ(Physics::OverlapSphere(glm::vec3(0.0f), 0.5f, results, layer0), 1) << c.change;
-        EXPECT_EQ(results[0], first) << c.change;
-        auto* later = Box("later", glm::vec3(0.0f));
-        ASSERT_EQ(Physics::OverlapSphere(glm::vec3(0.0f), 0.5f, results, layer0), 2) << c.change;
-        EXPECT_EQ(results[1], later) << c.change;
-        engine::Object::DestroyImmediate(&first->gameObject());
-        engine::Object::DestroyImmediate(&later->gameObject());
+    // One layer, two layers and all but the one moved to: each keeps its own list.
+    const LayerMask masks[] = {LayerMask::FromLayer(0), LayerMask(0x3u), LayerMask(~(1u << 8))};
+    for (const LayerMask mask : masks) {
+        for (const Case& c : cases) {
+            auto* first = Box("first", glm::vec3(0.0f));
+            auto* changed = Box("changed", glm::vec3(0.0f));
+            const engine::Handle<engine::GameObject> changedObject(&changed->gameObject());
+            std::array<Collider*, 4> results{};
+            ASSERT_EQ(Physics::OverlapSphere(glm::vec3(0.0f), 0.5f, results, mask), 2) << c.change;
+            c.apply(*changed);
+            ASSERT_EQ(Physics::OverlapSphere(glm::vec3(0.0f), 0.5f, results, mask), 1) << c.change;
+            EXPECT_EQ(results[0], first) << c.change;
+            auto* later = Box("later", glm::vec3(0.0f));
+            ASSERT_EQ(Physics::OverlapSphere(glm::vec3(0.0f), 0.5f, results, mask), 2) << c.change;
+            EXPECT_EQ(results[1], later) << c.change;
+            engine::Object::DestroyImmediate(&first->gameObject());
+            engine::Object::DestroyImmediate(&later->gameObject());
+            if (changedObject) engine::Object::DestroyImmediate(changedObject.Get());
+        }
     }
+}
+
+// Asks for its object's colliders the moment it is switched on.
+class QueryOnEnable : public engine::Component {
+public:
+    int found = -1;
+
+protected:
+    void OnEnabled() override {
+        std::array<Collider*, 4> results{};
+        found = Physics::OverlapSphere(transform().position(), 0.5f, results, LayerMask(0x3u));
+    }
+};
+
+// An object switched back on takes part at once: a component before its
+// collider already finds the collider from its own switch-on callback.
+TEST_F(OverlapQueryTest, ACollidersObjectSwitchedOnTakesPartBeforeTheColliderHears) {
+    engine::GameObject* object = engine::GameObject::Create("pooled");
+    auto* query = object->AddComponent<QueryOnEnable>();
+    object->AddComponent<engine::BoxCollider>();
+    std::array<Collider*, 4> results{};
+    ASSERT_EQ(Physics::OverlapSphere(glm::vec3(0.0f), 0.5f, results, LayerMask(0x3u)), 1);
+    object->SetActive(false);
+    ASSERT_EQ(Physics::OverlapSphere(glm::vec3(0.0f), 0.5f, results, LayerMask(0x3u)), 0);
+    query->found = -1;
+    object->SetActive(true);
+    EXPECT_EQ(query->found, 1);
 }
 
 // Box shapes are kept between queries: each change of what makes them,

@@ -35,6 +35,25 @@ TEST_F(RigidbodyTest, FallsUnderGravityOncePerFixedStep) {
     EXPECT_NEAR(body->velocity.z, 1.0f, 1e-5f);
 }
 
+// The world walks its own list of bodies: one freed between steps drops
+// out, those around it and those made later still move, each once.
+TEST_F(RigidbodyTest, BodiesMadeAndFreedBetweenStepsMoveOnceEach) {
+    Rigidbody* first = MakeBody(glm::vec3(0.0f));
+    Rigidbody* freed = MakeBody(glm::vec3(0.0f));
+    Rigidbody* last = MakeBody(glm::vec3(0.0f));
+    Physics::Step(0.1f);
+    engine::Object::DestroyImmediate(&freed->gameObject());
+    Rigidbody* later = MakeBody(glm::vec3(0.0f));
+    Physics::Step(0.1f);
+    EXPECT_NEAR(first->velocity.y, -9.81f * 0.2f, 1e-5f);
+    EXPECT_NEAR(last->velocity.y, -9.81f * 0.2f, 1e-5f);
+    EXPECT_NEAR(later->velocity.y, -9.81f * 0.1f, 1e-5f);
+    engine::Object::DestroyImmediate(&last->gameObject());
+    Physics::Step(0.1f);
+    EXPECT_NEAR(first->velocity.y, -9.81f * 0.3f, 1e-5f);
+    EXPECT_NEAR(later->velocity.y, -9.81f * 0.2f, 1e-5f);
+}
+
 TEST_F(RigidbodyTest, ForceModesScaleByMassAndTime) {
     struct Case {
         ForceMode mode;
