@@ -126,6 +126,12 @@ RoadSegmentData::RoadSegmentData(const NoteData& startNote) {
     durationTime = startNote.durationTime;
 }
 
+RoadSegmentData::RoadSegmentData(const NoteData& startNote, SegmentRoom* pool)
+    : pieceDatas(PieceList::allocator_type(pool)), moveActionPoints(PointList::allocator_type(pool)), room(pool) {
+    CopyData(startNote);
+    durationTime = startNote.durationTime;
+}
+
 void RoadSegmentData::CopyData(const NoteData& noteData) {
     index = noteData.index;
     atTime = noteData.atTime;
