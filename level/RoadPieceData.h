@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <new>
 #include <string>
@@ -28,16 +29,13 @@ public:
     // Nothing to do for a tile in its piece's block (tiles hold only plain
     // values), so a piece of such tiles goes without walking them.
     ~TileSlot() {
-        if (onHeap) delete pointer;
+        if (onHeap()) delete get();
     }
 
     // Takes the tile; none empties the lane.
     TileSlot& operator=(std::unique_ptr<TileData> tile) {
         reset();
-        if (tile) {
-            pointer = tile.release();
-            onHeap = true;
-        }
+        if (tile) Hold(tile.release(), true);
         return *this;
     }
     TileSlot& operator=(std::nullptr_t) {
@@ -45,23 +43,26 @@ public:
         return *this;
     }
     void reset() {
-        if (onHeap) delete pointer;
-        pointer = nullptr;
-        onHeap = false;
+        if (onHeap()) delete get();
+        bits = 0;
     }
 
-    explicit operator bool() const { return pointer != nullptr; }
-    TileData* get() const { return pointer; }
-    TileData* operator->() const { return pointer; }
-    TileData& operator*() const { return *pointer; }
-    friend bool operator==(const TileSlot& slot, std::nullptr_t) { return !slot.pointer; }
+    explicit operator bool() const { return bits != 0; }
+    TileData* get() const { return reinterpret_cast<TileData*>(bits & ~HeapMark); }
+    TileData* operator->() const { return get(); }
+    TileData& operator*() const { return *get(); }
+    friend bool operator==(const TileSlot& slot, std::nullptr_t) { return slot.bits == 0; }
 
 private:
     friend class RoadPieceData;
-    TileData* pointer = nullptr;
-    bool onHeap = false;
+    // The tile's address with its lowest bit telling whether it is on the
+    // heap: half the room of a pointer and a flag, five to a piece.
+    static constexpr std::uintptr_t HeapMark = 1;
+    bool onHeap() const { return (bits & HeapMark) != 0; }
+    void Hold(TileData* tile, bool heap) { bits = reinterpret_cast<std::uintptr_t>(tile) | (heap ? HeapMark : 0); }
+    std::uintptr_t bits = 0;
 };
-
+static_assert(alignof(TileData) > 1);
 static_assert(std::is_trivially_destructible_v<TileData>);
 
 // One row across the five lanes of a segment.
@@ -159,9 +160,9 @@ private:
         TileSlot& slot = tiles[static_cast<std::size_t>(lane)];
         slot.reset();
         void* room = NextRoom();
-        slot.pointer = room ? new (room) TileData(std::forward<Args>(args)...) : new TileData(std::forward<Args>(args)...);
-        slot.onHeap = room == nullptr;
-        return *slot.pointer;
+        TileData* tile = room ? new (room) TileData(std::forward<Args>(args)...) : new TileData(std::forward<Args>(args)...);
+        slot.Hold(tile, room == nullptr);
+        return *tile;
     }
     // The block's next free room, or none when it is full.
     void* NextRoom() {

@@ -104,8 +104,7 @@ void* SegmentRoom::Take() {
     return segment;
 }
 
-unsigned char* SegmentRoom::TakeBytes(std::size_t bytes) {
-    bytes = (bytes + SegmentMarkSize - 1) / SegmentMarkSize * SegmentMarkSize;
+unsigned char* SegmentRoom::TakeBytesFromNextBlock(std::size_t bytes) {
     while (byteBlock < byteBlocks.size() && byteBlockSizes[byteBlock] - byteUsed < bytes) {
         ++byteBlock;
         byteUsed = 0;

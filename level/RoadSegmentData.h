@@ -115,8 +115,19 @@ private:
     void Give() noexcept { --alive; }
     template <class T>
     friend struct RoomAllocator;
-    // Bytes for a segment of this room, aligned as new aligns.
-    unsigned char* TakeBytes(std::size_t bytes);
+    // Bytes for a segment of this room, aligned as new aligns. Inline while
+    // the block in use has room: every list and floor asks it.
+    unsigned char* TakeBytes(std::size_t bytes) {
+        constexpr std::size_t align = alignof(std::max_align_t);
+        bytes = (bytes + align - 1) / align * align;
+        if (byteBlock < byteBlocks.size() && byteBlockSizes[byteBlock] - byteUsed >= bytes) {
+            unsigned char* start = byteBlocks[byteBlock].get() + byteUsed;
+            byteUsed += bytes;
+            return start;
+        }
+        return TakeBytesFromNextBlock(bytes);
+    }
+    unsigned char* TakeBytesFromNextBlock(std::size_t bytes);
 
     std::vector<std::unique_ptr<unsigned char[]>> byteBlocks;
     std::vector<std::size_t> byteBlockSizes;

@@ -18,13 +18,15 @@ struct Cells {
 constexpr std::pair<std::string_view, std::string_view> AppearWords[4]{
     {"Si", "So"}, {"MiT", "MoT"}, {"MiL", "MoL"}, {"MiR", "MoR"}};
 
+// Out of the function, so that no tile asks whether it is made yet.
+const GameplayConfigs::TileObstacle noTileObstacle{};
+
 const GameplayConfigs::TileObstacle& TileObstacleAt(const GameplayConfigs::LandObstacleForm& form, Position a,
                                                     Position b) {
-    static const GameplayConfigs::TileObstacle none{};
     for (const auto& obstacle : form.obstacles) {
         if (obstacle.position == a || obstacle.position == b) return obstacle;
     }
-    return none;
+    return noTileObstacle;
 }
 
 NoteObjectType ObjectObstacleAt(const GameplayConfigs::ObjectObstacleForm& form, Position a, Position b) {

@@ -397,13 +397,21 @@ TEST(SegmentRoomTest, SegmentsKeepTheirOwnSpotsAndTheRoomIsUsedAgain) {
                 note.atTime = static_cast<float>(i);
                 segments.push_back(room.Make(note));
                 for (int k = 0; k < Spots; ++k) segments.back()->AddMovePoint().size = static_cast<float>(i * 10 + k);
+                // The piece list grows in the room too.
+                for (int k = 0; k < Spots; ++k) {
+                    segments.back()->pieceDatas.push_back(std::make_unique<RoadPieceData>());
+                    segments.back()->pieceDatas.back()->length = static_cast<float>(i * 10 + k);
+                }
             }
             for (int i = 0; i < Segments; ++i) {
                 const RoadSegmentData& seg = *segments[static_cast<std::size_t>(i)];
                 ASSERT_EQ(seg.index, i);
                 ASSERT_EQ(seg.moveActionPoints.size(), static_cast<std::size_t>(Spots));
-                for (int k = 0; k < Spots; ++k)
+                ASSERT_EQ(seg.pieceDatas.size(), static_cast<std::size_t>(Spots));
+                for (int k = 0; k < Spots; ++k) {
                     EXPECT_EQ(seg.moveActionPoints[static_cast<std::size_t>(k)]->size, static_cast<float>(i * 10 + k));
+                    EXPECT_EQ(seg.pieceDatas[static_cast<std::size_t>(k)]->length, static_cast<float>(i * 10 + k));
+                }
             }
             if (round == 1) copy = segments[42]->Copy();
         }
@@ -411,4 +419,8 @@ TEST(SegmentRoomTest, SegmentsKeepTheirOwnSpotsAndTheRoomIsUsedAgain) {
     ASSERT_TRUE(copy);
     EXPECT_EQ(copy->index, 42);
     EXPECT_FLOAT_EQ(copy->atTime, 42.0f);
+    // The copy's pieces are its own, not in the room that is gone.
+    ASSERT_EQ(copy->pieceDatas.size(), static_cast<std::size_t>(Spots));
+    copy->pieceDatas.push_back(std::make_unique<RoadPieceData>());
+    for (int k = 0; k < Spots; ++k) EXPECT_EQ(copy->pieceDatas[static_cast<std::size_t>(k)]->length, static_cast<float>(420 + k));
 }
