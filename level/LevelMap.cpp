@@ -14,20 +14,38 @@
 #include <functional>
 #include <string>
 
-int LevelMap::NoteLinePosition(std::string_view noteName) {
-    // Names are two or three letters: compared in place, not through memcmp.
-    const auto same = [noteName](std::string_view line) {
-        if (line.size() != noteName.size()) return false;
-        for (std::size_t k = 0; k < line.size(); ++k) {
-            if (line[k] != noteName[k]) return false;
-        }
-        return true;
-    };
-    for (std::size_t i = 0; i < noteLines.size(); ++i) {
-        if (same(noteLines[i])) return static_cast<int>(i);
+namespace {
+// The line of a note name, read from its letter, sharp and octave instead of
+// compared with every name in turn: every note of a song asks it.
+constexpr int LineOf(std::string_view name) {
+    if (name.size() < 2 || name.size() > 3) return -1;
+    const bool sharp = name.size() == 3;
+    if (sharp && name[1] != '#') return -1;
+    const char letter = name[0];
+    switch (name.back()) {
+    case '4': return letter == 'C' ? (sharp ? 1 : 0) : -1;
+    case '5':
+        if (letter == 'C') return sharp ? 3 : 2;
+        if (letter == 'D') return sharp ? 5 : 4;
+        return letter == 'E' && !sharp ? 6 : -1;
+    case '6':
+        if (letter == 'C') return sharp ? 8 : 7;
+        return letter == 'D' && !sharp ? 9 : -1;
+    case '7': return letter == 'C' && !sharp ? 10 : -1;
+    default: return -1;
     }
-    return -1;
 }
+
+constexpr bool LinesAgree() {
+    for (std::size_t i = 0; i < LevelMap::noteLines.size(); ++i) {
+        if (LineOf(LevelMap::noteLines[i]) != static_cast<int>(i)) return false;
+    }
+    return true;
+}
+static_assert(LinesAgree(), "the letters must give every line of the name table");
+}  // namespace
+
+int LevelMap::NoteLinePosition(std::string_view noteName) { return LineOf(noteName); }
 
 bool LevelMap::IsMainNote(const NoteData& note) {
     const int position = NoteLinePosition(note.noteName);
