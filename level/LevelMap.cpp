@@ -70,6 +70,7 @@ void LevelMap::SetNotes(const NoteList& noteList, std::vector<NoteComboData> com
 
 void LevelMap::IndexCombos() {
     comboByNote.clear();
+    lastCombo = 0;
     if (!combos) return;
     // Groups and runs in order: the first run holding a note answers for it.
     for (const NoteComboData& group : *combos) {
@@ -166,11 +167,22 @@ void LevelMap::EnsureNotes(const NoteList& noteDatas) {
 const NoteList* LevelMap::ComboOf(const NoteData* note, int& noteType) const {
     noteType = -1;
     if (!note) return nullptr;
+    // The layout asks in song order, and notes made one after another lie in
+    // that order: the entry after the last one found is tried before halving.
+    // Each note has one entry, so one that matches is the one halving finds.
+    const std::size_t count = comboByNote.size();
+    for (std::size_t k = lastCombo; k < count && k < lastCombo + 3; ++k) {
+        if (comboByNote[k].note != note) continue;
+        lastCombo = k;
+        noteType = comboByNote[k].noteType;
+        return comboByNote[k].run;
+    }
     const auto it = std::lower_bound(comboByNote.begin(), comboByNote.end(), note,
                                      [](const ComboEntry& entry, const NoteData* wanted) {
                                          return std::less<>{}(entry.note, wanted);
                                      });
     if (it == comboByNote.end() || it->note != note) return nullptr;
+    lastCombo = static_cast<std::size_t>(it - comboByNote.begin());
     noteType = it->noteType;
     return it->run;
 }

@@ -202,5 +202,8 @@ private:
         int noteType;
     };
     std::vector<ComboEntry> comboByNote;
+    // Where the last combo asked for was found; only a hint for the next
+    // question, so a stale one costs a halving, never a wrong answer.
+    mutable std::size_t lastCombo = 0;
     void IndexCombos();
 };
