@@ -126,7 +126,7 @@ RoadSegmentData::RoadSegmentData(const NoteData& startNote) {
 }
 
 RoadSegmentData::RoadSegmentData(const NoteData& startNote, SegmentRoom* pool)
-    : pieceDatas(PieceList::allocator_type(pool)), moveActionPoints(PointList::allocator_type(pool)), room(pool) {
+    : room(pool) {
     CopyData(startNote);
     durationTime = startNote.durationTime;
 }

@@ -57,33 +57,6 @@ static_assert(std::is_trivially_destructible_v<MoveTypePointData>);
 class RoadSegmentData;
 class SegmentRoom;
 
-// Storage of a segment's lists: in its map's room, freed with the room, or on
-// the heap for a segment of its own allocation.
-template <class T>
-struct RoomAllocator {
-    using value_type = T;
-    using propagate_on_container_move_assignment = std::true_type;
-    using propagate_on_container_swap = std::true_type;
-
-    RoomAllocator() noexcept = default;
-    explicit RoomAllocator(SegmentRoom* room) noexcept : room(room) {}
-    template <class U>
-    RoomAllocator(const RoomAllocator<U>& other) noexcept : room(other.room) {}
-
-    T* allocate(std::size_t n);
-    void deallocate(T* pointer, std::size_t n) noexcept {
-        if (!room) std::allocator<T>().deallocate(pointer, n);
-    }
-    // A copy of a list is the copy's own: it goes to the heap.
-    RoomAllocator select_on_container_copy_construction() const { return {}; }
-    template <class U>
-    bool operator==(const RoomAllocator<U>& other) const noexcept {
-        return room == other.room;
-    }
-
-    SegmentRoom* room = nullptr;
-};
-
 // Frees an array only when it came from the heap, not from a room's bytes.
 template <class T>
 struct HeapFree {
@@ -106,15 +79,13 @@ public:
     // segments lives any more, the blocks it has are used again first.
     void Reserve(std::size_t segments);
     // A segment made in the room, as make_unique makes one on the heap; its
-    // floor, lists and spots are laid in the room's bytes too.
+    // floor and spots are laid in the room's bytes too.
     std::unique_ptr<RoadSegmentData> Make(const NoteData& startNote);
 
 private:
     friend class RoadSegmentData;
     void* Take();
     void Give() noexcept { --alive; }
-    template <class T>
-    friend struct RoomAllocator;
     // Bytes for a segment of this room, aligned as new aligns. Inline while
     // the block in use has room: every list and floor asks it.
     unsigned char* TakeBytes(std::size_t bytes) {
@@ -154,8 +125,8 @@ public:
     RoadSegmentData& operator=(RoadSegmentData&&) = default;
 
     SegmentPosition segmentPosition = SegmentPosition::Mid;
-    using PieceList = std::vector<std::unique_ptr<RoadPieceData>, RoomAllocator<std::unique_ptr<RoadPieceData>>>;
-    using PointList = std::vector<MovePointSlot, RoomAllocator<MovePointSlot>>;
+    using PieceList = std::vector<std::unique_ptr<RoadPieceData>>;
+    using PointList = std::vector<MovePointSlot>;
     PieceList pieceDatas;
     int colorIndex = -1;
     int vibrations = 1;
@@ -259,13 +230,6 @@ private:
     std::size_t floorSize = 0;
     std::size_t floorUsed = 0;
 };
-
-template <class T>
-T* RoomAllocator<T>::allocate(std::size_t n) {
-    static_assert(alignof(T) <= alignof(std::max_align_t));
-    if (!room) return std::allocator<T>().allocate(n);
-    return reinterpret_cast<T*>(room->TakeBytes(sizeof(T) * n));
-}
 
 inline std::unique_ptr<RoadSegmentData> SegmentRoom::Make(const NoteData& startNote) {
     return std::unique_ptr<RoadSegmentData>(new (*this) RoadSegmentData(startNote, this));
