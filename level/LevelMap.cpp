@@ -14,20 +14,38 @@
 #include <functional>
 #include <string>
 
-int LevelMap::NoteLinePosition(std::string_view noteName) {
-    // Names are two or three letters: compared in place, not through memcmp.
-    const auto same = [noteName](std::string_view line) {
-        if (line.size() != noteName.size()) return false;
-        for (std::size_t k = 0; k < line.size(); ++k) {
-            if (line[k] != noteName[k]) return false;
-        }
-        return true;
-    };
-    for (std::size_t i = 0; i < noteLines.size(); ++i) {
-        if (same(noteLines[i])) return static_cast<int>(i);
+namespace {
+// The line of a note name, read from its letter, sharp and octave instead of
+// compared with every name in turn: every note of a song asks it.
+constexpr int LineOf(std::string_view name) {
+    if (name.size() < 2 || name.size() > 3) return -1;
+    const bool sharp = name.size() == 3;
+    if (sharp && name[1] != '#') return -1;
+    const char letter = name[0];
+    switch (name.back()) {
+    case '4': return letter == 'C' ? (sharp ? 1 : 0) : -1;
+    case '5':
+        if (letter == 'C') return sharp ? 3 : 2;
+        if (letter == 'D') return sharp ? 5 : 4;
+        return letter == 'E' && !sharp ? 6 : -1;
+    case '6':
+        if (letter == 'C') return sharp ? 8 : 7;
+        return letter == 'D' && !sharp ? 9 : -1;
+    case '7': return letter == 'C' && !sharp ? 10 : -1;
+    default: return -1;
     }
-    return -1;
 }
+
+constexpr bool LinesAgree() {
+    for (std::size_t i = 0; i < LevelMap::noteLines.size(); ++i) {
+        if (LineOf(LevelMap::noteLines[i]) != static_cast<int>(i)) return false;
+    }
+    return true;
+}
+static_assert(LinesAgree(), "the letters must give every line of the name table");
+}  // namespace
+
+int LevelMap::NoteLinePosition(std::string_view noteName) { return LineOf(noteName); }
 
 bool LevelMap::IsMainNote(const NoteData& note) {
     const int position = NoteLinePosition(note.noteName);
@@ -52,6 +70,7 @@ void LevelMap::SetNotes(const NoteList& noteList, std::vector<NoteComboData> com
 
 void LevelMap::IndexCombos() {
     comboByNote.clear();
+    lastCombo = 0;
     if (!combos) return;
     // Groups and runs in order: the first run holding a note answers for it.
     for (const NoteComboData& group : *combos) {
@@ -148,11 +167,22 @@ void LevelMap::EnsureNotes(const NoteList& noteDatas) {
 const NoteList* LevelMap::ComboOf(const NoteData* note, int& noteType) const {
     noteType = -1;
     if (!note) return nullptr;
+    // The layout asks in song order, and notes made one after another lie in
+    // that order: the entry after the last one found is tried before halving.
+    // Each note has one entry, so one that matches is the one halving finds.
+    const std::size_t count = comboByNote.size();
+    for (std::size_t k = lastCombo; k < count && k < lastCombo + 3; ++k) {
+        if (comboByNote[k].note != note) continue;
+        lastCombo = k;
+        noteType = comboByNote[k].noteType;
+        return comboByNote[k].run;
+    }
     const auto it = std::lower_bound(comboByNote.begin(), comboByNote.end(), note,
                                      [](const ComboEntry& entry, const NoteData* wanted) {
                                          return std::less<>{}(entry.note, wanted);
                                      });
     if (it == comboByNote.end() || it->note != note) return nullptr;
+    lastCombo = static_cast<std::size_t>(it - comboByNote.begin());
     noteType = it->noteType;
     return it->run;
 }

@@ -179,7 +179,16 @@ private:
     const NoteList* ComboOf(const NoteData* note, int& noteType) const;
     // The jump's arc from its spot to the landing segment at that list position.
     void LiftUnderJump(const MoveTypePointData& jumpData, int landingPosition, const TileData& tileData, int overideX);
-    void LiftTilesUnderJump(const MoveTypePointData& jumpData, const JumpData& launch, int landingPosition, int lane);
+    // A lane's spot and its launch; no spot for a lane that does not jump.
+    struct LaneLift {
+        const MoveTypePointData* jump = nullptr;
+        JumpData launch;
+    };
+    using LaneLifts = std::array<LaneLift, 5>;
+    static JumpData LaunchOf(const MoveTypePointData& jumpData);
+    static bool SameArc(const MoveTypePointData& a, const MoveTypePointData& b);
+    // Lifts the tiles under the lanes' arcs onto them, walking the road back once for all lanes.
+    void LiftTilesUnderJump(const LaneLifts& lifts, int landingPosition);
 
     std::function<int(int, int)> randomRange;
     const NoteList* notes = nullptr;
@@ -193,5 +202,8 @@ private:
         int noteType;
     };
     std::vector<ComboEntry> comboByNote;
+    // Where the last combo asked for was found; only a hint for the next
+    // question, so a stale one costs a halving, never a wrong answer.
+    mutable std::size_t lastCombo = 0;
     void IndexCombos();
 };

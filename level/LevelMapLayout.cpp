@@ -302,7 +302,9 @@ void LevelMap::SetupRoadDatas(float /*roadPieceScale*/, float startTime, float l
             s.prevOffsetY = s.offsetY;
             s.prevSeg = &seg;
             s.prevCombo = combo;
-            s.prevLandLaid = land;
+            // The land laid is copied afresh from the current one next time:
+            // it is handed over, not copied.
+            std::swap(s.prevLandLaid, land);
         });
     }
     endPosition = {LevelMaths::GetLocalPositionX(static_cast<float>(s.prevLane)), s.offsetY,

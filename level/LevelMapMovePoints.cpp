@@ -9,6 +9,9 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstring>
 
 namespace {
 bool IsAirMove(MoveType move) {
@@ -91,12 +94,23 @@ bool LevelMap::FillEndDataToArrayJumpPoint(PointArray& array, const RoadPieceDat
     }
     // Cross-jump landings leave the points open for the next real landing.
     if (tileData->moveType == MoveType::CrossJump) return false;
-    // Every lane lands on the same piece: its segment is looked up once.
-    const int landing = PositionOfIndex(pieceData.segmentIndex);
+    // Every lane lands on the same piece: its segment is looked up once, and
+    // the lanes' arcs are walked back over the road together.
+    LaneLifts lifts{};
+    int previous = -1;
     for (int k = 0; k < RoadPieceData::LaneCount; ++k) {
-        if (const MoveTypePointData* point = array[static_cast<std::size_t>(k)])
-            LiftUnderJump(*point, landing, *tileData, k);
+        const MoveTypePointData* point = array[static_cast<std::size_t>(k)];
+        if (!point) continue;
+        LaneLift& lift = lifts[static_cast<std::size_t>(k)];
+        lift.jump = point;
+        // Spots side by side fly the same arc: it is worked out once.
+        lift.launch = previous >= 0 && SameArc(*lifts[static_cast<std::size_t>(previous)].jump, *point)
+                          ? lifts[static_cast<std::size_t>(previous)].launch
+                          : LaunchOf(*point);
+        if (jumpDataTmp.gravity == 0.0f) jumpDataTmp = lift.launch;
+        previous = k;
     }
+    LiftTilesUnderJump(lifts, PositionOfIndex(pieceData.segmentIndex));
     return true;
 }
 
@@ -105,35 +119,76 @@ void LevelMap::SetTileHeightOnJump(const MoveTypePointData& jumpData, const Road
     LiftUnderJump(jumpData, PositionOfIndex(pieceData.segmentIndex), tileData, overideX);
 }
 
-void LevelMap::LiftUnderJump(const MoveTypePointData& jumpData, int landingPosition, const TileData& tileData,
-                             int overideX) {
+JumpData LevelMap::LaunchOf(const MoveTypePointData& jumpData) {
     const float h = LevelMaths::CalculateJumpHeight(jumpData.start, jumpData.end);
-    const float duration = jumpData.endTime - jumpData.startTime;
-    const JumpData launch = GameUtilities::CalculateLaunchData(jumpData.start, jumpData.end, h, duration);
-    const int lane = overideX >= 0 ? overideX : tileData.lane();
-    if (jumpDataTmp.gravity == 0.0f) jumpDataTmp = launch;
-    LiftTilesUnderJump(jumpData, launch, landingPosition, lane);
+    return GameUtilities::CalculateLaunchData(jumpData.start, jumpData.end, h, jumpData.endTime - jumpData.startTime);
 }
 
-void LevelMap::LiftTilesUnderJump(const MoveTypePointData& jumpData, const JumpData& launch, int landingPosition,
-                                  int lane) {
-    const float duration = jumpData.endTime - jumpData.startTime;
-    for (int p = landingPosition - 1; p >= 0; --p) {
-        const RoadSegmentData& seg = *roadDatas[static_cast<std::size_t>(p)];
-        bool anyAfterStart = false;
-        for (const auto& piece : seg.pieceDatas) {
-            if (piece->attime <= jumpData.startTime + TimeEpsilon) continue;
-            anyAfterStart = true;
-            // The lane's own tile answers for the piece unless it stands empty.
-            TileData* tile = piece->GetTileByIndex(lane);
-            if (!tile || (!HasTile(tile->type()) && piece->IsEmpty())) continue;
-            tile->position = jumpData.start +
-                             GameUtilities::GetJumpPositionAttime(launch, piece->attime - jumpData.startTime,
-                                                                  duration) +
-                             glm::vec3(0.0f, 0.5f, 0.0f);
+bool LevelMap::SameArc(const MoveTypePointData& a, const MoveTypePointData& b) {
+    // The arc depends only on the way from start to end and the time it
+    // takes; compared bit for bit, so that the answer is exactly the same.
+    const std::array<float, 4> first{a.end.x - a.start.x, a.end.y - a.start.y, a.end.z - a.start.z,
+                                     a.endTime - a.startTime};
+    const std::array<float, 4> second{b.end.x - b.start.x, b.end.y - b.start.y, b.end.z - b.start.z,
+                                      b.endTime - b.startTime};
+    return std::memcmp(first.data(), second.data(), sizeof(first)) == 0;
+}
+
+void LevelMap::LiftUnderJump(const MoveTypePointData& jumpData, int landingPosition, const TileData& tileData,
+                             int overideX) {
+    const JumpData launch = LaunchOf(jumpData);
+    const int lane = overideX >= 0 ? overideX : tileData.lane();
+    if (jumpDataTmp.gravity == 0.0f) jumpDataTmp = launch;
+    if (lane < 0 || lane >= RoadPieceData::LaneCount) return;
+    LaneLifts lifts{};
+    lifts[static_cast<std::size_t>(lane)] = {&jumpData, launch};
+    LiftTilesUnderJump(lifts, landingPosition);
+}
+
+void LevelMap::LiftTilesUnderJump(const LaneLifts& lifts, int landingPosition) {
+    // A piece under a lane's arc comes after that lane's start.
+    std::array<float, RoadPieceData::LaneCount> after{};
+    unsigned open = 0;
+    for (int k = 0; k < RoadPieceData::LaneCount; ++k) {
+        const MoveTypePointData* jump = lifts[static_cast<std::size_t>(k)].jump;
+        if (!jump) continue;
+        open |= 1u << k;
+        after[static_cast<std::size_t>(k)] = jump->startTime + TimeEpsilon;
+    }
+    for (int p = landingPosition - 1; p >= 0 && open != 0; --p) {
+        // Most pieces walked lie before every open lane's start: one test passes them.
+        float earliest = 0.0f;
+        bool first = true;
+        for (int k = 0; k < RoadPieceData::LaneCount; ++k) {
+            if (!(open >> k & 1u)) continue;
+            const float a = after[static_cast<std::size_t>(k)];
+            // A lane with no start time in numbers passes no piece by.
+            if (first || a < earliest || std::isnan(a)) earliest = a;
+            first = false;
         }
-        // Segments run in time order: nothing earlier lies under the arc.
-        if (!anyAfterStart) break;
+        const RoadSegmentData& seg = *roadDatas[static_cast<std::size_t>(p)];
+        unsigned reached = 0;
+        for (const auto& piece : seg.pieceDatas) {
+            if (piece->attime <= earliest) continue;
+            for (int k = 0; k < RoadPieceData::LaneCount; ++k) {
+                if (!(open >> k & 1u)) continue;
+                if (piece->attime <= after[static_cast<std::size_t>(k)]) continue;
+                reached |= 1u << k;
+                // The lane's own tile answers for the piece unless it stands empty.
+                TileData* tile = piece->GetTileByIndex(k);
+                if (!tile || (!HasTile(tile->type()) && piece->IsEmpty())) continue;
+                const LaneLift& lift = lifts[static_cast<std::size_t>(k)];
+                const MoveTypePointData& jumpData = *lift.jump;
+                const float duration = jumpData.endTime - jumpData.startTime;
+                tile->position = jumpData.start +
+                                 GameUtilities::GetJumpPositionAttime(lift.launch, piece->attime - jumpData.startTime,
+                                                                      duration) +
+                                 glm::vec3(0.0f, 0.5f, 0.0f);
+            }
+        }
+        // Segments run in time order: nothing earlier lies under a lane's arc
+        // once none of the segment's pieces comes after its start.
+        open &= reached;
     }
 }
 

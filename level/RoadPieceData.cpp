@@ -22,25 +22,8 @@ void RoadPieceData::SetTile(TileData&& tile) {
     MakeTile(lane, std::move(tile));
 }
 
-TileData& RoadPieceData::PlaceTile(int lane, int segment, MoveType moveType) {
-    TileData& tile = MakeTile(lane, lane, segment);
-    tile.segmentPosition.y = index;
-    tile.moveType = moveType;
-    if (moveType != MoveType::None) ++tileCount;
-    return tile;
-}
-
 namespace {
-int RoomFor(int tiles) { return tiles < 1 ? 1 : (tiles > RoadPieceData::LaneCount ? RoadPieceData::LaneCount : tiles); }
-
-// Where the tiles start behind a piece of that size.
-std::size_t RoomStart(std::size_t pieceSize) {
-    constexpr std::size_t align = alignof(TileData);
-    return (pieceSize + align - 1) / align * align;
-}
-
-// The mark in front of a piece: 0 for a piece of its own allocation, 1 for
-// one in a segment's floor block. A whole alignment unit, so the piece stays aligned.
+// As the piece's own mark size.
 constexpr std::size_t MarkSize = alignof(std::max_align_t);
 
 void* Allocate(std::size_t bytes) {
@@ -70,31 +53,10 @@ std::unique_ptr<RoadPieceData> RoadPieceData::WithRoom(int tileCount) {
     return piece;
 }
 
-std::size_t RoadPieceData::SizeInBlock(int tileCount) {
-    const std::size_t tilesSize = tileCount > 0 ? sizeof(TileData) * static_cast<std::size_t>(RoomFor(tileCount)) : 0;
-    return (MarkSize + RoomStart(sizeof(RoadPieceData)) + tilesSize + MarkSize - 1) / MarkSize * MarkSize;
-}
-
-RoadPieceData* RoadPieceData::InBlock(void* room, int tileCount) {
-    auto* raw = static_cast<unsigned char*>(room);
-    raw[0] = 1;
-    auto* piece = ::new (raw + MarkSize) RoadPieceData();
-    if (tileCount > 0) {
-        piece->block = reinterpret_cast<unsigned char*>(piece) + RoomStart(sizeof(RoadPieceData));
-        piece->blockSize = RoomFor(tileCount);
-    }
-    return piece;
-}
-
-void* RoadPieceData::NextRoom() {
-    if (!block) {
-        // A piece made without room gets room for every lane.
-        blockSize = LaneCount;
-        block = new unsigned char[sizeof(TileData) * static_cast<std::size_t>(blockSize)];
-        ownsBlock = true;
-    }
-    if (blockUsed >= blockSize) return nullptr;
-    return block + sizeof(TileData) * static_cast<std::size_t>(blockUsed++);
+void RoadPieceData::MakeBlock() {
+    blockSize = LaneCount;
+    block = new unsigned char[sizeof(TileData) * static_cast<std::size_t>(blockSize)];
+    ownsBlock = true;
 }
 
 void RoadPieceData::CountingTiles() {

@@ -7,10 +7,12 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <new>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -24,15 +26,16 @@ public:
     // The tile may live in its piece's block: it never moves to another slot.
     TileSlot(const TileSlot&) = delete;
     TileSlot& operator=(const TileSlot&) = delete;
-    ~TileSlot() { reset(); }
+    // Nothing to do for a tile in its piece's block (tiles hold only plain
+    // values), so a piece of such tiles goes without walking them.
+    ~TileSlot() {
+        if (onHeap()) delete get();
+    }
 
     // Takes the tile; none empties the lane.
     TileSlot& operator=(std::unique_ptr<TileData> tile) {
         reset();
-        if (tile) {
-            pointer = tile.release();
-            onHeap = true;
-        }
+        if (tile) Hold(tile.release(), true);
         return *this;
     }
     TileSlot& operator=(std::nullptr_t) {
@@ -40,24 +43,27 @@ public:
         return *this;
     }
     void reset() {
-        if (!pointer) return;
-        if (onHeap) delete pointer;
-        else pointer->~TileData();
-        pointer = nullptr;
-        onHeap = false;
+        if (onHeap()) delete get();
+        bits = 0;
     }
 
-    explicit operator bool() const { return pointer != nullptr; }
-    TileData* get() const { return pointer; }
-    TileData* operator->() const { return pointer; }
-    TileData& operator*() const { return *pointer; }
-    friend bool operator==(const TileSlot& slot, std::nullptr_t) { return !slot.pointer; }
+    explicit operator bool() const { return bits != 0; }
+    TileData* get() const { return reinterpret_cast<TileData*>(bits & ~HeapMark); }
+    TileData* operator->() const { return get(); }
+    TileData& operator*() const { return *get(); }
+    friend bool operator==(const TileSlot& slot, std::nullptr_t) { return slot.bits == 0; }
 
 private:
     friend class RoadPieceData;
-    TileData* pointer = nullptr;
-    bool onHeap = false;
+    // The tile's address with its lowest bit telling whether it is on the
+    // heap: half the room of a pointer and a flag, five to a piece.
+    static constexpr std::uintptr_t HeapMark = 1;
+    bool onHeap() const { return (bits & HeapMark) != 0; }
+    void Hold(TileData* tile, bool heap) { bits = reinterpret_cast<std::uintptr_t>(tile) | (heap ? HeapMark : 0); }
+    std::uintptr_t bits = 0;
 };
+static_assert(alignof(TileData) > 1);
+static_assert(std::is_trivially_destructible_v<TileData>);
 
 // One row across the five lanes of a segment.
 class RoadPieceData {
@@ -68,9 +74,8 @@ public:
     // Its tiles may live in its own block.
     RoadPieceData(const RoadPieceData&) = delete;
     RoadPieceData& operator=(const RoadPieceData&) = delete;
-    // The tiles go before their block.
+    // The tiles' slots go after the block, but tiles in it need no destruction.
     ~RoadPieceData() {
-        for (TileSlot& tile : tiles) tile.reset();
         if (ownsBlock) delete[] block;
     }
 
@@ -85,16 +90,36 @@ public:
 
     void SetTile(std::unique_ptr<TileData> tile);
     void SetTile(TileData&& tile);
-    // A new tile made in lane 0..4 and counted as SetTile counts it.
-    TileData& PlaceTile(int lane, int segmentIndex, MoveType moveType);
+    // A new tile made in lane 0..4 and counted as SetTile counts it. Inline:
+    // the land builder lays every tile with it.
+    TileData& PlaceTile(int lane, int segment, MoveType moveType) {
+        TileData& tile = MakeTile(lane, lane, segment);
+        tile.segmentPosition.y = index;
+        tile.moveType = moveType;
+        if (moveType != MoveType::None) ++tileCount;
+        return tile;
+    }
     // A piece made in one allocation with room for that many tiles (1..5)
     // right behind it: the builders know how many lanes they lay.
     static std::unique_ptr<RoadPieceData> WithRoom(int tileCount);
-    // Bytes a piece with room for that many tiles (0..5) takes in a segment's floor block.
-    static std::size_t SizeInBlock(int tileCount);
+    // Bytes a piece with room for that many tiles (0..5) takes in a segment's
+    // floor block. Inline, as InBlock: asked for every piece laid.
+    static std::size_t SizeInBlock(int tileCount) {
+        const std::size_t tilesSize = tileCount > 0 ? sizeof(TileData) * static_cast<std::size_t>(RoomFor(tileCount)) : 0;
+        return (MarkSize + RoomStart(sizeof(RoadPieceData)) + tilesSize + MarkSize - 1) / MarkSize * MarkSize;
+    }
     // The same piece made in room the caller holds (SizeInBlock bytes, aligned
     // as new aligns); deleting it only destroys it, the holder frees the room.
-    static RoadPieceData* InBlock(void* room, int tileCount);
+    static RoadPieceData* InBlock(void* room, int tileCount) {
+        auto* raw = static_cast<unsigned char*>(room);
+        raw[0] = 1;
+        auto* piece = ::new (raw + MarkSize) RoadPieceData();
+        if (tileCount > 0) {
+            piece->block = reinterpret_cast<unsigned char*>(piece) + RoomStart(sizeof(RoadPieceData));
+            piece->blockSize = RoomFor(tileCount);
+        }
+        return piece;
+    }
     // Every piece has a mark in front of it that tells whether delete frees it.
     static void* operator new(std::size_t size);
     static void operator delete(void* pointer) noexcept;
@@ -135,12 +160,28 @@ private:
         TileSlot& slot = tiles[static_cast<std::size_t>(lane)];
         slot.reset();
         void* room = NextRoom();
-        slot.pointer = room ? new (room) TileData(std::forward<Args>(args)...) : new TileData(std::forward<Args>(args)...);
-        slot.onHeap = room == nullptr;
-        return *slot.pointer;
+        TileData* tile = room ? new (room) TileData(std::forward<Args>(args)...) : new TileData(std::forward<Args>(args)...);
+        slot.Hold(tile, room == nullptr);
+        return *tile;
     }
     // The block's next free room, or none when it is full.
-    void* NextRoom();
+    void* NextRoom() {
+        if (!block) MakeBlock();
+        if (blockUsed >= blockSize) return nullptr;
+        return block + sizeof(TileData) * static_cast<std::size_t>(blockUsed++);
+    }
+    // A piece made without room gets room for every lane.
+    void MakeBlock();
+
+    static constexpr int RoomFor(int tiles) { return tiles < 1 ? 1 : (tiles > LaneCount ? LaneCount : tiles); }
+    // Where the tiles start behind a piece of that size.
+    static constexpr std::size_t RoomStart(std::size_t pieceSize) {
+        constexpr std::size_t align = alignof(TileData);
+        return (pieceSize + align - 1) / align * align;
+    }
+    // The mark in front of a piece: 0 for a piece of its own allocation, 1 for
+    // one in a segment's floor block. A whole alignment unit, so the piece stays aligned.
+    static constexpr std::size_t MarkSize = alignof(std::max_align_t);
 
     struct Room {
         int tiles;

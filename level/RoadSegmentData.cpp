@@ -104,8 +104,7 @@ void* SegmentRoom::Take() {
     return segment;
 }
 
-unsigned char* SegmentRoom::TakeBytes(std::size_t bytes) {
-    bytes = (bytes + SegmentMarkSize - 1) / SegmentMarkSize * SegmentMarkSize;
+unsigned char* SegmentRoom::TakeBytesFromNextBlock(std::size_t bytes) {
     while (byteBlock < byteBlocks.size() && byteBlockSizes[byteBlock] - byteUsed < bytes) {
         ++byteBlock;
         byteUsed = 0;
@@ -122,6 +121,12 @@ unsigned char* SegmentRoom::TakeBytes(std::size_t bytes) {
 }
 
 RoadSegmentData::RoadSegmentData(const NoteData& startNote) {
+    CopyData(startNote);
+    durationTime = startNote.durationTime;
+}
+
+RoadSegmentData::RoadSegmentData(const NoteData& startNote, SegmentRoom* pool)
+    : room(pool) {
     CopyData(startNote);
     durationTime = startNote.durationTime;
 }

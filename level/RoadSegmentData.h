@@ -55,6 +55,7 @@ private:
 static_assert(std::is_trivially_destructible_v<MoveTypePointData>);
 
 class RoadSegmentData;
+class SegmentRoom;
 
 // Frees an array only when it came from the heap, not from a room's bytes.
 template <class T>
@@ -79,15 +80,25 @@ public:
     void Reserve(std::size_t segments);
     // A segment made in the room, as make_unique makes one on the heap; its
     // floor and spots are laid in the room's bytes too.
-    template <class... Args>
-    std::unique_ptr<RoadSegmentData> Make(Args&&... args);
+    std::unique_ptr<RoadSegmentData> Make(const NoteData& startNote);
 
 private:
     friend class RoadSegmentData;
     void* Take();
     void Give() noexcept { --alive; }
-    // Bytes for a segment of this room, aligned as new aligns.
-    unsigned char* TakeBytes(std::size_t bytes);
+    // Bytes for a segment of this room, aligned as new aligns. Inline while
+    // the block in use has room: every list and floor asks it.
+    unsigned char* TakeBytes(std::size_t bytes) {
+        constexpr std::size_t align = alignof(std::max_align_t);
+        bytes = (bytes + align - 1) / align * align;
+        if (byteBlock < byteBlocks.size() && byteBlockSizes[byteBlock] - byteUsed >= bytes) {
+            unsigned char* start = byteBlocks[byteBlock].get() + byteUsed;
+            byteUsed += bytes;
+            return start;
+        }
+        return TakeBytesFromNextBlock(bytes);
+    }
+    unsigned char* TakeBytesFromNextBlock(std::size_t bytes);
 
     std::vector<std::unique_ptr<unsigned char[]>> byteBlocks;
     std::vector<std::size_t> byteBlockSizes;
@@ -114,7 +125,9 @@ public:
     RoadSegmentData& operator=(RoadSegmentData&&) = default;
 
     SegmentPosition segmentPosition = SegmentPosition::Mid;
-    std::vector<std::unique_ptr<RoadPieceData>> pieceDatas;
+    using PieceList = std::vector<std::unique_ptr<RoadPieceData>>;
+    using PointList = std::vector<MovePointSlot>;
+    PieceList pieceDatas;
     int colorIndex = -1;
     int vibrations = 1;
     int visualVibration = 0;
@@ -125,7 +138,7 @@ public:
     // Neighbours in the same map; not owned.
     RoadSegmentData* preSegment = nullptr;
     RoadSegmentData* nextSegment = nullptr;
-    std::vector<MovePointSlot> moveActionPoints;
+    PointList moveActionPoints;
     bool isSpawn = false;
     float minHeight = 0.0f;
     float segmentOffsetY = 0.0f;
@@ -206,6 +219,7 @@ private:
     int pointBlockUsed = 0;
     // The room the segment was made in; none for one on the heap.
     friend class SegmentRoom;
+    RoadSegmentData(const NoteData& startNote, SegmentRoom* room);
     SegmentRoom* room = nullptr;
     // With tileRoom above 0 the piece is made with room for that many tiles;
     // in the floor block while it has room.
@@ -217,11 +231,8 @@ private:
     std::size_t floorUsed = 0;
 };
 
-template <class... Args>
-std::unique_ptr<RoadSegmentData> SegmentRoom::Make(Args&&... args) {
-    std::unique_ptr<RoadSegmentData> segment(new (*this) RoadSegmentData(std::forward<Args>(args)...));
-    segment->room = this;
-    return segment;
+inline std::unique_ptr<RoadSegmentData> SegmentRoom::Make(const NoteData& startNote) {
+    return std::unique_ptr<RoadSegmentData>(new (*this) RoadSegmentData(startNote, this));
 }
 
 // Colour names of the level file, by index 0..4.

@@ -4,6 +4,7 @@
 #include "level/RoadSegmentData.h"
 
 #include <cmath>
+#include <optional>
 #include <string_view>
 #include <utility>
 
@@ -17,13 +18,15 @@ struct Cells {
 constexpr std::pair<std::string_view, std::string_view> AppearWords[4]{
     {"Si", "So"}, {"MiT", "MoT"}, {"MiL", "MoL"}, {"MiR", "MoR"}};
 
+// Out of the function, so that no tile asks whether it is made yet.
+const GameplayConfigs::TileObstacle noTileObstacle{};
+
 const GameplayConfigs::TileObstacle& TileObstacleAt(const GameplayConfigs::LandObstacleForm& form, Position a,
                                                     Position b) {
-    static const GameplayConfigs::TileObstacle none{};
     for (const auto& obstacle : form.obstacles) {
         if (obstacle.position == a || obstacle.position == b) return obstacle;
     }
-    return none;
+    return noTileObstacle;
 }
 
 NoteObjectType ObjectObstacleAt(const GameplayConfigs::ObjectObstacleForm& form, Position a, Position b) {
@@ -31,6 +34,13 @@ NoteObjectType ObjectObstacleAt(const GameplayConfigs::ObjectObstacleForm& form,
         if (obstacle.position == a || obstacle.position == b) return obstacle.type;
     }
     return NoElement;
+}
+
+// The tile's own action, before any obstacle beside it counts.
+TileActionType ActionOfType(TileType tileType) {
+    const int action = TileActionCode(tileType);
+    if (action == 3) return TileActionType::MoveForward;
+    return action != 0 ? TileActionType::Trap : TileActionType::None;
 }
 
 Cells CellsOf(int builtPieces, int j) {
@@ -46,10 +56,7 @@ TileActionType RoadSegmentData::CheckDangerousObstacle(NoteObjectType element, T
                                                        int size) {
     using enum NoteObjectType;
     isSeft = true;
-    const int action = TileActionCode(tileType);
-    TileActionType result = TileActionType::None;
-    if (action == 3) result = TileActionType::MoveForward;
-    else if (action != 0) result = TileActionType::Trap;
+    TileActionType result = ActionOfType(tileType);
     const TileData* left = pieceData.GetTileByIndex(rowIndex - 1);
     if (left && left->element == O2R) {
         SetDangerous(pieceData.index, rowIndex, size);
@@ -83,9 +90,11 @@ int RoadSegmentData::SetPieces(float speed, const GameplayConfigs::LandPropertie
     const int count = LevelMaths::Clamp(b == -1 ? 1 : b + 1, 1, 4096);
     const float unit = b <= 0 ? 1.0f : l / static_cast<float>(b);
 
-    // Simple levels lay one plain lane of circles whatever the land says.
-    GameplayConfigs::LandProperties simple;
+    // Simple levels lay one plain lane of circles whatever the land says;
+    // only they make a land of their own.
+    std::optional<GameplayConfigs::LandProperties> simpleLand;
     if (isSimple) {
+        GameplayConfigs::LandProperties& simple = simpleLand.emplace();
         simple.process = properties.process;
         simple.tileRange = properties.tileRange;
         simple.tileShape = properties.tileShape;
@@ -95,7 +104,7 @@ int RoadSegmentData::SetPieces(float speed, const GameplayConfigs::LandPropertie
         simple.landCount = 1;
         lane = 2;
     }
-    const GameplayConfigs::LandProperties& land = isSimple ? simple : properties;
+    const GameplayConfigs::LandProperties& land = isSimple ? *simpleLand : properties;
     const int half = isSimple ? 0 : static_cast<int>(std::ceil((land.landCount - 1) * 0.5f));
     boneIndex = mainTileIndex = lane;
 
@@ -148,8 +157,12 @@ int RoadSegmentData::SetPieces(float speed, const GameplayConfigs::LandPropertie
                 element = objectType;
                 if (element == NoElement) element = j == 0 ? NoteObjectType::X1L : NoElement;
             }
+            // Most tiles have no obstacle on or beside them: their own action is theirs.
+            const TileData* left = piece.GetTileByIndex(x - 1);
             bool own = true;
-            const TileActionType tileAction = CheckDangerousObstacle(element, type, piece, x, own, -1);
+            const TileActionType tileAction = !IsObstacleObject(element) && !(left && left->element == NoteObjectType::O2R)
+                                                  ? ActionOfType(type)
+                                                  : CheckDangerousObstacle(element, type, piece, x, own, -1);
             TileData& tile = piece.PlaceTile(x, index, moveType);
             tile.element = element;
             tile.tileAction.type = tileAction;

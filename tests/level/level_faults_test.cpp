@@ -96,6 +96,41 @@ TEST_F(LevelFaultsTest, ChordNotesFindTheirOwnCombo) {
     EXPECT_GT(found, 0);
 }
 
+TEST_F(LevelFaultsTest, CombosAskedInAnyOrderAndAfterNewNotesAreTheNotesOwn) {
+    const NoteList first = ChordSong();
+    const NoteList second = ChordSong();
+    LevelMap map;
+    LevelMaths::workingMap = &map;
+    const auto comboOf = [&map](const NoteDataPtr& note) {
+        RoadSegmentData seg(*note);
+        seg.sourceNote = note.get();
+        int type = -1;
+        return map.GetNoteDataCombo(seg, type);
+    };
+    const auto holds = [](const NoteList* combo, const NoteDataPtr& note) {
+        return combo && std::any_of(combo->begin(), combo->end(), [&](const NoteDataPtr& n) { return n == note; });
+    };
+    map.SetNotes(first, MidiUtils::GetGroupComboData(first));
+    int found = 0;
+    // Forwards, backwards and forwards again: the answers do not depend on the last one.
+    for (int pass = 0; pass < 3; ++pass) {
+        for (std::size_t k = 0; k < first.size(); ++k) {
+            const NoteDataPtr& note = first[pass == 1 ? first.size() - 1 - k : k];
+            const NoteList* combo = comboOf(note);
+            if (!combo) continue;
+            ++found;
+            EXPECT_TRUE(holds(combo, note)) << note->index;
+        }
+    }
+    EXPECT_GT(found, 0);
+    map.SetNotes(second, MidiUtils::GetGroupComboData(second));
+    for (std::size_t k = 0; k < second.size(); ++k) {
+        EXPECT_EQ(comboOf(first[k]), nullptr) << k;
+        const NoteList* combo = comboOf(second[k]);
+        EXPECT_TRUE(!combo || holds(combo, second[k])) << k;
+    }
+}
+
 TEST_F(LevelFaultsTest, DeathsClearTheSegmentWithThatIndex) {
     const NoteList notes = ChordSong();
     const auto first = Generate(notes);

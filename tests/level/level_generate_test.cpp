@@ -8,7 +8,9 @@
 #include "tests/level/level_songs.h"
 #include "tests/support/GameTest.h"
 
+#include <array>
 #include <set>
+#include <utility>
 
 namespace {
 const std::vector<float> Mixed{0.25f, 0.25f, 0.5f, 0.25f, 1.0f, 0.125f, 0.125f, 0.125f, 0.125f, 0.5f};
@@ -345,6 +347,64 @@ TEST_F(LevelGenerateTest, CrossJumpTilesAreLiftedOntoTheArc) {
     EXPECT_NE(map->jumpDataTmp.gravity, 0.0f);
 }
 
+TEST_F(LevelGenerateTest, LanesLeavingAtDifferentTimesAreLiftedAsEachAlone) {
+    // Five segments of three pieces, a tile in every lane.
+    const auto build = [](LevelMap& map) {
+        for (int s = 0; s < 5; ++s) {
+            auto seg = std::make_unique<RoadSegmentData>();
+            seg->index = s;
+            for (int j = 0; j < 3; ++j) {
+                auto piece = std::make_unique<RoadPieceData>();
+                piece->index = j;
+                piece->segmentIndex = s;
+                piece->attime = static_cast<float>(s) + 0.3f * static_cast<float>(j);
+                for (int k = 0; k < RoadPieceData::LaneCount; ++k) {
+                    auto tile = std::make_unique<TileData>(k, s);
+                    tile->SetTileType(TileType::Tile_Si_N_So);
+                    tile->position = {static_cast<float>(k), 0.0f, piece->attime * 10.0f};
+                    piece->tiles[static_cast<std::size_t>(k)] = std::move(tile);
+                }
+                seg->pieceDatas.push_back(std::move(piece));
+            }
+            map.roadDatas.push_back(std::move(seg));
+        }
+    };
+    LevelMap together;
+    LevelMap alone;
+    build(together);
+    build(alone);
+    // Lanes 0, 1 and 3 leave at different times; 2 and 4 do not jump.
+    std::array<MoveTypePointData, RoadPieceData::LaneCount> spots{};
+    LevelMap::PointArray lanes{};
+    for (const auto& [lane, start] : {std::pair{0, 0.2f}, std::pair{1, 2.5f}, std::pair{3, 1.2f}}) {
+        MoveTypePointData& spot = spots[static_cast<std::size_t>(lane)];
+        spot.type = MoveType::Jump;
+        spot.size = 1.0f;
+        spot.startTime = start;
+        spot.start = {static_cast<float>(lane), 0.0f, start * 10.0f};
+        lanes[static_cast<std::size_t>(lane)] = &spot;
+    }
+    const RoadPieceData& landing = *together.roadDatas[4]->pieceDatas[0];
+    ASSERT_TRUE(together.FillEndDataToArrayJumpPoint(lanes, landing, landing.GetTileByIndex(2)));
+    for (int lane : {0, 1, 3}) {
+        alone.SetTileHeightOnJump(spots[static_cast<std::size_t>(lane)], *alone.roadDatas[4]->pieceDatas[0],
+                                  *alone.roadDatas[4]->pieceDatas[0]->GetTileByIndex(lane), lane);
+    }
+    std::array<int, RoadPieceData::LaneCount> lifted{};
+    for (std::size_t s = 0; s < together.roadDatas.size(); ++s) {
+        for (std::size_t j = 0; j < 3; ++j) {
+            for (int k = 0; k < RoadPieceData::LaneCount; ++k) {
+                const TileData& a = *together.roadDatas[s]->pieceDatas[j]->GetTileByIndex(k);
+                const TileData& b = *alone.roadDatas[s]->pieceDatas[j]->GetTileByIndex(k);
+                EXPECT_EQ(a.position, b.position) << s << " " << j << " " << k;
+                lifted[static_cast<std::size_t>(k)] += a.position.y != 0.0f ? 1 : 0;
+            }
+        }
+    }
+    // Each lane lifts only what lies after its own start.
+    EXPECT_EQ(lifted, (std::array<int, RoadPieceData::LaneCount>{11, 4, 0, 8, 0}));
+}
+
 TEST_F(LevelGenerateTest, MovingTilesWaitForTheirShareOfTheSong) {
     config.SetGameTileMoveIn(0.3f);
     const NoteList notes = MakeRhythm(1.0f, {0.5f}, 100);
@@ -397,13 +457,21 @@ TEST(SegmentRoomTest, SegmentsKeepTheirOwnSpotsAndTheRoomIsUsedAgain) {
                 note.atTime = static_cast<float>(i);
                 segments.push_back(room.Make(note));
                 for (int k = 0; k < Spots; ++k) segments.back()->AddMovePoint().size = static_cast<float>(i * 10 + k);
+                // The piece list grows in the room too.
+                for (int k = 0; k < Spots; ++k) {
+                    segments.back()->pieceDatas.push_back(std::make_unique<RoadPieceData>());
+                    segments.back()->pieceDatas.back()->length = static_cast<float>(i * 10 + k);
+                }
             }
             for (int i = 0; i < Segments; ++i) {
                 const RoadSegmentData& seg = *segments[static_cast<std::size_t>(i)];
                 ASSERT_EQ(seg.index, i);
                 ASSERT_EQ(seg.moveActionPoints.size(), static_cast<std::size_t>(Spots));
-                for (int k = 0; k < Spots; ++k)
+                ASSERT_EQ(seg.pieceDatas.size(), static_cast<std::size_t>(Spots));
+                for (int k = 0; k < Spots; ++k) {
                     EXPECT_EQ(seg.moveActionPoints[static_cast<std::size_t>(k)]->size, static_cast<float>(i * 10 + k));
+                    EXPECT_EQ(seg.pieceDatas[static_cast<std::size_t>(k)]->length, static_cast<float>(i * 10 + k));
+                }
             }
             if (round == 1) copy = segments[42]->Copy();
         }
@@ -411,4 +479,8 @@ TEST(SegmentRoomTest, SegmentsKeepTheirOwnSpotsAndTheRoomIsUsedAgain) {
     ASSERT_TRUE(copy);
     EXPECT_EQ(copy->index, 42);
     EXPECT_FLOAT_EQ(copy->atTime, 42.0f);
+    // The copy's pieces are its own, not in the room that is gone.
+    ASSERT_EQ(copy->pieceDatas.size(), static_cast<std::size_t>(Spots));
+    copy->pieceDatas.push_back(std::make_unique<RoadPieceData>());
+    for (int k = 0; k < Spots; ++k) EXPECT_EQ(copy->pieceDatas[static_cast<std::size_t>(k)]->length, static_cast<float>(420 + k));
 }

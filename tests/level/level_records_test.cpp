@@ -143,6 +143,18 @@ TEST_F(LevelRecordsTest, MainLaneSkipsTrapsAndHammerNeighbours) {
     EXPECT_EQ(seg.mainTileIndex, 3);  // 1 sits right of O2R, 2 left of O2L
 }
 
+TEST_F(LevelRecordsTest, NoteNamesGiveTheirLineAndNearMissesNone) {
+    for (std::size_t i = 0; i < LevelMap::noteLines.size(); ++i)
+        EXPECT_EQ(LevelMap::NoteLinePosition(LevelMap::noteLines[i]), static_cast<int>(i)) << LevelMap::noteLines[i];
+    for (const char* name : {"", "C", "c4", "D4", "E#5", "E6", "C#7", "D7", "Cb5", "C 5", "#C5", "C#55", "C45", "F5"})
+        EXPECT_EQ(LevelMap::NoteLinePosition(name), -1) << name;
+    NoteData main;
+    main.noteName = "D#5";
+    EXPECT_TRUE(LevelMap::IsMainNote(main));
+    main.noteName = "C6";
+    EXPECT_FALSE(LevelMap::IsMainNote(main));
+}
+
 TEST_F(LevelRecordsTest, PieceCountRounding) {
     LevelMaths::configs.tileLengthRound = 0.9f;
     EXPECT_EQ(RoadSegmentData::CalculatePieceCountWithLengthRounded(5.5f, 1.0f), 6);
