@@ -27,9 +27,13 @@ Backend& StartHeadless(const std::string& resources, const std::string& dataDir)
     backend->Init();
     Backend& headless = *backend;
     engine::AudioDevice::SetCurrent(std::make_unique<engine::NullAudioDevice>());
-    headless.OnFrame([](double delta) {
-        if (auto* device = dynamic_cast<engine::NullAudioDevice*>(engine::AudioDevice::Current()))
-            device->Advance(delta);
+    // The device is looked up once and again only after the current one changes.
+    headless.OnFrame([stepped = static_cast<engine::NullAudioDevice*>(nullptr), seen = ~0UL](double delta) mutable {
+        if (seen != engine::AudioDevice::changes()) {
+            seen = engine::AudioDevice::changes();
+            stepped = dynamic_cast<engine::NullAudioDevice*>(engine::AudioDevice::Current());
+        }
+        if (stepped != nullptr) stepped->Advance(delta);
     });
     engine::Application::Instance().SetBackend(std::move(backend));
     engine::TweenManager::Install();

@@ -18,8 +18,18 @@ AudioDevice* AudioDevice::Current() {
     return Slot().get();
 }
 
+unsigned long& AudioDevice::Changes() {
+    static unsigned long count = 0;
+    return count;
+}
+
+unsigned long AudioDevice::changes() {
+    return Changes();
+}
+
 AudioDevice& AudioDevice::SetCurrent(std::unique_ptr<AudioDevice> device) {
     CloseCurrent();
+    ++Changes();
     auto& slot = Slot();
     if (device && (device->isOpen() || device->Open())) {
         slot = std::move(device);
@@ -36,6 +46,7 @@ AudioDevice& AudioDevice::SetCurrent(std::unique_ptr<AudioDevice> device) {
 
 void AudioDevice::CloseCurrent() {
     auto& slot = Slot();
+    ++Changes();
     if (slot) {
         slot->Close();
         slot.reset();

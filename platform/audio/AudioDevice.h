@@ -27,9 +27,13 @@ public:
     static AudioDevice& SetCurrent(std::unique_ptr<AudioDevice> device);
     // Closes and drops the current device.
     static void CloseCurrent();
+    // Counts each time the current device is set or dropped, so that a pointer
+    // kept from Current() can tell it is stale even if an address is reused.
+    static unsigned long changes();
 
 private:
     static std::unique_ptr<AudioDevice>& Slot();
+    static unsigned long& Changes();
 };
 
 }  // namespace engine

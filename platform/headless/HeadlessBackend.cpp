@@ -40,9 +40,13 @@ void HeadlessBackend::SetFrameDelta(double delta) {
 
 double HeadlessBackend::NextFrameDelta() {
     ++framesAtDelta;
-    // A hook may remove itself: run over a copy.
-    const auto current = hooks;
+    // A hook may add or remove hooks: run over a copy. A hook that steps
+    // frames itself finds the room taken and makes its own copy.
+    auto current = std::move(hookRoom);
+    current = hooks;
     for (const auto& [id, hook] : current) hook(options.frameDelta);
+    current.clear();
+    hookRoom = std::move(current);
     return options.frameDelta;
 }
 

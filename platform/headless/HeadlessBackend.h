@@ -60,6 +60,8 @@ private:
     InputScript script;
     TouchTracker touches;
     std::vector<std::pair<std::uint64_t, FrameHook>> hooks;
+    // Room for the frame's copy of the hooks, kept so that it is not made anew each frame.
+    std::vector<std::pair<std::uint64_t, FrameHook>> hookRoom;
     std::uint64_t nextHookId = 1;
     long started = 0;
     long ended = 0;

@@ -136,5 +136,20 @@ TEST(AudioDevice, NullDeviceAsCurrentDrivesTheMixer) {
     Log::Reset();
 }
 
+TEST(AudioDevice, EverySetOrDropOfTheCurrentDeviceIsCounted) {
+    Log::SetConsole(false);
+    const unsigned long before = AudioDevice::changes();
+    NullAudioDevice::OpenAsCurrent();
+    const unsigned long opened = AudioDevice::changes();
+    EXPECT_NE(opened, before);
+    // A replacement counts even when it lands on the freed device's address.
+    NullAudioDevice::OpenAsCurrent();
+    EXPECT_NE(AudioDevice::changes(), opened);
+    const unsigned long replaced = AudioDevice::changes();
+    AudioDevice::CloseCurrent();
+    EXPECT_NE(AudioDevice::changes(), replaced);
+    Log::Reset();
+}
+
 }  // namespace
 }  // namespace engine::test

@@ -176,6 +176,23 @@ TEST_F(HeadlessBackendTest, FrameHooksGetEachDeltaUntilRemoved) {
     EXPECT_DOUBLE_EQ(total, 3.0 / 60.0);
 }
 
+TEST_F(HeadlessBackendTest, HooksChangedByAHookTakeEffectFromTheNextFrame) {
+    HeadlessBackend& backend = Install();
+    std::vector<std::string> calls;
+    std::uint64_t later = 0;
+    std::uint64_t added = 0;
+    backend.OnFrame([&](double) {
+        calls.emplace_back("first");
+        if (later != 0) backend.RemoveOnFrame(later);
+        later = 0;
+        if (added == 0) added = backend.OnFrame([&](double) { calls.emplace_back("added"); });
+    });
+    later = backend.OnFrame([&](double) { calls.emplace_back("removed"); });
+    for (int frame = 0; frame < 3; ++frame) backend.NextFrameDelta();
+    // The removed hook still runs in the frame it was removed in; the added one waits a frame.
+    EXPECT_EQ(calls, (std::vector<std::string>{"first", "removed", "first", "added", "first", "added"}));
+}
+
 TEST_F(HeadlessBackendTest, MaxFramesAsksTheGameToQuitOnce) {
     HeadlessOptions options;
     options.maxFrames = 5;
