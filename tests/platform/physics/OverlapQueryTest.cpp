@@ -316,8 +316,12 @@ TEST_F(OverlapQueryTest, RandomRoadLayoutsAnswerAsAFullWalk) {
     };
     for (int i = 0; i < 300; ++i) make();
 
+    // More masks than the world keeps lists for: the last ones filter the full list.
     const LayerMask masks[] = {LayerMask::Everything(), LayerMask::FromLayer(0), LayerMask::FromLayer(8),
-                               LayerMask(0x3u)};
+                               LayerMask(0x3u),         LayerMask(0x101u),      LayerMask(~0x1u),
+                               LayerMask(0x102u),       LayerMask(0x103u),      LayerMask(0x300u),
+                               LayerMask(0x301u),       LayerMask(0x107u),      LayerMask(0x10fu),
+                               LayerMask()};
     // Some queries must find something and some must fill their room, or the table proves little.
     int answered = 0;
     int filled = 0;
