@@ -60,9 +60,13 @@ void CharacterController::GatherObstacles(const Sphere& start, const glm::vec3& 
     // Everything the sphere could touch anywhere along the move.
     const Sphere sweep{start.center + motion * 0.5f, glm::length(motion) * 0.5f + start.radius + skinWidth};
     const GameObject* self = &gameObject();
-    for (const PhysicsWorld::Taking& taking : PhysicsWorld::Instance().TakingPartIn(collisionMask)) {
+    PhysicsWorld& world = PhysicsWorld::Instance();
+    const std::vector<PhysicsWorld::Taking>& list = world.TakingPartIn(collisionMask);
+    const bool sifted = world.Sifted(list);
+    for (const PhysicsWorld::Taking& taking : list) {
         const Collider& collider = *taking.collider;
-        if (&collider == this || collider.isTrigger || !collisionMask.Contains(taking.layer)) continue;
+        if (&collider == this || collider.isTrigger) continue;
+        if (!sifted && !collisionMask.Contains(taking.layer)) continue;
         if (&collider.gameObject() == self) continue;
         if (Overlaps(sweep, QuickBounds(collider))) obstacles_.push_back(collider.worldShape());
     }

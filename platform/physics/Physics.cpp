@@ -38,8 +38,12 @@ int Collect(const WorldShape& query, std::span<Collider*> results, LayerMask lay
     const bool seeTriggers = SeesTriggers(triggers);
     const Sphere queryBounds = BoundingSphere(query);
     std::size_t count = 0;
-    for (const PhysicsWorld::Taking& taking : PhysicsWorld::Instance().TakingPartIn(layerMask)) {
-        if (!Accepts(taking, layerMask, seeTriggers)) continue;
+    PhysicsWorld& world = PhysicsWorld::Instance();
+    const std::vector<PhysicsWorld::Taking>& list = world.TakingPartIn(layerMask);
+    const bool sifted = world.Sifted(list);
+    for (const PhysicsWorld::Taking& taking : list) {
+        if (!seeTriggers && taking.collider->isTrigger) continue;
+        if (!sifted && !layerMask.Contains(taking.layer)) continue;
         Collider& collider = *taking.collider;
         if (!Overlaps(queryBounds, QuickBounds(collider))) continue;
         if (!Overlaps(query, collider.worldShape())) continue;

@@ -43,6 +43,9 @@ public:
     // order. The few masks the game asks with each keep their own list;
     // past that, a mask gets all of them and filters by itself.
     const std::vector<Taking>& TakingPartIn(LayerMask mask);
+    // Whether a list TakingPartIn gave holds only what its mask sees, so the
+    // walk need not ask the mask again: all but the full list do.
+    bool Sifted(const std::vector<Taking>& list) const { return &list != &takingPart_; }
 
     // Every live collider, kept by the colliders themselves as they are
     // made and freed.

@@ -135,4 +135,68 @@ TEST_F(CharacterControllerTest, DisabledControllerDoesNotMove) {
     EXPECT_EQ(At(*ball), glm::vec3(0.0f));
 }
 
+// The controller keeps no list of its own between moves: a wall changed along
+// the road right after a move stands, or is gone, in the next one.
+TEST_F(CharacterControllerTest, WallsChangedBetweenMovesShowInTheNext) {
+    struct Case {
+        const char* change;
+        engine::BoxCollider* (*lay)();
+        void (*apply)(engine::BoxCollider*&);
+        bool blocked;
+    };
+    // A wall whose face at z = 0.5 stops a ball coming from z = -1.
+    static auto wallAt = [](float z) { return Box("wall", {0.0f, 0.0f, z}, {10.0f, 10.0f, 1.0f}); };
+    const Case cases[] = {
+        {"moved into the way", [] { return wallAt(60.0f); },
+         [](engine::BoxCollider*& w) { w->transform().SetPosition({0.0f, 0.0f, 1.0f}); }, true},
+        {"moved out of the way", [] { return wallAt(1.0f); },
+         [](engine::BoxCollider*& w) { w->transform().SetPosition({0.0f, 0.0f, 60.0f}); }, false},
+        {"parent moved into the way",
+         [] {
+             engine::BoxCollider* w = wallAt(0.0f);
+             engine::GameObject* segment = GameObject::Create("segment");
+             segment->transform().SetPosition({0.0f, 0.0f, 60.0f});
+             w->transform().SetParent(&segment->transform(), false);
+             return w;
+         },
+         [](engine::BoxCollider*& w) { w->transform().parent()->SetPosition({0.0f, 0.0f, 1.0f}); }, true},
+        {"grown along the road", [] { return wallAt(30.0f); },
+         [](engine::BoxCollider*& w) { w->size.z = 59.0f; }, true},
+        {"centre shifted into the way", [] { return wallAt(30.0f); },
+         [](engine::BoxCollider*& w) { w->center.z = -29.0f; }, true},
+        {"switched off", [] { return wallAt(1.0f); },
+         [](engine::BoxCollider*& w) { w->gameObject().SetActive(false); }, false},
+        {"switched back on",
+         [] {
+             engine::BoxCollider* w = wallAt(1.0f);
+             w->SetEnabled(false);
+             return w;
+         },
+         [](engine::BoxCollider*& w) { w->SetEnabled(true); }, true},
+        {"destroyed", [] { return wallAt(1.0f); },
+         [](engine::BoxCollider*& w) {
+             engine::Object::DestroyImmediate(&w->gameObject());
+             w = nullptr;
+         },
+         false},
+        {"made", [] { return static_cast<engine::BoxCollider*>(nullptr); },
+         [](engine::BoxCollider*& w) { w = wallAt(1.0f); }, true},
+    };
+    for (const Case& c : cases) {
+        engine::BoxCollider* wall = c.lay();
+        CharacterController* ball = MakeBall({0.0f, 0.0f, -1.0f});
+        ASSERT_EQ(ball->Move({0.0f, 0.0f, 0.25f}), CollisionFlags::None) << c.change;
+        c.apply(wall);
+        const CollisionFlags flags = ball->Move({0.0f, 0.0f, 1.0f});
+        EXPECT_EQ(flags, c.blocked ? CollisionFlags::Sides : CollisionFlags::None) << c.change;
+        EXPECT_NEAR(At(*ball).z, c.blocked ? 0.0f : 0.25f, 1e-3f) << c.change;
+        engine::Object::DestroyImmediate(&ball->gameObject());
+        if (wall != nullptr) {
+            engine::Transform* parent = wall->transform().parent();
+            engine::Object::DestroyImmediate(&wall->gameObject());
+            if (parent != nullptr) engine::Object::DestroyImmediate(&parent->gameObject());
+        }
+    }
+}
+
 }  // namespace

@@ -3,9 +3,12 @@
 #include "platform/engine/Handle.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/LayerMask.h"
+#include "platform/physics/ShapeOverlap.h"
 
 #include <array>
 #include <limits>
+#include <random>
+#include <vector>
 
 namespace {
 
@@ -277,6 +280,105 @@ TEST_F(OverlapQueryTest, NonFiniteQueriesFindNothing) {
     EXPECT_EQ(Physics::OverlapSphere(glm::vec3(0.0f), nan, results), 0);
     // A zero rotation falls back to none.
     EXPECT_EQ(Physics::OverlapBox(glm::vec3(0.0f), glm::vec3(1.0f), results, glm::quat(0, 0, 0, 0)), 1);
+}
+
+// A road-like layout, long along z, changed a little between rounds in every
+// way the game changes it: each query answers exactly what a walk over all
+// colliders in creation order would, with the same cap.
+TEST_F(OverlapQueryTest, RandomRoadLayoutsAnswerAsAFullWalk) {
+    std::mt19937 random(20261219u);
+    auto uniform = [&random](float low, float high) { return std::uniform_real_distribution<float>(low, high)(random); };
+    auto chance = [&random](float p) { return std::uniform_real_distribution<float>(0.0f, 1.0f)(random) < p; };
+
+    std::vector<engine::GameObject*> segments;
+    for (int i = 0; i < 4; ++i) {
+        segments.push_back(engine::GameObject::Create("segment"));
+        segments.back()->transform().SetPosition({0.0f, 0.0f, 40.0f * static_cast<float>(i)});
+    }
+    // Live colliders in the order they were made.
+    std::vector<Collider*> made;
+    auto make = [&] {
+        const glm::vec3 at(uniform(-3.0f, 3.0f), uniform(-0.5f, 0.5f), uniform(0.0f, 40.0f));
+        Collider* collider;
+        if (chance(0.7f)) {
+            auto* box = Box("tile", at, {uniform(0.3f, 2.0f), uniform(0.1f, 0.6f), uniform(0.3f, 4.0f)});
+            if (chance(0.2f)) box->transform().SetEulerAngles({0.0f, uniform(0.0f, 90.0f), 0.0f});
+            collider = box;
+        } else {
+            collider = Ball("note", at, uniform(0.2f, 0.8f));
+        }
+        collider->isTrigger = chance(0.2f);
+        if (chance(0.3f)) collider->gameObject().SetLayer(8);
+        if (chance(0.5f)) {
+            collider->transform().SetParent(&segments[random() % segments.size()]->transform(), false);
+        }
+        made.push_back(collider);
+    };
+    for (int i = 0; i < 300; ++i) make();
+
+    // More masks than the world keeps lists for: the last ones filter the full list.
+    const LayerMask masks[] = {LayerMask::Everything(), LayerMask::FromLayer(0), LayerMask::FromLayer(8),
+                               LayerMask(0x3u),         LayerMask(0x101u),      LayerMask(~0x1u),
+                               LayerMask(0x102u),       LayerMask(0x103u),      LayerMask(0x300u),
+                               LayerMask(0x301u),       LayerMask(0x107u),      LayerMask(0x10fu),
+                               LayerMask()};
+    // Some queries must find something and some must fill their room, or the table proves little.
+    int answered = 0;
+    int filled = 0;
+    for (int round = 0; round < 40; ++round) {
+        for (int query = 0; query < 12; ++query) {
+            const glm::vec3 at(uniform(-3.0f, 3.0f), uniform(-0.5f, 0.5f), uniform(-5.0f, 170.0f));
+            const LayerMask mask = masks[random() % std::size(masks)];
+            const TriggerQuery triggers = chance(0.5f) ? TriggerQuery::Ignore : TriggerQuery::UseGlobal;
+            std::array<Collider*, 8> storage{};
+            const std::span<Collider*> results(storage.data(), 1 + random() % storage.size());
+            const bool asBox = chance(0.5f);
+            const glm::vec3 half(uniform(0.2f, 1.5f), uniform(0.2f, 1.5f), uniform(0.2f, 3.0f));
+            const glm::quat turn = glm::angleAxis(glm::radians(uniform(0.0f, 90.0f)), glm::vec3(0, 1, 0));
+            const float radius = uniform(0.2f, 2.0f);
+            const engine::WorldShape shape = asBox ? engine::WorldShape(engine::OrientedBox{at, half, glm::mat3_cast(turn / glm::length(turn))})
+                                                   : engine::WorldShape(engine::Sphere{at, radius});
+            const int found = asBox ? Physics::OverlapBox(at, half, results, turn, mask, triggers)
+                                    : Physics::OverlapSphere(at, radius, results, mask, triggers);
+
+            std::vector<Collider*> expected;
+            const engine::Sphere reach = engine::BoundingSphere(shape);
+            for (Collider* collider : made) {
+                if (expected.size() == results.size()) break;
+                if (!collider->takesPart() || !mask.Contains(collider->layer())) continue;
+                if (collider->isTrigger && triggers == TriggerQuery::Ignore) continue;
+                if (!engine::Overlaps(reach, collider->worldBounds())) continue;
+                if (engine::Overlaps(shape, collider->worldShape())) expected.push_back(collider);
+            }
+            ASSERT_EQ(std::vector<Collider*>(storage.begin(), storage.begin() + found), expected)
+                << "round " << round << ", query " << query;
+            answered += found > 0 ? 1 : 0;
+            filled += found == static_cast<int>(results.size()) ? 1 : 0;
+        }
+        for (int change = 0; change < 15; ++change) {
+            Collider* picked = made[random() % made.size()];
+            switch (random() % 8) {
+                case 0: picked->transform().SetPosition(picked->transform().position() + glm::vec3(0, 0, uniform(-60.0f, 60.0f))); break;
+                case 1: segments[random() % segments.size()]->transform().Translate({0.0f, 0.0f, uniform(-20.0f, 20.0f)}); break;
+                case 2: picked->gameObject().SetActive(!picked->gameObject().activeSelf()); break;
+                case 3: picked->SetEnabled(!picked->enabled()); break;
+                case 4: picked->gameObject().SetLayer(picked->layer() == 8 ? 0 : 8); break;
+                case 5:
+                    if (auto* box = dynamic_cast<engine::BoxCollider*>(picked)) {
+                        box->size.z = uniform(0.3f, 12.0f);
+                        box->center.z = uniform(-3.0f, 3.0f);
+                    }
+                    break;
+                case 6:
+                    std::erase(made, picked);
+                    engine::Object::DestroyImmediate(&picked->gameObject());
+                    break;
+                default: make(); break;
+            }
+        }
+    }
+    EXPECT_GT(answered, 0);
+    EXPECT_GT(filled, 0);
 }
 
 }  // namespace
