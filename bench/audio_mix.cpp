@@ -104,13 +104,18 @@ const std::vector<std::uint8_t>& Song() {
     return bytes;
 }
 
+// Twenty seconds of a tone standing in for the song, played on a loop.
+void PlayLoopedMusic(AudioSource& music) {
+    music.SetClip(ToneClip(220.0, 20.0, 44100, 2));
+    music.SetLoop(true);
+    music.Play();
+}
+
 void MixOneSecond(benchmark::State& state) {
     AudioMixer& mixer = AudioMixer::Instance();
     mixer.Reset();
     AudioSource music;
-    music.SetClip(ToneClip(220.0, 20.0, 44100, 2));
-    music.SetLoop(true);
-    music.Play();
+    PlayLoopedMusic(music);
     const auto effect = ToneClip(880.0, 0.5, 22050, 1);
     std::vector<std::unique_ptr<AudioSource>> effects;
     for (int i = 0; i < 10; ++i) {
@@ -141,9 +146,7 @@ void AdvanceUnheardSecondWithIdleEffects(benchmark::State& state) {
     AudioMixer& mixer = AudioMixer::Instance();
     mixer.Reset();
     AudioSource music;
-    music.SetClip(ToneClip(220.0, 20.0, 44100, 2));
-    music.SetLoop(true);
-    music.Play();
+    PlayLoopedMusic(music);
     const auto effect = ToneClip(880.0, 0.05, 22050, 1);
     std::vector<std::unique_ptr<AudioSource>> pool;
     for (int i = 0; i < 64; ++i) {
