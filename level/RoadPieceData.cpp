@@ -23,7 +23,7 @@ void RoadPieceData::SetTile(TileData&& tile) {
 }
 
 namespace {
-// As the piece's own mark size.
+// The same size as the header's mark in front of each piece.
 constexpr std::size_t MarkSize = alignof(std::max_align_t);
 
 void* Allocate(std::size_t bytes) {

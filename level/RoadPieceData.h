@@ -26,8 +26,8 @@ public:
     // The tile may live in its piece's block: it never moves to another slot.
     TileSlot(const TileSlot&) = delete;
     TileSlot& operator=(const TileSlot&) = delete;
-    // Nothing to do for a tile in its piece's block (tiles hold only plain
-    // values), so a piece of such tiles goes without walking them.
+    // A tile in its piece's block needs no destructor call (TileData is
+    // trivially destructible), so freeing a piece does not walk its tiles.
     ~TileSlot() {
         if (onHeap()) delete get();
     }
@@ -74,7 +74,7 @@ public:
     // Its tiles may live in its own block.
     RoadPieceData(const RoadPieceData&) = delete;
     RoadPieceData& operator=(const RoadPieceData&) = delete;
-    // The tiles' slots go after the block, but tiles in it need no destruction.
+    // The slots are destroyed after the block is freed: they only free heap tiles.
     ~RoadPieceData() {
         if (ownsBlock) delete[] block;
     }
@@ -103,7 +103,7 @@ public:
     // right behind it: the builders know how many lanes they lay.
     static std::unique_ptr<RoadPieceData> WithRoom(int tileCount);
     // Bytes a piece with room for that many tiles (0..5) takes in a segment's
-    // floor block. Inline, as InBlock: asked for every piece laid.
+    // floor block. Inline: asked for every piece laid.
     static std::size_t SizeInBlock(int tileCount) {
         const std::size_t tilesSize = tileCount > 0 ? sizeof(TileData) * static_cast<std::size_t>(RoomFor(tileCount)) : 0;
         return (MarkSize + RoomStart(sizeof(RoadPieceData)) + tilesSize + MarkSize - 1) / MarkSize * MarkSize;
@@ -124,7 +124,7 @@ public:
     static void* operator new(std::size_t size);
     static void operator delete(void* pointer) noexcept;
     void CountingTiles();
-    // Inline, as the lane lookups below: the builders ask them per lane.
+    // Inline: level generation asks these for every lane of every piece.
     bool IsEmpty() const {
         for (const auto& tile : tiles) {
             if (tile && HasTile(tile->type())) return false;
