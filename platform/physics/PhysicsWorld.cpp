@@ -25,7 +25,7 @@ void PhysicsWorld::Step(float deltaTime) {
     }
     // Moving a body calls nobody, so the list stays as it is meanwhile.
     for (Rigidbody* body : bodyList_) body->Integrate(deltaTime, gravity);
-    triggers.Update(colliders, bodies);
+    triggers.Update(*this);
 }
 
 void PhysicsWorld::Enlist(Rigidbody& body) {

@@ -2,7 +2,6 @@
 // The physics world's state behind the Physics facade: registered colliders
 // and bodies, trigger pairs and settings. Main thread only.
 #include "platform/physics/LayerMask.h"
-#include "platform/physics/ObjectRegistry.h"
 #include "platform/physics/TriggerTracker.h"
 
 #include <glm/glm.hpp>
@@ -59,10 +58,6 @@ public:
     // False once the world itself is gone, at exit.
     static bool alive() { return alive_; }
 
-    // Stand for the world's colliders and bodies when trigger pairs are
-    // brought up to date; the world keeps its own lists, so these stay empty.
-    ObjectRegistry<Collider> colliders;
-    ObjectRegistry<Rigidbody> bodies;
     TriggerTracker triggers;
     glm::vec3 gravity = kDefaultGravity;
     bool queriesHitTriggers = true;

@@ -67,19 +67,13 @@ TriggerTracker::Pair TriggerTracker::MakePair(Collider& a, Collider& b) {
     return Pair{a.InstanceId(), b.InstanceId(), &a, &b};
 }
 
-void TriggerTracker::Update(ObjectRegistry<Collider>& colliders, ObjectRegistry<Rigidbody>& bodies) {
+void TriggerTracker::Update(PhysicsWorld& world) {
     if (updating_) {
         Log::Warning("Physics", "Trigger pairs were asked for again from a trigger callback; ignored");
         return;
     }
     updating_ = true;
-    PhysicsWorld& world = PhysicsWorld::Instance();
-    if (&colliders == &world.colliders && &bodies == &world.bodies) {
-        CollectWorld(world);
-    } else {
-        CollectBodyColliders(bodies);
-        Collect(colliders);
-    }
+    CollectWorld(world);
     FindPairs();
     exits_.clear();
     enters_.clear();
@@ -94,45 +88,11 @@ void TriggerTracker::Update(ObjectRegistry<Collider>& colliders, ObjectRegistry<
     updating_ = false;
 }
 
-void TriggerTracker::CollectBodyColliders(ObjectRegistry<Rigidbody>& bodies) {
-    bodyColliders_.clear();
-    bodies.ForEach([this](Rigidbody& body) {
-        if (!body.isActiveAndEnabled()) return true;
-        for (const Collider* collider : body.gameObject().GetComponentsInChildren<Collider>()) {
-            if (collider->attachedRigidbody() == &body) bodyColliders_.push_back(collider);
-        }
-        return true;
-    });
-    std::sort(bodyColliders_.begin(), bodyColliders_.end());
-}
-
-void TriggerTracker::Consider(Collider& collider, bool mover) {
-    if (!mover) {
-        if (collider.isTrigger) stillTriggers_.push_back(&collider);
-        return;
-    }
+void TriggerTracker::ConsiderMover(Collider& collider) {
     const WorldShape shape = collider.worldShape();
     const Candidate candidate{&collider, shape, BoundingSphere(shape)};
     movers_.push_back(candidate);
     if (collider.isTrigger) triggers_.push_back(candidate);
-}
-
-void TriggerTracker::Collect(ObjectRegistry<Collider>& colliders) {
-    ClearCandidates();
-    const auto consider = [this](Collider& collider) {
-        Consider(collider, collider.selfMoving() ||
-                               std::binary_search(bodyColliders_.begin(), bodyColliders_.end(), &collider));
-    };
-    PhysicsWorld& world = PhysicsWorld::Instance();
-    if (&colliders == &world.colliders) {
-        for (const PhysicsWorld::Taking& taking : world.TakingPart()) consider(*taking.collider);
-    } else {
-        colliders.ForEach([&](Collider& collider) {
-            if (collider.takesPart()) consider(collider);
-            return true;
-        });
-    }
-    AddReachedTriggers();
 }
 
 void TriggerTracker::CollectWorld(PhysicsWorld& world) {
@@ -148,7 +108,7 @@ void TriggerTracker::CollectWorld(PhysicsWorld& world) {
             mover = body != nullptr && body->isActiveAndEnabled();
         }
         // Most colliders stand still: no call for them.
-        if (mover) Consider(collider, true);
+        if (mover) ConsiderMover(collider);
         else if (collider.isTrigger) stillTriggers_.push_back(&collider);
     }
     AddReachedTriggers();
@@ -213,7 +173,6 @@ void TriggerTracker::Clear() {
     found_.clear();
     exits_.clear();
     enters_.clear();
-    bodyColliders_.clear();
     movers_.clear();
     triggers_.clear();
     updating_ = false;

@@ -3,7 +3,6 @@
 // sides once when a pair begins and once when it ends. A pair also ends the
 // moment one of its colliders is disabled, deactivated or destroyed.
 #include "platform/engine/Handle.h"
-#include "platform/physics/ObjectRegistry.h"
 #include "platform/physics/Shapes.h"
 
 #include <cstdint>
@@ -13,14 +12,13 @@ namespace engine {
 
 class Collider;
 class PhysicsWorld;
-class Rigidbody;
 
 class TriggerTracker {
 public:
-    // Finds this step's pairs among the registered colliders and sends the
-    // exits, then the enters. Each side hears of the other, the earlier-made
-    // collider first.
-    void Update(ObjectRegistry<Collider>& colliders, ObjectRegistry<Rigidbody>& bodies);
+    // Finds this step's pairs among the world's colliders that take part and
+    // sends the exits, then the enters. Each side hears of the other, the
+    // earlier-made collider first.
+    void Update(PhysicsWorld& world);
     // Ends every pair the collider is in, telling both sides.
     void Drop(const Collider& collider);
     // Forgets all pairs without telling anyone.
@@ -43,13 +41,8 @@ private:
         Sphere bounds;
     };
 
-    // Asking each body for its colliders is far cheaper than asking each
-    // collider for its body.
-    void CollectBodyColliders(ObjectRegistry<Rigidbody>& bodies);
-    void Collect(ObjectRegistry<Collider>& colliders);
-    // The same over the world's own registries.
     void CollectWorld(PhysicsWorld& world);
-    void Consider(Collider& collider, bool mover);
+    void ConsiderMover(Collider& collider);
     void ClearCandidates();
     void AddReachedTriggers();
     void FindPairs();
@@ -59,7 +52,6 @@ private:
 
     std::vector<Pair> pairs_;
     // Scratch reused each step.
-    std::vector<const Collider*> bodyColliders_;  // sorted
     std::vector<Candidate> movers_;
     std::vector<Candidate> triggers_;
     std::vector<Collider*> stillTriggers_;
