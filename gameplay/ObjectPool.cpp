@@ -95,16 +95,16 @@ engine::GameObject* ObjectPool::TakeFree(Pool& pool) {
 }
 
 void ObjectPool::Place(engine::GameObject& obj, engine::Transform* parent, const glm::vec3& position,
-                       const glm::quat& rotation) {
+                       const glm::quat& rotation, bool switchOn) {
     obj.transform().SetParent(parent, false);
     obj.transform().SetLocalPosition(position);
     obj.transform().SetLocalRotation(rotation);
     obj.transform().SetLocalScale(glm::vec3(1.0f));
-    obj.SetActive(true);
+    if (switchOn) obj.SetActive(true);
 }
 
-engine::GameObject* ObjectPool::Spawn(engine::GameObject* template_, engine::Transform* parent,
-                                      const glm::vec3& position, const glm::quat& rotation) {
+engine::GameObject* ObjectPool::Take(engine::GameObject* template_, engine::Transform* parent,
+                                     const glm::vec3& position, const glm::quat& rotation, bool switchOn) {
     if (template_ == nullptr) return nullptr;
     ObjectPool* self = instance();
     const auto found = self->pooledObjects.find(template_->InstanceId());
@@ -113,12 +113,21 @@ engine::GameObject* ObjectPool::Spawn(engine::GameObject* template_, engine::Tra
         if (DebugMode::isDebugMode) engine::Log::Warning("ObjectPool", "Instantiate: " + template_->name());
         obj = Instantiate(*template_);
     }
-    Place(*obj, parent, position, rotation);
+    Place(*obj, parent, position, rotation, switchOn);
     // Unregistered templates hand out plain copies that recycling destroys.
     if (found != self->pooledObjects.end()) {
         self->spawnedObjects[obj->InstanceId()] = Spawned{obj, template_->InstanceId()};
     }
     return obj;
+}
+
+engine::GameObject* ObjectPool::Spawn(engine::GameObject* template_, engine::Transform* parent,
+                                      const glm::vec3& position, const glm::quat& rotation) {
+    return Take(template_, parent, position, rotation, true);
+}
+
+engine::GameObject* ObjectPool::SpawnHeld(engine::GameObject* template_, engine::Transform* parent) {
+    return Take(template_, parent, glm::vec3(0.0f), glm::quat(1, 0, 0, 0), false);
 }
 
 engine::GameObject* ObjectPool::Spawn(engine::GameObject* template_, engine::Transform* parent,

@@ -50,6 +50,10 @@ public:
     static engine::GameObject* Spawn(engine::GameObject* template_, const glm::vec3& position,
                                      const glm::quat& rotation);
     static engine::GameObject* Spawn(engine::GameObject* template_, engine::Transform* parent = nullptr);
+    // As Spawn, but the object keeps the switch its pool held it with (off
+    // for most pools): placed under a parent that is off and switched on
+    // after, it is never switched on at once and off again on the way.
+    static engine::GameObject* SpawnHeld(engine::GameObject* template_, engine::Transform* parent = nullptr);
     template <class T>
     static T* Spawn(const T& templateComponent, engine::Transform* parent = nullptr) {
         engine::GameObject* made = Spawn(&templateComponent.gameObject(), parent);
@@ -95,8 +99,10 @@ private:
 
     static engine::GameObject* Instantiate(engine::GameObject& template_);
     static engine::GameObject* TakeFree(Pool& pool);
+    static engine::GameObject* Take(engine::GameObject* template_, engine::Transform* parent,
+                                    const glm::vec3& position, const glm::quat& rotation, bool switchOn);
     static void Place(engine::GameObject& obj, engine::Transform* parent, const glm::vec3& position,
-                      const glm::quat& rotation);
+                      const glm::quat& rotation, bool switchOn);
     static void RecycleMany(const std::vector<engine::Handle<engine::GameObject>>& objects);
     engine::Routine DoRemovePooledByName(std::string name);
 

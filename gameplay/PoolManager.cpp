@@ -299,6 +299,15 @@ engine::GameObject* PoolManager::SpawnByKey(int key, engine::Transform* parent) 
     return ObjectPool::Spawn(found->second.Get(), parent);
 }
 
+engine::GameObject* PoolManager::TakeByKey(int key, bool switchOn) {
+    if (switchOn) return SpawnByKey(key);
+    PoolManager* self = Instance();
+    if (self == nullptr) return nullptr;
+    const auto found = self->templatesInLevel.find(key);
+    if (found == self->templatesInLevel.end() || !found->second) return nullptr;
+    return ObjectPool::SpawnHeld(found->second.Get());
+}
+
 engine::GameObject* PoolManager::GetJumpPoint() {
     PoolManager* self = Instance();
     return self ? ObjectPool::Spawn(self->jumpPointTemplate.Get()) : nullptr;
@@ -314,29 +323,37 @@ engine::GameObject* PoolManager::GetRoadPiece(engine::Transform* parent) {
     return self ? ObjectPool::Spawn(self->roadPieceTemplate.Get(), parent) : nullptr;
 }
 
-engine::GameObject* PoolManager::GetRoadTile(const TileData& data) {
-    engine::GameObject* object = SpawnByKey(GetTilePoolId(data.type()));
+engine::GameObject* PoolManager::GetRoadTile(const TileData& data) { return TakeRoadTile(data, true); }
+
+engine::GameObject* PoolManager::GetRoadTileHeld(const TileData& data) { return TakeRoadTile(data, false); }
+
+engine::GameObject* PoolManager::TakeRoadTile(const TileData& data, bool switchOn) {
+    engine::GameObject* object = TakeByKey(GetTilePoolId(data.type()), switchOn);
     RoadTile* tile = object ? object->GetComponent<RoadTile>() : nullptr;
     if (tile == nullptr) return nullptr;
-    TileCreateSetup(data, *tile);
+    SetupRenders(data, *tile, switchOn);
     return object;
 }
 
-void PoolManager::TileCreateSetup(const TileData& data, RoadTile& tile) {
+void PoolManager::TileCreateSetup(const TileData& data, RoadTile& tile) { SetupRenders(data, tile, true); }
+
+void PoolManager::SetupRenders(const TileData& data, RoadTile& tile, bool switchOn) {
     if (data.isHideRender || data.moveType == MoveType::CrossJump) return;
     engine::Transform& render = tile.renderTransform();
-    if (engine::GameObject* made = SpawnByKey(GetTileRenderPoolId(data))) {
+    if (engine::GameObject* made = TakeByKey(GetTileRenderPoolId(data), switchOn)) {
         made->transform().SetParent(&render, true);
+        made->SetActive(true);
         tile.renderObjects.emplace_back(made);
     }
     const LevelMap* map = LevelManager::GetLevelMap();
     if (map == nullptr) return;
     const int faceKey = GetTileFaceID(data, *map);
     engine::GameObject* faceTemplate = GetTileFaceTemplate(data, *map);
-    engine::GameObject* face = faceTemplate ? SpawnByKey(faceKey) : nullptr;
+    engine::GameObject* face = faceTemplate ? TakeByKey(faceKey, switchOn) : nullptr;
     if (face == nullptr) return;
     tile.renderObjects.emplace_back(face);
     face->transform().SetParent(&render, true);
+    face->SetActive(true);
     // Faces lie on the tile, looking down its normal.
     face->transform().SetLocalRotation(engine::Transform::EulerToQuat(glm::vec3(90.0f, 0.0f, 0.0f)));
     face->transform().SetLocalPosition(face->transform().localPosition() + glm::vec3(0.0f, tileIconPositionOffset, 0.0f));
@@ -345,5 +362,10 @@ void PoolManager::TileCreateSetup(const TileData& data, RoadTile& tile) {
 
 NoteComponent* PoolManager::GetNoteComponent(NoteObjectType type) {
     engine::GameObject* object = SpawnByKey(GetElementPoolId(type));
+    return object ? object->GetComponent<NoteComponent>() : nullptr;
+}
+
+NoteComponent* PoolManager::GetNoteComponentHeld(NoteObjectType type) {
+    engine::GameObject* object = TakeByKey(GetElementPoolId(type), false);
     return object ? object->GetComponent<NoteComponent>() : nullptr;
 }

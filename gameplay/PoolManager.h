@@ -93,6 +93,11 @@ public:
     engine::GameObject* GetRoadTile(const TileData& data);
     void TileCreateSetup(const TileData& data, RoadTile& tile);
     static NoteComponent* GetNoteComponent(NoteObjectType type);
+    // The same, left switched off as their pools hold them (the render and
+    // face under the tile switched on, showing once the tile is): the road
+    // places them first and switches the tile on once, when it shows it.
+    engine::GameObject* GetRoadTileHeld(const TileData& data);
+    static NoteComponent* GetNoteComponentHeld(NoteObjectType type);
     static engine::GameObject* GetJumpPoint();
     static engine::GameObject* GetRoadSegment(engine::Transform* roadParent);
     static engine::GameObject* GetRoadPiece(engine::Transform* parent);
@@ -111,6 +116,9 @@ private:
     // the ball until its end time leaves it), in one pass over the segments.
     void CountWindows(const LevelMap& levelMap, float timeShowLength, Counts& largest, Counts& streamed);
     void RegisterTemplate(int key, engine::GameObject* template_);
+    static engine::GameObject* TakeByKey(int key, bool switchOn);
+    engine::GameObject* TakeRoadTile(const TileData& data, bool switchOn);
+    void SetupRenders(const TileData& data, RoadTile& tile, bool switchOn);
     engine::GameObject* TemplateOf(int key, const TileData& data, const LevelMap& levelMap) const;
     engine::Routine HideFakeInit();
     void PlanFill(engine::GameObject* template_, int total, bool countSpawned, std::optional<bool> active);

@@ -274,7 +274,9 @@ void RoadController::CreatePiece(RoadSegment& segment, RoadPieceData& record, en
 
 void RoadController::CreateTile(RoadPiece& piece, TileData& record) {
     const float levelEnd = LevelManager::levelTimeEnd();
-    engine::GameObject* object = PoolManager::Instance() ? PoolManager::Instance()->GetRoadTile(record) : nullptr;
+    // Tile, render, face and note come switched off and are placed so; the
+    // tile's Init switches them all on in one walk.
+    engine::GameObject* object = PoolManager::Instance() ? PoolManager::Instance()->GetRoadTileHeld(record) : nullptr;
     RoadTile* tile = object ? object->GetComponent<RoadTile>() : nullptr;
     if (tile == nullptr) {
         const float process = levelEnd > 0.0f ? piece.attime() / levelEnd : 0.0f;
@@ -283,7 +285,6 @@ void RoadController::CreateTile(RoadPiece& piece, TileData& record) {
         return;
     }
     tile->data = &record;
-    tile->note = nullptr;
     tile->transform().SetParent(&piece.transform(), true);
     piece.tiles.emplace_back(tile);
     tile->parent = &piece;
@@ -294,7 +295,7 @@ void RoadController::CreateTile(RoadPiece& piece, TileData& record) {
     tile->SetSize(glm::vec2(static_cast<float>(record.size), pieceRecord.length), pieceRecord.isJump);
     object->SetActive(false);
     tile->note = nullptr;
-    if (NoteComponent* note = PoolManager::GetNoteComponent(record.element)) {
+    if (NoteComponent* note = PoolManager::GetNoteComponentHeld(record.element)) {
         note->attime = pieceRecord.attime;
         note->tileHolder = tile;
         tile->note = note;

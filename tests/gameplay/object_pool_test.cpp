@@ -3,6 +3,8 @@
 #include "platform/engine/GameObject.h"
 #include "tests/support/GameTest.h"
 
+#include <memory>
+
 namespace {
 
 class ObjectPoolTest : public GameTest {
@@ -86,6 +88,46 @@ TEST_F(ObjectPoolTest, RecycleAllByTemplateLeavesOtherTemplatesOut) {
     EXPECT_TRUE(ObjectPool::IsSpawned(note));
     ObjectPool::RecycleAll();
     EXPECT_EQ(ObjectPool::CountSpawned(other), 0);
+}
+
+// Counts its switches, copied with the template.
+class SwitchCount : public engine::Component {
+public:
+    int on = 0;
+    int off = 0;
+    std::unique_ptr<engine::Component> Clone() const override { return std::make_unique<SwitchCount>(); }
+
+protected:
+    void OnEnabled() override { ++on; }
+    void OnDisabled() override { ++off; }
+};
+
+TEST_F(ObjectPoolTest, HeldSpawnKeepsThePoolsSwitchAndIsSwitchedOnOnceUnderAParentThatIsOff) {
+    templ->AddComponent<SwitchCount>();
+    for (const bool poolActive : {false, true}) {
+        SCOPED_TRACE(poolActive);
+        ObjectPool::RemovePool(templ);
+        ObjectPool::CreatePool(templ, 1, poolActive);
+        engine::GameObject* parent = engine::GameObject::Create("Parent");
+        parent->transform().SetLocalScale(glm::vec3(2.0f));
+        parent->SetActive(false);
+        engine::GameObject* held = ObjectPool::SpawnHeld(templ, &parent->transform());
+        ASSERT_NE(held, nullptr);
+        EXPECT_EQ(held, ObjectPool::GetSpawned(templ).front());
+        EXPECT_EQ(held->activeSelf(), poolActive);
+        EXPECT_EQ(held->transform().parent(), &parent->transform());
+        EXPECT_EQ(held->transform().localScale(), glm::vec3(1.0f));
+        SwitchCount* count = held->GetComponent<SwitchCount>();
+        const int onBefore = count->on;
+        held->SetActive(true);
+        parent->SetActive(true);
+        EXPECT_TRUE(held->activeInHierarchy());
+        EXPECT_EQ(count->on - onBefore, 1);
+        EXPECT_EQ(count->on - count->off, 1);
+        ObjectPool::Recycle(held);
+        EXPECT_FALSE(held->activeSelf());
+        EXPECT_EQ(count->on - count->off, 0);
+    }
 }
 
 TEST_F(ObjectPoolTest, ActivePoolKeepsItsFreeObjectsActive) {

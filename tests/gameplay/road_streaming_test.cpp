@@ -9,6 +9,7 @@
 #include <glm/geometric.hpp>
 
 #include <algorithm>
+#include <memory>
 #include <set>
 
 namespace {
@@ -183,6 +184,59 @@ TEST_F(RoadStreamingTest, NoObjectIsInstantiatedDuringPlayOnceThePoolsAreWarm) {
     while (LevelManager::GetRealtime() < LevelManager::levelTimeEnd() + 1.0f) Step();
     EXPECT_EQ(ObjectPool::instantiateCount, warm);
     EXPECT_LE(engine::Object::LiveCount(), live);
+}
+
+// Counts its switches, copied with the template.
+class SwitchCount : public engine::Component {
+public:
+    int on = 0;
+    int off = 0;
+    std::unique_ptr<engine::Component> Clone() const override { return std::make_unique<SwitchCount>(); }
+
+protected:
+    void OnEnabled() override { ++on; }
+    void OnDisabled() override { ++off; }
+};
+
+TEST_F(RoadStreamingTest, BuiltTilesStandSwitchedOnWithTheirRendersAndNotesAndWereSwitchedOnOnce) {
+    for (const auto& entry : scene.pools->tileObjectDatas.data) entry.template_->AddComponent<SwitchCount>();
+    for (const auto& entry : scene.pools->noteObjectDatas.noteShapeDatas) entry.template_->AddComponent<SwitchCount>();
+    ASSERT_NO_FATAL_FAILURE(SetUpRun(MakeRhythm(2.0f, {0.25f, 0.5f}, 20)));
+    int tiles = 0;
+    int notes = 0;
+    for (const auto& segmentHandle : scene.road->roadSegments) {
+        for (const auto& pieceHandle : segmentHandle->roadPieces) {
+            RoadPiece* piece = pieceHandle.Get();
+            ASSERT_NE(piece, nullptr);
+            for (const auto& tileHandle : piece->tiles) {
+                RoadTile* tile = tileHandle.Get();
+                ASSERT_NE(tile, nullptr);
+                ++tiles;
+                EXPECT_TRUE(tile->gameObject().activeInHierarchy());
+                EXPECT_EQ(tile->transform().parent(), &piece->transform());
+                // Made active once when the pool was filled, switched on once more to show.
+                const SwitchCount* count = tile->gameObject().GetComponent<SwitchCount>();
+                EXPECT_EQ(count->on, 2);
+                EXPECT_EQ(count->off, 1);
+                engine::BoxCollider* box = tile->boxCollider();
+                EXPECT_EQ(box->isActiveAndEnabled(), box->enabled());
+                for (const auto& render : tile->renderObjects) {
+                    EXPECT_TRUE(render->activeInHierarchy());
+                    EXPECT_EQ(render->transform().parent(), &tile->renderTransform());
+                }
+                NoteComponent* note = tile->note.Get();
+                if (note == nullptr) continue;
+                ++notes;
+                EXPECT_TRUE(note->gameObject().activeInHierarchy());
+                EXPECT_EQ(note->transform().parent(), &tile->renderTransform());
+                EXPECT_EQ(note->State(), ObjectState::Init);
+                const SwitchCount* noteCount = note->gameObject().GetComponent<SwitchCount>();
+                EXPECT_EQ(noteCount->on - noteCount->off, 1);
+            }
+        }
+    }
+    EXPECT_GT(tiles, 0);
+    EXPECT_GT(notes, 0);
 }
 
 TEST_F(RoadStreamingTest, PiecesShowTilesInPairsFromTheCentreOutOnTheTileQueue) {
