@@ -115,10 +115,24 @@ engine::GameObject* ObjectPool::Take(engine::GameObject* template_, engine::Tran
     }
     Place(*obj, parent, position, rotation, switchOn);
     // Unregistered templates hand out plain copies that recycling destroys.
-    if (found != self->pooledObjects.end()) {
-        self->spawnedObjects[obj->InstanceId()] = Spawned{obj, template_->InstanceId()};
-    }
+    if (found != self->pooledObjects.end()) self->RecordSpawned(*obj, template_->InstanceId());
     return obj;
+}
+
+void ObjectPool::RecordSpawned(engine::GameObject& obj, std::uint64_t templateId) {
+    const std::uint64_t id = obj.InstanceId();
+    if (spareEntries.empty()) {
+        spawnedObjects[id] = Spawned{&obj, templateId};
+        return;
+    }
+    auto entry = std::move(spareEntries.back());
+    spareEntries.pop_back();
+    entry.key() = id;
+    entry.mapped() = Spawned{&obj, templateId};
+    auto placed = spawnedObjects.insert(std::move(entry));
+    if (placed.inserted) return;
+    placed.position->second = Spawned{&obj, templateId};
+    spareEntries.push_back(std::move(placed.node));
 }
 
 engine::GameObject* ObjectPool::Spawn(engine::GameObject* template_, engine::Transform* parent,
@@ -155,7 +169,7 @@ void ObjectPool::Recycle(engine::GameObject* obj) {
     }
     const auto pool = self->pooledObjects.find(found->second.templateId);
     if (pool != self->pooledObjects.end()) pool->second.free.emplace_back(obj);
-    self->spawnedObjects.erase(found);
+    self->spareEntries.push_back(self->spawnedObjects.extract(found));
     obj->SetActive(false);
 }
 

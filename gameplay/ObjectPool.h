@@ -111,4 +111,8 @@ private:
     // Keyed by instance id: creation order, and no reuse after destruction.
     std::map<std::uint64_t, Pool> pooledObjects;
     std::map<std::uint64_t, Spawned> spawnedObjects;
+    // Entries of objects given back, kept for the next ones handed out: the
+    // road hands out and takes back thousands a run.
+    std::vector<std::map<std::uint64_t, Spawned>::node_type> spareEntries;
+    void RecordSpawned(engine::GameObject& obj, std::uint64_t templateId);
 };

@@ -44,7 +44,7 @@ double HeadlessBackend::NextFrameDelta() {
     // frames itself finds the room taken and makes its own copy.
     auto current = std::move(hookRoom);
     current = hooks;
-    for (const auto& [id, hook] : current) hook(options.frameDelta);
+    for (const auto& [id, hook] : current) (*hook)(options.frameDelta);
     current.clear();
     hookRoom = std::move(current);
     return options.frameDelta;
@@ -75,7 +75,7 @@ void HeadlessBackend::EndFrame() {
 
 std::uint64_t HeadlessBackend::OnFrame(FrameHook hook) {
     const std::uint64_t id = nextHookId++;
-    hooks.emplace_back(id, std::move(hook));
+    hooks.emplace_back(id, std::make_shared<FrameHook>(std::move(hook)));
     return id;
 }
 

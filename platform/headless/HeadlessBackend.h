@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -59,9 +60,12 @@ private:
     HeadlessOptions options;
     InputScript script;
     TouchTracker touches;
-    std::vector<std::pair<std::uint64_t, FrameHook>> hooks;
+    // Each hook is held once and shared by the frame's copy of the list: a
+    // hook keeps what it changes in itself from one frame to the next.
+    using HeldHook = std::pair<std::uint64_t, std::shared_ptr<FrameHook>>;
+    std::vector<HeldHook> hooks;
     // Room for the frame's copy of the hooks, kept so that it is not made anew each frame.
-    std::vector<std::pair<std::uint64_t, FrameHook>> hookRoom;
+    std::vector<HeldHook> hookRoom;
     std::uint64_t nextHookId = 1;
     long started = 0;
     long ended = 0;

@@ -130,6 +130,24 @@ TEST_F(ObjectPoolTest, HeldSpawnKeepsThePoolsSwitchAndIsSwitchedOnOnceUnderAPare
     }
 }
 
+TEST_F(ObjectPoolTest, HandedOutRecordsNameTheirObjectAndTemplateAfterOthersWereGivenBack) {
+    ObjectPool::CreatePool(templ, 2, false);
+    ObjectPool::CreatePool(other, 1, false);
+    engine::GameObject* a = ObjectPool::Spawn(templ);
+    engine::GameObject* b = ObjectPool::Spawn(templ);
+    ObjectPool::Recycle(a);
+    engine::GameObject* note = ObjectPool::Spawn(other);
+    EXPECT_FALSE(ObjectPool::IsSpawned(a));
+    EXPECT_EQ(ObjectPool::GetSpawned(templ), std::vector<engine::GameObject*>{b});
+    EXPECT_EQ(ObjectPool::GetSpawned(other), std::vector<engine::GameObject*>{note});
+    ObjectPool::Recycle(b);
+    ObjectPool::Recycle(note);
+    EXPECT_EQ(ObjectPool::CountPooled(templ), 2);
+    EXPECT_EQ(ObjectPool::CountPooled(other), 1);
+    EXPECT_EQ(ObjectPool::Spawn(templ), a);
+    EXPECT_EQ(ObjectPool::GetSpawned(templ), std::vector<engine::GameObject*>{a});
+}
+
 TEST_F(ObjectPoolTest, ActivePoolKeepsItsFreeObjectsActive) {
     ObjectPool::CreatePool(templ, 2, true);
     for (engine::GameObject* obj : ObjectPool::GetPooled(templ)) EXPECT_TRUE(obj->activeSelf());

@@ -193,6 +193,14 @@ TEST_F(HeadlessBackendTest, HooksChangedByAHookTakeEffectFromTheNextFrame) {
     EXPECT_EQ(calls, (std::vector<std::string>{"first", "removed", "first", "added", "first", "added"}));
 }
 
+TEST_F(HeadlessBackendTest, AHookKeepsWhatItChangesInItselfFromFrameToFrame) {
+    HeadlessBackend& backend = Install();
+    std::vector<int> seen;
+    backend.OnFrame([&seen, count = 0](double) mutable { seen.push_back(++count); });
+    for (int frame = 0; frame < 3; ++frame) backend.NextFrameDelta();
+    EXPECT_EQ(seen, (std::vector<int>{1, 2, 3}));
+}
+
 TEST_F(HeadlessBackendTest, MaxFramesAsksTheGameToQuitOnce) {
     HeadlessOptions options;
     options.maxFrames = 5;
