@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <array>
+#include <typeinfo>
+#include <unordered_map>
 
 namespace engine {
 namespace {
@@ -51,13 +53,25 @@ std::uint8_t StateNeeds(bool live, bool started) {
     return static_cast<std::uint8_t>((live ? 1 : 0) | (started ? 2 : 0));
 }
 
+// The stage callbacks each class keeps the default of, learnt when the first
+// of its kind is called: a class overrides a callback or it does not, so the
+// copies a pool makes later are never listed for those stages only to be
+// taken off again at their first call.
+std::unordered_map<const std::type_info*, std::uint8_t>& DefaultStages() {
+    static std::unordered_map<const std::type_info*, std::uint8_t> stages;
+    return stages;
+}
+
 }  // namespace
 
 void Scene::Register(Component* component) {
     component->registryIndex_ = components_.size();
     components_.push_back(component);
-    const auto needs = static_cast<std::uint8_t>(kFrame | kLateFrame | kFixedStep |
-                                                 StateNeeds(component->live_, component->started_));
+    auto stages = static_cast<std::uint8_t>(kFrame | kLateFrame | kFixedStep);
+    const auto& defaults = DefaultStages();
+    if (const auto known = defaults.find(&typeid(*component)); known != defaults.end())
+        stages = static_cast<std::uint8_t>(stages & ~known->second);
+    const auto needs = static_cast<std::uint8_t>(stages | StateNeeds(component->live_, component->started_));
     needs_.push_back(needs);
     Place(*component, 0, needs);
 }
@@ -83,6 +97,8 @@ void Scene::RefreshNeeds(const Component& component) {
 }
 
 void Scene::DropNeed(const Component& component, Need need) {
+    std::uint8_t& defaults = DefaultStages()[&typeid(component)];
+    defaults = static_cast<std::uint8_t>(defaults | need);
     const std::size_t index = component.registryIndex_;
     if (index >= components_.size() || components_[index] != &component) return;
     const std::uint8_t before = needs_[index];

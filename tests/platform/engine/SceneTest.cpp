@@ -33,6 +33,37 @@ protected:
     void OnFrame() override { Object::DestroyImmediate(std::exchange(victim, nullptr)); }
 };
 
+// Keeps every stage's default; the classes below take some stages over.
+struct Quiet : Component {};
+struct Ticking : Quiet {
+    int frames = 0;
+
+protected:
+    void OnFrame() override { ++frames; }
+};
+struct LateOnly : Component {
+    int lates = 0;
+
+protected:
+    void OnLateFrame() override { ++lates; }
+};
+
+TEST_F(SceneTest, ACallbackLeftAtItsDefaultByOneClassStillReachesOtherClassesAndLaterObjectsThatTakeItOver) {
+    UseBackend();
+    GameObject::Create("quiet")->AddComponent<Quiet>();
+    LateOnly* firstLate = GameObject::Create("late")->AddComponent<LateOnly>();
+    Frames(2);
+    // Made after their kinds were seen: a subclass that takes over a stage and
+    // a second object of a class that keeps others at their default.
+    Ticking* ticking = GameObject::Create("ticking")->AddComponent<Ticking>();
+    LateOnly* secondLate = GameObject::Create("late2")->AddComponent<LateOnly>();
+    GameObject::Create("quiet2")->AddComponent<Quiet>();
+    Frames(3);
+    EXPECT_EQ(ticking->frames, 3);
+    EXPECT_EQ(firstLate->lates, 5);
+    EXPECT_EQ(secondLate->lates, 3);
+}
+
 TEST_F(SceneTest, HandleReadsNullAfterDestroyImmediate) {
     GameObject* object = GameObject::Create("o");
     Handle<GameObject> objectHandle(object);
