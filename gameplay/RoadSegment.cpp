@@ -10,8 +10,11 @@ void RoadSegment::OnUpdate(float attime, float hideTime, float actionTime, bool 
         RoadPiece* piece = handle.Get();
         if (piece == nullptr) continue;
         const float t = piece->attime();
-        if (hideTime > t && isHide) piece->SetState(ObjectState::Hide);
-        else if (attime < t && t < actionTime) piece->SetState(ObjectState::DoAction);
+        ObjectState wanted = piece->State();
+        if (hideTime > t && isHide) wanted = ObjectState::Hide;
+        else if (attime < t && t < actionTime) wanted = ObjectState::DoAction;
+        // Asked every frame of the pieces ahead, most of which are in that state already.
+        if (wanted != piece->State()) piece->SetState(wanted);
     }
 }
 

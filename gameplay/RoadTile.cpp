@@ -123,7 +123,8 @@ void RoadTile::Handle_StateChanged(ObjectState value) {
                 if (data->forward != glm::vec3(0.0f)) transform().LookAt(data->position + data->forward);
             }
             gameObject().SetActive(true);
-            if (&renderTransform() != &transform()) renderTransform().SetLocalPosition(glm::vec3(0.0f));
+            if (engine::Transform& render = renderTransform(); &render != &transform())
+                render.SetLocalPosition(glm::vec3(0.0f));
             if (NoteComponent* carried = note.Get()) carried->SetState(ObjectState::Init);
             break;
         case ObjectState::DoAction:
