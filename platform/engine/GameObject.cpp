@@ -5,7 +5,7 @@
 #include "platform/engine/Scene.h"
 
 #include <algorithm>
-#include <array>
+#include <cstdint>
 
 namespace engine {
 namespace {
@@ -27,20 +27,33 @@ std::vector<Handle<GameObject>> ChildSnapshot(const Transform& transform) {
 // Who to call back, copied first because the callbacks may add, remove or
 // destroy any of them; the usual handful stays on the stack, as objects are
 // switched on and off thousands of times a run.
+// The inline entries are the handles' slot and generation, left unset
+// until added: only the first size() are ever read.
 template <class T>
 class CallList {
 public:
     void Add(T* object) {
-        if (count_ < kInline) inlined_[count_] = Handle<T>(object);
-        else spilled_.emplace_back(object);
+        if (count_ < kInline) {
+            const Object* base = object;
+            inlined_[count_] = base != nullptr ? Entry{base->slot(), base->generation()} : Entry{0, 0};
+        } else {
+            spilled_.emplace_back(object);
+        }
         ++count_;
     }
     std::size_t size() const { return count_; }
-    T* Get(std::size_t index) const { return index < kInline ? inlined_[index].Get() : spilled_[index - kInline].Get(); }
+    T* Get(std::size_t index) const {
+        if (index >= kInline) return spilled_[index - kInline].Get();
+        return static_cast<T*>(Object::FromSlot(inlined_[index].slot, inlined_[index].generation));
+    }
 
 private:
+    struct Entry {
+        std::uint32_t slot;
+        std::uint32_t generation;
+    };
     static constexpr std::size_t kInline = 8;
-    std::array<Handle<T>, kInline> inlined_{};
+    Entry inlined_[kInline];
     std::vector<Handle<T>> spilled_;
     std::size_t count_ = 0;
 };
