@@ -28,7 +28,7 @@ public:
     // marked dynamic.
     bool isMover() const { return selfMoving() || attachedRigidbody() != nullptr; }
     // Moves without a body: controllers, and colliders marked dynamic.
-    virtual bool selfMoving() const { return isDynamic; }
+    virtual bool selfMoving() const { return dynamic_; }
     // The body on this object or the nearest one above it.
     Rigidbody* attachedRigidbody() const {
         // Most colliders hang under no body: answered here while that holds.
@@ -43,7 +43,11 @@ public:
     // Overlaps moving colliders without blocking them.
     bool isTrigger = false;
     // Sets off triggers though nothing moves it through the physics world.
-    bool isDynamic = false;
+    bool isDynamic() const { return dynamic_; }
+    void SetDynamic(bool dynamic) {
+        dynamic_ = dynamic;
+        Reshaped();
+    }
 
     // Raised with the other collider of the pair, as are the TriggerListener
     // components of this object.
@@ -56,6 +60,9 @@ protected:
     void OnDisabled() final;
     // Tells the world the owner, for its cheap look at whether this takes part.
     void OnEnabled() final;
+    // Tells the world the shape's own size, place or way of moving changed,
+    // for what it keeps of it.
+    void Reshaped() const;
 
     bool isBox_ = false;
 
@@ -64,6 +71,7 @@ private:
 
     Rigidbody* LookUpBody() const;
 
+    bool dynamic_ = false;
     // Where the world keeps this collider in its list.
     std::size_t listIndex_ = 0;
     // Triggers ask every step which body each collider hangs under. The

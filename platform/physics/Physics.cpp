@@ -41,7 +41,9 @@ int Collect(const WorldShape& query, std::span<Collider*> results, LayerMask lay
     PhysicsWorld& world = PhysicsWorld::Instance();
     const std::vector<PhysicsWorld::Taking>& list = world.TakingPartIn(layerMask);
     const bool sifted = world.Sifted(list);
+    const Reach reach = Reach::Of(queryBounds);
     for (const PhysicsWorld::Taking& taking : list) {
+        if (!world.ReachOf(taking).Meets(reach)) continue;
         if (!seeTriggers && taking.collider->isTrigger) continue;
         if (!sifted && !layerMask.Contains(taking.layer)) continue;
         Collider& collider = *taking.collider;

@@ -39,7 +39,7 @@ protected:
         gate->isTrigger = true;
         gate->gameObject().AddComponent<Recorder>(journal);
         ball = Ball("ball", glm::vec3(0.0f));
-        ball->isDynamic = true;
+        ball->SetDynamic(true);
         ball->gameObject().AddComponent<Recorder>(journal);
     }
 
@@ -155,6 +155,52 @@ TEST_F(TriggerTest, CollidersJoiningOrLeavingABodyAreSeenAtTheNextStep) {
         EXPECT_EQ(sphere->attachedRigidbody() != nullptr, !c.underBodyFirst);
         Step();
         EXPECT_EQ(journal, (Journal{c.underBodyFirst ? "piece exit gate" : "piece enter gate"}));
+    }
+}
+
+// Triggers that stand still are looked at only near a mover, by the reach
+// the world keeps for them: each way one comes to the ball, made right after
+// a step, shows in the next one.
+TEST_F(TriggerTest, StillTriggersBroughtToAMoverPairAtTheNextStep) {
+    struct Case {
+        const char* change;
+        void (*apply)(engine::BoxCollider& gate);
+    };
+    const Case cases[] = {
+        {"moved along the road", [](engine::BoxCollider& g) { g.transform().SetPosition(glm::vec3(0.0f)); }},
+        {"moved by its parent",
+         [](engine::BoxCollider& g) { g.transform().parent()->SetPosition({0.0f, 0.0f, -50.0f}); }},
+        {"grown along the road", [](engine::BoxCollider& g) { g.SetSize({1.0f, 1.0f, 101.0f}); }},
+        {"centre shifted along the road", [](engine::BoxCollider& g) { g.SetCenter({0.0f, 0.0f, -50.0f}); }},
+        {"moved while switched off",
+         [](engine::BoxCollider& g) {
+             g.SetEnabled(false);
+             Step();
+             g.transform().SetPosition(glm::vec3(0.0f));
+             Step();
+             g.SetEnabled(true);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.change);
+        engine::StaticReset::ResetAll();
+        Physics::Install();
+        journal.clear();
+        GameObject* holder = GameObject::Create("holder");
+        auto* gateBox = Box("gate", {0.0f, 0.0f, 50.0f});
+        gateBox->transform().SetParent(&holder->transform());
+        gateBox->isTrigger = true;
+        auto* other = Box("other", {0.0f, 0.0f, 0.3f});
+        other->isTrigger = true;
+        auto* mover = Ball("ball", glm::vec3(0.0f));
+        mover->SetDynamic(true);
+        mover->gameObject().AddComponent<Recorder>(journal);
+        Step();
+        EXPECT_EQ(journal, (Journal{"ball enter other"}));
+        journal.clear();
+        c.apply(*gateBox);
+        Step();
+        EXPECT_EQ(journal, (Journal{"ball enter gate"}));
     }
 }
 
