@@ -88,7 +88,7 @@ void TriggerStep(benchmark::State& state) {
     engine::StaticReset::ResetAll();
     LayRoad();
     for (const auto& collider : engine::GameObject::FindObjectsOfType<engine::SphereCollider>()) {
-        collider->isTrigger = true;
+        collider->SetTrigger(true);
     }
     engine::GameObject* ball = engine::GameObject::Create("ball");
     ball->AddComponent<engine::CharacterController>();

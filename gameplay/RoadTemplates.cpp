@@ -78,7 +78,7 @@ engine::GameObject* RoadTemplates::TileTemplate(int type, engine::GameObject& ho
         engine::BoxCollider* zone = ride->AddComponent<engine::BoxCollider>();
         zone->SetSize(glm::vec3(1.0f, 0.6f, 1.0f));
         zone->SetCenter(glm::vec3(0.0f, 0.3f, 0.0f));
-        zone->isTrigger = true;
+        zone->SetTrigger(true);
         ride->AddComponent<TileMoveTrigger>();
     }
     // Passed tiles drop away (only at the higher graphics levels).
@@ -97,7 +97,7 @@ engine::GameObject* RoadTemplates::NoteTemplate(int type, engine::GameObject& ho
     engine::BoxCollider* box = note->AddComponent<engine::BoxCollider>();
     box->SetSize(NoteBox);
     box->SetCenter(glm::vec3(0.0f, NoteBox.y * 0.5f, 0.0f));
-    box->isTrigger = true;
+    box->SetTrigger(true);
     engine::GameObject::Create(NoteComponent::RenderName, &note->transform());
     return note;
 }
@@ -113,7 +113,7 @@ void RoadTemplates::Build(PoolManager& pools, engine::GameObject& holder) {
     PutOnLayer(*spot, SpotLayer);
     engine::BoxCollider* spotBox = spot->AddComponent<engine::BoxCollider>();
     spotBox->SetSize(SpotBox);
-    spotBox->isTrigger = true;
+    spotBox->SetTrigger(true);
     spot->AddComponent<MoveActionSpot>();
     pools.jumpPointTemplate = spot;
     for (int t = 1; t <= TileTypeCount; ++t) {
@@ -145,7 +145,7 @@ engine::GameObject* RoadTemplates::CreateEndFlat(engine::Transform* parent) {
     note->dieGC = false;
     engine::BoxCollider* box = own->AddComponent<engine::BoxCollider>();
     box->SetSize(EndFlatBox);
-    box->isTrigger = true;
+    box->SetTrigger(true);
     engine::GameObject::Create(NoteComponent::RenderName, &own->transform());
     engine::GameObject::Create(EndFlat::EndFxName, &flat->transform())->SetActive(false);
     flat->AddComponent<EndFlat>();

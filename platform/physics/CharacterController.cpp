@@ -67,7 +67,7 @@ void CharacterController::GatherObstacles(const Sphere& start, const glm::vec3& 
     for (const PhysicsWorld::Taking& taking : list) {
         if (!world.ReachOf(taking).Meets(reach)) continue;
         const Collider& collider = *taking.collider;
-        if (&collider == this || collider.isTrigger) continue;
+        if (&collider == this || collider.isTrigger()) continue;
         if (!sifted && !collisionMask.Contains(taking.layer)) continue;
         if (&collider.gameObject() == self) continue;
         if (Overlaps(sweep, QuickBounds(collider))) obstacles_.push_back(collider.worldShape());

@@ -9,7 +9,7 @@ namespace engine {
 Collider::Collider() { PhysicsWorld::Instance().Enlist(*this); }
 
 Collider::Collider(const Collider& other)
-    : Component(other), isTrigger(other.isTrigger), dynamic_(other.dynamic_) {
+    : Component(other), trigger_(other.trigger_), dynamic_(other.dynamic_) {
     PhysicsWorld::Instance().Enlist(*this);
 }
 

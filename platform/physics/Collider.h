@@ -41,7 +41,11 @@ public:
     bool isBox() const { return isBox_; }
 
     // Overlaps moving colliders without blocking them.
-    bool isTrigger = false;
+    bool isTrigger() const { return trigger_; }
+    void SetTrigger(bool trigger) {
+        trigger_ = trigger;
+        Reshaped();
+    }
     // Sets off triggers though nothing moves it through the physics world.
     bool isDynamic() const { return dynamic_; }
     void SetDynamic(bool dynamic) {
@@ -71,6 +75,7 @@ private:
 
     Rigidbody* LookUpBody() const;
 
+    bool trigger_ = false;
     bool dynamic_ = false;
     // Where the world keeps this collider in its list.
     std::size_t listIndex_ = 0;

@@ -93,20 +93,21 @@ void TriggerTracker::ConsiderMover(Collider& collider) {
     const Sphere bounds = BoundingSphere(shape);
     const Candidate candidate{&collider, shape, bounds, Reach::Of(bounds)};
     movers_.push_back(candidate);
-    if (collider.isTrigger) triggers_.push_back(candidate);
+    if (collider.isTrigger()) triggers_.push_back(candidate);
 }
 
 TriggerTracker::Kind TriggerTracker::KindOf(const Collider& collider) {
     if (collider.selfMoving()) return Kind::Mover;
     const Rigidbody* body = collider.attachedRigidbody();
-    return body != nullptr && body->isActiveAndEnabled() ? Kind::Mover : Kind::Still;
+    if (body != nullptr && body->isActiveAndEnabled()) return Kind::Mover;
+    return collider.isTrigger() ? Kind::StillTrigger : Kind::StillSolid;
 }
 
 bool TriggerTracker::KindsHold(const PhysicsWorld& world) const {
     // A body switched on or off changes the list; one made or freed, the set.
     if (sortedBuild_ != world.takingBuild() || sortedBodies_ != Rigidbody::setStamp()) return false;
     // A collider hangs under another body only after a move of its own or of
-    // a transform above it, and it hears of both.
+    // a transform above it, and it hears of both, as of its marks changing.
     for (const std::uint32_t slot : world.touched()) {
         if (slot >= kinds_.size() || kinds_[slot] == Kind::Out) continue;
         if (KindOf(*world.colliderAt(slot)) != kinds_[slot]) return false;
@@ -125,7 +126,7 @@ void TriggerTracker::Sort(const PhysicsWorld& world) {
         const Kind kind = KindOf(*taking.collider);
         kinds_[taking.slot] = kind;
         if (kind == Kind::Mover) moverList_.push_back(taking.collider);
-        else stillList_.push_back(Still{taking.collider, taking.slot});
+        else if (kind == Kind::StillTrigger) stillList_.push_back(Still{taking.collider, taking.slot});
     }
     sortedBuild_ = world.takingBuild();
     sortedBodies_ = Rigidbody::setStamp();
@@ -149,8 +150,7 @@ void TriggerTracker::AddReachedTriggers(const PhysicsWorld& world) {
     // Most triggers lie far from every mover: their kept reaches along the
     // road, then their cheap bounds, a little widened against rounding, turn
     // them away before the exact shape is worked out. The pairs come out
-    // sorted, so the order here is free. Whether a still collider is a
-    // trigger is asked only of those near.
+    // sorted, so the order here is free.
     if (movers_.empty()) return;
     for (const Still& still : stillList_) {
         const Reach& reach = world.reachAt(still.slot);
@@ -161,7 +161,7 @@ void TriggerTracker::AddReachedTriggers(const PhysicsWorld& world) {
                 break;
             }
         }
-        if (!near || !still.collider->isTrigger) continue;
+        if (!near) continue;
         Collider* collider = still.collider;
         Sphere widened = QuickBounds(*collider);
         widened.radius = widened.radius * 1.001f + 1e-4f;

@@ -41,12 +41,12 @@ private:
         Sphere bounds;
         Reach reach;
     };
-    // A collider nothing moves, and where the world keeps its reach.
+    // A trigger nothing moves, and where the world keeps its reach.
     struct Still {
         Collider* collider;
         std::uint32_t slot;
     };
-    enum class Kind : std::uint8_t { Out, Mover, Still };
+    enum class Kind : std::uint8_t { Out, Mover, StillTrigger, StillSolid };
 
     void CollectWorld(PhysicsWorld& world);
     static Kind KindOf(const Collider& collider);
@@ -64,9 +64,9 @@ private:
     // Scratch reused each step.
     std::vector<Candidate> movers_;
     std::vector<Candidate> triggers_;
-    // The world's colliders sorted into movers and still ones, in list order.
-    // Kept while the list, the set of bodies and what each sorted collider
-    // hangs under stay: most steps only the ball moves.
+    // The world's colliders sorted into movers, still triggers and the rest,
+    // in list order. Kept while the list, the set of bodies and each sorted
+    // collider's mark and place stay: most steps only the ball moves.
     std::vector<Kind> kinds_;
     std::vector<Collider*> moverList_;
     std::vector<Still> stillList_;

@@ -125,7 +125,7 @@ struct BallScene {
         note->info.type = type;
         note->dieGC = false;
         auto* box = object->AddComponent<engine::BoxCollider>();
-        box->isTrigger = true;
+        box->SetTrigger(true);
         box->SetSize(size);
         engine::GameObject::Create(NoteComponent::RenderName, &object->transform());
         return note;
@@ -138,7 +138,7 @@ struct BallScene {
         object->SetLayer(engine::LayerMask::NameToLayer(PlayerFactory::SpotLayer));
         object->transform().SetPosition(glm::vec3(0.0f, 0.5f, z));
         auto* box = object->AddComponent<engine::BoxCollider>();
-        box->isTrigger = true;
+        box->SetTrigger(true);
         box->SetSize(glm::vec3(6.0f, 1.0f, depth));
         auto* spot = object->AddComponent<MoveActionSpot>();
         spot->type = type;

@@ -61,7 +61,7 @@ TEST_F(TouchableTest, InitPreparesEveryPieceAtRest) {
         auto* item = pieces[i]->GetComponent<TouchableItem>();
         EXPECT_EQ(item->parentObject(), rock);
         ASSERT_NE(Body(i), nullptr);
-        EXPECT_TRUE(pieces[i]->GetComponent<engine::BoxCollider>()->isTrigger);
+        EXPECT_TRUE(pieces[i]->GetComponent<engine::BoxCollider>()->isTrigger());
         EXPECT_EQ(item->originPosition, glm::vec3(0.0f, static_cast<float>(i), 20.0f));
     }
     EXPECT_EQ(Kinematic(), (std::vector<bool>{true, true, true}));

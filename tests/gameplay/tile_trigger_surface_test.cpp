@@ -24,7 +24,7 @@ TEST_F(TileTriggerTest, EnteringAndLeavingReportTheTileAndItsPlace) {
     object->transform().SetPosition({2.0f, 0.0f, 30.0f});
     auto* tile = object->AddComponent<RoadTile>();
     engine::GameObject* zone = engine::GameObject::Create("MoveTrigger", &object->transform());
-    zone->AddComponent<engine::BoxCollider>()->isTrigger = true;
+    zone->AddComponent<engine::BoxCollider>()->SetTrigger(true);
     auto* trigger = zone->AddComponent<TileMoveTrigger>();
     std::vector<Report> reports;
     auto listening = PlayerController::OnPlayerMoveStateProcessAction.Add(

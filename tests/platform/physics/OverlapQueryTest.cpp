@@ -62,11 +62,11 @@ TEST_F(OverlapQueryTest, DestroyedCollidersLeaveTheOrderOfTheRestIntact) {
 
 TEST_F(OverlapQueryTest, ClonedCollidersJoinAsNewOnes) {
     auto* original = Box("tile", glm::vec3(0.0f), {2.0f, 0.2f, 2.0f});
-    original->isTrigger = true;
+    original->SetTrigger(true);
     engine::GameObject* copy = engine::GameObject::Instantiate(original->gameObject());
     auto* cloned = copy->GetComponent<engine::BoxCollider>();
     ASSERT_NE(cloned, nullptr);
-    EXPECT_TRUE(cloned->isTrigger);
+    EXPECT_TRUE(cloned->isTrigger());
     EXPECT_EQ(cloned->size(), original->size());
 
     std::array<Collider*, 4> results{};
@@ -366,7 +366,7 @@ TEST_F(OverlapQueryTest, OneLayerQueriesSeeCollidersMovedOntoTheirLayerInCreatio
 
 TEST_F(OverlapQueryTest, TriggersFollowTheQueryOrTheGlobalSwitch) {
     auto* trigger = Box("trigger", glm::vec3(0.0f));
-    trigger->isTrigger = true;
+    trigger->SetTrigger(true);
     auto* solid = Box("solid", glm::vec3(0.0f));
     std::array<Collider*, 4> results{};
 
@@ -453,7 +453,7 @@ TEST_F(OverlapQueryTest, RandomRoadLayoutsAnswerAsAFullWalk) {
         } else {
             collider = Ball("note", at, uniform(0.2f, 0.8f));
         }
-        collider->isTrigger = chance(0.2f);
+        collider->SetTrigger(chance(0.2f));
         if (chance(0.3f)) collider->gameObject().SetLayer(8);
         if (chance(0.5f)) {
             collider->transform().SetParent(&segments[random() % segments.size()]->transform(), false);
@@ -492,7 +492,7 @@ TEST_F(OverlapQueryTest, RandomRoadLayoutsAnswerAsAFullWalk) {
             for (Collider* collider : made) {
                 if (expected.size() == results.size()) break;
                 if (!collider->takesPart() || !mask.Contains(collider->layer())) continue;
-                if (collider->isTrigger && triggers == TriggerQuery::Ignore) continue;
+                if (collider->isTrigger() && triggers == TriggerQuery::Ignore) continue;
                 if (!engine::Overlaps(reach, collider->worldBounds())) continue;
                 if (engine::Overlaps(shape, collider->worldShape())) expected.push_back(collider);
             }
@@ -532,7 +532,7 @@ TEST_F(OverlapQueryTest, RandomRoadLayoutsAnswerAsAFullWalk) {
                     // A second collider on the same object, made now: it comes after all made so far.
                     auto* extra = picked->gameObject().AddComponent<engine::SphereCollider>();
                     extra->SetRadius(uniform(0.2f, 1.0f));
-                    extra->isTrigger = chance(0.2f);
+                    extra->SetTrigger(chance(0.2f));
                     made.push_back(extra);
                     break;
                 }
