@@ -25,10 +25,10 @@ void LayRoad() {
         const float z = static_cast<float>(i / 5);
         if (i % 2 == 0) {
             object->transform().SetPosition({lane, -0.1f, z});
-            object->AddComponent<engine::BoxCollider>()->size = {1.0f, 0.2f, 1.0f};
+            object->AddComponent<engine::BoxCollider>()->SetSize({1.0f, 0.2f, 1.0f});
         } else {
             object->transform().SetPosition({lane, 0.3f, z});
-            object->AddComponent<engine::SphereCollider>()->radius = 0.3f;
+            object->AddComponent<engine::SphereCollider>()->SetRadius(0.3f);
         }
     }
 }
@@ -88,7 +88,7 @@ void TriggerStep(benchmark::State& state) {
     engine::StaticReset::ResetAll();
     LayRoad();
     for (const auto& collider : engine::GameObject::FindObjectsOfType<engine::SphereCollider>()) {
-        collider->isTrigger = true;
+        collider->SetTrigger(true);
     }
     engine::GameObject* ball = engine::GameObject::Create("ball");
     ball->AddComponent<engine::CharacterController>();

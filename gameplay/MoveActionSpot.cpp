@@ -11,11 +11,11 @@ glm::vec3 MoveActionSpot::startPosition() const { return transform().position();
 
 glm::vec3 MoveActionSpot::boxSize() const {
     const engine::BoxCollider* box = boxCollider();
-    return box ? box->size : glm::vec3(0.0f);
+    return box ? box->size() : glm::vec3(0.0f);
 }
 
 void MoveActionSpot::SetBoxSize(const glm::vec3& size) {
-    if (engine::BoxCollider* box = boxCollider()) box->size = size;
+    if (engine::BoxCollider* box = boxCollider()) box->SetSize(size);
 }
 
 float MoveActionSpot::GetJumpDuration(float speed, const glm::vec3& startPos) const {

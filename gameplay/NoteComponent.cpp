@@ -69,7 +69,7 @@ void NoteComponent::UpdateSize(const RoadTile& tile) {
     if (info.type != NoteObjectType::XDR && info.type != NoteObjectType::X1L) return;
     engine::BoxCollider* own = boxCollider();
     const engine::BoxCollider* tileBox = tile.boxCollider();
-    if (own != nullptr && tileBox != nullptr) own->size.x = tileBox->size.x;
+    if (own != nullptr && tileBox != nullptr) own->SetSize({tileBox->size().x, own->size().y, own->size().z});
 }
 
 void NoteComponent::ForwardToTile(ObjectState value) {

@@ -67,8 +67,8 @@ engine::GameObject* PlayerFactory::Create(engine::GameObject* parent) {
     auto* controller = body->AddComponent<engine::CharacterController>();
     // The body's position is the ball's foot: it stands on the road point it
     // is given, and the ball's centre, its render root, is one radius up.
-    controller->radius = move->bodyRadius;
-    controller->center = glm::vec3(0.0f, move->bodyRadius, 0.0f);
+    controller->SetRadius(move->bodyRadius);
+    controller->SetCenter(glm::vec3(0.0f, move->bodyRadius, 0.0f));
     // Notes and spots are met by queries, never stood on.
     controller->collisionMask = engine::LayerMask(~(notes.value | spots.value));
 

@@ -319,10 +319,10 @@ void RoadController::CreateJumpSpots(RoadSegment& segment) {
         if (spot == nullptr) continue;
         spot->transform().SetParent(&segment.transform(), true);
         engine::BoxCollider* box = spot->GetComponent<engine::BoxCollider>();
-        const float halfZ = box ? box->size.z * 0.5f : 0.0f;
+        const float halfZ = box ? box->size().z * 0.5f : 0.0f;
         spot->transform().SetPosition(
             glm::vec3(point->start.x, point->start.y, point->start.z + point->offset.z + halfZ));
-        if (box != nullptr) box->size.x = point->size;
+        if (box != nullptr) box->SetSize({point->size, box->size().y, box->size().z});
         // The ball reads where the jump goes from the spot itself.
         MoveActionSpot* action = spot->GetComponent<MoveActionSpot>();
         if (action == nullptr) action = spot->AddComponent<MoveActionSpot>();

@@ -61,8 +61,8 @@ engine::GameObject* RoadTemplates::TileTemplate(int type, engine::GameObject& ho
     tile->AddComponent<RoadTile>();
     engine::BoxCollider* box = tile->AddComponent<engine::BoxCollider>();
     // The top face at the tile's height; SetSize fits width and length.
-    box->size = glm::vec3(1.0f, TileHeight, 1.0f);
-    box->center = glm::vec3(0.0f, -TileHeight * 0.5f, 0.0f);
+    box->SetSize(glm::vec3(1.0f, TileHeight, 1.0f));
+    box->SetCenter(glm::vec3(0.0f, -TileHeight * 0.5f, 0.0f));
     engine::GameObject::Create(RoadTile::RenderName, &tile->transform());
     // Hit effects of running tiles come from the effect pools.
     RoadFxComponent* fx = tile->AddComponent<RoadFxComponent>();
@@ -76,9 +76,9 @@ engine::GameObject* RoadTemplates::TileTemplate(int type, engine::GameObject& ho
         // The ball rides such a floor: it rests on it and rolls again off it.
         engine::GameObject* ride = engine::GameObject::Create("MoveTrigger", &tile->transform());
         engine::BoxCollider* zone = ride->AddComponent<engine::BoxCollider>();
-        zone->size = glm::vec3(1.0f, 0.6f, 1.0f);
-        zone->center = glm::vec3(0.0f, 0.3f, 0.0f);
-        zone->isTrigger = true;
+        zone->SetSize(glm::vec3(1.0f, 0.6f, 1.0f));
+        zone->SetCenter(glm::vec3(0.0f, 0.3f, 0.0f));
+        zone->SetTrigger(true);
         ride->AddComponent<TileMoveTrigger>();
     }
     // Passed tiles drop away (only at the higher graphics levels).
@@ -95,9 +95,9 @@ engine::GameObject* RoadTemplates::NoteTemplate(int type, engine::GameObject& ho
     PutOnLayer(*note, NoteLayer);
     note->AddComponent<NoteComponent>()->info.type = element;
     engine::BoxCollider* box = note->AddComponent<engine::BoxCollider>();
-    box->size = NoteBox;
-    box->center = glm::vec3(0.0f, NoteBox.y * 0.5f, 0.0f);
-    box->isTrigger = true;
+    box->SetSize(NoteBox);
+    box->SetCenter(glm::vec3(0.0f, NoteBox.y * 0.5f, 0.0f));
+    box->SetTrigger(true);
     engine::GameObject::Create(NoteComponent::RenderName, &note->transform());
     return note;
 }
@@ -112,8 +112,8 @@ void RoadTemplates::Build(PoolManager& pools, engine::GameObject& holder) {
     engine::GameObject* spot = Template("JumpSpot", holder);
     PutOnLayer(*spot, SpotLayer);
     engine::BoxCollider* spotBox = spot->AddComponent<engine::BoxCollider>();
-    spotBox->size = SpotBox;
-    spotBox->isTrigger = true;
+    spotBox->SetSize(SpotBox);
+    spotBox->SetTrigger(true);
     spot->AddComponent<MoveActionSpot>();
     pools.jumpPointTemplate = spot;
     for (int t = 1; t <= TileTypeCount; ++t) {
@@ -144,8 +144,8 @@ engine::GameObject* RoadTemplates::CreateEndFlat(engine::Transform* parent) {
     note->noteNeverDie = true;
     note->dieGC = false;
     engine::BoxCollider* box = own->AddComponent<engine::BoxCollider>();
-    box->size = EndFlatBox;
-    box->isTrigger = true;
+    box->SetSize(EndFlatBox);
+    box->SetTrigger(true);
     engine::GameObject::Create(NoteComponent::RenderName, &own->transform());
     engine::GameObject::Create(EndFlat::EndFxName, &flat->transform())->SetActive(false);
     flat->AddComponent<EndFlat>();

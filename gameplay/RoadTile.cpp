@@ -33,7 +33,7 @@ void RoadTile::SetSize(const glm::vec2& size, bool jump) {
     isJump = jump;
     engine::BoxCollider* box = boxCollider();
     if (box == nullptr) return;
-    box->size = glm::vec3(size.x, box->size.y, overideSizeZ ? box->size.z : size.y);
+    box->SetSize(glm::vec3(size.x, box->size().y, overideSizeZ ? box->size().z : size.y));
     const bool solid = data == nullptr || (data->moveType != MoveType::CrossJump && !data->isHideRender &&
                                            data->ActionType() != TileActionType::Trap);
     box->SetEnabled(solid);

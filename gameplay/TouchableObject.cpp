@@ -29,7 +29,7 @@ void TouchableObject::AddChildComponent(engine::GameObject& child) {
     auto* item = GetOrAdd<TouchableItem>(child);
     GetOrAdd<engine::Rigidbody>(child);
     // Pieces hear the ball as a trigger pair; the physics layer has no solid contacts.
-    GetOrAdd<engine::BoxCollider>(child)->isTrigger = true;
+    GetOrAdd<engine::BoxCollider>(child)->SetTrigger(true);
     item->SetParent(this);
     item->originPosition = child.transform().position();
     item->ResetItem();

@@ -284,6 +284,9 @@ void Transform::MarkDirty(Change change) {
     if (dirty_ && (rotationDirty_ || !turns)) return;
     dirty_ = true;
     if (turns) rotationDirty_ = true;
+    // Only a clean placement gets this far: a watcher that read it since the
+    // last word hears of this change too.
+    if (watchTag_ != 0 && placementHook_ != nullptr) placementHook_(watchTag_);
     for (Transform* child : children_) child->MarkDirty(change);
 }
 

@@ -88,6 +88,15 @@ public:
 
     const std::vector<Transform*>& children() const { return children_; }
 
+    // Whoever keeps something worked out from a world placement tags the
+    // transform and hears the tag each time that placement may change: this
+    // transform or one above it moved, turned, scaled or was parented anew.
+    // The physics world keeps collider bounds this way.
+    using PlacementHook = void (*)(std::uint32_t tag);
+    static void SetPlacementHook(PlacementHook hook) { placementHook_ = hook; }
+    void SetWatchTag(std::uint32_t tag) const { watchTag_ = tag; }
+    std::uint32_t watchTag() const { return watchTag_; }
+
 private:
     friend class GameObject;
     friend class Scene;
@@ -118,6 +127,9 @@ private:
     // space ask their parent for it again and again while it stays.
     mutable glm::mat4 worldToLocal_{1.0f};
     mutable std::uint64_t inverseStamp_ = 0;
+    // Zero while nobody watches.
+    mutable std::uint32_t watchTag_ = 0;
+    static inline PlacementHook placementHook_ = nullptr;
 };
 
 }  // namespace engine

@@ -17,18 +17,29 @@ public:
     // Inline while the kept bounds hold: queries ask every box each step.
     Sphere keptBounds() const {
         const std::uint64_t stamp = gameObject().transform().worldStamp();
-        if (keptBounds_.Holds(stamp, center, size)) return bounds_;
+        if (keptBounds_.Holds(stamp, center_, size_)) return bounds_;
         return RefreshBounds(stamp);
     }
     std::unique_ptr<Component> Clone() const override { return std::make_unique<BoxCollider>(*this); }
 
-    glm::vec3 center{0.0f};
+    const glm::vec3& center() const { return center_; }
+    void SetCenter(const glm::vec3& center) {
+        center_ = center;
+        Reshaped();
+    }
     // Full size in the object's space.
-    glm::vec3 size{1.0f};
+    const glm::vec3& size() const { return size_; }
+    void SetSize(const glm::vec3& size) {
+        size_ = size;
+        Reshaped();
+    }
 
-    BoxCollider(const BoxCollider& other) : Collider(other), center(other.center), size(other.size) { isBox_ = true; }
+    BoxCollider(const BoxCollider& other) : Collider(other), center_(other.center_), size_(other.size_) { isBox_ = true; }
 
 private:
+    glm::vec3 center_{0.0f};
+    glm::vec3 size_{1.0f};
+
     Sphere RefreshBounds(std::uint64_t stamp) const;
 
     // Queries and triggers ask every box each step, and most never move:

@@ -27,15 +27,15 @@ bool Finite(const glm::vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y
 
 CharacterController::CharacterController(const CharacterController& other)
     : Collider(other),
-      center(other.center),
-      radius(other.radius),
       skinWidth(other.skinWidth),
       slopeLimit(other.slopeLimit),
-      collisionMask(other.collisionMask) {}
+      collisionMask(other.collisionMask),
+      center_(other.center_),
+      radius_(other.radius_) {}
 
 WorldShape CharacterController::worldShape() const {
     const WorldFrame frame = WorldFrame::Of(transform());
-    return Sphere{frame.Point(center), std::max(kMinRadius, std::fabs(radius) * frame.largestScale())};
+    return Sphere{frame.Point(center_), std::max(kMinRadius, std::fabs(radius_) * frame.largestScale())};
 }
 
 CollisionFlags CharacterController::Move(const glm::vec3& motion) {
@@ -63,9 +63,11 @@ void CharacterController::GatherObstacles(const Sphere& start, const glm::vec3& 
     PhysicsWorld& world = PhysicsWorld::Instance();
     const std::vector<PhysicsWorld::Taking>& list = world.TakingPartIn(collisionMask);
     const bool sifted = world.Sifted(list);
+    const Reach reach = Reach::Of(sweep);
     for (const PhysicsWorld::Taking& taking : list) {
+        if (!world.ReachOf(taking).Meets(reach)) continue;
         const Collider& collider = *taking.collider;
-        if (&collider == this || collider.isTrigger) continue;
+        if (&collider == this || collider.isTrigger()) continue;
         if (!sifted && !collisionMask.Contains(taking.layer)) continue;
         if (&collider.gameObject() == self) continue;
         if (Overlaps(sweep, QuickBounds(collider))) obstacles_.push_back(collider.worldShape());

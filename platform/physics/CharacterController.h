@@ -28,8 +28,16 @@ public:
     bool isGrounded() const { return HasFlag(flags_, CollisionFlags::Below); }
     CollisionFlags collisionFlags() const { return flags_; }
 
-    glm::vec3 center{0.0f};
-    float radius = 0.5f;
+    const glm::vec3& center() const { return center_; }
+    void SetCenter(const glm::vec3& center) {
+        center_ = center;
+        Reshaped();
+    }
+    float radius() const { return radius_; }
+    void SetRadius(float radius) {
+        radius_ = radius;
+        Reshaped();
+    }
     // Surfaces within this gap still count as touched, so a body resting on
     // a tile stays grounded while it rolls along it.
     float skinWidth = 0.02f;
@@ -45,6 +53,8 @@ private:
     void NoteTouches(const glm::vec3& center, float radius);
     void AddFlag(const glm::vec3& normal);
 
+    glm::vec3 center_{0.0f};
+    float radius_ = 0.5f;
     CollisionFlags flags_ = CollisionFlags::None;
     // Reused between moves: no allocation once warmed up.
     std::vector<WorldShape> obstacles_;

@@ -9,7 +9,7 @@ namespace engine {
 Collider::Collider() { PhysicsWorld::Instance().Enlist(*this); }
 
 Collider::Collider(const Collider& other)
-    : Component(other), isTrigger(other.isTrigger), isDynamic(other.isDynamic) {
+    : Component(other), trigger_(other.trigger_), dynamic_(other.dynamic_) {
     PhysicsWorld::Instance().Enlist(*this);
 }
 
@@ -32,6 +32,10 @@ Rigidbody* Collider::LookUpBody() const {
 }
 
 void Collider::OnEnabled() { PhysicsWorld::Instance().SeeOwner(*this, gameObject()); }
+
+void Collider::Reshaped() const {
+    if (PhysicsWorld::alive()) PhysicsWorld::Instance().Reshaped(*this);
+}
 
 void Collider::OnDisabled() { PhysicsWorld::Instance().triggers.Drop(*this); }
 

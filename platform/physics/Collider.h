@@ -28,7 +28,7 @@ public:
     // marked dynamic.
     bool isMover() const { return selfMoving() || attachedRigidbody() != nullptr; }
     // Moves without a body: controllers, and colliders marked dynamic.
-    virtual bool selfMoving() const { return isDynamic; }
+    virtual bool selfMoving() const { return dynamic_; }
     // The body on this object or the nearest one above it.
     Rigidbody* attachedRigidbody() const {
         // Most colliders hang under no body: answered here while that holds.
@@ -41,9 +41,17 @@ public:
     bool isBox() const { return isBox_; }
 
     // Overlaps moving colliders without blocking them.
-    bool isTrigger = false;
+    bool isTrigger() const { return trigger_; }
+    void SetTrigger(bool trigger) {
+        trigger_ = trigger;
+        Reshaped();
+    }
     // Sets off triggers though nothing moves it through the physics world.
-    bool isDynamic = false;
+    bool isDynamic() const { return dynamic_; }
+    void SetDynamic(bool dynamic) {
+        dynamic_ = dynamic;
+        Reshaped();
+    }
 
     // Raised with the other collider of the pair, as are the TriggerListener
     // components of this object.
@@ -56,6 +64,9 @@ protected:
     void OnDisabled() final;
     // Tells the world the owner, for its cheap look at whether this takes part.
     void OnEnabled() final;
+    // Tells the world the shape's own size, place or way of moving changed,
+    // for what it keeps of it.
+    void Reshaped() const;
 
     bool isBox_ = false;
 
@@ -64,6 +75,8 @@ private:
 
     Rigidbody* LookUpBody() const;
 
+    bool trigger_ = false;
+    bool dynamic_ = false;
     // Where the world keeps this collider in its list.
     std::size_t listIndex_ = 0;
     // Triggers ask every step which body each collider hangs under. The

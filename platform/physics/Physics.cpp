@@ -23,7 +23,7 @@ bool SeesTriggers(TriggerQuery triggers) {
 
 // Only for colliders that take part.
 bool Accepts(const PhysicsWorld::Taking& taking, LayerMask layerMask, bool seeTriggers) {
-    return (seeTriggers || !taking.collider->isTrigger) && layerMask.Contains(taking.layer);
+    return (seeTriggers || !taking.collider->isTrigger()) && layerMask.Contains(taking.layer);
 }
 
 glm::mat3 AxesOf(const glm::quat& rotation) {
@@ -41,8 +41,10 @@ int Collect(const WorldShape& query, std::span<Collider*> results, LayerMask lay
     PhysicsWorld& world = PhysicsWorld::Instance();
     const std::vector<PhysicsWorld::Taking>& list = world.TakingPartIn(layerMask);
     const bool sifted = world.Sifted(list);
+    const Reach reach = Reach::Of(queryBounds);
     for (const PhysicsWorld::Taking& taking : list) {
-        if (!seeTriggers && taking.collider->isTrigger) continue;
+        if (!world.ReachOf(taking).Meets(reach)) continue;
+        if (!seeTriggers && taking.collider->isTrigger()) continue;
         if (!sifted && !layerMask.Contains(taking.layer)) continue;
         Collider& collider = *taking.collider;
         if (!Overlaps(queryBounds, QuickBounds(collider))) continue;

@@ -1,6 +1,8 @@
 #include "platform/physics/PhysicsWorld.h"
 
 #include "platform/engine/StaticReset.h"
+#include "platform/engine/Transform.h"
+#include "platform/physics/BoxCollider.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Rigidbody.h"
 
@@ -38,11 +40,65 @@ void PhysicsWorld::Unlist(const Rigidbody& body) {
     ++unlistedBodies_;
 }
 
+PhysicsWorld::PhysicsWorld() {
+    alive_ = true;
+    Transform::SetPlacementHook(&PlacementMoved);
+}
+
 PhysicsWorld::~PhysicsWorld() { alive_ = false; }
+
+void PhysicsWorld::PlacementMoved(std::uint32_t tag) {
+    if (!alive_) return;
+    PhysicsWorld& world = Instance();
+    // A tag from before the list was packed may name any slot, or none: a
+    // needless mark costs a recount, never a wrong answer.
+    for (std::uint32_t slot = tag - 1; slot < world.enlisted_.size(); slot = world.enlisted_[slot].nextOnOwner) {
+        world.MarkStale(slot);
+    }
+}
+
+void PhysicsWorld::MarkStale(std::uint32_t slot) {
+    Enlisted& entry = enlisted_[slot];
+    entry.stale = true;
+    if (!entry.queued) {
+        entry.queued = true;
+        moved_.push_back(slot);
+    }
+    if (!entry.touched) {
+        entry.touched = true;
+        touched_.push_back(slot);
+    }
+}
+
+void PhysicsWorld::ClearTouched() {
+    for (const std::uint32_t slot : touched_) enlisted_[slot].touched = false;
+    touched_.clear();
+}
+
+void PhysicsWorld::Reshaped(const Collider& collider) { MarkStale(static_cast<std::uint32_t>(collider.listIndex_)); }
+
+void PhysicsWorld::Watch(std::uint32_t slot) {
+    Enlisted& entry = enlisted_[slot];
+    if (entry.watched) return;
+    entry.watched = true;
+    const Transform& transform = entry.owner->transform();
+    const std::uint32_t first = transform.watchTag() - 1;
+    // The tag may be left from before the list was packed: it counts only
+    // while it names a collider on the same owner watched since.
+    if (transform.watchTag() != 0 && first < enlisted_.size() && first != slot && enlisted_[first].watched &&
+        enlisted_[first].owner == entry.owner) {
+        entry.nextOnOwner = enlisted_[first].nextOnOwner;
+        enlisted_[first].nextOnOwner = slot;
+        return;
+    }
+    entry.nextOnOwner = kNoSlot;
+    transform.SetWatchTag(slot + 1);
+}
 
 void PhysicsWorld::Enlist(Collider& collider) {
     collider.listIndex_ = enlisted_.size();
     enlisted_.push_back(Enlisted{&collider, nullptr});
+    reaches_.push_back(Reach{0.0f, 0.0f});
     takingStamp_ = 0;
 }
 
@@ -53,35 +109,80 @@ void PhysicsWorld::Unlist(const Collider& collider) {
 }
 
 void PhysicsWorld::SeeOwner(const Collider& collider, const GameObject& owner) {
-    enlisted_[collider.listIndex_].owner = &owner;
+    const auto slot = static_cast<std::uint32_t>(collider.listIndex_);
+    enlisted_[slot].owner = &owner;
+    Watch(slot);
 }
 
 const std::vector<PhysicsWorld::Taking>& PhysicsWorld::TakingPart() {
-    if (takingStamp_ == Object::activityStamp()) return takingPart_;
+    if (takingStamp_ != Object::activityStamp()) Rebuild();
+    if (!moved_.empty()) Settle();
+    return takingPart_;
+}
+
+void PhysicsWorld::Rebuild() {
     if (unlisted_ > 0) {
         std::size_t kept = 0;
-        for (const Enlisted& entry : enlisted_) {
+        for (std::size_t i = 0; i < enlisted_.size(); ++i) {
+            const Enlisted& entry = enlisted_[i];
             if (entry.collider == nullptr) continue;
             entry.collider->listIndex_ = kept;
+            reaches_[kept] = reaches_[i];
             enlisted_[kept++] = entry;
         }
         enlisted_.resize(kept);
+        reaches_.resize(kept);
         unlisted_ = 0;
+        // Slots moved: the queue and every owner's chain are made anew.
+        moved_.clear();
+        touched_.clear();
+        for (Enlisted& entry : enlisted_) {
+            entry.queued = false;
+            entry.touched = false;
+            entry.watched = false;
+            entry.nextOnOwner = kNoSlot;
+        }
+        for (std::uint32_t slot = 0; slot < enlisted_.size(); ++slot) {
+            if (enlisted_[slot].owner != nullptr) Watch(slot);
+        }
     }
     takingPart_.clear();
-    for (Enlisted& entry : enlisted_) {
+    Enlisted* const entries = enlisted_.data();
+    const auto count = static_cast<std::uint32_t>(enlisted_.size());
+    for (std::uint32_t slot = 0; slot < count; ++slot) {
+        Enlisted& entry = entries[slot];
         // An inactive owner, the common case, or a disabled collider settles
         // it without the full check.
         const GameObject* owner = entry.owner;
         if (owner != nullptr && !owner->activeInHierarchy()) continue;
         Collider& collider = *entry.collider;
         if (!collider.enabled() || !collider.takesPart()) continue;
-        if (owner == nullptr) entry.owner = owner = &collider.gameObject();
-        takingPart_.push_back(Taking{&collider, owner->layer()});
+        if (owner == nullptr) {
+            entry.owner = owner = &collider.gameObject();
+            Watch(slot);
+        }
+        if (entry.stale) {
+            reaches_[slot] = Reach::Of(QuickBounds(collider));
+            entry.stale = false;
+        }
+        takingPart_.push_back(Taking{&collider, owner->layer(), slot});
     }
     takingStamp_ = Object::activityStamp();
     ++takingBuild_;
-    return takingPart_;
+}
+
+void PhysicsWorld::Settle() {
+    for (const std::uint32_t slot : moved_) {
+        Enlisted& entry = enlisted_[slot];
+        entry.queued = false;
+        // The list was just brought up to date, so an active owner means the
+        // collider may take part; the rest are worked out when they join.
+        if (!entry.stale || entry.collider == nullptr || entry.owner == nullptr || !entry.owner->activeInHierarchy())
+            continue;
+        reaches_[slot] = Reach::Of(QuickBounds(*entry.collider));
+        entry.stale = false;
+    }
+    moved_.clear();
 }
 
 const std::vector<PhysicsWorld::Taking>& PhysicsWorld::TakingPartIn(LayerMask mask) {

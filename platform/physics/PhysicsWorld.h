@@ -2,6 +2,7 @@
 // The physics world's state behind the Physics facade: registered colliders
 // and bodies, trigger pairs and settings. Main thread only.
 #include "platform/physics/LayerMask.h"
+#include "platform/physics/Shapes.h"
 #include "platform/physics/TriggerTracker.h"
 
 #include <glm/glm.hpp>
@@ -36,6 +37,8 @@ public:
     struct Taking {
         Collider* collider;
         int layer;
+        // Where the world keeps the collider's reach.
+        std::uint32_t slot;
     };
     const std::vector<Taking>& TakingPart();
     // Those of them a query with this mask can see, still in creation
@@ -45,6 +48,23 @@ public:
     // Whether a list TakingPartIn gave holds only what its mask sees, so the
     // walk need not ask the mask again: all but the full list do.
     bool Sifted(const std::vector<Taking>& list) const { return &list != &takingPart_; }
+
+    // A collider's reach along the road, kept up to date as it and its
+    // transforms change: queries are small and the road is long.
+    const Reach& ReachOf(const Taking& taking) const { return reaches_[taking.slot]; }
+    // A collider's centre, size or radius changed.
+    void Reshaped(const Collider& collider);
+    // Moves on with every rebuild of TakingPart.
+    std::uint64_t takingBuild() const { return takingBuild_; }
+    // Slots whose collider or a transform above it changed since the trigger
+    // pass last asked, for the body it hangs under may be another now.
+    const std::vector<std::uint32_t>& touched() const { return touched_; }
+    void ClearTouched();
+    Collider* colliderAt(std::uint32_t slot) const { return enlisted_[slot].collider; }
+    std::size_t colliderCount() const { return enlisted_.size(); }
+    // The list as TakingPart last made it, without bringing it up to date.
+    const std::vector<Taking>& takingPart() const { return takingPart_; }
+    const Reach& reachAt(std::uint32_t slot) const { return reaches_[slot]; }
 
     // Every live collider, kept by the colliders themselves as they are
     // made and freed.
@@ -64,13 +84,22 @@ public:
     std::optional<std::uint64_t> systemId;
 
 private:
-    PhysicsWorld() { alive_ = true; }
+    PhysicsWorld();
 
     // Pooled objects keep most colliders inactive: the rebuild reads two
     // flags for each of them through plain pointers, no handles.
+    static constexpr std::uint32_t kNoSlot = ~0u;
     struct Enlisted {
         Collider* collider;
         const GameObject* owner;  // null until first seen attached
+        // The other colliders on the owner: its transform's watch tag names
+        // the first of them.
+        std::uint32_t nextOnOwner = kNoSlot;
+        bool watched = false;
+        // The kept reach no longer holds; worked out again once it is asked for.
+        bool stale = true;
+        bool queued = false;
+        bool touched = false;
     };
     struct MaskList {
         std::uint32_t mask = 0;
@@ -79,8 +108,19 @@ private:
     };
     static constexpr std::size_t kMaskLists = 8;
 
+    static void PlacementMoved(std::uint32_t tag);
+    void MarkStale(std::uint32_t slot);
+    void Watch(std::uint32_t slot);
+    void Rebuild();
+    void Settle();
+
     static inline bool alive_ = false;
     std::vector<Enlisted> enlisted_;
+    // Beside the list rather than in it, so a query's walk reads them packed.
+    std::vector<Reach> reaches_;
+    // Slots marked stale since the last query, to work out before the next.
+    std::vector<std::uint32_t> moved_;
+    std::vector<std::uint32_t> touched_;
     std::size_t unlisted_ = 0;
     std::vector<Rigidbody*> bodyList_;
     std::size_t unlistedBodies_ = 0;

@@ -1,6 +1,7 @@
 #include "platform/physics/ShapeOverlap.h"
 
 #include <cmath>
+#include <limits>
 
 namespace engine {
 namespace {
@@ -76,6 +77,20 @@ bool Overlaps(const WorldShape& a, const WorldShape& b) {
             }
         },
         a, b);
+}
+
+Reach Reach::Of(const Sphere& bounds) {
+    // Wide enough that rounding in the exact tests, and the trigger pass's
+    // own widening, never reach past it.
+    const float z = bounds.center.z;
+    const float wide = bounds.radius * 1.002f + 1e-3f + std::fabs(z) * 1e-5f;
+    const Reach reach{z - wide, z + wide};
+    if (!std::isfinite(reach.low) || !std::isfinite(reach.high)) {
+        // Nothing is known of a shape gone to infinity: it meets everything.
+        constexpr float kFar = std::numeric_limits<float>::infinity();
+        return Reach{-kFar, kFar};
+    }
+    return reach;
 }
 
 Sphere BoundingSphere(const WorldShape& shape) {

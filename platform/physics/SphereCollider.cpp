@@ -9,9 +9,9 @@ namespace engine {
 
 WorldShape SphereCollider::worldShape() const {
     const WorldFrame frame = WorldFrame::Of(transform());
-    return Sphere{frame.Point(center), std::fabs(radius) * frame.largestScale()};
+    return Sphere{frame.Point(center_), std::fabs(radius_) * frame.largestScale()};
 }
 
-Sphere SphereCollider::worldBounds() const { return WorldBounds::OfSphere(transform(), center, radius); }
+Sphere SphereCollider::worldBounds() const { return WorldBounds::OfSphere(transform(), center_, radius_); }
 
 }  // namespace engine

@@ -14,10 +14,22 @@ public:
     Sphere worldBounds() const override;
     std::unique_ptr<Component> Clone() const override { return std::make_unique<SphereCollider>(*this); }
 
-    glm::vec3 center{0.0f};
-    float radius = 0.5f;
+    const glm::vec3& center() const { return center_; }
+    void SetCenter(const glm::vec3& center) {
+        center_ = center;
+        Reshaped();
+    }
+    float radius() const { return radius_; }
+    void SetRadius(float radius) {
+        radius_ = radius;
+        Reshaped();
+    }
 
     SphereCollider(const SphereCollider& other) = default;
+
+private:
+    glm::vec3 center_{0.0f};
+    float radius_ = 0.5f;
 };
 
 }  // namespace engine

@@ -90,53 +90,92 @@ void TriggerTracker::Update(PhysicsWorld& world) {
 
 void TriggerTracker::ConsiderMover(Collider& collider) {
     const WorldShape shape = collider.worldShape();
-    const Candidate candidate{&collider, shape, BoundingSphere(shape)};
+    const Sphere bounds = BoundingSphere(shape);
+    const Candidate candidate{&collider, shape, bounds, Reach::Of(bounds)};
     movers_.push_back(candidate);
-    if (collider.isTrigger) triggers_.push_back(candidate);
+    if (collider.isTrigger()) triggers_.push_back(candidate);
+}
+
+TriggerTracker::Kind TriggerTracker::KindOf(const Collider& collider) {
+    if (collider.selfMoving()) return Kind::Mover;
+    const Rigidbody* body = collider.attachedRigidbody();
+    if (body != nullptr && body->isActiveAndEnabled()) return Kind::Mover;
+    return collider.isTrigger() ? Kind::StillTrigger : Kind::StillSolid;
+}
+
+bool TriggerTracker::KindsHold(const PhysicsWorld& world) const {
+    // A body switched on or off changes the list; one made or freed, the set.
+    if (sortedBuild_ != world.takingBuild() || sortedBodies_ != Rigidbody::setStamp()) return false;
+    // A collider hangs under another body only after a move of its own or of
+    // a transform above it, and it hears of both, as of its marks changing.
+    for (const std::uint32_t slot : world.touched()) {
+        if (slot >= kinds_.size() || kinds_[slot] == Kind::Out) continue;
+        if (KindOf(*world.colliderAt(slot)) != kinds_[slot]) return false;
+    }
+    return true;
+}
+
+void TriggerTracker::Sort(const PhysicsWorld& world) {
+    kinds_.assign(world.colliderCount(), Kind::Out);
+    moverList_.clear();
+    stillList_.clear();
+    // Every body registers with the world, so a collider that takes part is
+    // one of a body's colliders exactly when the body it hangs under takes
+    // part: no walk through each body's children.
+    for (const PhysicsWorld::Taking& taking : world.takingPart()) {
+        const Kind kind = KindOf(*taking.collider);
+        kinds_[taking.slot] = kind;
+        if (kind == Kind::Mover) moverList_.push_back(taking.collider);
+        else if (kind == Kind::StillTrigger) stillList_.push_back(Still{taking.collider, taking.slot});
+    }
+    sortedBuild_ = world.takingBuild();
+    sortedBodies_ = Rigidbody::setStamp();
 }
 
 void TriggerTracker::CollectWorld(PhysicsWorld& world) {
     ClearCandidates();
-    // Every body registers with the world, so a collider that takes part is
-    // one of a body's colliders exactly when the body it hangs under takes
-    // part: no walk through each body's children.
-    for (const PhysicsWorld::Taking& taking : world.TakingPart()) {
-        Collider& collider = *taking.collider;
-        bool mover = collider.selfMoving();
-        if (!mover) {
-            const Rigidbody* body = collider.attachedRigidbody();
-            mover = body != nullptr && body->isActiveAndEnabled();
-        }
-        // Most colliders stand still: no call for them.
-        if (mover) ConsiderMover(collider);
-        else if (collider.isTrigger) stillTriggers_.push_back(&collider);
-    }
-    AddReachedTriggers();
+    world.TakingPart();
+    if (!KindsHold(world)) Sort(world);
+    world.ClearTouched();
+    for (Collider* mover : moverList_) ConsiderMover(*mover);
+    AddReachedTriggers(world);
 }
 
 void TriggerTracker::ClearCandidates() {
     movers_.clear();
     triggers_.clear();
-    stillTriggers_.clear();
 }
 
-void TriggerTracker::AddReachedTriggers() {
-    // Most triggers lie far from every mover: their cheap bounds, a little
-    // widened against rounding, turn them away before the exact shape is
-    // worked out. The pairs come out sorted, so the order here is free.
-    for (Collider* collider : stillTriggers_) {
-        Sphere near = QuickBounds(*collider);
-        near.radius = near.radius * 1.001f + 1e-4f;
+void TriggerTracker::AddReachedTriggers(const PhysicsWorld& world) {
+    // Most triggers lie far from every mover: their kept reaches along the
+    // road, then their cheap bounds, a little widened against rounding, turn
+    // them away before the exact shape is worked out. The pairs come out
+    // sorted, so the order here is free.
+    if (movers_.empty()) return;
+    for (const Still& still : stillList_) {
+        const Reach& reach = world.reachAt(still.slot);
+        bool near = false;
+        for (const Candidate& mover : movers_) {
+            if (mover.reach.Meets(reach)) {
+                near = true;
+                break;
+            }
+        }
+        if (!near) continue;
+        Collider* collider = still.collider;
+        Sphere widened = QuickBounds(*collider);
+        widened.radius = widened.radius * 1.001f + 1e-4f;
         bool reached = false;
         for (const Candidate& mover : movers_) {
-            if (Overlaps(mover.bounds, near)) {
+            if (Overlaps(mover.bounds, widened)) {
                 reached = true;
                 break;
             }
         }
         if (!reached) continue;
         const WorldShape shape = collider->worldShape();
-        triggers_.push_back(Candidate{collider, shape, BoundingSphere(shape)});
+        const Sphere bounds = BoundingSphere(shape);
+        triggers_.push_back(Candidate{collider, shape, bounds, Reach::Of(bounds)});
     }
 }
 
@@ -175,6 +214,7 @@ void TriggerTracker::Clear() {
     enters_.clear();
     movers_.clear();
     triggers_.clear();
+    sortedBuild_ = 0;
     updating_ = false;
 }
 

@@ -39,12 +39,22 @@ private:
         Collider* collider;
         WorldShape shape;
         Sphere bounds;
+        Reach reach;
     };
+    // A trigger nothing moves, and where the world keeps its reach.
+    struct Still {
+        Collider* collider;
+        std::uint32_t slot;
+    };
+    enum class Kind : std::uint8_t { Out, Mover, StillTrigger, StillSolid };
 
     void CollectWorld(PhysicsWorld& world);
+    static Kind KindOf(const Collider& collider);
+    bool KindsHold(const PhysicsWorld& world) const;
+    void Sort(const PhysicsWorld& world);
     void ConsiderMover(Collider& collider);
     void ClearCandidates();
-    void AddReachedTriggers();
+    void AddReachedTriggers(const PhysicsWorld& world);
     void FindPairs();
     bool Holds(const Pair& pair) const;
     static Pair MakePair(Collider& a, Collider& b);
@@ -54,7 +64,14 @@ private:
     // Scratch reused each step.
     std::vector<Candidate> movers_;
     std::vector<Candidate> triggers_;
-    std::vector<Collider*> stillTriggers_;
+    // The world's colliders sorted into movers, still triggers and the rest,
+    // in list order. Kept while the list, the set of bodies and each sorted
+    // collider's mark and place stay: most steps only the ball moves.
+    std::vector<Kind> kinds_;
+    std::vector<Collider*> moverList_;
+    std::vector<Still> stillList_;
+    std::uint64_t sortedBuild_ = 0;
+    std::uint64_t sortedBodies_ = 0;
     std::vector<Pair> found_;
     std::vector<Pair> exits_;
     std::vector<Pair> enters_;

@@ -89,7 +89,7 @@ struct BallScene {
     static engine::GameObject* Floor(float width = 20.0f) {
         engine::GameObject* floor = engine::GameObject::Create("Floor");
         floor->transform().SetPosition(glm::vec3(0.0f, -0.5f, 100.0f));
-        floor->AddComponent<engine::BoxCollider>()->size = glm::vec3(width, 1.0f, 400.0f);
+        floor->AddComponent<engine::BoxCollider>()->SetSize(glm::vec3(width, 1.0f, 400.0f));
         return floor;
     }
 
@@ -125,8 +125,8 @@ struct BallScene {
         note->info.type = type;
         note->dieGC = false;
         auto* box = object->AddComponent<engine::BoxCollider>();
-        box->isTrigger = true;
-        box->size = size;
+        box->SetTrigger(true);
+        box->SetSize(size);
         engine::GameObject::Create(NoteComponent::RenderName, &object->transform());
         return note;
     }
@@ -138,8 +138,8 @@ struct BallScene {
         object->SetLayer(engine::LayerMask::NameToLayer(PlayerFactory::SpotLayer));
         object->transform().SetPosition(glm::vec3(0.0f, 0.5f, z));
         auto* box = object->AddComponent<engine::BoxCollider>();
-        box->isTrigger = true;
-        box->size = glm::vec3(6.0f, 1.0f, depth);
+        box->SetTrigger(true);
+        box->SetSize(glm::vec3(6.0f, 1.0f, depth));
         auto* spot = object->AddComponent<MoveActionSpot>();
         spot->type = type;
         spot->targetPosition = target;

@@ -61,7 +61,7 @@ TEST_F(TouchableTest, InitPreparesEveryPieceAtRest) {
         auto* item = pieces[i]->GetComponent<TouchableItem>();
         EXPECT_EQ(item->parentObject(), rock);
         ASSERT_NE(Body(i), nullptr);
-        EXPECT_TRUE(pieces[i]->GetComponent<engine::BoxCollider>()->isTrigger);
+        EXPECT_TRUE(pieces[i]->GetComponent<engine::BoxCollider>()->isTrigger());
         EXPECT_EQ(item->originPosition, glm::vec3(0.0f, static_cast<float>(i), 20.0f));
     }
     EXPECT_EQ(Kinematic(), (std::vector<bool>{true, true, true}));
@@ -100,8 +100,8 @@ TEST_F(TouchableTest, BallContactDropsPiecesFromItsLevelUp) {
         ball->SetLayer(BallLayer);
         ball->transform().SetPosition({0.0f, 1.0f, 20.0f});
         auto* sphere = ball->AddComponent<engine::SphereCollider>();
-        sphere->isDynamic = true;
-        sphere->radius = 0.2f;  // inside the middle piece alone
+        sphere->SetDynamic(true);
+        sphere->SetRadius(0.2f);  // inside the middle piece alone
         RunFrames(3);
         EXPECT_EQ(Kinematic(), c.kinematic) << c.relative;
         engine::Object::DestroyImmediate(ball);
@@ -112,8 +112,8 @@ TEST_F(TouchableTest, OtherLayersDoNotTouch) {
     engine::GameObject* other = engine::GameObject::Create("Crate");
     other->transform().SetPosition({0.0f, 1.0f, 20.0f});
     auto* sphere = other->AddComponent<engine::SphereCollider>();
-    sphere->isDynamic = true;
-    sphere->radius = 0.2f;
+    sphere->SetDynamic(true);
+    sphere->SetRadius(0.2f);
     RunFrames(3);
     EXPECT_EQ(Kinematic(), (std::vector<bool>{true, true, true}));
 }

@@ -116,8 +116,8 @@ TEST_F(NoteComponentTest, TileSizeAndSolidityFollowItsRecord) {
         tile->data = &data;
         tile->SetSize(glm::vec2(2.0f, 3.5f), false);
         EXPECT_EQ(tile->boxCollider()->enabled(), c.solid);
-        EXPECT_FLOAT_EQ(tile->boxCollider()->size.x, 2.0f);
-        EXPECT_FLOAT_EQ(tile->boxCollider()->size.z, 3.5f);
+        EXPECT_FLOAT_EQ(tile->boxCollider()->size().x, 2.0f);
+        EXPECT_FLOAT_EQ(tile->boxCollider()->size().z, 3.5f);
         tile->data = nullptr;
     }
 }

@@ -87,7 +87,7 @@ TEST_F(RoadFactoryTest, FixedTemplatesAndTheirPoolsAreReadyAfterTheFirstFrame) {
     engine::GameObject* spot = Pools().jumpPointTemplate.Get();
     ASSERT_NE(spot, nullptr);
     ASSERT_NE(spot->GetComponent<engine::BoxCollider>(), nullptr);
-    EXPECT_TRUE(spot->GetComponent<engine::BoxCollider>()->isTrigger);
+    EXPECT_TRUE(spot->GetComponent<engine::BoxCollider>()->isTrigger());
     EXPECT_NE(spot->GetComponent<MoveActionSpot>(), nullptr);
     EXPECT_EQ(spot->layer(), engine::LayerMask::NameToLayer(RoadTemplates::SpotLayer));
     for (std::size_t i = 0; i < 4; ++i) {

@@ -397,9 +397,9 @@ TEST_F(RoadStreamingTest, JumpSpotsStandAtTheirPointAndAimAtTheLandingInTheirOwn
             const auto* box = object->GetComponent<engine::BoxCollider>();
             const auto* action = object->GetComponent<MoveActionSpot>();
             ASSERT_NE(action, nullptr);
-            const glm::vec3 at(point->start.x, point->start.y, point->start.z + point->offset.z + box->size.z * 0.5f);
+            const glm::vec3 at(point->start.x, point->start.y, point->start.z + point->offset.z + box->size().z * 0.5f);
             EXPECT_LT(glm::distance(object->transform().position(), at), 1e-3f);
-            EXPECT_FLOAT_EQ(box->size.x, point->size);
+            EXPECT_FLOAT_EQ(box->size().x, point->size);
             EXPECT_EQ(action->type, point->type);
             EXPECT_EQ(action->targetPosition, glm::vec3(point->start.x, point->end.y, point->end.z));
             EXPECT_EQ(action->applyOffset, point->applyEndOffset);

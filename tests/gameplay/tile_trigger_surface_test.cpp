@@ -24,7 +24,7 @@ TEST_F(TileTriggerTest, EnteringAndLeavingReportTheTileAndItsPlace) {
     object->transform().SetPosition({2.0f, 0.0f, 30.0f});
     auto* tile = object->AddComponent<RoadTile>();
     engine::GameObject* zone = engine::GameObject::Create("MoveTrigger", &object->transform());
-    zone->AddComponent<engine::BoxCollider>()->isTrigger = true;
+    zone->AddComponent<engine::BoxCollider>()->SetTrigger(true);
     auto* trigger = zone->AddComponent<TileMoveTrigger>();
     std::vector<Report> reports;
     auto listening = PlayerController::OnPlayerMoveStateProcessAction.Add(
@@ -65,8 +65,8 @@ TEST_F(SurfaceMoveTest, StandsOnTheSlopeBelowItTurnedToItsNormal) {
     engine::GameObject* ground = engine::GameObject::Create("Slope");
     ground->transform().SetEulerAngles({20.0f, 0.0f, 0.0f});
     auto* box = ground->AddComponent<engine::BoxCollider>();
-    box->size = {10.0f, 0.2f, 10.0f};
-    box->center = {0.0f, -0.1f, 0.0f};
+    box->SetSize({10.0f, 0.2f, 10.0f});
+    box->SetCenter({0.0f, -0.1f, 0.0f});
     ASSERT_TRUE(walker->Follow());
     const glm::vec3 normal = ground->transform().up();
     EXPECT_NEAR(glm::dot(walker->transform().up(), normal), 1.0f, 1e-4f);
@@ -78,7 +78,7 @@ TEST_F(SurfaceMoveTest, StaysWhereItIsWhenOneRayFindsNothing) {
     engine::GameObject* ground = engine::GameObject::Create("Ledge");
     ground->transform().SetPosition({0.0f, 0.0f, 2.0f});
     auto* box = ground->AddComponent<engine::BoxCollider>();
-    box->size = {2.0f, 0.2f, 2.0f};
+    box->SetSize({2.0f, 0.2f, 2.0f});
     EXPECT_FALSE(walker->Follow()) << "only the front ray is over the ledge";
     EXPECT_EQ(walker->transform().position(), glm::vec3(0.0f, 1.0f, 0.0f));
 }

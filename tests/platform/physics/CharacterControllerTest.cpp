@@ -119,7 +119,7 @@ TEST_F(CharacterControllerTest, SkipsMaskedOutLayersAndItsOwnObject) {
     masked->gameObject().SetLayer(5);
     CharacterController* ball = MakeBall({0.0f, 0.5f, 0.0f});
     auto* own = ball->gameObject().AddComponent<engine::BoxCollider>();
-    own->size = glm::vec3(3.0f);
+    own->SetSize(glm::vec3(3.0f));
     ball->collisionMask = engine::LayerMask::FromLayer(0);
     EXPECT_EQ(ball->Move({0.0f, -1.0f, 0.0f}), CollisionFlags::None);
     EXPECT_NEAR(At(*ball).y, -0.5f, 1e-4f);
@@ -160,10 +160,31 @@ TEST_F(CharacterControllerTest, WallsChangedBetweenMovesShowInTheNext) {
              return w;
          },
          [](engine::BoxCollider*& w) { w->transform().parent()->SetPosition({0.0f, 0.0f, 1.0f}); }, true},
+        {"grandparent moved into the way",
+         [] {
+             engine::BoxCollider* w = wallAt(0.0f);
+             engine::GameObject* road = GameObject::Create("road");
+             engine::GameObject* segment = GameObject::Create("segment", &road->transform());
+             road->transform().SetPosition({0.0f, 0.0f, 60.0f});
+             w->transform().SetParent(&segment->transform(), false);
+             return w;
+         },
+         [](engine::BoxCollider*& w) { w->transform().parent()->parent()->SetPosition({0.0f, 0.0f, 1.0f}); }, true},
+        {"moved into the way while switched off",
+         [] {
+             engine::BoxCollider* w = wallAt(60.0f);
+             w->SetEnabled(false);
+             return w;
+         },
+         [](engine::BoxCollider*& w) {
+             w->transform().SetPosition({0.0f, 0.0f, 1.0f});
+             w->SetEnabled(true);
+         },
+         true},
         {"grown along the road", [] { return wallAt(30.0f); },
-         [](engine::BoxCollider*& w) { w->size.z = 59.0f; }, true},
+         [](engine::BoxCollider*& w) { w->SetSize({w->size().x, w->size().y, 59.0f}); }, true},
         {"centre shifted into the way", [] { return wallAt(30.0f); },
-         [](engine::BoxCollider*& w) { w->center.z = -29.0f; }, true},
+         [](engine::BoxCollider*& w) { w->SetCenter({w->center().x, w->center().y, -29.0f}); }, true},
         {"switched off", [] { return wallAt(1.0f); },
          [](engine::BoxCollider*& w) { w->gameObject().SetActive(false); }, false},
         {"switched back on",
@@ -191,11 +212,7 @@ TEST_F(CharacterControllerTest, WallsChangedBetweenMovesShowInTheNext) {
         EXPECT_EQ(flags, c.blocked ? CollisionFlags::Sides : CollisionFlags::None) << c.change;
         EXPECT_NEAR(At(*ball).z, c.blocked ? 0.0f : 0.25f, 1e-3f) << c.change;
         engine::Object::DestroyImmediate(&ball->gameObject());
-        if (wall != nullptr) {
-            engine::Transform* parent = wall->transform().parent();
-            engine::Object::DestroyImmediate(&wall->gameObject());
-            if (parent != nullptr) engine::Object::DestroyImmediate(&parent->gameObject());
-        }
+        if (wall != nullptr) engine::Object::DestroyImmediate(&wall->transform().root().gameObject());
     }
 }
 

@@ -1,6 +1,7 @@
 #include "PhysicsTestKit.h"
 
 #include "platform/engine/Handle.h"
+#include "platform/physics/CharacterController.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/LayerMask.h"
 #include "platform/physics/ShapeOverlap.h"
@@ -61,12 +62,12 @@ TEST_F(OverlapQueryTest, DestroyedCollidersLeaveTheOrderOfTheRestIntact) {
 
 TEST_F(OverlapQueryTest, ClonedCollidersJoinAsNewOnes) {
     auto* original = Box("tile", glm::vec3(0.0f), {2.0f, 0.2f, 2.0f});
-    original->isTrigger = true;
+    original->SetTrigger(true);
     engine::GameObject* copy = engine::GameObject::Instantiate(original->gameObject());
     auto* cloned = copy->GetComponent<engine::BoxCollider>();
     ASSERT_NE(cloned, nullptr);
-    EXPECT_TRUE(cloned->isTrigger);
-    EXPECT_EQ(cloned->size, original->size);
+    EXPECT_TRUE(cloned->isTrigger());
+    EXPECT_EQ(cloned->size(), original->size());
 
     std::array<Collider*, 4> results{};
     ASSERT_EQ(Physics::OverlapSphere(glm::vec3(0.0f), 0.5f, results), 2);
@@ -177,8 +178,8 @@ TEST_F(OverlapQueryTest, BoxChangesRightAfterAQueryShowInTheNext) {
         void (*apply)(engine::BoxCollider&);
     };
     const Case cases[] = {
-        {"grown", [](engine::BoxCollider& b) { b.size.x = 5.0f; }},
-        {"centre moved", [](engine::BoxCollider& b) { b.center = glm::vec3(2.0f, 0.0f, 0.0f); }},
+        {"grown", [](engine::BoxCollider& b) { b.SetSize({5.0f, b.size().y, b.size().z}); }},
+        {"centre moved", [](engine::BoxCollider& b) { b.SetCenter(glm::vec3(2.0f, 0.0f, 0.0f)); }},
         {"object moved", [](engine::BoxCollider& b) { b.transform().SetPosition({2.0f, 0.0f, 0.0f}); }},
         {"object scaled", [](engine::BoxCollider& b) { b.transform().SetLocalScale({5.0f, 1.0f, 1.0f}); }},
         {"parent moved",
@@ -197,6 +198,149 @@ TEST_F(OverlapQueryTest, BoxChangesRightAfterAQueryShowInTheNext) {
         c.apply(*box);
         EXPECT_EQ(Physics::OverlapSphere({2.0f, 0.0f, 0.0f}, 0.1f, results), 1) << c.change;
         engine::Object::DestroyImmediate(&box->gameObject());
+    }
+}
+
+// Queries look only at colliders whose kept reach along the road meets
+// theirs: every way a far collider can come to the query, or a near one
+// leave it, made right after a query, shows in the next one.
+TEST_F(OverlapQueryTest, CollidersComingAlongTheRoadShowInTheNextQuery) {
+    struct Case {
+        const char* change;
+        // Lays, out of the query's reach, what it finds after the change.
+        void (*lay)(std::vector<Collider*>& laid);
+        void (*apply)(std::vector<Collider*>& laid);
+    };
+    static auto nested = [](int depth, const glm::vec3& at) {
+        engine::Transform* above = nullptr;
+        for (int i = 0; i < depth; ++i) {
+            engine::GameObject* holder = engine::GameObject::Create("holder");
+            holder->transform().SetParent(above, false);
+            above = &holder->transform();
+        }
+        engine::BoxCollider* box = Box("far", glm::vec3(0.0f));
+        box->transform().SetParent(above, false);
+        box->transform().SetPosition(at);
+        return box;
+    };
+    static auto ancestor = [](Collider& c, int up) {
+        engine::Transform* t = &c.transform();
+        for (int i = 0; i < up; ++i) t = t->parent();
+        return t;
+    };
+    const Case cases[] = {
+        {"moved along the road",
+         [](std::vector<Collider*>& l) { l = {Box("far", {0.0f, 0.0f, 50.0f})}; },
+         [](std::vector<Collider*>& l) { l[0]->transform().SetPosition(glm::vec3(0.0f)); }},
+        {"moved by its parent",
+         [](std::vector<Collider*>& l) { l = {nested(1, {0.0f, 0.0f, 50.0f})}; },
+         [](std::vector<Collider*>& l) { ancestor(*l[0], 1)->SetPosition({0.0f, 0.0f, -50.0f}); }},
+        {"moved by its grandparent",
+         [](std::vector<Collider*>& l) { l = {nested(2, {0.0f, 0.0f, 50.0f})}; },
+         [](std::vector<Collider*>& l) { ancestor(*l[0], 2)->Translate({0.0f, 0.0f, -50.0f}); }},
+        {"brought by its parent's scale",
+         [](std::vector<Collider*>& l) {
+             engine::BoxCollider* box = nested(1, {0.0f, 0.0f, 50.0f});
+             ancestor(*box, 1)->SetPosition({0.0f, 0.0f, 100.0f});
+             box->transform().SetLocalPosition({0.0f, 0.0f, -50.0f});
+             l = {box};
+         },
+         [](std::vector<Collider*>& l) { ancestor(*l[0], 1)->SetLocalScale({1.0f, 1.0f, 2.0f}); }},
+        {"put under a parent near the query",
+         [](std::vector<Collider*>& l) { l = {Box("far", {0.0f, 0.0f, 50.0f})}; },
+         [](std::vector<Collider*>& l) {
+             engine::GameObject* near = engine::GameObject::Create("near");
+             near->transform().SetPosition({0.0f, 0.0f, -50.0f});
+             l[0]->transform().SetParent(&near->transform(), false);
+         }},
+        {"grown along the road",
+         [](std::vector<Collider*>& l) { l = {Box("far", {0.0f, 0.0f, 50.0f})}; },
+         [](std::vector<Collider*>& l) {
+             auto& box = static_cast<engine::BoxCollider&>(*l[0]);
+             box.SetSize({1.0f, 1.0f, 101.0f});
+         }},
+        {"centre shifted along the road",
+         [](std::vector<Collider*>& l) { l = {Box("far", {0.0f, 0.0f, 50.0f})}; },
+         [](std::vector<Collider*>& l) { static_cast<engine::BoxCollider&>(*l[0]).SetCenter({0.0f, 0.0f, -50.0f}); }},
+        {"ball grown",
+         [](std::vector<Collider*>& l) { l = {Ball("far", {0.0f, 0.0f, 50.0f})}; },
+         [](std::vector<Collider*>& l) { static_cast<engine::SphereCollider&>(*l[0]).SetRadius(50.0f); }},
+        {"ball centre shifted",
+         [](std::vector<Collider*>& l) { l = {Ball("far", {0.0f, 0.0f, 50.0f})}; },
+         [](std::vector<Collider*>& l) { static_cast<engine::SphereCollider&>(*l[0]).SetCenter({0.0f, 0.0f, -50.0f}); }},
+        {"controller moved",
+         [](std::vector<Collider*>& l) {
+             engine::GameObject* player = engine::GameObject::Create("player");
+             player->transform().SetPosition({0.0f, 0.0f, 50.0f});
+             l = {player->AddComponent<engine::CharacterController>()};
+         },
+         [](std::vector<Collider*>& l) { l[0]->transform().SetPosition(glm::vec3(0.0f)); }},
+        {"controller grown",
+         [](std::vector<Collider*>& l) {
+             engine::GameObject* player = engine::GameObject::Create("player");
+             player->transform().SetPosition({0.0f, 0.0f, 50.0f});
+             l = {player->AddComponent<engine::CharacterController>()};
+         },
+         [](std::vector<Collider*>& l) { static_cast<engine::CharacterController&>(*l[0]).SetRadius(50.0f); }},
+        {"two colliders on one object moved",
+         [](std::vector<Collider*>& l) {
+             engine::BoxCollider* box = Box("far", {0.0f, 0.0f, 50.0f});
+             l = {box, box->gameObject().AddComponent<engine::SphereCollider>()};
+         },
+         [](std::vector<Collider*>& l) { l[0]->transform().SetPosition(glm::vec3(0.0f)); }},
+        {"moved while switched off",
+         [](std::vector<Collider*>& l) { l = {Box("far", {0.0f, 0.0f, 50.0f})}; },
+         [](std::vector<Collider*>& l) {
+             std::array<Collider*, 4> results{};
+             l[0]->SetEnabled(false);
+             l[0]->transform().SetPosition(glm::vec3(0.0f));
+             EXPECT_EQ(Physics::OverlapSphere(glm::vec3(0.0f), 0.1f, results), 1);  // the near one alone
+             l[0]->SetEnabled(true);
+         }},
+        {"moved while its object was off",
+         [](std::vector<Collider*>& l) { l = {Box("far", {0.0f, 0.0f, 50.0f})}; },
+         [](std::vector<Collider*>& l) {
+             std::array<Collider*, 4> results{};
+             l[0]->gameObject().SetActive(false);
+             EXPECT_EQ(Physics::OverlapSphere(glm::vec3(0.0f), 0.1f, results), 1);  // the near one alone
+             l[0]->transform().SetPosition(glm::vec3(0.0f));
+             EXPECT_EQ(Physics::OverlapSphere(glm::vec3(0.0f), 0.1f, results), 1);  // the near one alone
+             l[0]->gameObject().SetActive(true);
+         }},
+        {"moved after an earlier collider went",
+         [](std::vector<Collider*>& l) {
+             Box("earlier", {0.0f, 0.0f, -50.0f});
+             l = {Box("far", {0.0f, 0.0f, 50.0f}), Ball("later", {0.0f, 0.0f, 60.0f})};
+         },
+         [](std::vector<Collider*>& l) {
+             engine::Object::DestroyImmediate(engine::GameObject::Find("earlier"));
+             std::array<Collider*, 4> results{};
+             EXPECT_EQ(Physics::OverlapSphere(glm::vec3(0.0f), 0.1f, results), 1);  // the near one alone
+             for (Collider* c : l) c->transform().SetPosition(glm::vec3(0.0f));
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.change);
+        engine::StaticReset::ResetAll();
+        Physics::Install();
+        // One that stays near throughout keeps the list from being empty.
+        auto* near = Box("near", {0.0f, 0.0f, 0.5f});
+        std::vector<Collider*> laid;
+        c.lay(laid);
+        std::array<Collider*, 4> results{};
+        ASSERT_EQ(Physics::OverlapSphere(glm::vec3(0.0f), 0.1f, results), 1);
+        EXPECT_EQ(results[0], near);
+        c.apply(laid);
+        ASSERT_EQ(Physics::OverlapSphere(glm::vec3(0.0f), 0.1f, results), static_cast<int>(laid.size()) + 1);
+        EXPECT_EQ(std::vector<Collider*>(results.begin(), results.begin() + 1 + laid.size()),
+                  [&] {
+                      std::vector<Collider*> all{near};
+                      all.insert(all.end(), laid.begin(), laid.end());
+                      return all;
+                  }());
+        // And back out of reach again.
+        for (Collider* collider : laid) collider->transform().SetPosition({0.0f, 0.0f, 500.0f});
+        EXPECT_EQ(Physics::OverlapSphere(glm::vec3(0.0f), 0.1f, results), 1);
     }
 }
 
@@ -222,7 +366,7 @@ TEST_F(OverlapQueryTest, OneLayerQueriesSeeCollidersMovedOntoTheirLayerInCreatio
 
 TEST_F(OverlapQueryTest, TriggersFollowTheQueryOrTheGlobalSwitch) {
     auto* trigger = Box("trigger", glm::vec3(0.0f));
-    trigger->isTrigger = true;
+    trigger->SetTrigger(true);
     auto* solid = Box("solid", glm::vec3(0.0f));
     std::array<Collider*, 4> results{};
 
@@ -253,7 +397,7 @@ TEST_F(OverlapQueryTest, ColliderShapesFollowTheirTransform) {
     auto* turned = Box("turned", glm::vec3(0.0f));
     turned->transform().SetEulerAngles({0.0f, 45.0f, 0.0f});
     turned->transform().SetLocalScale({1.0f, 1.0f, 4.0f});
-    turned->center = glm::vec3(0.0f, 0.0f, 0.25f);  // in local units: one world unit along its z
+    turned->SetCenter(glm::vec3(0.0f, 0.0f, 0.25f));  // in local units: one world unit along its z
     std::array<Collider*, 2> results{};
 
     const glm::vec3 alongDiagonal = glm::normalize(glm::vec3(1, 0, 1));
@@ -290,9 +434,11 @@ TEST_F(OverlapQueryTest, RandomRoadLayoutsAnswerAsAFullWalk) {
     auto uniform = [&random](float low, float high) { return std::uniform_real_distribution<float>(low, high)(random); };
     auto chance = [&random](float p) { return std::uniform_real_distribution<float>(0.0f, 1.0f)(random) < p; };
 
+    // Segments hang under the road, which moves as a whole now and then.
+    engine::GameObject* road = engine::GameObject::Create("road");
     std::vector<engine::GameObject*> segments;
     for (int i = 0; i < 4; ++i) {
-        segments.push_back(engine::GameObject::Create("segment"));
+        segments.push_back(engine::GameObject::Create("segment", &road->transform()));
         segments.back()->transform().SetPosition({0.0f, 0.0f, 40.0f * static_cast<float>(i)});
     }
     // Live colliders in the order they were made.
@@ -307,7 +453,7 @@ TEST_F(OverlapQueryTest, RandomRoadLayoutsAnswerAsAFullWalk) {
         } else {
             collider = Ball("note", at, uniform(0.2f, 0.8f));
         }
-        collider->isTrigger = chance(0.2f);
+        collider->SetTrigger(chance(0.2f));
         if (chance(0.3f)) collider->gameObject().SetLayer(8);
         if (chance(0.5f)) {
             collider->transform().SetParent(&segments[random() % segments.size()]->transform(), false);
@@ -346,7 +492,7 @@ TEST_F(OverlapQueryTest, RandomRoadLayoutsAnswerAsAFullWalk) {
             for (Collider* collider : made) {
                 if (expected.size() == results.size()) break;
                 if (!collider->takesPart() || !mask.Contains(collider->layer())) continue;
-                if (collider->isTrigger && triggers == TriggerQuery::Ignore) continue;
+                if (collider->isTrigger() && triggers == TriggerQuery::Ignore) continue;
                 if (!engine::Overlaps(reach, collider->worldBounds())) continue;
                 if (engine::Overlaps(shape, collider->worldShape())) expected.push_back(collider);
             }
@@ -357,7 +503,7 @@ TEST_F(OverlapQueryTest, RandomRoadLayoutsAnswerAsAFullWalk) {
         }
         for (int change = 0; change < 15; ++change) {
             Collider* picked = made[random() % made.size()];
-            switch (random() % 8) {
+            switch (random() % 12) {
                 case 0: picked->transform().SetPosition(picked->transform().position() + glm::vec3(0, 0, uniform(-60.0f, 60.0f))); break;
                 case 1: segments[random() % segments.size()]->transform().Translate({0.0f, 0.0f, uniform(-20.0f, 20.0f)}); break;
                 case 2: picked->gameObject().SetActive(!picked->gameObject().activeSelf()); break;
@@ -365,13 +511,34 @@ TEST_F(OverlapQueryTest, RandomRoadLayoutsAnswerAsAFullWalk) {
                 case 4: picked->gameObject().SetLayer(picked->layer() == 8 ? 0 : 8); break;
                 case 5:
                     if (auto* box = dynamic_cast<engine::BoxCollider*>(picked)) {
-                        box->size.z = uniform(0.3f, 12.0f);
-                        box->center.z = uniform(-3.0f, 3.0f);
+                        box->SetSize({box->size().x, box->size().y, uniform(0.3f, 12.0f)});
+                        box->SetCenter({box->center().x, box->center().y, uniform(-3.0f, 3.0f)});
                     }
                     break;
-                case 6:
-                    std::erase(made, picked);
-                    engine::Object::DestroyImmediate(&picked->gameObject());
+                case 6: {
+                    engine::GameObject* object = &picked->gameObject();
+                    std::erase_if(made, [object](Collider* c) { return &c->gameObject() == object; });
+                    engine::Object::DestroyImmediate(object);
+                    break;
+                }
+                case 7:
+                    if (auto* ball = dynamic_cast<engine::SphereCollider*>(picked)) {
+                        ball->SetRadius(uniform(0.2f, 6.0f));
+                        ball->SetCenter({0.0f, 0.0f, uniform(-3.0f, 3.0f)});
+                    }
+                    break;
+                case 8: picked->transform().SetParent(&segments[random() % segments.size()]->transform(), chance(0.5f)); break;
+                case 9: {
+                    // A second collider on the same object, made now: it comes after all made so far.
+                    auto* extra = picked->gameObject().AddComponent<engine::SphereCollider>();
+                    extra->SetRadius(uniform(0.2f, 1.0f));
+                    extra->SetTrigger(chance(0.2f));
+                    made.push_back(extra);
+                    break;
+                }
+                case 10:
+                    if (chance(0.5f)) road->transform().Translate({0.0f, 0.0f, uniform(-20.0f, 20.0f)});
+                    else segments[random() % segments.size()]->transform().SetEulerAngles({0.0f, uniform(0.0f, 30.0f), 0.0f});
                     break;
                 default: make(); break;
             }

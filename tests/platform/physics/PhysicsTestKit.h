@@ -32,7 +32,7 @@ protected:
         engine::GameObject* object = engine::GameObject::Create(name);
         object->transform().SetPosition(position);
         auto* box = object->AddComponent<engine::BoxCollider>();
-        box->size = size;
+        box->SetSize(size);
         return box;
     }
 
@@ -40,7 +40,7 @@ protected:
         engine::GameObject* object = engine::GameObject::Create(name);
         object->transform().SetPosition(position);
         auto* sphere = object->AddComponent<engine::SphereCollider>();
-        sphere->radius = radius;
+        sphere->SetRadius(radius);
         return sphere;
     }
 };

@@ -41,7 +41,7 @@ TEST_F(RaycastTest, HitsATurnedTileOnTopWithItsUpNormal) {
 
 TEST_F(RaycastTest, SkipsMaskedTriggersAndBadRays) {
     auto* trigger = Box("trigger", {0.0f, 0.0f, 2.0f});
-    trigger->isTrigger = true;
+    trigger->SetTrigger(true);
     auto* masked = Box("masked", {0.0f, 0.0f, 4.0f});
     masked->gameObject().SetLayer(3);
     auto* solid = Box("solid", {0.0f, 0.0f, 6.0f});

@@ -36,10 +36,10 @@ protected:
     // A trigger box at the origin and a marked-dynamic ball on top of it.
     void MakeOverlappingPair() {
         gate = Box("gate", glm::vec3(0.0f));
-        gate->isTrigger = true;
+        gate->SetTrigger(true);
         gate->gameObject().AddComponent<Recorder>(journal);
         ball = Ball("ball", glm::vec3(0.0f));
-        ball->isDynamic = true;
+        ball->SetDynamic(true);
         ball->gameObject().AddComponent<Recorder>(journal);
     }
 
@@ -54,7 +54,7 @@ public:
 
 TEST_F(TriggerTest, BodyPassingThroughEntersOnceAndExitsOnce) {
     auto* gateBox = Box("gate", glm::vec3(0.0f));
-    gateBox->isTrigger = true;
+    gateBox->SetTrigger(true);
     gateBox->gameObject().AddComponent<Recorder>(journal);
     int eventEnters = 0;
     int eventExits = 0;
@@ -80,7 +80,7 @@ TEST_F(TriggerTest, BodyPassingThroughEntersOnceAndExitsOnce) {
 
 TEST_F(TriggerTest, ControllerSetsOffTriggersItPassesThrough) {
     auto* gateBox = Box("gate", {0.0f, 0.0f, 2.0f});
-    gateBox->isTrigger = true;
+    gateBox->SetTrigger(true);
     GameObject* player = GameObject::Create("player");
     player->AddComponent<Recorder>(journal);
     auto* controller = player->AddComponent<engine::CharacterController>();
@@ -95,7 +95,7 @@ TEST_F(TriggerTest, ControllerSetsOffTriggersItPassesThrough) {
 
 TEST_F(TriggerTest, CollidersUnderABodyMoveWithIt) {
     auto* gateBox = Box("gate", glm::vec3(0.0f));
-    gateBox->isTrigger = true;
+    gateBox->SetTrigger(true);
     GameObject* parent = GameObject::Create("parent");
     parent->AddComponent<engine::SphereCollider>();  // above the body: stays put
     GameObject* debris = GameObject::Create("debris", &parent->transform());
@@ -139,7 +139,7 @@ TEST_F(TriggerTest, CollidersJoiningOrLeavingABodyAreSeenAtTheNextStep) {
         Physics::Install();
         journal.clear();
         auto* gateBox = Box("gate", glm::vec3(0.0f));
-        gateBox->isTrigger = true;
+        gateBox->SetTrigger(true);
         GameObject* carrier = GameObject::Create("carrier");
         carrier->AddComponent<engine::Rigidbody>()->isKinematic = true;
         GameObject* holder = GameObject::Create("holder");
@@ -158,13 +158,97 @@ TEST_F(TriggerTest, CollidersJoiningOrLeavingABodyAreSeenAtTheNextStep) {
     }
 }
 
+// Triggers that stand still are looked at only near a mover, by the reach
+// the world keeps for them: each way one comes to the ball, made right after
+// a step, shows in the next one.
+TEST_F(TriggerTest, StillTriggersBroughtToAMoverPairAtTheNextStep) {
+    struct Case {
+        const char* change;
+        void (*apply)(engine::BoxCollider& gate);
+    };
+    const Case cases[] = {
+        {"moved along the road", [](engine::BoxCollider& g) { g.transform().SetPosition(glm::vec3(0.0f)); }},
+        {"moved by its parent",
+         [](engine::BoxCollider& g) { g.transform().parent()->SetPosition({0.0f, 0.0f, -50.0f}); }},
+        {"grown along the road", [](engine::BoxCollider& g) { g.SetSize({1.0f, 1.0f, 101.0f}); }},
+        {"centre shifted along the road", [](engine::BoxCollider& g) { g.SetCenter({0.0f, 0.0f, -50.0f}); }},
+        {"moved while switched off",
+         [](engine::BoxCollider& g) {
+             g.SetEnabled(false);
+             Step();
+             g.transform().SetPosition(glm::vec3(0.0f));
+             Step();
+             g.SetEnabled(true);
+         }},
+        {"moved as a solid, then made a trigger",
+         [](engine::BoxCollider& g) {
+             g.SetTrigger(false);
+             Step();
+             g.transform().SetPosition(glm::vec3(0.0f));
+             Step();
+             g.SetTrigger(true);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.change);
+        engine::StaticReset::ResetAll();
+        Physics::Install();
+        journal.clear();
+        GameObject* holder = GameObject::Create("holder");
+        auto* gateBox = Box("gate", {0.0f, 0.0f, 50.0f});
+        gateBox->transform().SetParent(&holder->transform());
+        gateBox->SetTrigger(true);
+        auto* other = Box("other", {0.0f, 0.0f, 0.3f});
+        other->SetTrigger(true);
+        auto* mover = Ball("ball", glm::vec3(0.0f));
+        mover->SetDynamic(true);
+        mover->gameObject().AddComponent<Recorder>(journal);
+        Step();
+        EXPECT_EQ(journal, (Journal{"ball enter other"}));
+        journal.clear();
+        c.apply(*gateBox);
+        Step();
+        EXPECT_EQ(journal, (Journal{"ball enter gate"}));
+    }
+}
+
+// Which colliders move and which are triggers is kept between steps: each
+// mark switched right after a step shows in the next one.
+TEST_F(TriggerTest, MarksSwitchedBetweenStepsShowInTheNext) {
+    auto* gateBox = Box("gate", glm::vec3(0.0f));
+    gateBox->SetTrigger(true);
+    gateBox->gameObject().AddComponent<Recorder>(journal);
+    auto* crate = Box("crate", glm::vec3(0.0f));
+    crate->gameObject().AddComponent<Recorder>(journal);
+    Step();
+    EXPECT_TRUE(journal.empty());
+
+    const Journal enter{"gate enter crate", "crate enter gate"};
+    const Journal exit{"gate exit crate", "crate exit gate"};
+    crate->SetDynamic(true);
+    Step();
+    EXPECT_EQ(journal, enter);
+    journal.clear();
+    gateBox->SetTrigger(false);
+    Step();
+    EXPECT_EQ(journal, exit);
+    journal.clear();
+    gateBox->SetTrigger(true);
+    Step();
+    EXPECT_EQ(journal, enter);
+    journal.clear();
+    crate->SetDynamic(false);
+    Step();
+    EXPECT_EQ(journal, exit);
+}
+
 TEST_F(TriggerTest, CollidersThatDoNotMoveNeverPair) {
     auto* gateBox = Box("gate", glm::vec3(0.0f));
-    gateBox->isTrigger = true;
+    gateBox->SetTrigger(true);
     gateBox->gameObject().AddComponent<Recorder>(journal);
     Box("wall", glm::vec3(0.0f));
     auto* otherTrigger = Box("other", glm::vec3(0.0f));
-    otherTrigger->isTrigger = true;
+    otherTrigger->SetTrigger(true);
     Step();
     EXPECT_TRUE(journal.empty());
 }
