@@ -68,16 +68,18 @@ void VirtualCamera::FindExtensions() {
     extensionCount_ = scene.components().size();
 }
 
-void VirtualCamera::RunExtensions(bool body) {
-    FindExtensions();
+bool VirtualCamera::RunExtensions(bool body) {
     const std::vector<CameraExtension*>& hooks = body ? bodyHooks_ : aimHooks_;
+    bool ran = false;
     // By index: a step that runs the extensions again may refill the list.
     for (std::size_t i = 0; i < hooks.size(); ++i) {
         CameraExtension* extension = hooks[i];
         if (!extension->enabled()) continue;
+        ran = true;
         if (body) extension->PostBody(state.position);
         else extension->PostAim(state.rotation);
     }
+    return ran;
 }
 
 float VirtualCamera::Damp::operator()(float newDamping, float newDt) {
@@ -99,8 +101,10 @@ void VirtualCamera::OnDestroyed() {
 void VirtualCamera::OnEnabled() { hasState = false; }
 
 void VirtualCamera::Snap() {
+    FindExtensions();
     state.position = FollowPoint();
-    RunExtensions(true);
+    // Only a hook that ran can have changed the object's components.
+    if (RunExtensions(true)) FindExtensions();
     state.rotation = Looking(state.position, AimPoint());
     RunExtensions(false);
     state.fieldOfView = m_FieldOfView;
@@ -114,13 +118,14 @@ void VirtualCamera::UpdateState(float dt) {
         Snap();
         return;
     }
+    FindExtensions();
     const glm::vec3 wanted = FollowPoint();
     const glm::vec3 gap = wanted - state.position;
     const float dampX = dampX_(transposer.m_XDamping, dt);
     const float dampY = dampY_(transposer.m_YDamping, dt);
     const float dampZ = dampZ_(transposer.m_ZDamping, dt);
     state.position += glm::vec3(gap.x * dampX, gap.y * dampY, gap.z * dampZ);
-    RunExtensions(true);
+    const bool hooked = RunExtensions(true);
 
     // Bearing of the aim point as yaw and pitch, each followed on its own.
     const glm::vec3 look = Looking(state.position, AimPoint()) * glm::vec3(0.0f, 0.0f, 1.0f);
@@ -142,6 +147,8 @@ void VirtualCamera::UpdateState(float dt) {
     const float pitch = pitchNow + (pitchOf(look) - pitchNow) * dampUp;
     const glm::vec3 direction(std::cos(pitch) * std::sin(yaw), std::sin(pitch), std::cos(pitch) * std::cos(yaw));
     state.rotation = glm::quatLookAtLH(glm::normalize(direction), glm::vec3(0.0f, 1.0f, 0.0f));
+    // Only a hook that ran can have changed the object's components.
+    if (hooked) FindExtensions();
     RunExtensions(false);
     state.fieldOfView = m_FieldOfView;
     transform().SetPosition(state.position);

@@ -71,7 +71,8 @@ protected:
 private:
     glm::vec3 FollowPoint() const;
     glm::vec3 AimPoint() const;
-    void RunExtensions(bool body);
+    // Answers whether any hook ran.
+    bool RunExtensions(bool body);
     void FindExtensions();
 
     CameraPose state;

@@ -150,6 +150,15 @@ public:
     void PostBody(glm::vec3&) override { ++body; }
     void PostAim(glm::quat& rotation) override { ++aim, rotation = glm::quat(1.0f, 0.0f, 0.0f, 0.0f); }
 };
+// Adds an aim hook to its own object from the body stage, once.
+class Adder : public engine::CameraExtension {
+public:
+    AimOnly* added = nullptr;
+    Adder() : CameraExtension(Stages::Body) {}
+    void PostBody(glm::vec3&) override {
+        if (added == nullptr) added = gameObject().AddComponent<AimOnly>();
+    }
+};
 }  // namespace hooks
 
 // Extensions run at the stages they use, are found when added after the
@@ -179,6 +188,19 @@ TEST_F(CameraRigTest, ExtensionsRunAtTheirStagesAndAreFoundWhenAddedLater) {
     camera->UpdateState(0.1f);
     EXPECT_EQ(both->body, 3);
     EXPECT_NE(camera->State().rotation, glm::quat(1.0f, 0.0f, 0.0f, 0.0f)) << "a removed extension no longer runs";
+}
+
+// A body hook that adds an extension: the new one's aim hook runs in the same update.
+TEST_F(CameraRigTest, AnExtensionAddedByABodyHookAimsInTheSameUpdate) {
+    GameObject* ball = GameObject::Create("Ball");
+    engine::VirtualCamera* camera = Rig("Cam", ball, {0.0f, 4.0f, -6.0f});
+    camera->UpdateState(0.1f);
+    auto* adder = camera->gameObject().AddComponent<hooks::Adder>();
+    ball->transform().SetPosition({0.0f, 0.0f, 30.0f});
+    camera->UpdateState(0.1f);
+    ASSERT_NE(adder->added, nullptr);
+    EXPECT_EQ(adder->added->aim, 1);
+    EXPECT_EQ(camera->State().rotation, glm::quat(1.0f, 0.0f, 0.0f, 0.0f));
 }
 
 TEST_F(CameraRigTest, TheGroupsCentreIsTheWeightedMeanOfItsLiveMembers) {
