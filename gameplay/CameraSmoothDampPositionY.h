@@ -8,13 +8,20 @@ public:
     glm::quat QuaternionPosition{1.0f, 0.0f, 0.0f, 0.0f};
     glm::vec3 currentRotation{0.0f};
 
+    CameraSmoothDampPositionY() : CameraExtension(Stages::Aim) {}
+
     void PostAim(glm::quat& rotation) override {
-        const glm::vec3 euler = engine::Transform::QuatToEuler(rotation);
-        currentRotation = glm::vec3(euler.x, 0.0f, 0.0f);
-        rotation = engine::Transform::EulerToQuat(currentRotation);
+        currentRotation = glm::vec3(PitchOf(rotation), 0.0f, 0.0f);
+        rotation = PitchAlone(currentRotation.x);
         QuaternionPosition = rotation;
     }
     std::unique_ptr<engine::Component> Clone() const override {
         return std::make_unique<CameraSmoothDampPositionY>(*this);
     }
+
+    // The pitch the Euler helpers give for a rotation, without working out
+    // the yaw and roll this throws away each frame.
+    static float PitchOf(const glm::quat& rotation);
+    // The Euler helpers' rotation for a pitch alone, without the two turns by zero.
+    static glm::quat PitchAlone(float degrees);
 };

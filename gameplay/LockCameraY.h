@@ -5,6 +5,7 @@
 class LockCameraY : public engine::CameraExtension {
 public:
     float m_YPosition = 7.0f;
+    LockCameraY() : CameraExtension(Stages::Body) {}
     void PostBody(glm::vec3& position) override { position.y = m_YPosition; }
     std::unique_ptr<engine::Component> Clone() const override { return std::make_unique<LockCameraY>(*this); }
 };

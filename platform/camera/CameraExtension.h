@@ -10,8 +10,18 @@ namespace engine {
 
 class CameraExtension : public Component {
 public:
+    // Which of the two hooks an extension uses: the camera calls only those.
+    enum Stages : unsigned { Body = 1u, Aim = 2u, Both = Body | Aim };
+
+    CameraExtension() = default;
+    explicit CameraExtension(Stages used) : stages_(used) {}
+
     virtual void PostBody(glm::vec3& /*position*/) {}
     virtual void PostAim(glm::quat& /*rotation*/) {}
+    Stages stages() const { return stages_; }
+
+private:
+    Stages stages_ = Both;
 };
 
 }  // namespace engine

@@ -51,28 +51,45 @@ glm::vec3 VirtualCamera::AimPoint() const {
     return PointOf(target) + composer.m_TrackedObjectOffset;
 }
 
-const std::vector<CameraExtension*>& VirtualCamera::Extensions() {
+void VirtualCamera::FindExtensions() {
     // The object's components can only change along with the scene's list.
     const Scene& scene = Scene::Current();
-    if (&scene != extensionScene_ || scene.registryVersion() != extensionVersion_ ||
-        scene.components().size() != extensionCount_) {
-        extensions_ = gameObject().GetComponents<CameraExtension>();
-        extensionScene_ = &scene;
-        extensionVersion_ = scene.registryVersion();
-        extensionCount_ = scene.components().size();
+    if (&scene == extensionScene_ && scene.registryVersion() == extensionVersion_ &&
+        scene.components().size() == extensionCount_)
+        return;
+    bodyHooks_.clear();
+    aimHooks_.clear();
+    for (CameraExtension* extension : gameObject().GetComponents<CameraExtension>()) {
+        if (extension->stages() & CameraExtension::Body) bodyHooks_.push_back(extension);
+        if (extension->stages() & CameraExtension::Aim) aimHooks_.push_back(extension);
     }
-    return extensions_;
+    extensionScene_ = &scene;
+    extensionVersion_ = scene.registryVersion();
+    extensionCount_ = scene.components().size();
 }
 
-void VirtualCamera::RunExtensions(bool body) {
-    const std::vector<CameraExtension*>& extensions = Extensions();
+bool VirtualCamera::RunExtensions(bool body) {
+    const std::vector<CameraExtension*>& hooks = body ? bodyHooks_ : aimHooks_;
+    bool ran = false;
     // By index: a step that runs the extensions again may refill the list.
-    for (std::size_t i = 0; i < extensions.size(); ++i) {
-        CameraExtension* extension = extensions[i];
+    for (std::size_t i = 0; i < hooks.size(); ++i) {
+        CameraExtension* extension = hooks[i];
         if (!extension->enabled()) continue;
+        ran = true;
         if (body) extension->PostBody(state.position);
         else extension->PostAim(state.rotation);
     }
+    return ran;
+}
+
+float VirtualCamera::Damp::operator()(float newDamping, float newDt) {
+    // Equal floats give the same fraction (a zero of either sign included).
+    if (newDamping != damping || newDt != dt) {
+        damping = newDamping;
+        dt = newDt;
+        fraction = DampFraction(newDamping, newDt);
+    }
+    return fraction;
 }
 
 void VirtualCamera::OnCreated() { Registry().emplace_back(this); }
@@ -84,8 +101,10 @@ void VirtualCamera::OnDestroyed() {
 void VirtualCamera::OnEnabled() { hasState = false; }
 
 void VirtualCamera::Snap() {
+    FindExtensions();
     state.position = FollowPoint();
-    RunExtensions(true);
+    // Only a hook that ran can have changed the object's components.
+    if (RunExtensions(true)) FindExtensions();
     state.rotation = Looking(state.position, AimPoint());
     RunExtensions(false);
     state.fieldOfView = m_FieldOfView;
@@ -99,35 +118,37 @@ void VirtualCamera::UpdateState(float dt) {
         Snap();
         return;
     }
+    FindExtensions();
     const glm::vec3 wanted = FollowPoint();
     const glm::vec3 gap = wanted - state.position;
-    // Axes mostly share one damping: work its fraction out once.
-    const float dampX = DampFraction(transposer.m_XDamping, dt);
-    const float dampY = transposer.m_YDamping == transposer.m_XDamping ? dampX : DampFraction(transposer.m_YDamping, dt);
-    const float dampZ = transposer.m_ZDamping == transposer.m_XDamping ? dampX : DampFraction(transposer.m_ZDamping, dt);
+    const float dampX = dampX_(transposer.m_XDamping, dt);
+    const float dampY = dampY_(transposer.m_YDamping, dt);
+    const float dampZ = dampZ_(transposer.m_ZDamping, dt);
     state.position += glm::vec3(gap.x * dampX, gap.y * dampY, gap.z * dampZ);
-    RunExtensions(true);
+    const bool hooked = RunExtensions(true);
 
     // Bearing of the aim point as yaw and pitch, each followed on its own.
     const glm::vec3 look = Looking(state.position, AimPoint()) * glm::vec3(0.0f, 0.0f, 1.0f);
     const glm::vec3 now = state.rotation * glm::vec3(0.0f, 0.0f, 1.0f);
-    const auto yawOf = [](const glm::vec3& d) { return std::atan2(d.x, d.z); };
+    // Straight ahead with no sideways part, the angle is that zero itself.
+    const auto yawOf = [](const glm::vec3& d) { return d.x == 0.0f && d.z > 0.0f ? d.x : std::atan2(d.x, d.z); };
     const auto pitchOf = [](const glm::vec3& d) { return std::asin(std::clamp(d.y, -1.0f, 1.0f)); };
     const float yawNow = yawOf(now);
     const float pitchNow = pitchOf(now);
     float yawGap = yawOf(look) - yawNow;
-    yawGap = std::remainder(yawGap, glm::two_pi<float>());
+    // Within half a turn the remainder is the gap itself, exactly.
+    if (!(std::abs(yawGap) <= glm::pi<float>())) yawGap = std::remainder(yawGap, glm::two_pi<float>());
     const float aspectHalf = glm::radians(m_FieldOfView) * 0.5f;
     const float dead = std::clamp(composer.m_DeadZoneWidth, 0.0f, 2.0f) * aspectHalf;
     yawGap = yawGap > dead ? yawGap - dead : (yawGap < -dead ? yawGap + dead : 0.0f);
-    const float dampAcross = DampFraction(composer.m_HorizontalDamping, dt);
-    const float dampUp = composer.m_VerticalDamping == composer.m_HorizontalDamping
-                             ? dampAcross
-                             : DampFraction(composer.m_VerticalDamping, dt);
+    const float dampAcross = dampAcross_(composer.m_HorizontalDamping, dt);
+    const float dampUp = dampUp_(composer.m_VerticalDamping, dt);
     const float yaw = yawNow + yawGap * dampAcross;
     const float pitch = pitchNow + (pitchOf(look) - pitchNow) * dampUp;
     const glm::vec3 direction(std::cos(pitch) * std::sin(yaw), std::sin(pitch), std::cos(pitch) * std::cos(yaw));
     state.rotation = glm::quatLookAtLH(glm::normalize(direction), glm::vec3(0.0f, 1.0f, 0.0f));
+    // Only a hook that ran can have changed the object's components.
+    if (hooked) FindExtensions();
     RunExtensions(false);
     state.fieldOfView = m_FieldOfView;
     transform().SetPosition(state.position);
@@ -137,12 +158,18 @@ void VirtualCamera::UpdateState(float dt) {
 VirtualCamera* VirtualCamera::Live() {
     VirtualCamera* best = nullptr;
     std::vector<Handle<VirtualCamera>>& cameras = Registry();
-    std::erase_if(cameras, [](const Handle<VirtualCamera>& h) { return h.Get() == nullptr; });
+    bool dead = false;
     for (const Handle<VirtualCamera>& handle : cameras) {
         VirtualCamera* camera = handle.Get();
+        if (camera == nullptr) {
+            dead = true;
+            continue;
+        }
         if (!camera->enabled() || !camera->gameObject().activeInHierarchy()) continue;
         if (best == nullptr || camera->m_Priority >= best->m_Priority) best = camera;
     }
+    // Dead entries go only when there are any.
+    if (dead) std::erase_if(cameras, [](const Handle<VirtualCamera>& h) { return h.Get() == nullptr; });
     return best;
 }
 

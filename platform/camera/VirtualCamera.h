@@ -71,16 +71,29 @@ protected:
 private:
     glm::vec3 FollowPoint() const;
     glm::vec3 AimPoint() const;
-    void RunExtensions(bool body);
-    const std::vector<CameraExtension*>& Extensions();
+    // Answers whether any hook ran.
+    bool RunExtensions(bool body);
+    void FindExtensions();
 
     CameraPose state;
     bool hasState = false;
-    // The extensions on this object, found again when the scene's components change.
-    std::vector<CameraExtension*> extensions_;
+    // The extensions on this object that use each hook, found again when
+    // the scene's components change.
+    std::vector<CameraExtension*> bodyHooks_;
+    std::vector<CameraExtension*> aimHooks_;
     const void* extensionScene_ = nullptr;
     std::uint64_t extensionVersion_ = 0;
     std::size_t extensionCount_ = 0;
+
+    // The fraction of the last damping and step asked for: both mostly stay
+    // from frame to frame, and the fraction costs an exponential.
+    struct Damp {
+        float damping = 0.0f;
+        float dt = 0.0f;
+        float fraction = 1.0f;
+        float operator()(float damping, float dt);
+    };
+    Damp dampX_, dampY_, dampZ_, dampAcross_, dampUp_;
 };
 
 // Damping as a time: 0 snaps, larger values take longer to close the gap.

@@ -26,13 +26,24 @@ ParticleSystem::ParticleSystem(const ParticleSystem& other)
       sizeStart(other.sizeStart), sizeEnd(other.sizeEnd), material(other.material),
       sortingOrder(other.sortingOrder), seed(other.seed + 1) {}
 
-float ParticleSystem::Random01() {
-    // xorshift: cheap, and the same sequence every run.
-    state ^= state << 13;
-    state ^= state >> 17;
-    state ^= state << 5;
-    return static_cast<float>(state & 0xFFFFFFu) / static_cast<float>(0x1000000);
+namespace {
+
+// xorshift: cheap, and the same sequence every run.
+std::uint32_t Next(std::uint32_t s) {
+    s ^= s << 13;
+    s ^= s >> 17;
+    s ^= s << 5;
+    return s;
 }
+
+float Draw(std::uint32_t& s) {
+    s = Next(s);
+    return static_cast<float>(s & 0xFFFFFFu) / static_cast<float>(0x1000000);
+}
+
+}  // namespace
+
+float ParticleSystem::Random01() { return Draw(state); }
 
 void ParticleSystem::Resize() {
     const auto capacity = static_cast<std::size_t>(std::max(0, maxParticles));
@@ -41,6 +52,7 @@ void ParticleSystem::Resize() {
         store.resize(capacity);
         movedAt.resize(capacity);
         lifetimes.resize(capacity);
+        births.resize(capacity);
     }
     live = std::min(live, capacity);
 }
@@ -89,20 +101,52 @@ void ParticleSystem::EmitAt(const glm::vec3& position, const glm::vec3& velocity
     p.blend = Random01();
     movedAt[live - 1] = stepCount;
     lifetimes[live - 1] = p.remainingLifetime;
+    births[live - 1].pending = false;
 }
 
 void ParticleSystem::Emit(int count) {
+    if (count <= 0) return;
+    Resize();
     const glm::vec3 origin = worldSpace ? transform().position() : glm::vec3(0.0f);
+    const glm::quat turn = worldSpace ? transform().rotation() : glm::quat(1.0f, 0.0f, 0.0f, 0.0f);
+    const float lifetime = std::max(0.01f, startLifetime);
     for (int i = 0; i < count; ++i) {
-        // A direction within the cone around +Y (180 degrees: any direction).
-        const float cosMax = std::cos(glm::radians(std::clamp(coneAngle, 0.0f, 180.0f)));
-        const float z = 1.0f - Random01() * (1.0f - cosMax);
-        const float angle = Random01() * glm::two_pi<float>();
-        const float r = std::sqrt(std::max(0.0f, 1.0f - z * z));
-        glm::vec3 direction(r * std::cos(angle), z, r * std::sin(angle));
-        if (worldSpace) direction = transform().TransformDirection(direction);
-        EmitAt(origin + direction * shapeRadius * Random01(), direction * startSpeed);
+        // A full store still takes the direction's and the radius's draws.
+        if (live >= store.size()) {
+            state = Next(Next(Next(state)));
+            continue;
+        }
+        const std::size_t slot = live++;
+        Particle& p = store[slot];
+        p.startColor = startColor;
+        p.color = startColor;
+        p.startSize = startSize;
+        p.size = startSize;
+        p.startLifetime = lifetime;
+        p.remainingLifetime = lifetime;
+        movedAt[slot] = stepCount;
+        lifetimes[slot] = lifetime;
+        births[slot] = {origin, turn, coneAngle, shapeRadius, startSpeed, state, worldSpace, true};
+        // Direction, radius and blend: four draws, taken again when hatched.
+        state = Next(Next(Next(Next(state))));
     }
+}
+
+void ParticleSystem::Hatch(std::size_t slot) const {
+    Birth& birth = births[slot];
+    Particle& p = store[slot];
+    std::uint32_t draws = birth.draws;
+    // A direction within the cone around +Y (180 degrees: any direction).
+    const float cosMax = std::cos(glm::radians(std::clamp(birth.coneAngle, 0.0f, 180.0f)));
+    const float z = 1.0f - Draw(draws) * (1.0f - cosMax);
+    const float angle = Draw(draws) * glm::two_pi<float>();
+    const float r = std::sqrt(std::max(0.0f, 1.0f - z * z));
+    glm::vec3 direction(r * std::cos(angle), z, r * std::sin(angle));
+    if (birth.turned) direction = birth.turn * direction;
+    p.position = birth.origin + direction * birth.radius * Draw(draws);
+    p.velocity = direction * birth.speed;
+    p.blend = Draw(draws);
+    birth.pending = false;
 }
 
 glm::vec4 ParticleSystem::LifetimeColor(const Particle& particle) const {
@@ -158,6 +202,7 @@ void ParticleSystem::Run(float dt) {
                 store[i] = store[live];
                 left[i] = left[live];
                 movedAt[i] = movedAt[live];
+                births[i] = births[live];
                 continue;
             }
             ++i;
@@ -184,6 +229,7 @@ void ParticleSystem::Reclaim() const {
 void ParticleSystem::CatchUp() const {
     Reclaim();
     for (std::size_t i = 0; i < live; ++i) {
+        if (births[i].pending) Hatch(i);
         Particle& p = store[i];
         p.remainingLifetime = lifetimes[i];
         // The same sums in the same order as a step at a time.
@@ -209,6 +255,10 @@ void ParticleSystem::RefreshLooks() const {
     }
 }
 
-void ParticleSystem::OnFrame() { Simulate(static_cast<float>(Time::deltaTime())); }
+void ParticleSystem::OnFrame() {
+    // Stopped, empty and already marked: the frame's time would change nothing.
+    if (!playing && live == 0 && looksStale) return;
+    Simulate(static_cast<float>(Time::deltaTime()));
+}
 
 }  // namespace engine

@@ -8,6 +8,7 @@
 #include "platform/render/Gradient.h"
 #include "platform/render/Material.h"
 
+#include <glm/gtc/quaternion.hpp>
 #include <glm/vec3.hpp>
 #include <glm/vec4.hpp>
 
@@ -128,6 +129,8 @@ private:
     void RefreshLooks() const;
     // Brings every live particle's motion and lifetime up to the last step.
     void CatchUp() const;
+    // Works out where an emitted particle started and how it flies.
+    void Hatch(std::size_t slot) const;
     // Takes back the lifetimes the particles handed out may have changed.
     void Reclaim() const;
     void Forget();
@@ -146,6 +149,23 @@ private:
     std::size_t trimAt = 64;
     // Per store slot: the step count its motion is current at.
     mutable std::vector<std::uint64_t> movedAt;
+
+    // What an emitted particle is drawn from, kept until it is read: the
+    // direction's trigonometry is then done only for particles someone sees.
+    struct Birth {
+        glm::vec3 origin{0.0f};
+        // The emitter's rotation then, for a system in world space.
+        glm::quat turn{1.0f, 0.0f, 0.0f, 0.0f};
+        float coneAngle = 180.0f;
+        float radius = 0.0f;
+        float speed = 0.0f;
+        // The generator before this particle's draws.
+        std::uint32_t draws = 1;
+        bool turned = false;
+        // Position, velocity and blend not yet worked out.
+        bool pending = false;
+    };
+    mutable std::vector<Birth> births;
 
     mutable std::vector<Particle> store;
     // Lifetimes left, per store slot, apart from the particles so that a

@@ -36,7 +36,11 @@ public:
     bool emitting = true;
 
     void Clear();
-    std::span<const TrailPoint> points() const { return {store.data(), count}; }
+    // Newest first. The ages are brought up to date here.
+    std::span<const TrailPoint> points() const {
+        if (agesStale) HandOutAges();
+        return {store.data(), count};
+    }
     // Colour and width of a point of this age.
     glm::vec4 ColorAt(float age) const;
     float WidthAt(float age) const;
@@ -47,7 +51,14 @@ protected:
     void OnLateFrame() override;
 
 private:
-    std::vector<TrailPoint> store;
+    void Resize();
+    void HandOutAges() const;
+
+    mutable std::vector<TrailPoint> store;
+    // Ages per point apart from the points, so that a step counts them up
+    // over a plain array, four at a time.
+    std::vector<float> ages;
+    mutable bool agesStale = false;
     std::size_t count = 0;
 };
 

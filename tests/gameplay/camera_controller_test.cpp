@@ -1,6 +1,8 @@
 #include "gameplay/GameCameraController.h"
 #include "tests/support/GameTest.h"
 
+#include "gameplay/CameraSmoothDampPositionY.h"
+
 #include "core/GameStateManager.h"
 #include "gameplay/RoadController.h"
 #include "level/RoadSegmentData.h"
@@ -8,6 +10,8 @@
 #include "platform/camera/CameraStateSet.h"
 #include "platform/engine/GameObject.h"
 #include "platform/render/Camera.h"
+
+#include <cstring>
 
 namespace {
 
@@ -120,6 +124,26 @@ TEST_F(CameraControllerTest, FallingOffStopsTheCameraUntilTheNextSetUp) {
     GameStateManager::Init();
     RunFrames(1);
     EXPECT_NE(camera->transform().position(), before);
+}
+
+// The pitch-only hook works out the pitch alone; it must give the very
+// floats the Euler helpers give with yaw and roll dropped, to the sign of a zero.
+TEST(CameraPitchTest, ThePitchAloneMatchesTheEulerHelpersBitForBit) {
+    const auto same = [](const glm::quat& a, const glm::quat& b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+    std::vector<glm::vec3> turns = {{0.0f, 0.0f, 0.0f},       {12.5f, 0.0f, 0.0f},   {-12.5f, 0.0f, 0.0f},
+                                    {-1e-5f, 0.0f, 0.0f},     {89.9999f, 0.0f, 0.0f}, {-90.0f, 0.0f, 0.0f},
+                                    {90.0f, 30.0f, 0.0f},     {20.0f, 170.0f, 5.0f},  {-35.0f, -60.0f, 181.0f},
+                                    {179.0f, 0.3f, -0.2f},    {359.99999f, 0.0f, 0.0f}};
+    for (int i = 0; i < 200; ++i)
+        turns.push_back({static_cast<float>(i) * 7.31f - 700.0f, static_cast<float>(i % 13) * 0.01f, static_cast<float>(i % 7) - 3.0f});
+    for (const glm::vec3& turn : turns) {
+        for (const glm::quat& rotation : {engine::Transform::EulerToQuat(turn), -engine::Transform::EulerToQuat(turn)}) {
+            const float pitch = engine::Transform::QuatToEuler(rotation).x;
+            EXPECT_EQ(CameraSmoothDampPositionY::PitchOf(rotation), pitch) << turn.x << " " << turn.y << " " << turn.z;
+            EXPECT_TRUE(same(CameraSmoothDampPositionY::PitchAlone(pitch), engine::Transform::EulerToQuat({pitch, 0.0f, 0.0f})))
+                << turn.x << " " << turn.y << " " << turn.z;
+        }
+    }
 }
 
 }  // namespace

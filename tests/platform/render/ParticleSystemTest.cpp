@@ -36,19 +36,31 @@ void ExpectSame(ParticleSystem& a, ParticleSystem& b, int step) {
         EXPECT_EQ(pa[i].velocity, pb[i].velocity) << step << " " << i;
         EXPECT_EQ(pa[i].remainingLifetime, pb[i].remainingLifetime) << step << " " << i;
         EXPECT_EQ(pa[i].size, pb[i].size) << step << " " << i;
+        EXPECT_EQ(pa[i].blend, pb[i].blend) << step << " " << i;
     }
 }
 
-// Motion is worked out when the particles are read; it must come out as if
-// every step had moved them, however rarely they are read.
+// Where a particle starts and how it moves are worked out when the particles
+// are read; they must come out as if worked out at emission and every step,
+// however rarely they are read, and whatever the emitter did since.
 TEST_F(ParticleSystemTest, ParticlesReadRarelyMoveAsIfReadEveryStep) {
     ParticleSystem* watched = MakeSystem("Watched");
     ParticleSystem* unseen = MakeSystem("Unseen");
     const std::vector<int> reads = {3, 4, 40, 90, 91, 150, 299};
     std::size_t nextRead = 0;
     for (int step = 0; step < 300; ++step) {
-        // Uneven frames, a change of gravity and a steering read halfway.
+        // Uneven frames, an emitter that moves and turns, new emission
+        // settings, a change of gravity and a steering read halfway.
         const float dt = step % 3 == 0 ? 1.0f / 30.0f : 1.0f / 90.0f;
+        for (ParticleSystem* system : {watched, unseen}) {
+            system->transform().SetPosition({1.0f + 0.05f * static_cast<float>(step), 2.0f, 3.0f});
+            system->transform().SetEulerAngles({0.0f, 3.0f * static_cast<float>(step), 1.0f});
+            if (step == 85) {
+                system->startSpeed = 6.0f;
+                system->shapeRadius = 1.5f;
+                system->coneAngle = 40.0f;
+            }
+        }
         if (step == 120) watched->gravityModifier = unseen->gravityModifier = -1.0f;
         if (step == 200) {
             for (ParticleSystem* system : {watched, unseen})
