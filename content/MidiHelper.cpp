@@ -13,7 +13,9 @@
 #include <cctype>
 #include <cmath>
 #include <exception>
+#include <functional>
 #include <limits>
+#include <utility>
 
 std::vector<MidiData> MidiHelper::MidiLevelDatas;
 engine::Handle<MidiHelper> MidiHelper::instanceHandle;
@@ -138,13 +140,43 @@ const NoteList& MidiHelper::NoteDatas() {
 
 void MidiHelper::SetNoteDatas(NoteList list) {
     if (instance() == nullptr) return RefuseWithoutInstance("NoteDatas");
-    instance()->noteComboDatas = MidiUtils::GetGroupComboData(list);
-    instance()->noteDatas = std::move(list);
+    MidiHelper& self = *instance();
+    self.noteComboDatas = MidiUtils::GetGroupComboData(list);
+    self.noteDatas = std::move(list);
+    self.noteComboPlaces = ComboPlaces(self.noteDatas, self.noteComboDatas);
 }
 
 const std::vector<NoteComboData>& MidiHelper::NoteComboDatas() {
     static const std::vector<NoteComboData> none;
     return instance() ? instance()->noteComboDatas : none;
+}
+
+const std::vector<NoteComboPlace>& MidiHelper::NoteComboPlaces() {
+    static const std::vector<NoteComboPlace> none;
+    return instance() ? instance()->noteComboPlaces : none;
+}
+
+std::vector<NoteComboPlace> MidiHelper::ComboPlaces(const NoteList& notes, const std::vector<NoteComboData>& combos) {
+    // The list's places by note address: a run names its notes, not their places.
+    std::vector<std::pair<const NoteData*, std::size_t>> byNote;
+    byNote.reserve(notes.size());
+    for (std::size_t p = 0; p < notes.size(); ++p) byNote.emplace_back(notes[p].get(), p);
+    const auto before = [](const auto& a, const auto& b) { return std::less<>{}(a.first, b.first); };
+    std::sort(byNote.begin(), byNote.end(), before);
+    std::vector<NoteComboPlace> places(notes.size());
+    for (const NoteComboData& group : combos) {
+        for (const NoteList& run : group.combos) {
+            for (const NoteDataPtr& member : run) {
+                const std::pair<const NoteData*, std::size_t> wanted{member.get(), 0};
+                for (auto it = std::lower_bound(byNote.begin(), byNote.end(), wanted, before);
+                     it != byNote.end() && it->first == member.get(); ++it) {
+                    NoteComboPlace& place = places[it->second];
+                    if (!place.run) place = {&run, ToInt(group.noteType)};
+                }
+            }
+        }
+    }
+    return places;
 }
 
 std::string MidiHelper::NoteFileExtension(MidiType midiType) {

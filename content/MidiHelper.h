@@ -61,6 +61,8 @@ public:
     bool isMultiNotes = false;
     NoteList noteDatas;
     std::vector<NoteComboData> noteComboDatas;
+    // Made with the combos: level building asks it for every note.
+    std::vector<NoteComboPlace> noteComboPlaces;
 
     static MidiHelper* instance() { return instanceHandle.Get(); }
     // Filled by the developer analysis, lowest totalPoint first.
@@ -83,6 +85,11 @@ public:
     // Also recomputes NoteComboDatas from the new list.
     static void SetNoteDatas(NoteList list);
     static const std::vector<NoteComboData>& NoteComboDatas();
+    // Each note's run by its place in NoteDatas(), made when the notes are set.
+    static const std::vector<NoteComboPlace>& NoteComboPlaces();
+    // The same for any list and the combos made from it; groups and runs in
+    // order, the first run holding a note answers for it.
+    static std::vector<NoteComboPlace> ComboPlaces(const NoteList& notes, const std::vector<NoteComboData>& combos);
 
     // Empty fileUrl: the packaged file; "http" in it: the cached download;
     // otherwise a device path. Runs on the instance.

@@ -39,3 +39,10 @@ struct NoteData {
 
 using NoteDataPtr = std::shared_ptr<NoteData>;
 using NoteList = std::vector<NoteDataPtr>;
+
+// A note's first run of the song's combos and that run's class, kept by the
+// note's place in its list; no run for a note outside every run.
+struct NoteComboPlace {
+    const NoteList* run = nullptr;
+    int noteType = -1;
+};

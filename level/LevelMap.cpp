@@ -65,12 +65,15 @@ void LevelMap::SetNotes(const NoteList& noteList, std::vector<NoteComboData> com
     notes = &noteList;
     ownedCombos = std::move(comboList);
     combos = &ownedCombos;
-    IndexCombos();
+    ownedPlaces = MidiHelper::ComboPlaces(noteList, ownedCombos);
+    comboPlaces = &ownedPlaces;
+    combosIndexed = false;
 }
 
-void LevelMap::IndexCombos() {
+void LevelMap::IndexCombos() const {
     comboByNote.clear();
     lastCombo = 0;
+    combosIndexed = true;
     if (!combos) return;
     // Groups and runs in order: the first run holding a note answers for it.
     for (const NoteComboData& group : *combos) {
@@ -157,16 +160,30 @@ void LevelMap::EnsureNotes(const NoteList& noteDatas) {
     notes = &noteDatas;
     if (MidiHelper::instance() && &noteDatas == &MidiHelper::NoteDatas()) {
         combos = &MidiHelper::NoteComboDatas();
+        comboPlaces = &MidiHelper::NoteComboPlaces();
     } else {
         ownedCombos = MidiUtils::GetGroupComboData(noteDatas);
         combos = &ownedCombos;
+        ownedPlaces = MidiHelper::ComboPlaces(noteDatas, ownedCombos);
+        comboPlaces = &ownedPlaces;
     }
-    IndexCombos();
+    combosIndexed = false;
+}
+
+const NoteList* LevelMap::ComboAt(int place, const NoteData* note, int& noteType) const {
+    const auto at = static_cast<std::size_t>(place);
+    if (place < 0 || !notes || !comboPlaces || comboPlaces->size() != notes->size() || at >= notes->size() ||
+        (*notes)[at].get() != note)
+        return ComboOf(note, noteType);
+    const NoteComboPlace& found = (*comboPlaces)[at];
+    noteType = found.run ? found.noteType : -1;
+    return found.run;
 }
 
 const NoteList* LevelMap::ComboOf(const NoteData* note, int& noteType) const {
     noteType = -1;
     if (!note) return nullptr;
+    if (!combosIndexed) IndexCombos();
     // The layout asks in song order, and notes made one after another lie in
     // that order: the entry after the last one found is tried before halving.
     // Each note has one entry, so one that matches is the one halving finds.

@@ -177,6 +177,9 @@ private:
     // the current song's list.
     void EnsureNotes(const NoteList& noteDatas);
     const NoteList* ComboOf(const NoteData* note, int& noteType) const;
+    // The same for the note at that place of the list, read from the places
+    // table; a note not at that place is looked up by address.
+    const NoteList* ComboAt(int place, const NoteData* note, int& noteType) const;
     // The jump's arc from its spot to the landing segment at that list position.
     void LiftUnderJump(const MoveTypePointData& jumpData, int landingPosition, const TileData& tileData, int overideX);
     // A lane's spot and its launch; no spot for a lane that does not jump.
@@ -194,6 +197,10 @@ private:
     const NoteList* notes = nullptr;
     const std::vector<NoteComboData>* combos = nullptr;
     std::vector<NoteComboData> ownedCombos;
+    // Each note's run by its place in the list: the song's own, made once
+    // with its combos, or this map's for another list.
+    const std::vector<NoteComboPlace>* comboPlaces = nullptr;
+    std::vector<NoteComboPlace> ownedPlaces;
     // Each note's first run and the run's class, built with the combos;
     // sorted by note address (one block, looked up by halving).
     struct ComboEntry {
@@ -201,9 +208,11 @@ private:
         const NoteList* run;
         int noteType;
     };
-    std::vector<ComboEntry> comboByNote;
+    // Made at the first question by address: the layout asks by place.
+    mutable std::vector<ComboEntry> comboByNote;
+    mutable bool combosIndexed = false;
     // Where the last combo asked for was found; only a hint for the next
     // question, so a stale one costs a halving, never a wrong answer.
     mutable std::size_t lastCombo = 0;
-    void IndexCombos();
+    void IndexCombos() const;
 };

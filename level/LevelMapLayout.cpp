@@ -50,24 +50,31 @@ struct LayoutState {
     std::vector<RoadSegmentData*> diamondRun;
 };
 
-// The first note of each index, for the layout's neighbour lookups; empty
-// when the list is not in index order or its indexes are sparse (the lookup
-// by halving answers then).
-std::vector<const NoteData*> FirstNoteByIndex(const NoteList* notes) {
-    std::vector<const NoteData*> byIndex;
+// The list place of the first note of each index (-1 for none), for the
+// layout's neighbour lookups; empty when the list is not in index order or
+// its indexes are sparse (the lookup by halving answers then).
+std::vector<int> FirstPlaceByIndex(const NoteList* notes) {
+    std::vector<int> byIndex;
     if (!notes || notes->empty()) return byIndex;
     const int last = notes->back()->index;
     if (last < 0 || static_cast<std::size_t>(last) > 4 * notes->size() + 16) return byIndex;
-    byIndex.assign(static_cast<std::size_t>(last) + 1, nullptr);
+    byIndex.assign(static_cast<std::size_t>(last) + 1, -1);
     int previous = -1;
-    for (const NoteDataPtr& note : *notes) {
-        if (note->index < previous) return {};
-        previous = note->index;
-        if (note->index >= 0 && !byIndex[static_cast<std::size_t>(note->index)])
-            byIndex[static_cast<std::size_t>(note->index)] = note.get();
+    for (std::size_t p = 0; p < notes->size(); ++p) {
+        const int index = (*notes)[p]->index;
+        if (index < previous) return {};
+        previous = index;
+        if (index >= 0 && byIndex[static_cast<std::size_t>(index)] < 0)
+            byIndex[static_cast<std::size_t>(index)] = static_cast<int>(p);
     }
     return byIndex;
 }
+
+// A note and its place in the list; -1 when the place is not known.
+struct PlacedNote {
+    const NoteData* note = nullptr;
+    int place = -1;
+};
 
 struct MoveChoice {
     MoveType move = MoveType::Jump;
@@ -99,19 +106,20 @@ void LevelMap::SetupRoadDatas(float /*roadPieceScale*/, float startTime, float l
     const NoteData* askedNote = nullptr;
     const NoteList* askedRun = nullptr;
     int askedClass = -1;
-    const auto comboOf = [&](const NoteData* note, int& noteType) {
-        if (!note || note != askedNote) {
-            askedRun = ComboOf(note, askedClass);
-            askedNote = note;
+    const auto comboOf = [&](PlacedNote placed, int& noteType) {
+        if (!placed.note || placed.note != askedNote) {
+            askedRun = ComboAt(placed.place, placed.note, askedClass);
+            askedNote = placed.note;
         }
         noteType = askedClass;
         return askedRun;
     };
-    const std::vector<const NoteData*> byIndex = FirstNoteByIndex(notes);
-    const auto noteByIndex = [&](int index) -> const NoteData* {
-        if (byIndex.empty()) return GetNoteDataByIndex(index);
-        return index >= 0 && static_cast<std::size_t>(index) < byIndex.size() ? byIndex[static_cast<std::size_t>(index)]
-                                                                               : nullptr;
+    const std::vector<int> byIndex = FirstPlaceByIndex(notes);
+    const auto noteByIndex = [&](int index) -> PlacedNote {
+        if (byIndex.empty()) return {GetNoteDataByIndex(index), -1};
+        if (index < 0 || static_cast<std::size_t>(index) >= byIndex.size()) return {};
+        const int place = byIndex[static_cast<std::size_t>(index)];
+        return place < 0 ? PlacedNote{} : PlacedNote{(*notes)[static_cast<std::size_t>(place)].get(), place};
     };
 
     for (std::size_t i = 0; i < roadDatas.size(); ++i) {
@@ -120,12 +128,14 @@ void LevelMap::SetupRoadDatas(float /*roadPieceScale*/, float startTime, float l
             const float prevLength = s.prevSeg->length;
             // 1. The combo that holds this note and its neighbours.
             int comboClass = -1;
-            const NoteList* combo =
-                comboOf(seg.sourceNote ? seg.sourceNote : GetNoteDataByIndex(seg.index), comboClass);
+            // Segments follow the notes one to one, so a segment's place is
+            // its note's; ComboAt checks that before it trusts the place.
+            const NoteData* own = seg.sourceNote ? seg.sourceNote : GetNoteDataByIndex(seg.index);
+            const NoteList* combo = comboOf({own, static_cast<int>(i)}, comboClass);
             const int first = combo && !combo->empty() ? combo->front()->index : seg.index;
             const int last = combo && !combo->empty() ? combo->back()->index : seg.index;
-            const NoteData* nextNote = noteByIndex(last + 1);
-            const NoteData* prevNote = noteByIndex(first - 1);
+            const PlacedNote nextNote = noteByIndex(last + 1);
+            const PlacedNote prevNote = noteByIndex(first - 1);
 
             // 2. How the ball takes it.
             MoveChoice choice{MoveType::Jump, 1, s.nextLane};
@@ -155,7 +165,7 @@ void LevelMap::SetupRoadDatas(float /*roadPieceScale*/, float startTime, float l
                     s.offsetY += stepHeight(prevLength);
                 }
             } else if (comboClass == minClass) {
-                if (!nextNote || !prevNote) {
+                if (!nextNote.note || !prevNote.note) {
                     // a jump from the walked lane
                 } else {
                     int nextClass = -1;

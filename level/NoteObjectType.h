@@ -1,12 +1,13 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 
 // What a tile carries. Repeats every speed-class value and adds the road's
 // objects; -1 (START) means no object.
-enum class NoteObjectType : int {
+enum class NoteObjectType : std::int16_t {
     START = -1,
     X1S = 0, X1 = 1, X1F = 2, X1E = 3,
     X2S = 4, X2 = 5, X2F = 6, X2E = 7,

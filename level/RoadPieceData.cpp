@@ -22,40 +22,23 @@ void RoadPieceData::SetTile(TileData&& tile) {
     MakeTile(lane, std::move(tile));
 }
 
-namespace {
-// The same size as the header's mark in front of each piece.
-constexpr std::size_t MarkSize = alignof(std::max_align_t);
-
-void* Allocate(std::size_t bytes) {
-    auto* raw = static_cast<unsigned char*>(::operator new(MarkSize + bytes));
-    raw[0] = 0;
-    return raw + MarkSize;
-}
-}  // namespace
-
-void* RoadPieceData::operator new(std::size_t size) { return Allocate(size); }
-
-void RoadPieceData::operator delete(void* pointer) noexcept {
-    if (!pointer) return;
-    unsigned char* raw = static_cast<unsigned char*>(pointer) - MarkSize;
-    if (raw[0] == 0) ::operator delete(raw);
-}
+void* RoadPieceData::operator new(std::size_t size) { return ::operator new(size); }
 
 void* RoadPieceData::operator new(std::size_t size, Room room) {
-    return Allocate(RoomStart(size) + sizeof(TileData) * static_cast<std::size_t>(RoomFor(room.tiles)));
+    return ::operator new(RoomStart(size) + sizeof(TileData) * static_cast<std::size_t>(RoomFor(room.tiles)));
 }
 
 std::unique_ptr<RoadPieceData> RoadPieceData::WithRoom(int tileCount) {
     std::unique_ptr<RoadPieceData> piece(new (Room{tileCount}) RoadPieceData());
     piece->block = reinterpret_cast<unsigned char*>(piece.get()) + RoomStart(sizeof(RoadPieceData));
-    piece->blockSize = RoomFor(tileCount);
+    piece->blockSize = static_cast<std::uint8_t>(RoomFor(tileCount));
     piece->ownsBlock = false;
     return piece;
 }
 
 void RoadPieceData::MakeBlock() {
     blockSize = LaneCount;
-    block = new unsigned char[sizeof(TileData) * static_cast<std::size_t>(blockSize)];
+    block = new unsigned char[sizeof(TileData) * blockSize];
     ownsBlock = true;
 }
 

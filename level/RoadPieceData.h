@@ -82,11 +82,11 @@ public:
     int index = 0;
     float attime = 0.0f;
     int segmentIndex = 0;
+    int tileCount = 0;
     std::array<TileSlot, LaneCount> tiles;
     float length = 0.0f;
     glm::vec3 position{0.0f};
     bool isJump = false;
-    int tileCount = 0;
 
     void SetTile(std::unique_ptr<TileData> tile);
     void SetTile(TileData&& tile);
@@ -106,23 +106,27 @@ public:
     // floor block. Inline: asked for every piece laid.
     static std::size_t SizeInBlock(int tileCount) {
         const std::size_t tilesSize = tileCount > 0 ? sizeof(TileData) * static_cast<std::size_t>(RoomFor(tileCount)) : 0;
-        return (MarkSize + RoomStart(sizeof(RoadPieceData)) + tilesSize + MarkSize - 1) / MarkSize * MarkSize;
+        return (RoomStart(sizeof(RoadPieceData)) + tilesSize + BlockAlign - 1) / BlockAlign * BlockAlign;
     }
     // The same piece made in room the caller holds (SizeInBlock bytes, aligned
     // as new aligns); deleting it only destroys it, the holder frees the room.
     static RoadPieceData* InBlock(void* room, int tileCount) {
-        auto* raw = static_cast<unsigned char*>(room);
-        raw[0] = 1;
-        auto* piece = ::new (raw + MarkSize) RoadPieceData();
+        auto* piece = ::new (room) RoadPieceData();
+        piece->inFloorBlock = true;
         if (tileCount > 0) {
             piece->block = reinterpret_cast<unsigned char*>(piece) + RoomStart(sizeof(RoadPieceData));
-            piece->blockSize = RoomFor(tileCount);
+            piece->blockSize = static_cast<std::uint8_t>(RoomFor(tileCount));
         }
         return piece;
     }
-    // Every piece has a mark in front of it that tells whether delete frees it.
+    // Delete reads whether the piece lies in a segment's floor block before
+    // it destroys it: only a piece of its own allocation is freed.
     static void* operator new(std::size_t size);
-    static void operator delete(void* pointer) noexcept;
+    static void operator delete(RoadPieceData* piece, std::destroying_delete_t) noexcept {
+        const bool inBlock = piece->inFloorBlock;
+        piece->~RoadPieceData();
+        if (!inBlock) ::operator delete(piece);
+    }
     void CountingTiles();
     // Inline: level generation asks these for every lane of every piece.
     bool IsEmpty() const {
@@ -168,7 +172,7 @@ private:
     void* NextRoom() {
         if (!block) MakeBlock();
         if (blockUsed >= blockSize) return nullptr;
-        return block + sizeof(TileData) * static_cast<std::size_t>(blockUsed++);
+        return block + sizeof(TileData) * blockUsed++;
     }
     // A piece made without room gets room for every lane.
     void MakeBlock();
@@ -179,20 +183,21 @@ private:
         constexpr std::size_t align = alignof(TileData);
         return (pieceSize + align - 1) / align * align;
     }
-    // The mark in front of a piece: 0 for a piece of its own allocation, 1 for
-    // one in a segment's floor block. A whole alignment unit, so the piece stays aligned.
-    static constexpr std::size_t MarkSize = alignof(std::max_align_t);
+    // Pieces in a floor block start where new would align them.
+    static constexpr std::size_t BlockAlign = alignof(std::max_align_t);
 
     struct Room {
         int tiles;
     };
     static void* operator new(std::size_t size, Room room);
-    static void operator delete(void* pointer, Room) noexcept { operator delete(pointer); }
+    // Only when making the piece fails.
+    static void operator delete(void* pointer, Room) noexcept { ::operator delete(pointer); }
 
     // Raw room for blockSize tiles, of which blockUsed were made; freed after
     // the slots unless it lies behind the piece itself.
     unsigned char* block = nullptr;
     bool ownsBlock = false;
-    int blockSize = 0;
-    int blockUsed = 0;
+    bool inFloorBlock = false;
+    std::uint8_t blockSize = 0;
+    std::uint8_t blockUsed = 0;
 };

@@ -1,6 +1,7 @@
 #include "level/RoadSegmentData.h"
 
 #include "level/LevelMaths.h"
+#include "platform/engine/StaticReset.h"
 
 #include <fmt/format.h>
 
@@ -72,18 +73,78 @@ void RoadSegmentData::operator delete(void* pointer) noexcept {
 // Only when the segment's making failed: the room is given back as by delete.
 void RoadSegmentData::operator delete(void* pointer, SegmentRoom&) noexcept { operator delete(pointer); }
 
+namespace {
+struct ShelvedBlock {
+    std::unique_ptr<unsigned char[]> bytes;
+    std::size_t size = 0;
+};
+// About one long level's room: more is freed rather than kept.
+constexpr std::size_t ShelfBytes = 32u << 20;
+// Never destroyed: a map that goes at exit still finds it.
+std::vector<ShelvedBlock>& shelf = *new std::vector<ShelvedBlock>();
+std::size_t shelfBytes = 0;
+
+const bool shelfRegistered = [] {
+    engine::StaticReset::Register(&SegmentRoom::ClearShelf);
+    return true;
+}();
+
+void Shelve(std::vector<std::unique_ptr<unsigned char[]>>& blocks, const std::vector<std::size_t>& sizes,
+            std::size_t unit) {
+    for (std::size_t b = 0; b < blocks.size(); ++b) {
+        const std::size_t size = sizes[b] * unit;
+        if (shelfBytes + size > ShelfBytes) continue;
+        shelfBytes += size;
+        shelf.push_back({std::move(blocks[b]), size});
+    }
+}
+}  // namespace
+
+SegmentRoom::~SegmentRoom() {
+    (void)shelfRegistered;
+    Shelve(blocks, blockSlots, RoadSegmentData::PooledSize());
+    Shelve(byteBlocks, byteBlockSizes, 1);
+    Shelve(listBlocks, listBlockSizes, 1);
+}
+
+void SegmentRoom::ClearShelf() {
+    shelf.clear();
+    shelfBytes = 0;
+}
+
+std::unique_ptr<unsigned char[]> SegmentRoom::NewBlock(std::size_t bytes, std::size_t& size) {
+    // The smallest shelved block that holds it.
+    std::size_t best = shelf.size();
+    for (std::size_t k = 0; k < shelf.size(); ++k) {
+        if (shelf[k].size >= bytes && (best == shelf.size() || shelf[k].size < shelf[best].size)) best = k;
+    }
+    if (best == shelf.size()) {
+        size = bytes;
+        return std::make_unique_for_overwrite<unsigned char[]>(bytes);
+    }
+    ShelvedBlock taken = std::move(shelf[best]);
+    shelf[best] = std::move(shelf.back());
+    shelf.pop_back();
+    shelfBytes -= taken.size;
+    size = taken.size;
+    return std::move(taken.bytes);
+}
+
 void SegmentRoom::Reserve(std::size_t segments) {
     if (alive == 0) {
         block = 0;
         used = 0;
         byteBlock = 0;
         byteUsed = 0;
+        listBlock = 0;
+        listUsed = 0;
     }
     std::size_t room = 0;
     for (std::size_t b = block; b < blocks.size(); ++b) room += blockSlots[b] - (b == block ? used : 0);
     if (room >= segments) return;
-    blocks.push_back(std::make_unique_for_overwrite<unsigned char[]>(segments * RoadSegmentData::PooledSize()));
-    blockSlots.push_back(segments);
+    std::size_t size = 0;
+    blocks.push_back(NewBlock(segments * RoadSegmentData::PooledSize(), size));
+    blockSlots.push_back(size / RoadSegmentData::PooledSize());
 }
 
 void* SegmentRoom::Take() {
@@ -93,8 +154,9 @@ void* SegmentRoom::Take() {
     }
     if (block == blocks.size()) {
         const std::size_t slots = blocks.empty() ? FirstPoolBlock : blockSlots.back() * 2;
-        blocks.push_back(std::make_unique_for_overwrite<unsigned char[]>(slots * RoadSegmentData::PooledSize()));
-        blockSlots.push_back(slots);
+        std::size_t size = 0;
+        blocks.push_back(NewBlock(slots * RoadSegmentData::PooledSize(), size));
+        blockSlots.push_back(size / RoadSegmentData::PooledSize());
     }
     unsigned char* raw = blocks[block].get() + used * RoadSegmentData::PooledSize();
     ++used;
@@ -111,12 +173,32 @@ unsigned char* SegmentRoom::TakeBytesFromNextBlock(std::size_t bytes) {
     }
     if (byteBlock == byteBlocks.size()) {
         constexpr std::size_t FirstBytes = 64 * 1024;
-        const std::size_t size = std::max(bytes, byteBlockSizes.empty() ? FirstBytes : byteBlockSizes.back() * 2);
-        byteBlocks.push_back(std::make_unique_for_overwrite<unsigned char[]>(size));
+        std::size_t size = 0;
+        byteBlocks.push_back(
+            NewBlock(std::max(bytes, byteBlockSizes.empty() ? FirstBytes : byteBlockSizes.back() * 2), size));
         byteBlockSizes.push_back(size);
     }
     unsigned char* start = byteBlocks[byteBlock].get() + byteUsed;
     byteUsed += bytes;
+    return start;
+}
+
+unsigned char* SegmentRoom::TakeListBytes(std::size_t bytes) {
+    constexpr std::size_t align = alignof(std::max_align_t);
+    bytes = (bytes + align - 1) / align * align;
+    while (listBlock < listBlocks.size() && listBlockSizes[listBlock] - listUsed < bytes) {
+        ++listBlock;
+        listUsed = 0;
+    }
+    if (listBlock == listBlocks.size()) {
+        constexpr std::size_t FirstBytes = 16 * 1024;
+        std::size_t size = 0;
+        listBlocks.push_back(
+            NewBlock(std::max(bytes, listBlockSizes.empty() ? FirstBytes : listBlockSizes.back() * 2), size));
+        listBlockSizes.push_back(size);
+    }
+    unsigned char* start = listBlocks[listBlock].get() + listUsed;
+    listUsed += bytes;
     return start;
 }
 
@@ -126,7 +208,7 @@ RoadSegmentData::RoadSegmentData(const NoteData& startNote) {
 }
 
 RoadSegmentData::RoadSegmentData(const NoteData& startNote, SegmentRoom* pool)
-    : room(pool) {
+    : pieceDatas(PieceList::allocator_type(pool)), moveActionPoints(PointList::allocator_type(pool)), room(pool) {
     CopyData(startNote);
     durationTime = startNote.durationTime;
 }

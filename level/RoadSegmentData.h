@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <new>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -74,6 +75,10 @@ public:
     SegmentRoom() = default;
     SegmentRoom(const SegmentRoom&) = delete;
     SegmentRoom& operator=(const SegmentRoom&) = delete;
+    // Its blocks go on the shelf for the next map's room.
+    ~SegmentRoom();
+    // Frees the shelved blocks.
+    static void ClearShelf();
 
     // Room for that many more segments in one block; when none of its
     // segments lives any more, the blocks it has are used again first.
@@ -84,6 +89,8 @@ public:
 
 private:
     friend class RoadSegmentData;
+    template <class T>
+    friend class RoomAllocator;
     void* Take();
     void Give() noexcept { --alive; }
     // Bytes for a segment of this room, aligned as new aligns. Inline while
@@ -99,17 +106,61 @@ private:
         return TakeBytesFromNextBlock(bytes);
     }
     unsigned char* TakeBytesFromNextBlock(std::size_t bytes);
+    // The segments' lists in blocks of their own: small, so the floors'
+    // blocks keep the sizes the heap hands back and out again level after level.
+    unsigned char* TakeListBytes(std::size_t bytes);
+    // A block of at least that many bytes, from the shelf when one fits:
+    // the heap hands a map's large blocks back to the system when it goes,
+    // and the next map would take every page of them fresh again.
+    static std::unique_ptr<unsigned char[]> NewBlock(std::size_t bytes, std::size_t& size);
 
     std::vector<std::unique_ptr<unsigned char[]>> byteBlocks;
     std::vector<std::size_t> byteBlockSizes;
     std::size_t byteBlock = 0;
     std::size_t byteUsed = 0;
 
+    std::vector<std::unique_ptr<unsigned char[]>> listBlocks;
+    std::vector<std::size_t> listBlockSizes;
+    std::size_t listBlock = 0;
+    std::size_t listUsed = 0;
+
     std::vector<std::unique_ptr<unsigned char[]>> blocks;
     std::vector<std::size_t> blockSlots;
     std::size_t block = 0;
     std::size_t used = 0;
     std::size_t alive = 0;
+};
+
+// Bytes for a segment's lists: from its map's room, which frees them all at
+// once, or from the heap for a segment of its own. A level's lists then cost
+// no allocation each.
+template <class T>
+class RoomAllocator {
+public:
+    using value_type = T;
+    // The lists go with the segment when it is moved.
+    using propagate_on_container_copy_assignment = std::true_type;
+    using propagate_on_container_move_assignment = std::true_type;
+    using propagate_on_container_swap = std::true_type;
+
+    RoomAllocator() = default;
+    explicit RoomAllocator(SegmentRoom* room) : room(room) {}
+    template <class U>
+    RoomAllocator(const RoomAllocator<U>& other) : room(other.room) {}
+
+    T* allocate(std::size_t count) {
+        const std::size_t bytes = sizeof(T) * count;
+        return static_cast<T*>(room ? static_cast<void*>(room->TakeListBytes(bytes)) : ::operator new(bytes));
+    }
+    void deallocate(T* pointer, std::size_t) noexcept {
+        if (!room) ::operator delete(pointer);
+    }
+    friend bool operator==(const RoomAllocator& a, const RoomAllocator& b) { return a.room == b.room; }
+
+private:
+    template <class U>
+    friend class RoomAllocator;
+    SegmentRoom* room = nullptr;
 };
 
 // One road segment: the note it is made from and its pieces.
@@ -125,8 +176,8 @@ public:
     RoadSegmentData& operator=(RoadSegmentData&&) = default;
 
     SegmentPosition segmentPosition = SegmentPosition::Mid;
-    using PieceList = std::vector<std::unique_ptr<RoadPieceData>>;
-    using PointList = std::vector<MovePointSlot>;
+    using PieceList = std::vector<std::unique_ptr<RoadPieceData>, RoomAllocator<std::unique_ptr<RoadPieceData>>>;
+    using PointList = std::vector<MovePointSlot, RoomAllocator<MovePointSlot>>;
     PieceList pieceDatas;
     int colorIndex = -1;
     int vibrations = 1;

@@ -19,21 +19,28 @@ public:
     TileData() = default;
     TileData(int rowIndex, int segmentIndex) : segmentIndex(segmentIndex), segmentPosition(rowIndex, 0) {}
 
+    // The fields level building and the road read for every tile come
+    // first, the small ones packed together; slides and look last.
     float attime = 0.0f;
     float endTime = 0.0f;
     int segmentIndex = 0;
     // x: lane 0..4, y: index of the piece in its segment.
     glm::ivec2 segmentPosition{0, 0};
-    TileShape shape = TileShape::Square;
-    MoveType moveType = MoveType::None;
-    NoteObjectType element = NoElement;
-    TileAction tileAction;
-    TileEnviroment environment;
     int size = 1;
     glm::vec3 position{0.0f};
-    glm::vec3 forward{0.0f};
-    glm::vec3 movingAction{0.0f};
+    NoteObjectType element = NoElement;
+    TileShape shape = TileShape::Square;
+    MoveType moveType = MoveType::None;
     bool isHideRender = false;
+
+private:
+    TileType _type = TileType::None;
+
+public:
+    glm::vec3 movingAction{0.0f};
+    TileAction tileAction;
+    glm::vec3 forward{0.0f};
+    TileEnviroment environment;
     // The shape word every tile is laid with; one for all tiles, so no tile
     // carries its own copy.
     static constexpr std::string_view tile = "Tile";
@@ -67,6 +74,6 @@ public:
 private:
     // Rebuilds with one part (0 shape, 1 appear, 2 action, 3 hide) replaced.
     void Rebuild(int part, std::string_view text);
-
-    TileType _type = TileType::None;
 };
+// Two cache lines: a piece's tiles lie side by side in its block.
+static_assert(sizeof(TileData) <= 128);

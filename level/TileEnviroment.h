@@ -2,7 +2,9 @@
 
 #include <glm/vec3.hpp>
 
-enum class TileEnviromentType : int { None = 0, DiamondGate = 1 };
+#include <cstdint>
+
+enum class TileEnviromentType : std::uint8_t { None = 0, DiamondGate = 1 };
 
 // Carried by every tile; the builders never fill it.
 struct TileEnviroment {

@@ -1,3 +1,5 @@
 #pragma once
 
-enum class TileShape : int { Square = 0, Circle = 1 };
+#include <cstdint>
+
+enum class TileShape : std::uint8_t { Square = 0, Circle = 1 };

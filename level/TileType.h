@@ -1,12 +1,13 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
 // A tile's shape and its appear, action and hide codes, named
 // shape_appear_action_hide. Above 0 means a tile stands in the lane.
-enum class TileType : int {
+enum class TileType : std::uint8_t {
     None = 0,
     Tile_Si_N_So = 1, Tile_MiT_N_MoT = 2, Tile_MiL_N_MoL = 3, Tile_MiR_N_MoR = 4,
     Tile_Si_DS_So = 5, Tile_Si_DD_So = 6, Tile_MiL_DS_MoL = 7, Tile_MiL_DD_MoL = 8,

@@ -1,9 +1,11 @@
 // Every field of generated levels folded into one number: a change to how
 // the generator stores or computes its road must not move a single tile.
+#include "content/MidiHelper.h"
 #include "core/GameConfig.h"
 #include "level/LevelGenerateExtention.h"
 #include "level/LevelMap.h"
 #include "level/LevelMaths.h"
+#include "platform/engine/GameObject.h"
 #include "tests/level/level_songs.h"
 #include "tests/support/GameTest.h"
 
@@ -228,6 +230,15 @@ TEST_F(LevelDigestTest, GeneratedLevelsStayTheSame) {
         const auto map = Generate(*c.notes, c.difficult, c.startTime);
         EXPECT_EQ(DigestOf(*map), c.digest) << c.name;
     }
+}
+
+// The song the note helper holds comes with its combo places made once;
+// the level from it is the one made from the same notes handed in.
+TEST_F(LevelDigestTest, TheSongHeldByTheNoteHelperGivesTheSameLevel) {
+    engine::GameObject::Create("Midi")->AddComponent<MidiHelper>();
+    MidiHelper::SetNoteDatas(MixedSong());
+    const auto map = Generate(MidiHelper::NoteDatas(), 4.0f, 0.0f);
+    EXPECT_EQ(DigestOf(*map), 8026654740776034675ull);
 }
 
 TEST_F(LevelDigestTest, LevelReadBackFromItsFileStaysTheSame) {

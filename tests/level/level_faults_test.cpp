@@ -1,5 +1,6 @@
 // Chords put several segments on one index: every lookup that means a
 // segment's index must find it by index, never by list position.
+#include "content/MidiHelper.h"
 #include "core/GameConfig.h"
 #include "core/GameCoreManager.h"
 #include "level/LevelMap.h"
@@ -128,6 +129,50 @@ TEST_F(LevelFaultsTest, CombosAskedInAnyOrderAndAfterNewNotesAreTheNotesOwn) {
         EXPECT_EQ(comboOf(first[k]), nullptr) << k;
         const NoteList* combo = comboOf(second[k]);
         EXPECT_TRUE(!combo || holds(combo, second[k])) << k;
+    }
+}
+
+// A note held by runs of two classes, or twice in one class, answers with
+// the first run that holds it; a note in no run has none; a chord's notes
+// each find their own.
+TEST_F(LevelFaultsTest, ComboPlacesGiveTheFirstRunHoldingEachNote) {
+    const NoteList notes = ChordSong();
+    NoteComboData x1(NoteType::X1);
+    x1.combos = {{notes[1], notes[2]}, {notes[2], notes[3]}};
+    NoteComboData x2(NoteType::X2);
+    x2.combos = {{notes[3], notes[4], notes[5]}, {notes[0]}};
+    const std::vector<NoteComboData> combos{x1, x2};
+    const std::vector<NoteComboPlace> places = MidiHelper::ComboPlaces(notes, combos);
+    ASSERT_EQ(places.size(), notes.size());
+    const struct {
+        std::size_t place;
+        const NoteList* run;
+        int noteType;
+    } cases[] = {
+        {0, &combos[1].combos[1], ToInt(NoteType::X2)}, {1, &combos[0].combos[0], ToInt(NoteType::X1)},
+        {2, &combos[0].combos[0], ToInt(NoteType::X1)}, {3, &combos[0].combos[1], ToInt(NoteType::X1)},
+        {4, &combos[1].combos[0], ToInt(NoteType::X2)}, {6, nullptr, -1},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(places[c.place].run, c.run) << c.place;
+        EXPECT_EQ(places[c.place].noteType, c.noteType) << c.place;
+    }
+    // The song's own combos: every place agrees with the lookup by address.
+    LevelMap map;
+    LevelMaths::workingMap = &map;
+    const std::vector<NoteComboData> song = MidiUtils::GetGroupComboData(notes);
+    const std::vector<NoteComboPlace> songPlaces = MidiHelper::ComboPlaces(notes, song);
+    map.SetNotes(notes, song);
+    for (std::size_t k = 0; k < notes.size(); ++k) {
+        RoadSegmentData seg(*notes[k]);
+        seg.sourceNote = notes[k].get();
+        int type = -1;
+        const NoteList* run = map.GetNoteDataCombo(seg, type);
+        ASSERT_EQ(run == nullptr, songPlaces[k].run == nullptr) << k;
+        if (run) {
+            EXPECT_EQ(*run, *songPlaces[k].run) << k;
+            EXPECT_EQ(type, songPlaces[k].noteType) << k;
+        }
     }
 }
 

@@ -441,12 +441,13 @@ TEST_F(LevelGenerateTest, RoutineGivesTheSameMapAsTheImmediateForm) {
 }
 
 // Segments made in a map's room keep their own spots, a copy outlives the
-// room, and a room whose segments are all gone is used again.
+// room, a room whose segments are all gone is used again, and the next
+// room, made in the blocks the first one left, writes nothing into the copy.
 TEST(SegmentRoomTest, SegmentsKeepTheirOwnSpotsAndTheRoomIsUsedAgain) {
     constexpr int Segments = 150;  // past the reserve, so the room grows
     constexpr int Spots = 7;       // past one block of spots, so some go to the heap
     std::unique_ptr<RoadSegmentData> copy;
-    {
+    for (int rooms = 0; rooms < 2; ++rooms) {
         SegmentRoom room;
         for (int round = 0; round < 2; ++round) {
             room.Reserve(3);
@@ -473,7 +474,7 @@ TEST(SegmentRoomTest, SegmentsKeepTheirOwnSpotsAndTheRoomIsUsedAgain) {
                     EXPECT_EQ(seg.pieceDatas[static_cast<std::size_t>(k)]->length, static_cast<float>(i * 10 + k));
                 }
             }
-            if (round == 1) copy = segments[42]->Copy();
+            if (round == 1 && rooms == 0) copy = segments[42]->Copy();
         }
     }
     ASSERT_TRUE(copy);
