@@ -63,10 +63,6 @@ float Tween::Elapsed() const {
     return static_cast<float>(std::max(0.0, elapsed_ - settings.delay));
 }
 
-bool Tween::MatchesTarget(const Object* target) const {
-    return target != nullptr && settings.hasTarget && settings.target.Get() == target;
-}
-
 bool Tween::Start() {
     started_ = true;
     if (getter_) {
