@@ -13,14 +13,18 @@ constexpr double maxLoopIndex = 1e15;
 
 // A callback may replace itself through its handle while it runs; the running
 // one stays alive until it returns.
-void Invoke(std::function<void()>& callback) {
-    if (!callback) {
-        return;
-    }
+void Run(std::function<void()>& callback) {
     std::function<void()> running = std::move(callback);
     running();
     if (!callback) {
         callback = std::move(running);
+    }
+}
+
+// Inline: most tweens have no callback of a kind, and each update asks.
+inline void Invoke(std::function<void()>& callback) {
+    if (callback) {
+        Run(callback);
     }
 }
 

@@ -262,7 +262,8 @@ void TweenManager::Update(float scaledDelta, float unscaledDelta) {
     state.updating = true;
     {
         const BusyScope busy;
-        TrimLog();
+        // Mostly some tween rests and the log is short.
+        if (state.sleeping == 0 || state.log.size() >= kLogLimit) TrimLog();
         state.clocks[0].now += std::max(0.0f, scaledDelta);
         state.clocks[1].now += std::max(0.0f, unscaledDelta);
         if (state.sleeping > 0) state.log.push_back({scaledDelta, unscaledDelta});
