@@ -13,14 +13,18 @@ constexpr double maxLoopIndex = 1e15;
 
 // A callback may replace itself through its handle while it runs; the running
 // one stays alive until it returns.
-void Invoke(std::function<void()>& callback) {
-    if (!callback) {
-        return;
-    }
+void Run(std::function<void()>& callback) {
     std::function<void()> running = std::move(callback);
     running();
     if (!callback) {
         callback = std::move(running);
+    }
+}
+
+// Inline: most tweens have no callback of a kind, and each update asks.
+inline void Invoke(std::function<void()>& callback) {
+    if (callback) {
+        Run(callback);
     }
 }
 
@@ -61,10 +65,6 @@ void Tween::Complete() {
 
 float Tween::Elapsed() const {
     return static_cast<float>(std::max(0.0, elapsed_ - settings.delay));
-}
-
-bool Tween::MatchesTarget(const Object* target) const {
-    return target != nullptr && settings.hasTarget && settings.target.Get() == target;
 }
 
 bool Tween::Start() {

@@ -9,6 +9,7 @@
 #include <glm/vec4.hpp>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -85,9 +86,25 @@ public:
 
     bool MatchesId(int id) const { return settings.intId == id; }
     bool MatchesId(const std::string& id) const { return settings.stringId == id; }
-    bool MatchesTarget(const Object* target) const;
+    // Inline: killing by target asks it of every tween.
+    bool MatchesTarget(const Object* target) const {
+        return target != nullptr && settings.hasTarget && settings.target.Get() == target;
+    }
     // Settings were changed from outside: what Quiet vouched for may no longer hold.
     void SettingsChanged() { quietBelow_ = -1.0; }
+    // How much longer, in the tween's own time, its updates will only add
+    // time: it waits out its delay or stays quiet. 0 when an update may do
+    // more.
+    double RestLeft() const {
+        if (finished_ || paused_) return 0.0;
+        if (elapsed_ < settings.delay) return settings.delay - elapsed_;
+        const double past = elapsed_ - settings.delay;
+        if (started_ && past < quietBelow_) return quietBelow_ - past;
+        return 0.0;
+    }
+    // What an update of a resting tween does, given later: the same sum in
+    // the same order, so its time reads as if it had been updated each frame.
+    void AddTime(float delta) { elapsed_ += std::max(0.0f, delta); }
 
     // Counts every tween that ever ended, so that the manager's sweep can
     // tell at once that none has since it last looked.
@@ -96,6 +113,17 @@ public:
     TweenSettings settings;
     // Manager bookkeeping: where the handle table points at this tween.
     std::uint32_t slot = 0;
+    // Creation order, which is update order.
+    std::uint64_t order = 0;
+    // Resting out of the per-frame walk, and whether it is still listed in it.
+    bool sleeping = false;
+    bool listed = true;
+    // Tells a wake-up entry of an earlier rest from the current one.
+    std::uint32_t sleepSerial = 0;
+    // The first frame delta of the manager's log not yet added to its time.
+    std::size_t logPos = 0;
+    // Where the manager watches its target while it rests.
+    std::size_t watchIndex = 0;
 
 private:
     struct Progress {

@@ -13,6 +13,8 @@ Tween* TweenHandle::Get() const {
 template <class F>
 TweenHandle TweenHandle::Change(F&& change) const {
     if (Tween* tween = Get()) {
+        // A resting tween rests on the settings it had.
+        TweenManager::Wake(*tween);
         change(*tween);
         tween->SettingsChanged();
     }
@@ -116,8 +118,10 @@ bool TweenHandle::IsPlaying() const {
 }
 
 float TweenHandle::Elapsed() const {
-    const Tween* tween = Get();
-    return tween != nullptr ? tween->Elapsed() : 0.0f;
+    Tween* tween = Get();
+    if (tween == nullptr) return 0.0f;
+    TweenManager::CatchUp(*tween);
+    return tween->Elapsed();
 }
 
 }  // namespace engine

@@ -2,10 +2,13 @@
 
 #include "platform/engine/Application.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/Object.h"
 #include "platform/engine/StaticReset.h"
 #include "platform/engine/Time.h"
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <exception>
 #include <optional>
 #include <type_traits>
@@ -20,9 +23,56 @@ struct TweenSlot {
     std::uint32_t generation = 1;
 };
 
+// When a resting tween is due, on the clock it runs by.
+struct WakeUp {
+    double due = 0.0;
+    std::uint32_t slot = 0;
+    std::uint32_t generation = 0;
+    std::uint32_t serial = 0;
+    // Heap order: the earliest due on top.
+    bool operator<(const WakeUp& other) const { return due > other.due; }
+};
+
+// The time of every update added up, as each tween adds its own.
+struct RestClock {
+    double now = 0.0;
+    std::vector<WakeUp> queue;
+};
+
+// Past this many logged frames, resting tweens are brought up to date and
+// their wake-ups worked out again, so the log stays short and the sums the
+// wake-ups are worked out from stay close to the tweens' own.
+constexpr std::size_t kLogLimit = 4096;
+
+// The target of a resting tween: its death must end the tween on the update
+// it would have ended on in the walk.
+struct Watch {
+    Handle<const Object> target;
+    Tween* tween = nullptr;
+};
+
 struct ManagerState {
     // In creation order, which is also update order.
     std::vector<std::unique_ptr<Tween>> tweens;
+    // The tweens each update walks, in the same order: all but the resting ones.
+    std::vector<Tween*> walk;
+    // Scaled and unscaled.
+    RestClock clocks[2];
+    // The frame deltas since the oldest rest began, scaled and unscaled.
+    std::vector<std::array<float, 2>> log;
+    std::size_t sleeping = 0;
+    std::vector<Watch> watches;
+    // Object::activityStamp() when the watched targets were last looked at:
+    // no object died while it stays.
+    std::uint64_t watchedStamp = 0;
+    bool resting = true;
+    std::uint64_t nextOrder = 0;
+    // While the walk runs: the order of the tween it is at, its place and its end.
+    bool walking = false;
+    std::uint64_t current = 0;
+    std::size_t cursor = 0;
+    std::size_t walkEnd = 0;
+    bool slept = false;
     // Slot 0 stays empty so that a default handle never finds a tween.
     std::vector<TweenSlot> slots{TweenSlot{}};
     std::vector<std::uint32_t> freeSlots;
@@ -212,15 +262,155 @@ void TweenManager::Update(float scaledDelta, float unscaledDelta) {
     state.updating = true;
     {
         const BusyScope busy;
+        // Mostly some tween rests and the log is short.
+        if (state.sleeping == 0 || state.log.size() >= kLogLimit) TrimLog();
+        state.clocks[0].now += std::max(0.0f, scaledDelta);
+        state.clocks[1].now += std::max(0.0f, unscaledDelta);
+        if (state.sleeping > 0) state.log.push_back({scaledDelta, unscaledDelta});
+        state.walking = true;
+        state.current = 0;
         // Tweens created from here on wait for the next update.
-        const std::size_t count = state.tweens.size();
-        for (std::size_t i = 0; i < count; ++i) {
-            Tween& tween = *state.tweens[i];
-            if (!tween.Tick(tween.settings.unscaled ? unscaledDelta : scaledDelta)) ProceedSafely(tween);
+        state.walkEnd = state.walk.size();
+        WakeDue();
+        for (state.cursor = 0; state.cursor < state.walkEnd; ++state.cursor) {
+            Tween& tween = *state.walk[state.cursor];
+            state.current = tween.order;
+            if (!tween.Tick(tween.settings.unscaled ? unscaledDelta : scaledDelta)) {
+                ProceedSafely(tween);
+                // Its callbacks may have ended a resting tween's target.
+                if (state.watchedStamp != Object::activityStamp()) WakeOrphans();
+            } else if (state.resting) {
+                if (const double rest = tween.RestLeft(); rest > 0.0) Sleep(tween, rest);
+            }
+        }
+        state.walking = false;
+        if (state.slept) {
+            state.slept = false;
+            std::erase_if(state.walk, [](Tween* t) {
+                if (!t->sleeping) return false;
+                t->listed = false;
+                return true;
+            });
         }
     }
     state.updating = false;
     RemoveFinished();
+}
+
+bool TweenManager::Queue(Tween& tween, double rest) {
+    ManagerState& state = State();
+    RestClock& clock = state.clocks[tween.settings.unscaled ? 1 : 0];
+    // Wakes a little early rather than late: the clock's sum and the tween's
+    // own differ by rounding, and waking early only costs one more look.
+    const double margin =
+        1e-9 * (std::abs(clock.now) + rest + tween.settings.delay + tween.Elapsed()) + 1e-12;
+    const double due = clock.now + rest - margin;
+    if (!std::isfinite(due)) return false;
+    ++tween.sleepSerial;
+    clock.queue.push_back({due, tween.slot, state.slots[tween.slot].generation, tween.sleepSerial});
+    std::push_heap(clock.queue.begin(), clock.queue.end());
+    return true;
+}
+
+void TweenManager::Sleep(Tween& tween, double rest) {
+    ManagerState& state = State();
+    if (!Queue(tween, rest)) return;
+    tween.sleeping = true;
+    tween.logPos = state.log.size();
+    ++state.sleeping;
+    state.slept = true;
+    if (tween.settings.hasTarget) {
+        tween.watchIndex = state.watches.size();
+        state.watches.push_back({tween.settings.target, &tween});
+    }
+}
+
+void TweenManager::WakeOrphans() {
+    ManagerState& state = State();
+    state.watchedStamp = Object::activityStamp();
+    // Waking takes the tween off the list, so walk it from the back.
+    for (std::size_t i = state.watches.size(); i-- > 0;) {
+        if (i < state.watches.size() && !state.watches[i].target) Wake(*state.watches[i].tween);
+    }
+}
+
+void TweenManager::CatchUp(Tween& tween) {
+    ManagerState& state = State();
+    if (!tween.sleeping) return;
+    std::size_t upto = state.log.size();
+    // This frame's delta is still to come from its own update in the walk.
+    if (state.walking && tween.order > state.current && upto > tween.logPos) --upto;
+    const std::size_t column = tween.settings.unscaled ? 1 : 0;
+    for (std::size_t i = tween.logPos; i < upto; ++i) tween.AddTime(state.log[i][column]);
+    tween.logPos = std::max(tween.logPos, upto);
+}
+
+void TweenManager::Wake(Tween& tween) {
+    ManagerState& state = State();
+    if (!tween.sleeping) return;
+    CatchUp(tween);
+    tween.sleeping = false;
+    ++tween.sleepSerial;
+    --state.sleeping;
+    if (tween.settings.hasTarget) {
+        // Swap-remove its watch.
+        Watch& slot = state.watches[tween.watchIndex];
+        slot = state.watches.back();
+        slot.tween->watchIndex = tween.watchIndex;
+        state.watches.pop_back();
+    }
+    if (tween.listed) return;
+    const auto at = std::lower_bound(state.walk.begin(), state.walk.end(), tween.order,
+                                     [](const Tween* t, std::uint64_t order) { return t->order < order; });
+    state.walk.insert(at, &tween);
+    tween.listed = true;
+    if (!state.walking) return;
+    // Before the walk's place it already had this frame's update; after it, it gets it.
+    if (tween.order < state.current) ++state.cursor;
+    ++state.walkEnd;
+}
+
+void TweenManager::WakeDue() {
+    ManagerState& state = State();
+    if (state.watchedStamp != Object::activityStamp()) WakeOrphans();
+    for (RestClock& clock : state.clocks) {
+        while (!clock.queue.empty() && clock.queue.front().due <= clock.now) {
+            std::pop_heap(clock.queue.begin(), clock.queue.end());
+            const WakeUp entry = clock.queue.back();
+            clock.queue.pop_back();
+            // An entry outlives a rest that ended early, and even its tween.
+            const TweenSlot& slot = state.slots[entry.slot];
+            Tween* tween = slot.tween;
+            if (tween == nullptr || slot.generation != entry.generation || !tween->sleeping ||
+                tween->sleepSerial != entry.serial)
+                continue;
+            Wake(*tween);
+        }
+    }
+}
+
+void TweenManager::TrimLog() {
+    ManagerState& state = State();
+    if (state.sleeping == 0) {
+        state.log.clear();
+        for (RestClock& clock : state.clocks) clock.queue.clear();
+        return;
+    }
+    if (state.log.size() < kLogLimit) return;
+    std::vector<Tween*> resting;
+    for (const std::unique_ptr<Tween>& tween : state.tweens) {
+        if (!tween->sleeping) continue;
+        CatchUp(*tween);
+        resting.push_back(tween.get());
+    }
+    state.log.clear();
+    for (RestClock& clock : state.clocks) clock.queue.clear();
+    for (Tween* tween : resting) {
+        tween->logPos = 0;
+        const double rest = tween->RestLeft();
+        // No finite wake-up: back into the walk.
+        if (!Queue(*tween, rest > 0.0 ? rest : 0.0)) Wake(*tween);
+    }
 }
 
 void TweenManager::Install() {
@@ -240,10 +430,25 @@ void TweenManager::Install() {
 void TweenManager::Reset() {
     ManagerState& state = State();
     for (const std::unique_ptr<Tween>& tween : state.tweens) {
+        if (tween->sleeping) {
+            tween->sleeping = false;
+            --state.sleeping;
+        }
         tween->Kill();
     }
+    state.watches.clear();
+    state.resting = true;
+    state.log.clear();
+    for (RestClock& clock : state.clocks) clock.queue.clear();
     state.defaultEase = Ease::OutQuad;
     RemoveFinished();
+}
+
+void TweenManager::SetResting(bool allowed) {
+    ManagerState& state = State();
+    state.resting = allowed;
+    if (allowed) return;
+    for (const std::unique_ptr<Tween>& tween : state.tweens) Wake(*tween);
 }
 
 void TweenManager::SetDefaultEase(Ease ease) {
@@ -265,7 +470,9 @@ TweenHandle TweenManager::Add(std::unique_ptr<Tween> tween) {
         state.slots.emplace_back();
     }
     tween->slot = slot;
+    tween->order = ++state.nextOrder;
     state.slots[slot].tween = tween.get();
+    state.walk.push_back(tween.get());
     state.tweens.push_back(std::move(tween));
     return TweenHandle(slot, state.slots[slot].generation);
 }
@@ -308,6 +515,7 @@ bool TweenManager::AnyLive(const Match& match) {
 
 void TweenManager::EndTween(Tween& tween, bool complete) {
     const BusyScope busy;
+    Wake(tween);
     if (complete) {
         try {
             tween.Complete();
@@ -346,6 +554,7 @@ void TweenManager::RemoveFinished() {
             state.freeSlots.push_back(tween->slot);
         }
     }
+    std::erase_if(state.walk, [](const Tween* t) { return t->finished(); });
     std::erase_if(state.tweens, [](const std::unique_ptr<Tween>& t) { return t->finished(); });
 }
 

@@ -70,6 +70,10 @@ public:
     static void SetDefaultEase(Ease ease);
     static Ease defaultEase();
 
+    // Whether tweens that only wait may rest out of the per-frame walk (on by
+    // default). Resting changes nothing that shows; checks compare both ways.
+    static void SetResting(bool allowed);
+
 private:
     friend class TweenHandle;
 
@@ -92,6 +96,15 @@ private:
     static void EndTween(Tween& tween, bool complete);
     static void ProceedSafely(Tween& tween);
     static void RemoveFinished();
+    // A tween that only waits rests out of the per-frame walk until it is
+    // due; anything that reads its time or changes it brings it up to date.
+    static void Sleep(Tween& tween, double rest);
+    static bool Queue(Tween& tween, double rest);
+    static void Wake(Tween& tween);
+    static void CatchUp(Tween& tween);
+    static void WakeDue();
+    static void WakeOrphans();
+    static void TrimLog();
 };
 
 }  // namespace engine

@@ -89,15 +89,20 @@ Canvas* Canvas::RootCanvasOf(const GameObject& object) {
 }
 
 std::vector<Canvas*> Canvas::RootCanvases() {
-    const std::vector<Canvas*>& all = GameObject::RegisteredOfType<Canvas>();
     std::vector<Canvas*> roots;
+    RootCanvases(roots);
+    return roots;
+}
+
+void Canvas::RootCanvases(std::vector<Canvas*>& roots) {
+    const std::vector<Canvas*>& all = GameObject::RegisteredOfType<Canvas>();
+    roots.clear();
     roots.reserve(all.size());
     for (Canvas* canvas : all)
         if (canvas->isActiveAndEnabled() && canvas->isRootCanvas()) roots.push_back(canvas);
     const auto drawnBefore = [](const Canvas* a, const Canvas* b) { return a->sortingOrder < b->sortingOrder; };
     // Mostly already in order; sorting a sorted list would leave it as it is.
     if (!std::is_sorted(roots.begin(), roots.end(), drawnBefore)) std::stable_sort(roots.begin(), roots.end(), drawnBefore);
-    return roots;
 }
 
 }  // namespace engine

@@ -37,6 +37,8 @@ public:
     static Canvas* RootCanvasOf(const GameObject& object);
     // Enabled root canvases in drawing order.
     static std::vector<Canvas*> RootCanvases();
+    // The same into a list kept by the caller, which each frame's layout reuses.
+    static void RootCanvases(std::vector<Canvas*>& roots);
 
 protected:
     void OnCreated() override;

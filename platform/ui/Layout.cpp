@@ -224,7 +224,7 @@ bool LayoutRebuilder::Rebuild(RectTransform& rect) {
     return Moves() != before;
 }
 
-void LayoutRecord::Read(const RectTransform& rect, Node& node) {
+void LayoutRecord::Read(const RectTransform& rect, Node& node, const std::optional<UiRect>& parent) {
     node.anchorMin = rect.anchorMin;
     node.anchorMax = rect.anchorMax;
     node.pivot = rect.pivot;
@@ -233,6 +233,7 @@ void LayoutRecord::Read(const RectTransform& rect, Node& node) {
     node.overrideSize = rect.overrideSize;
     node.localPosition = rect.transform().localPosition();
     node.sizeOverride = rect.sizeOverride;
+    node.area = rect.RectWithin(rect.sizeOverride ? std::nullopt : parent);
 }
 
 namespace {
@@ -308,12 +309,14 @@ void LayoutRecord::Sizes(const Node& node, std::vector<float>& out) {
     }
 }
 
-bool LayoutRecord::Walk(RectTransform& rect, bool groupAbove) {
+bool LayoutRecord::Walk(RectTransform& rect, bool groupAbove, std::uint32_t parent,
+                        const std::optional<UiRect>& parentArea) {
     const std::size_t index = nodes_.size();
     Node node;
     node.rect = &rect;
     node.transform = &rect.transform();
-    Read(rect, node);
+    node.parent = parent;
+    Read(rect, node, parentArea);
     const GameObject& object = rect.gameObject();
     node.fitter = object.GetComponent<ContentSizeFitter>();
     node.group = object.GetComponent<LayoutGroup>();
@@ -324,10 +327,11 @@ bool LayoutRecord::Walk(RectTransform& rect, bool groupAbove) {
     for (const Transform* child : children) children_.push_back({child, child->gameObject().activeSelf()});
     nodes_.push_back(node);
     Sizes(nodes_[index], sizes_);
+    const std::optional<UiRect> area = node.area;
     for (const Transform* child : children) {
         if (!child->gameObject().activeSelf()) continue;
         if (RectTransform* rt = RectTransform::Of(&child->gameObject())) {
-            if (Walk(*rt, groupAbove || groups)) groups = true;
+            if (Walk(*rt, groupAbove || groups, static_cast<std::uint32_t>(index), area)) groups = true;
         }
     }
     if (groups) hasGroups_ = true;
@@ -346,20 +350,21 @@ void LayoutRecord::Take(const RectTransform& root) {
     sizes_.clear();
     hasGroups_ = false;
     // The walk only reads; the pointers it keeps are for later passes.
-    Walk(const_cast<RectTransform&>(root), false);
+    Walk(const_cast<RectTransform&>(root), false, 0, root.sizeOverride ? std::nullopt : root.parentRectangle());
     taken_ = true;
 }
 
-bool LayoutRecord::Rerecord(RectTransform& rect, std::size_t index) {
+bool LayoutRecord::Rerecord(RectTransform& rect, std::size_t index, const std::optional<UiRect>& parent) {
     Node& node = nodes_[index];
     if (node.rect != &rect || !SameChildren(node)) return false;
-    Read(rect, node);
+    Read(rect, node, parent);
+    const std::optional<UiRect> area = node.area;
     std::size_t next = index + 1;
     for (const Transform* child : rect.transform().children()) {
         if (!child->gameObject().activeSelf()) continue;
         RectTransform* rt = RectTransform::Of(&child->gameObject());
         if (rt == nullptr) continue;
-        if (next >= node.end || !Rerecord(*rt, next)) return false;
+        if (next >= node.end || !Rerecord(*rt, next, area)) return false;
         next = nodes_[next].end;
     }
     return next == node.end;
@@ -382,8 +387,10 @@ LayoutRecord::Check LayoutRecord::Refresh(const RectTransform& root) {
             // only when nothing around it depends on its sizes.
             if (k == 0 || !node.plain) return Check::Stale;
             RectTransform& rect = *node.rect;
-            RebuildTree(rect, rect.parentRectangle());
-            if (!Rerecord(rect, k)) {
+            // Everything above it was found the same, so its recorded rectangle holds.
+            const std::optional<UiRect> parent = nodes_[node.parent].area;
+            RebuildTree(rect, parent);
+            if (!Rerecord(rect, k, parent)) {
                 taken_ = false;
                 return Check::Stale;
             }

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace engine {
@@ -126,11 +127,15 @@ private:
         glm::vec2 anchored{0.0f};
         glm::vec2 overrideSize{0.0f};
         glm::vec3 localPosition{0.0f};
+        // Its rectangle as the fields above give it, so that a branch laid
+        // out again alone gets its parent's without working it out up the tree.
+        UiRect area;
         bool sizeOverride = false;
         // Neither it, what is above it nor what is below it has a group or a fitter.
         bool plain = true;
         const ContentSizeFitter* fitter = nullptr;
         const LayoutGroup* group = nullptr;
+        std::uint32_t parent = 0;
         std::uint32_t firstChild = 0;
         std::uint32_t childCount = 0;
         // One past the last node of its branch.
@@ -141,14 +146,14 @@ private:
         bool active = false;
     };
 
-    static void Read(const RectTransform& rect, Node& node);
+    static void Read(const RectTransform& rect, Node& node, const std::optional<UiRect>& parent);
     static bool Same(const Node& node, const RectTransform& rect);
     bool SameChildren(const Node& node) const;
     // Records the branch at `rect` from nodes_[index] on; false when it no
     // longer has the shape recorded there.
-    bool Rerecord(RectTransform& rect, std::size_t index);
+    bool Rerecord(RectTransform& rect, std::size_t index, const std::optional<UiRect>& parent);
     // True when the branch has a group or a fitter.
-    bool Walk(RectTransform& rect, bool groupAbove);
+    bool Walk(RectTransform& rect, bool groupAbove, std::uint32_t parent, const std::optional<UiRect>& parentArea);
     // Settings and content sizes the fitters and groups of the tree use, in walk order.
     static void Sizes(const Node& node, std::vector<float>& out);
 

@@ -61,6 +61,8 @@ struct SystemState {
     int drawCalls = 0;
     // Headless frames lay out but leave the list to whoever reads it.
     bool listStale = false;
+    // The root canvases of the frame's layout, kept for their room.
+    std::vector<Canvas*> roots;
 };
 
 SystemState& State() {
@@ -236,7 +238,9 @@ void ProcessBackKey() {
 }
 
 void LayOut() {
-    for (Canvas* canvas : Canvas::RootCanvases()) canvas->UpdateLayout();
+    std::vector<Canvas*>& roots = State().roots;
+    Canvas::RootCanvases(roots);
+    for (Canvas* canvas : roots) canvas->UpdateLayout();
 }
 
 void RenderPass() {
@@ -286,6 +290,7 @@ void UiSystem::Reset() {
     SystemState& state = State();
     state.list.Clear();
     state.listStale = false;
+    state.roots.clear();
     state.backHandlers.clear();
     state.captures.clear();
     state.pointer = PointerState{};

@@ -5,9 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <limits>
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 using engine::Ease;
@@ -517,3 +520,157 @@ TEST_F(TweenTest, AWaitGivenAnUpdateCallbackLaterCallsItAtOnce) {
 }
 
 }  // namespace
+
+namespace {
+
+// What a run of waits shows, frame by frame: which callback ran when, and
+// what the handles answer.
+struct WaitRun {
+    std::vector<std::string> events;
+    int frame = 0;
+    void Note(const std::string& what) { events.push_back(std::to_string(frame) + " " + what); }
+};
+
+TweenHandle MakeWait(WaitRun& run, int i, float base, float delay, int loops, bool unscaled, const Target* target) {
+    const std::string name = std::to_string(i);
+    TweenHandle h = TweenManager::DelayedCall(base * static_cast<float>(i + 1), [&run, name] { run.Note("end " + name); },
+                                              unscaled)
+                        .SetDelay(delay * static_cast<float>(i % 3))
+                        .SetLoops(loops)
+                        .OnStepComplete([&run, name] { run.Note("step " + name); })
+                        .OnStart([&run, name] { run.Note("start " + name); });
+    if (target != nullptr) h.SetTarget(target);
+    return h;
+}
+
+}  // namespace
+
+// Waits rest out of the per-frame walk until due; with resting on or off
+// they must start, end and drop on the same frames and in the same order,
+// whatever the frame deltas, and with targets dying between updates and
+// from callbacks of tweens before and after them in update order.
+TEST_F(TweenTest, RestingWaitsShowTheSameAsWaitsWalkedEveryFrame) {
+    struct Case {
+        const char* name;
+        float base;
+        float delay;
+        int loops;
+        bool unscaled;
+        std::vector<float> deltas;  // repeated in turn
+        int frames;
+    };
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const Case cases[] = {
+        {"steady frames", 0.25f, 0.1f, 1, false, {1.0f / 60.0f}, 400},
+        {"uneven frames", 0.3f, 0.05f, 3, false, {0.016f, 0.033f, 0.001f, 0.0f}, 600},
+        {"bad deltas add nothing", 0.2f, 0.0f, 2, true, {0.02f, nan, -0.5f, 0.02f}, 300},
+        {"ends within one frame", 0.01f, 0.0f, 4, false, {0.5f}, 20},
+        {"endless", 0.7f, 0.2f, -1, false, {0.1f, 0.05f}, 300},
+        {"rests longer than the log keeps", 20.0f, 1.0f, 1, false, {1.0f / 60.0f, 1.0f / 30.0f}, 9000},
+        {"tiny frames", 0.001f, 0.0f, 2, true, {1e-6f, 3e-5f}, 5000},
+    };
+    constexpr int kWaits = 8;
+    for (const Case& c : cases) {
+        WaitRun runs[2];
+        for (int resting = 0; resting < 2; ++resting) {
+            TweenManager::Reset();
+            TweenManager::SetResting(resting == 1);
+            WaitRun& run = runs[resting];
+            std::vector<std::unique_ptr<Target>> targets;
+            for (int i = 0; i < kWaits; ++i) targets.push_back(std::make_unique<Target>());
+            std::vector<TweenHandle> handles;
+            for (int i = 0; i < kWaits / 2; ++i)
+                handles.push_back(MakeWait(run, i, c.base, c.delay, c.loops, c.unscaled, i % 2 == 0 ? targets[i].get() : nullptr));
+            // Ends targets before and after it in update order.
+            Linear().SetLoops(-1).OnUpdate([&run, &targets, &c] {
+                if (run.frame == c.frames / 2) {
+                    targets[0].reset();
+                    targets[6].reset();
+                }
+            });
+            for (int i = kWaits / 2; i < kWaits; ++i)
+                handles.push_back(MakeWait(run, i, c.base, c.delay, c.loops, c.unscaled, i % 2 == 0 ? targets[i].get() : nullptr));
+            for (run.frame = 1; run.frame <= c.frames; ++run.frame) {
+                if (run.frame == c.frames / 3) {
+                    targets[2].reset();
+                    targets[4].reset();
+                }
+                const float delta = c.deltas[static_cast<std::size_t>(run.frame) % c.deltas.size()];
+                TweenManager::Update(c.unscaled ? 0.0f : delta, delta);
+                if (run.frame % 97 == 0) run.Note("elapsed " + std::to_string(handles[3].Elapsed()));
+                for (int i = 0; i < kWaits; ++i)
+                    if (!handles[i].IsActive()) run.Note("gone " + std::to_string(i));
+            }
+            run.Note("playing " + std::to_string(TweenManager::TotalPlaying()));
+        }
+        EXPECT_GT(runs[0].events.size(), 10u) << c.name;
+        EXPECT_EQ(runs[0].events, runs[1].events) << c.name;
+    }
+}
+
+// Whatever is done to a resting wait, between updates or from a callback of
+// a tween before or after it in update order, shows as on one walked every frame.
+TEST_F(TweenTest, ChangesToARestingWaitShowAsOnAWalkedOne) {
+    using Change = std::function<void(const TweenHandle&, WaitRun&, std::unique_ptr<Target>&)>;
+    const std::pair<const char*, Change> changes[] = {
+        {"pause and play",
+         [](const TweenHandle& h, WaitRun& run, std::unique_ptr<Target>&) {
+             if (h.IsPlaying()) h.Pause();
+             else h.Play();
+             run.Note("playing " + std::to_string(h.IsPlaying()));
+         }},
+        {"update callback",
+         [](const TweenHandle& h, WaitRun& run, std::unique_ptr<Target>&) { h.OnUpdate([&run] { run.Note("update"); }); }},
+        {"more loops", [](const TweenHandle& h, WaitRun&, std::unique_ptr<Target>&) { h.SetLoops(3); }},
+        {"unscaled", [](const TweenHandle& h, WaitRun&, std::unique_ptr<Target>&) { h.SetUnscaled(); }},
+        {"target", [](const TweenHandle& h, WaitRun&, std::unique_ptr<Target>& t) { h.SetTarget(t.get()); }},
+        {"target dies", [](const TweenHandle&, WaitRun&, std::unique_ptr<Target>& t) { t.reset(); }},
+        {"kill", [](const TweenHandle& h, WaitRun&, std::unique_ptr<Target>&) { h.Kill(); }},
+        {"complete", [](const TweenHandle& h, WaitRun&, std::unique_ptr<Target>&) { h.Complete(); }},
+        {"kill by id with completion",
+         [](const TweenHandle&, WaitRun&, std::unique_ptr<Target>&) { TweenManager::Kill(7, true); }},
+        {"read the time",
+         [](const TweenHandle& h, WaitRun& run, std::unique_ptr<Target>&) {
+             run.Note("elapsed " + std::to_string(h.Elapsed()));
+         }},
+    };
+    enum class From { BetweenUpdates, EarlierTween, LaterTween };
+    for (const auto& [name, change] : changes) {
+        for (From from : {From::BetweenUpdates, From::EarlierTween, From::LaterTween}) {
+            for (bool targeted : {false, true}) {
+                WaitRun runs[2];
+                for (int resting = 0; resting < 2; ++resting) {
+                    TweenManager::Reset();
+                    TweenManager::SetResting(resting == 1);
+                    auto target = std::make_unique<Target>();
+                    auto other = std::make_unique<Target>();
+                    WaitRun& run = runs[resting];
+                    TweenHandle rested;
+                    const auto act = [&] {
+                        if (run.frame == 20 || run.frame == 35) change(rested, run, targeted ? target : other);
+                    };
+                    const auto caller = [this, &from, &act](From at) {
+                        return Linear().SetLoops(-1).OnUpdate([&from, at, act] {
+                            if (from == at) act();
+                        });
+                    };
+                    caller(From::EarlierTween);
+                    rested = TweenManager::DelayedCall(1.0f, [&run] { run.Note("end"); })
+                                 .SetId(7)
+                                 .SetDelay(0.1f)
+                                 .OnStepComplete([&run] { run.Note("step"); })
+                                 .OnStart([&run] { run.Note("start"); });
+                    if (targeted) rested.SetTarget(target.get());
+                    caller(From::LaterTween);
+                    for (run.frame = 1; run.frame <= 120; ++run.frame) {
+                        if (from == From::BetweenUpdates) act();
+                        TweenManager::Update(run.frame % 2 == 0 ? 0.0f : 0.02f, 0.03f);
+                        run.Note("active " + std::to_string(rested.IsActive()));
+                        if (run.frame % 10 == 0) run.Note("elapsed " + std::to_string(rested.Elapsed()));
+                    }
+                }
+                EXPECT_EQ(runs[0].events, runs[1].events) << name << " " << static_cast<int>(from) << " " << targeted;
+            }
+        }
+    }
+}

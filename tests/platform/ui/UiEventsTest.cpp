@@ -8,6 +8,9 @@
 #include "platform/ui/Selectable.h"
 #include "platform/ui/Toggle.h"
 
+#include <functional>
+#include <vector>
+
 namespace {
 
 using engine::RectTransform;
@@ -125,6 +128,96 @@ TEST_F(UiEventsTest, SliderFollowsThePointerAndToggleFlipsOnClick) {
     Gesture({{540, 1260}, {540, 1260}});
     Gesture({{540, 1260}, {540, 1260}});
     EXPECT_EQ(states, (std::vector<bool>{true, false}));
+}
+
+// Where a slider's fill and handle stand, anchors and placement.
+std::vector<float> SliderParts(const RectTransform& fill, const RectTransform& handle) {
+    std::vector<float> out;
+    for (const RectTransform* rt : {&fill, &handle}) {
+        const glm::vec3 p = rt->transform().localPosition();
+        out.insert(out.end(), {rt->anchorMin.x, rt->anchorMin.y, rt->anchorMax.x, rt->anchorMax.y, p.x, p.y, p.z});
+    }
+    return out;
+}
+
+// Each change here reaches a slider's visuals other than through its value;
+// its next frame must show it as setting the visuals afresh would, where the
+// fill's own Apply puts it. Out of any canvas, nothing else lays it out.
+TEST_F(UiEventsTest, SliderVisualsFollowEveryChangeOnTheNextFrame) {
+    struct Parts {
+        engine::Slider* slider;
+        RectTransform* outer;
+        RectTransform* track;
+        RectTransform* area;
+        RectTransform* fill;
+        RectTransform* handle;
+        RectTransform* spare;
+    };
+    struct Case {
+        const char* what;
+        std::function<void(Parts&)> change;
+        bool moves = true;
+    };
+    const Case cases[] = {
+        {"nothing", [](Parts&) {}, false},
+        {"lowest value", [](Parts& p) { p.slider->minValue = -5.0f; }},
+        {"highest value", [](Parts& p) { p.slider->maxValue = 4.0f; }},
+        {"direction", [](Parts& p) { p.slider->direction = engine::Slider::Direction::TopToBottom; }},
+        // Put back as the value gives them.
+        {"fill anchors written straight", [](Parts& p) { p.fill->anchorMax = {0.1f, 0.2f}; }, false},
+        {"fill pivot", [](Parts& p) { p.fill->pivot = {0.0f, 1.0f}; }},
+        {"fill moved on its transform", [](Parts& p) { p.fill->transform().SetLocalPosition({7, 8, 0}); }, false},
+        {"parent resized", [](Parts& p) { p.area->sizeDelta = {-60, -10}; }},
+        {"parent pivot", [](Parts& p) { p.area->pivot = {0.0f, 0.0f}; }},
+        {"resized three levels up", [](Parts& p) { p.outer->sizeDelta = {900, 300}; }},
+        {"fill under another parent", [](Parts& p) { p.fill->transform().SetParent(&p.spare->transform(), false); }},
+        {"another fill", [](Parts& p) { p.slider->fillRect = p.spare; }},
+        {"no handle", [](Parts& p) { p.slider->handleRect = nullptr; }, false},
+        {"rectangle taken from the parent",
+         [](Parts& p) { engine::Object::DestroyImmediate(p.area->gameObject().GetComponent<RectTransform>()); }},
+    };
+    for (const Case& c : cases) {
+        RectTransform* loose = RectTransform::Create("Loose", nullptr);
+        loose->sizeDelta = {1000, 1000};
+        Parts p{};
+        p.outer = RectTransform::Create("Outer", loose);
+        p.outer->sizeDelta = {600, 200};
+        p.track = RectTransform::Create("Track", p.outer);
+        p.track->Stretch();
+        p.track->SetSizeDelta({-40, -40});
+        p.area = RectTransform::Create("Area", p.track);
+        p.area->Stretch();
+        p.fill = RectTransform::Create("Fill", p.area);
+        p.handle = RectTransform::Create("Handle", p.area);
+        p.handle->sizeDelta = {20, 20};
+        p.spare = RectTransform::Create("Spare", p.outer);
+        p.slider = p.track->gameObject().AddComponent<engine::Slider>();
+        p.slider->maxValue = 10.0f;
+        p.slider->fillRect = p.fill;
+        p.slider->handleRect = p.handle;
+        p.slider->SetValueWithoutNotify(3.0f);
+        const auto parts = [&p] {
+            std::vector<float> out = SliderParts(*p.fill, *p.handle);
+            const std::vector<float> spare = SliderParts(*p.spare, *p.spare);
+            out.insert(out.end(), spare.begin(), spare.end());
+            return out;
+        };
+        RunFrames(2);
+        const std::vector<float> before = parts();
+
+        c.change(p);
+        RunFrames(1);
+        const std::vector<float> shown = parts();
+        p.slider->SetValueWithoutNotify(p.slider->value());
+        EXPECT_EQ(parts(), shown) << c.what;
+        // Placed where its own Apply puts it.
+        for (RectTransform* rt : {p.fill, p.handle, p.spare}) rt->Apply();
+        EXPECT_EQ(parts(), shown) << c.what;
+        if (c.moves) EXPECT_NE(shown, before) << c.what;
+        else EXPECT_EQ(shown, before) << c.what;
+
+        engine::Object::DestroyImmediate(&loose->gameObject());
+    }
 }
 
 class GameTarget : public engine::PointerTarget {

@@ -237,4 +237,32 @@ TEST_F(UiLayoutTest, SettledCanvasLaysOutAgainAfterEveryKindOfChange) {
     }
 }
 
+// A branch free of groups is laid out again on its own, in its parent's
+// rectangle as recorded; each change below one laid out before must find
+// that rectangle as the earlier change left it.
+TEST_F(UiLayoutTest, BranchesLaidOutAloneFollowEachOtherFrameByFrame) {
+    RectTransform* outer = Rect("Outer", {400, 300}, {50, 60});
+    RectTransform* middle = Rect("Middle", {0, 0}, {}, outer);
+    middle->Stretch();
+    RectTransform* corner = Rect("Corner", {40, 40}, {}, middle);
+    corner->anchorMin = corner->anchorMax = {1.0f, 1.0f};
+    canvas->UpdateLayout();
+    canvas->UpdateLayout();
+    const std::function<void()> steps[] = {
+        [&] { outer->sizeDelta = {600, 500}; },
+        [&] { corner->pivot = {0.0f, 0.0f}; },
+        [&] { middle->sizeDelta = {-100, -50}; },
+        [&] { corner->anchorMin = corner->anchorMax = {0.25f, 0.75f}; },
+        [&] { outer->SetAnchoredPosition({-30, 10}); },
+        [&] { corner->sizeDelta = {10, 90}; },
+    };
+    for (std::size_t i = 0; i < std::size(steps); ++i) {
+        steps[i]();
+        canvas->UpdateLayout();
+        const glm::vec3 placed = corner->transform().localPosition();
+        EXPECT_FALSE(engine::LayoutRebuilder::Rebuild(*root)) << i;
+        EXPECT_EQ(corner->transform().localPosition(), placed) << i;
+    }
+}
+
 }  // namespace
