@@ -22,6 +22,7 @@ void Component::SetEnabled(bool enabled) {
     if (enabled_ == enabled) return;
     enabled_ = enabled;
     TouchActivity();
+    if (gameObject_ != nullptr) TakingPartChanged();
     RefreshLive();
 }
 
@@ -46,6 +47,7 @@ void Component::Attach(GameObject& owner) {
     gameObject_ = &owner;
     ownerActive_ = &owner.activeInHierarchy_;
     SetName(owner.name());
+    TakingPartChanged();
 }
 
 void Component::RefreshLive() {
@@ -74,7 +76,10 @@ void Component::EnsureStarted() {
 void Component::Teardown() {
     if (destroying_) return;
     destroying_ = true;
-    if (gameObject_ != nullptr) gameObject_->ForgetFound();
+    if (gameObject_ != nullptr) {
+        gameObject_->ForgetFound();
+        TakingPartChanged();
+    }
     TouchActivity();
     // A callback may destroy the whole object and free this component; the
     // object's own teardown then unregisters it.

@@ -57,6 +57,9 @@ protected:
     virtual void OnAppQuit() {}
     // Only for components whose OnCreated ran.
     virtual void OnDestroyed() {}
+    // The moment it is attached, enabled, disabled or doomed, before any
+    // callback: lists of what takes part stay exact inside those callbacks.
+    virtual void TakingPartChanged() {}
 
     void DestroyNow() override;
 

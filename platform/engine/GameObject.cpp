@@ -105,6 +105,7 @@ void GameObject::RefreshActive() {
     if (now == activeInHierarchy_) return;
     activeInHierarchy_ = now;
     TouchActivity();
+    TellWatcher();
     // Callbacks may destroy this object; the handles notice.
     const Handle<GameObject> self(this);
     CallList<Component> components;
@@ -161,7 +162,10 @@ void GameObject::DestroyNow() {
     transform_.Detach();
     for (GameObject* object : doomed) {
         for (const auto& component : object->components_) {
-            component->destroying_ = true;
+            if (!component->destroying_) {
+                component->destroying_ = true;
+                component->TakingPartChanged();
+            }
             Scene::Current().Unregister(component.get());
         }
         object->ForgetFound();

@@ -94,9 +94,18 @@ public:
     bool CompareTag(std::string_view tag) const { return tag_ == tag; }
     int layer() const { return layer_; }
     void SetLayer(int layer) {
+        const bool moved = layer != layer_;
         layer_ = layer;
         TouchActivity();
+        if (moved) TellWatcher();
     }
+
+    // Whoever watches this object's transform (see Transform::SetWatchTag)
+    // also hears the tag the moment activeInHierarchy or the layer changes,
+    // before any callback: the physics world keeps its list of colliders
+    // that take part this way.
+    using ActivityHook = void (*)(std::uint32_t tag);
+    static void SetActivityHook(ActivityHook hook) { activityHook_ = hook; }
 
     // Active objects only. "a/b" finds child b of root a.
     static GameObject* Find(std::string_view name);
@@ -163,6 +172,10 @@ private:
         return found_.back();
     }
     void ForgetFound() const { found_.clear(); }
+    void TellWatcher() const {
+        if (transform_.watchTag() != 0 && activityHook_ != nullptr) activityHook_(transform_.watchTag());
+    }
+    static inline ActivityHook activityHook_ = nullptr;
 
     template <class T>
     void CollectOwn(std::vector<T*>& out) const {

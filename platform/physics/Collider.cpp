@@ -33,6 +33,10 @@ Rigidbody* Collider::LookUpBody() const {
 
 void Collider::OnEnabled() { PhysicsWorld::Instance().SeeOwner(*this, gameObject()); }
 
+void Collider::TakingPartChanged() {
+    if (PhysicsWorld::alive()) PhysicsWorld::Instance().Switched(*this);
+}
+
 void Collider::Reshaped() const {
     if (PhysicsWorld::alive()) PhysicsWorld::Instance().Reshaped(*this);
 }

@@ -64,6 +64,8 @@ protected:
     void OnDisabled() final;
     // Tells the world the owner, for its cheap look at whether this takes part.
     void OnEnabled() final;
+    // Tells the world to look at this one again before its next answer.
+    void TakingPartChanged() final;
     // Tells the world the shape's own size, place or way of moving changed,
     // for what it keeps of it.
     void Reshaped() const;

@@ -8,8 +8,32 @@
 
 #include <algorithm>
 
-
 namespace engine {
+namespace {
+
+using Taking = PhysicsWorld::Taking;
+
+// Puts a collider in or out of a list kept in slot order, with its layer;
+// true when that changed the list.
+bool Place(std::vector<Taking>& list, const Taking& taking, bool in) {
+    const auto at = std::lower_bound(list.begin(), list.end(), taking.slot,
+                                     [](const Taking& kept, std::uint32_t slot) { return kept.slot < slot; });
+    const bool there = at != list.end() && at->slot == taking.slot;
+    if (!in) {
+        if (!there) return false;
+        list.erase(at);
+        return true;
+    }
+    if (!there) {
+        list.insert(at, taking);
+        return true;
+    }
+    if (at->layer == taking.layer) return false;
+    at->layer = taking.layer;
+    return true;
+}
+
+}  // namespace
 
 PhysicsWorld& PhysicsWorld::Instance() {
     static PhysicsWorld world = [] {
@@ -43,6 +67,7 @@ void PhysicsWorld::Unlist(const Rigidbody& body) {
 PhysicsWorld::PhysicsWorld() {
     alive_ = true;
     Transform::SetPlacementHook(&PlacementMoved);
+    GameObject::SetActivityHook(&ActivityChanged);
 }
 
 PhysicsWorld::~PhysicsWorld() { alive_ = false; }
@@ -55,6 +80,22 @@ void PhysicsWorld::PlacementMoved(std::uint32_t tag) {
     for (std::uint32_t slot = tag - 1; slot < world.enlisted_.size(); slot = world.enlisted_[slot].nextOnOwner) {
         world.MarkStale(slot);
     }
+}
+
+void PhysicsWorld::ActivityChanged(std::uint32_t tag) {
+    if (!alive_) return;
+    PhysicsWorld& world = Instance();
+    // The same chain as for placements, with the same leeway.
+    for (std::uint32_t slot = tag - 1; slot < world.enlisted_.size(); slot = world.enlisted_[slot].nextOnOwner) {
+        world.MarkChanged(slot);
+    }
+}
+
+void PhysicsWorld::MarkChanged(std::uint32_t slot) {
+    Enlisted& entry = enlisted_[slot];
+    if (entry.changed) return;
+    entry.changed = true;
+    changed_.push_back(slot);
 }
 
 void PhysicsWorld::MarkStale(std::uint32_t slot) {
@@ -99,13 +140,13 @@ void PhysicsWorld::Enlist(Collider& collider) {
     collider.listIndex_ = enlisted_.size();
     enlisted_.push_back(Enlisted{&collider, nullptr});
     reaches_.push_back(Reach{0.0f, 0.0f});
-    takingStamp_ = 0;
+    // Nothing takes part before it is attached, which it tells.
 }
 
 void PhysicsWorld::Unlist(const Collider& collider) {
     enlisted_[collider.listIndex_].collider = nullptr;
+    // The slots are packed at the next rebuild.
     ++unlisted_;
-    takingStamp_ = 0;
 }
 
 void PhysicsWorld::SeeOwner(const Collider& collider, const GameObject& owner) {
@@ -114,13 +155,24 @@ void PhysicsWorld::SeeOwner(const Collider& collider, const GameObject& owner) {
     Watch(slot);
 }
 
+void PhysicsWorld::Switched(const Collider& collider) {
+    const auto slot = static_cast<std::uint32_t>(collider.listIndex_);
+    // Attached colliders are watched from the start, so that their object
+    // switching tells them too.
+    if (enlisted_[slot].owner == nullptr) SeeOwner(collider, collider.gameObject());
+    MarkChanged(slot);
+}
+
 const std::vector<PhysicsWorld::Taking>& PhysicsWorld::TakingPart() {
-    if (takingStamp_ != Object::activityStamp()) Rebuild();
+    if (rebuild_ || unlisted_ > 0 || changed_.size() > kPatchLimit) Rebuild();
+    else if (!changed_.empty()) Patch();
     if (!moved_.empty()) Settle();
     return takingPart_;
 }
 
 void PhysicsWorld::Rebuild() {
+    for (const std::uint32_t slot : changed_) enlisted_[slot].changed = false;
+    changed_.clear();
     if (unlisted_ > 0) {
         std::size_t kept = 0;
         for (std::size_t i = 0; i < enlisted_.size(); ++i) {
@@ -167,8 +219,42 @@ void PhysicsWorld::Rebuild() {
         }
         takingPart_.push_back(Taking{&collider, owner->layer(), slot});
     }
-    takingStamp_ = Object::activityStamp();
+    rebuild_ = false;
     ++takingBuild_;
+}
+
+void PhysicsWorld::Patch() {
+    // The kept mask lists made from the list as it stands are patched with
+    // it; the others are made anew when next asked for.
+    std::array<bool, kMaskLists> current{};
+    for (std::size_t i = 0; i < maskListCount_; ++i) current[i] = maskLists_[i].stamp == takingBuild_;
+    bool changed = false;
+    for (const std::uint32_t slot : changed_) {
+        Enlisted& entry = enlisted_[slot];
+        entry.changed = false;
+        // The same test as the rebuild's.
+        const GameObject* owner = entry.owner;
+        Collider* collider = entry.collider;
+        const bool takes = collider != nullptr && owner != nullptr && owner->activeInHierarchy() &&
+                           collider->enabled() && collider->takesPart();
+        const Taking taking{collider, takes ? owner->layer() : 0, slot};
+        if (takes && entry.stale) {
+            reaches_[slot] = Reach::Of(QuickBounds(*collider));
+            entry.stale = false;
+        }
+        if (!Place(takingPart_, taking, takes)) continue;
+        changed = true;
+        for (std::size_t i = 0; i < maskListCount_; ++i) {
+            if (!current[i]) continue;
+            Place(maskLists_[i].list, taking, takes && LayerMask(maskLists_[i].mask).Contains(taking.layer));
+        }
+    }
+    changed_.clear();
+    if (!changed) return;
+    ++takingBuild_;
+    for (std::size_t i = 0; i < maskListCount_; ++i) {
+        if (current[i]) maskLists_[i].stamp = takingBuild_;
+    }
 }
 
 void PhysicsWorld::Settle() {
@@ -213,7 +299,7 @@ const std::vector<PhysicsWorld::Taking>& PhysicsWorld::TakingPartIn(LayerMask ma
 }
 
 void PhysicsWorld::Reset() {
-    takingStamp_ = 0;
+    rebuild_ = true;
     maskListCount_ = 0;
     triggers.Clear();
     gravity = kDefaultGravity;

@@ -32,8 +32,10 @@ public:
     void Reset();
 
     // The colliders that take part (enabled, on active objects), in creation
-    // order, with their layers. Rebuilt only when something was made,
-    // destroyed, switched or moved to another layer since the last call.
+    // order, with their layers. Only the colliders attached, switched,
+    // doomed or moved to another layer since the last call are looked at
+    // again, each the moment its flag changed; a freed one, or many at once,
+    // make it anew.
     struct Taking {
         Collider* collider;
         int layer;
@@ -54,7 +56,7 @@ public:
     const Reach& ReachOf(const Taking& taking) const { return reaches_[taking.slot]; }
     // A collider's centre, size or radius changed.
     void Reshaped(const Collider& collider);
-    // Moves on with every rebuild of TakingPart.
+    // Moves on whenever TakingPart's list changes.
     std::uint64_t takingBuild() const { return takingBuild_; }
     // Slots whose collider or a transform above it changed since the trigger
     // pass last asked, for the body it hangs under may be another now.
@@ -72,6 +74,8 @@ public:
     void Unlist(const Collider& collider);
     // The owner a collider was first seen on; a component never moves.
     void SeeOwner(const Collider& collider, const GameObject& owner);
+    // A collider was attached, enabled, disabled or doomed.
+    void Switched(const Collider& collider);
     // The same for bodies, which each step moves in creation order.
     void Enlist(Rigidbody& body);
     void Unlist(const Rigidbody& body);
@@ -100,6 +104,8 @@ private:
         bool stale = true;
         bool queued = false;
         bool touched = false;
+        // To be looked at again before the list is next given out.
+        bool changed = false;
     };
     struct MaskList {
         std::uint32_t mask = 0;
@@ -108,10 +114,16 @@ private:
     };
     static constexpr std::size_t kMaskLists = 8;
 
+    // Past this many changed colliders one walk over all is cheaper.
+    static constexpr std::size_t kPatchLimit = 32;
+
     static void PlacementMoved(std::uint32_t tag);
+    static void ActivityChanged(std::uint32_t tag);
     void MarkStale(std::uint32_t slot);
+    void MarkChanged(std::uint32_t slot);
     void Watch(std::uint32_t slot);
     void Rebuild();
+    void Patch();
     void Settle();
 
     static inline bool alive_ = false;
@@ -121,14 +133,15 @@ private:
     // Slots marked stale since the last query, to work out before the next.
     std::vector<std::uint32_t> moved_;
     std::vector<std::uint32_t> touched_;
+    std::vector<std::uint32_t> changed_;
     std::size_t unlisted_ = 0;
     std::vector<Rigidbody*> bodyList_;
     std::size_t unlistedBodies_ = 0;
     std::vector<Taking> takingPart_;
     std::array<MaskList, kMaskLists> maskLists_;
     std::size_t maskListCount_ = 0;
-    std::uint64_t takingStamp_ = 0;
-    // Moves on with every rebuild, so mask lists know when they are stale.
+    bool rebuild_ = true;
+    // Moves on with every change to the list, so mask lists know when they are stale.
     std::uint64_t takingBuild_ = 0;
 };
 

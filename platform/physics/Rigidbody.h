@@ -26,8 +26,9 @@ public:
     Rigidbody(const Rigidbody& other);
     ~Rigidbody() override;
 
-    // Moves on whenever a body is made or freed: colliders keep the body
-    // they hang under while it stays (see Collider::attachedRigidbody).
+    // Moves on whenever a body is made, freed, enabled, disabled or doomed:
+    // colliders keep the body they hang under while it stays (see
+    // Collider::attachedRigidbody), and the trigger pass which of them move.
     static std::uint64_t setStamp() { return setStamp_; }
 
     std::unique_ptr<Component> Clone() const override { return std::make_unique<Rigidbody>(*this); }
@@ -66,6 +67,9 @@ public:
     glm::vec3 velocity{0.0f};
     // World axis times radians per second.
     glm::vec3 angularVelocity{0.0f};
+
+protected:
+    void TakingPartChanged() override { ++setStamp_; }
 
 private:
     friend class PhysicsWorld;

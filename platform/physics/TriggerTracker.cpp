@@ -104,7 +104,9 @@ TriggerTracker::Kind TriggerTracker::KindOf(const Collider& collider) {
 }
 
 bool TriggerTracker::KindsHold(const PhysicsWorld& world) const {
-    // A body switched on or off changes the list; one made or freed, the set.
+    // A collider joining or leaving changes the list; a body made, freed,
+    // enabled or disabled, the set (one switched with its object takes its
+    // colliders along, which changes the list).
     if (sortedBuild_ != world.takingBuild() || sortedBodies_ != Rigidbody::setStamp()) return false;
     // A collider hangs under another body only after a move of its own or of
     // a transform above it, and it hears of both, as of its marks changing.

@@ -158,6 +158,28 @@ TEST_F(TriggerTest, CollidersJoiningOrLeavingABodyAreSeenAtTheNextStep) {
     }
 }
 
+// A collider under a body moves with it only while the body takes part:
+// the body alone switched, with its collider still in the list, shows in
+// the next step.
+TEST_F(TriggerTest, ABodySwitchedOffOrOnIsSeenAtTheNextStep) {
+    Box("gate", glm::vec3(0.0f))->SetTrigger(true);
+    GameObject* piece = GameObject::Create("piece");
+    auto* body = piece->AddComponent<engine::Rigidbody>();
+    body->isKinematic = true;
+    piece->AddComponent<engine::SphereCollider>();
+    piece->AddComponent<Recorder>(journal);
+    Step();
+    EXPECT_EQ(journal, (Journal{"piece enter gate"}));
+    journal.clear();
+    body->SetEnabled(false);
+    Step();
+    EXPECT_EQ(journal, (Journal{"piece exit gate"}));
+    journal.clear();
+    body->SetEnabled(true);
+    Step();
+    EXPECT_EQ(journal, (Journal{"piece enter gate"}));
+}
+
 // Triggers that stand still are looked at only near a mover, by the reach
 // the world keeps for them: each way one comes to the ball, made right after
 // a step, shows in the next one.
