@@ -30,5 +30,8 @@ Sphere BoundingSphere(const WorldShape& shape);
 
 // Gap and push-out direction of a sphere against a shape.
 SphereContact ContactOf(const WorldShape& shape, const Sphere& sphere);
+// Only the gap of ContactOf, the same to the bit: cheaper for sifting many
+// shapes for the deepest one.
+float SeparationOf(const WorldShape& shape, const Sphere& sphere);
 
 }  // namespace engine
