@@ -6,13 +6,15 @@
 namespace engine {
 namespace {
 
+using shape_detail::BoxGap;
+using shape_detail::GapTo;
+using shape_detail::kOutsideSq;
+using shape_detail::NearestFace;
+using shape_detail::ToLocal;
+
 // Keeps the cross-product axes of nearly parallel edges from reading as
 // separating through rounding.
 constexpr float kParallelSlack = 1e-6f;
-
-// The row vector times the axes is the transposed axes times the column,
-// term for term in the same order, without building the transpose.
-glm::vec3 ToLocal(const OrientedBox& box, const glm::vec3& point) { return (point - box.center) * box.axes; }
 
 float ProjectedRadius(const glm::vec3& half, const float (&absRow)[3]) {
     return half.x * absRow[0] + half.y * absRow[1] + half.z * absRow[2];
@@ -99,41 +101,6 @@ Sphere BoundingSphere(const WorldShape& shape) {
     return Sphere{box.center, glm::length(box.halfExtents)};
 }
 
-namespace {
-
-// Where a sphere's centre stands against a box, worked out once for both the
-// gap alone and the whole contact, so the two always agree to the bit.
-struct BoxGap {
-    glm::vec3 local;
-    glm::vec3 gap;
-    float distanceSq;
-};
-
-BoxGap GapTo(const OrientedBox& box, const glm::vec3& point) {
-    const glm::vec3 local = ToLocal(box, point);
-    const glm::vec3 closest = glm::clamp(local, -box.halfExtents, box.halfExtents);
-    const glm::vec3 gap = local - closest;
-    return {local, gap, glm::dot(gap, gap)};
-}
-
-constexpr float kOutsideSq = 1e-12f;
-
-// Centre inside: the nearest face and how deep below it.
-int NearestFace(const OrientedBox& box, const glm::vec3& local, float& depth) {
-    int axis = 0;
-    depth = box.halfExtents.x - std::fabs(local.x);
-    for (int i = 1; i < 3; ++i) {
-        const float d = box.halfExtents[i] - std::fabs(local[i]);
-        if (d < depth) {
-            depth = d;
-            axis = i;
-        }
-    }
-    return axis;
-}
-
-}  // namespace
-
 SphereContact ContactOf(const WorldShape& shape, const Sphere& sphere) {
     if (const auto* other = std::get_if<Sphere>(&shape)) {
         const glm::vec3 gap = sphere.center - other->center;
@@ -153,18 +120,6 @@ SphereContact ContactOf(const WorldShape& shape, const Sphere& sphere) {
     glm::vec3 localNormal(0.0f);
     localNormal[axis] = at.local[axis] >= 0.0f ? 1.0f : -1.0f;
     return {box.axes * localNormal, -depth - sphere.radius};
-}
-
-float SeparationOf(const WorldShape& shape, const Sphere& sphere) {
-    if (const auto* other = std::get_if<Sphere>(&shape)) {
-        return glm::length(sphere.center - other->center) - other->radius - sphere.radius;
-    }
-    const auto& box = std::get<OrientedBox>(shape);
-    const BoxGap at = GapTo(box, sphere.center);
-    if (at.distanceSq > kOutsideSq) return std::sqrt(at.distanceSq) - sphere.radius;
-    float depth = 0.0f;
-    NearestFace(box, at.local, depth);
-    return -depth - sphere.radius;
 }
 
 }  // namespace engine
