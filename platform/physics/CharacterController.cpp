@@ -48,8 +48,10 @@ CollisionFlags CharacterController::Move(const glm::vec3& motion) {
     const int steps = std::clamp(static_cast<int>(std::ceil(glm::length(motion) / reach)), 1, kMaxSubsteps);
     const glm::vec3 step = motion / static_cast<float>(steps);
     glm::vec3 position = start.center;
-    for (int i = 0; i < steps; ++i) position = PushOut(position + step, start.radius);
-    NoteTouches(position, start.radius);
+    // The slope limit cannot change during a move: its cosine is taken once.
+    const float floor = FloorLimit();
+    for (int i = 0; i < steps; ++i) position = PushOut(position + step, start.radius, floor);
+    NoteTouches(position, start.radius, floor);
 
     transform().SetPosition(transform().position() + (position - start.center));
     return flags_;
@@ -74,36 +76,39 @@ void CharacterController::GatherObstacles(const Sphere& start, const glm::vec3& 
     }
 }
 
-glm::vec3 CharacterController::PushOut(glm::vec3 position, float bodyRadius) {
+glm::vec3 CharacterController::PushOut(glm::vec3 position, float bodyRadius, float floor) {
     for (int push = 0; push < kMaxPushes; ++push) {
         const Sphere body{position, bodyRadius};
-        SphereContact deepest;
-        bool any = false;
+        // Only the deepest obstacle's normal is ever used: the others give their gap alone.
+        const WorldShape* deepest = nullptr;
+        float deepestSeparation = 0.0f;
         for (const WorldShape& obstacle : obstacles_) {
-            const SphereContact contact = ContactOf(obstacle, body);
-            if (contact.separation < 0.0f && (!any || contact.separation < deepest.separation)) {
-                deepest = contact;
-                any = true;
+            const float separation = SeparationOf(obstacle, body);
+            if (separation < 0.0f && (deepest == nullptr || separation < deepestSeparation)) {
+                deepest = &obstacle;
+                deepestSeparation = separation;
             }
         }
-        if (!any) break;
-        position += deepest.normal * -deepest.separation;
-        AddFlag(deepest.normal);
+        if (deepest == nullptr) break;
+        const SphereContact contact = ContactOf(*deepest, body);
+        position += contact.normal * -contact.separation;
+        AddFlag(contact.normal, floor);
     }
     return position;
 }
 
-void CharacterController::NoteTouches(const glm::vec3& position, float bodyRadius) {
+void CharacterController::NoteTouches(const glm::vec3& position, float bodyRadius, float floor) {
     const Sphere body{position, bodyRadius};
     const float gap = std::max(0.0f, skinWidth);
     for (const WorldShape& obstacle : obstacles_) {
         const SphereContact contact = ContactOf(obstacle, body);
-        if (contact.separation <= gap) AddFlag(contact.normal);
+        if (contact.separation <= gap) AddFlag(contact.normal, floor);
     }
 }
 
-void CharacterController::AddFlag(const glm::vec3& normal) {
-    const float floor = std::cos(glm::radians(std::clamp(slopeLimit, 0.0f, 90.0f)));
+float CharacterController::FloorLimit() const { return std::cos(glm::radians(std::clamp(slopeLimit, 0.0f, 90.0f))); }
+
+void CharacterController::AddFlag(const glm::vec3& normal, float floor) {
     if (normal.y >= floor && normal.y > 0.0f) flags_ |= CollisionFlags::Below;
     else if (normal.y <= -floor && normal.y < 0.0f) flags_ |= CollisionFlags::Above;
     else flags_ |= CollisionFlags::Sides;

@@ -49,9 +49,11 @@ public:
 
 private:
     void GatherObstacles(const Sphere& start, const glm::vec3& motion);
-    glm::vec3 PushOut(glm::vec3 center, float radius);
-    void NoteTouches(const glm::vec3& center, float radius);
-    void AddFlag(const glm::vec3& normal);
+    glm::vec3 PushOut(glm::vec3 center, float radius, float floor);
+    void NoteTouches(const glm::vec3& center, float radius, float floor);
+    // Least upward normal that still counts as ground.
+    float FloorLimit() const;
+    void AddFlag(const glm::vec3& normal, float floor);
 
     glm::vec3 center_{0.0f};
     float radius_ = 0.5f;

@@ -6,13 +6,15 @@
 namespace engine {
 namespace {
 
+using shape_detail::BoxGap;
+using shape_detail::GapTo;
+using shape_detail::kOutsideSq;
+using shape_detail::NearestFace;
+using shape_detail::ToLocal;
+
 // Keeps the cross-product axes of nearly parallel edges from reading as
 // separating through rounding.
 constexpr float kParallelSlack = 1e-6f;
-
-glm::vec3 ToLocal(const OrientedBox& box, const glm::vec3& point) {
-    return glm::transpose(box.axes) * (point - box.center);
-}
 
 float ProjectedRadius(const glm::vec3& half, const float (&absRow)[3]) {
     return half.x * absRow[0] + half.y * absRow[1] + half.z * absRow[2];
@@ -107,26 +109,16 @@ SphereContact ContactOf(const WorldShape& shape, const Sphere& sphere) {
         return {normal, distance - other->radius - sphere.radius};
     }
     const auto& box = std::get<OrientedBox>(shape);
-    const glm::vec3 local = ToLocal(box, sphere.center);
-    const glm::vec3 closest = glm::clamp(local, -box.halfExtents, box.halfExtents);
-    const glm::vec3 gap = local - closest;
-    const float distanceSq = glm::dot(gap, gap);
-    if (distanceSq > 1e-12f) {
-        const float distance = std::sqrt(distanceSq);
-        return {box.axes * (gap / distance), distance - sphere.radius};
+    const BoxGap at = GapTo(box, sphere.center);
+    if (at.distanceSq > kOutsideSq) {
+        const float distance = std::sqrt(at.distanceSq);
+        return {box.axes * (at.gap / distance), distance - sphere.radius};
     }
     // Centre inside: leave through the nearest face.
-    int axis = 0;
-    float depth = box.halfExtents.x - std::fabs(local.x);
-    for (int i = 1; i < 3; ++i) {
-        const float d = box.halfExtents[i] - std::fabs(local[i]);
-        if (d < depth) {
-            depth = d;
-            axis = i;
-        }
-    }
+    float depth = 0.0f;
+    const int axis = NearestFace(box, at.local, depth);
     glm::vec3 localNormal(0.0f);
-    localNormal[axis] = local[axis] >= 0.0f ? 1.0f : -1.0f;
+    localNormal[axis] = at.local[axis] >= 0.0f ? 1.0f : -1.0f;
     return {box.axes * localNormal, -depth - sphere.radius};
 }
 

@@ -2,6 +2,9 @@
 // Overlap answers between world shapes. Touching counts as overlapping.
 #include "platform/physics/Shapes.h"
 
+#include <cmath>
+#include <variant>
+
 namespace engine {
 
 // How a sphere stands against a shape: the direction that pushes the sphere
@@ -30,5 +33,58 @@ Sphere BoundingSphere(const WorldShape& shape);
 
 // Gap and push-out direction of a sphere against a shape.
 SphereContact ContactOf(const WorldShape& shape, const Sphere& sphere);
+
+namespace shape_detail {
+
+// The row vector times the axes is the transposed axes times the column,
+// term for term in the same order, without building the transpose.
+inline glm::vec3 ToLocal(const OrientedBox& box, const glm::vec3& point) { return (point - box.center) * box.axes; }
+
+// Where a sphere's centre stands against a box, worked out alike for the gap
+// alone and for the whole contact, so the two always agree to the bit.
+struct BoxGap {
+    glm::vec3 local;
+    glm::vec3 gap;
+    float distanceSq;
+};
+
+inline BoxGap GapTo(const OrientedBox& box, const glm::vec3& point) {
+    const glm::vec3 local = ToLocal(box, point);
+    const glm::vec3 closest = glm::clamp(local, -box.halfExtents, box.halfExtents);
+    const glm::vec3 gap = local - closest;
+    return {local, gap, glm::dot(gap, gap)};
+}
+
+inline constexpr float kOutsideSq = 1e-12f;
+
+// Centre inside: the nearest face and how deep below it.
+inline int NearestFace(const OrientedBox& box, const glm::vec3& local, float& depth) {
+    int axis = 0;
+    depth = box.halfExtents.x - std::fabs(local.x);
+    for (int i = 1; i < 3; ++i) {
+        const float d = box.halfExtents[i] - std::fabs(local[i]);
+        if (d < depth) {
+            depth = d;
+            axis = i;
+        }
+    }
+    return axis;
+}
+
+}  // namespace shape_detail
+
+// Only the gap of ContactOf, the same to the bit. Inline: the ball's push-out
+// sifts every obstacle with it for the deepest one, several times a move.
+inline float SeparationOf(const WorldShape& shape, const Sphere& sphere) {
+    if (const auto* other = std::get_if<Sphere>(&shape)) {
+        return glm::length(sphere.center - other->center) - other->radius - sphere.radius;
+    }
+    const auto& box = *std::get_if<OrientedBox>(&shape);
+    const shape_detail::BoxGap at = shape_detail::GapTo(box, sphere.center);
+    if (at.distanceSq > shape_detail::kOutsideSq) return std::sqrt(at.distanceSq) - sphere.radius;
+    float depth = 0.0f;
+    shape_detail::NearestFace(box, at.local, depth);
+    return -depth - sphere.radius;
+}
 
 }  // namespace engine

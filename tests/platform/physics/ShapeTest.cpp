@@ -55,6 +55,30 @@ TEST(ShapeOverlap, ContactPushesOutThroughTheNearestFace) {
     EXPECT_NEAR(sunk.normal.y, 1.0f, 1e-5f);
 }
 
+TEST(ShapeOverlap, TheGapAloneMatchesTheContactsGapToTheBit) {
+    // The ball's push-out picks its deepest obstacle by the gap alone, then
+    // asks that one for its contact: the two must never disagree.
+    const engine::WorldShape turned = OrientedBox{glm::vec3(1.0f, -0.5f, 3.0f), glm::vec3(2.0f, 0.5f, 1.5f), Yaw(30.0f)};
+    const engine::WorldShape ball = Sphere{glm::vec3(0.0f, 1.0f, 0.0f), 0.75f};
+    struct Case {
+        const char* what;
+        const engine::WorldShape* shape;
+        Sphere sphere;
+    };
+    const Case cases[] = {
+        {"above the top face", &turned, {glm::vec3(1.3f, 0.37f, 3.1f), 0.5f}},
+        {"past a corner", &turned, {glm::vec3(3.7f, 0.61f, 5.3f), 0.5f}},
+        {"centre inside, nearest the top", &turned, {glm::vec3(1.1f, -0.1f, 3.2f), 0.5f}},
+        {"centre inside, nearest a side", &turned, {glm::vec3(2.5f, -0.5f, 3.6f), 0.3f}},
+        {"sphere apart", &ball, {glm::vec3(0.3f, 2.1f, -0.7f), 0.5f}},
+        {"sphere overlapping", &ball, {glm::vec3(0.1f, 1.2f, 0.2f), 0.5f}},
+        {"sphere on the same centre", &ball, {glm::vec3(0.0f, 1.0f, 0.0f), 0.5f}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(engine::SeparationOf(*c.shape, c.sphere), ContactOf(*c.shape, c.sphere).separation) << c.what;
+    }
+}
+
 TEST(ShapeRaycast, HitsTheFaceItLooksAtWithItsNormal) {
     const OrientedBox box{glm::vec3(0.0f), glm::vec3(1.0f, 0.5f, 2.0f), glm::mat3(1.0f)};
     struct Case {
