@@ -2,6 +2,7 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -277,6 +278,56 @@ TEST_F(TransformTest, ChildrenTakenAndGivenBackLikeAPoolKeepTheHolderInOrder) {
         if (list.empty()) break;
     }
     EXPECT_EQ(holder.children(), model);
+}
+
+// World matrices are kept until something above changes; after random edits
+// of a tree each must hold the very bits a computation from scratch gives,
+// zeros' signs too, as positions and inverses read them. Values are drawn to
+// hit zeros of both signs, right angles, negative and zero scales.
+TEST_F(TransformTest, WorldMatricesMatchAComputationFromScratchAfterRandomEdits) {
+    unsigned seed = 11;
+    auto next = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 8) & 0xffff;
+    };
+    auto value = [&next] {
+        constexpr float picks[] = {0.0f, -0.0f, 1.0f, -1.0f, 0.5f, -2.0f};
+        const unsigned kind = next() % 3;
+        if (kind == 0) return picks[next() % 6];
+        return (static_cast<float>(next()) / 65535.0f - 0.5f) * 8.0f;
+    };
+    std::vector<Transform*> all;
+    for (int i = 0; i < 24; ++i) {
+        Transform* parent = i == 0 || next() % 4 == 0 ? nullptr : all[next() % all.size()];
+        all.push_back(&GameObject::Create(std::to_string(i), parent)->transform());
+    }
+    auto reference = [](const Transform* t, auto& self) -> glm::mat4 {
+        const glm::mat4 local = glm::scale(glm::translate(glm::mat4(1.0f), t->localPosition()) *
+                                               glm::mat4_cast(t->localRotation()),
+                                           t->localScale());
+        return t->parent() ? self(t->parent(), self) * local : local;
+    };
+    for (int step = 0; step < 400; ++step) {
+        Transform* t = all[next() % all.size()];
+        switch (next() % 4) {
+            case 0: t->SetLocalPosition({value(), value(), value()}); break;
+            case 1: t->SetLocalScale({value(), value(), value()}); break;
+            case 2:
+                if (next() % 2 == 0) {
+                    t->SetLocalEulerAngles({90.0f * static_cast<float>(next() % 4), 90.0f * static_cast<float>(next() % 4),
+                                            90.0f * static_cast<float>(next() % 4)});
+                } else {
+                    t->SetLocalRotation(glm::quat(value(), value(), value(), value() + 0.25f));
+                }
+                break;
+            default: t->SetLocalEulerAngles({value() * 40.0f, value() * 40.0f, value() * 40.0f}); break;
+        }
+        for (const Transform* each : all) {
+            const glm::mat4 expected = reference(each, reference);
+            ASSERT_EQ(std::memcmp(&each->localToWorldMatrix(), &expected, sizeof expected), 0)
+                << "step " << step << ", " << each->gameObject().name();
+        }
+    }
 }
 
 }  // namespace
