@@ -166,40 +166,31 @@ void* SegmentRoom::Take() {
     return segment;
 }
 
-unsigned char* SegmentRoom::TakeBytesFromNextBlock(std::size_t bytes) {
-    while (byteBlock < byteBlocks.size() && byteBlockSizes[byteBlock] - byteUsed < bytes) {
-        ++byteBlock;
-        byteUsed = 0;
+unsigned char* SegmentRoom::TakeFrom(std::vector<std::unique_ptr<unsigned char[]>>& blocks,
+                                     std::vector<std::size_t>& sizes, std::size_t& block, std::size_t& used,
+                                     std::size_t bytes, std::size_t firstBytes) {
+    while (block < blocks.size() && sizes[block] - used < bytes) {
+        ++block;
+        used = 0;
     }
-    if (byteBlock == byteBlocks.size()) {
-        constexpr std::size_t FirstBytes = 64 * 1024;
+    if (block == blocks.size()) {
         std::size_t size = 0;
-        byteBlocks.push_back(
-            NewBlock(std::max(bytes, byteBlockSizes.empty() ? FirstBytes : byteBlockSizes.back() * 2), size));
-        byteBlockSizes.push_back(size);
+        blocks.push_back(NewBlock(std::max(bytes, sizes.empty() ? firstBytes : sizes.back() * 2), size));
+        sizes.push_back(size);
     }
-    unsigned char* start = byteBlocks[byteBlock].get() + byteUsed;
-    byteUsed += bytes;
+    unsigned char* start = blocks[block].get() + used;
+    used += bytes;
     return start;
+}
+
+unsigned char* SegmentRoom::TakeBytesFromNextBlock(std::size_t bytes) {
+    return TakeFrom(byteBlocks, byteBlockSizes, byteBlock, byteUsed, bytes, 64 * 1024);
 }
 
 unsigned char* SegmentRoom::TakeListBytes(std::size_t bytes) {
     constexpr std::size_t align = alignof(std::max_align_t);
     bytes = (bytes + align - 1) / align * align;
-    while (listBlock < listBlocks.size() && listBlockSizes[listBlock] - listUsed < bytes) {
-        ++listBlock;
-        listUsed = 0;
-    }
-    if (listBlock == listBlocks.size()) {
-        constexpr std::size_t FirstBytes = 16 * 1024;
-        std::size_t size = 0;
-        listBlocks.push_back(
-            NewBlock(std::max(bytes, listBlockSizes.empty() ? FirstBytes : listBlockSizes.back() * 2), size));
-        listBlockSizes.push_back(size);
-    }
-    unsigned char* start = listBlocks[listBlock].get() + listUsed;
-    listUsed += bytes;
-    return start;
+    return TakeFrom(listBlocks, listBlockSizes, listBlock, listUsed, bytes, 16 * 1024);
 }
 
 RoadSegmentData::RoadSegmentData(const NoteData& startNote) {

@@ -113,6 +113,11 @@ private:
     // the heap hands a map's large blocks back to the system when it goes,
     // and the next map would take every page of them fresh again.
     static std::unique_ptr<unsigned char[]> NewBlock(std::size_t bytes, std::size_t& size);
+    // Bytes from the first of these blocks at or after `block` with room; a
+    // new block is twice the last one, the first one `firstBytes`.
+    static unsigned char* TakeFrom(std::vector<std::unique_ptr<unsigned char[]>>& blocks,
+                                   std::vector<std::size_t>& sizes, std::size_t& block, std::size_t& used,
+                                   std::size_t bytes, std::size_t firstBytes);
 
     std::vector<std::unique_ptr<unsigned char[]>> byteBlocks;
     std::vector<std::size_t> byteBlockSizes;

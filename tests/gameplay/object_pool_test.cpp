@@ -1,6 +1,7 @@
 #include "devtools/DebugMode.h"
 #include "gameplay/ObjectPool.h"
 #include "platform/engine/GameObject.h"
+#include "tests/gameplay/SwitchCount.h"
 #include "tests/support/GameTest.h"
 
 #include <memory>
@@ -89,18 +90,6 @@ TEST_F(ObjectPoolTest, RecycleAllByTemplateLeavesOtherTemplatesOut) {
     ObjectPool::RecycleAll();
     EXPECT_EQ(ObjectPool::CountSpawned(other), 0);
 }
-
-// Counts its switches, copied with the template.
-class SwitchCount : public engine::Component {
-public:
-    int on = 0;
-    int off = 0;
-    std::unique_ptr<engine::Component> Clone() const override { return std::make_unique<SwitchCount>(); }
-
-protected:
-    void OnEnabled() override { ++on; }
-    void OnDisabled() override { ++off; }
-};
 
 TEST_F(ObjectPoolTest, HeldSpawnKeepsThePoolsSwitchAndIsSwitchedOnOnceUnderAParentThatIsOff) {
     templ->AddComponent<SwitchCount>();

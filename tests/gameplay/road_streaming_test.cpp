@@ -1,4 +1,5 @@
 #include "tests/gameplay/RoadScene.h"
+#include "tests/gameplay/SwitchCount.h"
 #include "tests/level/level_songs.h"
 #include "tests/support/GameTest.h"
 
@@ -185,18 +186,6 @@ TEST_F(RoadStreamingTest, NoObjectIsInstantiatedDuringPlayOnceThePoolsAreWarm) {
     EXPECT_EQ(ObjectPool::instantiateCount, warm);
     EXPECT_LE(engine::Object::LiveCount(), live);
 }
-
-// Counts its switches, copied with the template.
-class SwitchCount : public engine::Component {
-public:
-    int on = 0;
-    int off = 0;
-    std::unique_ptr<engine::Component> Clone() const override { return std::make_unique<SwitchCount>(); }
-
-protected:
-    void OnEnabled() override { ++on; }
-    void OnDisabled() override { ++off; }
-};
 
 TEST_F(RoadStreamingTest, BuiltTilesStandSwitchedOnWithTheirRendersAndNotesAndWereSwitchedOnOnce) {
     for (const auto& entry : scene.pools->tileObjectDatas.data) entry.template_->AddComponent<SwitchCount>();
