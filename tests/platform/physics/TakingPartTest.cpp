@@ -231,18 +231,19 @@ TEST_F(TakingPartTest, ListsFollowEveryKindOfChange) {
 // hierarchy sees each object as its flag stands at that moment.
 TEST_F(TakingPartTest, QueriesFromCallbacksMidSwitchSeeTheFlagsAsTheyStand) {
     int checks = 0;
+    std::vector<Probe*> probes;
     GameObject* top = GameObject::Create("top");
-    top->AddComponent<Probe>(*this, checks);
+    probes.push_back(top->AddComponent<Probe>(*this, checks));
     Add(*top);
     GameObject* first = GameObject::Create("first", &top->transform());
-    first->AddComponent<Probe>(*this, checks);
+    probes.push_back(first->AddComponent<Probe>(*this, checks));
     Add(*first);
     GameObject* second = GameObject::Create("second", &top->transform());
     second->SetLayer(3);
     Add(*second, true);
-    second->AddComponent<Probe>(*this, checks);
+    probes.push_back(second->AddComponent<Probe>(*this, checks));
     GameObject* third = GameObject::Create("third", &top->transform());
-    third->AddComponent<Probe>(*this, checks);
+    probes.push_back(third->AddComponent<Probe>(*this, checks));
     ExpectMatches();
 
     checks = 0;
@@ -252,6 +253,9 @@ TEST_F(TakingPartTest, QueriesFromCallbacksMidSwitchSeeTheFlagsAsTheyStand) {
     top->SetActive(true);
     EXPECT_EQ(checks, 8);
     ExpectMatches();
+    // The probes count into this body's frame: quiet them before the scene's
+    // teardown switches them off again.
+    for (Probe* probe : probes) probe->SetEnabled(false);
 }
 
 // Random changes of every kind, checked after each, with only some of the
