@@ -49,15 +49,20 @@ TEST_F(DesktopSoundTest, TheDiskDriverRecordsTheSongOfARun) {
     const std::vector<double> levels = HalfSecondLevels(ReadFile(recording));
     std::string shown;
     for (const double level : levels) shown += std::to_string(level) + " ";
-    // Loading is silent; the song starts after its last silent half second,
-    // however long a loaded machine took to get there.
-    std::size_t song = 0;
-    for (std::size_t w = 0; w < levels.size(); ++w)
-        if (levels[w] < Nothing) song = w + 1;
-    // Its first second rises from quiet; from then on every half second is heard.
+    // Loading is silent; the song starts after that silence, however long a
+    // loaded machine took to get there. When the program quits, the driver
+    // may still write silence: the recording ends with the last half second heard.
+    std::size_t quiet = 0;
+    while (quiet < levels.size() && levels[quiet] >= Nothing) ++quiet;
+    std::size_t song = quiet;
+    while (song < levels.size() && levels[song] < Nothing) ++song;
+    std::size_t end = levels.size();
+    while (end > song && levels[end - 1] < Nothing) --end;
+    // Its first second rises from quiet; from then on every half second is
+    // heard, but for the last one, which the quit may cut.
     const std::size_t from = song + 2;
-    ASSERT_GE(levels.size(), from + 4) << "less than three seconds of the song were recorded: " << shown;
-    for (std::size_t w = from; w < levels.size(); ++w)
+    ASSERT_GE(end, from + 5) << "less than three seconds of the song were recorded: " << shown;
+    for (std::size_t w = from; w + 1 < end; ++w)
         EXPECT_GT(levels[w], Silence) << "silent half second " << w << " of " << shown;
 }
 

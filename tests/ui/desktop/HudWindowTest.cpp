@@ -120,7 +120,8 @@ TEST_F(HudWindowTest, LoadingPlayAndPauseAreDrawn) {
     // Left of the arrow, inside the round button.
     EXPECT_TRUE(Near(pause.At(resumeAt.x - 0.1f, resumeAt.y), UIArt::accentColor, 0.15f)) << "the round play button";
     UIInGame::instance()->backButton->Press();
-    RunSeconds(0.7);
+    // On a loaded machine the popup's opening can outlast any fixed wait.
+    ASSERT_TRUE(RunUntil([] { return PopupMes::Status() == UIAnimStatus::IsShow; }, 1800));
     Shot("hud_back");
     EXPECT_EQ(PopupMes::instance()->title(), "BACK!?");
 
