@@ -366,21 +366,32 @@ TEST_F(TriggerTest, RandomChangesKeepThePairsExact) {
     std::set<std::string> pairs;
     for (int step = 0; step < 400; ++step) {
         SCOPED_TRACE(step);
+        // Mostly switches and moves, which the pass patches; now and then a
+        // mark changed, which makes it sort all again.
         for (int change = pick(4); change > 0; --change) {
             engine::BoxCollider* gate = gates[static_cast<std::size_t>(pick(static_cast<int>(gates.size())))];
-            switch (pick(7)) {
-                case 0: gate->SetEnabled(!gate->enabled()); break;
-                case 1: gate->gameObject().SetActive(!gate->gameObject().activeSelf()); break;
-                case 2: gate->transform().SetPosition({0.0f, 0.0f, along()}); break;
-                case 3: gate->SetSize({1.0f, 1.0f, 0.5f + static_cast<float>(pick(8))}); break;
-                case 4: segments[static_cast<std::size_t>(pick(3))]->transform().SetPosition({0.0f, 0.0f, along() - 10.0f}); break;
-                case 5: gate->SetDynamic(!gate->isDynamic()); break;
-                default: gate->SetTrigger(!gate->isTrigger()); break;
+            switch (pick(16)) {
+                case 0:
+                case 1:
+                case 2: gate->SetEnabled(!gate->enabled()); break;
+                case 3:
+                case 4:
+                case 5: gate->gameObject().SetActive(!gate->gameObject().activeSelf()); break;
+                case 6:
+                case 7:
+                case 8: gate->transform().SetPosition({0.0f, 0.0f, along()}); break;
+                case 9:
+                case 10: gate->SetSize({1.0f, 1.0f, 0.5f + static_cast<float>(pick(8))}); break;
+                case 11:
+                case 12: segments[static_cast<std::size_t>(pick(3))]->transform().SetPosition({0.0f, 0.0f, along() - 10.0f}); break;
+                case 13: gate->SetDynamic(!gate->isDynamic()); break;
+                case 14: gate->SetTrigger(!gate->isTrigger()); break;
+                default: break;
             }
         }
         ball->transform().SetPosition({0.0f, 0.0f, -2.0f + static_cast<float>(step % 100) * 0.45f});
-        if (step % 37 == 0) ball->gameObject().AddComponent<engine::Rigidbody>()->isKinematic = true;
-        if (step % 37 == 18) engine::Object::DestroyImmediate(ball->gameObject().GetComponent<engine::Rigidbody>());
+        if (step % 97 == 0) ball->gameObject().AddComponent<engine::Rigidbody>()->isKinematic = true;
+        if (step % 97 == 48) engine::Object::DestroyImmediate(ball->gameObject().GetComponent<engine::Rigidbody>());
         Step();
         for (const std::string& line : journal) {
             const std::string other = line.substr(line.rfind(' ') + 1);
