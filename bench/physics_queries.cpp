@@ -5,6 +5,7 @@
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/CharacterController.h"
 #include "platform/physics/Physics.h"
+#include "platform/physics/Rigidbody.h"
 #include "platform/physics/SphereCollider.h"
 
 #include <benchmark/benchmark.h>
@@ -100,5 +101,19 @@ void TriggerStep(benchmark::State& state) {
     engine::StaticReset::ResetAll();
 }
 BENCHMARK(TriggerStep);
+
+// One fixed step over a pool's worth of debris bodies, most put away and
+// the rest kinematic, waiting for a blast.
+void PooledBodiesStep(benchmark::State& state) {
+    engine::StaticReset::ResetAll();
+    for (int i = 0; i < kColliders; ++i) {
+        engine::GameObject* brick = engine::GameObject::Create("brick" + std::to_string(i));
+        brick->AddComponent<engine::Rigidbody>()->isKinematic = true;
+        if (i % 8 != 0) brick->SetActive(false);
+    }
+    for (auto _ : state) engine::Physics::Step(0.02f);
+    engine::StaticReset::ResetAll();
+}
+BENCHMARK(PooledBodiesStep);
 
 }  // namespace

@@ -34,8 +34,17 @@ CharacterController::CharacterController(const CharacterController& other)
       radius_(other.radius_) {}
 
 WorldShape CharacterController::worldShape() const {
-    const WorldFrame frame = WorldFrame::Of(transform());
-    return Sphere{frame.Point(center_), std::max(kMinRadius, std::fabs(radius_) * frame.largestScale())};
+    const Transform& own = transform();
+    const std::uint64_t stamp = own.worldStamp();
+    if (stamp == keptStamp_ && std::memcmp(&keptCenter_, &center_, sizeof center_) == 0 &&
+        std::memcmp(&keptRadius_, &radius_, sizeof radius_) == 0)
+        return kept_;
+    const WorldFrame frame = WorldFrame::Of(own);
+    kept_ = Sphere{frame.Point(center_), std::max(kMinRadius, std::fabs(radius_) * frame.largestScale())};
+    keptStamp_ = stamp;
+    keptCenter_ = center_;
+    keptRadius_ = radius_;
+    return kept_;
 }
 
 CollisionFlags CharacterController::Move(const glm::vec3& motion) {
@@ -79,18 +88,36 @@ void CharacterController::GatherObstacles(const Sphere& start, const glm::vec3& 
 glm::vec3 CharacterController::PushOut(glm::vec3 position, float bodyRadius, float floor) {
     for (int push = 0; push < kMaxPushes; ++push) {
         const Sphere body{position, bodyRadius};
-        // Only the deepest obstacle's normal is ever used: the others give their gap alone.
+        // Only the deepest obstacle's normal is ever used: the others give
+        // their gap alone, and a box keeps where the centre stands against it.
         const WorldShape* deepest = nullptr;
         float deepestSeparation = 0.0f;
+        const OrientedBox* deepestBox = nullptr;
+        shape_detail::BoxGap deepestAt{};
         for (const WorldShape& obstacle : obstacles_) {
-            const float separation = SeparationOf(obstacle, body);
+            if (const auto* box = std::get_if<OrientedBox>(&obstacle)) {
+                const shape_detail::BoxGap at = shape_detail::GapTo(*box, position);
+                const float separation = shape_detail::BoxSeparation(*box, at, bodyRadius);
+                if (separation < 0.0f && (deepest == nullptr || separation < deepestSeparation)) {
+                    deepest = &obstacle;
+                    deepestSeparation = separation;
+                    deepestBox = box;
+                    deepestAt = at;
+                }
+                continue;
+            }
+            // SeparationOf for a sphere, term for term.
+            const auto& other = *std::get_if<Sphere>(&obstacle);
+            const float separation = glm::length(position - other.center) - other.radius - bodyRadius;
             if (separation < 0.0f && (deepest == nullptr || separation < deepestSeparation)) {
                 deepest = &obstacle;
                 deepestSeparation = separation;
+                deepestBox = nullptr;
             }
         }
         if (deepest == nullptr) break;
-        const SphereContact contact = ContactOf(*deepest, body);
+        const SphereContact contact = deepestBox != nullptr ? shape_detail::BoxContact(*deepestBox, deepestAt, bodyRadius)
+                                                            : ContactOf(*deepest, body);
         position += contact.normal * -contact.separation;
         AddFlag(contact.normal, floor);
     }

@@ -6,6 +6,8 @@
 #include "platform/physics/CollisionFlags.h"
 #include "platform/physics/LayerMask.h"
 
+#include <cstdint>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -58,6 +60,13 @@ private:
     glm::vec3 center_{0.0f};
     float radius_ = 0.5f;
     CollisionFlags flags_ = CollisionFlags::None;
+    // The move, the trigger pass and the world's reach each ask for the
+    // sphere between two moves: it is kept while the transform, the centre
+    // and the radius stay as they were, bit for bit.
+    mutable std::uint64_t keptStamp_ = 0;
+    mutable glm::vec3 keptCenter_{0.0f};
+    mutable float keptRadius_ = 0.0f;
+    mutable Sphere kept_;
     // Reused between moves: no allocation once warmed up.
     std::vector<WorldShape> obstacles_;
 };

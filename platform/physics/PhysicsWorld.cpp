@@ -35,33 +35,47 @@ bool Place(std::vector<Taking>& list, const Taking& taking, bool in) {
 
 }  // namespace
 
-PhysicsWorld& PhysicsWorld::Instance() {
+PhysicsWorld& PhysicsWorld::Make() {
     static PhysicsWorld world = [] {
         StaticReset::Register([] { Instance().Reset(); });
         return PhysicsWorld();
     }();
+    instance_ = &world;
     return world;
 }
 
 void PhysicsWorld::Step(float deltaTime) {
-    if (unlistedBodies_ > 0) {
-        std::erase(bodyList_, nullptr);
-        for (std::size_t i = 0; i < bodyList_.size(); ++i) bodyList_[i]->listIndex_ = i;
-        unlistedBodies_ = 0;
+    if (bodiesLeft_) {
+        std::erase_if(bodyList_, [](Rigidbody* body) {
+            if (body->isActiveAndEnabled()) return false;
+            body->listed_ = false;
+            return true;
+        });
+        bodiesLeft_ = false;
     }
     // Moving a body calls nobody, so the list stays as it is meanwhile.
     for (Rigidbody* body : bodyList_) body->Integrate(deltaTime, gravity);
+    // Forces added from here on count for the next step.
+    ++Rigidbody::steps_;
     triggers.Update(*this);
 }
 
-void PhysicsWorld::Enlist(Rigidbody& body) {
-    body.listIndex_ = bodyList_.size();
-    bodyList_.push_back(&body);
-}
+void PhysicsWorld::Enlist(Rigidbody& body) { body.order_ = ++bodiesMade_; }
 
 void PhysicsWorld::Unlist(const Rigidbody& body) {
-    bodyList_[body.listIndex_] = nullptr;
-    ++unlistedBodies_;
+    if (body.listed_) std::erase(bodyList_, &body);
+}
+
+void PhysicsWorld::Joined(Rigidbody& body) {
+    if (body.listed_) return;
+    body.listed_ = true;
+    const auto at = std::upper_bound(bodyList_.begin(), bodyList_.end(), body.order_,
+                                     [](std::uint64_t order, const Rigidbody* kept) { return order < kept->order_; });
+    bodyList_.insert(at, &body);
+}
+
+void PhysicsWorld::Left(const Rigidbody& body) {
+    if (body.listed_) bodiesLeft_ = true;
 }
 
 PhysicsWorld::PhysicsWorld() {
@@ -203,6 +217,7 @@ void PhysicsWorld::Rebuild() {
     const auto count = static_cast<std::uint32_t>(enlisted_.size());
     for (std::uint32_t slot = 0; slot < count; ++slot) {
         Enlisted& entry = entries[slot];
+        entry.listedLayer = kNotListed;
         // An inactive owner, the common case, or a disabled collider settles
         // it without the full check.
         const GameObject* owner = entry.owner;
@@ -217,10 +232,13 @@ void PhysicsWorld::Rebuild() {
             reaches_[slot] = Reach::Of(QuickBounds(collider));
             entry.stale = false;
         }
-        takingPart_.push_back(Taking{&collider, owner->layer(), slot});
+        entry.listedLayer = owner->layer();
+        takingPart_.push_back(Taking{&collider, entry.listedLayer, slot});
     }
     rebuild_ = false;
     ++takingBuild_;
+    listChanges_.clear();
+    listRemade_ = true;
 }
 
 void PhysicsWorld::Patch() {
@@ -243,10 +261,21 @@ void PhysicsWorld::Patch() {
             entry.stale = false;
         }
         if (!Place(takingPart_, taking, takes)) continue;
+        // A kept mask list holds the collider exactly when its layer as
+        // listed is in the mask: most see it neither before nor after.
+        const int was = entry.listedLayer;
+        entry.listedLayer = takes ? taking.layer : kNotListed;
         changed = true;
+        if (!listRemade_) {
+            if (listChanges_.size() < kListChangeLimit) listChanges_.push_back(slot);
+            else listRemade_ = true;
+        }
         for (std::size_t i = 0; i < maskListCount_; ++i) {
             if (!current[i]) continue;
-            Place(maskLists_[i].list, taking, takes && LayerMask(maskLists_[i].mask).Contains(taking.layer));
+            const LayerMask mask(maskLists_[i].mask);
+            const bool in = takes && mask.Contains(taking.layer);
+            if (!in && (was == kNotListed || !mask.Contains(was))) continue;
+            Place(maskLists_[i].list, taking, in);
         }
     }
     changed_.clear();
@@ -255,6 +284,17 @@ void PhysicsWorld::Patch() {
     for (std::size_t i = 0; i < maskListCount_; ++i) {
         if (current[i]) maskLists_[i].stamp = takingBuild_;
     }
+}
+
+const PhysicsWorld::Taking* PhysicsWorld::TakingAt(std::uint32_t slot) const {
+    const auto at = std::lower_bound(takingPart_.begin(), takingPart_.end(), slot,
+                                     [](const Taking& kept, std::uint32_t wanted) { return kept.slot < wanted; });
+    return at != takingPart_.end() && at->slot == slot ? &*at : nullptr;
+}
+
+void PhysicsWorld::ClearListChanges() {
+    listChanges_.clear();
+    listRemade_ = false;
 }
 
 void PhysicsWorld::Settle() {

@@ -22,7 +22,11 @@ class PhysicsWorld {
 public:
     static constexpr glm::vec3 kDefaultGravity{0.0f, -9.81f, 0.0f};
 
-    static PhysicsWorld& Instance();
+    // Inline once made: every query, collider and body asks for it.
+    static PhysicsWorld& Instance() {
+        if (instance_ != nullptr) return *instance_;
+        return Make();
+    }
     ~PhysicsWorld();
 
     // Bodies move in creation order, then trigger pairs are brought up to date.
@@ -66,6 +70,14 @@ public:
     std::size_t colliderCount() const { return enlisted_.size(); }
     // The list as TakingPart last made it, without bringing it up to date.
     const std::vector<Taking>& takingPart() const { return takingPart_; }
+    // The entry of a slot in that list, or null.
+    const Taking* TakingAt(std::uint32_t slot) const;
+    // Slots that joined or left the list, or changed layer, since the
+    // trigger pass last asked; or, when the list was made whole anew or
+    // too much changed, `listRemade`, and the pass sorts it all again.
+    const std::vector<std::uint32_t>& listChanges() const { return listChanges_; }
+    bool listRemade() const { return listRemade_; }
+    void ClearListChanges();
     const Reach& reachAt(std::uint32_t slot) const { return reaches_[slot]; }
 
     // Every live collider, kept by the colliders themselves as they are
@@ -76,9 +88,12 @@ public:
     void SeeOwner(const Collider& collider, const GameObject& owner);
     // A collider was attached, enabled, disabled or doomed.
     void Switched(const Collider& collider);
-    // The same for bodies, which each step moves in creation order.
+    // The same for bodies, which each step moves in creation order. Only
+    // those switched on are stepped: most are pooled debris, put away.
     void Enlist(Rigidbody& body);
     void Unlist(const Rigidbody& body);
+    void Joined(Rigidbody& body);
+    void Left(const Rigidbody& body);
     // False once the world itself is gone, at exit.
     static bool alive() { return alive_; }
 
@@ -93,6 +108,7 @@ private:
     // Pooled objects keep most colliders inactive: the rebuild reads two
     // flags for each of them through plain pointers, no handles.
     static constexpr std::uint32_t kNoSlot = ~0u;
+    static constexpr int kNotListed = -1;
     struct Enlisted {
         Collider* collider;
         const GameObject* owner;  // null until first seen attached
@@ -106,6 +122,8 @@ private:
         bool touched = false;
         // To be looked at again before the list is next given out.
         bool changed = false;
+        // The layer it stands in the list with, if it does.
+        int listedLayer = kNotListed;
     };
     struct MaskList {
         std::uint32_t mask = 0;
@@ -116,6 +134,8 @@ private:
 
     // Past this many changed colliders one walk over all is cheaper.
     static constexpr std::size_t kPatchLimit = 32;
+    // The same for the trigger pass's sorting.
+    static constexpr std::size_t kListChangeLimit = 64;
 
     static void PlacementMoved(std::uint32_t tag);
     static void ActivityChanged(std::uint32_t tag);
@@ -126,7 +146,10 @@ private:
     void Patch();
     void Settle();
 
+    static PhysicsWorld& Make();
+
     static inline bool alive_ = false;
+    static inline PhysicsWorld* instance_ = nullptr;
     std::vector<Enlisted> enlisted_;
     // Beside the list rather than in it, so a query's walk reads them packed.
     std::vector<Reach> reaches_;
@@ -134,9 +157,14 @@ private:
     std::vector<std::uint32_t> moved_;
     std::vector<std::uint32_t> touched_;
     std::vector<std::uint32_t> changed_;
+    std::vector<std::uint32_t> listChanges_;
+    bool listRemade_ = true;
     std::size_t unlisted_ = 0;
+    // Switched-on bodies in creation order; those switched off since are
+    // dropped at the next step.
     std::vector<Rigidbody*> bodyList_;
-    std::size_t unlistedBodies_ = 0;
+    bool bodiesLeft_ = false;
+    std::uint64_t bodiesMade_ = 0;
     std::vector<Taking> takingPart_;
     std::array<MaskList, kMaskLists> maskLists_;
     std::size_t maskListCount_ = 0;

@@ -42,8 +42,8 @@ void Rigidbody::AddForce(const glm::vec3& force, ForceMode mode) {
     if (isKinematic || !Finite(force)) return;
     sleeping_ = false;
     switch (mode) {
-        case ForceMode::Force: pendingAcceleration_ += force * inverseMass(); break;
-        case ForceMode::Acceleration: pendingAcceleration_ += force; break;
+        case ForceMode::Force: Pending() += force * inverseMass(); break;
+        case ForceMode::Acceleration: Pending() += force; break;
         case ForceMode::Impulse: velocity += force * inverseMass(); break;
         case ForceMode::VelocityChange: velocity += force; break;
     }
@@ -62,6 +62,20 @@ void Rigidbody::AddExplosionForce(float explosionForce, const glm::vec3& explosi
     // A body sitting on the blast point goes straight up.
     const glm::vec3 direction = length > 1e-6f ? away / length : glm::vec3(0.0f, 1.0f, 0.0f);
     AddForce(direction * (explosionForce * falloff), mode);
+}
+
+glm::vec3& Rigidbody::Pending() {
+    if (pendingStep_ != steps_) {
+        pendingAcceleration_ = glm::vec3(0.0f);
+        pendingStep_ = steps_;
+    }
+    return pendingAcceleration_;
+}
+
+void Rigidbody::OnEnabled() { PhysicsWorld::Instance().Joined(*this); }
+
+void Rigidbody::OnDisabled() {
+    if (PhysicsWorld::alive()) PhysicsWorld::Instance().Left(*this);
 }
 
 void Rigidbody::Sleep() {

@@ -48,12 +48,12 @@ public:
     bool IsSleeping() const { return sleeping_; }
 
     // One fixed step: pending forces, gravity and drag, then the move.
-    // Most bodies are kinematic debris waiting for a blast: they only drop
-    // their pending forces, here without a call.
+    // Forces count only for the step after they were added, so a body the
+    // world does not step (switched off, or kinematic) drops them without
+    // being visited.
     void Integrate(float deltaTime, const glm::vec3& gravity) {
-        const glm::vec3 pending = pendingAcceleration_;
-        pendingAcceleration_ = glm::vec3(0.0f);
         if (isKinematic || sleeping_) return;
+        const glm::vec3 pending = pendingStep_ == steps_ ? pendingAcceleration_ : glm::vec3(0.0f);
         Move(pending, deltaTime, gravity);
     }
 
@@ -70,20 +70,30 @@ public:
 
 protected:
     void TakingPartChanged() override { ++setStamp_; }
+    // The world steps only the bodies that are switched on.
+    void OnEnabled() override;
+    void OnDisabled() override;
 
 private:
     friend class PhysicsWorld;
 
     float inverseMass() const;
+    // The continuous forces added since the last step.
+    glm::vec3& Pending();
     void Move(const glm::vec3& pending, float deltaTime, const glm::vec3& gravity);
 
     static inline std::uint64_t setStamp_ = 1;
+    // Fixed steps taken so far.
+    static inline std::uint64_t steps_ = 0;
 
-    // Continuous forces since the last step, as acceleration.
+    // Continuous forces as acceleration, added while steps_ stood at pendingStep_.
     glm::vec3 pendingAcceleration_{0.0f};
+    std::uint64_t pendingStep_ = ~std::uint64_t{0};
     bool sleeping_ = false;
-    // Where the world keeps this body in its list.
-    std::size_t listIndex_ = 0;
+    // Made earlier steps earlier.
+    std::uint64_t order_ = 0;
+    // In the world's list of switched-on bodies.
+    bool listed_ = false;
 };
 
 }  // namespace engine

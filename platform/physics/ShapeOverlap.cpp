@@ -6,10 +6,7 @@
 namespace engine {
 namespace {
 
-using shape_detail::BoxGap;
 using shape_detail::GapTo;
-using shape_detail::kOutsideSq;
-using shape_detail::NearestFace;
 using shape_detail::ToLocal;
 
 // Keeps the cross-product axes of nearly parallel edges from reading as
@@ -109,17 +106,7 @@ SphereContact ContactOf(const WorldShape& shape, const Sphere& sphere) {
         return {normal, distance - other->radius - sphere.radius};
     }
     const auto& box = std::get<OrientedBox>(shape);
-    const BoxGap at = GapTo(box, sphere.center);
-    if (at.distanceSq > kOutsideSq) {
-        const float distance = std::sqrt(at.distanceSq);
-        return {box.axes * (at.gap / distance), distance - sphere.radius};
-    }
-    // Centre inside: leave through the nearest face.
-    float depth = 0.0f;
-    const int axis = NearestFace(box, at.local, depth);
-    glm::vec3 localNormal(0.0f);
-    localNormal[axis] = at.local[axis] >= 0.0f ? 1.0f : -1.0f;
-    return {box.axes * localNormal, -depth - sphere.radius};
+    return shape_detail::BoxContact(box, GapTo(box, sphere.center), sphere.radius);
 }
 
 }  // namespace engine

@@ -71,6 +71,29 @@ inline int NearestFace(const OrientedBox& box, const glm::vec3& local, float& de
     return axis;
 }
 
+// The gap of a sphere of this radius whose centre stands at `at`.
+inline float BoxSeparation(const OrientedBox& box, const BoxGap& at, float radius) {
+    if (at.distanceSq > kOutsideSq) return std::sqrt(at.distanceSq) - radius;
+    float depth = 0.0f;
+    NearestFace(box, at.local, depth);
+    return -depth - radius;
+}
+
+// The whole contact from the same place: the push-out works out where the
+// centre stands once and reads the gap, then the contact, from it.
+inline SphereContact BoxContact(const OrientedBox& box, const BoxGap& at, float radius) {
+    if (at.distanceSq > kOutsideSq) {
+        const float distance = std::sqrt(at.distanceSq);
+        return {box.axes * (at.gap / distance), distance - radius};
+    }
+    // Centre inside: leave through the nearest face.
+    float depth = 0.0f;
+    const int axis = NearestFace(box, at.local, depth);
+    glm::vec3 localNormal(0.0f);
+    localNormal[axis] = at.local[axis] >= 0.0f ? 1.0f : -1.0f;
+    return {box.axes * localNormal, -depth - radius};
+}
+
 }  // namespace shape_detail
 
 // Only the gap of ContactOf, the same to the bit. Inline: the ball's push-out
@@ -80,11 +103,7 @@ inline float SeparationOf(const WorldShape& shape, const Sphere& sphere) {
         return glm::length(sphere.center - other->center) - other->radius - sphere.radius;
     }
     const auto& box = *std::get_if<OrientedBox>(&shape);
-    const shape_detail::BoxGap at = shape_detail::GapTo(box, sphere.center);
-    if (at.distanceSq > shape_detail::kOutsideSq) return std::sqrt(at.distanceSq) - sphere.radius;
-    float depth = 0.0f;
-    shape_detail::NearestFace(box, at.local, depth);
-    return -depth - sphere.radius;
+    return shape_detail::BoxSeparation(box, shape_detail::GapTo(box, sphere.center), sphere.radius);
 }
 
 }  // namespace engine

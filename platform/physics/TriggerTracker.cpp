@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <limits>
 #include <tuple>
 
 namespace engine {
@@ -103,16 +104,15 @@ TriggerTracker::Kind TriggerTracker::KindOf(const Collider& collider) {
     return collider.isTrigger() ? Kind::StillTrigger : Kind::StillSolid;
 }
 
-bool TriggerTracker::KindsHold(const PhysicsWorld& world) const {
-    // A collider joining or leaving changes the list; a body made, freed,
-    // enabled or disabled, the set (one switched with its object takes its
-    // colliders along, which changes the list).
-    if (sortedBuild_ != world.takingBuild() || sortedBodies_ != Rigidbody::setStamp()) return false;
+bool TriggerTracker::KindsHold(const PhysicsWorld& world) {
     // A collider hangs under another body only after a move of its own or of
     // a transform above it, and it hears of both, as of its marks changing.
     for (const std::uint32_t slot : world.touched()) {
         if (slot >= kinds_.size() || kinds_[slot] == Kind::Out) continue;
-        if (KindOf(*world.colliderAt(slot)) != kinds_[slot]) return false;
+        const Kind kind = kinds_[slot];
+        if (KindOf(*world.colliderAt(slot)) != kind) return false;
+        // Its reach may have moved with it.
+        if (kind == Kind::StillTrigger) spansHold_ = false;
     }
     return true;
 }
@@ -121,25 +121,73 @@ void TriggerTracker::Sort(const PhysicsWorld& world) {
     kinds_.assign(world.colliderCount(), Kind::Out);
     moverList_.clear();
     stillList_.clear();
+    spansListed_ = false;
+    spansHold_ = false;
     // Every body registers with the world, so a collider that takes part is
     // one of a body's colliders exactly when the body it hangs under takes
     // part: no walk through each body's children.
     for (const PhysicsWorld::Taking& taking : world.takingPart()) {
         const Kind kind = KindOf(*taking.collider);
         kinds_[taking.slot] = kind;
-        if (kind == Kind::Mover) moverList_.push_back(taking.collider);
+        if (kind == Kind::Mover) moverList_.push_back(Still{taking.collider, taking.slot});
         else if (kind == Kind::StillTrigger) stillList_.push_back(Still{taking.collider, taking.slot});
     }
     sortedBuild_ = world.takingBuild();
     sortedBodies_ = Rigidbody::setStamp();
 }
 
+namespace {
+
+// Puts a collider in or out of a list kept in slot order.
+void PlaceStill(std::vector<TriggerTracker::Still>& list, const TriggerTracker::Still& still, bool in) {
+    const auto at = std::lower_bound(list.begin(), list.end(), still.slot,
+                                     [](const TriggerTracker::Still& kept, std::uint32_t slot) { return kept.slot < slot; });
+    const bool there = at != list.end() && at->slot == still.slot;
+    if (in && !there) list.insert(at, still);
+    else if (!in && there) list.erase(at);
+}
+
+}  // namespace
+
+void TriggerTracker::Resort(PhysicsWorld& world) {
+    // Colliders made since the last sort start out of the list.
+    kinds_.resize(world.colliderCount(), Kind::Out);
+    for (const std::uint32_t slot : world.listChanges()) {
+        const PhysicsWorld::Taking* taking = world.TakingAt(slot);
+        const Kind now = taking != nullptr ? KindOf(*taking->collider) : Kind::Out;
+        const Kind was = kinds_[slot];
+        if (now == was) continue;
+        Collider* collider = world.colliderAt(slot);
+        if (was == Kind::Mover || now == Kind::Mover) PlaceStill(moverList_, Still{collider, slot}, now == Kind::Mover);
+        if (was == Kind::StillTrigger || now == Kind::StillTrigger) {
+            PlaceStill(stillList_, Still{collider, slot}, now == Kind::StillTrigger);
+            if (now == Kind::StillTrigger) spans_.push_back(Span{0.0f, 0.0f, 0.0f, slot, collider});
+            else std::erase_if(spans_, [slot](const Span& span) { return span.slot == slot; });
+            spansHold_ = false;
+        }
+        kinds_[slot] = now;
+    }
+    sortedBuild_ = world.takingBuild();
+}
+
 void TriggerTracker::CollectWorld(PhysicsWorld& world) {
     ClearCandidates();
     world.TakingPart();
-    if (!KindsHold(world)) Sort(world);
+    // A body made, freed, enabled or disabled changes which colliders move
+    // (one switched with its object takes its colliders along, which changes
+    // the list); a list made whole anew is sorted whole too.
+    if (sortedBuild_ == 0 || sortedBodies_ != Rigidbody::setStamp() || world.listRemade()) {
+        Sort(world);
+    } else {
+        if (sortedBuild_ != world.takingBuild()) {
+            if (world.listChanges().empty()) Sort(world);
+            else Resort(world);
+        }
+        if (!KindsHold(world)) Sort(world);
+    }
     world.ClearTouched();
-    for (Collider* mover : moverList_) ConsiderMover(*mover);
+    world.ClearListChanges();
+    for (const Still& mover : moverList_) ConsiderMover(*mover.collider);
     AddReachedTriggers(world);
 }
 
@@ -148,23 +196,60 @@ void TriggerTracker::ClearCandidates() {
     triggers_.clear();
 }
 
+void TriggerTracker::OrderStills(const PhysicsWorld& world) {
+    const auto byLow = [](const Span& a, const Span& b) { return a.low < b.low; };
+    if (!spansListed_) {
+        spans_.clear();
+        for (const Still& still : stillList_) {
+            const Reach& reach = world.reachAt(still.slot);
+            spans_.push_back(Span{reach.low, reach.high, reach.high, still.slot, still.collider});
+        }
+        std::sort(spans_.begin(), spans_.end(), byLow);
+        spansListed_ = true;
+    } else {
+        for (Span& span : spans_) {
+            const Reach& reach = world.reachAt(span.slot);
+            span.low = reach.low;
+            span.high = reach.high;
+        }
+        // Few moved, joined or left since: an insertion sort puts them back
+        // in a pass or two.
+        for (std::size_t i = 1; i < spans_.size(); ++i) {
+            const Span moving = spans_[i];
+            std::size_t at = i;
+            for (; at > 0 && byLow(moving, spans_[at - 1]); --at) spans_[at] = spans_[at - 1];
+            spans_[at] = moving;
+        }
+    }
+    float highest = -std::numeric_limits<float>::infinity();
+    for (Span& span : spans_) {
+        highest = std::max(highest, span.high);
+        span.highest = highest;
+    }
+    spansHold_ = true;
+}
+
 void TriggerTracker::AddReachedTriggers(const PhysicsWorld& world) {
     // Most triggers lie far from every mover: their kept reaches along the
     // road, then their cheap bounds, a little widened against rounding, turn
     // them away before the exact shape is worked out. The pairs come out
     // sorted, so the order here is free.
     if (movers_.empty()) return;
-    for (const Still& still : stillList_) {
-        const Reach& reach = world.reachAt(still.slot);
-        bool near = false;
-        for (const Candidate& mover : movers_) {
-            if (mover.reach.Meets(reach)) {
-                near = true;
-                break;
-            }
+    if (!spansHold_) OrderStills(world);
+    near_.clear();
+    for (const Candidate& mover : movers_) {
+        // Before the first span whose highest reach gets to the mover, none can meet it.
+        auto span = std::partition_point(spans_.begin(), spans_.end(),
+                                         [&](const Span& s) { return s.highest < mover.reach.low; });
+        for (; span != spans_.end() && span->low <= mover.reach.high; ++span) {
+            if (span->high >= mover.reach.low) near_.push_back(span->collider);
         }
-        if (!near) continue;
-        Collider* collider = still.collider;
+    }
+    if (movers_.size() > 1) {
+        std::sort(near_.begin(), near_.end());
+        near_.erase(std::unique(near_.begin(), near_.end()), near_.end());
+    }
+    for (Collider* collider : near_) {
         Sphere widened = QuickBounds(*collider);
         widened.radius = widened.radius * 1.001f + 1e-4f;
         bool reached = false;
@@ -217,6 +302,8 @@ void TriggerTracker::Clear() {
     movers_.clear();
     triggers_.clear();
     sortedBuild_ = 0;
+    spansListed_ = false;
+    spansHold_ = false;
     updating_ = false;
 }
 

@@ -25,6 +25,12 @@ public:
     void Clear();
     std::size_t pairCount() const { return pairs_.size(); }
 
+    // A sorted collider, and where the world keeps it.
+    struct Still {
+        Collider* collider;
+        std::uint32_t slot;
+    };
+
 private:
     // `first` is the earlier-made collider; ids order the list.
     struct Pair {
@@ -41,17 +47,25 @@ private:
         Sphere bounds;
         Reach reach;
     };
-    // A trigger nothing moves, and where the world keeps its reach.
-    struct Still {
-        Collider* collider;
+    // A still trigger's reach, kept in order of its low end; `highest` is
+    // the highest reach up to here, so a binary search finds the first that
+    // can still meet a mover.
+    struct Span {
+        float low;
+        float high;
+        float highest;
         std::uint32_t slot;
+        Collider* collider;
     };
     enum class Kind : std::uint8_t { Out, Mover, StillTrigger, StillSolid };
 
     void CollectWorld(PhysicsWorld& world);
     static Kind KindOf(const Collider& collider);
-    bool KindsHold(const PhysicsWorld& world) const;
+    bool KindsHold(const PhysicsWorld& world);
     void Sort(const PhysicsWorld& world);
+    // The same for only the colliders that joined or left the list since.
+    void Resort(PhysicsWorld& world);
+    void OrderStills(const PhysicsWorld& world);
     void ConsiderMover(Collider& collider);
     void ClearCandidates();
     void AddReachedTriggers(const PhysicsWorld& world);
@@ -68,10 +82,17 @@ private:
     // in list order. Kept while the list, the set of bodies and each sorted
     // collider's mark and place stay: most steps only the ball moves.
     std::vector<Kind> kinds_;
-    std::vector<Collider*> moverList_;
+    std::vector<Still> moverList_;
     std::vector<Still> stillList_;
     std::uint64_t sortedBuild_ = 0;
     std::uint64_t sortedBodies_ = 0;
+    // The still triggers by reach: one joining or leaving is added or
+    // dropped, and when any moved they are put back in order, which they
+    // nearly are.
+    std::vector<Span> spans_;
+    bool spansListed_ = false;
+    bool spansHold_ = false;
+    std::vector<Collider*> near_;
     std::vector<Pair> found_;
     std::vector<Pair> exits_;
     std::vector<Pair> enters_;

@@ -216,4 +216,38 @@ TEST_F(CharacterControllerTest, WallsChangedBetweenMovesShowInTheNext) {
     }
 }
 
+// The sphere is kept between moves: each change to what places or sizes
+// it, made right after it was asked for, shows at once.
+TEST_F(CharacterControllerTest, SphereFollowsEveryChangeToItsPlaceAndSize) {
+    struct Case {
+        const char* change;
+        void (*apply)(CharacterController& ball);
+        engine::Sphere expected;
+    };
+    const Case cases[] = {
+        {"moved", [](CharacterController& b) { b.transform().SetPosition({1.0f, 2.0f, 3.0f}); },
+         {{1.0f, 2.0f, 3.0f}, 0.5f}},
+        {"parent moved", [](CharacterController& b) { b.transform().parent()->SetPosition({0.0f, 0.0f, 7.0f}); },
+         {{0.0f, 0.0f, 7.0f}, 0.5f}},
+        {"parent scaled", [](CharacterController& b) { b.transform().parent()->SetLocalScale(glm::vec3(2.0f)); },
+         {{0.0f, 0.0f, 0.0f}, 1.0f}},
+        {"centre shifted", [](CharacterController& b) { b.SetCenter({0.0f, 0.25f, 0.0f}); },
+         {{0.0f, 0.25f, 0.0f}, 0.5f}},
+        {"radius changed", [](CharacterController& b) { b.SetRadius(0.75f); }, {{0.0f, 0.0f, 0.0f}, 0.75f}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.change);
+        GameObject* holder = GameObject::Create("holder");
+        CharacterController* ball = MakeBall(glm::vec3(0.0f));
+        ball->transform().SetParent(&holder->transform(), false);
+        ASSERT_EQ(std::get<engine::Sphere>(ball->worldShape()).center, glm::vec3(0.0f));
+        c.apply(*ball);
+        const auto sphere = std::get<engine::Sphere>(ball->worldShape());
+        EXPECT_NEAR(glm::distance(sphere.center, c.expected.center), 0.0f, 1e-5f);
+        EXPECT_NEAR(sphere.radius, c.expected.radius, 1e-5f);
+        EXPECT_NEAR(ball->worldBounds().radius, c.expected.radius, 1e-5f);
+        engine::Object::DestroyImmediate(holder);
+    }
+}
+
 }  // namespace

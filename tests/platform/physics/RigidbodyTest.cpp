@@ -148,4 +148,57 @@ TEST_F(RigidbodyTest, SpinTurnsTheObject) {
     EXPECT_NEAR(glm::distance(body->transform().forward(), glm::vec3(1.0f, 0.0f, 0.0f)), 0.0f, 1e-4f);
 }
 
+// Only bodies that are switched on are stepped, each once a step however
+// often it was switched between two; forces added before a step it sat out
+// are dropped as if it had taken it.
+TEST_F(RigidbodyTest, SwitchedBodiesStepOnceAndDropForcesOfStepsTheySatOut) {
+    struct Case {
+        const char* change;
+        void (*off)(Rigidbody& body);
+        void (*on)(Rigidbody& body);
+    };
+    const Case cases[] = {
+        {"object switched", [](Rigidbody& b) { b.gameObject().SetActive(false); },
+         [](Rigidbody& b) { b.gameObject().SetActive(true); }},
+        {"body disabled", [](Rigidbody& b) { b.SetEnabled(false); }, [](Rigidbody& b) { b.SetEnabled(true); }},
+        {"made kinematic", [](Rigidbody& b) { b.isKinematic = true; }, [](Rigidbody& b) { b.isKinematic = false; }},
+        {"parent switched", [](Rigidbody& b) { b.transform().parent()->gameObject().SetActive(false); },
+         [](Rigidbody& b) { b.transform().parent()->gameObject().SetActive(true); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.change);
+        GameObject* holder = GameObject::Create("holder");
+        Rigidbody* body = MakeBody(glm::vec3(0.0f));
+        body->transform().SetParent(&holder->transform());
+        body->useGravity = false;
+        Rigidbody* other = MakeBody(glm::vec3(0.0f));
+
+        body->AddForce({0.0f, 0.0f, 5.0f}, ForceMode::Acceleration);
+        c.off(*body);
+        Physics::Step(0.1f);
+        c.on(*body);
+        EXPECT_EQ(body->velocity, glm::vec3(0.0f));
+        Physics::Step(0.1f);
+        EXPECT_EQ(body->velocity, glm::vec3(0.0f));
+
+        // Off and on again between two steps: still once a step.
+        body->velocity = {0.0f, 0.0f, 1.0f};
+        for (int i = 0; i < 3; ++i) {
+            c.off(*body);
+            c.on(*body);
+        }
+        Physics::Step(0.1f);
+        EXPECT_NEAR(body->transform().position().z, 0.1f, 1e-6f);
+        EXPECT_NEAR(other->velocity.y, -9.81f * 0.3f, 1e-5f);
+
+        // A force added between steps counts once, in the next.
+        body->AddForce({0.0f, 0.0f, 10.0f}, ForceMode::Acceleration);
+        Physics::Step(0.1f);
+        Physics::Step(0.1f);
+        EXPECT_NEAR(body->velocity.z, 2.0f, 1e-5f);
+        engine::Object::DestroyImmediate(holder);
+        engine::Object::DestroyImmediate(&other->gameObject());
+    }
+}
+
 }  // namespace

@@ -2,9 +2,12 @@
 
 #include "platform/physics/CharacterController.h"
 #include "platform/physics/Rigidbody.h"
+#include "platform/physics/ShapeOverlap.h"
 #include "platform/physics/TriggerListener.h"
 
 #include <functional>
+#include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -333,6 +336,80 @@ TEST_F(TriggerTest, CallbackDestroyingTheOtherSideIsSafe) {
     // The ball went before the listeners heard of the pair; both hear it end.
     EXPECT_EQ(journal, (Journal{"gate exit ball", "ball exit gate"}));
     EXPECT_EQ(GameObject::Find("ball"), nullptr);
+}
+
+// The pass keeps which colliders move and where the still triggers reach
+// from one step to the next; whatever is switched, moved or resized between
+// steps, the ball's pairs are exactly the triggers it overlaps.
+TEST_F(TriggerTest, RandomChangesKeepThePairsExact) {
+    std::mt19937 random(7);
+    const auto pick = [&](int count) { return std::uniform_int_distribution<int>(0, count - 1)(random); };
+    const auto along = [&] { return std::uniform_real_distribution<float>(-2.0f, 40.0f)(random); };
+    std::vector<GameObject*> segments;
+    for (int i = 0; i < 3; ++i) segments.push_back(GameObject::Create("segment" + std::to_string(i)));
+    std::vector<engine::BoxCollider*> gates;
+    for (int i = 0; i < 24; ++i) {
+        engine::BoxCollider* gate = Box("gate" + std::to_string(i), {0.0f, 0.0f, along()});
+        gate->SetTrigger(true);
+        if (i % 3 == 0) gate->transform().SetParent(&segments[static_cast<std::size_t>(i % 2)]->transform());
+        gates.push_back(gate);
+    }
+    // A solid and a moving trigger the ball must never pair with, and one
+    // that runs the whole road.
+    Box("floor", {0.0f, 0.0f, 10.0f});
+    gates.push_back(Box("long", {0.0f, 3.0f, 20.0f}, {1.0f, 1.0f, 44.0f}));
+    gates.back()->SetTrigger(true);
+    engine::SphereCollider* ball = Ball("ball", {0.0f, 0.0f, -2.0f}, 0.4f);
+    ball->SetDynamic(true);
+    ball->gameObject().AddComponent<Recorder>(journal);
+
+    std::set<std::string> pairs;
+    for (int step = 0; step < 400; ++step) {
+        SCOPED_TRACE(step);
+        // Mostly switches and moves, which the pass patches; now and then a
+        // mark changed, which makes it sort all again.
+        for (int change = pick(4); change > 0; --change) {
+            engine::BoxCollider* gate = gates[static_cast<std::size_t>(pick(static_cast<int>(gates.size())))];
+            switch (pick(16)) {
+                case 0:
+                case 1:
+                case 2: gate->SetEnabled(!gate->enabled()); break;
+                case 3:
+                case 4:
+                case 5: gate->gameObject().SetActive(!gate->gameObject().activeSelf()); break;
+                case 6:
+                case 7:
+                case 8: gate->transform().SetPosition({0.0f, 0.0f, along()}); break;
+                case 9:
+                case 10: gate->SetSize({1.0f, 1.0f, 0.5f + static_cast<float>(pick(8))}); break;
+                case 11:
+                case 12: segments[static_cast<std::size_t>(pick(3))]->transform().SetPosition({0.0f, 0.0f, along() - 10.0f}); break;
+                case 13: gate->SetDynamic(!gate->isDynamic()); break;
+                case 14: gate->SetTrigger(!gate->isTrigger()); break;
+                default: break;
+            }
+        }
+        ball->transform().SetPosition({0.0f, 0.0f, -2.0f + static_cast<float>(step % 100) * 0.45f});
+        if (step % 97 == 0) ball->gameObject().AddComponent<engine::Rigidbody>()->isKinematic = true;
+        if (step % 97 == 48) engine::Object::DestroyImmediate(ball->gameObject().GetComponent<engine::Rigidbody>());
+        Step();
+        for (const std::string& line : journal) {
+            const std::string other = line.substr(line.rfind(' ') + 1);
+            if (line.find(" enter ") != std::string::npos) pairs.insert(other);
+            else pairs.erase(other);
+        }
+        journal.clear();
+        std::set<std::string> expected;
+        const engine::WorldShape shape = ball->worldShape();
+        for (const engine::BoxCollider* gate : gates) {
+            if (!gate->takesPart() || !gate->isTrigger()) continue;
+            const engine::WorldShape other = gate->worldShape();
+            if (engine::Overlaps(engine::BoundingSphere(shape), engine::BoundingSphere(other)) &&
+                engine::Overlaps(shape, other))
+                expected.insert(gate->gameObject().name());
+        }
+        ASSERT_EQ(pairs, expected);
+    }
 }
 
 }  // namespace
