@@ -104,7 +104,8 @@ void ObjectPool::Place(engine::GameObject& obj, engine::Transform* parent, const
 }
 
 engine::GameObject* ObjectPool::Take(engine::GameObject* template_, engine::Transform* parent,
-                                     const glm::vec3& position, const glm::quat& rotation, bool switchOn) {
+                                     const glm::vec3& position, const glm::quat& rotation, bool switchOn,
+                                     bool offOnly) {
     if (template_ == nullptr) return nullptr;
     ObjectPool* self = instance();
     const auto found = self->pooledObjects.find(template_->InstanceId());
@@ -113,7 +114,7 @@ engine::GameObject* ObjectPool::Take(engine::GameObject* template_, engine::Tran
         if (DebugMode::isDebugMode) engine::Log::Warning("ObjectPool", "Instantiate: " + template_->name());
         obj = Instantiate(*template_);
     }
-    Place(*obj, parent, position, rotation, switchOn);
+    Place(*obj, offOnly && obj->activeSelf() ? nullptr : parent, position, rotation, switchOn);
     // Unregistered templates hand out plain copies that recycling destroys.
     if (found != self->pooledObjects.end()) self->RecordSpawned(*obj, template_->InstanceId());
     return obj;
@@ -142,6 +143,10 @@ engine::GameObject* ObjectPool::Spawn(engine::GameObject* template_, engine::Tra
 
 engine::GameObject* ObjectPool::SpawnHeld(engine::GameObject* template_, engine::Transform* parent) {
     return Take(template_, parent, glm::vec3(0.0f), glm::quat(1, 0, 0, 0), false);
+}
+
+engine::GameObject* ObjectPool::SpawnHeldUnder(engine::GameObject* template_, engine::Transform& parent) {
+    return Take(template_, &parent, glm::vec3(0.0f), glm::quat(1, 0, 0, 0), false, true);
 }
 
 engine::GameObject* ObjectPool::Spawn(engine::GameObject* template_, engine::Transform* parent,
