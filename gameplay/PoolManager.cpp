@@ -360,12 +360,13 @@ engine::GameObject* PoolManager::GetRoadTileHeld(const TileData& data, engine::T
     if (object == nullptr) return nullptr;
     engine::Transform& own = object->transform();
     RoadTile* tile = object->GetComponent<RoadTile>();
-    const bool underPiece = own.parent() == &piece;
-    const bool inPlace = underPiece && tile != nullptr && tile->State() != ObjectState::Init &&
-                         (&tile->renderTransform() == &own || PlainLocal(tile->renderTransform()));
-    if (underPiece && !inPlace) ToRoot(own);
+    engine::Transform* render = tile != nullptr ? &tile->renderTransform() : nullptr;
+    const bool inPlace = own.parent() == &piece && render != nullptr && tile->State() != ObjectState::Init &&
+                         (render == &own || PlainLocal(*render));
+    // Anything else starts from the root, as it always did.
+    if (own.parent() == &piece && !inPlace) ToRoot(own);
     if (tile == nullptr) return nullptr;
-    SetupRenders(data, *tile, false, inPlace);
+    SetupRenders(data, *tile, false, inPlace ? render : nullptr);
     if (!inPlace) own.SetParent(&piece, true);
     return object;
 }
@@ -380,10 +381,11 @@ engine::GameObject* PoolManager::TakeRoadTile(const TileData& data, bool switchO
 
 void PoolManager::TileCreateSetup(const TileData& data, RoadTile& tile) { SetupRenders(data, tile, true); }
 
-void PoolManager::SetupRenders(const TileData& data, RoadTile& tile, bool switchOn, bool inPlace) {
+void PoolManager::SetupRenders(const TileData& data, RoadTile& tile, bool switchOn, engine::Transform* renderInPlace) {
     if (data.isHideRender || data.moveType == MoveType::CrossJump) return;
-    engine::Transform& render = tile.renderTransform();
-    engine::Transform* under = inPlace ? &render : nullptr;
+    const bool inPlace = renderInPlace != nullptr;
+    engine::Transform& render = inPlace ? *renderInPlace : tile.renderTransform();
+    engine::Transform* under = renderInPlace;
     // One held switched on comes at the root, at the origin: it joins the render as it is.
     const auto attach = [&](engine::GameObject& made) {
         if (inPlace) made.transform().SetParent(&render, false);

@@ -123,10 +123,10 @@ private:
     // Held objects are taken under `heldUnder` when given one (see SpawnHeldUnder).
     static engine::GameObject* TakeByKey(int key, bool switchOn, engine::Transform* heldUnder = nullptr);
     engine::GameObject* TakeRoadTile(const TileData& data, bool switchOn);
-    // With `inPlace`, renders and faces go straight under the tile's render,
-    // which stands where the tile does, rather than from the root keeping
-    // their world placement: the same plain local placement, without the hop.
-    void SetupRenders(const TileData& data, RoadTile& tile, bool switchOn, bool inPlace = false);
+    // Given the tile's render, standing where the tile does, renders and faces
+    // go straight under it rather than from the root keeping their world
+    // placement: the same plain local placement, without the hop.
+    void SetupRenders(const TileData& data, RoadTile& tile, bool switchOn, engine::Transform* renderInPlace = nullptr);
     engine::GameObject* TemplateOf(int key, const TileData& data, const LevelMap& levelMap) const;
     engine::Routine HideFakeInit();
     void PlanFill(engine::GameObject* template_, int total, bool countSpawned, std::optional<bool> active);
