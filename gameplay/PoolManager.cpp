@@ -10,6 +10,7 @@
 #include "level/LevelMap.h"
 #include "level/TileData.h"
 
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -118,16 +119,19 @@ namespace {
 // keys are first met: a window's count is the difference of two entries.
 class KeyTotals {
 public:
-    explicit KeyTotals(std::size_t segments) : segments(segments) {}
+    explicit KeyTotals(std::size_t segments) : segments(segments) {
+        recent.fill({0, std::numeric_limits<std::size_t>::max()});
+    }
 
     // The row of a key, made on first use.
     std::size_t Row(int key) {
+        // Tiles of a level share a handful of keys, asked for in turn.
+        for (const auto& [recentKey, recentRow] : recent)
+            if (recentKey == key && recentRow < keys.size()) return recentRow;
         const auto found = rows.find(key);
-        if (found != rows.end()) return found->second;
-        const std::size_t row = keys.size();
-        rows.emplace(key, row);
-        keys.push_back(key);
-        totals.emplace_back(segments + 1, 0);
+        const std::size_t row = found != rows.end() ? found->second : Make(key);
+        recent[nextRecent] = {key, row};
+        nextRecent = (nextRecent + 1) % recent.size();
         return row;
     }
     void Add(std::size_t row, std::size_t segment, int value) { totals[row][segment + 1] += value; }
@@ -147,8 +151,19 @@ public:
     int key(std::size_t row) const { return keys[row]; }
 
 private:
+    std::size_t Make(int key) {
+        const std::size_t row = keys.size();
+        rows.emplace(key, row);
+        keys.push_back(key);
+        totals.emplace_back(segments + 1, 0);
+        return row;
+    }
+
     std::size_t segments;
     std::map<int, std::size_t> rows;
+    // Rows looked up last; a row past the end marks an empty slot.
+    std::array<std::pair<int, std::size_t>, 8> recent;
+    std::size_t nextRecent = 0;
     std::vector<int> keys;
     std::vector<std::vector<int>> totals;
 };

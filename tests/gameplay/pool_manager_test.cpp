@@ -146,6 +146,30 @@ TEST_F(PoolManagerTest, IdleRemovesTheLevelPoolsAndKeepsTheFixedOnes) {
     EXPECT_EQ(ObjectPool::CountPooled(scene.pools->roadSegmentTemplate.Get()), 10);
 }
 
+// More keys than are looked up at a time, element X1S's key zero among them,
+// each met again after the others: every one keeps its own count.
+TEST_F(PoolManagerTest, EveryKeyOfAManyKeyedLevelIsCountedOnItsOwn) {
+    const std::vector<NoteObjectType> elements{NoteObjectType::X1S, NoteObjectType::X1,  NoteObjectType::X1F,
+                                               NoteObjectType::X1E, NoteObjectType::X2S, NoteObjectType::X2,
+                                               NoteObjectType::X2F, NoteObjectType::X2E, NoteObjectType::X4S,
+                                               NoteObjectType::X4,  NoteObjectType::X1D};
+    const int rounds = 3;
+    const auto map = MapOf({{0.0f, static_cast<int>(elements.size()) * rounds}});
+    std::size_t next = 0;
+    for (const auto& piece : map->roadDatas[0]->pieceDatas) {
+        for (const auto& tile : piece->tiles) {
+            if (tile) tile->element = elements[next++ % elements.size()];
+        }
+    }
+    scene.pools->CalculatePool(*map, 3.0f);
+    const auto& sizes = scene.pools->poolSizes;
+    for (const NoteObjectType element : elements) {
+        SCOPED_TRACE(static_cast<int>(element));
+        EXPECT_EQ(sizes.at(PoolManager::GetElementPoolId(element)), rounds);
+    }
+    EXPECT_EQ(sizes.at(PoolManager::GetTilePoolId(Plain)), static_cast<int>(elements.size()) * rounds);
+}
+
 bool SameBits(const glm::vec3& a, const glm::vec3& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 bool SameBits(const glm::quat& a, const glm::quat& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
