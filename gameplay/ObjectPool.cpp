@@ -4,6 +4,7 @@
 #include "platform/engine/Log.h"
 #include "platform/engine/StaticReset.h"
 
+#include <cstring>
 #include <exception>
 
 namespace {
@@ -11,6 +12,12 @@ const bool registered = [] {
     engine::StaticReset::Register(&ObjectPool::ResetStatics);
     return true;
 }();
+const glm::quat Unturned(1.0f, 0.0f, 0.0f, 0.0f);
+
+template <class T>
+bool SameBits(const T& a, const T& b) {
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
 }  // namespace
 
 void ObjectPool::ResetStatics() {
@@ -96,10 +103,12 @@ engine::GameObject* ObjectPool::TakeFree(Pool& pool) {
 
 void ObjectPool::Place(engine::GameObject& obj, engine::Transform* parent, const glm::vec3& position,
                        const glm::quat& rotation, bool switchOn) {
-    obj.transform().SetParent(parent, false);
-    obj.transform().SetLocalPosition(position);
-    obj.transform().SetLocalRotation(rotation);
-    obj.transform().SetLocalScale(glm::vec3(1.0f));
+    engine::Transform& placed = obj.transform();
+    placed.SetParent(parent, false);
+    // Most come back as they left: a value already held is not written again.
+    if (!SameBits(placed.localPosition(), position)) placed.SetLocalPosition(position);
+    if (!SameBits(rotation, Unturned) || !SameBits(placed.localRotation(), Unturned)) placed.SetLocalRotation(rotation);
+    if (!SameBits(placed.localScale(), glm::vec3(1.0f))) placed.SetLocalScale(glm::vec3(1.0f));
     if (switchOn) obj.SetActive(true);
 }
 
