@@ -4,6 +4,7 @@
 #include "platform/engine/Log.h"
 #include "platform/engine/StaticReset.h"
 
+#include <cstring>
 #include <exception>
 
 namespace {
@@ -11,6 +12,12 @@ const bool registered = [] {
     engine::StaticReset::Register(&ObjectPool::ResetStatics);
     return true;
 }();
+const glm::quat Unturned(1.0f, 0.0f, 0.0f, 0.0f);
+
+template <class T>
+bool SameBits(const T& a, const T& b) {
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
 }  // namespace
 
 void ObjectPool::ResetStatics() {
@@ -96,15 +103,18 @@ engine::GameObject* ObjectPool::TakeFree(Pool& pool) {
 
 void ObjectPool::Place(engine::GameObject& obj, engine::Transform* parent, const glm::vec3& position,
                        const glm::quat& rotation, bool switchOn) {
-    obj.transform().SetParent(parent, false);
-    obj.transform().SetLocalPosition(position);
-    obj.transform().SetLocalRotation(rotation);
-    obj.transform().SetLocalScale(glm::vec3(1.0f));
+    engine::Transform& placed = obj.transform();
+    placed.SetParent(parent, false);
+    // Most come back as they left: a value already held is not written again.
+    if (!SameBits(placed.localPosition(), position)) placed.SetLocalPosition(position);
+    if (!SameBits(rotation, Unturned) || !SameBits(placed.localRotation(), Unturned)) placed.SetLocalRotation(rotation);
+    if (!SameBits(placed.localScale(), glm::vec3(1.0f))) placed.SetLocalScale(glm::vec3(1.0f));
     if (switchOn) obj.SetActive(true);
 }
 
 engine::GameObject* ObjectPool::Take(engine::GameObject* template_, engine::Transform* parent,
-                                     const glm::vec3& position, const glm::quat& rotation, bool switchOn) {
+                                     const glm::vec3& position, const glm::quat& rotation, bool switchOn,
+                                     bool offOnly) {
     if (template_ == nullptr) return nullptr;
     ObjectPool* self = instance();
     const auto found = self->pooledObjects.find(template_->InstanceId());
@@ -113,7 +123,7 @@ engine::GameObject* ObjectPool::Take(engine::GameObject* template_, engine::Tran
         if (DebugMode::isDebugMode) engine::Log::Warning("ObjectPool", "Instantiate: " + template_->name());
         obj = Instantiate(*template_);
     }
-    Place(*obj, parent, position, rotation, switchOn);
+    Place(*obj, offOnly && obj->activeSelf() ? nullptr : parent, position, rotation, switchOn);
     // Unregistered templates hand out plain copies that recycling destroys.
     if (found != self->pooledObjects.end()) self->RecordSpawned(*obj, template_->InstanceId());
     return obj;
@@ -142,6 +152,10 @@ engine::GameObject* ObjectPool::Spawn(engine::GameObject* template_, engine::Tra
 
 engine::GameObject* ObjectPool::SpawnHeld(engine::GameObject* template_, engine::Transform* parent) {
     return Take(template_, parent, glm::vec3(0.0f), glm::quat(1, 0, 0, 0), false);
+}
+
+engine::GameObject* ObjectPool::SpawnHeldUnder(engine::GameObject* template_, engine::Transform& parent) {
+    return Take(template_, &parent, glm::vec3(0.0f), glm::quat(1, 0, 0, 0), false, true);
 }
 
 engine::GameObject* ObjectPool::Spawn(engine::GameObject* template_, engine::Transform* parent,

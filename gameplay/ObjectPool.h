@@ -54,6 +54,10 @@ public:
     // for most pools): placed under a parent that is off and switched on
     // after, it is never switched on at once and off again on the way.
     static engine::GameObject* SpawnHeld(engine::GameObject* template_, engine::Transform* parent = nullptr);
+    // As SpawnHeld under `parent` for an object its pool holds switched off;
+    // one that comes switched on is left at the root, as SpawnHeld without a
+    // parent leaves it, so that the caller's own moves switch it as before.
+    static engine::GameObject* SpawnHeldUnder(engine::GameObject* template_, engine::Transform& parent);
     template <class T>
     static T* Spawn(const T& templateComponent, engine::Transform* parent = nullptr) {
         engine::GameObject* made = Spawn(&templateComponent.gameObject(), parent);
@@ -100,7 +104,8 @@ private:
     static engine::GameObject* Instantiate(engine::GameObject& template_);
     static engine::GameObject* TakeFree(Pool& pool);
     static engine::GameObject* Take(engine::GameObject* template_, engine::Transform* parent,
-                                    const glm::vec3& position, const glm::quat& rotation, bool switchOn);
+                                    const glm::vec3& position, const glm::quat& rotation, bool switchOn,
+                                    bool offOnly = false);
     static void Place(engine::GameObject& obj, engine::Transform* parent, const glm::vec3& position,
                       const glm::quat& rotation, bool switchOn);
     static void RecycleMany(const std::vector<engine::Handle<engine::GameObject>>& objects);

@@ -10,7 +10,9 @@
 #include "level/LevelMap.h"
 #include "level/TileData.h"
 
+#include <array>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <set>
 
@@ -117,16 +119,19 @@ namespace {
 // keys are first met: a window's count is the difference of two entries.
 class KeyTotals {
 public:
-    explicit KeyTotals(std::size_t segments) : segments(segments) {}
+    explicit KeyTotals(std::size_t segments) : segments(segments) {
+        recent.fill({0, std::numeric_limits<std::size_t>::max()});
+    }
 
     // The row of a key, made on first use.
     std::size_t Row(int key) {
+        // Tiles of a level share a handful of keys, asked for in turn.
+        for (const auto& [recentKey, recentRow] : recent)
+            if (recentKey == key && recentRow < keys.size()) return recentRow;
         const auto found = rows.find(key);
-        if (found != rows.end()) return found->second;
-        const std::size_t row = keys.size();
-        rows.emplace(key, row);
-        keys.push_back(key);
-        totals.emplace_back(segments + 1, 0);
+        const std::size_t row = found != rows.end() ? found->second : Make(key);
+        recent[nextRecent] = {key, row};
+        nextRecent = (nextRecent + 1) % recent.size();
         return row;
     }
     void Add(std::size_t row, std::size_t segment, int value) { totals[row][segment + 1] += value; }
@@ -146,8 +151,19 @@ public:
     int key(std::size_t row) const { return keys[row]; }
 
 private:
+    std::size_t Make(int key) {
+        const std::size_t row = keys.size();
+        rows.emplace(key, row);
+        keys.push_back(key);
+        totals.emplace_back(segments + 1, 0);
+        return row;
+    }
+
     std::size_t segments;
     std::map<int, std::size_t> rows;
+    // Rows looked up last; a row past the end marks an empty slot.
+    std::array<std::pair<int, std::size_t>, 8> recent;
+    std::size_t nextRecent = 0;
     std::vector<int> keys;
     std::vector<std::vector<int>> totals;
 };
@@ -299,12 +315,13 @@ engine::GameObject* PoolManager::SpawnByKey(int key, engine::Transform* parent) 
     return ObjectPool::Spawn(found->second.Get(), parent);
 }
 
-engine::GameObject* PoolManager::TakeByKey(int key, bool switchOn) {
+engine::GameObject* PoolManager::TakeByKey(int key, bool switchOn, engine::Transform* heldUnder) {
     if (switchOn) return SpawnByKey(key);
     PoolManager* self = Instance();
     if (self == nullptr) return nullptr;
     const auto found = self->templatesInLevel.find(key);
     if (found == self->templatesInLevel.end() || !found->second) return nullptr;
+    if (heldUnder != nullptr) return ObjectPool::SpawnHeldUnder(found->second.Get(), *heldUnder);
     return ObjectPool::SpawnHeld(found->second.Get());
 }
 
@@ -327,6 +344,48 @@ engine::GameObject* PoolManager::GetRoadTile(const TileData& data) { return Take
 
 engine::GameObject* PoolManager::GetRoadTileHeld(const TileData& data) { return TakeRoadTile(data, false); }
 
+namespace {
+// Bit for bit: a world placement carried over from the root lands on exactly
+// these values only then.
+bool SameBits(const glm::vec3& a, const glm::vec3& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+bool Unturned(const glm::quat& rotation) {
+    const glm::quat none(1.0f, 0.0f, 0.0f, 0.0f);
+    return std::memcmp(&rotation, &none, sizeof rotation) == 0;
+}
+bool PlainLocal(const engine::Transform& transform) {
+    return SameBits(transform.localPosition(), glm::vec3(0.0f)) && Unturned(transform.localRotation()) &&
+           SameBits(transform.localScale(), glm::vec3(1.0f));
+}
+// Where a held object is placed when taken without a parent.
+void ToRoot(engine::Transform& transform) {
+    transform.SetParent(nullptr, false);
+    transform.SetLocalPosition(glm::vec3(0.0f));
+    transform.SetLocalRotation(glm::quat(1.0f, 0.0f, 0.0f, 0.0f));
+    transform.SetLocalScale(glm::vec3(1.0f));
+}
+}  // namespace
+
+// A tile taken at the root stands at the world origin, and so do its renders
+// carried under its render; carried on under a piece that neither turns nor
+// scales, all of them end on plain local placements (the tile's position is
+// set when it is shown). Then they are taken straight where they end.
+engine::GameObject* PoolManager::GetRoadTileHeld(const TileData& data, engine::Transform& piece) {
+    const bool plainPiece = Unturned(piece.rotation()) && SameBits(piece.lossyScale(), glm::vec3(1.0f));
+    engine::GameObject* object = TakeByKey(GetTilePoolId(data.type()), false, plainPiece ? &piece : nullptr);
+    if (object == nullptr) return nullptr;
+    engine::Transform& own = object->transform();
+    RoadTile* tile = object->GetComponent<RoadTile>();
+    engine::Transform* render = tile != nullptr ? &tile->renderTransform() : nullptr;
+    const bool inPlace = own.parent() == &piece && render != nullptr && tile->State() != ObjectState::Init &&
+                         (render == &own || PlainLocal(*render));
+    // Anything else starts from the root, as it always did.
+    if (own.parent() == &piece && !inPlace) ToRoot(own);
+    if (tile == nullptr) return nullptr;
+    SetupRenders(data, *tile, false, inPlace ? render : nullptr);
+    if (!inPlace) own.SetParent(&piece, true);
+    return object;
+}
+
 engine::GameObject* PoolManager::TakeRoadTile(const TileData& data, bool switchOn) {
     engine::GameObject* object = TakeByKey(GetTilePoolId(data.type()), switchOn);
     RoadTile* tile = object ? object->GetComponent<RoadTile>() : nullptr;
@@ -337,11 +396,18 @@ engine::GameObject* PoolManager::TakeRoadTile(const TileData& data, bool switchO
 
 void PoolManager::TileCreateSetup(const TileData& data, RoadTile& tile) { SetupRenders(data, tile, true); }
 
-void PoolManager::SetupRenders(const TileData& data, RoadTile& tile, bool switchOn) {
+void PoolManager::SetupRenders(const TileData& data, RoadTile& tile, bool switchOn, engine::Transform* renderInPlace) {
     if (data.isHideRender || data.moveType == MoveType::CrossJump) return;
-    engine::Transform& render = tile.renderTransform();
-    if (engine::GameObject* made = TakeByKey(GetTileRenderPoolId(data), switchOn)) {
-        made->transform().SetParent(&render, true);
+    const bool inPlace = renderInPlace != nullptr;
+    engine::Transform& render = inPlace ? *renderInPlace : tile.renderTransform();
+    engine::Transform* under = renderInPlace;
+    // One held switched on comes at the root, at the origin: it joins the render as it is.
+    const auto attach = [&](engine::GameObject& made) {
+        if (inPlace) made.transform().SetParent(&render, false);
+        else made.transform().SetParent(&render, true);
+    };
+    if (engine::GameObject* made = TakeByKey(GetTileRenderPoolId(data), switchOn, under)) {
+        attach(*made);
         made->SetActive(true);
         tile.renderObjects.emplace_back(made);
     }
@@ -349,10 +415,10 @@ void PoolManager::SetupRenders(const TileData& data, RoadTile& tile, bool switch
     if (map == nullptr) return;
     const int faceKey = GetTileFaceID(data, *map);
     engine::GameObject* faceTemplate = GetTileFaceTemplate(data, *map);
-    engine::GameObject* face = faceTemplate ? TakeByKey(faceKey, switchOn) : nullptr;
+    engine::GameObject* face = faceTemplate ? TakeByKey(faceKey, switchOn, under) : nullptr;
     if (face == nullptr) return;
     tile.renderObjects.emplace_back(face);
-    face->transform().SetParent(&render, true);
+    attach(*face);
     face->SetActive(true);
     // Faces lie on the tile, looking down its normal.
     face->transform().SetLocalRotation(engine::Transform::EulerToQuat(glm::vec3(90.0f, 0.0f, 0.0f)));
@@ -367,5 +433,10 @@ NoteComponent* PoolManager::GetNoteComponent(NoteObjectType type) {
 
 NoteComponent* PoolManager::GetNoteComponentHeld(NoteObjectType type) {
     engine::GameObject* object = TakeByKey(GetElementPoolId(type), false);
+    return object ? object->GetComponent<NoteComponent>() : nullptr;
+}
+
+NoteComponent* PoolManager::GetNoteComponentHeld(NoteObjectType type, engine::Transform& parent) {
+    engine::GameObject* object = TakeByKey(GetElementPoolId(type), false, &parent);
     return object ? object->GetComponent<NoteComponent>() : nullptr;
 }

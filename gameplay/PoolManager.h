@@ -98,6 +98,10 @@ public:
     // places them first and switches the tile on once, when it shows it.
     engine::GameObject* GetRoadTileHeld(const TileData& data);
     static NoteComponent* GetNoteComponentHeld(NoteObjectType type);
+    // Held tiles as GetRoadTileHeld, then carried under `piece` keeping their
+    // world placement; held notes left under `parent`, where the road moves them.
+    engine::GameObject* GetRoadTileHeld(const TileData& data, engine::Transform& piece);
+    static NoteComponent* GetNoteComponentHeld(NoteObjectType type, engine::Transform& parent);
     static engine::GameObject* GetJumpPoint();
     static engine::GameObject* GetRoadSegment(engine::Transform* roadParent);
     static engine::GameObject* GetRoadPiece(engine::Transform* parent);
@@ -116,9 +120,13 @@ private:
     // the ball until its end time leaves it), in one pass over the segments.
     void CountWindows(const LevelMap& levelMap, float timeShowLength, Counts& largest, Counts& streamed);
     void RegisterTemplate(int key, engine::GameObject* template_);
-    static engine::GameObject* TakeByKey(int key, bool switchOn);
+    // Held objects are taken under `heldUnder` when given one (see SpawnHeldUnder).
+    static engine::GameObject* TakeByKey(int key, bool switchOn, engine::Transform* heldUnder = nullptr);
     engine::GameObject* TakeRoadTile(const TileData& data, bool switchOn);
-    void SetupRenders(const TileData& data, RoadTile& tile, bool switchOn);
+    // Given the tile's render, standing where the tile does, renders and faces
+    // go straight under it rather than from the root keeping their world
+    // placement: the same plain local placement, without the hop.
+    void SetupRenders(const TileData& data, RoadTile& tile, bool switchOn, engine::Transform* renderInPlace = nullptr);
     engine::GameObject* TemplateOf(int key, const TileData& data, const LevelMap& levelMap) const;
     engine::Routine HideFakeInit();
     void PlanFill(engine::GameObject* template_, int total, bool countSpawned, std::optional<bool> active);

@@ -276,7 +276,8 @@ void RoadController::CreateTile(RoadPiece& piece, TileData& record) {
     const float levelEnd = LevelManager::levelTimeEnd();
     // Tile, render, face and note come switched off and are placed so; the
     // tile's Init switches them all on in one walk.
-    engine::GameObject* object = PoolManager::Instance() ? PoolManager::Instance()->GetRoadTileHeld(record) : nullptr;
+    engine::GameObject* object =
+        PoolManager::Instance() ? PoolManager::Instance()->GetRoadTileHeld(record, piece.transform()) : nullptr;
     RoadTile* tile = object ? object->GetComponent<RoadTile>() : nullptr;
     if (tile == nullptr) {
         const float process = levelEnd > 0.0f ? piece.attime() / levelEnd : 0.0f;
@@ -285,7 +286,6 @@ void RoadController::CreateTile(RoadPiece& piece, TileData& record) {
         return;
     }
     tile->data = &record;
-    tile->transform().SetParent(&piece.transform(), true);
     piece.tiles.emplace_back(tile);
     tile->parent = &piece;
     const RoadPieceData& pieceRecord = *piece.data;
@@ -295,11 +295,12 @@ void RoadController::CreateTile(RoadPiece& piece, TileData& record) {
     tile->SetSize(glm::vec2(static_cast<float>(record.size), pieceRecord.length), pieceRecord.isJump);
     object->SetActive(false);
     tile->note = nullptr;
-    if (NoteComponent* note = PoolManager::GetNoteComponentHeld(record.element)) {
+    engine::Transform& render = tile->renderTransform();
+    if (NoteComponent* note = PoolManager::GetNoteComponentHeld(record.element, render)) {
         note->attime = pieceRecord.attime;
         note->tileHolder = tile;
         tile->note = note;
-        note->transform().SetParent(&tile->renderTransform(), false);
+        note->transform().SetParent(&render, false);
         note->transform().SetLocalPosition(glm::vec3(0.0f));
         note->UpdateSize(*tile);
         note->gameObject().SetActive(true);

@@ -22,6 +22,49 @@ protected:
     }
 };
 
+struct ReplaceCase {
+    const char* what;
+    glm::vec3 leftAt;
+    glm::quat leftTurned;
+    glm::vec3 leftScaled;
+    glm::vec3 askedAt;
+    glm::quat askedTurn;
+};
+
+// An object comes out of the pool placed as asked, whatever it was left with,
+// and one asked for the placement it already holds keeps it.
+TEST_F(ObjectPoolTest, SpawnedObjectTakesTheAskedPlacementWhateverItWasLeftWith) {
+    const glm::quat none(1.0f, 0.0f, 0.0f, 0.0f);
+    const glm::quat turned = engine::Transform::EulerToQuat(glm::vec3(10.0f, 20.0f, 30.0f));
+    const glm::vec3 one(1.0f);
+    const std::vector<ReplaceCase> cases{
+        {"left plain, asked plain", glm::vec3(0.0f), none, one, glm::vec3(0.0f), none},
+        {"left moved, turned and scaled", glm::vec3(4.0f, -2.0f, 9.0f), turned, glm::vec3(3.0f), glm::vec3(0.0f), none},
+        {"left plain, asked moved and turned", glm::vec3(0.0f), none, one, glm::vec3(1.0f, 2.0f, 3.0f), turned},
+        {"left as asked", glm::vec3(1.0f, 2.0f, 3.0f), turned, one, glm::vec3(1.0f, 2.0f, 3.0f), turned},
+    };
+    ObjectPool::CreatePool(templ, 1, false);
+    engine::GameObject* parent = engine::GameObject::Create("Parent");
+    parent->transform().SetPosition(glm::vec3(5.0f, 0.0f, 5.0f));
+    for (const ReplaceCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        engine::GameObject* obj = ObjectPool::Spawn(templ);
+        obj->transform().SetLocalPosition(c.leftAt);
+        obj->transform().SetLocalRotation(c.leftTurned);
+        obj->transform().SetLocalScale(c.leftScaled);
+        ObjectPool::Recycle(obj);
+        engine::GameObject* again = ObjectPool::Spawn(templ, &parent->transform(), c.askedAt, c.askedTurn);
+        ASSERT_EQ(again, obj);
+        const engine::Transform& placed = again->transform();
+        EXPECT_EQ(placed.parent(), &parent->transform());
+        EXPECT_EQ(placed.localPosition(), c.askedAt);
+        EXPECT_EQ(placed.localRotation(), glm::normalize(c.askedTurn));
+        EXPECT_EQ(placed.localScale(), one);
+        EXPECT_EQ(placed.position(), parent->transform().TransformPoint(c.askedAt));
+        ObjectPool::Recycle(again);
+    }
+}
+
 TEST_F(ObjectPoolTest, ExistingPoolIsNeverEnlarged) {
     ObjectPool::CreatePool(templ, 2, false);
     ObjectPool::CreatePool(templ, 5, false);

@@ -3,6 +3,7 @@
 
 #include "platform/physics/Physics.h"
 
+#include <cstring>
 #include <memory>
 
 namespace {
@@ -143,6 +144,101 @@ TEST_F(PoolManagerTest, IdleRemovesTheLevelPoolsAndKeepsTheFixedOnes) {
     EXPECT_EQ(scene.pools->GetRoadTile(tile), nullptr);
     EXPECT_TRUE(ObjectPool::IsRegistered(scene.pools->roadSegmentTemplate.Get()));
     EXPECT_EQ(ObjectPool::CountPooled(scene.pools->roadSegmentTemplate.Get()), 10);
+}
+
+// More keys than are looked up at a time, element X1S's key zero among them,
+// each met again after the others: every one keeps its own count.
+TEST_F(PoolManagerTest, EveryKeyOfAManyKeyedLevelIsCountedOnItsOwn) {
+    const std::vector<NoteObjectType> elements{NoteObjectType::X1S, NoteObjectType::X1,  NoteObjectType::X1F,
+                                               NoteObjectType::X1E, NoteObjectType::X2S, NoteObjectType::X2,
+                                               NoteObjectType::X2F, NoteObjectType::X2E, NoteObjectType::X4S,
+                                               NoteObjectType::X4,  NoteObjectType::X1D};
+    const int rounds = 3;
+    const auto map = MapOf({{0.0f, static_cast<int>(elements.size()) * rounds}});
+    std::size_t next = 0;
+    for (const auto& piece : map->roadDatas[0]->pieceDatas) {
+        for (const auto& tile : piece->tiles) {
+            if (tile) tile->element = elements[next++ % elements.size()];
+        }
+    }
+    scene.pools->CalculatePool(*map, 3.0f);
+    const auto& sizes = scene.pools->poolSizes;
+    for (const NoteObjectType element : elements) {
+        SCOPED_TRACE(static_cast<int>(element));
+        EXPECT_EQ(sizes.at(PoolManager::GetElementPoolId(element)), rounds);
+    }
+    EXPECT_EQ(sizes.at(PoolManager::GetTilePoolId(Plain)), static_cast<int>(elements.size()) * rounds);
+}
+
+bool SameBits(const glm::vec3& a, const glm::vec3& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+bool SameBits(const glm::quat& a, const glm::quat& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+struct CarryCase {
+    const char* what;
+    glm::quat pieceRotation;
+    glm::vec3 pieceScale;
+    glm::vec3 renderOffset;
+    bool poolActive;
+};
+
+// Taken straight under its piece or carried there from the root keeping its
+// world placement, a held tile and its render end placed alike, to the bit.
+TEST_F(PoolManagerTest, HeldTileTakenUnderItsPieceIsPlacedAsIfCarriedFromTheRoot) {
+    const glm::quat none(1.0f, 0.0f, 0.0f, 0.0f);
+    const glm::quat turned = engine::Transform::EulerToQuat(glm::vec3(0.0f, 30.0f, 0.0f));
+    const std::vector<CarryCase> cases{
+        {"plain piece", none, glm::vec3(1.0f), glm::vec3(0.0f), false},
+        {"turned piece", turned, glm::vec3(1.0f), glm::vec3(0.0f), false},
+        {"scaled piece", none, glm::vec3(2.0f), glm::vec3(0.0f), false},
+        {"render moved off the tile", none, glm::vec3(1.0f), glm::vec3(0.0f, -3.0f, 0.5f), false},
+        {"pool holds them switched on", none, glm::vec3(1.0f), glm::vec3(0.0f), true},
+    };
+    const auto map = MapOf({{0.0f, 2}});
+    TileData data(0, 1);
+    data.SetTileType(Plain);
+    const glm::vec3 at(1.5f, 2.0f, 7.25f);
+    for (const CarryCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        scene.pools->ClearPool();
+        scene.pools->CalculatePool(*map, 3.0f);
+        engine::GameObject* tileTemplate = scene.pools->GetTileTemplateBySize(data);
+        engine::GameObject* renderTemplate = scene.pools->GetTileRenderTemplate(data);
+        for (engine::GameObject* free : ObjectPool::GetPooled(tileTemplate)) {
+            free->SetActive(c.poolActive);
+            free->transform().Find(RoadTile::RenderName)->SetLocalPosition(c.renderOffset);
+        }
+        for (engine::GameObject* free : ObjectPool::GetPooled(renderTemplate)) free->SetActive(c.poolActive);
+        engine::GameObject* piece = engine::GameObject::Create("Piece");
+        piece->transform().SetPosition(glm::vec3(3.0f, -1.0f, 20.0f));
+        piece->transform().SetLocalRotation(c.pieceRotation);
+        piece->transform().SetLocalScale(c.pieceScale);
+        engine::GameObject* carried = scene.pools->GetRoadTileHeld(data);
+        ASSERT_NE(carried, nullptr);
+        carried->transform().SetParent(&piece->transform(), true);
+        engine::GameObject* taken = scene.pools->GetRoadTileHeld(data, piece->transform());
+        ASSERT_NE(taken, nullptr);
+        ASSERT_NE(taken, carried);
+        for (engine::GameObject* tile : {carried, taken}) tile->transform().SetPosition(at);
+        EXPECT_EQ(taken->transform().parent(), &piece->transform());
+        EXPECT_TRUE(SameBits(taken->transform().localPosition(), carried->transform().localPosition()));
+        EXPECT_TRUE(SameBits(taken->transform().localRotation(), carried->transform().localRotation()));
+        EXPECT_TRUE(SameBits(taken->transform().localScale(), carried->transform().localScale()));
+        const RoadTile& want = *carried->GetComponent<RoadTile>();
+        const RoadTile& got = *taken->GetComponent<RoadTile>();
+        ASSERT_EQ(got.renderObjects.size(), want.renderObjects.size());
+        ASSERT_FALSE(got.renderObjects.empty());
+        for (std::size_t i = 0; i < got.renderObjects.size(); ++i) {
+            const engine::Transform& mine = got.renderObjects[i]->transform();
+            const engine::Transform& theirs = want.renderObjects[i]->transform();
+            EXPECT_EQ(mine.parent(), &got.renderTransform());
+            EXPECT_TRUE(SameBits(mine.localPosition(), theirs.localPosition()));
+            EXPECT_TRUE(SameBits(mine.localRotation(), theirs.localRotation()));
+            EXPECT_TRUE(SameBits(mine.localScale(), theirs.localScale()));
+            EXPECT_EQ(mine.gameObject().activeSelf(), theirs.gameObject().activeSelf());
+        }
+        EXPECT_EQ(taken->activeSelf(), carried->activeSelf());
+        EXPECT_EQ(ObjectPool::CountSpawned(tileTemplate), 2);
+    }
 }
 
 struct FaceCase {
