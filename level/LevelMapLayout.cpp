@@ -93,7 +93,18 @@ void LevelMap::SetupRoadDatas(float /*roadPieceScale*/, float startTime, float l
         return isSimpleHeight ? 0.0f : LevelMaths::CalculateTileHeight(len);
     };
     LayoutState s;
-    s.currentLand = Land::Of(LevelMaths::LandPropertiesAt(0.0f));
+    // Runs of segments share a tuning land: its plan is made once for a run.
+    const GameplayConfigs::LandProperties* tunedLand = nullptr;
+    Land tunedPlan;
+    const auto landAt = [&](float process) {
+        const GameplayConfigs::LandProperties& tuned = LevelMaths::LandPropertiesAt(process);
+        if (&tuned != tunedLand) {
+            tunedPlan = Land::Of(tuned);
+            tunedLand = &tuned;
+        }
+        return tunedPlan;
+    };
+    s.currentLand = landAt(0.0f);
     s.prevSeg = roadDatas.front().get();
     const int minClass = ToInt(minNoteType);
     // The next note's combo is asked again as the next segment's own: the
@@ -265,7 +276,7 @@ void LevelMap::SetupRoadDatas(float /*roadPieceScale*/, float startTime, float l
                     s.nextLane = lane;
                     s.prevWasRun = true;
                 } else {
-                    s.currentLand = Land::Of(LevelMaths::LandPropertiesAt(progress(*seg.nextSegment)));
+                    s.currentLand = landAt(progress(*seg.nextSegment));
                     int range = LevelMaths::GetNoteRange(seg.deltaTimeWithNext, seg.atTime);
                     if (lane == 2) range = std::max(range, 1);
                     if (seg.atTime <= 3.0f) range = 0;

@@ -154,6 +154,11 @@ int RoadSegmentData::SetPieces(float /*speed*/, const LandPlan& properties, Move
         piece.attime = i == 0 ? atTime : LevelMaths::AttimeAtZ(z, roadSpeed);
         prev = i == 0 ? 1.0f : piece.length;
     };
+    // Every piece after the first has the same cells: its lanes' types and
+    // elements are worked out for the second piece and kept, a bit a lane.
+    TileType laterTypes[RoadPieceData::LaneCount];
+    NoteObjectType laterElements[RoadPieceData::LaneCount];
+    unsigned laterKnown = 0;
     float sum = 0.0f;
     for (int j = 0; j < built; ++j) {
         RoadPieceData& piece = AppendPiece(unit, lanesLaid);
@@ -168,29 +173,41 @@ int RoadSegmentData::SetPieces(float /*speed*/, const LandPlan& properties, Move
         for (int x = lane - half; x <= lane + half && placed < land.landCount; ++x) {
             // Lands wider than the tuning expects may reach past the road's edge.
             if (x < 0 || x > 4) continue;
-            const bool centre = x == lane;
-            const bool leftSide = x < lane;
-            const Position code = centre ? cells.mid : (leftSide ? cells.left : cells.right);
-            const Position plain = centre ? Position::Mid : (leftSide ? Position::Left : Position::Right);
-            const auto& tileObstacle = *land.TileObstacleAt(code, plain);
-            const NoteObjectType objectType = land.ObjectAt(code, plain);
-            const int appear = centre ? (land.landCount == 1 ? 0 : 1) : (leftSide ? 2 : 3);
-            const int action = tileObstacle.type.empty() ? (moving ? 3 : 0) : TileActionCode(tileObstacle.type);
-            // A word that names no type is left to the joiner, which logs it.
-            const auto joined = [&] {
-                const std::string_view actionWord =
-                    tileObstacle.type.empty() ? (moving ? "M1" : "N") : std::string_view(tileObstacle.type);
-                return LevelMaths::JoinTileTypeData(land.shape, AppearWords[appear].first, actionWord,
-                                                    AppearWords[appear].second);
-            };
-            const TileType type = shape >= 0 && action >= 0 ? TileTypeOf(shape, appear, action) : joined();
-            NoteObjectType element = NoElement;
-            if (moveType == MoveType::CrossJump) {
-                if (centre) element = IsDiamond(objectType) ? objectType : NoteObjectType::X1D;
-                else element = j == 0 ? NoteObjectType::X1L : NoElement;
+            TileType type;
+            NoteObjectType element;
+            if (j > 0 && (laterKnown >> x & 1u)) {
+                type = laterTypes[x];
+                element = laterElements[x];
             } else {
-                element = objectType;
-                if (element == NoElement) element = j == 0 ? NoteObjectType::X1L : NoElement;
+                const bool centre = x == lane;
+                const bool leftSide = x < lane;
+                const Position code = centre ? cells.mid : (leftSide ? cells.left : cells.right);
+                const Position plain = centre ? Position::Mid : (leftSide ? Position::Left : Position::Right);
+                const auto& tileObstacle = *land.TileObstacleAt(code, plain);
+                const NoteObjectType objectType = land.ObjectAt(code, plain);
+                const int appear = centre ? (land.landCount == 1 ? 0 : 1) : (leftSide ? 2 : 3);
+                const int action = tileObstacle.type.empty() ? (moving ? 3 : 0) : TileActionCode(tileObstacle.type);
+                // A word that names no type is left to the joiner, which logs it for every tile.
+                const auto joined = [&] {
+                    const std::string_view actionWord =
+                        tileObstacle.type.empty() ? (moving ? "M1" : "N") : std::string_view(tileObstacle.type);
+                    return LevelMaths::JoinTileTypeData(land.shape, AppearWords[appear].first, actionWord,
+                                                        AppearWords[appear].second);
+                };
+                const bool known = shape >= 0 && action >= 0;
+                type = known ? TileTypeOf(shape, appear, action) : joined();
+                if (moveType == MoveType::CrossJump) {
+                    if (centre) element = IsDiamond(objectType) ? objectType : NoteObjectType::X1D;
+                    else element = j == 0 ? NoteObjectType::X1L : NoElement;
+                } else {
+                    element = objectType;
+                    if (element == NoElement) element = j == 0 ? NoteObjectType::X1L : NoElement;
+                }
+                if (j > 0 && known) {
+                    laterTypes[x] = type;
+                    laterElements[x] = element;
+                    laterKnown |= 1u << x;
+                }
             }
             // Most tiles have no obstacle on or beside them: their own action is theirs.
             const TileData* left = piece.GetTileByIndex(x - 1);
