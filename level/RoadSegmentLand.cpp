@@ -229,9 +229,7 @@ int RoadSegmentData::SetPieces(float /*speed*/, const LandPlan& properties, Move
         if (!run) break;
     }
     FindMainTileIndex();
-    if (sum < length && pieceDatas.size() == 1) {
-        AddEmptyPiece(sum, length, false, false);
-        place(*pieceDatas.back());
-    }
+    // A lone piece short of the segment's length is followed by an empty one, as AddEmptyPiece adds it.
+    if (sum < length && pieceDatas.size() == 1) place(AppendPiece(length - sum));
     return asked;
 }
