@@ -192,6 +192,10 @@ private:
     static bool SameArc(const MoveTypePointData& a, const MoveTypePointData& b);
     // Lifts the tiles under the lanes' arcs onto them, walking the road back once for all lanes.
     void LiftTilesUnderJump(const LaneLifts& lifts, int landingPosition);
+    // The same with the landing segment's list position when the caller
+    // knows it; below 0 it is looked up.
+    bool FillEndDataToArrayJumpPoint(PointArray& array, const RoadPieceData& pieceData, const TileData* tileData,
+                                     int landingPosition);
 
     std::function<int(int, int)> randomRange;
     const NoteList* notes = nullptr;

@@ -11,22 +11,17 @@ namespace {
 enum class HeightMode { None, Fast, Slow };
 enum class ObstacleKind { FakeTiles = 0, Thorns = 1, Hammers = 2 };
 
-using Land = GameplayConfigs::LandProperties;
+using Land = LandPlan;
 
 bool IsJumpLike(MoveType move) { return move == MoveType::Jump || move == MoveType::CrossJump; }
 
-bool IsBottomCell(GameplayConfigs::ObstaclePosition p) {
-    using P = GameplayConfigs::ObstaclePosition;
-    return p == P::BotLeft || p == P::BotMid || p == P::BotRight;
-}
-
 // Everything the layout carries from one segment to the next.
 struct LayoutState {
+    // Lands are plans over the tuning's lands and forms: a segment's land
+    // is a few words, not a copy of the tuning's strings and lists.
     Land currentLand;
-    // The land laid now; kept across segments so that copying into it reuses
-    // its storage instead of allocating per segment.
     Land land;
-    Land prevLandLaid = Land::Default();
+    Land prevLandLaid;
     MoveType prevMove = MoveType::Run;
     RoadSegmentData* prevSeg = nullptr;
     const NoteList* prevCombo = nullptr;
@@ -98,7 +93,18 @@ void LevelMap::SetupRoadDatas(float /*roadPieceScale*/, float startTime, float l
         return isSimpleHeight ? 0.0f : LevelMaths::CalculateTileHeight(len);
     };
     LayoutState s;
-    s.currentLand = LevelMaths::LandPropertiesAt(0.0f);
+    // Runs of segments share a tuning land: its plan is made once for a run.
+    const GameplayConfigs::LandProperties* tunedLand = nullptr;
+    Land tunedPlan;
+    const auto landAt = [&](float process) {
+        const GameplayConfigs::LandProperties& tuned = LevelMaths::LandPropertiesAt(process);
+        if (&tuned != tunedLand) {
+            tunedPlan = Land::Of(tuned);
+            tunedLand = &tuned;
+        }
+        return tunedPlan;
+    };
+    s.currentLand = landAt(0.0f);
     s.prevSeg = roadDatas.front().get();
     const int minClass = ToInt(minNoteType);
     // The next note's combo is asked again as the next segment's own: the
@@ -224,18 +230,16 @@ void LevelMap::SetupRoadDatas(float /*roadPieceScale*/, float startTime, float l
                     LevelMaths::GetMinDistaceToHasObstacle(progress(seg), levelDifficult)) {
                 const int kind = static_cast<int>(s.obstacleKind);
                 if (s.obstacleKind == ObstacleKind::FakeTiles) {
-                    land.landObstacles = LevelMaths::GetLandObstacleForm(s.formCounters[kind]);
+                    land.landObstacles = LevelMaths::LandObstacleFormAt(s.formCounters[kind]);
                 } else if (s.obstacleKind == ObstacleKind::Thorns) {
-                    land.objectObstacles = LevelMaths::GetThornForm(s.formCounters[kind]);
+                    land.objectObstacles = LevelMaths::ThornFormAt(s.formCounters[kind]);
+                    land.hammersDown = Land::HammersDown::No;
                 } else {
-                    land.objectObstacles = LevelMaths::GetHammerForm(s.formCounters[kind]);
-                    if (s.prevMove != MoveType::Run) {
-                        for (auto& obstacle : land.objectObstacles.obstacles) {
-                            if (obstacle.type == NoteObjectType::O2F &&
-                                (move != MoveType::Run || IsBottomCell(obstacle.position)))
-                                obstacle.type = NoteObjectType::O1D;
-                        }
-                    }
+                    land.objectObstacles = LevelMaths::HammerFormAt(s.formCounters[kind]);
+                    // After a jump a forward hammer would strike the landing ball: it comes down.
+                    land.hammersDown = s.prevMove == MoveType::Run ? Land::HammersDown::No
+                                       : move != MoveType::Run     ? Land::HammersDown::Everywhere
+                                                                   : Land::HammersDown::AtBottom;
                 }
                 if (move == MoveType::Jump) ++s.formCounters[kind];
                 if (move != MoveType::Run || s.prevWasRun) {
@@ -250,10 +254,10 @@ void LevelMap::SetupRoadDatas(float /*roadPieceScale*/, float startTime, float l
             s.prevMovingAction = seg.tileMovingAction;
 
             // 6. Shape.
-            if (s.prevMove != MoveType::Run && !combo && land.landCount == 1) land.shape = "Tile";
+            if (s.prevMove != MoveType::Run && !combo && land.landCount == 1) land.SetShape("Tile");
 
             // 7. Lay the segment.
-            seg.SetPieces(speed, land, move, s.offsetY, lane, progress(seg), isSimpleSegment);
+            seg.SetPieces(speed, land, move, s.offsetY, lane, isSimpleSegment);
 
             // 8. Stars and the checkpoint.
             if (move == MoveType::Jump) {
@@ -272,7 +276,7 @@ void LevelMap::SetupRoadDatas(float /*roadPieceScale*/, float startTime, float l
                     s.nextLane = lane;
                     s.prevWasRun = true;
                 } else {
-                    s.currentLand = LevelMaths::LandPropertiesAt(progress(*seg.nextSegment));
+                    s.currentLand = landAt(progress(*seg.nextSegment));
                     int range = LevelMaths::GetNoteRange(seg.deltaTimeWithNext, seg.atTime);
                     if (lane == 2) range = std::max(range, 1);
                     if (seg.atTime <= 3.0f) range = 0;
@@ -292,7 +296,7 @@ void LevelMap::SetupRoadDatas(float /*roadPieceScale*/, float startTime, float l
                 Land sliding = s.prevLandLaid;
                 sliding.tileAction = TileActionType::MoveForward;
                 sliding.landCount = 1;
-                prev.SetPieces(speed, sliding, MoveType::Run, s.offsetY, lane, progress(prev), isSimpleSegment);
+                prev.SetPieces(speed, sliding, MoveType::Run, s.offsetY, lane, isSimpleSegment);
                 s.lastRelaid = prev.index;
             }
 
@@ -312,9 +316,7 @@ void LevelMap::SetupRoadDatas(float /*roadPieceScale*/, float startTime, float l
             s.prevOffsetY = s.offsetY;
             s.prevSeg = &seg;
             s.prevCombo = combo;
-            // The land laid is copied afresh from the current one next time:
-            // it is handed over, not copied.
-            std::swap(s.prevLandLaid, land);
+            s.prevLandLaid = land;
         });
     }
     endPosition = {LevelMaths::GetLocalPositionX(static_cast<float>(s.prevLane)), s.offsetY,

@@ -43,6 +43,8 @@ RoadPieceData* LevelMap::GetNextPiece(const RoadPieceData& pieceData) const {
 
 void LevelMap::CreatePieceMoveTypePointData(const TileData& startTileData, MoveType type, PointArray& array,
                                             const RoadPieceData& tiles, RoadSegmentData& owner) {
+    // Every lane's spot starts at the same time.
+    const float startTime = LevelMaths::GetAttimeByPositionZ(startTileData.position.z);
     for (int i = 0; i < RoadPieceData::LaneCount; ++i) {
         auto& slot = array[static_cast<std::size_t>(i)];
         if (slot) continue;
@@ -51,7 +53,7 @@ void LevelMap::CreatePieceMoveTypePointData(const TileData& startTileData, MoveT
         point->startTile = tile;
         point->isCreate = tile && HasTile(tile->type()) && !tile->isDangerous() &&
                           tile->ActionType() != TileActionType::MoveForward && IsAirMove(tile->moveType);
-        point->startTime = LevelMaths::GetAttimeByPositionZ(startTileData.position.z);
+        point->startTime = startTime;
         point->type = type;
         point->start = {LevelMaths::GetLocalPositionX(static_cast<float>(i)), startTileData.position.y,
                         startTileData.position.z};
@@ -83,6 +85,11 @@ void LevelMap::FillEndDataToJumpPoint(MoveTypePointData& jumpPointData, float at
 
 bool LevelMap::FillEndDataToArrayJumpPoint(PointArray& array, const RoadPieceData& pieceData,
                                            const TileData* tileData) {
+    return FillEndDataToArrayJumpPoint(array, pieceData, tileData, -1);
+}
+
+bool LevelMap::FillEndDataToArrayJumpPoint(PointArray& array, const RoadPieceData& pieceData,
+                                           const TileData* tileData, int landingPosition) {
     if (!tileData || tileData->position.z == 0.0f) return false;
     for (MoveTypePointData* point : array) {
         if (!point) continue;
@@ -110,7 +117,7 @@ bool LevelMap::FillEndDataToArrayJumpPoint(PointArray& array, const RoadPieceDat
         if (jumpDataTmp.gravity == 0.0f) jumpDataTmp = lift.launch;
         previous = k;
     }
-    LiftTilesUnderJump(lifts, PositionOfIndex(pieceData.segmentIndex));
+    LiftTilesUnderJump(lifts, landingPosition >= 0 ? landingPosition : PositionOfIndex(pieceData.segmentIndex));
     return true;
 }
 
@@ -155,8 +162,9 @@ void LevelMap::LiftTilesUnderJump(const LaneLifts& lifts, int landingPosition) {
         open |= 1u << k;
         after[static_cast<std::size_t>(k)] = jump->startTime + TimeEpsilon;
     }
-    for (int p = landingPosition - 1; p >= 0 && open != 0; --p) {
-        // Most pieces walked lie before every open lane's start: one test passes them.
+    // Most pieces walked lie before every open lane's start: one test passes
+    // them. It changes only when a lane closes.
+    const auto earliestOpen = [&] {
         float earliest = 0.0f;
         bool first = true;
         for (int k = 0; k < RoadPieceData::LaneCount; ++k) {
@@ -166,6 +174,10 @@ void LevelMap::LiftTilesUnderJump(const LaneLifts& lifts, int landingPosition) {
             if (first || a < earliest || std::isnan(a)) earliest = a;
             first = false;
         }
+        return earliest;
+    };
+    float earliest = earliestOpen();
+    for (int p = landingPosition - 1; p >= 0 && open != 0; --p) {
         const RoadSegmentData& seg = *roadDatas[static_cast<std::size_t>(p)];
         unsigned reached = 0;
         for (const auto& piece : seg.pieceDatas) {
@@ -188,7 +200,10 @@ void LevelMap::LiftTilesUnderJump(const LaneLifts& lifts, int landingPosition) {
         }
         // Segments run in time order: nothing earlier lies under a lane's arc
         // once none of the segment's pieces comes after its start.
-        open &= reached;
+        if ((open & reached) != open) {
+            open &= reached;
+            earliest = earliestOpen();
+        }
     }
 }
 
@@ -202,12 +217,18 @@ void LevelMap::SetupMoveType(int visualVibration) {
     std::array<TileData*, 5> lastTiles{};
     const RoadPieceData* prevPiece = nullptr;
     const RoadSegmentData* prevPieceSegment = nullptr;
+    // In a road whose indexes never fall, a segment that is the first of its
+    // index is the one a lookup by its index finds.
+    const bool ordered = std::is_sorted(roadDatas.begin(), roadDatas.end(),
+                                        [](const auto& a, const auto& b) { return a->index < b->index; });
 
     for (int position = 0; position <= last; ++position) {
         RoadSegmentData& seg = *roadDatas[static_cast<std::size_t>(position)];
         const float progress = span > 0.0f ? static_cast<float>(seg.index - startPointSegment->index) / span : 0.0f;
         const bool moves = progress > moveIn && seg.tileMovingAction != 0 && !LevelMaths::BlockControll;
         const glm::vec3 sideways = !moves ? glm::vec3(0.0f) : (seg.tileMovingAction == 1 ? worldLeft : worldRight);
+        const bool firstOfIndex =
+            ordered && (position == 0 || roadDatas[static_cast<std::size_t>(position - 1)]->index != seg.index);
         for (const auto& piecePtr : seg.pieceDatas) {
             RoadPieceData& piece = *piecePtr;
             const bool empty = piece.IsEmpty();
@@ -236,7 +257,8 @@ void LevelMap::SetupMoveType(int visualVibration) {
                     if (open && open->startTime < piece.attime - TimeEpsilon && open->size > 0.0f && !empty) {
                         if (tile->moveType != MoveType::None) {
                             if (IsAirMove(open->type)) {
-                                const bool closed = FillEndDataToArrayJumpPoint(lanePoints, piece, tile);
+                                const int landing = firstOfIndex && piece.segmentIndex == seg.index ? position : -1;
+                                const bool closed = FillEndDataToArrayJumpPoint(lanePoints, piece, tile, landing);
                                 const TileData* before = prevPieceSegment ? prevPieceSegment->GetBoneTile() : nullptr;
                                 const TileData* here = seg.GetBoneTile();
                                 if (visualVibration == 2 ||
@@ -252,7 +274,7 @@ void LevelMap::SetupMoveType(int visualVibration) {
                             slide->endTime = LevelMaths::GetAttimeByPositionZ(tile->position.z - 1.0f);
                         }
                     }
-                    if (HasTile(tile->type()) && openSlides[lk] && HasTile(openSlides[lk]->type())) {
+                    if (openSlides[lk] && HasTile(tile->type()) && HasTile(openSlides[lk]->type())) {
                         openSlides[lk]->tileAction.end = tile->position - glm::vec3(0.0f, 0.0f, 1.0f);
                         openSlides[lk] = nullptr;
                     }

@@ -30,13 +30,19 @@ const bool registered = [] {
     return true;
 }();
 
+// An empty table has nothing to answer; the tuning check keeps it from
+// being reached, this keeps a bad table from crashing.
+template <class Form>
+const Form* FormAt(const std::vector<Form>& forms, int index) {
+    if (forms.empty()) return nullptr;
+    const int n = static_cast<int>(forms.size());
+    return &forms[static_cast<std::size_t>(((index % n) + n) % n)];
+}
+
 template <class Form>
 Form ByIndex(const std::vector<Form>& forms, int index) {
-    // An empty table has nothing to answer; the tuning check keeps it from
-    // being reached, this keeps a bad table from crashing.
-    if (forms.empty()) return Form::Default();
-    const int n = static_cast<int>(forms.size());
-    return forms[static_cast<std::size_t>(((index % n) + n) % n)];
+    const Form* form = FormAt(forms, index);
+    return form ? *form : Form::Default();
 }
 }  // namespace
 
@@ -158,6 +164,18 @@ GameplayConfigs::ObjectObstacleForm LevelMaths::GetThornForm(int thornIndex) {
 
 GameplayConfigs::ObjectObstacleForm LevelMaths::GetHammerForm(int hammerIndex) {
     return ByIndex(configs.hammerForms, hammerIndex);
+}
+
+const GameplayConfigs::LandObstacleForm* LevelMaths::LandObstacleFormAt(int fakeLandIndex) {
+    return FormAt(configs.fakeTileForms, fakeLandIndex);
+}
+
+const GameplayConfigs::ObjectObstacleForm* LevelMaths::ThornFormAt(int thornIndex) {
+    return FormAt(configs.thornForms, thornIndex);
+}
+
+const GameplayConfigs::ObjectObstacleForm* LevelMaths::HammerFormAt(int hammerIndex) {
+    return FormAt(configs.hammerForms, hammerIndex);
 }
 
 TileType LevelMaths::JoinTileTypeData(std::string_view shape, std::string_view appear, std::string_view action,

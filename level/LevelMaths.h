@@ -74,6 +74,10 @@ public:
     static GameplayConfigs::LandObstacleForm GetLandObstacleForm(int fakeLandIndex);
     static GameplayConfigs::ObjectObstacleForm GetThornForm(int thornIndex);
     static GameplayConfigs::ObjectObstacleForm GetHammerForm(int hammerIndex);
+    // The same forms in place; none for an empty table.
+    static const GameplayConfigs::LandObstacleForm* LandObstacleFormAt(int fakeLandIndex);
+    static const GameplayConfigs::ObjectObstacleForm* ThornFormAt(int thornIndex);
+    static const GameplayConfigs::ObjectObstacleForm* HammerFormAt(int hammerIndex);
     static TileType JoinTileTypeData(std::string_view shape, std::string_view appear, std::string_view action,
                                      std::string_view hide);
     static bool RemoveObstacle(int index);

@@ -198,11 +198,11 @@ RoadSegmentData::RoadSegmentData(const NoteData& startNote) {
     durationTime = startNote.durationTime;
 }
 
+// The note's fields are copied as CopyData and the duration copy them, in one
+// copy of the note instead of defaults written over.
 RoadSegmentData::RoadSegmentData(const NoteData& startNote, SegmentRoom* pool)
-    : pieceDatas(PieceList::allocator_type(pool)), moveActionPoints(PointList::allocator_type(pool)), room(pool) {
-    CopyData(startNote);
-    durationTime = startNote.durationTime;
-}
+    : NoteData(startNote), pieceDatas(PieceList::allocator_type(pool)), startTime(startNote.atTime),
+      moveActionPoints(PointList::allocator_type(pool)), room(pool) {}
 
 void RoadSegmentData::CopyData(const NoteData& noteData) {
     index = noteData.index;

@@ -9,6 +9,7 @@
 #include <glm/vec3.hpp>
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <new>
 #include <string>
@@ -54,6 +55,33 @@ private:
     bool onHeap = false;
 };
 static_assert(std::is_trivially_destructible_v<MoveTypePointData>);
+
+// A land as the layout lays it: the few fields the layout changes, and the
+// obstacle forms by address in the tuning, so that a segment's land is no
+// copy of strings and lists.
+struct LandPlan {
+    using Position = GameplayConfigs::ObstaclePosition;
+    // Hammers picked after a jump come down instead of forward: at the
+    // bottom cells only, or at every cell when the segment itself jumps.
+    enum class HammersDown : std::uint8_t { No, AtBottom, Everywhere };
+
+    std::string_view shape = "Tile";
+    int shapeCode = 0;
+    TileActionType tileAction = TileActionType::None;
+    int tileSize = 1;
+    int landCount = 1;
+    // None for no obstacles.
+    const GameplayConfigs::LandObstacleForm* landObstacles = nullptr;
+    const GameplayConfigs::ObjectObstacleForm* objectObstacles = nullptr;
+    HammersDown hammersDown = HammersDown::No;
+
+    // The land as the tuning gives it; the land must outlive the plan.
+    static LandPlan Of(const GameplayConfigs::LandProperties& land);
+    void SetShape(std::string_view name);
+    // The form's obstacle at the first of the two cells, with its hammer come down.
+    NoteObjectType ObjectAt(Position a, Position b) const;
+    const GameplayConfigs::TileObstacle* TileObstacleAt(Position a, Position b) const;
+};
 
 class RoadSegmentData;
 class SegmentRoom;
@@ -244,6 +272,7 @@ public:
     // The land builder of the generator; answers the pieces it was asked to build.
     int SetPieces(float speed, const GameplayConfigs::LandProperties& properties, MoveType moveType, float offsetY,
                   int boneIndex, float process, bool isSimple);
+    int SetPieces(float speed, const LandPlan& land, MoveType moveType, float offsetY, int boneIndex, bool isSimple);
 
     // A new spot at the end of moveActionPoints, in the segment's block while it has room.
     MoveTypePointData& AddMovePoint();

@@ -138,6 +138,52 @@ TEST_F(LevelMathsTest, LandAndFormLookups) {
     EXPECT_EQ(LevelMaths::configs.hammerForms[0].obstacles[0].type, NoteObjectType::O2F);
 }
 
+// A segment's land reads the tuning's forms in place; hammers picked after a
+// jump come down at the bottom cells, or everywhere when the segment jumps too.
+TEST_F(LevelMathsTest, LandPlanReadsTheFormsAndBringsHammersDown) {
+    using P = GameplayConfigs::ObstaclePosition;
+    using Down = LandPlan::HammersDown;
+    GameplayConfigs::ObjectObstacleForm hammer;
+    hammer.obstacles = {{P::BotMid, NoteObjectType::O2F}, {P::Left, NoteObjectType::O2F}, {P::Right, NoteObjectType::O2L}};
+    LevelMaths::configs.hammerForms = {hammer, GameplayConfigs::ObjectObstacleForm{}};
+    EXPECT_EQ(LevelMaths::HammerFormAt(2), &LevelMaths::configs.hammerForms[0]);
+    EXPECT_EQ(LevelMaths::HammerFormAt(-1), &LevelMaths::configs.hammerForms[1]);
+    LevelMaths::configs.thornForms.clear();
+    EXPECT_EQ(LevelMaths::ThornFormAt(0), nullptr);
+
+    const struct {
+        Down down;
+        P cell, plain;
+        NoteObjectType expected;
+    } cases[] = {
+        {Down::No, P::BotMid, P::Mid, NoteObjectType::O2F},
+        {Down::AtBottom, P::BotMid, P::Mid, NoteObjectType::O1D},
+        {Down::AtBottom, P::Left, P::Left, NoteObjectType::O2F},
+        {Down::Everywhere, P::Left, P::Left, NoteObjectType::O1D},
+        {Down::Everywhere, P::BotRight, P::Right, NoteObjectType::O2L},
+        {Down::Everywhere, P::TopMid, P::TopMid, NoElement},
+    };
+    LandPlan plan;
+    EXPECT_EQ(plan.ObjectAt(P::Left, P::Left), NoElement);
+    EXPECT_TRUE(plan.TileObstacleAt(P::Mid, P::Mid)->type.empty());
+    plan.objectObstacles = LevelMaths::HammerFormAt(0);
+    for (const auto& c : cases) {
+        plan.hammersDown = c.down;
+        EXPECT_EQ(plan.ObjectAt(c.cell, c.plain), c.expected) << static_cast<int>(c.cell);
+    }
+    EXPECT_EQ(LevelMaths::configs.hammerForms[0].obstacles[1].type, NoteObjectType::O2F);
+
+    GameplayConfigs::LandProperties land;
+    land.shape = "Circle";
+    land.landCount = 3;
+    land.landObstacles.obstacles = {{P::Mid, "DS"}};
+    const LandPlan tuned = LandPlan::Of(land);
+    EXPECT_EQ(tuned.shapeCode, TileShapeCode("Circle"));
+    EXPECT_EQ(tuned.landCount, 3);
+    EXPECT_EQ(tuned.TileObstacleAt(P::BotMid, P::Mid), &land.landObstacles.obstacles[0]);
+    EXPECT_EQ(tuned.objectObstacles, nullptr);
+}
+
 TEST_F(LevelMathsTest, ComboClassesAndTileTypeNames) {
     EXPECT_EQ(LevelMaths::ToComboType(27), 25);
     EXPECT_EQ(LevelMaths::ToComboType(28), -1);
