@@ -42,6 +42,7 @@ constexpr std::size_t kShortList = 32;
 void Transform::SetLocalPosition(const glm::vec3& position) {
     if (SameBits(localPosition_, position)) return;
     localPosition_ = position;
+    localDirty_ = true;
     MarkDirty(Change::Placement);
 }
 
@@ -49,6 +50,7 @@ void Transform::SetLocalRotation(const glm::quat& rotation) {
     const glm::quat normalized = glm::normalize(rotation);
     if (SameBits(localRotation_, normalized)) return;
     localRotation_ = normalized;
+    localDirty_ = true;
     MarkDirty();
 }
 
@@ -59,6 +61,7 @@ void Transform::SetLocalEulerAngles(const glm::vec3& degrees) { SetLocalRotation
 void Transform::SetLocalScale(const glm::vec3& scale) {
     if (SameBits(localScale_, scale)) return;
     localScale_ = scale;
+    localDirty_ = true;
     MarkDirty(Change::Placement);
 }
 
@@ -195,9 +198,12 @@ void Transform::SetSiblingIndex(int index) {
 void Transform::SetAsLastSibling() { SetSiblingIndex(static_cast<int>(SiblingsHere().list.size())); }
 
 const glm::mat4& Transform::RecomputeWorld() const {
-    glm::mat4 local = glm::translate(glm::mat4(1.0f), localPosition_) * glm::mat4_cast(localRotation_);
-    local = glm::scale(local, localScale_);
-    localToWorld_ = parent_ ? parent_->localToWorldMatrix() * local : local;
+    if (localDirty_) {
+        local_ = glm::translate(glm::mat4(1.0f), localPosition_) * glm::mat4_cast(localRotation_);
+        local_ = glm::scale(local_, localScale_);
+        localDirty_ = false;
+    }
+    localToWorld_ = parent_ ? parent_->localToWorldMatrix() * local_ : local_;
     dirty_ = false;
     worldStamp_ = ++lastWorldStamp_;
     return localToWorld_;

@@ -139,6 +139,10 @@ private:
     glm::quat localRotation_{1.0f, 0.0f, 0.0f, 0.0f};
     glm::vec3 localScale_{1.0f};
     mutable glm::mat4 localToWorld_{1.0f};
+    // The local matrix, kept while the local placement stays: under a moving
+    // parent (the ball's body) children are worked out every frame anew.
+    mutable glm::mat4 local_{1.0f};
+    mutable bool localDirty_ = true;
     // A dirty transform has only dirty descendants, so marking stops early.
     mutable bool dirty_ = true;
     // The world rotation, kept apart from the matrix: directions are asked
