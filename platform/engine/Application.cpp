@@ -118,7 +118,8 @@ void Application::NotifyPause(bool paused) {
 
 std::uint64_t Application::AddSystem(FrameStage stage, std::function<void()> fn) {
     const std::uint64_t id = nextSystemId_++;
-    systems_.push_back(System{id, stage, std::move(fn)});
+    // An empty callable counts as removed, as it always has.
+    systems_.push_back(System{id, stage, fn ? std::make_shared<const std::function<void()>>(std::move(fn)) : nullptr});
     return id;
 }
 
@@ -132,7 +133,7 @@ void Application::RemoveSystem(std::uint64_t id) {
 
 bool Application::HasSystem(std::uint64_t id) const {
     return std::any_of(systems_.begin(), systems_.end(),
-                       [id](const System& s) { return s.id == id && s.fn; });
+                       [id](const System& s) { return s.id == id && s.fn != nullptr; });
 }
 
 void Application::RunSystems(FrameStage stage) {
@@ -140,10 +141,10 @@ void Application::RunSystems(FrameStage stage) {
     const std::size_t count = systems_.size();
     for (std::size_t i = 0; i < count; ++i) {
         if (systems_[i].stage != stage || !systems_[i].fn) continue;
-        // A copy: the system may remove itself or add others while it runs.
-        const std::function<void()> fn = systems_[i].fn;
+        // Held: the system may remove itself or add others while it runs.
+        const std::shared_ptr<const std::function<void()>> fn = systems_[i].fn;
         try {
-            fn();
+            (*fn)();
         } catch (const std::exception& e) {
             Log::ErrorF("Application", "A frame system threw: {}", e.what());
         } catch (...) {

@@ -54,10 +54,12 @@ private:
     // Under a virtual clock, keeps frames to real time while workers run.
     void PaceVirtualFrame();
 
+    // Shared, so that a system running while it is removed, or while others
+    // are added, keeps its callable alive without copying it on every call.
     struct System {
         std::uint64_t id;
         FrameStage stage;
-        std::function<void()> fn;
+        std::shared_ptr<const std::function<void()>> fn;
     };
 
     std::unique_ptr<Backend> backend_;

@@ -16,8 +16,6 @@ Component::Component(const Component& other) : Object(other), enabled_(other.ena
 // else may be touched.
 Component::~Component() = default;
 
-Transform& Component::transform() const { return gameObject_->transform(); }
-
 void Component::SetEnabled(bool enabled) {
     if (enabled_ == enabled) return;
     enabled_ = enabled;
@@ -45,6 +43,7 @@ void Component::Own(Subscription subscription) {
 
 void Component::Attach(GameObject& owner) {
     gameObject_ = &owner;
+    transform_ = &owner.transform();
     ownerActive_ = &owner.activeInHierarchy_;
     SetName(owner.name());
     TakingPartChanged();

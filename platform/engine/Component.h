@@ -20,7 +20,8 @@ public:
     ~Component() override;
 
     GameObject& gameObject() const { return *gameObject_; }
-    Transform& transform() const;
+    // Inline: behaviours ask for it many times a frame.
+    Transform& transform() const { return *transform_; }
 
     bool enabled() const { return enabled_; }
     void SetEnabled(bool enabled);
@@ -91,6 +92,7 @@ private:
     void EnsureStarted();
 
     GameObject* gameObject_ = nullptr;
+    Transform* transform_ = nullptr;
     // The owner's activeInHierarchy, read without its class.
     const bool* ownerActive_ = nullptr;
     bool enabled_ = true;

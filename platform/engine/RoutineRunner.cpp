@@ -18,6 +18,8 @@ struct RunnerState {
     std::uint64_t nextId = 1;
     long endPasses = 0;
     int depth = 0;
+    // Some task ended since the list was last swept: most frames none does.
+    bool swept = true;
 };
 
 RunnerState& State() {
@@ -167,6 +169,7 @@ void RoutineRunner::Resume(RoutineTask& task) {
 
 void RoutineRunner::Finish(RoutineTask& task) {
     task.done = true;
+    State().swept = false;
     if (task.counted) {
         task.counted = false;
         if (Component* host = task.host.Get()) --host->routines_;
@@ -178,8 +181,9 @@ void RoutineRunner::Finish(RoutineTask& task) {
 
 void RoutineRunner::Compact() {
     RunnerState& state = State();
-    if (state.depth > 0) return;
+    if (state.depth > 0 || state.swept) return;
     std::erase_if(state.tasks, [](const auto& task) { return task->done && !task->running; });
+    state.swept = true;
 }
 
 void RoutineRunner::Reset() {

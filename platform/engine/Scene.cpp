@@ -26,19 +26,21 @@ Scene::~Scene() {
     // At exit other statics may be gone: free silently, no callbacks.
     components_.clear();
     roots_.clear();
+    rootHoles_ = 0;
     objects_.clear();
-}
-
-Scene& Scene::Current() {
-    static Scene scene;
-    return scene;
 }
 
 GameObject* Scene::Adopt(std::unique_ptr<GameObject> object) {
     GameObject* raw = object.get();
     objects_.push_back(std::move(object));
+    raw->transform().siblingAt_ = roots_.size();
     roots_.push_back(&raw->transform());
     return raw;
+}
+
+const std::vector<Transform*>& Scene::roots() const {
+    if (rootHoles_ != 0) Transform::CloseUp(roots_, rootHoles_);
+    return roots_;
 }
 
 void Scene::FreeMarked() {
@@ -288,7 +290,7 @@ void Scene::Clear() {
     pendingDestroy_.clear();
     for (int round = 0; round < kMaxDestroyRounds && !objects_.empty(); ++round) {
         std::vector<Handle<GameObject>> batch;
-        for (Transform* root : roots_) batch.emplace_back(&root->gameObject());
+        for (Transform* root : roots()) batch.emplace_back(&root->gameObject());
         for (const Handle<GameObject>& handle : batch) {
             if (GameObject* object = handle.Get()) Object::DestroyImmediate(object);
         }
@@ -302,6 +304,7 @@ void Scene::Clear() {
         for (std::uint64_t& edits : listEdits_) ++edits;
         holes_ = true;
         roots_.clear();
+        rootHoles_ = 0;
         objects_.clear();
     }
     pendingDestroy_.clear();

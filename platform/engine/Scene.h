@@ -18,12 +18,16 @@ class Transform;
 
 class Scene {
 public:
-    static Scene& Current();
+    // Inline: engine calls ask for the scene hundreds of thousands of times a run.
+    static Scene& Current() {
+        static Scene scene;
+        return scene;
+    }
 
     // Destroys everything now (OnDisabled/OnDestroyed are called).
     void Clear();
 
-    const std::vector<Transform*>& roots() const { return roots_; }
+    const std::vector<Transform*>& roots() const;
     std::size_t objectCount() const { return objects_.size(); }
     // May hold nulls for components destroyed during the current stage.
     const std::vector<Component*>& components() const { return components_; }
@@ -106,7 +110,9 @@ private:
     void WalkOne(Stage stage, Call call);
 
     std::vector<std::unique_ptr<GameObject>> objects_;
-    std::vector<Transform*> roots_;
+    // May hold nulls (rootHoles_ of them), as a transform's children may.
+    mutable std::vector<Transform*> roots_;
+    mutable std::size_t rootHoles_ = 0;
     std::vector<Component*> components_;
     std::vector<std::uint8_t> needs_;
     std::vector<Component*> stageLists_[kStageLists];

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace engine {
 namespace {
@@ -23,67 +24,33 @@ float WrapDegrees(float degrees) {
     return wrapped >= 359.9999f ? 0.0f : wrapped;
 }
 
+// Pooled objects are placed anew with the placement they already have: the
+// same bits give the same matrix, so nothing below needs to be worked out
+// again. Bits, not values: a zero's sign reaches the matrix.
+template <class V>
+bool SameBits(const V& kept, const V& given) {
+    return std::memcmp(&kept, &given, sizeof(V)) == 0;
+}
+
 float SafeDivide(float value, float by) { return std::abs(by) > 1e-12f ? value / by : 0.0f; }
 
-// A transform is listed once among its siblings. What leaves the scene roots
-// mostly came last, so the newest are looked at first. A pool's holder has
-// hundreds of children, handed out oldest first from several free lists at
-// once: each list's next object often sits where that list's last one left
-// from, so the places of the last few removals are tried before a search.
-struct RecentErase {
-    const std::vector<Transform*>* siblings = nullptr;
-    std::size_t at = 0;
-};
-constexpr std::size_t RecentErases = 8;
-RecentErase recentErases[RecentErases];
-std::size_t nextRecentErase = 0;
-
-void EraseAt(std::vector<Transform*>& siblings, std::size_t at) {
-    siblings.erase(siblings.begin() + static_cast<std::ptrdiff_t>(at));
-    bool kept = false;
-    for (RecentErase& recent : recentErases) {
-        if (recent.siblings != &siblings) continue;
-        // The removal moved everything after it one place down.
-        if (recent.at > at) --recent.at;
-        if (recent.at == at) kept = true;
-    }
-    if (!kept) {
-        recentErases[nextRecentErase] = {&siblings, at};
-        nextRecentErase = (nextRecentErase + 1) % RecentErases;
-    }
-}
-
-void EraseSibling(std::vector<Transform*>& siblings, const Transform* sibling) {
-    constexpr std::size_t Newest = 2;
-    const std::size_t n = siblings.size();
-    for (std::size_t k = 1; k <= Newest && k <= n; ++k) {
-        if (siblings[n - k] == sibling) {
-            siblings.erase(siblings.end() - static_cast<std::ptrdiff_t>(k));
-            return;
-        }
-    }
-    for (const RecentErase& recent : recentErases) {
-        if (recent.siblings != &siblings) continue;
-        if (recent.at < n && siblings[recent.at] == sibling) {
-            EraseAt(siblings, recent.at);
-            return;
-        }
-    }
-    // Given back objects go to the end, and what is handed out next was
-    // mostly given back lately: the search runs from the newest.
-    const auto found = std::find(siblings.rbegin(), siblings.rend(), sibling);
-    if (found != siblings.rend()) EraseAt(siblings, static_cast<std::size_t>(siblings.rend() - found) - 1);
-}
+// Short lists close up at once, as most are and as they are read all the time.
+constexpr std::size_t kShortList = 32;
 
 }  // namespace
 
 void Transform::SetLocalPosition(const glm::vec3& position) {
+    if (SameBits(localPosition_, position)) return;
     localPosition_ = position;
+    localDirty_ = true;
     MarkDirty(Change::Placement);
 }
 
 void Transform::SetLocalRotation(const glm::quat& rotation) {
-    localRotation_ = glm::normalize(rotation);
+    const glm::quat normalized = glm::normalize(rotation);
+    if (SameBits(localRotation_, normalized)) return;
+    localRotation_ = normalized;
+    localDirty_ = true;
     MarkDirty();
 }
 
@@ -92,7 +59,9 @@ glm::vec3 Transform::localEulerAngles() const { return QuatToEuler(localRotation
 void Transform::SetLocalEulerAngles(const glm::vec3& degrees) { SetLocalRotation(EulerToQuat(degrees)); }
 
 void Transform::SetLocalScale(const glm::vec3& scale) {
+    if (SameBits(localScale_, scale)) return;
     localScale_ = scale;
+    localDirty_ = true;
     MarkDirty(Change::Placement);
 }
 
@@ -166,7 +135,7 @@ Transform& Transform::root() {
 
 Transform* Transform::GetChild(int index) const {
     if (index < 0 || index >= childCount()) return nullptr;
-    return children_[static_cast<std::size_t>(index)];
+    return children()[static_cast<std::size_t>(index)];
 }
 
 Transform* Transform::Find(std::string_view path) const {
@@ -175,7 +144,7 @@ Transform* Transform::Find(std::string_view path) const {
         const std::size_t slash = path.find('/');
         const std::string_view head = path.substr(0, slash);
         const Transform* next = nullptr;
-        for (const Transform* child : current->children_) {
+        for (const Transform* child : current->children()) {
             if (child->gameObject_->name() == head) {
                 next = child;
                 break;
@@ -187,28 +156,54 @@ Transform* Transform::Find(std::string_view path) const {
     return current == this ? nullptr : const_cast<Transform*>(current);
 }
 
+Transform::Siblings Transform::SiblingsHere() const {
+    if (parent_ != nullptr) return {parent_->children_, parent_->childHoles_};
+    Scene& scene = Scene::Current();
+    return {scene.roots_, scene.rootHoles_};
+}
+
+void Transform::Renumber(const std::vector<Transform*>& list, std::size_t from) {
+    for (std::size_t i = from; i < list.size(); ++i)
+        if (list[i] != nullptr) list[i]->siblingAt_ = i;
+}
+
+void Transform::CloseUp(std::vector<Transform*>& list, std::size_t& holes) {
+    std::size_t kept = 0;
+    for (Transform* sibling : list) {
+        if (sibling == nullptr) continue;
+        sibling->siblingAt_ = kept;
+        list[kept++] = sibling;
+    }
+    list.resize(kept);
+    holes = 0;
+}
+
 int Transform::GetSiblingIndex() const {
-    const std::vector<Transform*>& siblings = parent_ ? parent_->children_ : Scene::Current().roots_;
-    const auto it = std::find(siblings.begin(), siblings.end(), this);
-    return it == siblings.end() ? 0 : static_cast<int>(it - siblings.begin());
+    const Siblings siblings = SiblingsHere();
+    if (siblings.holes != 0) CloseUp(siblings.list, siblings.holes);
+    if (siblingAt_ < siblings.list.size() && siblings.list[siblingAt_] == this) return static_cast<int>(siblingAt_);
+    return 0;
 }
 
 void Transform::SetSiblingIndex(int index) {
-    std::vector<Transform*>& siblings = parent_ ? parent_->children_ : Scene::Current().roots_;
-    std::erase(siblings, this);
-    const int clamped = std::clamp(index, 0, static_cast<int>(siblings.size()));
-    siblings.insert(siblings.begin() + clamped, this);
+    const Siblings siblings = SiblingsHere();
+    std::vector<Transform*>& list = siblings.list;
+    if (siblings.holes != 0) CloseUp(list, siblings.holes);
+    std::erase(list, this);
+    const int clamped = std::clamp(index, 0, static_cast<int>(list.size()));
+    list.insert(list.begin() + clamped, this);
+    Renumber(list, 0);
 }
 
-void Transform::SetAsLastSibling() {
-    const std::vector<Transform*>& siblings = parent_ ? parent_->children_ : Scene::Current().roots_;
-    SetSiblingIndex(static_cast<int>(siblings.size()));
-}
+void Transform::SetAsLastSibling() { SetSiblingIndex(static_cast<int>(SiblingsHere().list.size())); }
 
 const glm::mat4& Transform::RecomputeWorld() const {
-    glm::mat4 local = glm::translate(glm::mat4(1.0f), localPosition_) * glm::mat4_cast(localRotation_);
-    local = glm::scale(local, localScale_);
-    localToWorld_ = parent_ ? parent_->localToWorldMatrix() * local : local;
+    if (localDirty_) {
+        local_ = glm::translate(glm::mat4(1.0f), localPosition_) * glm::mat4_cast(localRotation_);
+        local_ = glm::scale(local_, localScale_);
+        localDirty_ = false;
+    }
+    localToWorld_ = parent_ ? parent_->localToWorldMatrix() * local_ : local_;
     dirty_ = false;
     worldStamp_ = ++lastWorldStamp_;
     return localToWorld_;
@@ -279,30 +274,54 @@ glm::vec3 Transform::QuatToEuler(const glm::quat& rotation) {
     return {WrapDegrees(degrees.x), WrapDegrees(degrees.y), WrapDegrees(degrees.z)};
 }
 
-void Transform::MarkDirty(Change change) {
-    const bool turns = change == Change::Rotation;
-    if (dirty_ && (rotationDirty_ || !turns)) return;
+void Transform::MarkDirtyNow(Change change) {
     dirty_ = true;
-    if (turns) rotationDirty_ = true;
+    if (change == Change::Rotation) rotationDirty_ = true;
     // Only a clean placement gets this far: a watcher that read it since the
     // last word hears of this change too.
     if (watchTag_ != 0 && placementHook_ != nullptr) placementHook_(watchTag_);
-    for (Transform* child : children_) child->MarkDirty(change);
+    // Most children of a moving object wait unread, marked already.
+    for (Transform* child : children_)
+        if (child != nullptr && !child->MarkedFor(change)) child->MarkDirtyNow(change);
 }
 
 void Transform::Detach() {
-    std::vector<Transform*>& siblings = parent_ ? parent_->children_ : Scene::Current().roots_;
-    EraseSibling(siblings, this);
+    const Siblings siblings = SiblingsHere();
+    std::vector<Transform*>& list = siblings.list;
+    std::size_t at = siblingAt_;
+    if (at >= list.size() || list[at] != this) at = static_cast<std::size_t>(std::find(list.begin(), list.end(), this) - list.begin());
+    if (at + 1 == list.size()) {
+        list.pop_back();
+        while (!list.empty() && list.back() == nullptr) {
+            list.pop_back();
+            --siblings.holes;
+        }
+    } else if (at < list.size()) {
+        if (list.size() <= kShortList) {
+            list.erase(list.begin() + static_cast<std::ptrdiff_t>(at));
+            Renumber(list, at);
+        } else {
+            list[at] = nullptr;
+            if (++siblings.holes * 4 > list.size()) CloseUp(list, siblings.holes);
+        }
+    }
     parent_ = nullptr;
     MarkDirty();
 }
 
 void Transform::AttachTo(Transform* parent, int index) {
     parent_ = parent;
-    std::vector<Transform*>& siblings = parent_ ? parent_->children_ : Scene::Current().roots_;
-    const int size = static_cast<int>(siblings.size());
-    const int at = index < 0 || index > size ? size : index;
-    siblings.insert(siblings.begin() + at, this);
+    const Siblings siblings = SiblingsHere();
+    std::vector<Transform*>& list = siblings.list;
+    if (index < 0) {
+        siblingAt_ = list.size();
+        list.push_back(this);
+    } else {
+        if (siblings.holes != 0) CloseUp(list, siblings.holes);
+        const std::size_t at = std::min(static_cast<std::size_t>(index), list.size());
+        list.insert(list.begin() + static_cast<std::ptrdiff_t>(at), this);
+        Renumber(list, at);
+    }
     MarkDirty();
 }
 

@@ -48,7 +48,7 @@ public:
     void SetParent(Transform* parent, bool worldPositionStays = true);
     Transform* parent() const { return parent_; }
     Transform& root();
-    int childCount() const { return static_cast<int>(children_.size()); }
+    int childCount() const { return static_cast<int>(children_.size() - childHoles_); }
     // Null when out of range.
     Transform* GetChild(int index) const;
     // Direct child by name; "a/b" walks down a path.
@@ -86,7 +86,10 @@ public:
     static glm::quat EulerToQuat(const glm::vec3& degrees);
     static glm::vec3 QuatToEuler(const glm::quat& rotation);
 
-    const std::vector<Transform*>& children() const { return children_; }
+    const std::vector<Transform*>& children() const {
+        if (childHoles_ != 0) CloseUp(children_, childHoles_);
+        return children_;
+    }
 
     // Whoever keeps something worked out from a world placement tags the
     // transform and hears the tag each time that placement may change: this
@@ -103,18 +106,43 @@ private:
 
     // Position and scale leave the world rotation as it is.
     enum class Change { Placement, Rotation };
-    void MarkDirty(Change change = Change::Rotation);
+    // Already marked for such a change: nothing below needs a word either.
+    bool MarkedFor(Change change) const { return dirty_ && (rotationDirty_ || change != Change::Rotation); }
+    void MarkDirty(Change change = Change::Rotation) {
+        if (!MarkedFor(change)) MarkDirtyNow(change);
+    }
+    void MarkDirtyNow(Change change);
     const glm::mat4& RecomputeWorld() const;
     void Detach();
     void AttachTo(Transform* parent, int index);
+    // A list of siblings: a parent's children or the scene's roots. One that
+    // leaves a long list leaves a null behind, closed up when read or once
+    // a quarter of the list is holes: a pool's holder of a thousand children
+    // gives one up many times a frame, and order must stay.
+    struct Siblings {
+        std::vector<Transform*>& list;
+        std::size_t& holes;
+    };
+    Siblings SiblingsHere() const;
+    // Takes the holes out in order and tells everyone left its place.
+    static void CloseUp(std::vector<Transform*>& list, std::size_t& holes);
+    static void Renumber(const std::vector<Transform*>& list, std::size_t from);
 
     GameObject* gameObject_;
     Transform* parent_ = nullptr;
-    std::vector<Transform*> children_;
+    // May hold nulls (childHoles_ of them) until children() is read.
+    mutable std::vector<Transform*> children_;
+    mutable std::size_t childHoles_ = 0;
+    // This transform's place in its list of siblings, holes counted.
+    std::size_t siblingAt_ = 0;
     glm::vec3 localPosition_{0.0f};
     glm::quat localRotation_{1.0f, 0.0f, 0.0f, 0.0f};
     glm::vec3 localScale_{1.0f};
     mutable glm::mat4 localToWorld_{1.0f};
+    // The local matrix, kept while the local placement stays: under a moving
+    // parent (the ball's body) children are worked out every frame anew.
+    mutable glm::mat4 local_{1.0f};
+    mutable bool localDirty_ = true;
     // A dirty transform has only dirty descendants, so marking stops early.
     mutable bool dirty_ = true;
     // The world rotation, kept apart from the matrix: directions are asked

@@ -2,6 +2,8 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -278,6 +280,90 @@ TEST_F(TransformTest, ChildrenTakenAndGivenBackLikeAPoolKeepTheHolderInOrder) {
         if (list.empty()) break;
     }
     EXPECT_EQ(holder.children(), model);
+}
+
+// Placing a transform where it already is changes nothing to work out again;
+// a zero of the other sign is a change, as it reaches the matrix.
+TEST_F(TransformTest, SettingTheSameBitsKeepsTheWorldAndAZeroOfTheOtherSignDoesNot) {
+    Transform& parent = GameObject::Create("parent")->transform();
+    Transform& child = GameObject::Create("child", &parent)->transform();
+    parent.SetLocalEulerAngles({0, 30, 0});
+    child.SetLocalPosition({1, 2, 3});
+    child.SetLocalScale({0.0f, 1.0f, 2.0f});
+    const std::uint64_t stamp = child.worldStamp();
+    child.SetLocalPosition({1, 2, 3});
+    child.SetLocalRotation(glm::quat(1, 0, 0, 0));
+    child.SetLocalScale({0.0f, 1.0f, 2.0f});
+    EXPECT_EQ(child.worldStamp(), stamp);
+    child.SetLocalScale({-0.0f, 1.0f, 2.0f});
+    EXPECT_NE(child.worldStamp(), stamp);
+    const glm::mat4 local = glm::scale(glm::translate(glm::mat4(1.0f), child.localPosition()) *
+                                           glm::mat4_cast(child.localRotation()),
+                                       child.localScale());
+    const glm::mat4 expected = parent.localToWorldMatrix() * local;
+    EXPECT_EQ(std::memcmp(&child.localToWorldMatrix(), &expected, sizeof expected), 0);
+    EXPECT_TRUE(std::signbit(child.localToWorldMatrix()[0][1]));
+}
+
+// A long list of siblings keeps the places of those that left until it is
+// read. Several leave between reads, from the holder and from the scene's
+// roots, others come back or move to the front, one is destroyed: every way
+// of asking about the list must see the same order as a plain model.
+TEST_F(TransformTest, ALongListLeftBetweenReadsAnswersEveryQueryInOrder) {
+    Transform& holder = GameObject::Create("holder")->transform();
+    std::vector<Transform*> held;
+    std::vector<Transform*> roots{&holder};
+    for (int i = 0; i < 48; ++i) held.push_back(&GameObject::Create("c" + std::to_string(i), &holder)->transform());
+    for (int i = 0; i < 40; ++i) roots.push_back(&GameObject::Create("r" + std::to_string(i))->transform());
+    auto check = [](const std::vector<Transform*>& model, const Transform* parent, int step) {
+        const std::vector<Transform*>& list = parent ? parent->children() : Scene::Current().roots();
+        if (parent != nullptr) {
+            ASSERT_EQ(parent->childCount(), static_cast<int>(model.size())) << step;
+        }
+        for (std::size_t i = 0; i < model.size(); ++i) {
+            ASSERT_EQ(model[i]->GetSiblingIndex(), static_cast<int>(i)) << step;
+            if (parent != nullptr) {
+                ASSERT_EQ(parent->GetChild(static_cast<int>(i)), model[i]) << step;
+            }
+        }
+        ASSERT_EQ(list, model) << step;
+        if (parent != nullptr && !model.empty()) {
+            ASSERT_EQ(parent->Find(model.back()->gameObject().name()), model.back()) << step;
+        }
+    };
+    unsigned seed = 3;
+    auto next = [&seed](std::size_t below) {
+        seed = seed * 1103515245u + 12345u;
+        return static_cast<std::size_t>((seed >> 8) % below);
+    };
+    for (int step = 0; step < 200; ++step) {
+        // Leave the holder for the roots, or the roots for the holder.
+        const bool fromHolder = held.size() > 4 && (roots.size() < 6 || next(3) != 0);
+        std::vector<Transform*>& from = fromHolder ? held : roots;
+        std::vector<Transform*>& to = fromHolder ? roots : held;
+        const std::size_t at = 1 + next(from.size() - 1);
+        Transform* moving = from[at];
+        from.erase(from.begin() + static_cast<std::ptrdiff_t>(at));
+        moving->SetParent(fromHolder ? nullptr : &holder, false);
+        to.push_back(moving);
+        if (step % 17 == 5) {
+            held[held.size() / 2]->SetAsFirstSibling();
+            std::rotate(held.begin(), held.begin() + static_cast<std::ptrdiff_t>(held.size() / 2),
+                        held.begin() + static_cast<std::ptrdiff_t>(held.size() / 2 + 1));
+        }
+        if (step % 23 == 11) {
+            const std::size_t doomed = next(held.size());
+            Object::DestroyImmediate(&held[doomed]->gameObject());
+            held.erase(held.begin() + static_cast<std::ptrdiff_t>(doomed));
+        }
+        // Reads come seldom, so that several places wait empty between them.
+        if (step % 6 == 5) {
+            check(held, &holder, step);
+            check(roots, nullptr, step);
+        }
+    }
+    check(held, &holder, -1);
+    check(roots, nullptr, -1);
 }
 
 // World matrices are kept until something above changes; after random edits
