@@ -7,7 +7,6 @@
 #include "platform/engine/Time.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <exception>
 #include <optional>
@@ -58,8 +57,16 @@ struct ManagerState {
     std::vector<Tween*> walk;
     // Scaled and unscaled.
     RestClock clocks[2];
-    // The frame deltas since the oldest rest began, scaled and unscaled.
-    std::vector<std::array<float, 2>> log;
+    // The frame deltas since the oldest rest began, scaled and unscaled,
+    // each already floored at 0 and widened as a tween adds it.
+    struct DeltaLog {
+        std::vector<double> column[2];
+        std::size_t size() const { return column[0].size(); }
+        void clear() {
+            column[0].clear();
+            column[1].clear();
+        }
+    } log;
     std::size_t sleeping = 0;
     std::vector<Watch> watches;
     // Object::activityStamp() when the watched targets were last looked at:
@@ -266,7 +273,10 @@ void TweenManager::Update(float scaledDelta, float unscaledDelta) {
         if (state.sleeping == 0 || state.log.size() >= kLogLimit) TrimLog();
         state.clocks[0].now += std::max(0.0f, scaledDelta);
         state.clocks[1].now += std::max(0.0f, unscaledDelta);
-        if (state.sleeping > 0) state.log.push_back({scaledDelta, unscaledDelta});
+        if (state.sleeping > 0) {
+            state.log.column[0].push_back(std::max(0.0f, scaledDelta));
+            state.log.column[1].push_back(std::max(0.0f, unscaledDelta));
+        }
         state.walking = true;
         state.current = 0;
         // Tweens created from here on wait for the next update.
@@ -340,8 +350,8 @@ void TweenManager::CatchUp(Tween& tween) {
     std::size_t upto = state.log.size();
     // This frame's delta is still to come from its own update in the walk.
     if (state.walking && tween.order > state.current && upto > tween.logPos) --upto;
-    const std::size_t column = tween.settings.unscaled ? 1 : 0;
-    for (std::size_t i = tween.logPos; i < upto; ++i) tween.AddTime(state.log[i][column]);
+    const std::vector<double>& deltas = state.log.column[tween.settings.unscaled ? 1 : 0];
+    if (upto > tween.logPos) tween.AddTimes(deltas.data() + tween.logPos, deltas.data() + upto);
     tween.logPos = std::max(tween.logPos, upto);
 }
 
