@@ -109,7 +109,8 @@ void ParticleSystem::EmitAt(const glm::vec3& position, const glm::vec3& velocity
 void ParticleSystem::Emit(int count) {
     if (count <= 0) return;
     Wake();
-    Resize();
+    // Mostly the store already has its size, and then nothing to trim.
+    if (store.size() != static_cast<std::size_t>(std::max(0, maxParticles))) Resize();
     const glm::vec3 origin = worldSpace ? transform().position() : glm::vec3(0.0f);
     const glm::quat turn = worldSpace ? transform().rotation() : glm::quat(1.0f, 0.0f, 0.0f, 0.0f);
     const float lifetime = std::max(0.01f, startLifetime);
