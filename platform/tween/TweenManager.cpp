@@ -92,7 +92,8 @@ struct ManagerState {
     bool resetRegistered = false;
 };
 
-ManagerState& State() {
+// Inlined: every update and handle call asks for it, some many times.
+[[gnu::always_inline]] inline ManagerState& State() {
     static ManagerState state;
     return state;
 }
