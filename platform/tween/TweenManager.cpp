@@ -69,8 +69,8 @@ struct ManagerState {
     } log;
     std::size_t sleeping = 0;
     std::vector<Watch> watches;
-    // Object::activityStamp() when the watched targets were last looked at:
-    // no object died while it stays.
+    // Object::deaths() when the watched targets were last looked at: no
+    // target died while it stays.
     std::uint64_t watchedStamp = 0;
     bool resting = true;
     std::uint64_t nextOrder = 0;
@@ -289,7 +289,7 @@ void TweenManager::Update(float scaledDelta, float unscaledDelta) {
             if (!tween.Tick(tween.settings.unscaled ? unscaledDelta : scaledDelta)) {
                 ProceedSafely(tween);
                 // Its callbacks may have ended a resting tween's target.
-                if (state.watchedStamp != Object::activityStamp()) WakeOrphans();
+                if (state.watchedStamp != Object::deaths()) WakeOrphans();
             } else if (state.resting) {
                 if (const double rest = tween.RestLeft(); rest > 0.0) Sleep(tween, rest);
             }
@@ -338,7 +338,7 @@ void TweenManager::Sleep(Tween& tween, double rest) {
 
 void TweenManager::WakeOrphans() {
     ManagerState& state = State();
-    state.watchedStamp = Object::activityStamp();
+    state.watchedStamp = Object::deaths();
     // Waking takes the tween off the list, so walk it from the back.
     for (std::size_t i = state.watches.size(); i-- > 0;) {
         if (i < state.watches.size() && !state.watches[i].target) Wake(*state.watches[i].tween);
@@ -383,7 +383,7 @@ void TweenManager::Wake(Tween& tween) {
 
 void TweenManager::WakeDue() {
     ManagerState& state = State();
-    if (state.watchedStamp != Object::activityStamp()) WakeOrphans();
+    if (state.watchedStamp != Object::deaths()) WakeOrphans();
     for (RestClock& clock : state.clocks) {
         while (!clock.queue.empty() && clock.queue.front().due <= clock.now) {
             std::pop_heap(clock.queue.begin(), clock.queue.end());
