@@ -125,7 +125,8 @@ void VirtualCamera::UpdateState(float dt) {
     const float dampY = dampY_(transposer.m_YDamping, dt);
     const float dampZ = dampZ_(transposer.m_ZDamping, dt);
     state.position += glm::vec3(gap.x * dampX, gap.y * dampY, gap.z * dampZ);
-    const bool hooked = RunExtensions(true);
+    // Most set-ups have no hook at this stage.
+    const bool hooked = !bodyHooks_.empty() && RunExtensions(true);
 
     // Bearing of the aim point as yaw and pitch, each followed on its own.
     const glm::vec3 look = Looking(state.position, AimPoint()) * glm::vec3(0.0f, 0.0f, 1.0f);

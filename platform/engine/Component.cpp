@@ -108,6 +108,8 @@ void Component::DestroyNow() {
 
 void Component::OnFrame() { Scene::Current().DropNeed(*this, Scene::kFrame); }
 
+void Component::RestFrames(bool resting) const { Scene::Current().RestFrames(*this, resting); }
+
 void Component::OnLateFrame() { Scene::Current().DropNeed(*this, Scene::kLateFrame); }
 
 void Component::OnFixedStep() { Scene::Current().DropNeed(*this, Scene::kFixedStep); }

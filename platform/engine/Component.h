@@ -61,6 +61,9 @@ protected:
     // The moment it is attached, enabled, disabled or doomed, before any
     // callback: lists of what takes part stay exact inside those callbacks.
     virtual void TakingPartChanged() {}
+    // Takes this component off the frame walk, or back on it: for one whose
+    // frames would do nothing until something wakes it.
+    void RestFrames(bool resting) const;
 
     void DestroyNow() override;
 

@@ -43,6 +43,7 @@ Object::Object(const Object& other) : name_(other.name_) { Register(); }
 
 Object::~Object() {
     TouchActivity();
+    ++deaths_;
     SlotTable& table = Table();
     Slot& slot = table.slots[slot_];
     slot.object = nullptr;

@@ -46,6 +46,9 @@ public:
     // scene compare it instead of asking every object again.
     static std::uint64_t activityStamp() { return activityStamp_; }
     static void TouchActivity() { ++activityStamp_; }
+    // Moves on only when an object is destroyed, the one way a handle goes
+    // null: watchers of handles look again only then.
+    static std::uint64_t deaths() { return deaths_; }
 
 protected:
     Object();
@@ -66,6 +69,7 @@ private:
     static inline std::size_t slotCount_ = 0;
 
     static inline std::uint64_t activityStamp_ = 1;
+    static inline std::uint64_t deaths_ = 0;
 
     std::string name_;
     std::uint64_t instanceId_ = 0;

@@ -108,6 +108,14 @@ void Scene::DropNeed(const Component& component, Need need) {
     Place(component, before, needs_[index]);
 }
 
+void Scene::RestFrames(const Component& component, bool resting) {
+    const std::size_t index = component.registryIndex_;
+    if (index >= components_.size() || components_[index] != &component) return;
+    const std::uint8_t before = needs_[index];
+    needs_[index] = static_cast<std::uint8_t>(resting ? before & ~kFrame : before | kFrame);
+    Place(component, before, needs_[index]);
+}
+
 std::vector<Component*>::iterator Scene::FirstFrom(std::vector<Component*>& list, std::size_t index) {
     return std::lower_bound(list.begin(), list.end(), index,
                             [](const Component* c, std::size_t i) { return c->registryIndex_ < i; });

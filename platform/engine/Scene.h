@@ -81,6 +81,9 @@ private:
     void RefreshNeeds(const Component& component);
     // The component keeps the default of this callback: never call it again.
     void DropNeed(const Component& component, Need need);
+    // This one component has nothing to do in its frames for a while; unlike
+    // DropNeed, its class keeps the stage and it can come back.
+    void RestFrames(const Component& component, bool resting);
 
     template <class Call>
     void ForEachComponent(Call call);

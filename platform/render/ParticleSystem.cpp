@@ -63,6 +63,7 @@ void ParticleSystem::OnEnabled() {
 }
 
 void ParticleSystem::Play() {
+    Wake();
     Resize();
     if (state == 0 || !playing) state = seed == 0 ? 1u : seed;
     playing = true;
@@ -87,6 +88,7 @@ void ParticleSystem::Forget() {
 }
 
 void ParticleSystem::EmitAt(const glm::vec3& position, const glm::vec3& velocity) {
+    Wake();
     Resize();
     if (live >= store.size()) return;
     Particle& p = store[live++];
@@ -106,7 +108,9 @@ void ParticleSystem::EmitAt(const glm::vec3& position, const glm::vec3& velocity
 
 void ParticleSystem::Emit(int count) {
     if (count <= 0) return;
-    Resize();
+    Wake();
+    // Mostly the store already has its size, and then nothing to trim.
+    if (store.size() != static_cast<std::size_t>(std::max(0, maxParticles))) Resize();
     const glm::vec3 origin = worldSpace ? transform().position() : glm::vec3(0.0f);
     const glm::quat turn = worldSpace ? transform().rotation() : glm::quat(1.0f, 0.0f, 0.0f, 0.0f);
     const float lifetime = std::max(0.01f, startLifetime);
@@ -247,6 +251,8 @@ void ParticleSystem::CatchUp() const {
 void ParticleSystem::RefreshLooks() const {
     if (!looksStale) return;
     looksStale = false;
+    // A frame would mark it again.
+    Wake();
     for (std::size_t i = 0; i < live; ++i) {
         Particle& p = store[i];
         const float age = 1.0f - p.remainingLifetime / p.startLifetime;
@@ -256,8 +262,13 @@ void ParticleSystem::RefreshLooks() const {
 }
 
 void ParticleSystem::OnFrame() {
-    // Stopped, empty and already marked: the frame's time would change nothing.
-    if (!playing && live == 0 && looksStale) return;
+    // Stopped, empty and already marked: the frame's time would change
+    // nothing, so the system rests off the walk until woken.
+    if (!playing && live == 0 && looksStale) {
+        resting = true;
+        RestFrames(true);
+        return;
+    }
     Simulate(static_cast<float>(Time::deltaTime()));
 }
 

@@ -134,6 +134,13 @@ private:
     // Takes back the lifetimes the particles handed out may have changed.
     void Reclaim() const;
     void Forget();
+    // Back on the frame walk after resting: anything that could give the
+    // frames work again wakes the system first.
+    void Wake() const {
+        if (!resting) return;
+        resting = false;
+        RestFrames(false);
+    }
 
     // Motion is worked out when the particles are read: a particle that
     // dies unseen (every one of a headless run) never needs it. Lifetimes
@@ -174,6 +181,9 @@ private:
     mutable std::vector<float> lifetimes;
     mutable bool lifetimesLent = false;
     mutable bool looksStale = false;
+    // Off the frame walk: stopped, empty and already marked, so that its
+    // frames would change nothing.
+    mutable bool resting = false;
     std::size_t live = 0;
     bool playing = false;
     float time = 0.0f;

@@ -102,9 +102,21 @@ public:
         if (started_ && past < quietBelow_) return quietBelow_ - past;
         return 0.0;
     }
-    // What an update of a resting tween does, given later: the same sum in
+    // What the updates of a resting tween do, given later: the same sums in
     // the same order, so its time reads as if it had been updated each frame.
-    void AddTime(float delta) { elapsed_ += std::max(0.0f, delta); }
+    // The deltas come floored at 0 and widened, as Tick adds them; four to a
+    // turn, as a long rest adds hundreds.
+    void AddTimes(const double* from, const double* to) {
+        double sum = elapsed_;
+        for (; to - from >= 4; from += 4) {
+            sum += from[0];
+            sum += from[1];
+            sum += from[2];
+            sum += from[3];
+        }
+        for (; from != to; ++from) sum += *from;
+        elapsed_ = sum;
+    }
 
     // Counts every tween that ever ended, so that the manager's sweep can
     // tell at once that none has since it last looked.

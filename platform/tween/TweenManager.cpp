@@ -7,7 +7,6 @@
 #include "platform/engine/Time.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <exception>
 #include <optional>
@@ -58,12 +57,20 @@ struct ManagerState {
     std::vector<Tween*> walk;
     // Scaled and unscaled.
     RestClock clocks[2];
-    // The frame deltas since the oldest rest began, scaled and unscaled.
-    std::vector<std::array<float, 2>> log;
+    // The frame deltas since the oldest rest began, scaled and unscaled,
+    // each already floored at 0 and widened as a tween adds it.
+    struct DeltaLog {
+        std::vector<double> column[2];
+        std::size_t size() const { return column[0].size(); }
+        void clear() {
+            column[0].clear();
+            column[1].clear();
+        }
+    } log;
     std::size_t sleeping = 0;
     std::vector<Watch> watches;
-    // Object::activityStamp() when the watched targets were last looked at:
-    // no object died while it stays.
+    // Object::deaths() when the watched targets were last looked at: no
+    // target died while it stays.
     std::uint64_t watchedStamp = 0;
     bool resting = true;
     std::uint64_t nextOrder = 0;
@@ -85,7 +92,8 @@ struct ManagerState {
     bool resetRegistered = false;
 };
 
-ManagerState& State() {
+// Inlined: every update and handle call asks for it, some many times.
+[[gnu::always_inline]] inline ManagerState& State() {
     static ManagerState state;
     return state;
 }
@@ -266,7 +274,10 @@ void TweenManager::Update(float scaledDelta, float unscaledDelta) {
         if (state.sleeping == 0 || state.log.size() >= kLogLimit) TrimLog();
         state.clocks[0].now += std::max(0.0f, scaledDelta);
         state.clocks[1].now += std::max(0.0f, unscaledDelta);
-        if (state.sleeping > 0) state.log.push_back({scaledDelta, unscaledDelta});
+        if (state.sleeping > 0) {
+            state.log.column[0].push_back(std::max(0.0f, scaledDelta));
+            state.log.column[1].push_back(std::max(0.0f, unscaledDelta));
+        }
         state.walking = true;
         state.current = 0;
         // Tweens created from here on wait for the next update.
@@ -278,7 +289,7 @@ void TweenManager::Update(float scaledDelta, float unscaledDelta) {
             if (!tween.Tick(tween.settings.unscaled ? unscaledDelta : scaledDelta)) {
                 ProceedSafely(tween);
                 // Its callbacks may have ended a resting tween's target.
-                if (state.watchedStamp != Object::activityStamp()) WakeOrphans();
+                if (state.watchedStamp != Object::deaths()) WakeOrphans();
             } else if (state.resting) {
                 if (const double rest = tween.RestLeft(); rest > 0.0) Sleep(tween, rest);
             }
@@ -327,7 +338,7 @@ void TweenManager::Sleep(Tween& tween, double rest) {
 
 void TweenManager::WakeOrphans() {
     ManagerState& state = State();
-    state.watchedStamp = Object::activityStamp();
+    state.watchedStamp = Object::deaths();
     // Waking takes the tween off the list, so walk it from the back.
     for (std::size_t i = state.watches.size(); i-- > 0;) {
         if (i < state.watches.size() && !state.watches[i].target) Wake(*state.watches[i].tween);
@@ -340,8 +351,8 @@ void TweenManager::CatchUp(Tween& tween) {
     std::size_t upto = state.log.size();
     // This frame's delta is still to come from its own update in the walk.
     if (state.walking && tween.order > state.current && upto > tween.logPos) --upto;
-    const std::size_t column = tween.settings.unscaled ? 1 : 0;
-    for (std::size_t i = tween.logPos; i < upto; ++i) tween.AddTime(state.log[i][column]);
+    const std::vector<double>& deltas = state.log.column[tween.settings.unscaled ? 1 : 0];
+    if (upto > tween.logPos) tween.AddTimes(deltas.data() + tween.logPos, deltas.data() + upto);
     tween.logPos = std::max(tween.logPos, upto);
 }
 
@@ -372,7 +383,7 @@ void TweenManager::Wake(Tween& tween) {
 
 void TweenManager::WakeDue() {
     ManagerState& state = State();
-    if (state.watchedStamp != Object::activityStamp()) WakeOrphans();
+    if (state.watchedStamp != Object::deaths()) WakeOrphans();
     for (RestClock& clock : state.clocks) {
         while (!clock.queue.empty() && clock.queue.front().due <= clock.now) {
             std::pop_heap(clock.queue.begin(), clock.queue.end());

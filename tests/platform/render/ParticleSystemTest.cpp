@@ -1,7 +1,9 @@
 #include "RenderTestKit.h"
 
+#include "platform/engine/Application.h"
 #include "platform/render/ParticleSystem.h"
 
+#include <functional>
 #include <vector>
 
 using engine::Particle;
@@ -91,6 +93,54 @@ TEST_F(ParticleSystemTest, AnIdleSystemStillRefreshesLooksOfLaterParticles) {
     system->Simulate(0.0f);
     ASSERT_EQ(system->particles().size(), 1u);
     EXPECT_FLOAT_EQ(system->particles()[0].size, system->startSize * 0.5f);
+}
+
+// A stopped, empty system rests off the frame walk; whatever gives its
+// frames work again wakes it, so that it runs on as if it had never rested.
+TEST_F(ParticleSystemTest, ARestingSystemWakesForWhatGivesItWork) {
+    const auto frames = [](int count) {
+        for (int i = 0; i < count; ++i) engine::Application::Instance().RunFrame();
+    };
+    struct Case {
+        const char* name;
+        std::function<void(ParticleSystem&)> wake;
+        // What the frames after the wake-up must show.
+        std::function<void(ParticleSystem&)> check;
+    };
+    const std::vector<Case> cases = {
+        {"Play",
+         [](ParticleSystem& s) { s.Play(); },
+         [](ParticleSystem& s) { EXPECT_GT(s.particleCount(), 5); }},
+        {"Emit",
+         [](ParticleSystem& s) { s.Emit(3); },
+         // Their lifetimes ran out over the frames.
+         [](ParticleSystem& s) { EXPECT_EQ(s.particleCount(), 0); }},
+        {"EmitAt",
+         [](ParticleSystem& s) { s.EmitAt({0, 0, 0}, {0, 1, 0}); },
+         [](ParticleSystem& s) { EXPECT_EQ(s.particleCount(), 0); }},
+        // A read clears the mark the frames keep; a frame sets it again, so
+        // what is emitted after it gets its looks over lifetime.
+        {"read",
+         [](ParticleSystem& s) { EXPECT_TRUE(s.particles().empty()); },
+         [](ParticleSystem& s) {
+             s.EmitAt({0, 0, 0}, {0, 1, 0});
+             ASSERT_EQ(s.particles().size(), 1u);
+             EXPECT_FLOAT_EQ(s.particles()[0].size, s.startSize * 0.5f);
+         }},
+    };
+    for (const Case& c : cases) {
+        ParticleSystem* system = MakeSystem(c.name);
+        system->sizeOverLifetime = true;
+        system->sizeStart = 0.5f;
+        system->Stop(true);
+        frames(3);
+        EXPECT_EQ(system->particleCount(), 0) << c.name;
+        c.wake(*system);
+        frames(40);
+        c.check(*system);
+        engine::Object::Destroy(&system->gameObject());
+        frames(1);
+    }
 }
 
 // Lifetimes written through the particles count, whether the next step

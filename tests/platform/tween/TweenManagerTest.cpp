@@ -8,6 +8,7 @@
 #include <functional>
 #include <limits>
 #include <memory>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -531,6 +532,13 @@ struct WaitRun {
     void Note(const std::string& what) { events.push_back(std::to_string(frame) + " " + what); }
 };
 
+// A float written out to its last bit.
+std::string Bits(float value) {
+    std::ostringstream out;
+    out << std::hexfloat << value;
+    return out.str();
+}
+
 TweenHandle MakeWait(WaitRun& run, int i, float base, float delay, int loops, bool unscaled, const Target* target) {
     const std::string name = std::to_string(i);
     TweenHandle h = TweenManager::DelayedCall(base * static_cast<float>(i + 1), [&run, name] { run.Note("end " + name); },
@@ -597,7 +605,8 @@ TEST_F(TweenTest, RestingWaitsShowTheSameAsWaitsWalkedEveryFrame) {
                 }
                 const float delta = c.deltas[static_cast<std::size_t>(run.frame) % c.deltas.size()];
                 TweenManager::Update(c.unscaled ? 0.0f : delta, delta);
-                if (run.frame % 97 == 0) run.Note("elapsed " + std::to_string(handles[3].Elapsed()));
+                // Every bit of the time, as a rest adds up the frames it missed.
+                if (run.frame % 97 == 0) run.Note("elapsed " + Bits(handles[3].Elapsed()));
                 for (int i = 0; i < kWaits; ++i)
                     if (!handles[i].IsActive()) run.Note("gone " + std::to_string(i));
             }
