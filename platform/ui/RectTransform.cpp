@@ -9,6 +9,14 @@
 #include <cmath>
 
 namespace engine {
+namespace {
+
+// The transform through the object, which reads inline: rectangles are
+// walked up and placed many times a frame.
+const Transform& Placed(const Component& component) { return component.gameObject().transform(); }
+Transform& Placed(Component& component) { return component.gameObject().transform(); }
+
+}  // namespace
 
 RectTransform* RectTransform::Of(const GameObject* object) {
     return object ? object->GetComponent<RectTransform>() : nullptr;
@@ -23,11 +31,11 @@ RectTransform* RectTransform::Create(const char* name, RectTransform* parent) {
 }
 
 RectTransform* RectTransform::parentRect() const {
-    const Transform* parent = transform().parent();
+    const Transform* parent = Placed(*this).parent();
     if (parent == nullptr) return nullptr;
     if (parent == parentSeen_) {
         // Checked: a rectangle of a destroyed parent reads as null.
-        if (RectTransform* cached = parentRect_.Get(); cached && &cached->transform() == parent) return cached;
+        if (RectTransform* cached = parentRect_.Get(); cached && &Placed(*cached) == parent) return cached;
     }
     RectTransform* found = Of(&parent->gameObject());
     parentSeen_ = parent;
@@ -41,7 +49,24 @@ std::optional<UiRect> RectTransform::parentRectangle() const {
     return parent->rect();
 }
 
-UiRect RectTransform::rect() const { return RectWithin(sizeOverride ? std::nullopt : parentRectangle()); }
+namespace {
+
+// Only sizes come down the tree: the chain up to a rectangle that sizes
+// itself is walked without building the rectangles in between.
+glm::vec2 SizeInParents(const RectTransform& rt) {
+    if (rt.sizeOverride) return rt.overrideSize;
+    const RectTransform* parent = rt.parentRect();
+    glm::vec2 size = rt.sizeDelta;
+    if (parent) size += (rt.anchorMax - rt.anchorMin) * SizeInParents(*parent);
+    return size;
+}
+
+}  // namespace
+
+UiRect RectTransform::rect() const {
+    const glm::vec2 size = SizeInParents(*this);
+    return UiRect{-size.x * pivot.x, -size.y * pivot.y, size.x, size.y};
+}
 
 UiRect RectTransform::RectWithin(const std::optional<UiRect>& parent) const {
     glm::vec2 size = sizeDelta;
@@ -61,10 +86,11 @@ bool RectTransform::ApplyWithin(const std::optional<UiRect>& parent) {
         reference = lo + (hi - lo) * pivot;
     }
     if (sizeOverride) return false;
-    const float z = transform().localPosition().z;
+    Transform& own = Placed(*this);
+    const float z = own.localPosition().z;
     const glm::vec3 position(reference + anchored_, z);
-    if (position == transform().localPosition()) return false;
-    transform().SetLocalPosition(position);
+    if (position == own.localPosition()) return false;
+    own.SetLocalPosition(position);
     return true;
 }
 

@@ -237,6 +237,93 @@ TEST_F(UiLayoutTest, SettledCanvasLaysOutAgainAfterEveryKindOfChange) {
     }
 }
 
+// A branch free of groups keeps no order of its children: each change here
+// brings a child in, takes one out or switches one, and the rectangle named
+// must be laid out where a full pass puts it.
+TEST_F(UiLayoutTest, PlainBranchesFollowChildrenThatComeGoOrSwitch) {
+    struct Tree {
+        RectTransform* free;
+        RectTransform* inner;
+        RectTransform* hidden;
+        engine::GameObject* bare;
+        RectTransform* other;
+        RectTransform* first;
+        RectTransform* second;
+        RectTransform* outside;
+    };
+    struct Case {
+        const char* what;
+        std::function<void(Tree&)> change;
+        RectTransform* Tree::*moves;
+    };
+    const auto layOut = [this] { canvas->UpdateLayout(); };
+    const Case cases[] = {
+        {"switched-off child changed, then switched on",
+         [](Tree& t) {
+             t.hidden->anchorMin = t.hidden->anchorMax = {1.0f, 1.0f};
+             t.hidden->gameObject().SetActive(true);
+         },
+         &Tree::hidden},
+        {"child without a rectangle leaves as one from outside comes",
+         [](Tree& t) {
+             t.bare->transform().SetParent(&t.other->transform(), false);
+             t.outside->transform().SetParent(&t.free->transform(), false);
+         },
+         &Tree::outside},
+        {"laid-out child leaves as one from outside comes",
+         [](Tree& t) {
+             t.inner->transform().SetParent(&t.outside->transform(), false);
+             t.outside->transform().SetParent(&t.free->transform(), false);
+         },
+         &Tree::outside},
+        {"laid-out child switched off as a switched-off one comes on",
+         [](Tree& t) {
+             t.inner->gameObject().SetActive(false);
+             t.hidden->anchorMin = t.hidden->anchorMax = {0.0f, 0.0f};
+             t.hidden->gameObject().SetActive(true);
+         },
+         &Tree::hidden},
+        {"children put in another order, then their parent resized",
+         [&layOut](Tree& t) {
+             t.first->transform().SetAsLastSibling();
+             layOut();
+             t.other->sizeDelta = {500, 100};
+         },
+         &Tree::first},
+    };
+    for (const Case& c : cases) {
+        Tree t{};
+        t.free = Rect("Free", {200, 100}, {100, 200});
+        t.inner = Rect("Inner", {0, 0}, {}, t.free);
+        t.inner->Stretch();
+        t.hidden = Rect("Hidden", {50, 50}, {}, t.free);
+        t.hidden->gameObject().SetActive(false);
+        t.bare = engine::GameObject::Create("Bare", &t.free->transform());
+        t.other = Rect("Other", {300, 300}, {-200, -200});
+        t.first = Rect("First", {40, 40}, {}, t.other);
+        t.second = Rect("Second", {40, 40}, {}, t.other);
+        for (RectTransform* corner : {t.first, t.second}) {
+            corner->anchorMin = corner->anchorMax = {1.0f, 1.0f};
+            corner->Apply();
+        }
+        t.outside = RectTransform::Create("Outside", nullptr);
+        t.outside->anchorMin = t.outside->anchorMax = {0.0f, 0.0f};
+        t.outside->Apply();
+        layOut();
+        layOut();
+        const glm::vec3 before = (t.*c.moves)->transform().localPosition();
+
+        c.change(t);
+        layOut();
+        EXPECT_NE((t.*c.moves)->transform().localPosition(), before) << c.what;
+        EXPECT_FALSE(engine::LayoutRebuilder::Rebuild(*root)) << c.what;
+
+        if (t.outside->transform().parent() == nullptr) engine::Object::DestroyImmediate(&t.outside->gameObject());
+        engine::Object::DestroyImmediate(&t.free->gameObject());
+        engine::Object::DestroyImmediate(&t.other->gameObject());
+    }
+}
+
 // A branch free of groups is laid out again on its own, in its parent's
 // rectangle as recorded; each change below one laid out before must find
 // that rectangle as the earlier change left it.
