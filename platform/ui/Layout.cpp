@@ -259,9 +259,10 @@ inline bool LayoutRecord::Same(const Node& node, const RectTransform& rect) {
 inline bool LayoutRecord::SameChildren(const Node& node) const {
     const std::vector<Transform*>& children = node.transform->children();
     if (children.size() != node.childCount) return false;
-    for (std::uint32_t i = 0; i < node.childCount; ++i) {
-        const Child& seen = children_[node.firstChild + i];
-        if (children[i] != seen.transform || children[i]->gameObject().activeSelf() != seen.active) return false;
+    const Child* seen = children_.data() + node.firstChild;
+    for (const Transform* child : children) {
+        if (child != seen->transform || child->gameObject().activeSelf() != seen->active) return false;
+        ++seen;
     }
     return true;
 }
@@ -321,6 +322,7 @@ bool LayoutRecord::Walk(RectTransform& rect, bool groupAbove, std::uint32_t pare
     node.fitter = object.GetComponent<ContentSizeFitter>();
     node.group = object.GetComponent<LayoutGroup>();
     bool groups = node.fitter != nullptr || node.group != nullptr;
+    node.sized = groups;
     const std::vector<Transform*>& children = rect.transform().children();
     node.firstChild = static_cast<std::uint32_t>(children_.size());
     node.childCount = static_cast<std::uint32_t>(children.size());
@@ -379,8 +381,10 @@ LayoutRecord::Check LayoutRecord::Refresh(const RectTransform& root) {
         return Check::Stale;
     scratch_.clear();
     bool patched = false;
+    // Nothing below adds or drops nodes.
+    const std::size_t count = nodes_.size();
     std::size_t k = 0;
-    while (k < nodes_.size()) {
+    while (k < count) {
         const Node& node = nodes_[k];
         if (!Same(node, *node.rect)) {
             // The root is sized by its canvas; a branch is laid out alone
@@ -399,7 +403,7 @@ LayoutRecord::Check LayoutRecord::Refresh(const RectTransform& root) {
             continue;
         }
         if (!SameChildren(node)) return Check::Stale;
-        if (node.fitter != nullptr || node.group != nullptr) Sizes(node, scratch_);
+        if (node.sized) Sizes(node, scratch_);
         ++k;
     }
     if (scratch_ != sizes_) return Check::Stale;
