@@ -40,10 +40,10 @@ void BuildScreen(int rows) {
     view->gameObject().AddComponent<engine::Image>()->color = {0.05f, 0.05f, 0.1f, 1.0f};
     auto* scroll = view->gameObject().AddComponent<engine::ScrollRect>();
     RectTransform* content = RectTransform::Create("Content", view);
-    content->anchorMin = {0, 1};
-    content->anchorMax = {1, 1};
-    content->pivot = {0.5f, 1};
-    content->sizeDelta = {0, 0};
+    content->SetAnchorMin({0, 1});
+    content->SetAnchorMax({1, 1});
+    content->SetPivot({0.5f, 1});
+    content->SetSizeDelta({0, 0});
     scroll->content = content;
     auto* column = content->gameObject().AddComponent<engine::VerticalLayoutGroup>();
     column->spacing = 12;
@@ -104,11 +104,13 @@ engine::RectTransform* BuildPlainScreen(int rows) {
     object->AddComponent<engine::Canvas>();
     for (int i = 0; i < rows; ++i) {
         RectTransform* row = RectTransform::Create("Row", root);
-        row->anchorMin = row->anchorMax = {0.5f, 1.0f - (i + 0.5f) / static_cast<float>(rows)};
+        row->SetAnchorMin({0.5f, 1.0f - (i + 0.5f) / static_cast<float>(rows)});
+        row->SetAnchorMax({0.5f, 1.0f - (i + 0.5f) / static_cast<float>(rows)});
         row->SetSizeDelta({1000, 30});
         row->gameObject().AddComponent<engine::Image>()->color = UIArt::panelColor;
         RectTransform* icon = RectTransform::Create("Icon", row);
-        icon->anchorMin = icon->anchorMax = {0.0f, 0.5f};
+        icon->SetAnchorMin({0.0f, 0.5f});
+        icon->SetAnchorMax({0.0f, 0.5f});
         icon->SetAnchoredPosition({40, 0});
         RectTransform* label = RectTransform::Create("Label", row);
         label->Stretch();
@@ -134,7 +136,7 @@ void SettledLayout150(benchmark::State& state) {
     for (auto _ : state) {
         if (moving) {
             value = value >= 1.0f ? 0.0f : value + 0.01f;
-            fill->anchorMax = {value, 1.0f};
+            fill->SetAnchorMax({value, 1.0f});
         }
         for (engine::Canvas* canvas : roots) canvas->UpdateLayout();
     }

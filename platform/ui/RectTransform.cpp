@@ -54,10 +54,10 @@ namespace {
 // Only sizes come down the tree: the chain up to a rectangle that sizes
 // itself is walked without building the rectangles in between.
 glm::vec2 SizeInParents(const RectTransform& rt) {
-    if (rt.sizeOverride) return rt.overrideSize;
+    if (rt.sizeOverride()) return rt.overrideSize();
     const RectTransform* parent = rt.parentRect();
-    glm::vec2 size = rt.sizeDelta;
-    if (parent) size += (rt.anchorMax - rt.anchorMin) * SizeInParents(*parent);
+    glm::vec2 size = rt.sizeDelta();
+    if (parent) size += (rt.anchorMax() - rt.anchorMin()) * SizeInParents(*parent);
     return size;
 }
 
@@ -65,14 +65,14 @@ glm::vec2 SizeInParents(const RectTransform& rt) {
 
 UiRect RectTransform::rect() const {
     const glm::vec2 size = SizeInParents(*this);
-    return UiRect{-size.x * pivot.x, -size.y * pivot.y, size.x, size.y};
+    return UiRect{-size.x * pivot_.x, -size.y * pivot_.y, size.x, size.y};
 }
 
 UiRect RectTransform::RectWithin(const std::optional<UiRect>& parent) const {
-    glm::vec2 size = sizeDelta;
-    if (sizeOverride) size = overrideSize;
-    else if (parent) size += (anchorMax - anchorMin) * parent->size();
-    return UiRect{-size.x * pivot.x, -size.y * pivot.y, size.x, size.y};
+    glm::vec2 size = sizeDelta_;
+    if (sizeOverride_) size = overrideSize_;
+    else if (parent) size += (anchorMax_ - anchorMin_) * parent->size();
+    return UiRect{-size.x * pivot_.x, -size.y * pivot_.y, size.x, size.y};
 }
 
 void RectTransform::Apply() { ApplyWithin(parentRectangle()); }
@@ -81,11 +81,11 @@ bool RectTransform::ApplyWithin(const std::optional<UiRect>& parent) {
     glm::vec2 reference(0.0f);
     if (parent) {
         const UiRect& pr = *parent;
-        const glm::vec2 lo = pr.min() + anchorMin * pr.size();
-        const glm::vec2 hi = pr.min() + anchorMax * pr.size();
-        reference = lo + (hi - lo) * pivot;
+        const glm::vec2 lo = pr.min() + anchorMin_ * pr.size();
+        const glm::vec2 hi = pr.min() + anchorMax_ * pr.size();
+        reference = lo + (hi - lo) * pivot_;
     }
-    if (sizeOverride) return false;
+    if (sizeOverride_) return false;
     Transform& own = Placed(*this);
     const float z = own.localPosition().z;
     const glm::vec3 position(reference + anchored_, z);
@@ -95,7 +95,7 @@ bool RectTransform::ApplyWithin(const std::optional<UiRect>& parent) {
 }
 
 void RectTransform::SetAnchoredPosition(glm::vec2 position) {
-    anchored_ = position;
+    Store(anchored_, position);
     Apply();
 }
 
@@ -108,33 +108,31 @@ void RectTransform::SetAnchoredPosition3D(glm::vec3 position) {
     SetAnchoredPosition(glm::vec2(position));
 }
 
-void RectTransform::SetSizeDelta(glm::vec2 size) {
-    sizeDelta = size;
-    Apply();
-}
-
 void RectTransform::SetSizeWithCurrentAnchors(Axis axis, float size) {
     const int i = static_cast<int>(axis);
     float parentSize = 0.0f;
     if (const RectTransform* parent = parentRect()) parentSize = parent->size()[i];
-    sizeDelta[i] = size - (anchorMax[i] - anchorMin[i]) * parentSize;
+    glm::vec2 delta = sizeDelta_;
+    delta[i] = size - (anchorMax_[i] - anchorMin_[i]) * parentSize;
+    Store(sizeDelta_, delta);
     Apply();
 }
 
 void RectTransform::SetAnchors(glm::vec2 min, glm::vec2 max) {
     const glm::vec2 keep = size();
-    anchorMin = min;
-    anchorMax = max;
-    sizeDelta = keep;
-    if (const RectTransform* parent = parentRect()) sizeDelta -= (max - min) * parent->size();
+    Store(anchorMin_, min);
+    Store(anchorMax_, max);
+    glm::vec2 delta = keep;
+    if (const RectTransform* parent = parentRect()) delta -= (max - min) * parent->size();
+    Store(sizeDelta_, delta);
     Apply();
 }
 
 void RectTransform::Stretch() {
-    anchorMin = glm::vec2(0.0f);
-    anchorMax = glm::vec2(1.0f);
-    sizeDelta = glm::vec2(0.0f);
-    anchored_ = glm::vec2(0.0f);
+    Store(anchorMin_, glm::vec2(0.0f));
+    Store(anchorMax_, glm::vec2(1.0f));
+    Store(sizeDelta_, glm::vec2(0.0f));
+    Store(anchored_, glm::vec2(0.0f));
     Apply();
 }
 
