@@ -1,6 +1,7 @@
 // Laying out and building the draw list of a 200-element screen (a scroll
 // list of 50 rows, each a panel, an icon, a label and a button) per frame,
-// and the GL draw calls the desktop pass makes for it. With a window (Xvfb or
+// the per-frame check of a settled screen placed by anchors alone, and the
+// GL draw calls the desktop pass makes for it. With a window (Xvfb or
 // SDL's offscreen driver) the list is also drawn and the real calls counted.
 #include "platform/desktop/DesktopBackend.h"
 #include "platform/engine/Application.h"
@@ -22,6 +23,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -38,10 +40,10 @@ void BuildScreen(int rows) {
     view->gameObject().AddComponent<engine::Image>()->color = {0.05f, 0.05f, 0.1f, 1.0f};
     auto* scroll = view->gameObject().AddComponent<engine::ScrollRect>();
     RectTransform* content = RectTransform::Create("Content", view);
-    content->anchorMin = {0, 1};
-    content->anchorMax = {1, 1};
-    content->pivot = {0.5f, 1};
-    content->sizeDelta = {0, 0};
+    content->SetAnchorMin({0, 1});
+    content->SetAnchorMax({1, 1});
+    content->SetPivot({0.5f, 1});
+    content->SetSizeDelta({0, 0});
     scroll->content = content;
     auto* column = content->gameObject().AddComponent<engine::VerticalLayoutGroup>();
     column->spacing = 12;
@@ -93,6 +95,55 @@ void Prepare() {
     engine::Screen::SetSize(1080, 1920);
     engine::Paths::SetResourcesPath(GAME_RESOURCES_DIR);
 }
+
+// A screen placed by anchors alone, like the in-game overlay: 50 rows of a
+// panel, an icon and a label, and a bar whose fill follows a value.
+engine::RectTransform* BuildPlainScreen(int rows) {
+    engine::GameObject* object = engine::GameObject::Create("Canvas");
+    RectTransform* root = object->AddComponent<RectTransform>();
+    object->AddComponent<engine::Canvas>();
+    for (int i = 0; i < rows; ++i) {
+        RectTransform* row = RectTransform::Create("Row", root);
+        row->SetAnchorMin({0.5f, 1.0f - (i + 0.5f) / static_cast<float>(rows)});
+        row->SetAnchorMax({0.5f, 1.0f - (i + 0.5f) / static_cast<float>(rows)});
+        row->SetSizeDelta({1000, 30});
+        row->gameObject().AddComponent<engine::Image>()->color = UIArt::panelColor;
+        RectTransform* icon = RectTransform::Create("Icon", row);
+        icon->SetAnchorMin({0.0f, 0.5f});
+        icon->SetAnchorMax({0.0f, 0.5f});
+        icon->SetAnchoredPosition({40, 0});
+        RectTransform* label = RectTransform::Create("Label", row);
+        label->Stretch();
+        label->gameObject().AddComponent<engine::Text>()->text = "Row " + std::to_string(i);
+    }
+    RectTransform* bar = RectTransform::Create("Bar", root);
+    bar->SetSizeDelta({760, 30});
+    RectTransform* fill = RectTransform::Create("Fill", bar);
+    fill->Stretch();
+    return fill;
+}
+
+// The per-frame layout of a settled screen: every frame only finds that
+// nothing it reads has changed, or (with 1) that the bar's fill moved.
+void SettledLayout150(benchmark::State& state) {
+    Prepare();
+    RectTransform* fill = BuildPlainScreen(50);
+    const bool moving = state.range(0) != 0;
+    std::vector<engine::Canvas*> roots;
+    engine::Canvas::RootCanvases(roots);
+    for (engine::Canvas* canvas : roots) canvas->UpdateLayout();
+    float value = 0.0f;
+    for (auto _ : state) {
+        if (moving) {
+            value = value >= 1.0f ? 0.0f : value + 0.01f;
+            fill->SetAnchorMax({value, 1.0f});
+        }
+        for (engine::Canvas* canvas : roots) canvas->UpdateLayout();
+    }
+    benchmark::DoNotOptimize(fill->transform().localPosition());
+    engine::StaticReset::ResetAll();
+}
+BENCHMARK(SettledLayout150)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 void LayoutAndDrawList200(benchmark::State& state) {
     Prepare();

@@ -379,10 +379,10 @@ void BuildBackdrop() {
     colour->spriteRenders = {main, sub};
     for (std::size_t i = 0; i < std::size(ThemeSky); ++i) colour->colorGradients.emplace_back(ThemeSky[i], glm::vec4(glm::vec3(ThemeHighlight[i]), 0.3f));
     engine::RectTransform* band = engine::RectTransform::Create("ThemeBand", rect);
-    band->anchorMin = {0.0f, 0.0f};
-    band->anchorMax = {1.0f, 0.0f};
-    band->pivot = {0.5f, 0.0f};
-    band->sizeDelta = {0.0f, 12.0f};
+    band->SetAnchorMin({0.0f, 0.0f});
+    band->SetAnchorMax({1.0f, 0.0f});
+    band->SetPivot({0.5f, 0.0f});
+    band->SetSizeDelta({0.0f, 12.0f});
     auto* bandImage = band->gameObject().AddComponent<engine::Image>();
     bandImage->raycastTarget = false;
     bandImage->color = {1.0f, 1.0f, 1.0f, 0.6f};

@@ -330,8 +330,8 @@ glm::vec2 UIAnimation::GetPosition(engine::RectTransform& rect, MovePosition mov
         const engine::RectTransform* canvasRect = canvas ? engine::RectTransform::Of(&canvas->gameObject()) : nullptr;
         const glm::vec2 screen = canvasRect ? canvasRect->size() : glm::vec2(0.0f);
         const glm::vec2 own = rect.size();
-        const float x = screen.x * 0.5f + own.x * rect.pivot.x;
-        const float y = screen.y * 0.5f + own.y * rect.pivot.y;
+        const float x = screen.x * 0.5f + own.x * rect.pivot().x;
+        const float y = screen.y * 0.5f + own.y * rect.pivot().y;
         switch (movePosition) {
             case MovePosition::ParentPosition: return parent ? parent->anchoredPosition() : glm::vec2(0.0f);
             case MovePosition::LocalPosition: return glm::vec2(0.0f);

@@ -63,8 +63,10 @@ engine::Button* MakeButton(RectTransform& parent, const char* name, glm::vec4 co
 // A rectangle anchored at one point of its parent.
 RectTransform* Placed(const char* name, RectTransform& parent, glm::vec2 anchor, glm::vec2 size, glm::vec2 position) {
     RectTransform* rect = Child(name, parent);
-    rect->anchorMin = rect->anchorMax = rect->pivot = anchor;
-    rect->sizeDelta = size;
+    rect->SetAnchorMin(anchor);
+    rect->SetAnchorMax(anchor);
+    rect->SetPivot(anchor);
+    rect->SetSizeDelta(size);
     rect->SetAnchoredPosition(position);
     return rect;
 }
@@ -310,9 +312,9 @@ void UIFactory::PlaceDebugMode(DebugMode& debugMode) {
     RectTransform* panel = Placed("DebugPanel", *root, {0.5f, 0.0f}, {1040.0f, 620.0f}, {0.0f, 90.0f});
     Sliced(*panel, UIArt::Panel(), {0.0f, 0.0f, 0.0f, 0.75f})->raycastTarget = false;
     RectTransform* log = Child("Log", *panel);
-    log->anchorMin = {0.0f, 0.0f};
-    log->anchorMax = {1.0f, 1.0f};
-    log->sizeDelta = {-60.0f, -180.0f};
+    log->SetAnchorMin({0.0f, 0.0f});
+    log->SetAnchorMax({1.0f, 1.0f});
+    log->SetSizeDelta({-60.0f, -180.0f});
     log->SetAnchoredPosition({0.0f, -60.0f});
     debugMode.textLog = Label(*log, 26, engine::TextAnchor::UpperLeft, {0.85f, 1.0f, 0.85f, 1.0f});
     RectTransform* buttons = Placed("Buttons", *panel, {0.5f, 1.0f}, {980.0f, 110.0f}, {0.0f, -20.0f});
@@ -351,8 +353,10 @@ UIManager* UIFactory::CreateRoot() {
     manager->uiContainer = rect;
     // The build version in the lower corner, as on the phone builds.
     RectTransform* version = Child("Version", *rect);
-    version->anchorMin = version->anchorMax = version->pivot = glm::vec2(1.0f, 0.0f);
-    version->sizeDelta = {600.0f, 48.0f};
+    version->SetAnchorMin(glm::vec2(1.0f, 0.0f));
+    version->SetAnchorMax(glm::vec2(1.0f, 0.0f));
+    version->SetPivot(glm::vec2(1.0f, 0.0f));
+    version->SetSizeDelta({600.0f, 48.0f});
     version->SetAnchoredPosition({-24.0f, 16.0f});
     engine::Text* versionText = Label(*version, 26, engine::TextAnchor::LowerRight, {1.0f, 1.0f, 1.0f, 0.55f});
     manager->versionBuildTexts.emplace_back(versionText);
@@ -373,13 +377,17 @@ UIToast* UIFactory::CreateToast(RectTransform& root) {
 
     // Where the panel waits, above the top edge.
     RectTransform* start = Child("StartPos", *main);
-    start->anchorMin = start->anchorMax = start->pivot = glm::vec2(0.5f, 1.0f);
+    start->SetAnchorMin(glm::vec2(0.5f, 1.0f));
+    start->SetAnchorMax(glm::vec2(0.5f, 1.0f));
+    start->SetPivot(glm::vec2(0.5f, 1.0f));
     start->SetAnchoredPosition({0.0f, 320.0f});
     toast->contentStartPos = start;
 
     RectTransform* panel = Child("Content", *main);
-    panel->anchorMin = panel->anchorMax = panel->pivot = glm::vec2(0.5f, 1.0f);
-    panel->sizeDelta = {980.0f, 150.0f};
+    panel->SetAnchorMin(glm::vec2(0.5f, 1.0f));
+    panel->SetAnchorMax(glm::vec2(0.5f, 1.0f));
+    panel->SetPivot(glm::vec2(0.5f, 1.0f));
+    panel->SetSizeDelta({980.0f, 150.0f});
     panel->SetAnchoredPosition({0.0f, 0.0f});
     toast->contentTransform = panel;
     engine::Image* back = Sliced(*panel, UIArt::Panel(), UIArt::panelColor);
@@ -434,7 +442,7 @@ PopupMes* UIFactory::CreateMessageBox(RectTransform& root) {
     anim->timeAnimationOut = 0.2f;
 
     RectTransform* box = Child("Box", *rect);
-    box->sizeDelta = {900.0f, 600.0f};
+    box->SetSizeDelta({900.0f, 600.0f});
     auto* slide = box->gameObject().AddComponent<UIAnimation>();
     slide->animationIn = UIAnimation::Type::SlideIn;
     slide->animationOut = UIAnimation::Type::SlideOut;

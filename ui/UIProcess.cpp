@@ -81,7 +81,8 @@ void UIProcess::Init(float /*maxValue*/, const std::vector<float>* checkPointSte
         if (engine::GameObject* mark = checkPointDefault[i].Get(); bar != nullptr && mark != nullptr) {
             if (engine::RectTransform* rect = engine::RectTransform::Of(mark)) {
                 const float step = (*checkPointSteps)[i];
-                rect->anchorMin = rect->anchorMax = glm::vec2(step, 0.5f);
+                rect->SetAnchorMin(glm::vec2(step, 0.5f));
+                rect->SetAnchorMax(glm::vec2(step, 0.5f));
                 rect->SetAnchoredPosition({0.0f, rect->anchoredPosition().y});
             }
         }

@@ -52,10 +52,10 @@ void Canvas::UpdateLayout() {
     if (sizing.root) {
         const glm::vec2 screen = sizing.screen;
         const float scale = ScaleFactorFor(screen);
-        moved = !rt->sizeOverride || rt->overrideSize != screen / scale || rt->pivot != glm::vec2(0.5f);
-        rt->sizeOverride = true;
-        rt->overrideSize = screen / scale;
-        rt->pivot = glm::vec2(0.5f);
+        moved = !rt->sizeOverride() || rt->overrideSize() != screen / scale || rt->pivot() != glm::vec2(0.5f);
+        rt->SetSizeOverride(true);
+        rt->SetOverrideSize(screen / scale);
+        rt->SetPivot(glm::vec2(0.5f));
         // Screen pixels with the origin at the bottom left, like the pointer.
         const glm::vec3 position(screen * 0.5f, 0.0f);
         if (transform().localPosition() != position) {

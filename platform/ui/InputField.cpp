@@ -101,10 +101,10 @@ void Dropdown::Show() {
     RectTransform* parent = listParent.Get() ? listParent.Get() : self;
     if (parent == nullptr) return;
     RectTransform* list = RectTransform::Create("Dropdown List", parent);
-    list->anchorMin = {0.0f, 0.0f};
-    list->anchorMax = {1.0f, 0.0f};
-    list->pivot = {0.5f, 1.0f};
-    list->sizeDelta = {0.0f, 0.0f};
+    list->SetAnchorMin({0.0f, 0.0f});
+    list->SetAnchorMax({1.0f, 0.0f});
+    list->SetPivot({0.5f, 1.0f});
+    list->SetSizeDelta({0.0f, 0.0f});
     list->Apply();
     list->gameObject().AddComponent<Image>()->color = {0.1f, 0.1f, 0.14f, 0.95f};
     auto* column = list->gameObject().AddComponent<VerticalLayoutGroup>();

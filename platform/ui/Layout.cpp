@@ -29,7 +29,7 @@ struct Placement {
     glm::vec3 localPosition;
 
     explicit Placement(const RectTransform& rt)
-        : anchorMin(rt.anchorMin), anchorMax(rt.anchorMax), sizeDelta(rt.sizeDelta),
+        : anchorMin(rt.anchorMin()), anchorMax(rt.anchorMax()), sizeDelta(rt.sizeDelta()),
           anchored(rt.anchoredPosition()), localPosition(rt.transform().localPosition()) {}
     bool operator==(const Placement&) const = default;
 };
@@ -168,12 +168,14 @@ void LayoutGroup::SetLayout(Axis axis) {
         if (!along) start = padStart + (space - size) * align;
         const Placement before(*child);
         // Children of a group hang from its top-left corner.
-        child->anchorMin = glm::vec2(0.0f, 1.0f);
-        child->anchorMax = glm::vec2(0.0f, 1.0f);
-        child->sizeDelta[i] = size;
+        child->SetAnchorMin(glm::vec2(0.0f, 1.0f));
+        child->SetAnchorMax(glm::vec2(0.0f, 1.0f));
+        glm::vec2 delta = child->sizeDelta();
+        delta[i] = size;
+        child->SetSizeDelta(delta);
         glm::vec2 anchored = child->anchoredPosition();
-        if (axis == Axis::Horizontal) anchored.x = start + size * child->pivot.x;
-        else anchored.y = -(start + size * (1.0f - child->pivot.y));
+        if (axis == Axis::Horizontal) anchored.x = start + size * child->pivot().x;
+        else anchored.y = -(start + size * (1.0f - child->pivot().y));
         child->SetAnchoredPosition(anchored);
         CountMove(before, *child);
         if (along) pos += size + spacing;
@@ -220,20 +222,14 @@ void LayoutRebuilder::ForceRebuildLayoutImmediate(RectTransform& rect) { (void)L
 
 bool LayoutRebuilder::Rebuild(RectTransform& rect) {
     const std::uint64_t before = Moves();
-    RebuildTree(rect, rect.sizeOverride ? std::nullopt : rect.parentRectangle());
+    RebuildTree(rect, rect.sizeOverride() ? std::nullopt : rect.parentRectangle());
     return Moves() != before;
 }
 
 void LayoutRecord::Read(const RectTransform& rect, Node& node, const std::optional<UiRect>& parent) {
-    node.anchorMin = rect.anchorMin;
-    node.anchorMax = rect.anchorMax;
-    node.pivot = rect.pivot;
-    node.sizeDelta = rect.sizeDelta;
-    node.anchored = rect.anchoredPosition();
-    node.overrideSize = rect.overrideSize;
+    node.edits = rect.edits();
     node.localPosition = rect.transform().localPosition();
-    node.sizeOverride = rect.sizeOverride;
-    node.area = rect.RectWithin(rect.sizeOverride ? std::nullopt : parent);
+    node.area = rect.RectWithin(rect.sizeOverride() ? std::nullopt : parent);
 }
 
 namespace {
@@ -247,21 +243,21 @@ std::uint64_t Bits(const glm::vec2& v) { return std::bit_cast<std::uint64_t>(v);
 // Inline: Refresh asks both of every node of every canvas, every frame.
 inline bool LayoutRecord::Same(const Node& node, const RectTransform& rect) {
     const glm::vec3& position = node.transform->localPosition();
-    const std::uint64_t differs =
-        (Bits(node.anchorMin) ^ Bits(rect.anchorMin)) | (Bits(node.anchorMax) ^ Bits(rect.anchorMax)) |
-        (Bits(node.pivot) ^ Bits(rect.pivot)) | (Bits(node.sizeDelta) ^ Bits(rect.sizeDelta)) |
-        (Bits(node.anchored) ^ Bits(rect.anchoredPosition())) | (Bits(node.overrideSize) ^ Bits(rect.overrideSize)) |
-        (Bits(glm::vec2(node.localPosition)) ^ Bits(glm::vec2(position))) |
-        (std::bit_cast<std::uint32_t>(node.localPosition.z) ^ std::bit_cast<std::uint32_t>(position.z));
-    return differs == 0 && node.sizeOverride == rect.sizeOverride;
+    // The rectangle's own fields changed only if its count of edits moved.
+    const std::uint64_t differs = (Bits(glm::vec2(node.localPosition)) ^ Bits(glm::vec2(position))) |
+                                  (std::bit_cast<std::uint32_t>(node.localPosition.z) ^
+                                   std::bit_cast<std::uint32_t>(position.z)) |
+                                  (node.edits ^ rect.edits());
+    return differs == 0;
 }
 
 inline bool LayoutRecord::SameChildren(const Node& node) const {
     const std::vector<Transform*>& children = node.transform->children();
     if (children.size() != node.childCount) return false;
-    for (std::uint32_t i = 0; i < node.childCount; ++i) {
-        const Child& seen = children_[node.firstChild + i];
-        if (children[i] != seen.transform || children[i]->gameObject().activeSelf() != seen.active) return false;
+    const Child* seen = children_.data() + node.firstChild;
+    for (const Transform* child : children) {
+        if (child != seen->transform || child->gameObject().activeSelf() != seen->active) return false;
+        ++seen;
     }
     return true;
 }
@@ -321,6 +317,7 @@ bool LayoutRecord::Walk(RectTransform& rect, bool groupAbove, std::uint32_t pare
     node.fitter = object.GetComponent<ContentSizeFitter>();
     node.group = object.GetComponent<LayoutGroup>();
     bool groups = node.fitter != nullptr || node.group != nullptr;
+    node.sized = groups;
     const std::vector<Transform*>& children = rect.transform().children();
     node.firstChild = static_cast<std::uint32_t>(children_.size());
     node.childCount = static_cast<std::uint32_t>(children.size());
@@ -350,7 +347,7 @@ void LayoutRecord::Take(const RectTransform& root) {
     sizes_.clear();
     hasGroups_ = false;
     // The walk only reads; the pointers it keeps are for later passes.
-    Walk(const_cast<RectTransform&>(root), false, 0, root.sizeOverride ? std::nullopt : root.parentRectangle());
+    Walk(const_cast<RectTransform&>(root), false, 0, root.sizeOverride() ? std::nullopt : root.parentRectangle());
     taken_ = true;
 }
 
@@ -379,8 +376,10 @@ LayoutRecord::Check LayoutRecord::Refresh(const RectTransform& root) {
         return Check::Stale;
     scratch_.clear();
     bool patched = false;
+    // Nothing below adds or drops nodes.
+    const std::size_t count = nodes_.size();
     std::size_t k = 0;
-    while (k < nodes_.size()) {
+    while (k < count) {
         const Node& node = nodes_[k];
         if (!Same(node, *node.rect)) {
             // The root is sized by its canvas; a branch is laid out alone
@@ -399,7 +398,7 @@ LayoutRecord::Check LayoutRecord::Refresh(const RectTransform& root) {
             continue;
         }
         if (!SameChildren(node)) return Check::Stale;
-        if (node.fitter != nullptr || node.group != nullptr) Sizes(node, scratch_);
+        if (node.sized) Sizes(node, scratch_);
         ++k;
     }
     if (scratch_ != sizes_) return Check::Stale;

@@ -120,19 +120,16 @@ private:
     struct Node {
         RectTransform* rect = nullptr;
         const Transform* transform = nullptr;
-        glm::vec2 anchorMin{0.0f};
-        glm::vec2 anchorMax{0.0f};
-        glm::vec2 pivot{0.0f};
-        glm::vec2 sizeDelta{0.0f};
-        glm::vec2 anchored{0.0f};
-        glm::vec2 overrideSize{0.0f};
+        // The rectangle's count of edits when read.
+        std::uint32_t edits = 0;
         glm::vec3 localPosition{0.0f};
-        // Its rectangle as the fields above give it, so that a branch laid
-        // out again alone gets its parent's without working it out up the tree.
+        // Its rectangle as read, so that a branch laid out again alone gets
+        // its parent's without working it out up the tree.
         UiRect area;
-        bool sizeOverride = false;
         // Neither it, what is above it nor what is below it has a group or a fitter.
         bool plain = true;
+        // It has a fitter or a group, which take sizes from content.
+        bool sized = false;
         const ContentSizeFitter* fitter = nullptr;
         const LayoutGroup* group = nullptr;
         std::uint32_t parent = 0;

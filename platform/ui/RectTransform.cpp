@@ -9,6 +9,14 @@
 #include <cmath>
 
 namespace engine {
+namespace {
+
+// The transform through the object, which reads inline: rectangles are
+// walked up and placed many times a frame.
+const Transform& Placed(const Component& component) { return component.gameObject().transform(); }
+Transform& Placed(Component& component) { return component.gameObject().transform(); }
+
+}  // namespace
 
 RectTransform* RectTransform::Of(const GameObject* object) {
     return object ? object->GetComponent<RectTransform>() : nullptr;
@@ -23,11 +31,11 @@ RectTransform* RectTransform::Create(const char* name, RectTransform* parent) {
 }
 
 RectTransform* RectTransform::parentRect() const {
-    const Transform* parent = transform().parent();
+    const Transform* parent = Placed(*this).parent();
     if (parent == nullptr) return nullptr;
     if (parent == parentSeen_) {
         // Checked: a rectangle of a destroyed parent reads as null.
-        if (RectTransform* cached = parentRect_.Get(); cached && &cached->transform() == parent) return cached;
+        if (RectTransform* cached = parentRect_.Get(); cached && &Placed(*cached) == parent) return cached;
     }
     RectTransform* found = Of(&parent->gameObject());
     parentSeen_ = parent;
@@ -41,13 +49,30 @@ std::optional<UiRect> RectTransform::parentRectangle() const {
     return parent->rect();
 }
 
-UiRect RectTransform::rect() const { return RectWithin(sizeOverride ? std::nullopt : parentRectangle()); }
+namespace {
+
+// Only sizes come down the tree: the chain up to a rectangle that sizes
+// itself is walked without building the rectangles in between.
+glm::vec2 SizeInParents(const RectTransform& rt) {
+    if (rt.sizeOverride()) return rt.overrideSize();
+    const RectTransform* parent = rt.parentRect();
+    glm::vec2 size = rt.sizeDelta();
+    if (parent) size += (rt.anchorMax() - rt.anchorMin()) * SizeInParents(*parent);
+    return size;
+}
+
+}  // namespace
+
+UiRect RectTransform::rect() const {
+    const glm::vec2 size = SizeInParents(*this);
+    return UiRect{-size.x * pivot_.x, -size.y * pivot_.y, size.x, size.y};
+}
 
 UiRect RectTransform::RectWithin(const std::optional<UiRect>& parent) const {
-    glm::vec2 size = sizeDelta;
-    if (sizeOverride) size = overrideSize;
-    else if (parent) size += (anchorMax - anchorMin) * parent->size();
-    return UiRect{-size.x * pivot.x, -size.y * pivot.y, size.x, size.y};
+    glm::vec2 size = sizeDelta_;
+    if (sizeOverride_) size = overrideSize_;
+    else if (parent) size += (anchorMax_ - anchorMin_) * parent->size();
+    return UiRect{-size.x * pivot_.x, -size.y * pivot_.y, size.x, size.y};
 }
 
 void RectTransform::Apply() { ApplyWithin(parentRectangle()); }
@@ -56,20 +81,21 @@ bool RectTransform::ApplyWithin(const std::optional<UiRect>& parent) {
     glm::vec2 reference(0.0f);
     if (parent) {
         const UiRect& pr = *parent;
-        const glm::vec2 lo = pr.min() + anchorMin * pr.size();
-        const glm::vec2 hi = pr.min() + anchorMax * pr.size();
-        reference = lo + (hi - lo) * pivot;
+        const glm::vec2 lo = pr.min() + anchorMin_ * pr.size();
+        const glm::vec2 hi = pr.min() + anchorMax_ * pr.size();
+        reference = lo + (hi - lo) * pivot_;
     }
-    if (sizeOverride) return false;
-    const float z = transform().localPosition().z;
+    if (sizeOverride_) return false;
+    Transform& own = Placed(*this);
+    const float z = own.localPosition().z;
     const glm::vec3 position(reference + anchored_, z);
-    if (position == transform().localPosition()) return false;
-    transform().SetLocalPosition(position);
+    if (position == own.localPosition()) return false;
+    own.SetLocalPosition(position);
     return true;
 }
 
 void RectTransform::SetAnchoredPosition(glm::vec2 position) {
-    anchored_ = position;
+    Store(anchored_, position);
     Apply();
 }
 
@@ -82,33 +108,31 @@ void RectTransform::SetAnchoredPosition3D(glm::vec3 position) {
     SetAnchoredPosition(glm::vec2(position));
 }
 
-void RectTransform::SetSizeDelta(glm::vec2 size) {
-    sizeDelta = size;
-    Apply();
-}
-
 void RectTransform::SetSizeWithCurrentAnchors(Axis axis, float size) {
     const int i = static_cast<int>(axis);
     float parentSize = 0.0f;
     if (const RectTransform* parent = parentRect()) parentSize = parent->size()[i];
-    sizeDelta[i] = size - (anchorMax[i] - anchorMin[i]) * parentSize;
+    glm::vec2 delta = sizeDelta_;
+    delta[i] = size - (anchorMax_[i] - anchorMin_[i]) * parentSize;
+    Store(sizeDelta_, delta);
     Apply();
 }
 
 void RectTransform::SetAnchors(glm::vec2 min, glm::vec2 max) {
     const glm::vec2 keep = size();
-    anchorMin = min;
-    anchorMax = max;
-    sizeDelta = keep;
-    if (const RectTransform* parent = parentRect()) sizeDelta -= (max - min) * parent->size();
+    Store(anchorMin_, min);
+    Store(anchorMax_, max);
+    glm::vec2 delta = keep;
+    if (const RectTransform* parent = parentRect()) delta -= (max - min) * parent->size();
+    Store(sizeDelta_, delta);
     Apply();
 }
 
 void RectTransform::Stretch() {
-    anchorMin = glm::vec2(0.0f);
-    anchorMax = glm::vec2(1.0f);
-    sizeDelta = glm::vec2(0.0f);
-    anchored_ = glm::vec2(0.0f);
+    Store(anchorMin_, glm::vec2(0.0f));
+    Store(anchorMax_, glm::vec2(1.0f));
+    Store(sizeDelta_, glm::vec2(0.0f));
+    Store(anchored_, glm::vec2(0.0f));
     Apply();
 }
 

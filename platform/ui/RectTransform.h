@@ -10,6 +10,8 @@
 #include <glm/vec3.hpp>
 
 #include <array>
+#include <bit>
+#include <cstdint>
 #include <optional>
 #include <memory>
 
@@ -34,19 +36,34 @@ enum class Axis { Horizontal = 0, Vertical = 1 };
 
 class RectTransform : public Component {
 public:
-    glm::vec2 anchorMin{0.5f};
-    glm::vec2 anchorMax{0.5f};
-    glm::vec2 pivot{0.5f};
-    glm::vec2 sizeDelta{100.0f};
-
     std::unique_ptr<Component> Clone() const override { return std::make_unique<RectTransform>(*this); }
+
+    glm::vec2 anchorMin() const { return anchorMin_; }
+    glm::vec2 anchorMax() const { return anchorMax_; }
+    glm::vec2 pivot() const { return pivot_; }
+    glm::vec2 sizeDelta() const { return sizeDelta_; }
+    // The root canvas sets its own size.
+    bool sizeOverride() const { return sizeOverride_; }
+    glm::vec2 overrideSize() const { return overrideSize_; }
+    // These only store: the next layout pass places the rectangle.
+    void SetAnchorMin(glm::vec2 anchor) { Store(anchorMin_, anchor); }
+    void SetAnchorMax(glm::vec2 anchor) { Store(anchorMax_, anchor); }
+    void SetPivot(glm::vec2 pivot) { Store(pivot_, pivot); }
+    void SetSizeDelta(glm::vec2 size) { Store(sizeDelta_, size); }
+    void SetSizeOverride(bool on) {
+        if (on != sizeOverride_) ++edits_;
+        sizeOverride_ = on;
+    }
+    void SetOverrideSize(glm::vec2 size) { Store(overrideSize_, size); }
+    // Counts the changes to the fields above and the anchored position, so
+    // that a settled layout tells an untouched rectangle by one number.
+    std::uint32_t edits() const { return edits_; }
 
     glm::vec2 anchoredPosition() const { return anchored_; }
     void SetAnchoredPosition(glm::vec2 position);
     // z is the transform's local z.
     glm::vec3 anchoredPosition3D() const;
     void SetAnchoredPosition3D(glm::vec3 position);
-    void SetSizeDelta(glm::vec2 size);
     // Keeps the anchors and sets the size along one axis.
     void SetSizeWithCurrentAnchors(Axis axis, float size);
     // Anchors and pivot at one point (0..1 of the parent), keeping the size.
@@ -80,12 +97,21 @@ public:
     // Makes an interface object under parent with a layout rectangle.
     static RectTransform* Create(const char* name, RectTransform* parent);
 
-    // The root canvas sets its own size.
-    bool sizeOverride = false;
-    glm::vec2 overrideSize{0.0f};
-
 private:
+    // Bit for bit: a zero turning negative is a change too.
+    void Store(glm::vec2& field, glm::vec2 value) {
+        if (std::bit_cast<std::uint64_t>(field) != std::bit_cast<std::uint64_t>(value)) ++edits_;
+        field = value;
+    }
+
+    glm::vec2 anchorMin_{0.5f};
+    glm::vec2 anchorMax_{0.5f};
+    glm::vec2 pivot_{0.5f};
+    glm::vec2 sizeDelta_{100.0f};
     glm::vec2 anchored_{0.0f};
+    glm::vec2 overrideSize_{0.0f};
+    bool sizeOverride_ = false;
+    std::uint32_t edits_ = 0;
     // The parent's rectangle as last found; layout asks for it very often.
     mutable const Transform* parentSeen_ = nullptr;
     mutable Handle<RectTransform> parentRect_;

@@ -100,15 +100,15 @@ void Slider::UpdateVisuals() {
         glm::vec2 lo(0.0f), hi(1.0f);
         if (reversed) lo[axis] = 1.0f - t;
         else hi[axis] = t;
-        fill->anchorMin = lo;
-        fill->anchorMax = hi;
+        fill->SetAnchorMin(lo);
+        fill->SetAnchorMax(hi);
         fill->Apply();
     }
     if (RectTransform* handle = handleRect.Get()) {
         glm::vec2 lo(0.0f), hi(1.0f);
         lo[axis] = hi[axis] = reversed ? 1.0f - t : t;
-        handle->anchorMin = lo;
-        handle->anchorMax = hi;
+        handle->SetAnchorMin(lo);
+        handle->SetAnchorMax(hi);
         handle->Apply();
     }
 }

@@ -31,7 +31,7 @@ protected:
     void SetUp() override {
         UiRootTest::SetUp();
         engine::RectTransform* view = engine::RectTransform::Create("Tabs", root);
-        view->sizeDelta = {300.0f, 400.0f};
+        view->SetSizeDelta({300.0f, 400.0f});
         view->gameObject().SetActive(false);
         engine::RectTransform* strip = engine::RectTransform::Create("Strip", view);
         auto* layout = strip->gameObject().AddComponent<engine::HorizontalLayoutGroup>();
@@ -48,7 +48,7 @@ protected:
         tabs->centerPosition = center;
         for (int i = 0; i < 3; ++i) {
             engine::RectTransform* page = engine::RectTransform::Create("Page", strip);
-            page->sizeDelta = {200.0f, 400.0f};
+            page->SetSizeDelta({200.0f, 400.0f});
             auto* tab = page->gameObject().AddComponent<TabObj>();
             tab->content = &engine::RectTransform::Create("Content", page)->gameObject();
             tab->OnOutOfScreen.AddForever([this, i](float d) { outOfScreen.push_back({i, d}); });

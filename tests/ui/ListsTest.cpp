@@ -184,13 +184,13 @@ protected:
         panel->gameObject().AddComponent<engine::Image>();
         engine::RectTransform* center = engine::RectTransform::Create("Center", panel);
         engine::RectTransform* content = engine::RectTransform::Create("Content", panel);
-        content->sizeDelta = {100.0f, 100.0f};
+        content->SetSizeDelta({100.0f, 100.0f});
         auto* row = content->gameObject().AddComponent<engine::HorizontalLayoutGroup>();
         row->childControlWidth = row->childForceExpandWidth = false;
         content->gameObject().AddComponent<engine::ContentSizeFitter>()->horizontalFit =
             engine::ContentSizeFitter::FitMode::PreferredSize;
         engine::RectTransform* page = engine::RectTransform::Create("Page", content);
-        page->sizeDelta = {100.0f, 100.0f};
+        page->SetSizeDelta({100.0f, 100.0f});
         page->gameObject().AddComponent<engine::LayoutElement>()->preferredWidth = 100.0f;
         engine::RectTransform::Create("Face", page)->gameObject().AddComponent<engine::Image>();
         auto* area = panel->gameObject().AddComponent<engine::ScrollRect>();

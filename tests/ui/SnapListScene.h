@@ -35,10 +35,10 @@ struct SnapListScene {
         engine::RectTransform* viewport = engine::RectTransform::Create("Viewport", panel);
         viewport->Stretch();
         engine::RectTransform* center = engine::RectTransform::Create("Center", panel);
-        center->sizeDelta = {10.0f, 10.0f};
+        center->SetSizeDelta({10.0f, 10.0f});
         scene.content = engine::RectTransform::Create("Content", viewport);
-        scene.content->pivot = {0.5f, 1.0f};
-        scene.content->sizeDelta = {900.0f, 0.0f};
+        scene.content->SetPivot({0.5f, 1.0f});
+        scene.content->SetSizeDelta({900.0f, 0.0f});
         auto* column = scene.content->gameObject().AddComponent<engine::VerticalLayoutGroup>();
         column->spacing = spacing;
         column->padding.top = spacing / 2.0f;
@@ -48,7 +48,7 @@ struct SnapListScene {
             engine::ContentSizeFitter::FitMode::PreferredSize;
 
         engine::RectTransform* row = engine::RectTransform::Create("Row", scene.content);
-        row->sizeDelta = {900.0f, rowHeight};
+        row->SetSizeDelta({900.0f, rowHeight});
         row->gameObject().AddComponent<engine::LayoutElement>()->preferredHeight = rowHeight;
         engine::RectTransform* visual = engine::RectTransform::Create("Visual", row);
         visual->Stretch();

@@ -17,7 +17,7 @@ class UIAnimationTest : public UiRootTest {
 protected:
     UIAnimation& AddElement(const char* name, Nav navigation, engine::RectTransform* parent = nullptr) {
         engine::RectTransform* rect = engine::RectTransform::Create(name, parent ? parent : root);
-        rect->sizeDelta = {400.0f, 300.0f};
+        rect->SetSizeDelta({400.0f, 300.0f});
         auto* element = rect->gameObject().AddComponent<UIAnimation>();
         element->navigation = navigation;
         return *element;
@@ -79,7 +79,7 @@ TEST_F(UIAnimationTest, SlideStartsFromTheScreenEdgeAndEndsAtRest) {
 
 TEST_F(UIAnimationTest, EdgePositionsOfTheRootCanvas) {
     UIAnimation& element = AddElement("Panel", Nav::None);
-    element.GetLayoutRect()->pivot = {0.0f, 1.0f};
+    element.GetLayoutRect()->SetPivot({0.0f, 1.0f});
     struct Case {
         Pos position;
         glm::vec2 expected;

@@ -20,7 +20,7 @@ protected:
     }
     bool Reached(std::size_t i) const { return bar->checkPointComplete[i]->activeSelf(); }
     bool Marked(std::size_t i) const { return bar->checkPointDefault[i]->activeSelf(); }
-    float MarkAt(std::size_t i) const { return engine::RectTransform::Of(bar->checkPointDefault[i].Get())->anchorMin.x; }
+    float MarkAt(std::size_t i) const { return engine::RectTransform::Of(bar->checkPointDefault[i].Get())->anchorMin().x; }
     UIProcess* bar = nullptr;
 };
 

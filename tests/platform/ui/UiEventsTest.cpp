@@ -71,7 +71,9 @@ TEST_F(UiEventsTest, ScrollAreaDragsItsContentAndCancelsTheClickBelow) {
     scroll->horizontal = false;
     scroll->inertia = false;
     RectTransform* content = Rect("Content", {400, 1200}, {}, view);
-    content->anchorMin = content->anchorMax = content->pivot = glm::vec2(0.5f, 1.0f);
+    content->SetAnchorMin(glm::vec2(0.5f, 1.0f));
+    content->SetAnchorMax(glm::vec2(0.5f, 1.0f));
+    content->SetPivot(glm::vec2(0.5f, 1.0f));
     content->SetAnchoredPosition({0, 0});
     scroll->content = content;
     int clicks = 0;
@@ -89,7 +91,9 @@ TEST_F(UiEventsTest, ScrollAreaSpringsBackFromBeyondItsEdge) {
     auto* scroll = view->gameObject().AddComponent<engine::ScrollRect>();
     scroll->horizontal = false;
     RectTransform* content = Rect("Content", {400, 1200}, {}, view);
-    content->anchorMin = content->anchorMax = content->pivot = glm::vec2(0.5f, 1.0f);
+    content->SetAnchorMin(glm::vec2(0.5f, 1.0f));
+    content->SetAnchorMax(glm::vec2(0.5f, 1.0f));
+    content->SetPivot(glm::vec2(0.5f, 1.0f));
     content->SetAnchoredPosition({0, -150});  // pulled down past the top
     scroll->content = content;
     canvas->UpdateLayout();
@@ -116,7 +120,7 @@ TEST_F(UiEventsTest, SliderFollowsThePointerAndToggleFlipsOnClick) {
     Gesture({{340, 960}, {540, 960}, {740, 960}, {740, 960}});
     EXPECT_EQ(heard, (std::vector<float>{5.0f, 10.0f}));
     EXPECT_EQ(slider->value(), 10.0f);
-    EXPECT_EQ(fill->anchorMax.x, 1.0f);
+    EXPECT_EQ(fill->anchorMax().x, 1.0f);
     slider->SetValue(2.5f);
     EXPECT_EQ(slider->value(), 3.0f);
 
@@ -135,7 +139,7 @@ std::vector<float> SliderParts(const RectTransform& fill, const RectTransform& h
     std::vector<float> out;
     for (const RectTransform* rt : {&fill, &handle}) {
         const glm::vec3 p = rt->transform().localPosition();
-        out.insert(out.end(), {rt->anchorMin.x, rt->anchorMin.y, rt->anchorMax.x, rt->anchorMax.y, p.x, p.y, p.z});
+        out.insert(out.end(), {rt->anchorMin().x, rt->anchorMin().y, rt->anchorMax().x, rt->anchorMax().y, p.x, p.y, p.z});
     }
     return out;
 }
@@ -164,12 +168,12 @@ TEST_F(UiEventsTest, SliderVisualsFollowEveryChangeOnTheNextFrame) {
         {"highest value", [](Parts& p) { p.slider->maxValue = 4.0f; }},
         {"direction", [](Parts& p) { p.slider->direction = engine::Slider::Direction::TopToBottom; }},
         // Put back as the value gives them.
-        {"fill anchors written straight", [](Parts& p) { p.fill->anchorMax = {0.1f, 0.2f}; }, false},
-        {"fill pivot", [](Parts& p) { p.fill->pivot = {0.0f, 1.0f}; }},
+        {"fill anchors written straight", [](Parts& p) { p.fill->SetAnchorMax({0.1f, 0.2f}); }, false},
+        {"fill pivot", [](Parts& p) { p.fill->SetPivot({0.0f, 1.0f}); }},
         {"fill moved on its transform", [](Parts& p) { p.fill->transform().SetLocalPosition({7, 8, 0}); }, false},
-        {"parent resized", [](Parts& p) { p.area->sizeDelta = {-60, -10}; }},
-        {"parent pivot", [](Parts& p) { p.area->pivot = {0.0f, 0.0f}; }},
-        {"resized three levels up", [](Parts& p) { p.outer->sizeDelta = {900, 300}; }},
+        {"parent resized", [](Parts& p) { p.area->SetSizeDelta({-60, -10}); }},
+        {"parent pivot", [](Parts& p) { p.area->SetPivot({0.0f, 0.0f}); }},
+        {"resized three levels up", [](Parts& p) { p.outer->SetSizeDelta({900, 300}); }},
         {"fill under another parent", [](Parts& p) { p.fill->transform().SetParent(&p.spare->transform(), false); }},
         {"another fill", [](Parts& p) { p.slider->fillRect = p.spare; }},
         {"no handle", [](Parts& p) { p.slider->handleRect = nullptr; }, false},
@@ -178,10 +182,10 @@ TEST_F(UiEventsTest, SliderVisualsFollowEveryChangeOnTheNextFrame) {
     };
     for (const Case& c : cases) {
         RectTransform* loose = RectTransform::Create("Loose", nullptr);
-        loose->sizeDelta = {1000, 1000};
+        loose->SetSizeDelta({1000, 1000});
         Parts p{};
         p.outer = RectTransform::Create("Outer", loose);
-        p.outer->sizeDelta = {600, 200};
+        p.outer->SetSizeDelta({600, 200});
         p.track = RectTransform::Create("Track", p.outer);
         p.track->Stretch();
         p.track->SetSizeDelta({-40, -40});
@@ -189,7 +193,7 @@ TEST_F(UiEventsTest, SliderVisualsFollowEveryChangeOnTheNextFrame) {
         p.area->Stretch();
         p.fill = RectTransform::Create("Fill", p.area);
         p.handle = RectTransform::Create("Handle", p.area);
-        p.handle->sizeDelta = {20, 20};
+        p.handle->SetSizeDelta({20, 20});
         p.spare = RectTransform::Create("Spare", p.outer);
         p.slider = p.track->gameObject().AddComponent<engine::Slider>();
         p.slider->maxValue = 10.0f;

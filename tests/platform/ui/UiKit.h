@@ -50,7 +50,7 @@ protected:
     engine::RectTransform* Rect(const char* name, glm::vec2 size, glm::vec2 at = glm::vec2(0.0f),
                                 engine::RectTransform* parent = nullptr) {
         engine::RectTransform* rt = engine::RectTransform::Create(name, parent ? parent : root);
-        rt->sizeDelta = size;
+        rt->SetSizeDelta(size);
         rt->SetAnchoredPosition(at);
         return rt;
     }

@@ -36,10 +36,10 @@ TEST_F(UiLayoutTest, AnchorsPivotAndSizeDeltaPlaceTheRectangle) {
     };
     for (const Case& c : cases) {
         RectTransform* rt = RectTransform::Create("Element", root);
-        rt->anchorMin = c.anchorMin;
-        rt->anchorMax = c.anchorMax;
-        rt->pivot = c.pivot;
-        rt->sizeDelta = c.size;
+        rt->SetAnchorMin(c.anchorMin);
+        rt->SetAnchorMax(c.anchorMax);
+        rt->SetPivot(c.pivot);
+        rt->SetSizeDelta(c.size);
         rt->SetAnchoredPosition(c.at);
         canvas->UpdateLayout();
         EXPECT_NEAR(ScreenCenter(*rt).x, c.center.x, 1e-3f);
@@ -176,17 +176,21 @@ TEST_F(UiLayoutTest, SettledCanvasLaysOutAgainAfterEveryKindOfChange) {
     };
     const auto canvasTransform = [this] { return &canvas->transform(); };
     const Case cases[] = {
-        {"anchors written straight", [](Tree& t) { t.free->anchorMin = t.free->anchorMax = {0.0f, 0.0f}; }},
-        {"pivot written straight", [](Tree& t) { t.free->pivot = {0.0f, 0.0f}; }},
+        {"anchors written straight",
+         [](Tree& t) {
+             t.free->SetAnchorMin({0.0f, 0.0f});
+             t.free->SetAnchorMax({0.0f, 0.0f});
+         }},
+        {"pivot written straight", [](Tree& t) { t.free->SetPivot({0.0f, 0.0f}); }},
         {"position written to the transform", [](Tree& t) { t.free->transform().SetLocalPosition({5, 5, 0}); }, true},
         {"scale written to the root", [&](Tree&) { canvasTransform()->SetLocalScale(glm::vec3(2.0f)); }, true},
         {"parenting", [](Tree& t) { t.inner->transform().SetParent(&t.panel->transform(), false); }},
         {"branch moved and its child hidden",
          [](Tree& t) {
-             t.free->pivot = {0.0f, 0.0f};
+             t.free->SetPivot({0.0f, 0.0f});
              t.inner->gameObject().SetActive(false);
          }},
-        {"branch resized with its child following", [](Tree& t) { t.free->anchorMax = {1.0f, 0.5f}; }},
+        {"branch resized with its child following", [](Tree& t) { t.free->SetAnchorMax({1.0f, 0.5f}); }},
         {"activity", [](Tree& t) { t.rowA->gameObject().SetActive(false); }},
         {"sibling order", [](Tree& t) { t.rowB->transform().SetAsFirstSibling(); }},
         {"text content", [](Tree& t) { t.label->text = "a label that is now long enough to wrap over several lines"; }},
@@ -237,6 +241,97 @@ TEST_F(UiLayoutTest, SettledCanvasLaysOutAgainAfterEveryKindOfChange) {
     }
 }
 
+// A branch free of groups keeps no order of its children: each change here
+// brings a child in, takes one out or switches one, and the rectangle named
+// must be laid out where a full pass puts it.
+TEST_F(UiLayoutTest, PlainBranchesFollowChildrenThatComeGoOrSwitch) {
+    struct Tree {
+        RectTransform* free;
+        RectTransform* inner;
+        RectTransform* hidden;
+        engine::GameObject* bare;
+        RectTransform* other;
+        RectTransform* first;
+        RectTransform* second;
+        RectTransform* outside;
+    };
+    struct Case {
+        const char* what;
+        std::function<void(Tree&)> change;
+        RectTransform* Tree::*moves;
+    };
+    const auto layOut = [this] { canvas->UpdateLayout(); };
+    const Case cases[] = {
+        {"switched-off child changed, then switched on",
+         [](Tree& t) {
+             t.hidden->SetAnchorMin({1.0f, 1.0f});
+             t.hidden->SetAnchorMax({1.0f, 1.0f});
+             t.hidden->gameObject().SetActive(true);
+         },
+         &Tree::hidden},
+        {"child without a rectangle leaves as one from outside comes",
+         [](Tree& t) {
+             t.bare->transform().SetParent(&t.other->transform(), false);
+             t.outside->transform().SetParent(&t.free->transform(), false);
+         },
+         &Tree::outside},
+        {"laid-out child leaves as one from outside comes",
+         [](Tree& t) {
+             t.inner->transform().SetParent(&t.outside->transform(), false);
+             t.outside->transform().SetParent(&t.free->transform(), false);
+         },
+         &Tree::outside},
+        {"laid-out child switched off as a switched-off one comes on",
+         [](Tree& t) {
+             t.inner->gameObject().SetActive(false);
+             t.hidden->SetAnchorMin({0.0f, 0.0f});
+             t.hidden->SetAnchorMax({0.0f, 0.0f});
+             t.hidden->gameObject().SetActive(true);
+         },
+         &Tree::hidden},
+        {"children put in another order, then their parent resized",
+         [&layOut](Tree& t) {
+             t.first->transform().SetAsLastSibling();
+             layOut();
+             t.other->SetSizeDelta({500, 100});
+         },
+         &Tree::first},
+    };
+    for (const Case& c : cases) {
+        Tree t{};
+        t.free = Rect("Free", {200, 100}, {100, 200});
+        t.inner = Rect("Inner", {0, 0}, {}, t.free);
+        t.inner->Stretch();
+        t.hidden = Rect("Hidden", {50, 50}, {}, t.free);
+        t.hidden->gameObject().SetActive(false);
+        t.bare = engine::GameObject::Create("Bare", &t.free->transform());
+        t.other = Rect("Other", {300, 300}, {-200, -200});
+        t.first = Rect("First", {40, 40}, {}, t.other);
+        t.second = Rect("Second", {40, 40}, {}, t.other);
+        for (RectTransform* corner : {t.first, t.second}) {
+            corner->SetAnchorMin({1.0f, 1.0f});
+            corner->SetAnchorMax({1.0f, 1.0f});
+            corner->Apply();
+        }
+        t.outside = RectTransform::Create("Outside", nullptr);
+        t.outside->SetAnchorMin({0.0f, 0.0f});
+        t.outside->SetAnchorMax({0.0f, 0.0f});
+        t.outside->Apply();
+        layOut();
+        layOut();
+        const glm::vec3 before = (t.*c.moves)->transform().localPosition();
+
+        c.change(t);
+        layOut();
+        EXPECT_NE((t.*c.moves)->transform().localPosition(), before) << c.what;
+        EXPECT_FALSE(engine::LayoutRebuilder::Rebuild(*root)) << c.what;
+
+        if (t.outside->transform().parent() == nullptr) engine::Object::DestroyImmediate(&t.outside->gameObject());
+        engine::Object::DestroyImmediate(&t.free->gameObject());
+        engine::Object::DestroyImmediate(&t.other->gameObject());
+    }
+}
+
 // A branch free of groups is laid out again on its own, in its parent's
 // rectangle as recorded; each change below one laid out before must find
 // that rectangle as the earlier change left it.
@@ -245,16 +340,20 @@ TEST_F(UiLayoutTest, BranchesLaidOutAloneFollowEachOtherFrameByFrame) {
     RectTransform* middle = Rect("Middle", {0, 0}, {}, outer);
     middle->Stretch();
     RectTransform* corner = Rect("Corner", {40, 40}, {}, middle);
-    corner->anchorMin = corner->anchorMax = {1.0f, 1.0f};
+    corner->SetAnchorMin({1.0f, 1.0f});
+    corner->SetAnchorMax({1.0f, 1.0f});
     canvas->UpdateLayout();
     canvas->UpdateLayout();
     const std::function<void()> steps[] = {
-        [&] { outer->sizeDelta = {600, 500}; },
-        [&] { corner->pivot = {0.0f, 0.0f}; },
-        [&] { middle->sizeDelta = {-100, -50}; },
-        [&] { corner->anchorMin = corner->anchorMax = {0.25f, 0.75f}; },
+        [&] { outer->SetSizeDelta({600, 500}); },
+        [&] { corner->SetPivot({0.0f, 0.0f}); },
+        [&] { middle->SetSizeDelta({-100, -50}); },
+        [&] {
+            corner->SetAnchorMin({0.25f, 0.75f});
+            corner->SetAnchorMax({0.25f, 0.75f});
+        },
         [&] { outer->SetAnchoredPosition({-30, 10}); },
-        [&] { corner->sizeDelta = {10, 90}; },
+        [&] { corner->SetSizeDelta({10, 90}); },
     };
     for (std::size_t i = 0; i < std::size(steps); ++i) {
         steps[i]();
@@ -262,6 +361,82 @@ TEST_F(UiLayoutTest, BranchesLaidOutAloneFollowEachOtherFrameByFrame) {
         const glm::vec3 placed = corner->transform().localPosition();
         EXPECT_FALSE(engine::LayoutRebuilder::Rebuild(*root)) << i;
         EXPECT_EQ(corner->transform().localPosition(), placed) << i;
+    }
+}
+
+// A settled record tells an untouched rectangle by its count of edits alone:
+// each change here leaves the rectangle's own position where it was, so a
+// setter that did not count its change would leave the child behind.
+TEST_F(UiLayoutTest, EverySetterOfARectangleIsFollowedOnTheNextPass) {
+    struct Case {
+        const char* what;
+        glm::vec2 pivot;
+        bool overridden;
+        std::function<void(RectTransform&)> change;
+    };
+    const Case cases[] = {
+        // The pivot at the top right: the bottom left anchor resizes only.
+        {"anchor min", {1.0f, 1.0f}, false, [](RectTransform& r) { r.SetAnchorMin({0.25f, 0.25f}); }},
+        {"anchor max", {0.0f, 0.0f}, false, [](RectTransform& r) { r.SetAnchorMax({0.75f, 0.75f}); }},
+        {"pivot", {0.5f, 0.5f}, false, [](RectTransform& r) { r.SetPivot({0.0f, 1.0f}); }},
+        {"size delta", {0.5f, 0.5f}, false, [](RectTransform& r) { r.SetSizeDelta({260.0f, 40.0f}); }},
+        {"size override", {0.5f, 0.5f}, false, [](RectTransform& r) { r.SetSizeOverride(true); }},
+        {"override size", {0.5f, 0.5f}, true, [](RectTransform& r) { r.SetOverrideSize({50.0f, 70.0f}); }},
+        {"size override dropped", {0.5f, 0.5f}, true, [](RectTransform& r) { r.SetSizeOverride(false); }},
+        {"stretched", {0.5f, 0.5f}, false, [](RectTransform& r) { r.Stretch(); }},
+        {"sized along an axis", {0.5f, 0.5f}, false,
+         [](RectTransform& r) { r.SetSizeWithCurrentAnchors(engine::Axis::Vertical, 300.0f); }},
+    };
+    for (const Case& c : cases) {
+        // A fitter below the box puts the branch in the full pass instead.
+        for (const bool fitted : {false, true}) {
+            RectTransform* box = Rect("Box", {200, 100});
+            box->SetPivot(c.pivot);
+            if (c.overridden) {
+                box->SetSizeOverride(true);
+                box->SetOverrideSize({300.0f, 200.0f});
+            }
+            // Off every pivot the cases use, so any change of the box's size moves it.
+            RectTransform* corner = Rect("Corner", {20, 20}, {}, box);
+            corner->SetAnchorMin({0.25f, 0.75f});
+            corner->SetAnchorMax({0.25f, 0.75f});
+            if (fitted) corner->gameObject().AddComponent<engine::ContentSizeFitter>();
+            canvas->UpdateLayout();
+            canvas->UpdateLayout();
+            const glm::vec3 boxAt = box->transform().localPosition();
+            const glm::vec3 cornerAt = corner->transform().localPosition();
+
+            c.change(*box);
+            canvas->UpdateLayout();
+            EXPECT_EQ(box->transform().localPosition(), boxAt) << c.what << (fitted ? ", fitted" : "");
+            EXPECT_NE(corner->transform().localPosition(), cornerAt) << c.what << (fitted ? ", fitted" : "");
+            EXPECT_FALSE(engine::LayoutRebuilder::Rebuild(*root)) << c.what << (fitted ? ", fitted" : "");
+
+            engine::Object::DestroyImmediate(&box->gameObject());
+        }
+    }
+}
+
+// Writing what a rectangle already holds counts no edit, so a screen that
+// sets the same values every frame stays settled; a zero turning negative is
+// a change, as a pass could tell it apart.
+TEST_F(UiLayoutTest, OnlyRealChangesCountAsEdits) {
+    RectTransform* rt = Rect("Box", {0, 0});
+    const std::function<void(RectTransform&, bool)> writes[] = {
+        [](RectTransform& r, bool flip) { r.SetAnchorMin(flip ? glm::vec2(-0.0f) : r.anchorMin()); },
+        [](RectTransform& r, bool flip) { r.SetAnchorMax(flip ? glm::vec2(-r.anchorMax()) : r.anchorMax()); },
+        [](RectTransform& r, bool flip) { r.SetPivot(flip ? glm::vec2(-r.pivot()) : r.pivot()); },
+        [](RectTransform& r, bool flip) { r.SetSizeDelta(flip ? glm::vec2(-0.0f) : r.sizeDelta()); },
+        [](RectTransform& r, bool flip) { r.SetOverrideSize(flip ? glm::vec2(-0.0f) : r.overrideSize()); },
+        [](RectTransform& r, bool flip) { r.SetSizeOverride(flip != r.sizeOverride()); },
+        [](RectTransform& r, bool flip) { r.SetAnchoredPosition(flip ? glm::vec2(-0.0f) : r.anchoredPosition()); },
+    };
+    for (std::size_t i = 0; i < std::size(writes); ++i) {
+        const std::uint32_t before = rt->edits();
+        writes[i](*rt, false);
+        EXPECT_EQ(rt->edits(), before) << i;
+        writes[i](*rt, true);
+        EXPECT_NE(rt->edits(), before) << i;
     }
 }
 
