@@ -103,7 +103,7 @@ public:
     // right behind it: the builders know how many lanes they lay.
     static std::unique_ptr<RoadPieceData> WithRoom(int tileCount);
     // Bytes a piece with room for that many tiles (0..5) takes in a segment's
-    // floor block. In the header: every piece laid asks it.
+    // floor block. Inline, as every piece laid asks it.
     static std::size_t SizeInBlock(int tileCount) {
         const std::size_t tilesSize = tileCount > 0 ? sizeof(TileData) * static_cast<std::size_t>(RoomFor(tileCount)) : 0;
         return (RoomStart(sizeof(RoadPieceData)) + tilesSize + BlockAlign - 1) / BlockAlign * BlockAlign;
@@ -128,7 +128,7 @@ public:
         if (!inBlock) ::operator delete(piece);
     }
     void CountingTiles();
-    // In the header: a level asks these for every lane of every piece.
+    // Inline, as a level asks these for every lane of every piece.
     bool IsEmpty() const {
         for (const auto& tile : tiles) {
             if (tile && HasTile(tile->type())) return false;
