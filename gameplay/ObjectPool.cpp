@@ -2,9 +2,9 @@
 
 #include "devtools/DebugMode.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/SameBits.h"
 #include "platform/engine/StaticReset.h"
 
-#include <cstring>
 #include <exception>
 
 namespace {
@@ -13,11 +13,6 @@ const bool registered = [] {
     return true;
 }();
 const glm::quat Unturned(1.0f, 0.0f, 0.0f, 0.0f);
-
-template <class T>
-bool SameBits(const T& a, const T& b) {
-    return std::memcmp(&a, &b, sizeof a) == 0;
-}
 }  // namespace
 
 void ObjectPool::ResetStatics() {
@@ -106,9 +101,9 @@ void ObjectPool::Place(engine::GameObject& obj, engine::Transform* parent, const
     engine::Transform& placed = obj.transform();
     placed.SetParent(parent, false);
     // Most come back as they left: a value already held is not written again.
-    if (!SameBits(placed.localPosition(), position)) placed.SetLocalPosition(position);
-    if (!SameBits(rotation, Unturned) || !SameBits(placed.localRotation(), Unturned)) placed.SetLocalRotation(rotation);
-    if (!SameBits(placed.localScale(), glm::vec3(1.0f))) placed.SetLocalScale(glm::vec3(1.0f));
+    if (!engine::SameBits(placed.localPosition(), position)) placed.SetLocalPosition(position);
+    if (!engine::SameBits(rotation, Unturned) || !engine::SameBits(placed.localRotation(), Unturned)) placed.SetLocalRotation(rotation);
+    if (!engine::SameBits(placed.localScale(), glm::vec3(1.0f))) placed.SetLocalScale(glm::vec3(1.0f));
     if (switchOn) obj.SetActive(true);
 }
 

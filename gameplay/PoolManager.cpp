@@ -6,13 +6,13 @@
 #include "gameplay/ObjectPool.h"
 #include "gameplay/RoadTile.h"
 #include "level/LevelManager.h"
+#include "platform/engine/SameBits.h"
 #include "platform/engine/Transform.h"
 #include "level/LevelMap.h"
 #include "level/TileData.h"
 
 #include <array>
 #include <cmath>
-#include <cstring>
 #include <limits>
 #include <set>
 
@@ -347,11 +347,8 @@ engine::GameObject* PoolManager::GetRoadTileHeld(const TileData& data) { return 
 namespace {
 // Bit for bit: a world placement carried over from the root lands on exactly
 // these values only then.
-bool SameBits(const glm::vec3& a, const glm::vec3& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
-bool Unturned(const glm::quat& rotation) {
-    const glm::quat none(1.0f, 0.0f, 0.0f, 0.0f);
-    return std::memcmp(&rotation, &none, sizeof rotation) == 0;
-}
+using engine::SameBits;
+bool Unturned(const glm::quat& rotation) { return SameBits(rotation, glm::quat(1.0f, 0.0f, 0.0f, 0.0f)); }
 bool PlainLocal(const engine::Transform& transform) {
     return SameBits(transform.localPosition(), glm::vec3(0.0f)) && Unturned(transform.localRotation()) &&
            SameBits(transform.localScale(), glm::vec3(1.0f));

@@ -124,7 +124,9 @@ public:
     static std::unique_ptr<MoveTypePointData> CreateMoveTypePointData(TileData& tileData, MoveType type);
     static bool IsEmptyJumpPoint(const PointArray& moveTypePoints);
     static void FillEndDataToJumpPoint(MoveTypePointData& jumpPointData, float attime, const TileData& tileData);
-    bool FillEndDataToArrayJumpPoint(PointArray& array, const RoadPieceData& pieceData, const TileData* tileData);
+    // The landing segment's list position, when the caller knows it; below 0 it is looked up.
+    bool FillEndDataToArrayJumpPoint(PointArray& array, const RoadPieceData& pieceData, const TileData* tileData,
+                                     int landingPosition = -1);
     void SetTileHeightOnJump(const MoveTypePointData& jumpData, const RoadPieceData& pieceData,
                              const TileData& tileData, int overideX);
 
@@ -192,10 +194,6 @@ private:
     static bool SameArc(const MoveTypePointData& a, const MoveTypePointData& b);
     // Lifts the tiles under the lanes' arcs onto them, walking the road back once for all lanes.
     void LiftTilesUnderJump(const LaneLifts& lifts, int landingPosition);
-    // The same with the landing segment's list position when the caller
-    // knows it; below 0 it is looked up.
-    bool FillEndDataToArrayJumpPoint(PointArray& array, const RoadPieceData& pieceData, const TileData* tileData,
-                                     int landingPosition);
 
     std::function<int(int, int)> randomRange;
     const NoteList* notes = nullptr;

@@ -84,11 +84,6 @@ void LevelMap::FillEndDataToJumpPoint(MoveTypePointData& jumpPointData, float at
 }
 
 bool LevelMap::FillEndDataToArrayJumpPoint(PointArray& array, const RoadPieceData& pieceData,
-                                           const TileData* tileData) {
-    return FillEndDataToArrayJumpPoint(array, pieceData, tileData, -1);
-}
-
-bool LevelMap::FillEndDataToArrayJumpPoint(PointArray& array, const RoadPieceData& pieceData,
                                            const TileData* tileData, int landingPosition) {
     if (!tileData || tileData->position.z == 0.0f) return false;
     for (MoveTypePointData* point : array) {

@@ -391,20 +391,25 @@ void RoadSegmentData::SetChangeColor(std::string_view colorData) {
     }
 }
 
+RoadSegmentData::PieceWalk RoadSegmentData::StartPieceWalk() const {
+    return {LevelMaths::GetPositionAttime(atTime).z, 0.0f, LevelMaths::speed()};
+}
+
+void RoadSegmentData::PlaceNextPiece(PieceWalk& walk, RoadPieceData& piece, bool first) const {
+    if (first) walk.prev = -piece.length;
+    walk.z += (walk.prev + piece.length) * 0.5f;
+    piece.position.z = walk.z;
+    piece.attime = first ? atTime : LevelMaths::AttimeAtZ(walk.z, walk.roadSpeed);
+    walk.prev = first ? 1.0f : piece.length;
+}
+
 void RoadSegmentData::SetPieceOffset(float /*speed*/, const glm::vec3& offset) {
-    if (pieceDatas.empty()) return;
-    const float roadSpeed = LevelMaths::speed();
-    float z = LevelMaths::GetPositionAttime(atTime).z;
-    float prev = -pieceDatas.front()->length;
+    PieceWalk walk = StartPieceWalk();
     for (std::size_t i = 0; i < pieceDatas.size(); ++i) {
         RoadPieceData& piece = *pieceDatas[i];
         piece.index = static_cast<int>(i);
         piece.segmentIndex = index;
-        z += (prev + piece.length) * 0.5f;
-        piece.position.z = z;
-        // The first piece stands exactly on the note.
-        piece.attime = i == 0 ? atTime : LevelMaths::AttimeAtZ(z, roadSpeed);
-        prev = i == 0 ? 1.0f : piece.length;
+        PlaceNextPiece(walk, piece, i == 0);
         const float tileZ = piece.position.z + positionOffset.z;
         for (auto& tile : piece.tiles) {
             if (!tile) continue;

@@ -309,6 +309,16 @@ private:
     // With tileRoom above 0 the piece is made with room for that many tiles;
     // in the floor block while it has room.
     RoadPieceData& AppendPiece(float pieceLength, int tileRoom = 0);
+    // Steps along the road from the segment's note, one piece after the
+    // other: where each piece's centre lies and when the ball is there.
+    struct PieceWalk {
+        float z = 0.0f;
+        float prev = 0.0f;
+        float roadSpeed = 0.0f;
+    };
+    PieceWalk StartPieceWalk() const;
+    // Places the next piece; the first stands exactly on the note.
+    void PlaceNextPiece(PieceWalk& walk, RoadPieceData& piece, bool first) const;
     // The land builder's pieces: one allocation for a segment's floor instead
     // of one per piece. Its pieces are only destroyed when deleted.
     std::unique_ptr<unsigned char[], HeapFree<unsigned char>> floorBlock;

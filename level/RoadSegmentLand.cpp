@@ -142,18 +142,8 @@ int RoadSegmentData::SetPieces(float /*speed*/, const LandPlan& properties, Move
     ReserveFloor(static_cast<std::size_t>(built) * RoadPieceData::SizeInBlock(lanesLaid) + RoadPieceData::SizeInBlock(0));
     // Pieces and tiles are placed on the road as they are laid, while they
     // are in cache, as SetPieceOffset would place them afterwards.
-    const float roadSpeed = LevelMaths::speed();
-    float z = LevelMaths::GetPositionAttime(atTime).z;
-    float prev = 0.0f;
-    const auto place = [&](RoadPieceData& piece) {
-        const std::size_t i = pieceDatas.size() - 1;
-        if (i == 0) prev = -piece.length;
-        z += (prev + piece.length) * 0.5f;
-        piece.position.z = z;
-        // The first piece stands exactly on the note.
-        piece.attime = i == 0 ? atTime : LevelMaths::AttimeAtZ(z, roadSpeed);
-        prev = i == 0 ? 1.0f : piece.length;
-    };
+    PieceWalk walk = StartPieceWalk();
+    const auto place = [&](RoadPieceData& piece) { PlaceNextPiece(walk, piece, pieceDatas.size() == 1); };
     // Every piece after the first has the same cells: its lanes' types and
     // elements are worked out for the second piece and kept, a bit a lane.
     TileType laterTypes[RoadPieceData::LaneCount];

@@ -2,13 +2,13 @@
 
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/SameBits.h"
 #include "platform/engine/Scene.h"
 
 #include <glm/gtc/matrix_transform.hpp>
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 namespace engine {
 namespace {
@@ -24,14 +24,6 @@ float WrapDegrees(float degrees) {
     return wrapped >= 359.9999f ? 0.0f : wrapped;
 }
 
-// Pooled objects are placed anew with the placement they already have: the
-// same bits give the same matrix, so nothing below needs to be worked out
-// again. Bits, not values: a zero's sign reaches the matrix.
-template <class V>
-bool SameBits(const V& kept, const V& given) {
-    return std::memcmp(&kept, &given, sizeof(V)) == 0;
-}
-
 float SafeDivide(float value, float by) { return std::abs(by) > 1e-12f ? value / by : 0.0f; }
 
 // Short lists close up at once, as most are and as they are read all the time.
@@ -39,6 +31,8 @@ constexpr std::size_t kShortList = 32;
 
 }  // namespace
 
+// Pooled objects are placed anew with the placement they already have: the
+// same bits give the same matrix, so nothing below needs working out again.
 void Transform::SetLocalPosition(const glm::vec3& position) {
     if (SameBits(localPosition_, position)) return;
     localPosition_ = position;

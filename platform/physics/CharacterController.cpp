@@ -1,6 +1,7 @@
 #include "platform/physics/CharacterController.h"
 
 #include "platform/engine/GameObject.h"
+#include "platform/engine/SameBits.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/ShapeOverlap.h"
@@ -36,8 +37,7 @@ CharacterController::CharacterController(const CharacterController& other)
 WorldShape CharacterController::worldShape() const {
     const Transform& own = transform();
     const std::uint64_t stamp = own.worldStamp();
-    if (stamp == keptStamp_ && std::memcmp(&keptCenter_, &center_, sizeof center_) == 0 &&
-        std::memcmp(&keptRadius_, &radius_, sizeof radius_) == 0)
+    if (stamp == keptStamp_ && SameBits(keptCenter_, center_) && SameBits(keptRadius_, radius_))
         return kept_;
     const WorldFrame frame = WorldFrame::Of(own);
     kept_ = Sphere{frame.Point(center_), std::max(kMinRadius, std::fabs(radius_) * frame.largestScale())};
@@ -106,9 +106,7 @@ glm::vec3 CharacterController::PushOut(glm::vec3 position, float bodyRadius, flo
                 }
                 continue;
             }
-            // SeparationOf for a sphere, term for term.
-            const auto& other = *std::get_if<Sphere>(&obstacle);
-            const float separation = glm::length(position - other.center) - other.radius - bodyRadius;
+            const float separation = SeparationOf(obstacle, body);
             if (separation < 0.0f && (deepest == nullptr || separation < deepestSeparation)) {
                 deepest = &obstacle;
                 deepestSeparation = separation;

@@ -7,7 +7,6 @@
 #include "platform/physics/LayerMask.h"
 
 #include <cstdint>
-#include <cstring>
 #include <memory>
 #include <vector>
 

@@ -5,6 +5,7 @@
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Rigidbody.h"
+#include "platform/physics/SlotOrder.h"
 
 #include <algorithm>
 
@@ -16,20 +17,11 @@ using Taking = PhysicsWorld::Taking;
 // Puts a collider in or out of a list kept in slot order, with its layer;
 // true when that changed the list.
 bool Place(std::vector<Taking>& list, const Taking& taking, bool in) {
-    const auto at = std::lower_bound(list.begin(), list.end(), taking.slot,
-                                     [](const Taking& kept, std::uint32_t slot) { return kept.slot < slot; });
-    const bool there = at != list.end() && at->slot == taking.slot;
-    if (!in) {
-        if (!there) return false;
-        list.erase(at);
-        return true;
-    }
-    if (!there) {
-        list.insert(at, taking);
-        return true;
-    }
-    if (at->layer == taking.layer) return false;
-    at->layer = taking.layer;
+    if (PlaceBySlot(list, taking, in)) return true;
+    if (!in) return false;
+    Taking& kept = *SlotPlace(list, taking.slot);
+    if (kept.layer == taking.layer) return false;
+    kept.layer = taking.layer;
     return true;
 }
 
@@ -287,8 +279,7 @@ void PhysicsWorld::Patch() {
 }
 
 const PhysicsWorld::Taking* PhysicsWorld::TakingAt(std::uint32_t slot) const {
-    const auto at = std::lower_bound(takingPart_.begin(), takingPart_.end(), slot,
-                                     [](const Taking& kept, std::uint32_t wanted) { return kept.slot < wanted; });
+    const auto at = SlotPlace(takingPart_, slot);
     return at != takingPart_.end() && at->slot == slot ? &*at : nullptr;
 }
 

@@ -7,6 +7,7 @@
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/physics/ShapeOverlap.h"
+#include "platform/physics/SlotOrder.h"
 #include "platform/physics/TriggerListener.h"
 
 #include <algorithm>
@@ -136,19 +137,6 @@ void TriggerTracker::Sort(const PhysicsWorld& world) {
     sortedBodies_ = Rigidbody::setStamp();
 }
 
-namespace {
-
-// Puts a collider in or out of a list kept in slot order.
-void PlaceStill(std::vector<TriggerTracker::Still>& list, const TriggerTracker::Still& still, bool in) {
-    const auto at = std::lower_bound(list.begin(), list.end(), still.slot,
-                                     [](const TriggerTracker::Still& kept, std::uint32_t slot) { return kept.slot < slot; });
-    const bool there = at != list.end() && at->slot == still.slot;
-    if (in && !there) list.insert(at, still);
-    else if (!in && there) list.erase(at);
-}
-
-}  // namespace
-
 void TriggerTracker::Resort(PhysicsWorld& world) {
     // Colliders made since the last sort start out of the list.
     kinds_.resize(world.colliderCount(), Kind::Out);
@@ -158,9 +146,9 @@ void TriggerTracker::Resort(PhysicsWorld& world) {
         const Kind was = kinds_[slot];
         if (now == was) continue;
         Collider* collider = world.colliderAt(slot);
-        if (was == Kind::Mover || now == Kind::Mover) PlaceStill(moverList_, Still{collider, slot}, now == Kind::Mover);
+        if (was == Kind::Mover || now == Kind::Mover) PlaceBySlot(moverList_, Still{collider, slot}, now == Kind::Mover);
         if (was == Kind::StillTrigger || now == Kind::StillTrigger) {
-            PlaceStill(stillList_, Still{collider, slot}, now == Kind::StillTrigger);
+            PlaceBySlot(stillList_, Still{collider, slot}, now == Kind::StillTrigger);
             if (now == Kind::StillTrigger) spans_.push_back(Span{0.0f, 0.0f, 0.0f, slot, collider});
             else std::erase_if(spans_, [slot](const Span& span) { return span.slot == slot; });
             spansHold_ = false;

@@ -47,13 +47,13 @@ float ParticleSystem::Random01() { return Draw(state); }
 
 void ParticleSystem::Resize() {
     const auto capacity = static_cast<std::size_t>(std::max(0, maxParticles));
-    if (store.size() != capacity) {
-        Reclaim();
-        store.resize(capacity);
-        movedAt.resize(capacity);
-        lifetimes.resize(capacity);
-        births.resize(capacity);
-    }
+    // Mostly the store already has its size; live never passes it.
+    if (store.size() == capacity) return;
+    Reclaim();
+    store.resize(capacity);
+    movedAt.resize(capacity);
+    lifetimes.resize(capacity);
+    births.resize(capacity);
     live = std::min(live, capacity);
 }
 
@@ -109,8 +109,7 @@ void ParticleSystem::EmitAt(const glm::vec3& position, const glm::vec3& velocity
 void ParticleSystem::Emit(int count) {
     if (count <= 0) return;
     Wake();
-    // Mostly the store already has its size, and then nothing to trim.
-    if (store.size() != static_cast<std::size_t>(std::max(0, maxParticles))) Resize();
+    Resize();
     const glm::vec3 origin = worldSpace ? transform().position() : glm::vec3(0.0f);
     const glm::quat turn = worldSpace ? transform().rotation() : glm::quat(1.0f, 0.0f, 0.0f, 0.0f);
     const float lifetime = std::max(0.01f, startLifetime);

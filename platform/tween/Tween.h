@@ -104,16 +104,9 @@ public:
     }
     // What the updates of a resting tween do, given later: the same sums in
     // the same order, so its time reads as if it had been updated each frame.
-    // The deltas come floored at 0 and widened, as Tick adds them; four to a
-    // turn, as a long rest adds hundreds.
+    // The deltas come floored at 0 and widened, as Tick adds them.
     void AddTimes(const double* from, const double* to) {
         double sum = elapsed_;
-        for (; to - from >= 4; from += 4) {
-            sum += from[0];
-            sum += from[1];
-            sum += from[2];
-            sum += from[3];
-        }
         for (; from != to; ++from) sum += *from;
         elapsed_ = sum;
     }

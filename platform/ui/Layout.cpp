@@ -317,7 +317,6 @@ bool LayoutRecord::Walk(RectTransform& rect, bool groupAbove, std::uint32_t pare
     node.fitter = object.GetComponent<ContentSizeFitter>();
     node.group = object.GetComponent<LayoutGroup>();
     bool groups = node.fitter != nullptr || node.group != nullptr;
-    node.sized = groups;
     const std::vector<Transform*>& children = rect.transform().children();
     node.firstChild = static_cast<std::uint32_t>(children_.size());
     node.childCount = static_cast<std::uint32_t>(children.size());
@@ -398,7 +397,7 @@ LayoutRecord::Check LayoutRecord::Refresh(const RectTransform& root) {
             continue;
         }
         if (!SameChildren(node)) return Check::Stale;
-        if (node.sized) Sizes(node, scratch_);
+        if (node.fitter != nullptr || node.group != nullptr) Sizes(node, scratch_);
         ++k;
     }
     if (scratch_ != sizes_) return Check::Stale;

@@ -128,8 +128,6 @@ private:
         UiRect area;
         // Neither it, what is above it nor what is below it has a group or a fitter.
         bool plain = true;
-        // It has a fitter or a group, which take sizes from content.
-        bool sized = false;
         const ContentSizeFitter* fitter = nullptr;
         const LayoutGroup* group = nullptr;
         std::uint32_t parent = 0;

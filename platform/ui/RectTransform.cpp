@@ -11,10 +11,25 @@
 namespace engine {
 namespace {
 
-// The transform through the object, which reads inline: rectangles are
-// walked up and placed many times a frame.
-const Transform& Placed(const Component& component) { return component.gameObject().transform(); }
-Transform& Placed(Component& component) { return component.gameObject().transform(); }
+// A rectangle's size given its parent's, if it has one.
+glm::vec2 SizeWithin(const RectTransform& rt, const glm::vec2* parentSize) {
+    if (rt.sizeOverride()) return rt.overrideSize();
+    glm::vec2 size = rt.sizeDelta();
+    if (parentSize) size += (rt.anchorMax() - rt.anchorMin()) * *parentSize;
+    return size;
+}
+
+// Only sizes come down the tree: the chain up to a rectangle that sizes
+// itself is walked without building the rectangles in between.
+glm::vec2 SizeInParents(const RectTransform& rt) {
+    if (rt.sizeOverride()) return rt.overrideSize();
+    const RectTransform* parent = rt.parentRect();
+    if (!parent) return SizeWithin(rt, nullptr);
+    const glm::vec2 above = SizeInParents(*parent);
+    return SizeWithin(rt, &above);
+}
+
+UiRect AroundPivot(glm::vec2 size, glm::vec2 pivot) { return UiRect{-size.x * pivot.x, -size.y * pivot.y, size.x, size.y}; }
 
 }  // namespace
 
@@ -31,11 +46,11 @@ RectTransform* RectTransform::Create(const char* name, RectTransform* parent) {
 }
 
 RectTransform* RectTransform::parentRect() const {
-    const Transform* parent = Placed(*this).parent();
+    const Transform* parent = transform().parent();
     if (parent == nullptr) return nullptr;
     if (parent == parentSeen_) {
         // Checked: a rectangle of a destroyed parent reads as null.
-        if (RectTransform* cached = parentRect_.Get(); cached && &Placed(*cached) == parent) return cached;
+        if (RectTransform* cached = parentRect_.Get(); cached && &cached->transform() == parent) return cached;
     }
     RectTransform* found = Of(&parent->gameObject());
     parentSeen_ = parent;
@@ -49,30 +64,12 @@ std::optional<UiRect> RectTransform::parentRectangle() const {
     return parent->rect();
 }
 
-namespace {
-
-// Only sizes come down the tree: the chain up to a rectangle that sizes
-// itself is walked without building the rectangles in between.
-glm::vec2 SizeInParents(const RectTransform& rt) {
-    if (rt.sizeOverride()) return rt.overrideSize();
-    const RectTransform* parent = rt.parentRect();
-    glm::vec2 size = rt.sizeDelta();
-    if (parent) size += (rt.anchorMax() - rt.anchorMin()) * SizeInParents(*parent);
-    return size;
-}
-
-}  // namespace
-
-UiRect RectTransform::rect() const {
-    const glm::vec2 size = SizeInParents(*this);
-    return UiRect{-size.x * pivot_.x, -size.y * pivot_.y, size.x, size.y};
-}
+UiRect RectTransform::rect() const { return AroundPivot(SizeInParents(*this), pivot_); }
 
 UiRect RectTransform::RectWithin(const std::optional<UiRect>& parent) const {
-    glm::vec2 size = sizeDelta_;
-    if (sizeOverride_) size = overrideSize_;
-    else if (parent) size += (anchorMax_ - anchorMin_) * parent->size();
-    return UiRect{-size.x * pivot_.x, -size.y * pivot_.y, size.x, size.y};
+    if (!parent) return AroundPivot(SizeWithin(*this, nullptr), pivot_);
+    const glm::vec2 above = parent->size();
+    return AroundPivot(SizeWithin(*this, &above), pivot_);
 }
 
 void RectTransform::Apply() { ApplyWithin(parentRectangle()); }
@@ -86,7 +83,7 @@ bool RectTransform::ApplyWithin(const std::optional<UiRect>& parent) {
         reference = lo + (hi - lo) * pivot_;
     }
     if (sizeOverride_) return false;
-    Transform& own = Placed(*this);
+    Transform& own = transform();
     const float z = own.localPosition().z;
     const glm::vec3 position(reference + anchored_, z);
     if (position == own.localPosition()) return false;

@@ -5,12 +5,12 @@
 // matrix of the transform maps the rectangle to screen pixels.
 #include "platform/engine/Component.h"
 #include "platform/engine/Handle.h"
+#include "platform/engine/SameBits.h"
 
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
 
 #include <array>
-#include <bit>
 #include <cstdint>
 #include <optional>
 #include <memory>
@@ -100,7 +100,7 @@ public:
 private:
     // Bit for bit: a zero turning negative is a change too.
     void Store(glm::vec2& field, glm::vec2 value) {
-        if (std::bit_cast<std::uint64_t>(field) != std::bit_cast<std::uint64_t>(value)) ++edits_;
+        if (!SameBits(field, value)) ++edits_;
         field = value;
     }
 
