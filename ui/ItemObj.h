@@ -1,20 +1,18 @@
 #pragma once
 #include "platform/engine/Component.h"
 #include "platform/engine/Event.h"
+#include "platform/engine/FieldVisitor.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Handle.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Selectable.h"
 #include "platform/ui/Text.h"
 
-#include <optional>
-#include <type_traits>
-#include <vector>
 
 // Base of a selectable list cell of the concrete class T: a main button that
 // hands the cell to its list through OnSelected, and unlock buttons. Cells are
-// copied from a template, so references into the cell's own tree are found
-// again in each copy at the same place.
+// copies of a template; the wired fields are listed in Visit, which points a
+// copy at its own children.
 template <class T>
 class ItemObj : public engine::Component {
 public:
@@ -40,70 +38,29 @@ public:
 
     virtual void FillData(bool showButtons = false) = 0;
 
+    void Visit(engine::FieldVisitor& v) override {
+        v("imageMain", imageMain), v("imageBackGround", imageBackGround), v("index", index), v("button", button);
+        v("buttonPlay", buttonPlay), v("buttonSelect", buttonSelect), v("buttonSelected", buttonSelected);
+        v("buttonUnlockCoin", buttonUnlockCoin), v("buttonUnlockCoinPrice", buttonUnlockCoinPrice);
+        v("buttonUnlockAds", buttonUnlockAds), v("buttonUnlockAdsPrice", buttonUnlockAdsPrice);
+        v("buttonUnlockStar", buttonUnlockStar), v("buttonUnlockStarPrice", buttonUnlockStarPrice);
+        v("noticeObj", noticeObj);
+    }
+
 protected:
-    // Copies every reference; those into the original's own tree are
-    // remembered by their place and found again when the copy is created.
+    // The references as they stand; Instantiate points them at the copy's
+    // own tree. A copy has listeners of its own.
     ItemObj(const ItemObj& other)
         : engine::Component(other), imageMain(other.imageMain), imageBackGround(other.imageBackGround),
           index(other.index), button(other.button), buttonPlay(other.buttonPlay), buttonSelect(other.buttonSelect),
           buttonSelected(other.buttonSelected), buttonUnlockCoin(other.buttonUnlockCoin),
           buttonUnlockCoinPrice(other.buttonUnlockCoinPrice), buttonUnlockAds(other.buttonUnlockAds),
           buttonUnlockAdsPrice(other.buttonUnlockAdsPrice), buttonUnlockStar(other.buttonUnlockStar),
-          buttonUnlockStarPrice(other.buttonUnlockStarPrice), noticeObj(other.noticeObj) {
-        ForEachRef([&](auto& ref) { RecordPath(ref, other.transform()); });
-    }
+          buttonUnlockStarPrice(other.buttonUnlockStarPrice), noticeObj(other.noticeObj) {}
 
     void OnCreated() override {
-        std::size_t i = 0;
-        if (!paths.empty()) ForEachRef([&](auto& ref) { Rebind(ref, paths[i++]); });
-        paths.clear();
         if (engine::GameObject* notice = noticeObj.Get()) notice->SetActive(false);
         if (engine::Button* main = button.Get())
             main->onClick.Add(*this, [this] { OnSelected.Invoke(static_cast<T*>(this)); });
     }
-
-private:
-    template <class F>
-    void ForEachRef(F&& f) {
-        f(imageMain), f(imageBackGround), f(index), f(button), f(buttonPlay), f(buttonSelect), f(buttonSelected);
-        f(buttonUnlockCoin), f(buttonUnlockCoinPrice), f(buttonUnlockAds), f(buttonUnlockAdsPrice);
-        f(buttonUnlockStar), f(buttonUnlockStarPrice), f(noticeObj);
-    }
-
-    static const engine::GameObject* ObjectOf(const engine::GameObject* object) { return object; }
-    static const engine::GameObject* ObjectOf(const engine::Component* component) {
-        return component ? &component->gameObject() : nullptr;
-    }
-
-    template <class R>
-    void RecordPath(const R& ref, const engine::Transform& root) {
-        std::optional<std::vector<int>> path;
-        if (const engine::GameObject* target = ObjectOf(ref.Get())) {
-            std::vector<int> steps;
-            for (const engine::Transform* t = &target->transform(); t != nullptr; t = t->parent()) {
-                if (t == &root) {
-                    path = std::vector<int>(steps.rbegin(), steps.rend());
-                    break;
-                }
-                steps.push_back(t->GetSiblingIndex());
-            }
-        }
-        paths.push_back(std::move(path));
-    }
-
-    template <class R>
-    void Rebind(R& ref, const std::optional<std::vector<int>>& path) {
-        if (!path) return;
-        engine::Transform* t = &transform();
-        for (const int step : *path) t = t ? t->GetChild(step) : nullptr;
-        if (t == nullptr) {
-            ref = nullptr;
-            return;
-        }
-        using Target = std::remove_pointer_t<decltype(ref.Get())>;
-        if constexpr (std::is_same_v<Target, engine::GameObject>) ref = &t->gameObject();
-        else ref = t->gameObject().template GetComponent<Target>();
-    }
-
-    std::vector<std::optional<std::vector<int>>> paths;
 };

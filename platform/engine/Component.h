@@ -11,6 +11,7 @@
 
 namespace engine {
 
+class FieldVisitor;
 class GameObject;
 class Transform;
 
@@ -31,6 +32,10 @@ public:
     // Copy for Instantiate; components that can be cloned override this
     // (typically `return std::make_unique<Self>(*this);`).
     virtual std::unique_ptr<Component> Clone() const { return nullptr; }
+    // Names every wired reference (see FieldVisitor); a clone is pointed at
+    // its own tree through it, so a component listing its fields here needs
+    // no rebinding of its own.
+    virtual void Visit(FieldVisitor& /*fields*/) {}
 
     // Routines stop when the object is deactivated or this component destroyed.
     RoutineHandle StartRoutine(Routine routine);

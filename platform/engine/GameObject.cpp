@@ -1,5 +1,6 @@
 #include "platform/engine/GameObject.h"
 
+#include "platform/engine/FieldVisitor.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/RoutineRunner.h"
 #include "platform/engine/Scene.h"
@@ -201,25 +202,53 @@ std::vector<GameObject*> GameObject::FindGameObjectsWithTag(std::string_view tag
     return found;
 }
 
+// Points every visited reference into the original tree at its
+// counterpart in the copy; references to anything else are kept.
+class FieldRebind final : public FieldVisitor {
+public:
+    explicit FieldRebind(const std::unordered_map<const Object*, Object*>& made) : made_(made) {}
+    void Field(std::string_view /*name*/, HandleBase& ref, Need /*need*/) override {
+        const Object* target = ref.GetObject();
+        if (target == nullptr) return;
+        const auto found = made_.find(target);
+        if (found == made_.end()) return;
+        // A component that was not cloned has no counterpart: the copy must
+        // not write into the original's.
+        if (found->second == nullptr) ref.Reset();
+        else ref.PointAt(found->second);
+    }
+
+private:
+    const std::unordered_map<const Object*, Object*>& made_;
+};
+
 GameObject* GameObject::Instantiate(const GameObject& original, Transform* parent) {
-    // Built inactive so that every component of the copy exists before any
-    // of them gets OnCreated.
+    // Built inactive so that every component of the copy exists, pointed at
+    // its own tree, before any of them gets OnCreated.
+    CloneMap made;
     GameObject* copy = Create(original.name());
     copy->SetActive(false);
-    CopyInto(original, *copy);
+    made.emplace(&original, copy);
+    CopyInto(original, *copy, made);
+    FieldRebind rebind(made);
+    std::vector<GameObject*> tree;
+    copy->CollectTree(tree);
+    for (GameObject* object : tree)
+        for (const auto& component : object->components_) component->Visit(rebind);
     if (parent != nullptr) copy->transform_.SetParent(parent, false);
     copy->SetActive(original.activeSelf_);
     return copy;
 }
 
-GameObject* GameObject::CloneTree(const GameObject& original, Transform* parent) {
+GameObject* GameObject::CloneTree(const GameObject& original, Transform* parent, CloneMap& made) {
     GameObject* copy = Create(original.name(), parent);
     copy->SetActive(original.activeSelf_);
-    CopyInto(original, *copy);
+    made.emplace(&original, copy);
+    CopyInto(original, *copy, made);
     return copy;
 }
 
-void GameObject::CopyInto(const GameObject& original, GameObject& copy) {
+void GameObject::CopyInto(const GameObject& original, GameObject& copy, CloneMap& made) {
     copy.tag_ = original.tag_;
     copy.layer_ = original.layer_;
     copy.transform_.SetLocalPosition(original.transform_.localPosition());
@@ -228,13 +257,14 @@ void GameObject::CopyInto(const GameObject& original, GameObject& copy) {
     for (const auto& component : original.components_) {
         if (component->destroying_) continue;
         std::unique_ptr<Component> clone = component->Clone();
+        made.emplace(component.get(), clone.get());
         if (clone == nullptr) {
             Log::WarningF("Scene", "Instantiate skipped a component of '{}' that cannot be cloned", original.name());
             continue;
         }
         copy.AttachComponent(std::move(clone));
     }
-    for (Transform* child : original.transform_.children()) CloneTree(child->gameObject(), &copy.transform_);
+    for (Transform* child : original.transform_.children()) CloneTree(child->gameObject(), &copy.transform_, made);
 }
 
 }  // namespace engine

@@ -135,8 +135,11 @@ private:
     void MarkTree();
     void TeardownTree();
     void CollectTree(std::vector<GameObject*>& out);
-    static GameObject* CloneTree(const GameObject& original, Transform* parent);
-    static void CopyInto(const GameObject& original, GameObject& copy);
+    // What each object and component of the original tree became in the copy;
+    // null for a component that could not be cloned.
+    using CloneMap = std::unordered_map<const Object*, Object*>;
+    static GameObject* CloneTree(const GameObject& original, Transform* parent, CloneMap& made);
+    static void CopyInto(const GameObject& original, GameObject& copy, CloneMap& made);
 
     // What a type search of this object's components found, kept until its
     // components change: layout and contacts ask the same objects for the

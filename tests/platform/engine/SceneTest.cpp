@@ -1,5 +1,6 @@
 #include "EngineTestKit.h"
 
+#include "platform/engine/FieldVisitor.h"
 #include "platform/engine/Handle.h"
 #include "platform/engine/Scene.h"
 
@@ -23,6 +24,24 @@ struct Cloneable : Component {
 
 protected:
     void OnCreated() override { childrenSeenAtCreation = transform().childCount(); }
+};
+
+// Wired to objects and components inside and outside its own tree.
+struct Wired : Component {
+    Handle<GameObject> part;
+    Handle<Cloneable> partValue;
+    Handle<Marker> skipped;
+    Handle<GameObject> outside;
+    std::vector<Handle<Cloneable>> list;
+    int seenAtCreation = 0;
+    std::unique_ptr<Component> Clone() const override { return std::make_unique<Wired>(*this); }
+    void Visit(FieldVisitor& v) override {
+        v("part", part), v("partValue", partValue), v("skipped", skipped), v("outside", outside), v("list", list);
+    }
+
+protected:
+    // Already its own by then.
+    void OnCreated() override { seenAtCreation = partValue ? partValue->value : -1; }
 };
 
 // Destroys a victim component from inside its own update.
@@ -302,6 +321,40 @@ TEST_F(SceneTest, InstantiateClonesTheTreeAndSkipsUncloneableComponents) {
     ASSERT_NE(copiedPart, nullptr);
     EXPECT_FALSE(copiedPart->gameObject().activeSelf());
     EXPECT_EQ(copiedPart->gameObject().GetComponent<Cloneable>()->value, 9);
+}
+
+TEST_F(SceneTest, InstantiatePointsTheCopysReferencesAtItsOwnTree) {
+    GameObject* outside = GameObject::Create("Elsewhere");
+    GameObject* original = GameObject::Create("Row");
+    GameObject* part = GameObject::Create("Part", &original->transform());
+    auto* value = part->AddComponent<Cloneable>();
+    value->value = 3;
+    auto* marker = part->AddComponent<Marker>();
+    auto* wired = original->AddComponent<Wired>();
+    wired->part = part;
+    wired->partValue = value;
+    wired->skipped = marker;
+    wired->outside = outside;
+    wired->list = {value, value};
+
+    GameObject* copy = GameObject::Instantiate(*original);
+    auto* copied = copy->GetComponent<Wired>();
+    ASSERT_NE(copied, nullptr);
+    GameObject* copiedPart = &copy->transform().Find("Part")->gameObject();
+    EXPECT_EQ(copied->part.Get(), copiedPart);
+    EXPECT_EQ(copied->partValue.Get(), copiedPart->GetComponent<Cloneable>());
+    EXPECT_EQ(copied->seenAtCreation, 3);
+    for (const Handle<Cloneable>& entry : copied->list) EXPECT_EQ(entry.Get(), copied->partValue.Get());
+    // Not cloned: no counterpart, and never the template's.
+    EXPECT_EQ(copied->skipped.Get(), nullptr);
+    EXPECT_EQ(copied->outside.Get(), outside);
+
+    // Writing through the copy leaves the template alone.
+    copied->partValue->value = 7;
+    copied->part->SetActive(false);
+    EXPECT_EQ(value->value, 3);
+    EXPECT_TRUE(part->activeSelf());
+    EXPECT_EQ(wired->partValue.Get(), value);
 }
 
 }  // namespace
