@@ -1,7 +1,12 @@
 #include "platform/net/CurlFetch.h"
 
+#include "platform/net/WebUrl.h"
+
 #include <curl/curl.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cmath>
 #include <mutex>
 
 namespace engine {
@@ -30,6 +35,7 @@ struct BodyTarget {
     WebTransfer& transfer;
     CURL* easy;
     bool answered = false;
+    std::string refusedHop;  // why a redirect was not followed
 };
 
 void EnsureGlobalInit() {
@@ -53,6 +59,20 @@ size_t OnBody(char* bytes, size_t size, size_t count, void* user) {
     }
     const size_t total = size * count;
     return target.transfer.OnData(bytes, total) ? total : 0;
+}
+
+// Runs before every request, the first and each redirect: a hop to an
+// address the game would refuse (plain http) is never sent.
+int CheckHop(void* user, char*, char*, int, int) {
+    auto& target = *static_cast<BodyTarget*>(user);
+    char* url = nullptr;
+    curl_easy_getinfo(target.easy, CURLINFO_EFFECTIVE_URL, &url);
+    const WebUrl hop = WebUrl::Parse(url ? url : "");
+    if (hop.scheme == WebScheme::Http) {
+        return CURL_PREREQFUNC_OK;
+    }
+    target.refusedHop = "Redirect refused: " + hop.problem;
+    return CURL_PREREQFUNC_ABORT;
 }
 
 std::string FormBody(CURL* easy, const WebPairs& fields) {
@@ -83,8 +103,11 @@ void Configure(CURL* easy, const WebRequestSetup& setup, BodyTarget& target, cur
     curl_easy_setopt(easy, CURLOPT_URL, setup.url.c_str());
     curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, errorText);
-    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    const char* protocols = WebUrl::loopbackHttpAllowed() ? "http,https" : "https";
+    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, protocols);
+    curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, protocols);
+    curl_easy_setopt(easy, CURLOPT_PREREQFUNCTION, CheckHop);
+    curl_easy_setopt(easy, CURLOPT_PREREQDATA, &target);
     curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(easy, CURLOPT_MAXREDIRS, kMaxRedirects);
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
@@ -94,6 +117,10 @@ void Configure(CURL* easy, const WebRequestSetup& setup, BodyTarget& target, cur
     curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers);
     if (setup.timeoutSeconds > 0.0) {
         curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(setup.timeoutSeconds * 1000.0));
+    }
+    if (setup.lowSpeedBytes > 0 && setup.lowSpeedSeconds > 0.0) {
+        curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, static_cast<long>(setup.lowSpeedBytes));
+        curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, std::max(1L, std::lround(setup.lowSpeedSeconds)));
     }
     if (setup.maxBytes > 0) {
         curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(setup.maxBytes));
@@ -125,7 +152,18 @@ CURLcode Drive(CURLM* multi, const WebTransfer& transfer) {
     return CURLE_ABORTED_BY_CALLBACK;
 }
 
-void Settle(WebTransfer& transfer, CURL* easy, CURLcode code, const char* errorText) {
+// Both caps end a transfer with the same code: the time it ran tells which.
+std::string TimeOutCause(const WebRequestSetup& setup, double elapsed) {
+    const bool floor = setup.lowSpeedBytes > 0 && setup.lowSpeedSeconds > 0.0;
+    if (setup.timeoutSeconds > 0.0 && (!floor || elapsed + 0.05 >= setup.timeoutSeconds)) {
+        return DeadlineMessage(setup.timeoutSeconds);
+    }
+    return floor ? TooSlowMessage(setup.lowSpeedBytes, static_cast<double>(std::max(1L, std::lround(setup.lowSpeedSeconds))))
+                 : std::string("Request timeout");
+}
+
+void Settle(WebTransfer& transfer, const BodyTarget& target, CURLcode code, const char* errorText, double elapsed) {
+    CURL* easy = target.easy;
     if (transfer.abortRequested() || code == CURLE_OK) {
         ReportResponse(transfer, easy);
         transfer.Finish();
@@ -137,7 +175,11 @@ void Settle(WebTransfer& transfer, CURL* easy, CURLcode code, const char* errorT
         return;
     }
     if (code == CURLE_OPERATION_TIMEDOUT) {
-        transfer.Finish("Request timeout", true);
+        transfer.Finish(TimeOutCause(transfer.setup(), elapsed), true);
+        return;
+    }
+    if (!target.refusedHop.empty()) {
+        transfer.Finish(target.refusedHop);
         return;
     }
     transfer.Finish(errorText[0] != '\0' ? errorText : curl_easy_strerror(code));
@@ -153,17 +195,19 @@ void CurlFetch::Run(WebTransfer& transfer) {
         transfer.Finish("Cannot start an HTTP transfer");
         return;
     }
-    BodyTarget target{transfer, easy.get()};
+    BodyTarget target{transfer, easy.get(), false, {}};
     const HeaderList headers = Headers(transfer.setup().headers);
     char errorText[CURL_ERROR_SIZE] = {};
     Configure(easy.get(), transfer.setup(), target, headers.get(), errorText);
+    const auto started = std::chrono::steady_clock::now();
     curl_multi_add_handle(multi.get(), easy.get());
     transfer.SetWake([handle = multi.get()] { curl_multi_wakeup(handle); });
     const CURLcode code = Drive(multi.get(), transfer);
     // No wake-up may reach the multi handle once it starts to go away.
     transfer.SetWake(nullptr);
     curl_multi_remove_handle(multi.get(), easy.get());
-    Settle(transfer, easy.get(), code, errorText);
+    const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    Settle(transfer, target, code, errorText, elapsed);
 }
 
 }  // namespace engine

@@ -41,7 +41,10 @@ const FakeWeb::Reply* FakeWeb::Find(const std::string& url) const {
 
 bool FakeWeb::Start(const std::shared_ptr<WebTransfer>& transfer, const WebUrl& target) {
     const Reply* reply = Find(transfer->setup().url);
-    if (!reply && target.scheme != WebScheme::Http) {
+    // A routed address is served whatever its scheme: the test stands in for
+    // the network. Unrouted web addresses never reach the real one.
+    const bool web = target.scheme == WebScheme::Http || target.schemeName == "http";
+    if (!reply && !web) {
         return false;
     }
     sentSetups.push_back(transfer->setup());

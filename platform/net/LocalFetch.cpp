@@ -69,7 +69,7 @@ void LocalFetch::Run(WebTransfer& transfer, const std::string& path) {
             return;
         }
         if (timeout > 0.0 && std::chrono::steady_clock::now() >= deadline) {
-            transfer.Finish("Request timeout", true);
+            transfer.Finish(DeadlineMessage(timeout), true);
             return;
         }
     }

@@ -26,6 +26,9 @@ WebRequestSetup MakeSetup(std::string method, std::string url, std::int64_t maxB
     setup.method = std::move(method);
     setup.url = std::move(url);
     setup.maxBytes = maxBytes;
+    setup.timeoutSeconds = WebRequest::kDefaultTimeoutSeconds;
+    setup.lowSpeedBytes = WebRequest::kDefaultLowSpeedBytes;
+    setup.lowSpeedSeconds = WebRequest::kDefaultLowSpeedSeconds;
     return setup;
 }
 
@@ -57,6 +60,16 @@ void WebRequest::SetTimeout(double seconds) {
         return;
     }
     setup.timeoutSeconds = std::max(0.0, seconds);
+}
+
+void WebRequest::SetLowSpeedLimit(std::int64_t bytesPerSecond, double seconds) {
+    if (transfer) {
+        Log::Warning(kTag, "SetLowSpeedLimit after Send is ignored");
+        return;
+    }
+    const bool off = bytesPerSecond <= 0 || seconds <= 0.0;
+    setup.lowSpeedBytes = off ? 0 : bytesPerSecond;
+    setup.lowSpeedSeconds = off ? 0.0 : seconds;
 }
 
 void WebRequest::SetHeader(std::string name, std::string value) {

@@ -18,6 +18,10 @@ class WebRequest {
 public:
     static constexpr std::int64_t kMaxMemoryBytes = 64LL * 1024 * 1024;
     static constexpr std::int64_t kMaxFileBytes = 1024LL * 1024 * 1024;
+    // Every request starts with these caps; callers set their own by kind.
+    static constexpr double kDefaultTimeoutSeconds = 60.0;
+    static constexpr std::int64_t kDefaultLowSpeedBytes = 256;
+    static constexpr double kDefaultLowSpeedSeconds = 20.0;
 
     static std::unique_ptr<WebRequest> Get(std::string url);
     // Streams into filePath + ".part", renamed to filePath on complete success.
@@ -32,6 +36,8 @@ public:
 
     // Options, before Send.
     void SetTimeout(double seconds);  // total time allowed, 0 = none
+    // Fails a transfer slower than bytesPerSecond over seconds; 0 = no floor.
+    void SetLowSpeedLimit(std::int64_t bytesPerSecond, double seconds);
     void SetHeader(std::string name, std::string value);
     void SetMaxBytes(std::int64_t bytes);  // 0 = no cap
     // A file request's check of a body that came without a length.

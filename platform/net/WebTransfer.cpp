@@ -33,6 +33,14 @@ std::string TooLargeMessage(std::int64_t maxBytes) {
                        static_cast<double>(maxBytes) / (1024.0 * 1024.0));
 }
 
+std::string DeadlineMessage(double seconds) {
+    return fmt::format("Request timeout: not done within the {:g} s allowed", seconds);
+}
+
+std::string TooSlowMessage(std::int64_t bytesPerSecond, double seconds) {
+    return fmt::format("Request timeout: slower than {} bytes/s for {:g} s", bytesPerSecond, seconds);
+}
+
 WebTransfer::WebTransfer(WebRequestSetup setup) : requestSetup(std::move(setup)) {}
 
 WebTransfer::~WebTransfer() {

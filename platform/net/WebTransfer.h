@@ -28,6 +28,10 @@ struct WebRequestSetup {
     WebPairs fields;       // form fields of a POST
     WebPairs headers;
     double timeoutSeconds = 0.0;  // total time allowed, 0 = none
+    // A transfer slower than lowSpeedBytes per second over lowSpeedSeconds
+    // fails; 0 = no floor. A drip of bytes would otherwise hold it for good.
+    std::int64_t lowSpeedBytes = 0;
+    double lowSpeedSeconds = 0.0;
     std::int64_t maxBytes = 0;    // larger bodies fail, 0 = no cap
     // For a file body the server sent without a length (closing the
     // connection may have cut it short): run on the finished ".part" before
@@ -37,6 +41,9 @@ struct WebRequestSetup {
 
 // The failure text of a body past its cap; it names the cap.
 std::string TooLargeMessage(std::int64_t maxBytes);
+// The failure texts of the two time caps; each names its cap.
+std::string DeadlineMessage(double seconds);
+std::string TooSlowMessage(std::int64_t bytesPerSecond, double seconds);
 
 class WebTransfer {
 public:

@@ -1,6 +1,7 @@
 #include "platform/net/WebUrl.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 
 namespace engine {
@@ -9,6 +10,8 @@ namespace {
 
 constexpr std::string_view kSchemeEnd = "://";
 constexpr std::string_view kLocalHost = "localhost/";
+
+std::atomic<bool> loopbackHttp{false};
 
 std::string Lower(std::string_view text) {
     std::string out(text);
@@ -43,14 +46,56 @@ WebUrl WebUrl::Parse(std::string_view url) {
         return WebUrl{WebScheme::Local, {}, std::string(url), {}};
     }
     std::string name = Lower(url.substr(0, end));
-    if (name == "http" || name == "https") {
+    if (name == "https") {
         return WebUrl{WebScheme::Http, std::move(name), {}, {}};
+    }
+    if (name == "http") {
+        if (loopbackHttp.load(std::memory_order_relaxed) && IsLoopbackHost(HostOf(url))) {
+            return WebUrl{WebScheme::Http, std::move(name), {}, {}};
+        }
+        return Refused(std::move(name), "Plain http is refused, only https: " + std::string(url));
     }
     if (name == "file") {
         return FromFileUrl(url.substr(end + kSchemeEnd.size()));
     }
     std::string problem = "Unsupported URL scheme: " + name;
     return Refused(std::move(name), std::move(problem));
+}
+
+void WebUrl::AllowLoopbackHttp(bool allowed) { loopbackHttp.store(allowed, std::memory_order_relaxed); }
+
+bool WebUrl::loopbackHttpAllowed() { return loopbackHttp.load(std::memory_order_relaxed); }
+
+std::string WebUrl::HostOf(std::string_view url) {
+    const auto start = url.find(kSchemeEnd);
+    std::string_view rest = start == std::string_view::npos ? url : url.substr(start + kSchemeEnd.size());
+    rest = rest.substr(0, rest.find_first_of("/?#"));
+    if (const auto at = rest.rfind('@'); at != std::string_view::npos) rest.remove_prefix(at + 1);
+    if (!rest.empty() && rest.front() == '[') {
+        const auto close = rest.find(']');
+        return Lower(rest.substr(0, close == std::string_view::npos ? rest.size() : close + 1));
+    }
+    return Lower(rest.substr(0, rest.find(':')));
+}
+
+bool WebUrl::IsLoopbackHost(std::string_view host) {
+    if (host == "localhost" || host == "::1" || host == "[::1]") return true;
+    // 127.a.b.c with four decimal parts.
+    if (host.substr(0, 4) != "127.") return false;
+    int parts = 2;
+    int digits = 0;
+    for (const char c : host.substr(4)) {
+        if (c == '.') {
+            if (digits == 0) return false;
+            ++parts;
+            digits = 0;
+        } else if (std::isdigit(static_cast<unsigned char>(c)) && digits < 3) {
+            ++digits;
+        } else {
+            return false;
+        }
+    }
+    return parts == 4 && digits > 0;
 }
 
 }  // namespace engine

@@ -50,6 +50,11 @@ void LoopbackServer::AllowChunks(std::size_t count) {
     changed.notify_all();
 }
 
+bool LoopbackServer::WaitForHeldRequest() {
+    std::unique_lock guard(lock);
+    return changed.wait_for(guard, kStallLimit, [&] { return heldRequests > 0; });
+}
+
 std::map<std::string, std::string> LoopbackServer::lastForm() const {
     std::lock_guard guard(lock);
     return form;
@@ -113,6 +118,26 @@ void LoopbackServer::AddRoutes() {
             WaitForClose();
             return false;
         });
+    });
+    // One byte every two seconds, for as long as the client stays.
+    server.Get("/drip", [this](const httplib::Request&, httplib::Response& res) {
+        res.set_chunked_content_provider("application/octet-stream", [this](size_t, httplib::DataSink& sink) {
+            if (!sink.write("d", 1)) {
+                return false;
+            }
+            std::unique_lock guard(lock);
+            return !changed.wait_for(guard, std::chrono::seconds(2), [this] { return closing; });
+        });
+    });
+    // Answers with a redirect to /hello once the test lets the first chunk go.
+    server.Get("/held-redirect", [this](const httplib::Request&, httplib::Response& res) {
+        {
+            std::lock_guard guard(lock);
+            ++heldRequests;
+        }
+        changed.notify_all();
+        WaitForChunk(0);
+        res.set_redirect("/hello");
     });
     const auto gated = [this](size_t offset, httplib::DataSink& sink) {
         const std::size_t index = offset / kGatedChunk;

@@ -25,6 +25,8 @@ public:
     // Lets the /gated routes send their first `count` chunks.
     void AllowChunks(std::size_t count);
     std::map<std::string, std::string> lastForm() const;
+    // True once /held-redirect has a request waiting.
+    bool WaitForHeldRequest();
 
     // The body of /blob and of the /gated routes.
     static std::string Blob(std::size_t size);
@@ -41,6 +43,7 @@ private:
     std::condition_variable changed;
     std::size_t allowed = 0;
     bool closing = false;
+    int heldRequests = 0;
     std::map<std::string, std::string> form;
 };
 

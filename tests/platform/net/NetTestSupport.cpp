@@ -1,5 +1,7 @@
 #include "NetTestSupport.h"
 
+#include "platform/net/WebUrl.h"
+
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -8,6 +10,16 @@
 #include <vector>
 
 namespace engine::test {
+
+namespace {
+
+// The net tests serve their fixtures from 127.0.0.1, as a developer build may.
+const bool loopbackHttp = [] {
+    WebUrl::AllowLoopbackHttp(true);
+    return true;
+}();
+
+}  // namespace
 
 bool WaitUntil(const std::function<bool()>& ready, std::chrono::milliseconds limit) {
     const auto deadline = std::chrono::steady_clock::now() + limit;

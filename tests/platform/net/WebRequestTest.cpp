@@ -3,6 +3,7 @@
 
 #include "platform/engine/Log.h"
 #include "platform/net/WebRequest.h"
+#include "platform/net/WebUrl.h"
 
 #include <gtest/gtest.h>
 
@@ -323,6 +324,55 @@ TEST_F(WebRequestTest, OtherSchemesAreRefusedAtSend) {
     const auto ftp = WebRequest::Get("ftp://127.0.0.1/song.mp3");
     ftp->Send();
     EXPECT_EQ(ftp->error(), "Unsupported URL scheme: ftp");
+}
+
+TEST_F(WebRequestTest, ADripBelowTheFloorSpeedEndsWithTheFloorNamed) {
+    const std::string path = folder.Path("drip.mp3");
+    const auto request = WebRequest::GetToFile(server.Url("/drip"), path);
+    request->SetLowSpeedLimit(100, 1.0);
+    request->Send();
+    ASSERT_TRUE(WaitUntil([&] { return request->isDone(); }, std::chrono::seconds(8)));
+    EXPECT_TRUE(request->isNetworkError());
+    EXPECT_TRUE(request->isTimedOut());
+    EXPECT_EQ(request->error(), TooSlowMessage(100, 1.0));
+    EXPECT_FALSE(Exists(path));
+    EXPECT_FALSE(Exists(path + ".part"));
+}
+
+TEST_F(WebRequestTest, ATransferPastItsDeadlineEndsWithTheDeadlineNamed) {
+    // Fast enough for the floor, but never done.
+    const auto request = WebRequest::Get(server.Url("/drip"));
+    request->SetLowSpeedLimit(0, 0.0);
+    request->SetTimeout(1.0);
+    request->Send();
+    ASSERT_TRUE(WaitUntil([&] { return request->isDone(); }, std::chrono::seconds(8)));
+    EXPECT_TRUE(request->isTimedOut());
+    EXPECT_EQ(request->error(), DeadlineMessage(1.0));
+}
+
+TEST_F(WebRequestTest, PlainHttpIsRefusedWithoutAnyRequest) {
+    for (const std::string url : {"http://example.com/song.mp3", "http://127.0.0.1.example.com/a"}) {
+        const auto request = WebRequest::Get(url);
+        request->Send();
+        EXPECT_TRUE(request->isDone()) << url;
+        EXPECT_EQ(request->error(), "Plain http is refused, only https: " + url);
+    }
+}
+
+TEST_F(WebRequestTest, ARedirectToPlainHttpIsRefused) {
+    // Sent while loopback http was allowed; by the time the answer redirects,
+    // plain http is refused, as it always is after an https address.
+    const auto request = WebRequest::Get(server.Url("/held-redirect"));
+    request->Send();
+    ASSERT_TRUE(server.WaitForHeldRequest());
+    WebUrl::AllowLoopbackHttp(false);
+    server.AllowChunks(1);
+    const bool done = WaitDone(*request);
+    WebUrl::AllowLoopbackHttp(true);
+    ASSERT_TRUE(done);
+    EXPECT_TRUE(request->isNetworkError());
+    EXPECT_NE(request->error().find("Redirect refused: Plain http is refused"), std::string::npos) << request->error();
+    EXPECT_TRUE(request->text().empty());
 }
 
 }  // namespace

@@ -34,9 +34,25 @@ INSTANTIATE_TEST_SUITE_P(
                       UrlCase{"file:///data/100%25.mid", WebScheme::Local, "file", "/data/100%25.mid"},
                       UrlCase{"/data/a.mid", WebScheme::Local, "", "/data/a.mid"},
                       UrlCase{"songs/a.mp3", WebScheme::Local, "", "songs/a.mp3"},
+                      UrlCase{"http://localhost:8080/a", WebScheme::Http, "http", ""},
+                      UrlCase{"http://[::1]:80/a", WebScheme::Http, "http", ""},
+                      UrlCase{"http://user@127.0.0.9/a", WebScheme::Http, "http", ""},
+                      UrlCase{"http://example.com/a", WebScheme::Unsupported, "http", ""},
+                      UrlCase{"http://127.0.0.1.example.com/a", WebScheme::Unsupported, "http", ""},
+                      UrlCase{"http://127.0.0.1@example.com/a", WebScheme::Unsupported, "http", ""},
                       UrlCase{"ftp://127.0.0.1/a", WebScheme::Unsupported, "ftp", ""},
                       UrlCase{"file://", WebScheme::Unsupported, "file", ""},
                       UrlCase{"", WebScheme::Unsupported, "", ""}));
+
+// A release build reaches no plain http address, loopback ones included.
+TEST(WebUrlReleaseTest, PlainHttpToLoopbackIsRefusedUnlessAllowed) {
+    WebUrl::AllowLoopbackHttp(false);
+    const WebUrl refused = WebUrl::Parse("http://127.0.0.1/a");
+    WebUrl::AllowLoopbackHttp(true);
+    EXPECT_EQ(refused.scheme, WebScheme::Unsupported);
+    EXPECT_EQ(refused.problem, "Plain http is refused, only https: http://127.0.0.1/a");
+    EXPECT_EQ(WebUrl::Parse("https://example.com/a").scheme, WebScheme::Http);
+}
 
 }  // namespace
 }  // namespace engine
