@@ -53,7 +53,9 @@ bool AudioClipFetch::Poll() {
         StartDecode();
     }
     if (!decode || !decode->isDone()) return false;
-    Finish(decode->clip(), decode->error());
+    // The decoder says what is wrong; the message also says with which file.
+    const std::string where = localPath.empty() ? name : localPath;
+    Finish(decode->clip(), decode->error().empty() ? std::string() : "Cannot decode " + where + ": " + decode->error());
     decode.reset();
     return true;
 }

@@ -5,6 +5,7 @@
 #include "content/FileUtils.h"
 #include "content/ResourceFinder.h"
 #include "content/StallClock.h"
+#include "devtools/DebugMode.h"
 #include "platform/engine/Paths.h"
 #include "platform/engine/StaticReset.h"
 #include "platform/engine/Time.h"
@@ -32,6 +33,9 @@ namespace fs = std::filesystem;
 
 const bool registered = [] {
     engine::StaticReset::Register(&FileExtend::ResetStatics);
+    // Developer builds (and the tests) serve content from 127.0.0.1 over
+    // plain http; a release build reaches https only.
+    engine::WebUrl::AllowLoopbackHttp(DebugMode::developerBuild);
     return true;
 }();
 
@@ -86,6 +90,8 @@ float DeltaTime() { return engine::Time::unscaledDeltaTime(); }
 void FileExtend::ResetStatics() {
     (void)registered;
     request.reset();
+    FileExtendDownload::songLimits = FileExtendDownload::defaultSongLimits;
+    FileExtendDownload::smallFileLimits = FileExtendDownload::defaultSmallFileLimits;
     OnProcessChanged.Clear();
     network = 0;
     isConnected = false;
@@ -171,6 +177,9 @@ engine::Routine FileExtend::DODownload(DownloadCallback callback, std::string ur
         // Each kind is capped by what it can be; a body without a length must
         // also show that it is whole before it is cached.
         web->SetMaxBytes(FileExtendDownload::MaxBytes(fileName));
+        const FileExtendDownload::Limits limits = FileExtendDownload::LimitsFor(fileName);
+        web->SetTimeout(limits.deadlineSeconds);
+        web->SetLowSpeedLimit(limits.floorBytesPerSecond, limits.floorWindowSeconds);
         web->SetUnsizedCheck([fileName](const std::string& part) { return FileExtendDownload::CheckUnsized(part, fileName); });
         web->Send();
         request = web;
@@ -194,7 +203,8 @@ engine::Routine FileExtend::DODownload(DownloadCallback callback, std::string ur
     if (Failed(*web)) {
         engine::Log::Error(kTag, "DODownloadFile -> request error: " + web->error() + " " + url);
         web->Abort();
-        answer({}, FileStatus::Fail, web->error());
+        // A time cap of the transfer reads as a time-out, with the cap named.
+        answer({}, web->isTimedOut() ? FileStatus::TimeOut : FileStatus::Fail, web->error());
         co_return;
     }
     engine::Log::Info("", "Successfully downloaded and saved to " + path + "\n url: " + url);
@@ -405,8 +415,9 @@ engine::Routine FileExtend::DOLoadResClip(LoadCallback<AudioClipPtr> callback, s
     AudioClipFetch fetch(path, FileUtils::GetNameByPath(fileName + "."));
     while (!fetch.Poll()) co_await engine::NextFrame();
     if (!fetch.clip()) {
+        // The file is there: it is damaged, not missing.
         engine::Log::Warning(kTag, "DOLoadRes: " + fileName + " " + fetch.error());
-        answer(nullptr, FileStatus::NotFound, "Not found");
+        answer(nullptr, FileStatus::Fail, "The packaged song is damaged: " + fetch.error());
         co_return;
     }
     // Packaged clips are songs too: the same minimum as a downloaded one.

@@ -59,6 +59,10 @@ std::int64_t FileExtendDownload::MaxBytes(std::string_view fileName) {
     return maxSmallFileBytes;
 }
 
+FileExtendDownload::Limits FileExtendDownload::LimitsFor(std::string_view fileName) {
+    return KindOf(fileName) == Kind::Song ? songLimits : smallFileLimits;
+}
+
 std::string_view FileExtendDownload::KindName(std::string_view fileName) {
     switch (KindOf(fileName)) {
         case Kind::Song: return "song";

@@ -8,12 +8,29 @@
 
 class FileExtendDownload {
 public:
+    // The time caps of one download: a total deadline, and a floor speed
+    // that a drip of bytes falls under.
+    struct Limits {
+        double deadlineSeconds = 0.0;
+        std::int64_t floorBytesPerSecond = 0;
+        double floorWindowSeconds = 0.0;
+    };
+    // Songs are megabytes; the other kinds are small and should come fast.
+    // The floor's window is longer than the loaders' stall limit, so that
+    // silence is still reported as a stall and only a drip as too slow.
+    static constexpr Limits defaultSongLimits{180.0, 1024, 20.0};
+    static constexpr Limits defaultSmallFileLimits{30.0, 256, 15.0};
+    // In force; tests set short ones. Reset with FileExtend's statics.
+    static inline Limits songLimits = defaultSongLimits;
+    static inline Limits smallFileLimits = defaultSmallFileLimits;
+
     // Songs may be as large as the decoder reads; note, chart and level files
     // and stage lists are small texts and tables.
     static constexpr std::int64_t maxSmallFileBytes = 4LL * 1024 * 1024;
 
     // The cap for a cached file of this name.
     static std::int64_t MaxBytes(std::string_view fileName);
+    static Limits LimitsFor(std::string_view fileName);
     // "song", "note file", "chart file" or "file", for messages.
     static std::string_view KindName(std::string_view fileName);
     // Why a body of unknown length at partPath is not known complete, or ""

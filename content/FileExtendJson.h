@@ -11,6 +11,8 @@
 #include <optional>
 #include <string_view>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 template <class T>
 engine::Routine FileExtend::DODownloadJson(JsonCallback<T> callback, std::string url) {
@@ -37,6 +39,29 @@ engine::Routine FileExtend::DODownloadJson(JsonCallback<T> callback, std::string
     answer(std::move(*value), FileStatus::Success);
 }
 
+namespace FileExtendJson {
+
+// A fraction or exponent too large for an int has no defined conversion to
+// one, and no record the game downloads holds such a number: the first one
+// found, or "" when there is none.
+inline std::string OutOfRangeNumber(const nlohmann::json& root) {
+    constexpr double limit = 2147483647.0;
+    std::vector<const nlohmann::json*> pending{&root};
+    while (!pending.empty()) {
+        const nlohmann::json& value = *pending.back();
+        pending.pop_back();
+        if (value.is_number_float()) {
+            const double number = value.get<double>();
+            if (!(number >= -limit - 1.0 && number <= limit)) return value.dump();
+        } else if (value.is_structured()) {
+            for (const nlohmann::json& child : value) pending.push_back(&child);
+        }
+    }
+    return {};
+}
+
+}  // namespace FileExtendJson
+
 template <class T>
 std::optional<T> FileExtend::ReadJson(std::string_view text, std::string* error) {
     const auto fail = [error](std::string why) {
@@ -46,6 +71,8 @@ std::optional<T> FileExtend::ReadJson(std::string_view text, std::string* error)
     if (text.size() > MaxJsonBytes) return fail("JSON larger than " + std::to_string(MaxJsonBytes) + " bytes");
     const nlohmann::json root = nlohmann::json::parse(text.begin(), text.end(), nullptr, false);
     if (root.is_discarded()) return fail("not JSON");
+    if (const std::string number = FileExtendJson::OutOfRangeNumber(root); !number.empty())
+        return fail("number out of range: " + number);
     try {
         return root.get<T>();
     } catch (const std::exception& e) {

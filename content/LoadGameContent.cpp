@@ -18,6 +18,9 @@
 #include "ui/UILoadGame.h"
 #include "ui/UIToast.h"
 
+#include <fmt/format.h>
+
+#include <algorithm>
 #include <filesystem>
 #include <random>
 #include <system_error>
@@ -50,6 +53,9 @@ struct LoadGameContent::LoadState {
     double startTime = 0.0;
     // The track whose address the failure messages name.
     std::shared_ptr<TrackData> track;
+    // Where the song that loaded came from, to drop a cut cached copy.
+    std::string audioFileId;
+    std::string audioUrl;
 };
 
 namespace {
@@ -194,6 +200,10 @@ engine::Routine LoadGameContent::DoPrepairDataToPlay(LoadPtr load) {
         co_await Fail(load, FileStatus::Fail, "Music or Note is NULL or EMPTY");
         co_return;
     }
+    if (const std::string tooShort = SongTooShort(*load); !tooShort.empty()) {
+        co_await Fail(load, FileStatus::Fail, tooShort);
+        co_return;
+    }
     co_await LoadLevel(load);
     if (loadLevelStatus != FileStatus::Success) {
         co_await Fail(load, loadLevelStatus, load->errorMes + "\n" + load->track->urlMid);
@@ -274,6 +284,8 @@ engine::Routine LoadGameContent::LoadAudioTry(LoadPtr load, std::string fileId, 
         if (!IsCurrent(*load)) return;
         if (clip && status == FileStatus::Success) {
             audioClip = std::move(clip);
+            load->audioFileId = fileId;
+            load->audioUrl = urlMp3;
         } else {
             AnalyticsManager::LogLoadGameContentFail(stage->fileNameById(), urlMp3, error);
             if (!retry) {
@@ -363,6 +375,24 @@ engine::Routine LoadGameContent::LoadPackagedNotes(LoadPtr load) {
 }
 
 // --- level and set-up ------------------------------------------------------------
+
+std::string LoadGameContent::SongTooShort(const LoadState& load) {
+    // A body sent without a length ends where the connection closed: only
+    // the notes tell how long the song must be.
+    double lastNote = 0.0;
+    for (const NoteDataPtr& note : notes)
+        if (note) lastNote = std::max(lastNote, static_cast<double>(note->atTime));
+    const double needed = lastNote + SongEndMargin;
+    const double length = audioClip->length();
+    if (length >= needed) return {};
+    const std::string song = load.audioUrl.empty() ? load.audioFileId : load.audioUrl;
+    if (HoldsHttp(load.audioUrl)) DeleteCached(load.audioFileId, ".mp3", false);
+    // Nor may the clip in memory serve the next load of the stage.
+    MusicManager::RemoveClip();
+    engine::Log::ErrorF(LogTag, "The song {} lasts {:.1f} s, but its notes run to {:.1f} s", song, length, lastNote);
+    return fmt::format("The song {} is cut short: it lasts {:.1f} s, but its notes and the level's end need {:.1f} s",
+                       song, length, needed);
+}
 
 engine::Routine LoadGameContent::LoadLevel(LoadPtr load) {
     GameConfig* config = DataManager::GameConfig();

@@ -32,6 +32,9 @@ public:
     static constexpr double MidiTimeOut = 5.0;
     static constexpr double LevelTimeOut = 5.0;
     static constexpr double InitTimeOut = 15.0;
+    // The run goes on this long past its last note before it ends: the song
+    // must still be heard then.
+    static constexpr double SongEndMargin = 2.0;
 
     std::array<std::string, 3> tips = {
         "[TIP] More prefect combo, more fun!",
@@ -84,6 +87,9 @@ private:
     static engine::Routine LoadNotes(LoadPtr load);
     static engine::Routine LoadPackagedNotes(LoadPtr load);
     static engine::Routine LoadLevel(LoadPtr load);
+    // Why the loaded song cannot carry the notes to the level's end (a copy
+    // cut short), or "" when it can; a cut cached copy is deleted.
+    static std::string SongTooShort(const LoadState& load);
     static engine::Routine WaitForReady(LoadPtr load);
     // Waits while the step's status is Download or the bar is below its band's end.
     static engine::Routine WaitFor(LoadPtr load, FileStatus& status, float barEnd, double limit, std::string timeOutMes);

@@ -5,8 +5,10 @@
 #include "platform/engine/WallClock.h"
 #include "platform/store/AtomicFile.h"
 #include "platform/store/FileSystem.h"
+#include "platform/ui/Text.h"
 #include "ui/DateTimeConverter.h"
 
+#include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
 #include <cmath>
@@ -24,6 +26,8 @@ namespace {
 
 // Problems worth a line each in the log; the rest are counted.
 constexpr std::size_t maxProblemLines = 20;
+
+bool IsShownText(std::string_view key) { return key == "name" || key == "description"; }
 
 template <class T>
 bool ReadValue(const json& value, T& field) {
@@ -77,7 +81,8 @@ private:
 };
 
 // Reads each visited field that the object has; a value of the wrong kind
-// leaves the field's default and is reported.
+// leaves the field's default and is reported. Shown texts are cut to what a
+// label shows, so that a huge name is never carried on into the next save.
 class SaveSerializer::Reader {
 public:
     Reader(const json& in, std::string record, std::vector<std::string>& problems)
@@ -86,7 +91,18 @@ public:
     void operator()(const char* key, T& field) {
         const auto found = in.find(key);
         if (found == in.end()) return;
-        if (!ReadValue(*found, field)) problems.push_back(record + "." + key + " has a value of the wrong kind, the default stays");
+        if (!ReadValue(*found, field)) {
+            problems.push_back(record + "." + key + " has a value of the wrong kind, the default stays");
+            return;
+        }
+        if constexpr (std::is_same_v<T, std::string>) {
+            if (!IsShownText(key)) return;
+            std::string capped = engine::Text::Capped(field);
+            if (capped.size() == field.size()) return;
+            problems.push_back(fmt::format("{}.{} is longer than {} characters and was cut", record, key,
+                                           engine::Text::maxShownCharacters));
+            field = std::move(capped);
+        }
     }
 
 private:
@@ -295,6 +311,23 @@ std::string SaveSerializer::ToText(const GameData& data) {
     return root.dump(1, '\t', false, json::error_handler_t::replace);
 }
 
+// What the game can hold: a count below 0 is a damaged or tampered save.
+void SaveSerializer::ClampCounts(UserData& user, std::vector<std::string>& problems) {
+    const std::pair<const char*, std::int32_t*> counts[] = {
+        {"_totalCoin", &user._totalCoin},        {"_totalDiamond", &user._totalDiamond},
+        {"live", &user.live},                    {"liveCountDown", &user.liveCountDown},
+        {"star", &user.star},                    {"totalCoinEarn", &user.totalCoinEarn},
+        {"totalCoinSpend", &user.totalCoinSpend}, {"totalDiamondEarn", &user.totalDiamondEarn},
+        {"totalDiamondSpend", &user.totalDiamondSpend}, {"totalStarEarn", &user.totalStarEarn},
+        {"totalStarSpend", &user.totalStarSpend},
+    };
+    for (const auto& [key, count] : counts) {
+        if (*count >= 0) continue;
+        problems.push_back(fmt::format("user.{} was {}, below what the game holds: 0 is kept", key, *count));
+        *count = 0;
+    }
+}
+
 std::unique_ptr<GameData> SaveSerializer::FromText(std::string_view text, std::string* error,
                                                    std::vector<std::string>* problems) {
     const auto fail = [error](std::string why) {
@@ -332,6 +365,7 @@ std::unique_ptr<GameData> SaveSerializer::FromText(std::string_view text, std::s
             data->user = std::make_unique<UserData>();
             Reader r(in, "user", found);
             VisitUser(r, *data->user);
+            ClampCounts(*data->user, found);
         });
     }
     ReadArray(*game, "stages", maxStages, found, [&](const json& value, const std::string& record) {

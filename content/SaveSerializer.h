@@ -43,6 +43,8 @@ private:
     class Writer;
     class Reader;
 
+    // Counts below 0 become 0, each reported in problems.
+    static void ClampCounts(UserData& user, std::vector<std::string>& problems);
     template <class V, class C>
     static void VisitConfig(V& v, C& config);
     template <class V, class C>

@@ -40,7 +40,7 @@ bool StageAddress::IsAllowed(std::string_view url, std::string& why) {
     // The loaders send anything holding "http" to the network.
     if (url.find("http") != std::string_view::npos) {
         if (parsed.scheme == engine::WebScheme::Http) return true;
-        why = "not an http or https address";
+        why = parsed.schemeName == "http" ? parsed.problem : "not an https address";
         return false;
     }
     if (url.find('/') == std::string_view::npos) {

@@ -1,6 +1,7 @@
 #pragma once
 // Addresses in the stage list come from outside: a song's audio, notes or
-// level may only be an http(s) address, a packaged resource name or a file
+// level may only be an https address (plain http only to
+// loopback in a developer build), a packaged resource name or a file
 // inside the game's own folders (its data folder or its resources).
 #include <string>
 #include <string_view>

@@ -5,6 +5,7 @@
 #include "platform/engine/Log.h"
 #include "platform/engine/Paths.h"
 #include "platform/store/FileSystem.h"
+#include "platform/ui/Text.h"
 #include "ui/PopupMes.h"
 
 #include <algorithm>
@@ -161,8 +162,10 @@ bool ReadLine(const Cells& cells, StageData& stage) {
     // The id names cached and packaged files.
     if (!StageData::IsSafeFileName(stage.id))
         return Fail("Parse string stage failed: stage ID is not a safe file name " + stage.id);
-    stage.name = std::string(cells[2]);
-    stage.description = std::string(cells[3]);
+    // Shown texts from outside are cut: a huge name would cover the screen
+    // and stall every frame that lays it out.
+    stage.name = engine::Text::Capped(cells[2]);
+    stage.description = engine::Text::Capped(cells[3]);
     if (!ReadTerms(cells, stage)) return false;
     stage.trackDatas.clear();
     ReadEasyTrack(cells, stage);

@@ -1,6 +1,7 @@
 // The level tuning file is read from the resources at every start; a damaged
 // one must give a reason, never a crash, and what it accepts must hold up.
 #include "level/GameplayConfigs.h"
+#include "level/LevelMaths.h"
 #include "platform/engine/Log.h"
 
 #include <cstddef>
@@ -21,5 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     if (!configs->Validate().empty()) __builtin_trap();
+    // The range check that a load runs next reads every value, NaN and all.
+    (void)LevelMaths::TuningOutOfRange(*configs);
     return 0;
 }

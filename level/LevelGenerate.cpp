@@ -319,9 +319,11 @@ engine::Routine LevelGenerate::LoadFromResource(std::string resourceName, std::s
     engine::Log::Info(kTag, "LoadLevelPattern from resource");
     TextAssetPtr asset;
     std::string loaderError;
+    FileStatus status = FileStatus::Fail;
     co_await FileExtend::DOLoadRes<TextAssetPtr>(
-        [&](TextAssetPtr value, FileStatus, const std::string& error) {
+        [&](TextAssetPtr value, FileStatus result, const std::string& error) {
             asset = std::move(value);
+            status = result;
             loaderError = error;
         },
         resourceName);
@@ -333,6 +335,9 @@ engine::Routine LevelGenerate::LoadFromResource(std::string resourceName, std::s
     }
     if (answer.map) co_return;
     answer.error = loaderError.empty() ? parseError : loaderError;
+    // A stage that names no level file (its level comes from the notes) is
+    // not short of one when none is packaged under its id.
+    if (urlLevel.empty() && status == FileStatus::NotFound) co_return;
     AnalyticsManager::LogLoadGameContentFail(fileId, urlLevel, "levelMap Resource NULL");
 }
 

@@ -1,5 +1,7 @@
 #include "level/LevelMaths.h"
 
+#include <fmt/format.h>
+
 #include "platform/engine/Paths.h"
 
 #include "core/GameConfig.h"
@@ -60,9 +62,71 @@ void LevelMaths::ResetStatics() {
 
 std::string LevelMaths::DefaultConfigsPath() { return engine::Paths::resourcesPath() + "/tuning/gameplay.json"; }
 
+namespace {
+
+// Generous bounds around the shipped tuning: only values no level can be
+// played with fall outside. A bound marked open excludes its own value.
+struct TuningRange {
+    const char* name;
+    float GameplayConfigs::*field;
+    float low;
+    float high;
+    bool lowOpen;
+};
+
+constexpr TuningRange kTuningRanges[] = {
+    {"gravity", &GameplayConfigs::gravity, 0.0f, 1000.0f, true},
+    {"jumpHeight", &GameplayConfigs::jumpHeight, 0.0f, 100.0f, false},
+    {"jumpHeightMax", &GameplayConfigs::jumpHeightMax, 0.0f, 100.0f, false},
+    {"jumpHeightMin", &GameplayConfigs::jumpHeightMin, 0.0f, 100.0f, false},
+    {"extraJumpHeightDistance", &GameplayConfigs::extraJumpHeightDistance, 0.0f, 1000.0f, false},
+    {"feverSpeed", &GameplayConfigs::feverSpeed, 0.0f, 1000.0f, true},
+    {"feverStartOffsetZ", &GameplayConfigs::feverStartOffsetZ, 0.0f, 10000.0f, false},
+    {"feverDistance", &GameplayConfigs::feverDistance, 1.0f, 10000.0f, false},
+    {"feverPassBonus", &GameplayConfigs::feverPassBonus, 0.0f, 1000.0f, false},
+    {"breakCombo", &GameplayConfigs::breakCombo, 0.0f, 100.0f, false},
+    {"yLevel", &GameplayConfigs::yLevel, 0.0f, 100.0f, false},
+    {"yLevelMaxRatio", &GameplayConfigs::yLevelMaxRatio, 0.0f, 10.0f, false},
+    {"yLevelMin", &GameplayConfigs::yLevelMin, 0.0f, 100.0f, false},
+    {"columnNoteSpace", &GameplayConfigs::columnNoteSpace, 0.0f, 100.0f, true},
+    {"minNoteSpaceWithMinDeltaTime", &GameplayConfigs::_minNoteSpaceWithMinDeltaTime, 0.0f, 1000.0f, true},
+    {"perfectRange", &GameplayConfigs::perfectRange, 0.0f, 10.0f, false},
+    {"roadPieceScale", &GameplayConfigs::roadPieceScale, 0.0f, 100.0f, true},
+    {"scaleFillRate", &GameplayConfigs::scaleFillRate, 0.0f, 10.0f, false},
+    {"leftTileRate", &GameplayConfigs::leftTileRate, 0.0f, 1.0f, false},
+    {"rightTileRate", &GameplayConfigs::rightTileRate, 0.0f, 1.0f, false},
+    {"rebornBackTime", &GameplayConfigs::rebornBackTime, 0.0f, 600.0f, false},
+    {"noteRangeByTime", &GameplayConfigs::noteRangeByTime, 0.0f, 10.0f, true},
+    {"minDistObstacle", &GameplayConfigs::minDistObstacle, 0.0f, 1000.0f, false},
+    {"minDistanceToDown", &GameplayConfigs::minDistanceToDown, 0.0f, 1000.0f, false},
+    {"tileLengthRound", &GameplayConfigs::tileLengthRound, 0.0f, 10.0f, true},
+};
+
+}  // namespace
+
+std::string LevelMaths::TuningOutOfRange(const GameplayConfigs& tuning) {
+    for (const TuningRange& range : kTuningRanges) {
+        const float value = tuning.*range.field;
+        // Written so that a NaN is outside too.
+        const bool inside = (range.lowOpen ? value > range.low : value >= range.low) && value <= range.high;
+        if (!inside)
+            return fmt::format("{}: {:g} is outside {}{:g} to {:g}", range.name, value, range.lowOpen ? "above " : "",
+                               range.low, range.high);
+    }
+    if (tuning.comboToJump < 0 || tuning.comboToJump > 1000)
+        return fmt::format("comboToJump: {} is outside 0 to 1000", tuning.comboToJump);
+    return {};
+}
+
 bool LevelMaths::LoadConfigs(const std::string& path) {
     std::string error;
     auto loaded = GameplayConfigs::FromFile(path, error);
+    if (loaded) {
+        if (std::string outside = TuningOutOfRange(*loaded); !outside.empty()) {
+            error = path + ": " + outside;
+            loaded.reset();
+        }
+    }
     if (!loaded) {
         configsError = error;
         engine::Log::Error("GameplayConfigs", "The level tuning is not usable, no stage can be played: " + error);

@@ -37,6 +37,9 @@ public:
     static std::string configsError;
 
     static bool LoadConfigs(const std::string& path);
+    // The first tuning value outside what makes a playable level, as
+    // "name: value is outside low to high"; "" when every one is inside.
+    static std::string TuningOutOfRange(const GameplayConfigs& tuning);
     // "tuning/gameplay.json" in the game's resources folder.
     static std::string DefaultConfigsPath();
     static GameConfig& Config();

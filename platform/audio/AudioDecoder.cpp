@@ -124,8 +124,14 @@ struct Opened {
     bool exactLength = false;
 };
 
-std::string OpenError(SNDFILE* file) {
-    return std::string("not a readable audio file (") + sf_strerror(file) + ")";
+// The library's text for bytes it does not recognise speaks of a missing
+// file, which misleads: only its codes that mean something are passed on.
+std::string OpenError() {
+    switch (sf_error(nullptr)) {
+        case SF_ERR_MALFORMED_FILE: return "damaged audio data";
+        case SF_ERR_UNSUPPORTED_ENCODING: return "audio in an encoding the game cannot decode";
+        default: return "not audio the game can decode (no MP3, WAV, OGG or FLAC data)";
+    }
 }
 
 bool IsMpeg(const SF_INFO& info) { return (info.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_MPEG; }
@@ -173,7 +179,7 @@ Opened OpenBytes(MemoryReader& reader) {
                      &MemoryReader::Tell};
     opened.file.reset(sf_open_virtual(&io, SFM_READ, &opened.info, &reader));
     if (!opened.file) {
-        opened.error = OpenError(nullptr);
+        opened.error = OpenError();
     } else if (IsMpeg(opened.info)) {
         auto spliced = std::make_unique<SplicedReader>();
         spliced->memory = reader.bytes;
@@ -218,7 +224,7 @@ Opened OpenPath(const std::filesystem::path& path) {
     }
     opened.file.reset(sf_open(path.c_str(), SFM_READ, &opened.info));
     if (!opened.file) {
-        opened.error = OpenError(nullptr);
+        opened.error = OpenError();
     } else if (IsMpeg(opened.info)) {
         auto spliced = std::make_unique<SplicedReader>();
         spliced->file.open(path, std::ios::binary);

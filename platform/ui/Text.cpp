@@ -159,26 +159,87 @@ Text::Layout Text::Compute(float width) const {
     return layout;
 }
 
+std::vector<Text::Placed> Text::Shown(const Layout& layout, glm::vec2 size, float* height) const {
+    if (height != nullptr) *height = layout.size.y;
+    if (overflow == TextOverflow::Overflow || size.x <= 0.0f || size.y <= 0.0f) return layout.glyphs;
+    Font& f = UsedFont();
+    const FontMetrics metrics = f.Metrics(fontSize);
+    const float lineHeight = std::max(1.0f, metrics.lineHeight * lineSpacing);
+    // A line is kept while it starts inside the rectangle; the first always is.
+    const int keptLines = std::max(1, static_cast<int>(std::ceil(size.y / lineHeight)));
+    const auto lineOf = [&](const Placed& g) {
+        return static_cast<int>(std::lround((-metrics.ascender - g.origin.y) / lineHeight));
+    };
+    const auto advance = [&](char32_t c) { return f.Glyph(c, fontSize).advance; };
+    const bool dots = overflow == TextOverflow::Ellipsis;
+    const char32_t mark = f.HasGlyph(U'\u2026') ? U'\u2026' : U'.';
+    const int marks = mark == U'.' ? 3 : 1;
+    const float markWidth = dots ? advance(mark) * static_cast<float>(marks) : 0.0f;
+
+    std::vector<Placed> shown;
+    shown.reserve(layout.glyphs.size());
+    // Ends the line just copied: drops glyphs until the mark fits, adds it.
+    const auto endLine = [&](std::size_t lineBegin) {
+        while (shown.size() > lineBegin &&
+               shown.back().origin.x + advance(shown.back().codepoint) + markWidth > size.x + 0.5f)
+            shown.pop_back();
+        if (!dots) return;
+        const glm::vec2 at = shown.size() > lineBegin
+                                 ? glm::vec2(shown.back().origin.x + advance(shown.back().codepoint), shown.back().origin.y)
+                                 : glm::vec2(0.0f, -metrics.ascender - lineHeight * static_cast<float>(keptLines - 1));
+        const glm::vec4 tint = shown.size() > lineBegin ? shown.back().color : color;
+        for (int k = 0; k < marks; ++k) shown.push_back({mark, at + glm::vec2(advance(mark) * static_cast<float>(k), 0.0f), tint});
+    };
+    std::size_t lineBegin = 0;
+    int line = 0;
+    bool cut = false;
+    for (const Placed& g : layout.glyphs) {
+        const int at = lineOf(g);
+        if (at != line) {
+            // Lines below the rectangle are left out; the last one shown says so.
+            if (at >= keptLines) {
+                endLine(lineBegin);
+                if (height != nullptr) *height = lineHeight * static_cast<float>(keptLines);
+                return shown;
+            }
+            if (cut) endLine(lineBegin);
+            line = at;
+            lineBegin = shown.size();
+            cut = false;
+        }
+        if (cut) continue;
+        if (g.origin.x + advance(g.codepoint) > size.x + 0.5f) {
+            cut = true;
+            continue;
+        }
+        shown.push_back(g);
+    }
+    if (cut) endLine(lineBegin);
+    return shown;
+}
+
 void Text::Populate(UiMesh& mesh) {
     const RectTransform* rt = rectTransform();
     if (rt == nullptr || text.empty()) return;
     const UiRect r = rt->rect();
     const Layout& layout = LayoutFor(wrap ? r.width : -1.0f);
+    float shownHeight = layout.size.y;
+    const std::vector<Placed> glyphs = Shown(layout, {r.width, r.height}, &shownHeight);
     Font& f = UsedFont();
     const int column = static_cast<int>(alignment) % 3;
     const int row = static_cast<int>(alignment) / 3;
     const float top = row == 0 ? r.y + r.height
-                      : row == 1 ? r.y + (r.height + layout.size.y) * 0.5f
-                                 : r.y + layout.size.y;
+                      : row == 1 ? r.y + (r.height + shownHeight) * 0.5f
+                                 : r.y + shownHeight;
     // Line widths for horizontal alignment.
     std::vector<std::pair<float, float>> lineSpans;  // baseline -> width
-    for (const Placed& g : layout.glyphs) {
+    for (const Placed& g : glyphs) {
         const float end = g.origin.x + f.Glyph(g.codepoint, fontSize).advance;
         if (lineSpans.empty() || lineSpans.back().first != g.origin.y) lineSpans.push_back({g.origin.y, end});
         else lineSpans.back().second = std::max(lineSpans.back().second, end);
     }
     std::size_t span = 0;
-    for (const Placed& g : layout.glyphs) {
+    for (const Placed& g : glyphs) {
         while (span + 1 < lineSpans.size() && lineSpans[span].first != g.origin.y) ++span;
         const float lineWidth = lineSpans.empty() ? 0.0f : lineSpans[span].second;
         const float left = column == 0 ? r.x : column == 1 ? r.x + (r.width - lineWidth) * 0.5f : r.x + r.width - lineWidth;
@@ -204,6 +265,15 @@ int Text::missingGlyphs() const {
     for (const Run& run : Runs(DecodeUtf8(text), color, richText))
         if (run.c != '\n' && run.c != ' ' && !f.HasGlyph(run.c)) ++missing;
     return missing;
+}
+
+std::string Text::Capped(std::string_view text, std::size_t maxCharacters) {
+    std::size_t characters = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const bool starts = (static_cast<unsigned char>(text[i]) & 0xC0) != 0x80;
+        if (starts && characters++ == maxCharacters) return std::string(text.substr(0, i));
+    }
+    return std::string(text);
 }
 
 std::string Text::plainText() const {

@@ -6,6 +6,8 @@
 #include "platform/ui/Graphic.h"
 
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace engine {
 
@@ -17,14 +19,25 @@ enum class TextAnchor {
     LowerLeft, LowerCenter, LowerRight,
 };
 
+// What a label does with text that does not fit its rectangle: lines below
+// it and, unwrapped, the part past its right edge.
+enum class TextOverflow { Overflow, Clip, Ellipsis };
+
 class Text : public Graphic {
 public:
+    // Texts from outside (names, descriptions) are cut to this many
+    // characters when they are read.
+    static constexpr std::size_t maxShownCharacters = 300;
+
     std::string text;
     int fontSize = 36;
     TextAnchor alignment = TextAnchor::UpperLeft;
     bool wrap = true;
     bool richText = true;
     float lineSpacing = 1.0f;
+    // Ellipsis ends the last line shown with "…". A rectangle without a
+    // size shows everything.
+    TextOverflow overflow = TextOverflow::Ellipsis;
     // The default interface font when null.
     Font* font = nullptr;
 
@@ -39,6 +52,8 @@ public:
     int missingGlyphs() const;
     // The text without rich tags.
     std::string plainText() const;
+    // The first maxCharacters characters of UTF-8 text, never cutting one.
+    static std::string Capped(std::string_view text, std::size_t maxCharacters = maxShownCharacters);
     std::unique_ptr<Component> Clone() const override { return std::make_unique<Text>(*this); }
 
     struct Placed {
@@ -53,6 +68,9 @@ public:
     };
     // Lays out for a width (negative: no wrapping).
     const Layout& LayoutFor(float width) const;
+    // The glyphs drawn in a rectangle of this size under the overflow rule;
+    // height gets the height of the lines shown.
+    std::vector<Placed> Shown(const Layout& layout, glm::vec2 size, float* height = nullptr) const;
 
 private:
     Font& UsedFont() const;

@@ -6,9 +6,9 @@
 #include "platform/audio/AudioDecoder.h"
 #include "platform/media/MidiWriter.h"
 #include "tests/content/files_test_support.h"
+#include "tests/content/sound_test_support.h"
 
 #include <httplib.h>
-#include <sndfile.h>
 
 #include <gtest/gtest.h>
 
@@ -16,53 +16,6 @@
 #include <cstring>
 
 namespace {
-
-// libsndfile writes MP3 through its virtual I/O into memory.
-struct MemoryFile {
-    std::string bytes;
-    sf_count_t at = 0;
-    static MemoryFile& Of(void* user) { return *static_cast<MemoryFile*>(user); }
-    static sf_count_t Length(void* user) { return static_cast<sf_count_t>(Of(user).bytes.size()); }
-    static sf_count_t Seek(sf_count_t offset, int whence, void* user) {
-        MemoryFile& f = Of(user);
-        f.at = whence == SEEK_SET ? offset : whence == SEEK_CUR ? f.at + offset : Length(user) + offset;
-        return f.at;
-    }
-    static sf_count_t Read(void* out, sf_count_t count, void* user) {
-        MemoryFile& f = Of(user);
-        const sf_count_t n = std::max<sf_count_t>(0, std::min(count, Length(user) - f.at));
-        std::memcpy(out, f.bytes.data() + f.at, static_cast<std::size_t>(n));
-        f.at += n;
-        return n;
-    }
-    static sf_count_t Write(const void* data, sf_count_t count, void* user) {
-        MemoryFile& f = Of(user);
-        const auto end = static_cast<std::size_t>(f.at + count);
-        if (end > f.bytes.size()) f.bytes.resize(end);
-        std::memcpy(f.bytes.data() + f.at, data, static_cast<std::size_t>(count));
-        f.at += count;
-        return count;
-    }
-    static sf_count_t Tell(void* user) { return Of(user).at; }
-};
-
-// A mono MP3 tone of the given length; empty when this libsndfile has no MP3 writer.
-std::string Mp3Song(double seconds) {
-    constexpr int rate = 8000;
-    MemoryFile file;
-    SF_VIRTUAL_IO io{&MemoryFile::Length, &MemoryFile::Seek, &MemoryFile::Read, &MemoryFile::Write, &MemoryFile::Tell};
-    SF_INFO info{};
-    info.samplerate = rate;
-    info.channels = 1;
-    info.format = SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III;
-    SNDFILE* out = sf_open_virtual(&io, SFM_WRITE, &info, &file);
-    if (out == nullptr) return {};
-    std::vector<float> tone(static_cast<std::size_t>(seconds * rate));
-    for (std::size_t i = 0; i < tone.size(); ++i) tone[i] = 0.3f * std::sin(0.05f * static_cast<float>(i));
-    sf_writef_float(out, tone.data(), static_cast<sf_count_t>(tone.size()));
-    sf_close(out);
-    return file.bytes;
-}
 
 std::string MidiSong() {
     engine::MidiWriter writer;
@@ -190,7 +143,7 @@ TEST_F(FilesDownloadLimitsTest, ANoteFileCutShortWithoutALengthIsNeverCached) {
 }
 
 TEST_F(FilesDownloadLimitsTest, ASongCutShortWithoutALengthIsNeverCached) {
-    const std::string whole = Mp3Song(40.0);
+    const std::string whole = ToneMp3(40.0);
     if (whole.empty()) GTEST_SKIP() << "this libsndfile writes no MP3";
     server.Serve("/cut.mp3", whole.substr(0, whole.size() / 3));
     server.Serve("/whole.mp3", whole);

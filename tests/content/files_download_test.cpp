@@ -192,7 +192,7 @@ TEST_F(FilesDownloadTest, BrokenConnectionIsFailNotTimeOut) {
 TEST_F(FilesDownloadTest, NoNetworkAnswersNoInternetButTheCacheStillServes) {
     auto web = InstallFakeWeb();
     engine::Reachability::SetOverride(false);
-    StartDownload("http://cdn.test/song.mid", "song.mid");
+    StartDownload("https://cdn.test/song.mid", "song.mid");
     EXPECT_EQ(download.calls, 1);
     EXPECT_EQ(download.status, FileStatus::NoInternet);
     WriteFile(DataPath("cached.mid"), std::string("x"));

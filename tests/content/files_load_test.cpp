@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <map>
+#include <vector>
 
 namespace {
 
@@ -193,8 +195,35 @@ TEST_F(FilesLoadTest, BrokenCachedClipIsDeletedSoThatItIsFetchedAgain) {
     Start(FileExtend::DOLoad<AudioClipPtr>(answer.Callback(), "http://cdn.test/song.mp3", "song_Easy.mp3", 10, false));
     Await(answer);
     EXPECT_EQ(answer.status, FileStatus::Fail);
-    EXPECT_FALSE(answer.error.empty());
+    // Says what is wrong with which file, not that a file is missing.
+    EXPECT_EQ(answer.error, "Cannot decode " + DataPath("song_Easy.mp3") +
+                                ": not audio the game can decode (no MP3, WAV, OGG or FLAC data)");
     EXPECT_FALSE(Exists(DataPath("song_Easy.mp3")));
+}
+
+TEST_F(FilesLoadTest, ADamagedPackagedSongSaysItIsDamagedNotMissing) {
+    const std::string path = (resourcesDir() / "tracks" / "song_Easy.mp3").string();
+    WriteFile(path, std::string("not a sound at all"));
+    Captured<AudioClipPtr> answer;
+    Start(FileExtend::DOLoadRes<AudioClipPtr>(answer.Callback(), "tracks/song_Easy"));
+    Await(answer);
+    EXPECT_EQ(answer.status, FileStatus::Fail);
+    EXPECT_NE(answer.error.find("The packaged song is damaged: Cannot decode "), std::string::npos) << answer.error;
+    EXPECT_NE(answer.error.find("song_Easy.mp3: not audio the game can decode"), std::string::npos) << answer.error;
+}
+
+TEST_F(FilesLoadTest, JsonNumbersNoIntCanHoldAreRefusedWithAMessage) {
+    const std::string refused[] = {"[3.1e9]", "[-3.1e9]", "[2147483647.5]", R"({"a":[1,[1e308]]})"};
+    for (const std::string& text : refused) {
+        std::string error;
+        EXPECT_FALSE(FileExtend::ReadJson<std::vector<int>>(text, &error)) << text;
+        EXPECT_FALSE((FileExtend::ReadJson<std::map<std::string, std::vector<int>>>(text, &error))) << text;
+        EXPECT_NE(error.find("number out of range: "), std::string::npos) << text << ": " << error;
+    }
+    std::string error;
+    const auto read = FileExtend::ReadJson<std::vector<int>>("[2.5, -7, 2147483647, 3e2]", &error);
+    ASSERT_TRUE(read) << error;
+    EXPECT_EQ(*read, (std::vector<int>{2, -7, 2147483647, 300}));
 }
 
 TEST_F(FilesLoadTest, PackagedClipIsFoundWithoutItsExtension) {

@@ -1,6 +1,7 @@
 // The stage loader with hostile stages: an own song that points anywhere but
 // at its copies in the data folder, and failures whose cause the player must
 // read in the answer.
+#include "content/FileExtendDownload.h"
 #include "tests/content/load_game_content_support.h"
 
 #include <gtest/gtest.h>
@@ -75,6 +76,67 @@ TEST_F(LoadGameContentTest, ASongCutShortNamesTheCheckThatRefusedIt) {
     EXPECT_EQ(answer.status, FileStatus::Fail);
     EXPECT_NE(answer.message.find("Body of unknown length refused: the song decodes to 10.00 s"), std::string::npos)
         << answer.message;
+    EXPECT_FALSE(Exists(DataPath("song_Easy.mp3")));
+    EXPECT_FALSE(Exists(DataPath("song_Easy.mp3.part")));
+}
+
+namespace {
+
+// A note every second from 3 s to `last` s.
+std::string NotesTo(int last) {
+    engine::MidiWriter writer;
+    const int track = writer.AddTrack();
+    for (int second = 3; second <= last; ++second) writer.AddNote(track, 0, 72, 100, second * 960, 240);
+    const auto bytes = writer.Build();
+    return std::string(bytes.begin(), bytes.end());
+}
+
+}  // namespace
+
+TEST_F(LoadGameContentTest, ASongSentWithoutALengthAndCutAtHalfIsRefusedAndNeverCached) {
+    // 70 s of song under notes that run to 60 s; the server sends half of it
+    // with no length and closes, which reads like a whole body of 35 s.
+    const std::string whole = ToneMp3(70.0);
+    if (whole.empty()) GTEST_SKIP() << "this libsndfile writes no MP3";
+    server.ServeUnsized("/song.mp3", whole.substr(0, whole.size() / 2));
+    server.Serve("/song.mid", NotesTo(60));
+    const StagePtr stage = Stage("song", {Track(LevelMode::Easy, server.Url("/song.mp3"), server.Url("/song.mid"))});
+    LoadToAnswer(stage, 30.0);
+    EXPECT_EQ(answer.status, FileStatus::Fail);
+    EXPECT_NE(answer.message.find("The song " + server.Url("/song.mp3") + " is cut short: it lasts 3"), std::string::npos)
+        << answer.message;
+    EXPECT_NE(answer.message.find("need 62.0 s"), std::string::npos) << answer.message;
+    EXPECT_FALSE(Exists(DataPath("song_Easy.mp3")));
+    EXPECT_FALSE(Exists(DataPath("song_Easy.mp3.part")));
+
+    // The next load fetches again; the whole song plays.
+    server.ServeUnsized("/song.mp3", whole);
+    GameStateManager::LoadGame();
+    answer = {};
+    LoadToAnswer(stage, 30.0);
+    EXPECT_EQ(answer.status, FileStatus::Success) << answer.message;
+    EXPECT_TRUE(Exists(DataPath("song_Easy.mp3")));
+}
+
+TEST_F(LoadGameContentTest, ASongDrippingAByteEveryTwoSecondsEndsWithinTheSongDeadline) {
+    FileExtendDownload::songLimits = {4.0, 100, 1.0};
+    server.ServeDrip("/song.mp3");
+    server.Serve("/song.mid", SongNotes());
+    const auto started = std::chrono::steady_clock::now();
+    const auto elapsed = [&] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count(); };
+    Start(Stage("song", {Track(LevelMode::Easy, server.Url("/song.mp3"), server.Url("/song.mid"))}));
+    // Frames at the real pace: the stall clock sees a byte every two seconds
+    // and never ends the download; only the transfer's own caps can.
+    while (answer.calls == 0 && elapsed() < 20.0) {
+        RunFrames(1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(16));
+    }
+    ASSERT_EQ(answer.calls, 1);
+    EXPECT_EQ(answer.status, FileStatus::TimeOut);
+    EXPECT_NE(answer.message.find("Request timeout: slower than 100 bytes/s for 1 s"), std::string::npos)
+        << answer.message;
+    // The track's try and its Easy fall-back, each ended inside the deadline.
+    EXPECT_LT(elapsed(), 2 * FileExtendDownload::songLimits.deadlineSeconds);
     EXPECT_FALSE(Exists(DataPath("song_Easy.mp3")));
     EXPECT_FALSE(Exists(DataPath("song_Easy.mp3.part")));
 }

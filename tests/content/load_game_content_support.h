@@ -57,6 +57,8 @@ public:
     void ServeStalled(const std::string& path) { Add(path, {"partial", 200, Kind::Stalled}); }
     // No length: the end of the body is the closed connection.
     void ServeUnsized(const std::string& path, std::string body) { Add(path, {std::move(body), 200, Kind::Unsized}); }
+    // One byte every two seconds, for as long as the client stays.
+    void ServeDrip(const std::string& path) { Add(path, {"", 200, Kind::Drip}); }
     void Allow(const std::string& path, std::size_t chunks) {
         {
             std::lock_guard guard(lock);
@@ -67,7 +69,7 @@ public:
     int requests() const { return requestCount.load(); }
 
 private:
-    enum class Kind { Plain, Gated, Stalled, Unsized };
+    enum class Kind { Plain, Gated, Stalled, Unsized, Drip };
     struct Route {
         std::string body;
         int status = 200;
@@ -101,6 +103,12 @@ private:
                 if (offset < body.size()) return sink.write(body.data() + offset, body.size() - offset);
                 sink.done();
                 return true;
+            });
+        } else if (route.kind == Kind::Drip) {
+            res.set_chunked_content_provider("application/octet-stream", [this](size_t, httplib::DataSink& sink) {
+                if (!sink.write("d", 1)) return false;
+                std::unique_lock wait(lock);
+                return !changed.wait_for(wait, std::chrono::seconds(2), [this] { return closing; });
             });
         } else if (route.kind == Kind::Stalled) {
             res.set_chunked_content_provider("application/octet-stream", [this](size_t, httplib::DataSink& sink) {

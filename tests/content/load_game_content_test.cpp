@@ -330,7 +330,8 @@ TEST(StageAddressTest, OnlyWebAddressesResourceNamesAndTheGamesOwnFilesAreAllowe
     const std::vector<Case> cases = {
         {"", true},
         {"https://cdn.test/song.mp3", true},
-        {"http://cdn.test/song.mid", true},
+        {"http://cdn.test/song.mid", false},
+        {"http://127.0.0.1:8080/song.mid", true},
         {"ftp://cdn.test/http/song.mid", false},
         {"/songs/http/song.mid", false},
         {"song_Easy", true},

@@ -1,4 +1,5 @@
 #include "content/SaveSerializer.h"
+#include "platform/ui/Text.h"
 #include "tests/core/data_test_kit.h"
 #include "ui/DateTimeConverter.h"
 
@@ -380,4 +381,33 @@ TEST_F(SaveSerializerTest, BrokenTextFromOutsideIsWrittenReplaced) {
     const auto back = SaveSerializer::FromText(SaveSerializer::ToText(data));
     ASSERT_NE(back, nullptr);
     EXPECT_NE(back->user->name.find("name"), std::string::npos);
+}
+
+TEST_F(SaveSerializerTest, ASaveIsReadWithinWhatTheGameHoldsAndSavedBackSo) {
+    // A negative wallet and negative lives, and a 10 MB name, as a tampered
+    // file had them: each was kept and written back by the next save.
+    const std::string huge(10 * 1024 * 1024, 'n');
+    const std::string longer(1000, 'd');
+    WriteText(SavePath(), R"({"format":"velora-save","version":1,"gameData":{"user":{"_totalCoin":-500,"live":-3,)"
+                          R"("_totalDiamond":-1,"name":")" + longer + R"("},"stages":[{"id":"song_a","name":")" + huge +
+                              R"(","description":")" + longer + R"("}]}})");
+    warningLines.clear();
+    const auto back = SaveSerializer::LoadData("GameData");
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->user->totalCoin(), 0);
+    EXPECT_EQ(back->user->totalDiamond(), 0);
+    EXPECT_EQ(back->user->live, 0);
+    EXPECT_EQ(back->user->name.size(), engine::Text::maxShownCharacters);
+    ASSERT_EQ(back->stages.size(), 1u);
+    EXPECT_EQ(back->stages[0]->name.size(), engine::Text::maxShownCharacters);
+    EXPECT_EQ(back->stages[0]->description.size(), engine::Text::maxShownCharacters);
+    const auto warned = [this](const std::string& text) {
+        return std::any_of(warningLines.begin(), warningLines.end(),
+                           [&text](const std::string& l) { return l.find(text) != std::string::npos; });
+    };
+    EXPECT_TRUE(warned("user._totalCoin was -500, below what the game holds: 0 is kept"));
+    EXPECT_TRUE(warned("user.live was -3"));
+    EXPECT_TRUE(warned("stages[0].name is longer than 300 characters and was cut"));
+    ASSERT_TRUE(SaveSerializer::SaveData("GameData", *back));
+    EXPECT_LT(ReadText(SavePath()).size(), 64u * 1024);
 }

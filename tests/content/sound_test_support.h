@@ -9,8 +9,12 @@
 #include "platform/engine/Time.h"
 #include "tests/support/GameTest.h"
 
+#include <sndfile.h>
+
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -89,4 +93,51 @@ inline void WriteToneWav(const std::string& path, double seconds, int rate = 800
     }
     std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
                                                 static_cast<std::streamsize>(bytes.size()));
+}
+
+// libsndfile writes MP3 through its virtual I/O into memory.
+struct Mp3MemoryFile {
+    std::string bytes;
+    sf_count_t at = 0;
+    static Mp3MemoryFile& Of(void* user) { return *static_cast<Mp3MemoryFile*>(user); }
+    static sf_count_t Length(void* user) { return static_cast<sf_count_t>(Of(user).bytes.size()); }
+    static sf_count_t Seek(sf_count_t offset, int whence, void* user) {
+        Mp3MemoryFile& f = Of(user);
+        f.at = whence == SEEK_SET ? offset : whence == SEEK_CUR ? f.at + offset : Length(user) + offset;
+        return f.at;
+    }
+    static sf_count_t Read(void* out, sf_count_t count, void* user) {
+        Mp3MemoryFile& f = Of(user);
+        const sf_count_t n = std::max<sf_count_t>(0, std::min(count, Length(user) - f.at));
+        std::memcpy(out, f.bytes.data() + f.at, static_cast<std::size_t>(n));
+        f.at += n;
+        return n;
+    }
+    static sf_count_t Write(const void* data, sf_count_t count, void* user) {
+        Mp3MemoryFile& f = Of(user);
+        const auto end = static_cast<std::size_t>(f.at + count);
+        if (end > f.bytes.size()) f.bytes.resize(end);
+        std::memcpy(f.bytes.data() + f.at, data, static_cast<std::size_t>(count));
+        f.at += count;
+        return count;
+    }
+    static sf_count_t Tell(void* user) { return Of(user).at; }
+};
+
+// A mono MP3 tone of the given length; empty when this libsndfile has no MP3 writer.
+inline std::string ToneMp3(double seconds) {
+    constexpr int rate = 8000;
+    Mp3MemoryFile file;
+    SF_VIRTUAL_IO io{&Mp3MemoryFile::Length, &Mp3MemoryFile::Seek, &Mp3MemoryFile::Read, &Mp3MemoryFile::Write, &Mp3MemoryFile::Tell};
+    SF_INFO info{};
+    info.samplerate = rate;
+    info.channels = 1;
+    info.format = SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III;
+    SNDFILE* out = sf_open_virtual(&io, SFM_WRITE, &info, &file);
+    if (out == nullptr) return {};
+    std::vector<float> tone(static_cast<std::size_t>(seconds * rate));
+    for (std::size_t i = 0; i < tone.size(); ++i) tone[i] = 0.3f * std::sin(0.05f * static_cast<float>(i));
+    sf_writef_float(out, tone.data(), static_cast<sf_count_t>(tone.size()));
+    sf_close(out);
+    return file.bytes;
 }

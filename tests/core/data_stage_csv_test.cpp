@@ -1,5 +1,6 @@
 #include "core/StageDatasExtension.h"
 #include "devtools/DebugMode.h"
+#include "platform/ui/Text.h"
 #include "tests/core/data_test_kit.h"
 #include "ui/PopupMes.h"
 
@@ -191,4 +192,15 @@ TEST_F(DataStageCsv, AnOwnSongFromAStageListIsRefused) {
     EXPECT_EQ(stage, nullptr);
     EXPECT_TRUE(HasLogContaining("evil_local Parse string stage failed: unlockType Local is only for own songs"));
     EXPECT_FALSE(Parse("12,evil_number,Evil,x,True,Default,0,999,,,,") != nullptr || parsed);
+}
+
+TEST_F(DataStageCsv, AHugeNameOrDescriptionIsCutAtACharacterBoundary) {
+    // 100 KB of a two-byte letter: a label of it covered the play screen.
+    std::string huge;
+    for (int i = 0; i < 50 * 1024; ++i) huge += "\u00e9";
+    const auto stage = Parse("3,song_x," + huge + "," + huge + ",True,Default,5,Coin,https://a/x.mp3,https://a/x.mid,");
+    ASSERT_NE(stage, nullptr);
+    const std::string kept = huge.substr(0, 2 * engine::Text::maxShownCharacters);
+    EXPECT_EQ(stage->name, kept);
+    EXPECT_EQ(stage->description, kept);
 }

@@ -10,7 +10,12 @@
 
 #include <glm/geometric.hpp>
 
+#include <nlohmann/json.hpp>
+#include <unistd.h>
+
 #include <cmath>
+#include <cstdio>
+#include <fstream>
 #include <tuple>
 
 class LevelMathsTest : public GameTest {
@@ -306,4 +311,28 @@ TEST_F(LevelMathsTest, BonusRoadAlwaysMovesAndEndsPastItsScaledLength) {
         LevelMaths::GetBonusRoadSpeed(glm::vec3(0.0f, 0.0f, 125.0f), done);
         EXPECT_TRUE(done);
     }
+}
+
+TEST(GameplayConfigsTest, AbsurdTuningValuesAreRefusedAsADamagedTuningIs) {
+    std::ifstream in(LevelMaths::DefaultConfigsPath());
+    const nlohmann::json packaged = nlohmann::json::parse(in);
+    const std::string path = ::testing::TempDir() + "/tuning_" + std::to_string(::getpid()) + ".json";
+    const std::tuple<const char*, double, const char*> cases[] = {
+        {"gravity", 1e308, "gravity: inf is outside above 0 to 1000"},
+        {"perfectRange", -0.5, "perfectRange: -0.5 is outside 0 to 10"},
+        {"roadPieceScale", 0.0, "roadPieceScale: 0 is outside above 0 to 100"},
+    };
+    for (const auto& [field, value, message] : cases) {
+        nlohmann::json tuning = packaged;
+        tuning[field] = value;
+        std::ofstream(path) << tuning.dump();
+        LevelMaths::ResetStatics();
+        EXPECT_FALSE(LevelMaths::LoadConfigs(path)) << field;
+        EXPECT_EQ(LevelMaths::configsError, path + ": " + message);
+        EXPECT_EQ(LevelMaths::configs.gravity, GameplayConfigs().gravity) << "the defaults stay";
+    }
+    std::ofstream(path) << packaged.dump();
+    EXPECT_TRUE(LevelMaths::LoadConfigs(path)) << LevelMaths::configsError;
+    std::remove(path.c_str());
+    LevelMaths::ResetStatics();
 }

@@ -48,9 +48,16 @@ TEST_F(LevelLoadTest, PackagedLevelIsReadByTheTrackFileId) {
 }
 
 TEST_F(LevelLoadTest, MissingPackagedLevelAnswersNotFound) {
-    const CapturedLevel answer = LoadLevel();
-    EXPECT_FALSE(answer.map);
-    EXPECT_EQ(answer.error, "Not found");
+    // An Easy track names no level file: its level comes from the notes, and
+    // no packaged one under its id is no failure to report.
+    const CapturedLevel unnamed = LoadLevel();
+    EXPECT_FALSE(unnamed.map);
+    EXPECT_EQ(unnamed.error, "Not found");
+    EXPECT_FALSE(HasEvent(AnalyticsManager::SentEvents(), "load_game_content_fail", "error", "levelMap Resource NULL"));
+    SetLevelUrl("missing_level");
+    const CapturedLevel named = LoadLevel();
+    EXPECT_FALSE(named.map);
+    EXPECT_EQ(named.error, "Not found");
     EXPECT_TRUE(HasEvent(AnalyticsManager::SentEvents(), "load_game_content_fail", "error", "levelMap Resource NULL"));
 }
 
@@ -158,8 +165,8 @@ TEST_F(LevelLoadTest, AddressesOutsideTheGameAreRefused) {
 
 // A scripted network that never answers: the frames need not wait for a worker.
 TEST_F(LevelLoadTest, LevelDownloadTimesOutInRealTimeWhilePaused) {
-    InstallFakeWeb()->Route("http://levels.test/", Silence());
-    SetLevelUrl("http://levels.test/song.csv");
+    InstallFakeWeb()->Route("https://levels.test/", Silence());
+    SetLevelUrl("https://levels.test/song.csv");
     engine::Time::SetTimeScale(0.0f);
     CapturedLevel answer;
     levelGenerate->StartRoutine(levelGenerate->LoadLevelPattern(stage, false, true, answer.Callback()));
@@ -194,10 +201,10 @@ TEST_F(LevelLoadTest, TextDownloadErrorIsNoneWithTheErrorReported) {
 }
 
 TEST_F(LevelLoadTest, TextDownloadTimesOutAfterEightRealSecondsWhilePaused) {
-    InstallFakeWeb()->Route("http://lists.test/", Silence());
+    InstallFakeWeb()->Route("https://lists.test/", Silence());
     engine::Time::SetTimeScale(0.0f);
     CapturedText answer;
-    Start(LevelGenerate::LoadTextFileOnline("http://lists.test/stage_list.csv", answer.Callback()));
+    Start(LevelGenerate::LoadTextFileOnline("https://lists.test/stage_list.csv", answer.Callback()));
     RunSeconds(7.9);
     EXPECT_EQ(answer.calls, 0);
     RunSeconds(0.2);

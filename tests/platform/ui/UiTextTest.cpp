@@ -80,4 +80,56 @@ TEST_F(UiTextTest, AlignmentPlacesTheLineInsideTheRectangle) {
     EXPECT_GT(top.y + top.w, 960 + 100 - 60);
 }
 
+TEST_F(UiTextTest, AHugeNameStaysInsideItsLabelAndEndsInAnEllipsis) {
+    const std::string name(100 * 1024, 'W');
+    struct Case {
+        bool wrap;
+        glm::vec2 size;
+    };
+    for (const Case c : {Case{false, {600, 60}}, Case{true, {600, 150}}}) {
+        RectTransform* rt = Rect("Name", c.size);
+        engine::Text* label = Label(*rt, engine::Text::Capped(name));
+        label->wrap = c.wrap;
+        // Without the cut the label ran 300 glyphs past its right edge or
+        // thirty lines below its bottom.
+        const glm::vec4 b = engine::UiSystem::Build().BoundsOf(label);
+        EXPECT_LE(b.z, c.size.x + 1.0f) << c.wrap;
+        EXPECT_LE(b.w, c.size.y + engine::Font::Default().Metrics(40).lineHeight) << c.wrap;
+        const auto shown = label->Shown(label->LayoutFor(c.wrap ? c.size.x : -1.0f), c.size);
+        ASSERT_FALSE(shown.empty());
+        EXPECT_EQ(shown.back().codepoint, U'\u2026') << c.wrap;
+        rt->gameObject().SetActive(false);
+    }
+}
+
+TEST_F(UiTextTest, ClipAndOverflowAreTheLabelsChoice) {
+    RectTransform* rt = Rect("Name", {300, 60});
+    engine::Text* label = Label(*rt, std::string(200, 'W'));
+    label->wrap = false;
+    label->overflow = engine::TextOverflow::Clip;
+    const std::vector<engine::Text::Placed> clipped = label->Shown(label->LayoutFor(-1.0f), {300, 60});
+    ASSERT_FALSE(clipped.empty());
+    EXPECT_EQ(clipped.back().codepoint, U'W');
+    EXPECT_LT(clipped.size(), 200u);
+    label->overflow = engine::TextOverflow::Overflow;
+    EXPECT_EQ(label->Shown(label->LayoutFor(-1.0f), {300, 60}).size(), 200u);
+    // A rectangle without a size yet shows all of it.
+    label->overflow = engine::TextOverflow::Ellipsis;
+    EXPECT_EQ(label->Shown(label->LayoutFor(-1.0f), {0, 0}).size(), 200u);
+}
+
+TEST(UiTextCapTest, CapsAtACharacterBoundary) {
+    const std::string cases[][3] = {
+        {"abc", "3", "abc"},
+        {"abcd", "3", "abc"},
+        {"\u00e9\u00e9\u00e9\u00e9", "2", "\u00e9\u00e9"},
+        {"a\u65e5\U0001F600b", "3", "a\u65e5\U0001F600"},
+        {"\U0001F600\U0001F600", "1", "\U0001F600"},
+        {"", "2", ""},
+    };
+    for (const auto& [text, cap, expected] : cases)
+        EXPECT_EQ(engine::Text::Capped(text, std::stoul(cap)), expected) << text;
+    EXPECT_EQ(engine::Text::Capped(std::string(10 * 1024 * 1024, 'x')).size(), engine::Text::maxShownCharacters);
+}
+
 }  // namespace
