@@ -1,7 +1,8 @@
 #pragma once
 // Loader time-outs count stalled progress, not total time: the clock restarts
 // whenever the reported progress changes and grows by the frame time while it
-// does not, so a slow download that keeps moving never times out.
+// does not, so a slow download that keeps moving never times out here: the
+// transfer's own floor speed and deadline end a drip.
 class StallClock {
 public:
     // A limit of 0 or less never times out.

@@ -35,7 +35,7 @@ public:
     WebRequest& operator=(const WebRequest&) = delete;
 
     // Options, before Send.
-    void SetTimeout(double seconds);  // total time allowed, 0 = none
+    void SetTimeout(double seconds);  // total time allowed, 0 = none (default kDefaultTimeoutSeconds)
     // Fails a transfer slower than bytesPerSecond over seconds; 0 = no floor.
     void SetLowSpeedLimit(std::int64_t bytesPerSecond, double seconds);
     void SetHeader(std::string name, std::string value);
