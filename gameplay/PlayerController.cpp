@@ -253,7 +253,18 @@ void PlayerController::OnPointerDown(glm::vec2 /*position*/) {
     const engine::EventSystem* events = engine::EventSystem::Current();
     const engine::GameObject* selected = events ? events->currentSelectedGameObject() : nullptr;
     // A press on a HUD button must never start or resume play.
-    if (selected != nullptr && selected->name() == TouchPanelName) GameStateManager::Play();
+    if (selected == nullptr || selected->name() != TouchPanelName) return;
+    TakeSteering();
+    GameStateManager::Play();
+}
+
+// The finger steers from where the ball stands when play starts: a run may
+// start on a tile off the middle, and the set-up's easing of the target to
+// the middle must not carry the ball off it.
+void PlayerController::TakeSteering() {
+    if (moveController == nullptr || moveController->isAuto() || isFixDeltaX) return;
+    fixTween.Kill();
+    moveController->right.x = BodyPosition().x;
 }
 
 // The target stays where the finger left it: the ball still settles under

@@ -113,6 +113,7 @@ private:
     void CollectStar(NoteComponent& note);
     void MoveOnBonusRoad(float deltaTime);
     void MovePiece(float attime, float pieceTime, int ballState);
+    void TakeSteering();
     // What a physics step between two pieces of a long frame finds.
     void CheckPiece();
 

@@ -119,6 +119,21 @@ TEST_F(BallSteeringTest, APressStartsOrResumesPlayOnlyOnTheTouchPanel) {
     }
 }
 
+TEST_F(BallSteeringTest, PlayStartsWithTheBallStayingOnItsStartTile) {
+    auto* events = engine::GameObject::Create("EventSystem")->AddComponent<engine::EventSystem>();
+    events->SetSelectedGameObject(engine::GameObject::Create("TouchPanel"));
+    // Set up on a tile off the middle, the target easing to the middle.
+    BallAtX(1.0f);
+    scene.player->FixXdelta(0.0f, false);
+    GameStateManager::Ready();
+    RunFrames(2);
+    scene.player->OnPointerDown(glm::vec2(0.0f));
+    ASSERT_EQ(GameStateManager::CurrentState(), GameState::Play);
+    scene.driver->running = true;
+    RunSeconds(1.0);
+    EXPECT_NEAR(scene.body->Position().x, 1.0f, 1e-3f);
+}
+
 class BallPauseTest : public BallSteeringTest {
 protected:
     void SetUp() override {
