@@ -192,17 +192,18 @@ void PlayerController::UpdatePlayer(float attime, float deltaTime, int ballState
     const int pieces = std::clamp(static_cast<int>(std::ceil(frame / MaxPieceTime - 1e-4f)), 1, MaxFramePieces);
     const float piece = frame / static_cast<float>(pieces);
     for (int i = 1; i <= pieces; ++i) {
-        if (i > 1) {
-            CheckPiece();
-            if (!IsInState(GameState::Play) || State() == ObjectState::Victory) return;
-        }
+        if (i > 1 && !CheckPiece()) return;
         MovePiece(attime - piece * static_cast<float>(pieces - i), piece, ballState);
     }
 }
 
-void PlayerController::CheckPiece() {
+// False once the run has stopped, before or after the checks.
+bool PlayerController::CheckPiece() {
+    const auto running = [this] { return IsInState(GameState::Play) && State() != ObjectState::Victory; };
+    if (!running()) return false;
     DetectContacts();
     moveController->ProbeSpots();
+    return running();
 }
 
 void PlayerController::MovePiece(float attime, float pieceTime, int ballState) {

@@ -115,7 +115,7 @@ private:
     void MovePiece(float attime, float pieceTime, int ballState);
     void TakeSteering();
     // What a physics step between two pieces of a long frame finds.
-    void CheckPiece();
+    bool CheckPiece();
 
     static inline engine::Handle<PlayerController> current;
     std::array<engine::Collider*, ContactCapacity> noteCollider{};
