@@ -86,8 +86,8 @@ void PlayerMoveController::UpdateMove(const glm::vec3& parentTransform, float of
     moveDestination = glm::vec3(parentTransform.x, body.y + offsetY, parentTransform.z);
     UpdateVertical(frameTime);
     // The automatic player follows its own steering at its own, stiffer rate,
-    // so that it is in the note's lane by the time it lands; it steers itself
-    // each frame, so it keeps its per-frame share.
+    // so that it is in the note's lane by the time it lands. It keeps the
+    // per-frame share it is tuned with: no finger's travel has to match there.
     const float share = isAuto() ? frameTime * std::max(smoothX, autoSpeed) : FollowShare(smoothX, frameTime);
     currentRight = Lerp01(body.x, right.x, share);
     moveDirection = (moveDestination - body) + glm::vec3(currentRight, 0.0f, 0.0f);
