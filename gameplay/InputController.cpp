@@ -62,6 +62,7 @@ void InputController::OnFrame() {
         if (ended) ReleaseStep();
         return;
     }
+    FitCamera();
     MousePosition = ToWorld(touch.position);
     if (_currentState == MouseState::Press && _lastState != MouseState::Press) PressStep();
     TouchStep();
@@ -85,6 +86,11 @@ void InputController::ReleaseStep() {
     SetState(MouseState::Release);
     OnReleaseEvent.Invoke(MousePosition);
     LastMousePosition = MousePosition;
+}
+
+void InputController::FitCamera() const {
+    if (InputCamera == nullptr || !(touchWidth > 0.0f)) return;
+    InputCamera->orthographicSize = touchWidth * 0.5f / InputCamera->aspect();
 }
 
 glm::vec2 InputController::ToWorld(glm::vec2 screen) const {

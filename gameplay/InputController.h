@@ -31,6 +31,10 @@ public:
     // Must be orthographic: a perspective camera at depth 0 maps every touch
     // to the same point and every drag to zero.
     engine::Camera* InputCamera = nullptr;
+    // World width that a finger travel across the whole screen's width stands
+    // for (before dragSpeed), whatever the window's size and shape: the input
+    // camera is fitted to it each frame. 0 leaves the camera's own scale.
+    float touchWidth = 0.0f;
     // Optional sensitivity slider, value in percent.
     UISlider* scaleSlider = nullptr;
 
@@ -58,6 +62,7 @@ private:
     void TouchStep();
     void ReleaseStep();
     glm::vec2 ToWorld(glm::vec2 screen) const;
+    void FitCamera() const;
 
     MouseState _lastState = MouseState::Release;
     MouseState _currentState = MouseState::Release;

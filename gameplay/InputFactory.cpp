@@ -3,6 +3,7 @@
 #include "gameplay/InputController.h"
 #include "gameplay/TouchCameraScript.h"
 #include "gameplay/TouchPanelEventScript.h"
+#include "level/LevelMaths.h"
 #include "platform/engine/GameObject.h"
 #include "platform/input/EventSystem.h"
 #include "platform/render/Camera.h"
@@ -11,6 +12,14 @@ namespace {
 
 // Behind every other pointer target, so HUD buttons always take their presses.
 constexpr int PanelSortOrder = -1000;
+
+// A drag of half the screen's width at the default drag speed crosses the
+// whole road, five lanes, at the tuned lane spacing.
+constexpr float RoadLanes = 5.0f;
+float TouchWidth(float dragSpeed) {
+    const float lane = LevelMaths::configs.columnNoteSpace > 0.0f ? LevelMaths::configs.columnNoteSpace : 1.0f;
+    return dragSpeed > 0.0f ? 2.0f * RoadLanes * lane / dragSpeed : 0.0f;
+}
 
 // Only converts points: disabled, so it neither draws nor becomes the main
 // camera. Orthographic, because a perspective camera at depth 0 maps every
@@ -31,6 +40,7 @@ InputFactory::Made InputFactory::Create() {
     made.inputController = engine::GameObject::Create("InputController");
     auto* controller = made.inputController->AddComponent<InputController>();
     controller->InputCamera = AddConversionCamera(*made.inputController);
+    controller->touchWidth = TouchWidth(controller->dragSpeed);
 
     // Tagged before the script and the panel look for it.
     made.touchCamera = engine::GameObject::Create("TouchCamera");

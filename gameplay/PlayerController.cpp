@@ -184,13 +184,36 @@ void PlayerController::ResetOffset() {
 
 void PlayerController::UpdatePlayer(float attime, float deltaTime, int ballState) {
     if (State() == ObjectState::Victory || moveController == nullptr) return;
-    if (ballState == 2 || ballState == 3) {
-        MovePosition = LevelMaths::GetPositionAttime(attime);
-        moveController->UpdateMove(MovePosition, 0.0f);
-        OnPlayerMove.Invoke(MovePosition);
-    } else if (ballState == 4) {
-        MoveOnBonusRoad(deltaTime);
+    if (ballState != 2 && ballState != 3 && ballState != 4) return;
+    // A long frame moves in pieces no longer than a normal frame, each with
+    // the physics checks between them, so a hitch never carries the ball
+    // through the tile it stands on or past a sliding tile that rides with it.
+    const float frame = std::isfinite(deltaTime) ? std::max(0.0f, deltaTime) : 0.0f;
+    const int pieces = std::clamp(static_cast<int>(std::ceil(frame / MaxPieceTime - 1e-4f)), 1, MaxFramePieces);
+    const float piece = frame / static_cast<float>(pieces);
+    for (int i = 1; i <= pieces; ++i) {
+        if (i > 1 && !CheckPiece()) return;
+        MovePiece(attime - piece * static_cast<float>(pieces - i), piece, ballState);
     }
+}
+
+// False once the run has stopped, before or after the checks.
+bool PlayerController::CheckPiece() {
+    const auto running = [this] { return IsInState(GameState::Play) && State() != ObjectState::Victory; };
+    if (!running()) return false;
+    DetectContacts();
+    moveController->ProbeSpots();
+    return running();
+}
+
+void PlayerController::MovePiece(float attime, float pieceTime, int ballState) {
+    if (ballState == 4) {
+        MoveOnBonusRoad(pieceTime);
+        return;
+    }
+    MovePosition = LevelMaths::GetPositionAttime(attime);
+    moveController->UpdateMove(MovePosition, 0.0f, pieceTime);
+    OnPlayerMove.Invoke(MovePosition);
 }
 
 void PlayerController::MoveOnBonusRoad(float deltaTime) {
@@ -207,7 +230,7 @@ void PlayerController::MoveOnBonusRoad(float deltaTime) {
     const glm::vec3 unit = length > 0.0f ? direction / length : glm::vec3(0.0f, 0.0f, 1.0f);
     const glm::vec3 p = body + unit * speed * deltaTime;
     MovePosition = glm::vec3(0.0f, p.y, p.z);
-    moveController->UpdateMove(MovePosition, p.y - body.y);
+    moveController->UpdateMove(MovePosition, p.y - body.y, deltaTime);
 }
 
 bool PlayerController::isPauseable() const {
@@ -231,13 +254,25 @@ void PlayerController::OnPointerDown(glm::vec2 /*position*/) {
     const engine::EventSystem* events = engine::EventSystem::Current();
     const engine::GameObject* selected = events ? events->currentSelectedGameObject() : nullptr;
     // A press on a HUD button must never start or resume play.
-    if (selected != nullptr && selected->name() == TouchPanelName) GameStateManager::Play();
+    if (selected == nullptr || selected->name() != TouchPanelName) return;
+    TakeSteering();
+    GameStateManager::Play();
 }
 
+// The finger steers from where the ball stands when play starts: a run may
+// start on a tile off the middle, and the set-up's easing of the target to
+// the middle must not carry the ball off it.
+void PlayerController::TakeSteering() {
+    if (moveController == nullptr || moveController->isAuto() || isFixDeltaX) return;
+    fixTween.Kill();
+    moveController->right.x = BodyPosition().x;
+}
+
+// The target stays where the finger left it: the ball still settles under
+// the finger's last place, so a quick swipe counts whole.
 void PlayerController::OnPointerUp(glm::vec2 /*position*/) {
     if (moveController == nullptr || moveController->isAuto()) return;
     if (isPauseable()) GameStateManager::Pause();
-    moveController->MoveDeltaX(0.0f);
 }
 
 void PlayerController::OnPointer(glm::vec2 /*position*/, glm::vec2 delta) {
@@ -247,8 +282,10 @@ void PlayerController::OnPointer(glm::vec2 /*position*/, glm::vec2 delta) {
 
 void PlayerController::Hold(glm::vec2 delta) {
     if (moveController == nullptr || isFixDeltaX) return;
-    const float local = transform().InverseTransformPoint(BodyPosition()).x;
-    const float next = local + delta.x;
+    // The range bounds the target, which runs ahead of the lagging ball.
+    glm::vec3 aim = BodyPosition();
+    aim.x = moveController->right.x;
+    const float next = transform().InverseTransformPoint(aim).x + delta.x;
     // A step past the edge is dropped whole, not clipped to the edge.
     if (next >= -dragXSize && next < dragXSize) moveController->MoveDeltaX(delta.x);
 }

@@ -30,6 +30,10 @@ public:
     static constexpr float MaxSweep = 12.0f;
     // Enough pieces for a long hitch at full speed; beyond it a sweep thins out.
     static constexpr int MaxSweepPieces = 32;
+    // A frame longer than this moves the ball in pieces of at most this length;
+    // enough pieces for the longest frame the engine lets through.
+    static constexpr float MaxPieceTime = 1.0f / 60.0f;
+    static constexpr int MaxFramePieces = 24;
 
     // (segmentIndex, note, isPerfect) for every contacted note but START.
     static inline engine::Event<int, NoteComponent&, bool> OnPlayerHitSuccess;
@@ -108,6 +112,10 @@ private:
     void ApplyNoteType(NoteComponent& note, int segmentIndex, bool isPerfect);
     void CollectStar(NoteComponent& note);
     void MoveOnBonusRoad(float deltaTime);
+    void MovePiece(float attime, float pieceTime, int ballState);
+    void TakeSteering();
+    // What a physics step between two pieces of a long frame finds.
+    bool CheckPiece();
 
     static inline engine::Handle<PlayerController> current;
     std::array<engine::Collider*, ContactCapacity> noteCollider{};

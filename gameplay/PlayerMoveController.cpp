@@ -36,6 +36,11 @@ constexpr float ArcSpanEpsilon = 1e-4f;
 
 float Lerp01(float a, float b, float t) { return a + (b - a) * std::clamp(t, 0.0f, 1.0f); }
 
+// Share of the way a follow at `rate` per second covers in frameTime. The same
+// rate per frame (rate x frameTime) would make the ball's travel depend on the
+// frame rate; this one gives the same path at any rate.
+float FollowShare(float rate, float frameTime) { return 1.0f - std::exp(-std::max(0.0f, rate * frameTime)); }
+
 }  // namespace
 
 void PlayerMoveController::ResetStatics() {
@@ -72,15 +77,19 @@ glm::vec3 PlayerMoveController::SubPosition() const {
 // --- frame motion -------------------------------------------------------------
 
 void PlayerMoveController::UpdateMove(const glm::vec3& parentTransform, float offsetY) {
-    Steer();
+    UpdateMove(parentTransform, offsetY, engine::Time::deltaTime());
+}
+
+void PlayerMoveController::UpdateMove(const glm::vec3& parentTransform, float offsetY, float frameTime) {
+    Steer(frameTime);
     const glm::vec3 body = Position();
     moveDestination = glm::vec3(parentTransform.x, body.y + offsetY, parentTransform.z);
-    UpdateVertical();
-    const float dt = engine::Time::deltaTime();
+    UpdateVertical(frameTime);
     // The automatic player follows its own steering at its own, stiffer rate,
-    // so that it is in the note's lane by the time it lands.
-    const float lateralRate = isAuto() ? std::max(smoothX, autoSpeed) : smoothX;
-    currentRight = Lerp01(body.x, right.x, dt * lateralRate);
+    // so that it is in the note's lane by the time it lands. It keeps the
+    // per-frame share it is tuned with: no finger's travel has to match there.
+    const float share = isAuto() ? frameTime * std::max(smoothX, autoSpeed) : FollowShare(smoothX, frameTime);
+    currentRight = Lerp01(body.x, right.x, share);
     moveDirection = (moveDestination - body) + glm::vec3(currentRight, 0.0f, 0.0f);
     if (characterController != nullptr && characterController->isActiveAndEnabled()) {
         characterController->Move(moveDirection);
@@ -94,14 +103,14 @@ void PlayerMoveController::UpdateMove(const glm::vec3& parentTransform, float of
     if (State() != MoveType::Fly) CheckHeights();
 }
 
-void PlayerMoveController::Steer() {
+void PlayerMoveController::Steer(float frameTime) {
     if (!isAuto() || target == nullptr) return;
     const TileData* bone = target->GetBoneTile();
     if (bone == nullptr) return;
-    right.x = Lerp01(right.x, bone->position.x, engine::Time::deltaTime() * autoSpeed);
+    right.x = Lerp01(right.x, bone->position.x, frameTime * autoSpeed);
 }
 
-void PlayerMoveController::UpdateVertical() {
+void PlayerMoveController::UpdateVertical(float frameTime) {
     if (IsJumping()) {
         const glm::vec3 body = Position();
         deltaz = moveDestination.z - body.z;
@@ -119,7 +128,7 @@ void PlayerMoveController::UpdateVertical() {
         if (jumpTime >= jumpDuration) isJumpEnd = true;
         return;
     }
-    if (State() != MoveType::Fly) moveDestination.y -= Configs().gravity * engine::Time::deltaTime();
+    if (State() != MoveType::Fly) moveDestination.y -= Configs().gravity * frameTime;
 }
 
 void PlayerMoveController::Land() {
@@ -223,10 +232,7 @@ void PlayerMoveController::TakeSpot(MoveActionSpot& spot) {
 
 // --- steering and placement ---------------------------------------------------
 
-void PlayerMoveController::MoveDeltaX(float x) {
-    right.x = Position().x;
-    right += transform().right() * x;
-}
+void PlayerMoveController::MoveDeltaX(float x) { right += transform().right() * x; }
 
 void PlayerMoveController::Reset() {
     jumpDuration = -1.0f;

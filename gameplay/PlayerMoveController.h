@@ -73,8 +73,12 @@ public:
     bool IsJumping() const { return jumpTime >= 0.0f && jumpTime <= jumpDuration; }
     MoveActionSpot* moveActionSpot() const;
 
+    // One frame's motion; the second form moves by a share of a long frame.
     void UpdateMove(const glm::vec3& parentTransform, float offsetY);
+    void UpdateMove(const glm::vec3& parentTransform, float offsetY, float frameTime);
     void Jump(const glm::vec3& position, float duration, float startTime, bool applyOffset);
+    // Moves the steering target by x along the body's right: the finger's
+    // travel adds up, so the ball goes where the finger took it.
     void MoveDeltaX(float x);
     void SetDeltaX(float x) { right.x = x; }
     void Reset();
@@ -102,8 +106,8 @@ protected:
     void OnFixedStep() override;
 
 private:
-    void Steer();
-    void UpdateVertical();
+    void Steer(float frameTime);
+    void UpdateVertical(float frameTime);
     void Land();
     void UpdateEffects();
     void CheckHeights();

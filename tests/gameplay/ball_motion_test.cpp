@@ -167,21 +167,19 @@ TEST_F(BallMotionTest, ARoadPointAlreadyPastTheJumpEndLandsInThatFrame) {
     EXPECT_FALSE(Body().IsJumping());
 }
 
-TEST_F(BallMotionTest, LateralSmoothingCoversItsShareOfTheWayPerFrame) {
-    struct Case {
-        double frame;
-        float share;
-    };
-    const Case cases[] = {{1.0 / 60.0, 1.0f / 12.0f}, {0.2, 1.0f}, {0.25, 1.0f}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.frame);
-        BallScene::SetFrameDelta(c.frame);
+TEST_F(BallMotionTest, LateralSmoothingCoversTheSameWayInTheSameTimeAtAnyFrameRate) {
+    // smoothX 5 a second: after 0.2 s the ball has come 1 - 1/e of the way,
+    // in one long frame or in many short ones.
+    const float share = 1.0f - std::exp(-1.0f);
+    for (const int frames : {1, 6, 12, 29}) {
+        SCOPED_TRACE(frames);
+        BallScene::SetFrameDelta(0.2 / frames);
         RunFrames(1);
         Body().SetState(MoveType::Fly);
         Place(0.5f, 20.0f);
         Body().SetDeltaX(1.2f);
-        MoveTo(20.0f);
-        EXPECT_NEAR(Position().x, 1.2f * c.share, 1e-4f);
+        for (int i = 0; i < frames; ++i) MoveTo(20.0f);
+        EXPECT_NEAR(Position().x, 1.2f * share, 1e-4f);
     }
 }
 
