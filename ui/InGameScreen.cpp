@@ -31,6 +31,10 @@ constexpr float ProgressHeight = 100.0f;
 constexpr float CornerTop = Theme::Space(Gap::Small) * 2.0f + ProgressHeight;
 constexpr float CornerButton = 150.0f;
 constexpr float CornerWidth = 320.0f;
+// The readouts pulse as they change: about the side they are aligned to, so
+// that they grow away from the screen's edge.
+constexpr glm::vec2 FromLeft{0.0f, 0.5f};
+constexpr glm::vec2 FromRight{1.0f, 0.5f};
 
 RectTransform* Asking(RectTransform& parent, const char* name, glm::vec2 preferred, glm::vec2 flexible = glm::vec2(-1.0f)) {
     RectTransform* rect = UiBuilder::Node(parent, name);
@@ -70,6 +74,7 @@ void BuildProcess(RectTransform& overlay) {
         process->checkPointComplete.emplace_back(&done->gameObject());
     }
     RectTransform* percent = Asking(*rect, "Percent", {150.0f, 80.0f}, {0.0f, -1.0f});
+    percent->SetPivot(FromRight);
     process->processValue =
         UiBuilder::Label(*percent, Theme::Text(Type::Heading, Theme::Color::text, TextAnchor::MiddleRight), "0%");
     process->processValueTransform = &percent->gameObject();
@@ -82,6 +87,7 @@ UIScore* BuildScore(RectTransform& overlay) {
     auto* score = rect->gameObject().AddComponent<UIScore>();
     UiBuilder::Column(*rect, Theme::Stack(Gap::Tight, Gap::None, TextAnchor::UpperLeft));
     RectTransform* value = Asking(*rect, "Score", {-1.0f, 120.0f});
+    value->SetPivot(FromLeft);
     score->scoreTxt = UiBuilder::Label(*value, Theme::Text(Type::Display, Theme::Color::text, TextAnchor::MiddleLeft), "0");
     score->scoreTxtTransform = &value->gameObject();
 
@@ -90,6 +96,7 @@ UIScore* BuildScore(RectTransform& overlay) {
     UiBuilder::Row(*multi, row);
     UiBuilder::Label(*UiBuilder::Node(*multi, "Times"), Theme::Text(Type::Body, Theme::Color::accent, TextAnchor::MiddleRight), "x");
     RectTransform* multiValue = UiBuilder::Node(*multi, "Value");
+    multiValue->SetPivot(FromLeft);
     score->scaleScoreTxt =
         UiBuilder::Label(*multiValue, Theme::Text(Type::Heading, Theme::Color::accent, TextAnchor::MiddleLeft), "1");
     score->scaleScoreTxtTransform = &multiValue->gameObject();
@@ -108,6 +115,7 @@ RectTransform* BuildCorner(RectTransform& overlay, UIScore& score) {
     UiBuilder::Column(*rect, column);
     RectTransform* slot = Asking(*rect, "PauseSlot", {CornerButton, CornerButton});
     RectTransform* combo = Asking(*rect, "Combo", {CornerWidth, 90.0f});
+    combo->SetPivot(FromRight);
     score.comboTxt = UiBuilder::Label(*combo, Theme::Text(Type::Title, Theme::Color::second, TextAnchor::MiddleRight));
     score.comboTxtTransform = &combo->gameObject();
     const float captionHeight = 40.0f;

@@ -36,6 +36,10 @@ public:
         // The loading screen's ground.
         static constexpr glm::vec4 backdrop{0.06f, 0.06f, 0.11f, 1.0f};
         static constexpr glm::vec4 clear{0.0f, 0.0f, 0.0f, 0.0f};
+        // The painted accent and its gradient before any stage sets its own.
+        static constexpr glm::vec4 stageAccent{200.0f / 255.0f, 10.0f / 255.0f, 0.0f, 1.0f};
+        static constexpr glm::vec4 stageGradientFrom{165.0f / 255.0f, 0.0f, 75.0f / 255.0f, 1.0f};
+        static constexpr glm::vec4 stageGradientTo{200.0f / 255.0f, 25.0f / 255.0f, 25.0f / 255.0f, 1.0f};
     };
 
     // The scene's colours: a sky and a highlight per stage theme, the
