@@ -54,12 +54,8 @@ void BuildScreen(int rows) {
         UiBuilder::Ask(*row, {-1, 140});
         UiBuilder::Panel(*row, panel);
         UiBuilder::Row(*row, line);
-        RectTransform* iconRect = UiBuilder::Node(*row, "Icon");
-        UiBuilder::Ask(*iconRect, {96, -1});
-        UiBuilder::Icon(*iconRect, icon);
-        RectTransform* labelRect = UiBuilder::Node(*row, "Label");
-        UiBuilder::Ask(*labelRect, {-1, -1}, {1, -1});
-        UiBuilder::Label(*labelRect, text, "Song number " + std::to_string(i) + " - a tune");
+        UiBuilder::Icon(*UiBuilder::Item(*row, "Icon", {96, -1}), icon);
+        UiBuilder::Label(*UiBuilder::Item(*row, "Label", {-1, -1}, {1, -1}), text, "Song number " + std::to_string(i) + " - a tune");
         RectTransform* play = UiBuilder::TextButton(*row, "Play", button, "Play").button->gameObject().GetComponent<RectTransform>();
         UiBuilder::Ask(*play, {220, -1}, {0, -1});
     }

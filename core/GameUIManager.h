@@ -25,8 +25,6 @@ public:
         // Shown once the loading bar has filled.
         bool afterLoading;
     };
-    // The rows of a state in a flow.
-    static std::vector<ScreenFlow> ScreensOf(GameState state);
 
     static inline float RestartDelay = 0.25f;
 
@@ -65,6 +63,8 @@ private:
     static void LogUserStart();
     static void OnRemoteFetched(ServiceStatus status);
     void OnContentLoaded(FileStatus status, const std::string& message);
+    // The rows of a state in the current flow.
+    static std::vector<ScreenFlow> ScreensOf(GameState state);
     void ShowScreens(GameState state);
     static void Apply(const ScreenFlow& row);
     // Fills the loading bar, then applies the row.

@@ -49,8 +49,8 @@ RectTransform* BuildPanel(RectTransform& root, DebugMode& mode) {
         root, "DebugPanel", {Anchor::StretchBottom, {0.0f, 620.0f}, {0.0f, 90.0f}, {Theme::Space(Gap::Tight), 0.0f}});
     UiBuilder::Panel(*panel, Theme::Panel(Theme::Color::shade, false));
     UiBuilder::Column(*panel, Theme::Stack(Gap::Small, Gap::Medium));
-    RectTransform* buttons = UiBuilder::Node(*panel, "Buttons");
-    UiBuilder::Ask(*buttons, {-1.0f, 132.0f}, {-1.0f, 0.0f});
+    const float buttonHeight = Theme::Button(Theme::Color::second).height;
+    RectTransform* buttons = UiBuilder::Item(*panel, "Buttons", {-1.0f, buttonHeight}, {-1.0f, 0.0f});
     engine::StackStyle row = Theme::Stack(Gap::Small);
     row.expandAlong = true;
     row.expandAcross = false;
@@ -58,9 +58,8 @@ RectTransform* BuildPanel(RectTransform& root, DebugMode& mode) {
     mode.sendDebugButton = LocalButton(*buttons, "SendLog", "base_SendLog", Theme::Color::second);
     engine::Button* autoPlay = LocalButton(*buttons, "AutoPlay", "base_AutoPlay", Theme::Color::accent);
     autoPlay->onClick.Add(mode, [] { DebugMode::SwitchAutoPlay(); });
-    RectTransform* log = UiBuilder::Node(*panel, "Log");
     // Whatever the buttons leave: a long log runs on below, it never grows the panel.
-    UiBuilder::Ask(*log, {-1.0f, 0.0f}, {-1.0f, 1.0f});
+    RectTransform* log = UiBuilder::Item(*panel, "Log", {-1.0f, 0.0f}, {-1.0f, 1.0f});
     mode.textLog = UiBuilder::Label(*log, Theme::Text(Type::Caption, Theme::Color::log, engine::TextAnchor::UpperLeft));
     return panel;
 }

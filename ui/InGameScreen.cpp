@@ -36,12 +36,6 @@ constexpr float CornerWidth = 320.0f;
 constexpr glm::vec2 FromLeft{0.0f, 0.5f};
 constexpr glm::vec2 FromRight{1.0f, 0.5f};
 
-RectTransform* Asking(RectTransform& parent, const char* name, glm::vec2 preferred, glm::vec2 flexible = glm::vec2(-1.0f)) {
-    RectTransform* rect = UiBuilder::Node(parent, name);
-    UiBuilder::Ask(*rect, preferred, flexible);
-    return rect;
-}
-
 engine::Text* LocalLabel(RectTransform& rect, const char* key, const engine::TextStyle& style) {
     engine::Text* text = UiBuilder::Label(rect, style);
     auto* local = rect.gameObject().AddComponent<UILocalizedText>();
@@ -61,7 +55,7 @@ void BuildProcess(RectTransform& overlay) {
     engine::StackStyle row = Theme::Stack(Gap::Small, Gap::None, TextAnchor::MiddleLeft);
     row.expandAcross = false;
     UiBuilder::Row(*rect, row);
-    RectTransform* bar = Asking(*rect, "Bar", {0.0f, 30.0f}, {1.0f, -1.0f});
+    RectTransform* bar = UiBuilder::Item(*rect, "Bar", {0.0f, 30.0f}, {1.0f, -1.0f});
     process->processSlider = UiBuilder::Bar(*bar, Theme::Bar(Theme::Color::second));
     for (const float step : UIProcess::DefaultSteps) {
         RectTransform* mark = UiBuilder::Node(*bar, "CheckPoint", {Anchor::Centre, {84.0f, 84.0f}});
@@ -73,7 +67,7 @@ void BuildProcess(RectTransform& overlay) {
         process->checkPointDefault.emplace_back(&mark->gameObject());
         process->checkPointComplete.emplace_back(&done->gameObject());
     }
-    RectTransform* percent = Asking(*rect, "Percent", {150.0f, 80.0f}, {0.0f, -1.0f});
+    RectTransform* percent = UiBuilder::Item(*rect, "Percent", {150.0f, 80.0f}, {0.0f, -1.0f});
     percent->SetPivot(FromRight);
     process->processValue =
         UiBuilder::Label(*percent, Theme::Text(Type::Heading, Theme::Color::text, TextAnchor::MiddleRight), "0%");
@@ -86,14 +80,13 @@ UIScore* BuildScore(RectTransform& overlay) {
         UiBuilder::Node(overlay, "UIScore", {Anchor::TopLeft, {CornerWidth, 220.0f}, {Edge, -CornerTop}});
     auto* score = rect->gameObject().AddComponent<UIScore>();
     UiBuilder::Column(*rect, Theme::Stack(Gap::Tight, Gap::None, TextAnchor::UpperLeft));
-    RectTransform* value = Asking(*rect, "Score", {-1.0f, 120.0f});
+    RectTransform* value = UiBuilder::Item(*rect, "Score", {-1.0f, 120.0f});
     value->SetPivot(FromLeft);
     score->scoreTxt = UiBuilder::Label(*value, Theme::Text(Type::Display, Theme::Color::text, TextAnchor::MiddleLeft), "0");
     score->scoreTxtTransform = &value->gameObject();
 
-    RectTransform* multi = Asking(*rect, "Multiplier", {-1.0f, 64.0f});
-    engine::StackStyle row = Theme::Stack(Gap::None, Gap::None, TextAnchor::MiddleLeft);
-    UiBuilder::Row(*multi, row);
+    RectTransform* multi = UiBuilder::Item(*rect, "Multiplier", {-1.0f, 64.0f});
+    UiBuilder::Row(*multi, Theme::Stack(Gap::None, Gap::None, TextAnchor::MiddleLeft));
     UiBuilder::Label(*UiBuilder::Node(*multi, "Times"), Theme::Text(Type::Body, Theme::Color::accent, TextAnchor::MiddleRight), "x");
     RectTransform* multiValue = UiBuilder::Node(*multi, "Value");
     multiValue->SetPivot(FromLeft);
@@ -101,7 +94,7 @@ UIScore* BuildScore(RectTransform& overlay) {
         UiBuilder::Label(*multiValue, Theme::Text(Type::Heading, Theme::Color::accent, TextAnchor::MiddleLeft), "1");
     score->scaleScoreTxtTransform = &multiValue->gameObject();
 
-    RectTransform* fill = Asking(*rect, "Fill", {-1.0f, 14.0f});
+    RectTransform* fill = UiBuilder::Item(*rect, "Fill", {-1.0f, 14.0f});
     score->scaleScoreProcess = UiBuilder::Meter(*fill, {nullptr, Theme::Color::track, Theme::Color::accent});
     return score;
 }
@@ -113,8 +106,8 @@ RectTransform* BuildCorner(RectTransform& overlay, UIScore& score) {
     engine::StackStyle column = Theme::Stack(Gap::Tight, Gap::None, TextAnchor::UpperRight);
     column.expandAcross = false;
     UiBuilder::Column(*rect, column);
-    RectTransform* slot = Asking(*rect, "PauseSlot", {CornerButton, CornerButton});
-    RectTransform* combo = Asking(*rect, "Combo", {CornerWidth, 90.0f});
+    RectTransform* slot = UiBuilder::Item(*rect, "PauseSlot", {CornerButton, CornerButton});
+    RectTransform* combo = UiBuilder::Item(*rect, "Combo", {CornerWidth, 90.0f});
     combo->SetPivot(FromRight);
     score.comboTxt = UiBuilder::Label(*combo, Theme::Text(Type::Title, Theme::Color::second, TextAnchor::MiddleRight));
     score.comboTxtTransform = &combo->gameObject();
@@ -142,9 +135,9 @@ void BuildPlay(RectTransform& overlay, UIInGame& screen) {
     RectTransform* play = UiBuilder::Node(overlay, "Play", {Anchor::Bottom, {900.0f, 300.0f}, {0.0f, 120.0f}});
     screen.playButton = play->gameObject().AddComponent<engine::Button>();
     UiBuilder::Column(*play, Theme::Stack(Gap::Tight));
-    UiBuilder::Icon(*Asking(*play, "Icon", {-1.0f, 130.0f}), Theme::Icon(Theme::Glyph::touch, Type::Hero));
-    LocalLabel(*Asking(*play, "Text", {-1.0f, 80.0f}), "base_TapToPlay", Theme::Text(Type::Heading));
-    screen.stageName = UiBuilder::Label(*Asking(*play, "StageName", {-1.0f, 60.0f}),
+    UiBuilder::Icon(*UiBuilder::Item(*play, "Icon", {-1.0f, 130.0f}), Theme::Icon(Theme::Glyph::touch, Type::Hero));
+    LocalLabel(*UiBuilder::Item(*play, "Text", {-1.0f, 80.0f}), "base_TapToPlay", Theme::Text(Type::Heading));
+    screen.stageName = UiBuilder::Label(*UiBuilder::Item(*play, "StageName", {-1.0f, 60.0f}),
                                         Theme::Text(Type::Body, Theme::Color::textFaint));
     play->gameObject().SetActive(false);
 }
@@ -164,7 +157,7 @@ void BuildPaused(RectTransform& overlay, UIInGame& screen) {
     round.iconScale = 0.54f;
     screen.resumeButton = UiBuilder::IconButton(*menu, "Resume", {}, round);
     UiBuilder::Ask(*RectTransform::Of(&screen.resumeButton->gameObject()), {280.0f, 280.0f}, {0.0f, 0.0f});
-    LocalLabel(*Asking(*menu, "Text", {800.0f, 90.0f}), "base_Continue", Theme::Text(Type::Heading));
+    LocalLabel(*UiBuilder::Item(*menu, "Text", {800.0f, 90.0f}), "base_Continue", Theme::Text(Type::Heading));
     // Where the pause button was: it is hidden while paused.
     screen.backButton = UiBuilder::IconButton(*paused, "Back", {Anchor::TopRight, glm::vec2(CornerButton), {-Edge, -CornerTop}},
                                               Theme::RoundButton(Theme::Glyph::back));

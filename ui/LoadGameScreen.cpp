@@ -28,9 +28,7 @@ UIAnimation* Fades(RectTransform& rect) {
 }
 
 engine::Text* Line(RectTransform& column, const char* name, Type type, glm::vec4 color, float height) {
-    RectTransform* rect = UiBuilder::Node(column, name);
-    UiBuilder::Ask(*rect, {-1.0f, height}, {1.0f, -1.0f});
-    return UiBuilder::Label(*rect, Theme::Text(type, color));
+    return UiBuilder::Label(*UiBuilder::Item(column, name, {-1.0f, height}, {1.0f, -1.0f}), Theme::Text(type, color));
 }
 
 // Name, description, percent, bar and status, top down about the middle.
@@ -43,8 +41,7 @@ void BuildProgress(RectTransform& screenRect, UILoadGame& screen) {
     info->stageName = Line(*column, "StageName", Type::Title, Theme::Color::accent, 120.0f);
     info->stageDescription = Line(*column, "StageDescription", Type::Body, Theme::Color::textMuted, 80.0f);
     screen.percentLabel = Line(*column, "Percent", Type::Hero, Theme::Color::text, 200.0f);
-    RectTransform* bar = UiBuilder::Node(*column, "Bar");
-    UiBuilder::Ask(*bar, {820.0f, 44.0f}, {0.0f, -1.0f});
+    RectTransform* bar = UiBuilder::Item(*column, "Bar", {820.0f, 44.0f}, {0.0f, -1.0f});
     screen.processSlider = UiBuilder::Bar(*bar, Theme::Bar(Theme::Color::accent));
     screen.statusLabel = Line(*column, "Status", Type::Body, Theme::Color::textMuted, 80.0f);
     // The bar keeps its width in the middle; the texts take the whole line.
@@ -62,11 +59,9 @@ void BuildHint(RectTransform& screenRect) {
     engine::StackStyle row = Theme::Stack(Gap::Large, Gap::Medium, engine::TextAnchor::MiddleLeft);
     row.expandAcross = false;
     UiBuilder::Row(*hint, row);
-    RectTransform* hand = UiBuilder::Node(*hint, "Icon");
-    UiBuilder::Ask(*hand, {150.0f, 150.0f}, {0.0f, 0.0f});
+    RectTransform* hand = UiBuilder::Item(*hint, "Icon", {150.0f, 150.0f}, {0.0f, 0.0f});
     UiBuilder::Icon(*hand, Theme::Icon(Theme::Glyph::touch, Type::Hero, Theme::Color::second));
-    RectTransform* words = UiBuilder::Node(*hint, "Text");
-    UiBuilder::Ask(*words, {0.0f, 240.0f}, {1.0f, -1.0f});
+    RectTransform* words = UiBuilder::Item(*hint, "Text", {0.0f, 240.0f}, {1.0f, -1.0f});
     UiBuilder::Label(*words, Theme::Text(Type::Body, Theme::Color::text, engine::TextAnchor::MiddleLeft));
     words->gameObject().AddComponent<UILocalizedText>()->SetKey("base_HowToPlay");
     screenRect.gameObject().AddComponent<UITutorialHelper>()->anim = anim;

@@ -21,8 +21,7 @@ constexpr float Edge = 50.0f;
 constexpr float StatusBar = 96.0f;
 
 void BuildIcon(RectTransform& panel, UIToast& toast) {
-    RectTransform* icon = UiBuilder::Node(panel, "Icon");
-    UiBuilder::Ask(*icon, {72.0f, 72.0f}, {0.0f, 0.0f});
+    RectTransform* icon = UiBuilder::Item(panel, "Icon", {72.0f, 72.0f}, {0.0f, 0.0f});
     engine::Image* image = UiBuilder::Icon(*icon, {nullptr, Theme::Color::second});
     toast.iconImage = image;
     toast.iconLoading = Theme::IconSprite(Theme::Glyph::loading);
@@ -63,9 +62,8 @@ UIToast* ToastScreen::Build(RectTransform& root) {
     toast->closeButton = close;
 
     BuildIcon(*panel, *toast);
-    RectTransform* message = UiBuilder::Node(*panel, "Message");
     // Whatever the row leaves; the text wraps there.
-    UiBuilder::Ask(*message, {0.0f, -1.0f}, {1.0f, -1.0f});
+    RectTransform* message = UiBuilder::Item(*panel, "Message", {0.0f, -1.0f}, {1.0f, -1.0f});
     toast->message = UiBuilder::Label(*message, Theme::Text(Type::Body, Theme::Color::text, engine::TextAnchor::MiddleLeft));
     // Hidden until a message slides it in under the top edge.
     panel->gameObject().SetActive(false);

@@ -87,6 +87,12 @@ LayoutElement* UiBuilder::Ask(RectTransform& rect, glm::vec2 preferred, glm::vec
     return element;
 }
 
+RectTransform* UiBuilder::Item(RectTransform& stack, std::string_view name, glm::vec2 preferred, glm::vec2 flexible) {
+    RectTransform* rect = Node(stack, name);
+    Ask(*rect, preferred, flexible);
+    return rect;
+}
+
 ContentSizeFitter* UiBuilder::FitHeight(RectTransform& rect, bool width) {
     auto* fitter = rect.gameObject().AddComponent<ContentSizeFitter>();
     fitter->verticalFit = ContentSizeFitter::FitMode::PreferredSize;

@@ -28,6 +28,9 @@ public:
     // What the rectangle asks of the row or column it is in; negative
     // leaves a size to its content, a flexible share of 0 takes no spare room.
     static LayoutElement* Ask(RectTransform& rect, glm::vec2 preferred, glm::vec2 flexible = glm::vec2(-1.0f));
+    // A child of a row or a column that asks for that.
+    static RectTransform* Item(RectTransform& stack, std::string_view name, glm::vec2 preferred,
+                               glm::vec2 flexible = glm::vec2(-1.0f));
     // The rectangle's height (and width) follow what its content asks for.
     static ContentSizeFitter* FitHeight(RectTransform& rect, bool width = false);
 
