@@ -17,7 +17,8 @@
 #include "platform/ui/Selectable.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/UiSystem.h"
-#include "ui/UIArt.h"
+#include "platform/ui/UiBuilder.h"
+#include "ui/Theme.h"
 
 #include <benchmark/benchmark.h>
 
@@ -31,62 +32,32 @@ using engine::RectTransform;
 
 // 4 elements a row: panel, icon, label, button (with its label).
 void BuildScreen(int rows) {
+    using engine::UiBuilder;
     engine::GameObject* object = engine::GameObject::Create("Canvas");
     RectTransform* root = object->AddComponent<RectTransform>();
     object->AddComponent<engine::Canvas>();
-    RectTransform* view = RectTransform::Create("View", root);
-    view->Stretch();
+    RectTransform* view = UiBuilder::Node(*root, "View");
     view->gameObject().AddComponent<engine::Mask>();
-    view->gameObject().AddComponent<engine::Image>()->color = {0.05f, 0.05f, 0.1f, 1.0f};
+    UiBuilder::Panel(*view, Theme::Plain(Theme::Color::backdrop, true));
     auto* scroll = view->gameObject().AddComponent<engine::ScrollRect>();
-    RectTransform* content = RectTransform::Create("Content", view);
-    content->SetAnchorMin({0, 1});
-    content->SetAnchorMax({1, 1});
-    content->SetPivot({0.5f, 1});
-    content->SetSizeDelta({0, 0});
+    RectTransform* content = UiBuilder::Node(*view, "Content", {engine::Anchor::StretchTop});
     scroll->content = content;
-    auto* column = content->gameObject().AddComponent<engine::VerticalLayoutGroup>();
-    column->spacing = 12;
-    column->padding = {24, 24, 24, 24};
-    column->childForceExpandHeight = false;
-    content->gameObject().AddComponent<engine::ContentSizeFitter>()->verticalFit =
-        engine::ContentSizeFitter::FitMode::PreferredSize;
-    const auto panel = UIArt::Panel();
-    const auto button = UIArt::Button();
-    const auto icon = UIArt::Icon(UIArt::iconInfo);
+    UiBuilder::Column(*content, Theme::Stack(Theme::Gap::Tight, Theme::Gap::Small));
+    UiBuilder::FitHeight(*content);
+    const engine::PanelStyle panel = Theme::Panel();
+    const engine::IconStyle icon = Theme::Icon(Theme::Glyph::info, Theme::Type::Title);
+    const engine::TextStyle text = Theme::Text(Theme::Type::Body, Theme::Color::text, engine::TextAnchor::MiddleLeft);
+    engine::ButtonStyle button = Theme::Button(Theme::Color::accent);
+    engine::StackStyle line = Theme::Stack(Theme::Gap::Small, Theme::Gap::Small, engine::TextAnchor::MiddleLeft);
     for (int i = 0; i < rows; ++i) {
-        RectTransform* row = RectTransform::Create("Row", content);
-        row->gameObject().AddComponent<engine::LayoutElement>()->preferredHeight = 140;
-        auto* back = row->gameObject().AddComponent<engine::Image>();
-        back->sprite = panel;
-        back->type = engine::Image::Type::Sliced;
-        back->color = UIArt::panelColor;
-        auto* line = row->gameObject().AddComponent<engine::HorizontalLayoutGroup>();
-        line->padding = {24, 24, 20, 20};
-        line->spacing = 24;
-        line->childForceExpandWidth = false;
-        RectTransform* iconRect = RectTransform::Create("Icon", row);
-        iconRect->gameObject().AddComponent<engine::LayoutElement>()->preferredWidth = 96;
-        iconRect->gameObject().AddComponent<engine::Image>()->sprite = icon;
-        RectTransform* labelRect = RectTransform::Create("Label", row);
-        labelRect->gameObject().AddComponent<engine::LayoutElement>()->flexibleWidth = 1;
-        auto* label = labelRect->gameObject().AddComponent<engine::Text>();
-        label->text = "Song number " + std::to_string(i) + " - a tune";
-        label->fontSize = 40;
-        label->alignment = engine::TextAnchor::MiddleLeft;
-        RectTransform* buttonRect = RectTransform::Create("Play", row);
-        buttonRect->gameObject().AddComponent<engine::LayoutElement>()->preferredWidth = 220;
-        auto* play = buttonRect->gameObject().AddComponent<engine::Image>();
-        play->sprite = button;
-        play->type = engine::Image::Type::Sliced;
-        play->color = UIArt::accentColor;
-        buttonRect->gameObject().AddComponent<engine::Button>()->targetGraphic = play;
-        RectTransform* playLabel = RectTransform::Create("Label", buttonRect);
-        playLabel->Stretch();
-        auto* text = playLabel->gameObject().AddComponent<engine::Text>();
-        text->text = "Play";
-        text->fontSize = 40;
-        text->alignment = engine::TextAnchor::MiddleCenter;
+        RectTransform* row = UiBuilder::Node(*content, "Row");
+        UiBuilder::Ask(*row, {-1, 140});
+        UiBuilder::Panel(*row, panel);
+        UiBuilder::Row(*row, line);
+        UiBuilder::Icon(*UiBuilder::Item(*row, "Icon", {96, -1}), icon);
+        UiBuilder::Label(*UiBuilder::Item(*row, "Label", {-1, -1}, {1, -1}), text, "Song number " + std::to_string(i) + " - a tune");
+        RectTransform* play = UiBuilder::TextButton(*row, "Play", button, "Play").button->gameObject().GetComponent<RectTransform>();
+        UiBuilder::Ask(*play, {220, -1}, {0, -1});
     }
 }
 
@@ -99,28 +70,21 @@ void Prepare() {
 // A screen placed by anchors alone, like the in-game overlay: 50 rows of a
 // panel, an icon and a label, and a bar whose fill follows a value.
 engine::RectTransform* BuildPlainScreen(int rows) {
+    using engine::Anchor;
+    using engine::UiBuilder;
     engine::GameObject* object = engine::GameObject::Create("Canvas");
     RectTransform* root = object->AddComponent<RectTransform>();
     object->AddComponent<engine::Canvas>();
     for (int i = 0; i < rows; ++i) {
-        RectTransform* row = RectTransform::Create("Row", root);
-        row->SetAnchorMin({0.5f, 1.0f - (i + 0.5f) / static_cast<float>(rows)});
-        row->SetAnchorMax({0.5f, 1.0f - (i + 0.5f) / static_cast<float>(rows)});
-        row->SetSizeDelta({1000, 30});
-        row->gameObject().AddComponent<engine::Image>()->color = UIArt::panelColor;
-        RectTransform* icon = RectTransform::Create("Icon", row);
-        icon->SetAnchorMin({0.0f, 0.5f});
-        icon->SetAnchorMax({0.0f, 0.5f});
-        icon->SetAnchoredPosition({40, 0});
-        RectTransform* label = RectTransform::Create("Label", row);
-        label->Stretch();
-        label->gameObject().AddComponent<engine::Text>()->text = "Row " + std::to_string(i);
+        RectTransform* row = UiBuilder::Node(*root, "Row", {Anchor::Centre, {1000, 30}});
+        const float at = 1.0f - (static_cast<float>(i) + 0.5f) / static_cast<float>(rows);
+        row->SetAnchors({0.5f, at}, {0.5f, at});
+        UiBuilder::Panel(*row, Theme::Plain(Theme::Color::panel));
+        UiBuilder::Node(*row, "Icon", {Anchor::Left, {100, 100}, {40, 0}});
+        UiBuilder::Label(*UiBuilder::Node(*row, "Label"), Theme::Text(Theme::Type::Body), "Row " + std::to_string(i));
     }
-    RectTransform* bar = RectTransform::Create("Bar", root);
-    bar->SetSizeDelta({760, 30});
-    RectTransform* fill = RectTransform::Create("Fill", bar);
-    fill->Stretch();
-    return fill;
+    RectTransform* bar = UiBuilder::Node(*root, "Bar", {Anchor::Centre, {760, 30}});
+    return UiBuilder::Node(*bar, "Fill");
 }
 
 // The per-frame layout of a settled screen: every frame only finds that

@@ -13,7 +13,6 @@
 #include "core/GameStatistics.h"
 #include "core/GameUIManager.h"
 #include "core/UpdateManager.h"
-#include "devtools/DebugMode.h"
 #include "gameplay/InputFactory.h"
 #include "gameplay/PlayerFactory.h"
 #include "gameplay/QualityManager.h"
@@ -24,9 +23,32 @@
 #include "level/LevelMaths.h"
 #include "platform/engine/GameObject.h"
 #include "services/CorvantaLogListener.h"
+#include "platform/ui/RectTransform.h"
+#include "devtools/DebugMode.h"
 #include "services/LocalizedManager.h"
-#include "ui/UIFactory.h"
-#include "ui/UIToggle.h"
+#include "ui/DeveloperPanel.h"
+#include "ui/InGameScreen.h"
+#include "ui/InterfaceRoot.h"
+#include "ui/LoadGameScreen.h"
+#include "ui/MessageBoxScreen.h"
+#include "ui/ToastScreen.h"
+#include "ui/UIInGame.h"
+#include "ui/UILoadGame.h"
+#include "ui/PopupMes.h"
+#include "ui/UIManager.h"
+#include "ui/UIToast.h"
+
+std::span<const ScreenBuild> GameScene::Screens() {
+    // The developer panel last, over everything it reports on.
+    static constexpr ScreenBuild screens[] = {
+        {"LoadGame", &ScreenBuild::Of<&LoadGameScreen::Build>},
+        {"InGame", &ScreenBuild::Of<&InGameScreen::Build>},
+        {"MessageBox", &ScreenBuild::Of<&MessageBoxScreen::Build>},
+        {"Toast", &ScreenBuild::Of<&ToastScreen::Build>},
+        {"DeveloperPanel", &ScreenBuild::Of<&DeveloperPanel::Build>},
+    };
+    return screens;
+}
 
 void GameScene::Build() {
     // The level tuning, read once from the game's resources; when the file
@@ -58,18 +80,14 @@ void GameScene::Build() {
     sound->AddComponent<SoundManager>();
     sound->AddComponent<VibrationsController>();
 
-    // The interface root with the loading screen, the in-game overlay, the
-    // message box and the toast; the score readout owns the streak bonus,
-    // so it is here in a headless run too.
-    UIFactory::BuildGame();
+    // The interface root and its screens; the score readout owns the streak
+    // bonus, so it is here in a headless run too.
+    UIManager* ui = InterfaceRoot::Build();
+    engine::RectTransform& interfaceRoot = *engine::RectTransform::Of(&ui->gameObject());
+    for (const ScreenBuild& screen : Screens()) screen.build(interfaceRoot);
 
-    // The interface texts (loaded on the first frame), the developer mode
-    // with its log and toggle, and the publisher's start-up steps.
+    // The interface texts (loaded on the first frame) and the publisher's start-up steps.
     engine::GameObject::Create("LocalizedManager")->AddComponent<LocalizedManager>();
-    engine::GameObject* debug = engine::GameObject::Create("DebugMode");
-    DebugMode* debugMode = debug->AddComponent<DebugMode>();
-    debugMode->debugModeToggle = engine::GameObject::Create("DebugModeToggle", &debug->transform())->AddComponent<UIToggle>();
-    UIFactory::PlaceDebugMode(*debugMode);
     services->AddComponent<CorvantaLogListener>();
 
     // Pools and road before the running level: its set-up sizes the pools

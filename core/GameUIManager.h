@@ -5,18 +5,33 @@
 #include "services/ServiceStatus.h"
 
 #include <string>
+#include <vector>
 
-// The screen side of every game state. For now it runs the start-up's load
-// and service steps (then the song list's Idle), the pause and resume of the
-// sound and the timed hand-overs between states.
+// The screen side of every game state: which screens each state shows and
+// hides (one table), the start-up's load and service steps (then the song
+// list's Idle), the pause and resume of the sound and the timed hand-overs
+// between states.
 class GameUIManager : public GameManagerBase<GameUIManager> {
 public:
+    // What the table shows and hides; several at once as a mask.
+    enum Screen : unsigned { Loading = 1u << 0, Overlay = 1u << 1, VersionLabel = 1u << 2 };
+    // A row for one flow only; the song-list flow also before the configuration is loaded.
+    enum class Flow { Any, StageList, HyperCasual };
+    struct ScreenFlow {
+        GameState state;
+        Flow flow;
+        unsigned hide;
+        unsigned show;
+        // Shown once the loading bar has filled.
+        bool afterLoading;
+    };
+
     static inline float RestartDelay = 0.25f;
 
     void IdleGame() override;
     void ShopGame() override;
     void LoadGame() override;
-    void InitGame() override {}
+    void InitGame() override;
     void PlayGame() override;
     void PauseGame() override;
     void ResumeGame() override;
@@ -48,6 +63,10 @@ private:
     static void LogUserStart();
     static void OnRemoteFetched(ServiceStatus status);
     void OnContentLoaded(FileStatus status, const std::string& message);
-    // Fills the loading bar, then swaps the loading screen for the overlay.
-    static engine::Routine DOShowInGame();
+    // The rows of a state in the current flow.
+    static std::vector<ScreenFlow> ScreensOf(GameState state);
+    void ShowScreens(GameState state);
+    static void Apply(const ScreenFlow& row);
+    // Fills the loading bar, then applies the row.
+    static engine::Routine DOAfterLoading(ScreenFlow row);
 };

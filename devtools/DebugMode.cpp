@@ -1,6 +1,7 @@
 #include "devtools/DebugMode.h"
 
 #include "core/GameCoreManager.h"
+#include "platform/engine/FieldVisitor.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/StaticReset.h"
@@ -39,6 +40,11 @@ void DebugMode::ResetStatics() {
 }
 
 void DebugMode::OnCreated() { instanceHandle = this; }
+
+void DebugMode::Visit(engine::FieldVisitor& v) {
+    v("debugModeToggle", debugModeToggle), v("debugGroup", debugGroup), v("buttonDebugModeButton", buttonDebugModeButton);
+    v("sendDebugButton", sendDebugButton), v("textLog", textLog);
+}
 
 void DebugMode::OnFirstFrame() {
     if (engine::Button* send = sendDebugButton.Get()) send->onClick.Add(*this, [this] { SendDebugMode(); });

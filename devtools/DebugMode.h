@@ -79,6 +79,8 @@ public:
     static void SwitchAutoPlay();
     void DebugChanged(bool isOn);
 
+    void Visit(engine::FieldVisitor& v) override;
+
     static DebugMode* instance() { return instanceHandle.Get(); }
     // The log, newest line first; every line ends in a line break.
     static const std::deque<std::string>& events() { return lines; }

@@ -12,6 +12,8 @@
 #include "core/GameStateManager.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/RectTransform.h"
+#include "platform/ui/UiBuilder.h"
+#include "ui/Theme.h"
 #include "gameplay/CameraSmoothDampPositionY.h"
 #include "gameplay/ColorManager.h"
 #include "gameplay/EffectManager.h"
@@ -43,13 +45,10 @@ using engine::GameObject;
 using engine::ColorGradient;
 
 // Sky (first key) to highlight (last key), one theme per stage.
-const glm::vec4 ThemeSky[] = {{0.07f, 0.10f, 0.24f, 1}, {0.20f, 0.06f, 0.22f, 1}, {0.03f, 0.16f, 0.18f, 1},
-                              {0.22f, 0.12f, 0.05f, 1}, {0.05f, 0.05f, 0.09f, 1}, {0.10f, 0.18f, 0.30f, 1}};
-const glm::vec4 ThemeHighlight[] = {{0.55f, 0.80f, 1.00f, 1}, {1.00f, 0.55f, 0.85f, 1}, {0.45f, 1.00f, 0.85f, 1},
-                                    {1.00f, 0.75f, 0.40f, 1}, {0.80f, 0.70f, 1.00f, 1}, {0.70f, 0.95f, 1.00f, 1}};
+constexpr auto& ThemeSky = Theme::World::sky;
+constexpr auto& ThemeHighlight = Theme::World::highlight;
 // The plain floor's colour per road colour index.
-const glm::vec4 RoadColors[] = {{0.20f, 0.55f, 0.95f, 1}, {0.60f, 0.35f, 0.95f, 1}, {0.15f, 0.80f, 0.75f, 1},
-                                {0.95f, 0.45f, 0.60f, 1}, {0.35f, 0.75f, 0.35f, 1}, {0.90f, 0.70f, 0.25f, 1}};
+constexpr auto& RoadColors = Theme::World::road;
 
 GameObject* Child(const char* name, GameObject& parent) { return GameObject::Create(name, &parent.transform()); }
 
@@ -95,7 +94,7 @@ void BuildThemes(engine::Camera& camera) {
     // Filled before the component takes the list at creation.
     themes->SetActive(false);
     auto* manager = themes->AddComponent<ColorManager>();
-    for (std::size_t i = 0; i < std::size(ThemeSky); ++i) manager->colorTheme.emplace_back(ThemeSky[i], ThemeHighlight[i]);
+    for (std::size_t i = 0; i < ThemeSky.size(); ++i) manager->colorTheme.emplace_back(ThemeSky[i], ThemeHighlight[i]);
     manager->cameraBackgound = &camera;
     manager->TakeTheme();
     themes->SetActive(true);
@@ -128,7 +127,7 @@ void BuildBeacon(GameObject& parent) {
     beacon->transform().SetLocalPosition({11.0f, 7.0f, 45.0f});
     beacon->transform().SetLocalScale(glm::vec3(2.2f));
     beacon->AddComponent<engine::MeshRenderer>(engine::ShapeMeshes::Gem(6, 1.2f),
-                                               engine::Material::Create({0.9f, 0.8f, 0.4f, 1.0f}));
+                                               engine::Material::Create(Theme::World::beacon));
     // The beacon glows in the stage's highlight colour.
     beacon->AddComponent<ColorSharedMaterial>();
     auto* spin = beacon->AddComponent<GOActionRotation>();
@@ -181,18 +180,18 @@ void BuildEnvironment(GameObject& cameraObject) {
     GameObject* holder = GameObject::Create("BackgroundTemplates");
     holder->SetActive(false);
     environment->backgrounds = {
-        Scenery(*holder, "Pillars", engine::ShapeMeshes::Prism(6, 1.0f), {0.25f, 0.30f, 0.55f, 1}, 14.0f),
-        Scenery(*holder, "Crystals", engine::ShapeMeshes::Gem(5, 1.0f), {0.45f, 0.30f, 0.60f, 1}, 16.0f),
-        Scenery(*holder, "Blocks", engine::ShapeMeshes::BevelBox({1, 1, 1}, 0.1f), {0.25f, 0.45f, 0.45f, 1}, 12.0f),
+        Scenery(*holder, "Pillars", engine::ShapeMeshes::Prism(6, 1.0f), Theme::World::scenery[0], 14.0f),
+        Scenery(*holder, "Crystals", engine::ShapeMeshes::Gem(5, 1.0f), Theme::World::scenery[1], 16.0f),
+        Scenery(*holder, "Blocks", engine::ShapeMeshes::BevelBox({1, 1, 1}, 0.1f), Theme::World::scenery[2], 12.0f),
     };
     // Motes, sparks and embers drifting around the camera.
     const struct {
         const char* name;
         glm::vec4 color;
         float size, speed, gravity;
-    } kinds[] = {{"Motes", {0.8f, 0.9f, 1.0f, 0.5f}, 0.25f, 0.6f, 0.0f},
-                 {"Sparks", {1.0f, 0.9f, 0.6f, 0.6f}, 0.15f, 1.5f, -0.02f},
-                 {"Embers", {1.0f, 0.5f, 0.3f, 0.5f}, 0.2f, 0.8f, -0.05f}};
+    } kinds[] = {{"Motes", Theme::World::drift[0], 0.25f, 0.6f, 0.0f},
+                 {"Sparks", Theme::World::drift[1], 0.15f, 1.5f, -0.02f},
+                 {"Embers", Theme::World::drift[2], 0.2f, 0.8f, -0.05f}};
     int id = 0;
     for (const auto& kind : kinds) {
         GameObject* object = Child(kind.name, cameraObject);
@@ -224,7 +223,7 @@ void BuildShadow(GameObject* player) {
     shadow->transform().SetLocalPosition({0.0f, 0.02f, 0.0f});
     shadow->transform().SetLocalEulerAngles({90.0f, 0.0f, 0.0f});
     shadow->transform().SetLocalScale({1.1f, 1.1f, 1.0f});
-    auto material = engine::Material::Create({0.0f, 0.0f, 0.05f, 0.55f}, false);
+    auto material = engine::Material::Create(Theme::World::shadow, false);
     material->transparent = true;
     material->mainTexture = engine::RenderQueue::SoftDot();
     shadow->AddComponent<engine::MeshRenderer>(engine::SpriteRenderer::QuadMesh(), material)->sortingOrder = -1;
@@ -262,7 +261,7 @@ engine::ParticleSystem* BurstSystem(GameObject& object, const Burst& burst) {
 
 GameObject* RoadFxTemplate(GameObject& holder, bool circle, int size, bool perfect) {
     GameObject* fx = Child(circle ? "CircleFx" : "TileFx", holder);
-    const glm::vec4 color = perfect ? glm::vec4(1.0f, 0.85f, 0.35f, 1.0f) : glm::vec4(0.7f, 0.9f, 1.0f, 0.9f);
+    const glm::vec4 color = perfect ? Theme::World::perfect : Theme::World::landing;
     engine::ParticleSystem* system = BurstSystem(*fx, {color, perfect ? 16 : 8, 2.5f, 0.18f, 0.45f, 0.3f});
     // Out along the tile's top, as wide as its lanes.
     system->coneAngle = 80.0f;
@@ -277,18 +276,18 @@ void BuildEffects(GameObject* body, GameObject& cameraObject) {
     if (body != nullptr) {
         GameObject* perfect = Child("PerfectFx", *body);
         perfect->transform().SetLocalPosition({0.0f, 0.3f, 0.0f});
-        effects->perfectFx = BurstSystem(*perfect, {{1.0f, 0.85f, 0.3f, 1.0f}, 24, 4.0f, 0.2f, 0.5f, 0.2f});
+        effects->perfectFx = BurstSystem(*perfect, {Theme::World::perfect, 24, 4.0f, 0.2f, 0.5f, 0.2f});
         effects->perfectFx->playOnAwake = false;
         GameObject* normal = Child("NormalFx", *body);
         normal->transform().SetLocalPosition({0.0f, 0.3f, 0.0f});
-        effects->normalFx = BurstSystem(*normal, {{0.7f, 0.9f, 1.0f, 0.9f}, 12, 3.0f, 0.16f, 0.4f, 0.2f});
+        effects->normalFx = BurstSystem(*normal, {Theme::World::landing, 12, 3.0f, 0.16f, 0.4f, 0.2f});
         effects->normalFx->playOnAwake = false;
     }
-    const glm::vec4 fireworkColors[] = {{1.0f, 0.4f, 0.6f, 1}, {0.5f, 0.9f, 1.0f, 1}, {1.0f, 0.9f, 0.4f, 1}};
+    const auto& fireworkColors = Theme::World::firework;
     for (int i = 0; i < 3; ++i) {
         GameObject* firework = Child("Firework", cameraObject);
         firework->transform().SetLocalPosition({static_cast<float>(i - 1) * 5.0f, 4.0f + static_cast<float>(i % 2) * 2.0f, 18.0f});
-        auto* system = BurstSystem(*firework, {fireworkColors[i], 60, 6.0f, 0.35f, 1.4f, 0.4f});
+        auto* system = BurstSystem(*firework, {fireworkColors[static_cast<std::size_t>(i)], 60, 6.0f, 0.35f, 1.4f, 0.4f});
         system->playOnAwake = false;
         effects->FireworkFxs.emplace_back(system);
     }
@@ -299,9 +298,7 @@ void BuildEffects(GameObject* body, GameObject& cameraObject) {
             effects->circleFx.emplace_back(RoadFxTemplate(*holder, true, size, perfect));
         }
     // Element effects: note breaks by family (gem, diamond, obstacle, star).
-    const glm::vec4 elementColors[] = {{0.4f, 0.95f, 1.0f, 1}, {0.75f, 0.95f, 1.0f, 1}, {1.0f, 0.3f, 0.3f, 1},
-                                       {1.0f, 0.85f, 0.3f, 1}};
-    for (const glm::vec4& color : elementColors) {
+    for (const glm::vec4& color : Theme::World::element) {
         GameObject* element = Child("ElementFx", *holder);
         auto* system = BurstSystem(*element, {color, 0, 3.0f, 0.15f, 0.5f, 0.3f});
         system->maxParticles = 64;
@@ -353,11 +350,7 @@ void BuildBackdrop() {
     auto* rect = root->AddComponent<engine::RectTransform>();
     root->AddComponent<engine::Canvas>()->sortingOrder = -100;
     const auto layer = [rect](const char* name) {
-        engine::RectTransform* child = engine::RectTransform::Create(name, rect);
-        child->Stretch();
-        auto* image = child->gameObject().AddComponent<engine::Image>();
-        image->raycastTarget = false;
-        return image;
+        return engine::UiBuilder::Panel(*engine::UiBuilder::Node(*rect, name), Theme::Plain(glm::vec4(1.0f)));
     };
     engine::Image* main = layer("Main");
     engine::Image* sub = layer("Sub");
@@ -377,15 +370,9 @@ void BuildBackdrop() {
     colour->cameraColor = backdropCamera->AddComponent<engine::Camera>();
     backdropCamera->SetActive(false);
     colour->spriteRenders = {main, sub};
-    for (std::size_t i = 0; i < std::size(ThemeSky); ++i) colour->colorGradients.emplace_back(ThemeSky[i], glm::vec4(glm::vec3(ThemeHighlight[i]), 0.3f));
-    engine::RectTransform* band = engine::RectTransform::Create("ThemeBand", rect);
-    band->SetAnchorMin({0.0f, 0.0f});
-    band->SetAnchorMax({1.0f, 0.0f});
-    band->SetPivot({0.5f, 0.0f});
-    band->SetSizeDelta({0.0f, 12.0f});
-    auto* bandImage = band->gameObject().AddComponent<engine::Image>();
-    bandImage->raycastTarget = false;
-    bandImage->color = {1.0f, 1.0f, 1.0f, 0.6f};
+    for (std::size_t i = 0; i < ThemeSky.size(); ++i) colour->colorGradients.emplace_back(ThemeSky[i], glm::vec4(glm::vec3(ThemeHighlight[i]), 0.3f));
+    engine::RectTransform* band = engine::UiBuilder::Node(*rect, "ThemeBand", {engine::Anchor::StretchBottom, {0.0f, 12.0f}});
+    engine::UiBuilder::Panel(*band, Theme::Plain(Theme::World::band));
     band->gameObject().AddComponent<ColorGraphic>();
     // The backdrop belongs to the menus: out of the way while a level runs.
     const engine::Handle<GameObject> shown(root);
@@ -414,10 +401,10 @@ void VisualFactory::Create(GameObject* player) {
     GameObject* sun = GameObject::Create("Directional Light");
     sun->transform().SetEulerAngles({50.0f, -30.0f, 0.0f});
     auto* light = sun->AddComponent<engine::Light>();
-    light->color = {1.0f, 0.97f, 0.9f, 1.0f};
+    light->color = Theme::World::sun;
     light->intensity = 0.85f;
     sun->AddComponent<LightingManager>()->directLight = light;
-    engine::Renderer::SetAmbientLight({0.45f, 0.47f, 0.55f, 1.0f});
+    engine::Renderer::SetAmbientLight(Theme::World::ambient);
 
     BuildThemes(*camera);
     BuildEnvironment(*cameraObject);

@@ -1,14 +1,18 @@
 // Paints the interface art into <resources>/ui/: white rounded shapes with
-// soft edges that the game tints with its theme colours and draws sliced.
-//   panel.png   rounded panel        (border 40)
-//   button.png  pill button          (border 46)
-//   bar.png     thin rounded bar     (border 15)
-//   frame.png   rounded outline      (border 40)
+// soft edges that the game tints with its theme colours and draws sliced,
+// and beside them sprites.csv, the table of each picture's size and
+// nine-slice borders, which the game reads to slice each shape where its
+// corners end.
+//   panel.png   rounded panel
+//   button.png  pill button
+//   bar.png     thin rounded bar
+//   frame.png   rounded outline
 #include <stb_image_write.h>
 
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -55,6 +59,29 @@ bool Paint(const fs::path& folder, const Shape& s) {
     return true;
 }
 
+// A corner's curve ends `radius` pixels from each edge: what lies further in
+// is straight and stretches without showing.
+int Border(const Shape& s) { return static_cast<int>(std::ceil(s.radius)); }
+
+// The layout the game's sprite table reads: a header, then one line a picture.
+bool WriteTable(const fs::path& folder, const std::vector<Shape>& shapes) {
+    const fs::path file = folder / "sprites.csv";
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out << "name,file,width,height,left,bottom,right,top\n";
+    for (const Shape& s : shapes) {
+        const int b = Border(s);
+        out << s.name << ',' << s.name << ".png," << s.width << ',' << s.height << ',' << b << ',' << b << ',' << b
+            << ',' << b << '\n';
+    }
+    out.close();
+    if (!out) {
+        std::cerr << "make_ui_art: cannot write " << file << "\n";
+        return false;
+    }
+    std::cout << file.string() << "\n";
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -66,7 +93,7 @@ int main(int argc, char** argv) {
     const fs::path folder = resources / "ui";
     std::error_code error;
     fs::create_directories(folder, error);
-    const Shape shapes[] = {
+    const std::vector<Shape> shapes = {
         {"panel", 128, 128, 36.0f, 0.0f, 0.0f},
         {"button", 128, 96, 46.0f, 0.0f, 0.18f},
         {"bar", 64, 32, 15.0f, 0.0f, 0.0f},
@@ -74,5 +101,6 @@ int main(int argc, char** argv) {
     };
     bool ok = true;
     for (const Shape& s : shapes) ok = Paint(folder, s) && ok;
+    ok = WriteTable(folder, shapes) && ok;
     return ok ? 0 : 1;
 }

@@ -1,5 +1,6 @@
 #include "ui/PopupMes.h"
 
+#include "platform/engine/FieldVisitor.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/StaticReset.h"
@@ -152,4 +153,13 @@ void PopupMes::OnLateFrame() {
     // A request that waited is shown once the box is down, so the one on
     // screen is read first.
     ShowPending();
+}
+
+void PopupMes::Visit(engine::FieldVisitor& v) {
+    using Need = engine::FieldVisitor::Need;
+    // Without one the box takes its own object's.
+    v("anim", anim, Need::Optional);
+    v("titleLabel", titleLabel), v("messageLabel", messageLabel);
+    v("confirmButton", confirmButton), v("confirmButtonContent", confirmButtonContent);
+    v("cancelButton", cancelButton), v("cancelButtonContent", cancelButtonContent);
 }

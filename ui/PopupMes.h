@@ -60,6 +60,8 @@ public:
     bool hasCancelButton() const { return !request.cancel.empty(); }
     bool hasPending() const { return pending.has_value(); }
 
+    void Visit(engine::FieldVisitor& v) override;
+
     static void ResetStatics();
 
 protected:

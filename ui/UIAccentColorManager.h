@@ -1,6 +1,7 @@
 #pragma once
 #include "platform/engine/Component.h"
 #include "platform/engine/Handle.h"
+#include "ui/Theme.h"
 #include "ui/UIGradient.h"
 
 #include <glm/vec4.hpp>
@@ -28,7 +29,7 @@ struct SetColor {
 // every registered text and image in them.
 class UIAccentColorManager : public engine::Component {
 public:
-    static inline const glm::vec4 defaultAccent{200.0f / 255.0f, 10.0f / 255.0f, 0.0f, 1.0f};
+    static constexpr glm::vec4 defaultAccent = Theme::Color::stageAccent;
 
     glm::vec4 accentColor = defaultAccent;
     ColorGradient accentGradient = ColorGradient::Default();

@@ -1,13 +1,14 @@
 #include "ui/UIGradient.h"
 
+#include "ui/Theme.h"
+
 #include <glm/glm.hpp>
 
 #include <algorithm>
 #include <limits>
 
 ColorGradient ColorGradient::Default() {
-    return {{{0.0f, glm::vec4(165.0f, 0.0f, 75.0f, 255.0f) / 255.0f},
-             {1.0f, glm::vec4(200.0f, 25.0f, 25.0f, 255.0f) / 255.0f}}};
+    return {{{0.0f, Theme::Color::stageGradientFrom}, {1.0f, Theme::Color::stageGradientTo}}};
 }
 
 glm::vec4 ColorGradient::Evaluate(float t) const {

@@ -1,5 +1,6 @@
 #include "ui/UIHeart.h"
 
+#include "platform/engine/FieldVisitor.h"
 #include "core/DataManager.h"
 #include "core/GameStateManager.h"
 #include "platform/engine/StaticReset.h"
@@ -60,3 +61,9 @@ void UIHeart::DoReborn() {
 }
 
 void UIHeart::Add(int value) { SetHeart(Heart() + value); }
+
+void UIHeart::Visit(engine::FieldVisitor& v) {
+    using Need = engine::FieldVisitor::Need;
+    // No flow of the game shows lives yet.
+    v("heartImgs", heartImgs, Need::Optional), v("heartObjs", heartObjs, Need::Optional);
+}

@@ -21,6 +21,8 @@ public:
     static void DoReborn();
     void Add(int value);
 
+    void Visit(engine::FieldVisitor& v) override;
+
     static void ResetStatics();
 
 protected:

@@ -4,6 +4,7 @@
 #include "core/GameStateManager.h"
 #include "core/GameStatistics.h"
 #include "core/GameStatisticsRun.h"
+#include "platform/engine/FieldVisitor.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/StaticReset.h"
 #include "platform/ui/Selectable.h"
@@ -34,6 +35,20 @@ bool ShowPauseInGame() {
 void UIInGame::ResetStatics() {
     (void)registered;
     instanceHandle.Reset();
+}
+
+void UIInGame::Visit(engine::FieldVisitor& v) {
+    using Need = engine::FieldVisitor::Need;
+    // Without an animation the overlay takes its own object's.
+    v("anim", anim, Need::Optional), v("pauseButton", pauseButton), v("resumeButton", resumeButton);
+    v("pausedView", pausedView), v("backButton", backButton), v("playButton", playButton), v("stageName", stageName);
+    // Only the one-level flow has an in-game menu.
+    v("menuInGame", menuInGame, Need::Optional);
+}
+
+void UIInGame::ShowPaused(bool shown) {
+    if (engine::GameObject* view = pausedView.Get()) view->SetActive(shown);
+    SetShown(resumeButton, shown);
 }
 
 void UIInGame::OnCreated() {
@@ -86,7 +101,7 @@ void UIInGame::OnStateChanged(GameState current, GameState last) {
     case GameState::Init:
         if (last != GameState::RebornContinue && last != GameState::Restart) SetShown(playButton, true);
         SetShown(pauseButton, false);
-        SetShown(resumeButton, false);
+        ShowPaused(false);
         SetShown(backButton, false);
         if (engine::Text* name = stageName.Get()) {
             const auto stage = DataManager::CurrentStage();
@@ -96,12 +111,12 @@ void UIInGame::OnStateChanged(GameState current, GameState last) {
     case GameState::Play:
         SetShown(playButton, false);
         if (ShowPauseInGame()) SetShown(pauseButton, true);
-        SetShown(resumeButton, false);
+        ShowPaused(false);
         SetShown(backButton, false);
         break;
     case GameState::Pause:
         SetShown(pauseButton, false);
-        SetShown(resumeButton, true);
+        ShowPaused(true);
         if (ShowPauseInGame()) SetShown(backButton, true);
         break;
     case GameState::WaitGameOver:
@@ -109,7 +124,7 @@ void UIInGame::OnStateChanged(GameState current, GameState last) {
     case GameState::WaitComplete:
     case GameState::Complete:
         SetShown(pauseButton, false);
-        SetShown(resumeButton, false);
+        ShowPaused(false);
         SetShown(backButton, false);
         break;
     default:

@@ -7,6 +7,7 @@
 
 namespace engine {
 class Button;
+class GameObject;
 class Text;
 }  // namespace engine
 
@@ -20,6 +21,8 @@ public:
     engine::Handle<UIAnimation> anim;
     engine::Handle<engine::Button> pauseButton;
     engine::Handle<engine::Button> resumeButton;
+    // The dimmed view around the resume button, shown with it.
+    engine::Handle<engine::GameObject> pausedView;
     engine::Handle<engine::Button> backButton;
     engine::Handle<engine::Button> playButton;
     engine::Handle<engine::Text> stageName;
@@ -42,6 +45,8 @@ public:
     // Only while paused: asks before leaving the run.
     void backButtonOnClick();
 
+    void Visit(engine::FieldVisitor& v) override;
+
     static void ResetStatics();
 
 protected:
@@ -51,6 +56,7 @@ protected:
 private:
     static UIAnimation* Anim();
     void OnStateChanged(GameState current, GameState last);
+    void ShowPaused(bool shown);
     // Books the quit and leaves the run.
     static void Quit();
 

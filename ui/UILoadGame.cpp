@@ -1,5 +1,6 @@
 #include "ui/UILoadGame.h"
 
+#include "platform/engine/FieldVisitor.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/StaticReset.h"
 #include "platform/engine/Time.h"
@@ -132,4 +133,11 @@ bool UILoadGame::RollBackStep(const std::string& status) {
         SetText(self->percentLabel, "!?");
     }
     return true;
+}
+
+void UILoadGame::Visit(engine::FieldVisitor& v) {
+    using Need = engine::FieldVisitor::Need;
+    // Without one the screen takes (or adds) its own object's.
+    v("anim", anim, Need::Optional);
+    v("statusLabel", statusLabel), v("percentLabel", percentLabel), v("processSlider", processSlider);
 }

@@ -54,6 +54,8 @@ public:
     float sliderValue() const;
 
     static UILoadGame* instance() { return instanceHandle.Get(); }
+    void Visit(engine::FieldVisitor& v) override;
+
     static void ResetStatics();
 
 protected:

@@ -1,5 +1,6 @@
 #include "ui/UIManager.h"
 
+#include "platform/engine/FieldVisitor.h"
 #include "devtools/DebugMode.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
@@ -260,4 +261,14 @@ void UIManager::DeveloperKeys() {
     } else if (engine::Input::GetKeyDown(engine::Key::Space)) {
         engine::Time::SetTimeScale(engine::Time::timeScale() == 0.0f ? 0.5f : 0.0f);
     }
+}
+
+void UIManager::Visit(engine::FieldVisitor& v) {
+    using Need = engine::FieldVisitor::Need;
+    // Without one the root's own rectangle is the container.
+    v("uiContainer", uiContainer, Need::Optional);
+    v("versionBuildTexts", versionBuildTexts);
+    // Platform-only objects and scaled ones are listed where a screen has them.
+    v("androidList", androidList, Need::Optional), v("iOSList", iOSList, Need::Optional);
+    v("scaleRatioTransform", scaleRatioTransform, Need::Optional);
 }

@@ -122,6 +122,8 @@ public:
     // Developer build preparation; nothing to do here.
     void UpdateBuildVersion() {}
 
+    void Visit(engine::FieldVisitor& v) override;
+
     static void ResetStatics();
     // The late update's key check, for tests that set the keys themselves.
     void DeveloperKeysForTest() { DeveloperKeys(); }

@@ -1,5 +1,6 @@
 #include "ui/UIPerfectToast.h"
 
+#include "platform/engine/FieldVisitor.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Time.h"
@@ -71,4 +72,8 @@ void UIPerfectToast::Play(const std::string& mes, float timeAutoHide, glm::vec4 
     engine::UiTween::Fade(label, 0.0f, FadeSeconds).SetDelay(hold).OnComplete([text] {
         if (engine::Text* t = text.Get()) t->text.clear();
     });
+}
+
+void UIPerfectToast::Visit(engine::FieldVisitor& v) {
+    v("textMes", textMes), v("textMesLayoutRect", textMesLayoutRect);
 }

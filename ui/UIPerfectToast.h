@@ -33,6 +33,8 @@ public:
     // The word on screen, empty when none.
     std::string shownText() const;
 
+    void Visit(engine::FieldVisitor& v) override;
+
 protected:
     void OnFirstFrame() override { Prepare(); }
 

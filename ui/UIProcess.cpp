@@ -1,5 +1,6 @@
 #include "ui/UIProcess.h"
 
+#include "platform/engine/FieldVisitor.h"
 #include "core/GameStatistics.h"
 #include "level/LevelManager.h"
 #include "platform/engine/StaticReset.h"
@@ -106,7 +107,7 @@ void UIProcess::SetProcess(float endValue, float timeAnimation) {
         }
     }
     if (engine::Text* number = processValue.Get()) {
-        number->text = std::to_string(static_cast<int>(std::floor(endValue * 100.0f)));
+        number->text = std::to_string(static_cast<int>(std::floor(endValue * 100.0f))) + "%";
         TransformExtend::DoScale(TransformOf(processValueTransform), 1.0f, 1.5f, timeAnimation, 0.0f, true);
     }
     lastProcess = endValue;
@@ -123,4 +124,14 @@ void UIProcess::SetCheckPoint(int checkPoint, float timeAnimation) {
         if (at == currentCheckPoint)
             TransformExtend::DoScale(TransformOf(checkPointComplete[i]), 1.0f, 1.2f, timeAnimation, at * 0.1f, true);
     }
+}
+
+void UIProcess::Visit(engine::FieldVisitor& v) {
+    using Need = engine::FieldVisitor::Need;
+    UIAnimation::Visit(v);
+    v("processValue", processValue), v("processValueTransform", processValueTransform);
+    v("processSlider", processSlider);
+    // A bar or a circular gauge: the gauge is left out where the bar is used.
+    v("processCircle", processCircle, Need::Optional), v("processCircleHandle", processCircleHandle, Need::Optional);
+    v("checkPointDefault", checkPointDefault), v("checkPointComplete", checkPointComplete);
 }

@@ -46,6 +46,8 @@ public:
     // Markers 0 to checkPoint are shown as reached.
     void SetCheckPoint(int checkPoint, float timeAnimation);
 
+    void Visit(engine::FieldVisitor& v) override;
+
     static void ResetStatics();
 
 protected:

@@ -1,5 +1,6 @@
 #include "ui/UIScore.h"
 
+#include "platform/engine/FieldVisitor.h"
 #include "core/DataManager.h"
 #include "core/GameStatistics.h"
 #include "gameplay/QualityManager.h"
@@ -144,4 +145,11 @@ void UIScore::OnPerfectChanged(int perfect) {
     text->text = std::to_string(perfect);
     if (type == UIAnimType::Scale) UIAnimation::DoScale(comboTxtTransform.Get(), 1.5f, 0.25f, ComboDelay, true);
     else UIAnimation::DoMoveZ(comboTxtTransform.Get(), -150.0f, 0.0f, 0.25f, ComboDelay, true, nullptr);
+}
+
+void UIScore::Visit(engine::FieldVisitor& v) {
+    v("scoreTxt", scoreTxt), v("scoreTxtTransform", scoreTxtTransform), v("comboTxt", comboTxt);
+    v("comboTxtTransform", comboTxtTransform), v("scaleScoreTxt", scaleScoreTxt);
+    v("scaleScoreTxtTransform", scaleScoreTxtTransform), v("scaleScoreProcess", scaleScoreProcess);
+    v("perfectToast", perfectToast);
 }

@@ -47,6 +47,8 @@ public:
     void ShowToastPerfect(const std::string& rank, float timeAutoHide, bool waitAnimation);
     static void ShowToastText(const std::string& text, float timeAutohide);
 
+    void Visit(engine::FieldVisitor& v) override;
+
     static void ResetStatics();
 
 protected:

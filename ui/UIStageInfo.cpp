@@ -1,5 +1,6 @@
 #include "ui/UIStageInfo.h"
 
+#include "platform/engine/FieldVisitor.h"
 #include "core/DataManager.h"
 #include "core/UserAnalysic.h"
 #include "platform/ui/Text.h"
@@ -37,4 +38,8 @@ void UIStageInfo::FillData() {
     }
     Write(stageName, name);
     Write(stageDescription, stage ? Upper(stage->description) : std::string());
+}
+
+void UIStageInfo::Visit(engine::FieldVisitor& v) {
+    v("stageName", stageName), v("stageDescription", stageDescription);
 }

@@ -16,6 +16,8 @@ public:
     // Nothing while the configuration is not loaded.
     void FillData();
 
+    void Visit(engine::FieldVisitor& v) override;
+
 protected:
     void OnCreated() override;
     void OnEnabled() override;

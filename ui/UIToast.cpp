@@ -1,5 +1,6 @@
 #include "ui/UIToast.h"
 
+#include "platform/engine/FieldVisitor.h"
 #include "content/SoundManager.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
@@ -284,4 +285,10 @@ std::string UIToast::CurrentText() {
 bool UIToast::BlockerActive() {
     const UIToast* self = instance();
     return self != nullptr && self->blocker;
+}
+
+void UIToast::Visit(engine::FieldVisitor& v) {
+    v("mainTransform", mainTransform), v("contentTransform", contentTransform);
+    v("contentStartPos", contentStartPos), v("contents", contents), v("horizontalLayout", horizontalLayout);
+    v("closeButton", closeButton), v("message", message), v("deActive", deActive), v("iconImage", iconImage);
 }

@@ -86,6 +86,8 @@ public:
     // Line breaks for a long message: only the first pattern found applies.
     static std::string SplitLines(const std::string& mes, int maxLength);
 
+    void Visit(engine::FieldVisitor& v) override;
+
     static void ResetStatics();
 
 protected:

@@ -1,5 +1,6 @@
 #include "ui/UITutorialHelper.h"
 
+#include "platform/engine/FieldVisitor.h"
 #include "core/DataManager.h"
 #include "core/GameStateManager.h"
 #include "devtools/DebugMode.h"
@@ -42,4 +43,8 @@ void UITutorialHelper::OnStateChanged(GameState current) {
     default:
         break;
     }
+}
+
+void UITutorialHelper::Visit(engine::FieldVisitor& v) {
+    v("anim", anim);
 }

@@ -14,6 +14,8 @@ public:
     // Plays at most this many, no 3-star stage, the hint time set, developer mode off.
     static bool ShouldShow();
 
+    void Visit(engine::FieldVisitor& v) override;
+
 protected:
     void OnCreated() override;
 

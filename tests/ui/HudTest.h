@@ -7,7 +7,9 @@
 #include "core/GameData.h"
 #include "core/GameStateManager.h"
 #include "core/GameStatistics.h"
-#include "ui/UIFactory.h"
+#include "ui/InGameScreen.h"
+#include "ui/LoadGameScreen.h"
+#include "ui/MessageBoxScreen.h"
 #include "ui/UIInGame.h"
 #include "ui/UILoadGame.h"
 
@@ -23,9 +25,9 @@ protected:
         auto data = std::make_unique<GameData>();
         config = data->config.get();
         DataManager::SetGameData(std::move(data));
-        loading = UIFactory::CreateLoadGame(*root);
-        overlay = UIFactory::CreateInGame(*root);
-        UIFactory::CreateMessageBox(*root);
+        loading = LoadGameScreen::Build(*root);
+        overlay = InGameScreen::Build(*root);
+        MessageBoxScreen::Build(*root);
         RunFrames(1);
     }
 

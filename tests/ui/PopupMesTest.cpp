@@ -5,14 +5,14 @@
 #include "platform/ui/Text.h"
 #include "platform/ui/UiSystem.h"
 #include "ui/PopupMes.h"
-#include "ui/UIFactory.h"
+#include "ui/MessageBoxScreen.h"
 
 namespace {
 
 class PopupMesTest : public UiRootTest {
 protected:
     PopupMes& AddBox() {
-        PopupMes* box = UIFactory::CreateMessageBox(*root);
+        PopupMes* box = MessageBoxScreen::Build(*root);
         RunFrames(1);
         return *box;
     }

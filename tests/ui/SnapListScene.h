@@ -8,7 +8,7 @@
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/ScrollRect.h"
 #include "platform/ui/Text.h"
-#include "ui/UIArt.h"
+#include "ui/Theme.h"
 #include "ui/UIScrollSnapVertical.h"
 
 #include <string>
@@ -16,7 +16,7 @@
 
 struct SnapListScene {
     static constexpr glm::vec4 rowColor{0.16f, 0.18f, 0.30f, 1.0f};
-    static constexpr glm::vec4 highlightColor = UIArt::accentColor;
+    static constexpr glm::vec4 highlightColor = Theme::Color::accent;
     static constexpr glm::vec4 backColor{0.05f, 0.06f, 0.10f, 1.0f};
 
     UIScrollSnapVertical* list = nullptr;
@@ -60,7 +60,7 @@ struct SnapListScene {
         auto* text = label->gameObject().AddComponent<engine::Text>();
         text->fontSize = 64;
         text->alignment = engine::TextAnchor::MiddleCenter;
-        text->color = UIArt::textColor;
+        text->color = Theme::Color::text;
         text->raycastTarget = false;
 
         scene.area = panel->gameObject().AddComponent<engine::ScrollRect>();

@@ -9,6 +9,7 @@
 #include "platform/ui/UiSystem.h"
 #include "services/CorvantaLog.h"
 #include "services/LocalizedManager.h"
+#include "ui/DeveloperPanel.h"
 #include "ui/PopupMes.h"
 #include "ui/UIHeart.h"
 #include "ui/UILocalizedText.h"
@@ -225,8 +226,7 @@ TEST_F(UIInGameTest, EveryLanguageFillsEveryLabel) {
 TEST_F(UIInGameTest, TenTapsOnTheVersionOpenDeveloperMode) {
     engine::RectTransform* version = engine::RectTransform::Create("Version", root);
     manager->versionBuildTexts.emplace_back(version->gameObject().AddComponent<engine::Text>());
-    auto* mode = engine::GameObject::Create("DebugMode")->AddComponent<DebugMode>();
-    UIFactory::PlaceDebugMode(*mode);
+    DebugMode* mode = DeveloperPanel::Build(*root);
     RunFrames(1);
     ASSERT_TRUE(mode->buttonDebugModeButton);
     ASSERT_EQ(mode->debugGroup.size(), 1u);

@@ -1,7 +1,7 @@
 #include "UiTest.h"
 
 #include "platform/engine/GameObject.h"
-#include "ui/UIFactory.h"
+#include "ui/LoadGameScreen.h"
 #include "ui/UILoadGame.h"
 
 namespace {
@@ -9,7 +9,7 @@ class UILoadGameTest : public UiRootTest {
 protected:
     void SetUp() override {
         UiRootTest::SetUp();
-        screen = UIFactory::CreateLoadGame(*root);
+        screen = LoadGameScreen::Build(*root);
         RunFrames(1);
     }
     void ShowScreen() {

@@ -9,7 +9,7 @@
 #include "platform/input/Input.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/UiSystem.h"
-#include "ui/UIFactory.h"
+#include "ui/InterfaceRoot.h"
 #include "ui/UIManager.h"
 
 #include <cmath>
@@ -88,7 +88,7 @@ TEST_F(UIManagerTest, ScaleRatioFollowsTheContainersShape) {
 
 TEST_F(UIManagerTest, ContainerSizeIsReadOnceAndScalesTheListedObjects) {
     engine::Screen::SetSize(1080, 2160);
-    UIManager* manager = UIFactory::Build();
+    UIManager* manager = InterfaceRoot::Build();
     engine::GameObject* badge = engine::GameObject::Create("Badge");
     manager->scaleRatioTransform.emplace_back(badge);
     int changes = 0;

@@ -26,11 +26,11 @@ protected:
 
 TEST_F(UIProcessTest, ProgressShowsFlooredPercentAndMovesTheBar) {
     GameStatistics::SetProcess(0.999f);
-    EXPECT_EQ(bar->processValue->text, "99");
+    EXPECT_EQ(bar->processValue->text, "99%");
     RunSeconds(0.4);
     EXPECT_NEAR(bar->processSlider->value(), 0.999f, 1e-4f);
     GameStatistics::SetProcess(0.25f);
-    EXPECT_EQ(bar->processValue->text, "25");
+    EXPECT_EQ(bar->processValue->text, "25%");
 }
 
 TEST_F(UIProcessTest, SameValueDoesNotPulseTheNumber) {

@@ -3,7 +3,7 @@
 #include "platform/engine/Time.h"
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/Text.h"
-#include "ui/UIFactory.h"
+#include "ui/ToastScreen.h"
 #include "ui/UIToast.h"
 
 #include <functional>
@@ -13,7 +13,7 @@ namespace {
 class UIToastTest : public UiRootTest {
 protected:
     UIToast& AddToast() {
-        UIToast* toast = UIFactory::CreateToast(*root);
+        UIToast* toast = ToastScreen::Build(*root);
         RunFrames(1);
         return *toast;
     }

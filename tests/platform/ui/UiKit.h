@@ -10,6 +10,7 @@
 #include "platform/tween/TweenManager.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/RectTransform.h"
+#include "platform/ui/UiBuilder.h"
 #include "platform/ui/UiSystem.h"
 
 #include <gtest/gtest.h>
@@ -47,12 +48,10 @@ protected:
     // A press, moves and a release, one frame each, through the frame loop.
     static void Gesture(const std::vector<glm::vec2>& path);
 
+    // A rectangle of a size about the middle of its parent (the canvas by default).
     engine::RectTransform* Rect(const char* name, glm::vec2 size, glm::vec2 at = glm::vec2(0.0f),
                                 engine::RectTransform* parent = nullptr) {
-        engine::RectTransform* rt = engine::RectTransform::Create(name, parent ? parent : root);
-        rt->SetSizeDelta(size);
-        rt->SetAnchoredPosition(at);
-        return rt;
+        return engine::UiBuilder::Node(parent ? *parent : *root, name, {engine::Anchor::Centre, size, at});
     }
 
     engine::RectTransform* root = nullptr;

@@ -22,7 +22,7 @@
 #include "platform/ui/Text.h"
 #include "platform/ui/UiSystem.h"
 #include "ui/PopupMes.h"
-#include "ui/UIArt.h"
+#include "ui/Theme.h"
 #include "ui/UIInGame.h"
 #include "ui/UILoadGame.h"
 #include "ui/UIProcess.h"
@@ -108,9 +108,9 @@ TEST_F(HudWindowTest, LoadingPlayAndPauseAreDrawn) {
     EXPECT_GT(UIProcess::instance()->lastProcess, 0.0f);
     EXPECT_FALSE(loading->gameObject().activeInHierarchy()) << "the loading screen is gone";
     const glm::vec2 scoreAt = CentreOf(score->scoreTxt.Get());
-    EXPECT_TRUE(Near(play.At(scoreAt.x, scoreAt.y), UIArt::textColor, 0.1f) ||
-                Near(play.At(scoreAt.x + 0.02f, scoreAt.y), UIArt::textColor, 0.1f) ||
-                Near(play.At(scoreAt.x - 0.02f, scoreAt.y), UIArt::textColor, 0.1f))
+    EXPECT_TRUE(Near(play.At(scoreAt.x, scoreAt.y), Theme::Color::text, 0.1f) ||
+                Near(play.At(scoreAt.x + 0.02f, scoreAt.y), Theme::Color::text, 0.1f) ||
+                Near(play.At(scoreAt.x - 0.02f, scoreAt.y), Theme::Color::text, 0.1f))
         << "the score is drawn in the text colour";
 
     GameStateManager::Pause();
@@ -118,7 +118,7 @@ TEST_F(HudWindowTest, LoadingPlayAndPauseAreDrawn) {
     const Picture pause = Shot("hud_pause");
     const glm::vec2 resumeAt = CentreOf(UIInGame::instance()->resumeButton->targetGraphic.Get());
     // Left of the arrow, inside the round button.
-    EXPECT_TRUE(Near(pause.At(resumeAt.x - 0.1f, resumeAt.y), UIArt::accentColor, 0.15f)) << "the round play button";
+    EXPECT_TRUE(Near(pause.At(resumeAt.x - 0.1f, resumeAt.y), Theme::Color::accent, 0.15f)) << "the round play button";
     UIInGame::instance()->backButton->Press();
     // On a loaded machine the popup's opening can outlast any fixed wait.
     ASSERT_TRUE(RunUntil([] { return PopupMes::Status() == UIAnimStatus::IsShow; }, 1800));

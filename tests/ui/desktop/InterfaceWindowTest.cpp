@@ -20,8 +20,10 @@
 #include "platform/store/Preferences.h"
 #include "ui/PopupMes.h"
 #include "ui/UIAnimation.h"
-#include "ui/UIArt.h"
-#include "ui/UIFactory.h"
+#include "ui/Theme.h"
+#include "ui/InterfaceRoot.h"
+#include "ui/MessageBoxScreen.h"
+#include "ui/ToastScreen.h"
 #include "ui/UIManager.h"
 #include "ui/UIToast.h"
 
@@ -55,8 +57,10 @@ protected:
         clearColor = clear;
         WindowTest::SetUp();
         if (IsSkipped()) return;
-        manager = UIFactory::Build();
+        manager = InterfaceRoot::Build();
         root = engine::RectTransform::Of(&manager->gameObject());
+        MessageBoxScreen::Build(*root);
+        ToastScreen::Build(*root);
         RunFrames(2);
     }
     // A capture of the next drawn frame.
@@ -108,13 +112,13 @@ TEST_F(InterfaceWindowTest, ScreenSlidesInThenToastAndMessageBoxShowOverIt) {
     const Picture toast = Shot("toast_over_screen");
     EXPECT_TRUE(Near(toast.At(0.5f, 0.5f), screenColor));
     // The panel hangs under the top edge, in the panel colour.
-    EXPECT_TRUE(Near(toast.At(0.12f, 0.03f), Over(UIArt::panelColor, screenColor))) << toast.At(0.12f, 0.03f).r;
+    EXPECT_TRUE(Near(toast.At(0.12f, 0.03f), Over(Theme::Color::panel, screenColor))) << toast.At(0.12f, 0.03f).r;
 
     PopupMes::Show("Error", "Please check your internet connection...!", "Ok", nullptr, "Retry");
     RunSeconds(0.7);
     const Picture box = Shot("message_box");
-    EXPECT_TRUE(Near(box.At(0.5f, 0.5f), Over(UIArt::panelColor, Over(UIArt::dimColor, screenColor))));
-    EXPECT_TRUE(Near(box.At(0.5f, 0.97f), Over(UIArt::dimColor, screenColor)));
+    EXPECT_TRUE(Near(box.At(0.5f, 0.5f), Over(Theme::Color::panel, Over(Theme::Color::dim, screenColor))));
+    EXPECT_TRUE(Near(box.At(0.5f, 0.97f), Over(Theme::Color::dim, screenColor)));
 }
 
 TEST_F(InterfaceWindowTest, EveryLanguageLineRendersWithoutMissingGlyphs) {
@@ -176,8 +180,8 @@ TEST_F(StartSceneWindowTest, StartSceneHasTheInterfaceRootToastAndMessageBoxOnSc
     PopupMes::Show("QUIT!?", "Do you want to quit the game?", "Cancel", nullptr, "Quit");
     RunSeconds(0.8);
     const Picture picture = Shot("start_scene");
-    EXPECT_TRUE(Near(picture.At(0.12f, 0.03f), UIArt::panelColor, 0.12f));
-    EXPECT_TRUE(Near(picture.At(0.5f, 0.5f), UIArt::panelColor, 0.12f));
+    EXPECT_TRUE(Near(picture.At(0.12f, 0.03f), Theme::Color::panel, 0.12f));
+    EXPECT_TRUE(Near(picture.At(0.5f, 0.5f), Theme::Color::panel, 0.12f));
     // The version label in the lower right corner.
     EXPECT_EQ(UIManager::instance()->versionBuildTexts[0]->text, UIManager::appVerstionDetail());
 

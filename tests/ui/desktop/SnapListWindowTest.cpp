@@ -9,8 +9,10 @@
 #include "platform/input/Screen.h"
 #include "platform/render/Renderer.h"
 #include "platform/ui/UiSystem.h"
-#include "ui/UIArt.h"
-#include "ui/UIFactory.h"
+#include "ui/Theme.h"
+#include "ui/InterfaceRoot.h"
+#include "ui/MessageBoxScreen.h"
+#include "ui/ToastScreen.h"
 #include "ui/UIManager.h"
 
 #include <SDL.h>
@@ -42,8 +44,10 @@ protected:
     void SetUp() override {
         WindowTest::SetUp();
         if (IsSkipped()) return;
-        manager = UIFactory::Build();
+        manager = InterfaceRoot::Build();
         root = engine::RectTransform::Of(&manager->gameObject());
+        MessageBoxScreen::Build(*root);
+        ToastScreen::Build(*root);
         RunFrames(2);
     }
 
@@ -72,9 +76,9 @@ protected:
 
 TEST_F(SnapListWindowTest, MouseDragScrollsAndTheRestingRowIsHighlighted) {
     SnapListScene scene = SnapListScene::Build(*root, 50);
-    scene.list->item->GetComponentInChildren<engine::Image>(true)->sprite = UIArt::Button();
+    scene.list->item->GetComponentInChildren<engine::Image>(true)->sprite = Theme::Sprite(Theme::Art::Button);
     for (engine::Image* row : scene.rows) {
-        row->sprite = UIArt::Button();
+        row->sprite = Theme::Sprite(Theme::Art::Button);
         row->type = engine::Image::Type::Sliced;
     }
     scene.Highlight();

@@ -1,0 +1,28 @@
+#include "ui/InterfaceRoot.h"
+
+#include "platform/engine/GameObject.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/UiBuilder.h"
+#include "ui/Theme.h"
+#include "ui/UIManager.h"
+
+using engine::Anchor;
+using engine::UiBuilder;
+
+UIManager* InterfaceRoot::Build() {
+    engine::GameObject* root = engine::GameObject::Create("UI");
+    auto* rect = root->AddComponent<engine::RectTransform>();
+    auto* canvas = root->AddComponent<engine::Canvas>();
+    // Portrait phones match the width; wider windows keep the whole height.
+    canvas->matchWidthOrHeight = 0.5f;
+    canvas->sortingOrder = 0;
+    auto* manager = root->AddComponent<UIManager>();
+    manager->uiContainer = rect;
+    // The build version in the lower corner, as on the phone builds.
+    const float margin = Theme::Space(Theme::Gap::Small);
+    engine::RectTransform* version =
+        UiBuilder::Node(*rect, "Version", {Anchor::BottomRight, {600.0f, 48.0f}, {-margin, margin}});
+    manager->versionBuildTexts.emplace_back(UiBuilder::Label(
+        *version, Theme::Text(Theme::Type::Caption, Theme::Color::textFaint, engine::TextAnchor::LowerRight)));
+    return manager;
+}
