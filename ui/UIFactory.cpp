@@ -275,7 +275,7 @@ UIInGame* UIFactory::CreateInGame(RectTransform& root) {
 
     // While paused the screen dims; only the round button takes a press, so a
     // touch elsewhere still reaches the touch panel as in play.
-    RectTransform* resume = Child("ResumeButton", *rect);
+    RectTransform* resume = Child("Resume", *rect);
     resume->Stretch();
     Plain(*resume, UIArt::dimColor);
     overlay->resumeButton = resume->gameObject().AddComponent<engine::Button>();
@@ -289,9 +289,9 @@ UIInGame* UIFactory::CreateInGame(RectTransform& root) {
     LocalLabel(*again, "base_Continue", 60, engine::TextAnchor::MiddleCenter);
     resume->gameObject().SetActive(false);
 
-    overlay->pauseButton = IconButton(*rect, "PauseButton", {1.0f, 1.0f}, {-40.0f, -190.0f}, iconPause);
+    overlay->pauseButton = IconButton(*rect, "Pause", {1.0f, 1.0f}, {-40.0f, -190.0f}, iconPause);
     overlay->pauseButton->gameObject().SetActive(false);
-    overlay->backButton = IconButton(*rect, "BackButton", {0.0f, 1.0f}, {40.0f, -190.0f}, iconBack);
+    overlay->backButton = IconButton(*rect, "Back", {0.0f, 1.0f}, {40.0f, -190.0f}, iconBack);
     overlay->backButton->gameObject().SetActive(false);
     return overlay;
 }
