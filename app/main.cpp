@@ -369,6 +369,9 @@ int Run(const AppOptions& options) {
         std::cerr << why << std::endl;
         return ExitNotPlayed;
     }
+    if (options.autoPlay && options.stage.empty() && options.inputScript.empty() && headlessAsked)
+        engine::Log::Warning("App", "--auto without --stage plays the runs the menus start, and without a window or "
+                                    "an --input-script nothing drives the menus");
     if (!PrepareDataDir(options.dataDir)) return ExitCannotStart;
     // One game per data folder: a second one would write over this one's save.
     engine::DataFolderLock dataLock;
