@@ -91,9 +91,11 @@ constexpr const char* helpFooter = R"(Input scripts (--input-script): one line e
   [<when>] tap <Name>      a finger down and up on its centre
 <when> is a frame number (from 0), or +N frames after the line before ran;
 without it a line runs in the frame the one before ran. A line never runs
-before the one above it. Names are interface object names (--dump-ui prints
-them); positions are pixels of a 1080 x 1920 screen from the bottom left;
-'#' starts a comment. A run that ends while a script waits has failed.
+before the one above it (numbered lines next to each other run by frame),
+and the line after a tap runs once the lift has reached the game. Names are
+interface object names (--dump-ui prints them); positions are pixels of a
+1080 x 1920 screen from the bottom left; '#' starts a comment. A run that
+ends while a script waits has failed.
 
 Exit status: 0 done; 1 could not start; 2 the stage cannot be played, or an
 option cannot act here; 3 a --stage run stopped before its result, or the
