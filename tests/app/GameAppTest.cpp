@@ -105,6 +105,8 @@ TEST_F(GameAppTest, CommandLineMistakesAreExplained) {
         {{"--headless", "--mode", "Hard"}, 2, {"--mode picks the track of a --stage run"}, true},
         {{"--headless", "--screenshot", "shot.png"}, 2, {"--screenshot", "--headless has none"}, true},
         {{"--screenshot", "shot.png"}, 2, {"--screenshot needs a window", "no display"}, true},
+        // It can act on a run the menus start, so it runs, and says what it waits for.
+        {{"--headless", "--auto", "--frames", "60"}, 0, {"--auto without --stage plays the runs the menus start"}, false},
         // Any case is a mode: the run gets as far as looking the stage up.
         {{"--headless", "--stage", "no_such_song", "--mode", "mEDIUM", "--auto"},
          2,
