@@ -17,7 +17,6 @@
 #include "level/TileData.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/Log.h"
-#include "platform/engine/Time.h"
 
 #include <algorithm>
 #include <fmt/format.h>
@@ -27,15 +26,11 @@ constexpr std::string_view Tag = "PlaySession";
 }
 
 void PlaySession::OnCreated() {
-    GameStateManager::OnStateChanged.Add(*this, [this](GameState current, GameState) { OnStateChanged(current); });
+    GameStateManager::OnStateChanged.Add(*this,
+                                         [this](GameState current, GameState last) { OnStateChanged(current, last); });
 }
 
 void PlaySession::OnFrame() {
-    // A tap the interface held back (its loading blocker is still up when the
-    // level turns ready) is tried again every half second.
-    if (started && !done && autoPlay && tapPanel && GameStateManager::CurrentState() == GameState::Ready &&
-        engine::Time::frameCount() % 30 == 0)
-        tapPanel();
     if (started || done || !DataManager::IsLoaded() || GameStateManager::CurrentState() != GameState::Idle) return;
     started = true;
     if (std::string reason = PickStage(); !reason.empty()) {
@@ -68,20 +63,24 @@ std::string PlaySession::PickStage() {
     return {};
 }
 
-void PlaySession::OnStateChanged(GameState current) {
+void PlaySession::OnStateChanged(GameState current, GameState last) {
     if (!started || done) return;
     switch (current) {
     case GameState::Ready:
         loaded = true;
-        if (autoPlay && tapPanel) tapPanel();
         break;
     case GameState::GameOver:
     case GameState::Complete:
         Finish(0);
         break;
     case GameState::Idle: {
-        // Back at the song list before the level was ever ready: the stage failed to load.
-        if (loaded) break;
+        // Back at the song list after the level was ready: the player left it.
+        if (loaded) {
+            leftFrom = ToString(last);
+            Finish(0);
+            break;
+        }
+        // Before the level was ever ready: the stage failed to load.
         const std::string& reason = LoadGameContent::lastFailure;
         Finish(2, reason.empty() ? "the stage did not load" : reason);
         break;
@@ -118,6 +117,7 @@ bool HasTargetNote(const RoadSegmentData& segment) {
 // notes to take counts once, and is perfect when it was taken perfectly.
 std::string PlaySession::ResultLine() const {
     if (!failure.empty()) return "stage not played: " + failure;
+    if (!leftFrom.empty()) return "run left: the player went back to the song list from " + leftFrom;
     int perfect = 0;
     int notes = 0;
     const LevelManager* level = LevelManager::Instance();
@@ -135,4 +135,8 @@ std::string PlaySession::ResultLine() const {
     return fmt::format("result state={} score={} stars={} perfect={} notes={} accuracy={}",
                        ToString(GameStateManager::CurrentState()), std::max(0, GameStatistics::Score()),
                        GameStatistics::Stars(), perfect, notes, GameStatistics::Accurate);
+}
+
+std::string PlaySession::UnfinishedLine(std::string_view reason) const {
+    return fmt::format("run unfinished: {} in state {}", reason, ToString(GameStateManager::CurrentState()));
 }

@@ -1,6 +1,9 @@
 // The game program: picks the desktop backend when a display is there and the
 // window opens, the headless one otherwise, and runs the start scene.
+#include "app/AutoPlayer.h"
+#include "app/ClosingSave.h"
 #include "app/PlaySession.h"
+#include "core/DataManager.h"
 #include "core/EnumText.h"
 #include "core/GameScene.h"
 #include "core/GameStateManager.h"
@@ -17,8 +20,10 @@
 #include "platform/engine/SystemLanguage.h"
 #include "platform/engine/Time.h"
 #include "platform/headless/HeadlessBackend.h"
+#include "platform/headless/QuitSignals.h"
 #include "platform/physics/Physics.h"
 #include "platform/render/Renderer.h"
+#include "platform/ui/UiDump.h"
 #include "platform/ui/UiSystem.h"
 #include "platform/sdk/Haptics.h"
 #include "platform/store/DataFolderLock.h"
@@ -34,10 +39,13 @@
 #include <cstdlib>
 #include <iostream>
 #include <filesystem>
+#include <functional>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace {
 
@@ -56,10 +64,42 @@ struct AppOptions {
     std::string inputScript;
     std::string stage;
     std::string mode = "Easy";
+    bool modeGiven = false;
     bool autoPlay = false;
     std::string systemLanguage;
     std::string screenshot;
+    bool dumpUi = false;
 };
+
+// What the program's exit status says; the last line printed says why.
+enum ExitStatus {
+    ExitDone = 0,
+    // Bad options, folders or script: nothing ran.
+    ExitCannotStart = 1,
+    // The stage cannot be played, or an option cannot act in this run.
+    ExitNotPlayed = 2,
+    // A --stage run stopped before its result, or a script that did not get through.
+    ExitUnfinished = 3,
+    // The final save was not written.
+    ExitNotSaved = 4,
+};
+
+constexpr const char* helpFooter = R"(Input scripts (--input-script): one line each,
+  [<when>] touch <Began|Moved|Stationary|Ended> <finger> <x> <y>
+  [<when>] key <down|up> <name>
+  [<when>] wait <Name>     hold until the element is shown and settled
+  [<when>] tap <Name>      a finger down and up on its centre
+<when> is a frame number (from 0), or +N frames after the line before ran;
+without it a line runs in the frame the one before ran. A line never runs
+before the one above it (numbered lines next to each other run by frame),
+and the line after a tap runs once the lift has reached the game. Names are
+interface object names (--dump-ui prints them); positions are pixels of a
+1080 x 1920 screen from the bottom left; '#' starts a comment. A run that
+ends while a script waits has failed.
+
+Exit status: 0 done; 1 could not start; 2 the stage cannot be played, or an
+option cannot act here; 3 a --stage run stopped before its result, or the
+input script did not get through; 4 the final save was not written.)";
 
 bool IsSet(const char* name) {
     const char* value = std::getenv(name);
@@ -113,20 +153,25 @@ void AddOptions(CLI::App& cli, AppOptions& options) {
         ->default_str(std::string("$") + engine::Paths::ResourcesVariable + ", else resources next to the program");
     cli.add_option("--frames", options.frames, "Stop after N frames (headless default: 3600, a minute of game time)")
         ->check(CheckFrames);
-    cli.add_option("--input-script", options.inputScript, "Headless: touches and keys to play, by frame")
+    cli.add_option("--input-script", options.inputScript,
+                   "Touches, keys, waits and taps to play, headless or in the window (format below)")
         ->check(CLI::ExistingFile);
+    cli.add_flag("--dump-ui", options.dumpUi,
+                 "Log the interface tree (names, texts, rectangles, what takes a tap) each time the screen changes");
     cli.add_option("--log-file", options.logFile, "Also write every log line to FILE");
     cli.add_option("--stage", options.stage, "Play the stage with this id to its result, then quit");
-    cli.add_option("--mode", options.mode, "Track of the stage to play: " + ModeNames() + " (any case)")
+    cli.add_option("--mode", options.mode, "With --stage: the track to play: " + ModeNames() + " (any case)")
         ->capture_default_str()
         ->check([](const std::string& text) {
             return ParseMode(text) ? std::string() : "unknown mode '" + text + "', the modes are " + ModeNames();
         });
-    cli.add_flag("--auto", options.autoPlay, "With --stage: the game plays itself");
+    cli.add_flag("--auto", options.autoPlay,
+                 "The game plays every run by itself (the --stage run, or each run the menus start)");
     cli.add_option("--system-language", options.systemLanguage,
                    "Headless: the device language a first start follows (e.g. pt-BR)");
     cli.add_option("--screenshot", options.screenshot,
                    "Windowed: run on a fixed 1/60 s clock and write the last frame drawn to FILE (PNG)");
+    cli.footer(helpFooter);
 }
 
 bool PrepareDataDir(const std::string& dir) {
@@ -234,22 +279,24 @@ std::optional<engine::InputScript> LoadInputScript(const std::string& path) {
 }
 
 // A tap in the middle of the screen, where the touch panel is.
-void TapPanel(engine::HeadlessBackend& backend) {
-    const long frame = backend.framesStarted();
-    const glm::vec2 centre(540.0f, 960.0f);
-    backend.inputScript().AddTouch(frame, engine::TouchPhase::Began, 0, centre);
-    backend.inputScript().AddTouch(frame + 1, engine::TouchPhase::Ended, 0, centre);
+void TapPanel(engine::HeadlessBackend& backend) { backend.scriptPlayer().TapAt({540.0f, 960.0f}); }
+
+std::function<void()> PanelTapper(engine::HeadlessBackend* headless) {
+    if (headless) return [headless] { TapPanel(*headless); };
+    // A window's fingers belong to the player: the run is started directly.
+    return [] { GameStateManager::Play(); };
 }
 
-PlaySession* StartSession(const AppOptions& options, engine::HeadlessBackend* headless) {
+PlaySession* StartSession(const AppOptions& options) {
     auto* session = engine::GameObject::Create("PlaySession")->AddComponent<PlaySession>();
     session->stageId = options.stage;
     session->mode = ParseMode(options.mode).value_or(LevelMode::Easy);
     session->autoPlay = options.autoPlay;
-    // A window has no scripted fingers: the automatic player starts the run itself.
-    if (headless) session->tapPanel = [headless] { TapPanel(*headless); };
-    else session->tapPanel = [] { GameStateManager::Play(); };
     return session;
+}
+
+void StartAutoPlayer(engine::HeadlessBackend* headless) {
+    engine::GameObject::Create("AutoPlayer")->AddComponent<AutoPlayer>()->tapPanel = PanelTapper(headless);
 }
 
 // A headless stage run has no finger but the script or the automatic player.
@@ -257,20 +304,90 @@ bool NeedsInput(const AppOptions& options, bool headless) {
     return headless && !options.stage.empty() && !options.autoPlay && options.inputScript.empty();
 }
 
-int Run(const AppOptions& options) {
-    if (NeedsInput(options, options.headless || !HasDisplay())) {
-        std::cerr << "--stage without a window needs input: add --auto or --input-script FILE" << std::endl;
-        return 2;
+// Options that would be silently ignored in this run; empty when all can act.
+std::string OptionsThatCannotAct(const AppOptions& options, bool headless) {
+    if (options.modeGiven && options.stage.empty())
+        return "--mode picks the track of a --stage run: add --stage ID, or leave --mode out";
+    if (!options.screenshot.empty() && options.headless)
+        return "--screenshot draws a window's last frame, and --headless has none: leave one of them out";
+    if (!options.screenshot.empty() && headless)
+        return "--screenshot needs a window, and there is no display: set DISPLAY, or SDL_VIDEODRIVER=offscreen";
+    return {};
+}
+
+// Why the run stopped before its end, for its last line.
+std::string StopReason(long frames, long framesRun, bool windowed) {
+    if (const int signal = engine::QuitSignals::last(); signal != 0)
+        return "stopped by " + std::string(engine::QuitSignals::Name(signal));
+    if (frames >= 0 && framesRun >= frames) return "the frame cap of " + std::to_string(frames) + " frames ended it";
+    return windowed ? "the window was closed" : "the run was stopped";
+}
+
+// The lines after the run, last one last, and the exit status they give:
+// a lost save outweighs a stage that was not played, which outweighs a run
+// or script that stopped short.
+struct Ending {
+    std::vector<std::string> lines;
+    int status = ExitDone;
+
+    static int Weight(int code) {
+        constexpr int weights[] = {0, 1, 3, 2, 4};
+        return code >= 0 && code < static_cast<int>(std::size(weights)) ? weights[code] : 0;
     }
-    if (!PrepareDataDir(options.dataDir)) return 1;
+    void Add(std::string line, int code) {
+        lines.push_back(std::move(line));
+        if (Weight(code) > Weight(status)) status = code;
+    }
+};
+
+void AddScriptEnding(Ending& ending, const engine::ScriptPlayer& player, long framesRun) {
+    if (!player.failure().empty()) {
+        ending.Add("input script stopped: " + player.failure(), ExitUnfinished);
+        return;
+    }
+    const std::string waiting = player.waitingFor();
+    if (!waiting.empty())
+        ending.Add(fmt::format("input script stopped: {}: still waiting when the run ended at frame {}", waiting,
+                               framesRun),
+                   ExitUnfinished);
+}
+
+// A run whose progress is lost must not read as a success.
+void AddSaveEnding(Ending& ending, bool preferencesSaved, const std::string& dataDir) {
+    std::string lost;
+    if (!DataManager::lastSaveError().empty()) lost = "the save was not written: " + DataManager::lastSaveError();
+    if (!preferencesSaved) lost += (lost.empty() ? "" : "; ") + std::string("the preferences were not written");
+    if (lost.empty()) return;
+    ending.Add(fmt::format("save failed: {} (data folder {})", lost, dataDir), ExitNotSaved);
+}
+
+int Run(const AppOptions& options) {
+    const bool headlessAsked = options.headless || !HasDisplay();
+    if (NeedsInput(options, headlessAsked)) {
+        std::cerr << "--stage without a window needs input: add --auto or --input-script FILE" << std::endl;
+        return ExitNotPlayed;
+    }
+    if (std::string why = OptionsThatCannotAct(options, headlessAsked); !why.empty()) {
+        std::cerr << why << std::endl;
+        return ExitNotPlayed;
+    }
+    if (options.autoPlay && options.stage.empty() && options.inputScript.empty() && headlessAsked)
+        engine::Log::Warning("App", "--auto without --stage plays the runs the menus start, and without a window or "
+                                    "an --input-script nothing drives the menus");
+    if (!PrepareDataDir(options.dataDir)) return ExitCannotStart;
     // One game per data folder: a second one would write over this one's save.
     engine::DataFolderLock dataLock;
     if (std::string error; !dataLock.Acquire(options.dataDir, &error)) {
-        engine::Log::ErrorF("App", "Cannot start: {}. Close the other game or choose another --data-dir.", error);
-        return 1;
+        if (dataLock.heldElsewhere())
+            engine::Log::ErrorF("App", "Cannot start: {}. Close the other game or choose another --data-dir.", error);
+        else
+            engine::Log::ErrorF("App", "Cannot start: the data folder '{}' cannot be written ({}). Make it writable "
+                                       "or choose another --data-dir.",
+                                options.dataDir, error);
+        return ExitCannotStart;
     }
     std::optional<engine::InputScript> script = LoadInputScript(options.inputScript);
-    if (!script) return 1;
+    if (!script) return ExitCannotStart;
     engine::Paths::SetPersistentDataPath(options.dataDir);
     // A relative --resources is the player's, taken from where they typed it.
     if (!options.resources.empty()) engine::Paths::SetResourcesPath(std::filesystem::absolute(options.resources).string());
@@ -278,31 +395,43 @@ int Run(const AppOptions& options) {
     if (!std::filesystem::is_directory(engine::Paths::resourcesPath(), noFolder)) {
         engine::Log::ErrorF("App", "No resources folder at '{}': pass --resources DIR or set {}",
                             engine::Paths::resourcesPath(), engine::Paths::ResourcesVariable);
-        return 1;
+        return ExitCannotStart;
     }
     engine::Log::InfoF("App", "Resources from {}", engine::Paths::resourcesPath());
     engine::Preferences::Open(options.dataDir + "/prefs.json");
+    // From here a quit signal is a quit request: the game saves and closes.
+    engine::QuitSignals::Install();
 
     std::unique_ptr<engine::Backend> backend = PickBackend(options);
     // Kept for wiring and the closing report; the application owns it.
     auto* headless = dynamic_cast<engine::HeadlessBackend*>(backend.get());
+    auto* desktop = dynamic_cast<engine::DesktopBackend*>(backend.get());
     // The window failed and the run fell back to headless.
     if (NeedsInput(options, headless != nullptr)) {
         std::cerr << "The window did not open and --stage without a window needs input: add --auto or --input-script FILE"
                   << std::endl;
-        return 2;
+        return ExitNotPlayed;
+    }
+    if (headless && !options.screenshot.empty()) {
+        std::cerr << "The window did not open, and --screenshot needs one: no picture can be written" << std::endl;
+        return ExitNotPlayed;
     }
     long frames = options.frames;
+    ClosingSave closing(options.dataDir);
     if (headless) {
         if (frames < 0) frames = options.stage.empty() ? headlessFrameCap : stageFrameCap;
         headless->SetScript(std::move(*script));
         if (!options.systemLanguage.empty()) engine::SystemLanguage::SetPreferred({options.systemLanguage});
         StartHeadlessAudio(*headless);
-    } else if (!options.screenshot.empty()) {
-        StartPictureDevices();
-        CaptureLastFrame(options.screenshot, frames);
     } else {
-        StartDesktopDevices();
+        desktop->SetScript(std::move(*script));
+        desktop->SetCloseHandler([&closing] { closing.Ask(); });
+        if (!options.screenshot.empty()) {
+            StartPictureDevices();
+            CaptureLastFrame(options.screenshot, frames);
+        } else {
+            StartDesktopDevices();
+        }
     }
 
     engine::Application& app = engine::Application::Instance();
@@ -311,18 +440,28 @@ int Run(const AppOptions& options) {
     // Triggers and debris bodies step with the engine's fixed steps.
     engine::Physics::Install();
     GameScene::Build();
-    PlaySession* session = options.stage.empty() ? nullptr : StartSession(options, headless);
+    if (options.dumpUi) engine::UiDump::Watch();
+    PlaySession* session = options.stage.empty() ? nullptr : StartSession(options);
+    if (options.autoPlay) StartAutoPlayer(headless);
     app.Run(frames);
-    if (!engine::Preferences::Save() || !engine::Preferences::Flush())
-        engine::Log::Warning("App", "Preferences were not saved");
+    if (desktop) desktop->SetCloseHandler(nullptr);
+    const bool preferencesSaved = engine::Preferences::Save() && engine::Preferences::Flush();
+    if (!preferencesSaved) engine::Log::Warning("App", "Preferences were not saved");
     StopDevices();
+    const long framesRun = headless ? headless->framesEnded() : engine::Time::frameCount();
     if (headless) ReportHeadlessRun(*headless);
-    else engine::Log::InfoF("App", "Desktop run ended after {} frames", engine::Time::frameCount());
-    if (session == nullptr) return 0;
-    // The last line of the output, for scripts and tests to read.
+    else engine::Log::InfoF("App", "Desktop run ended after {} frames", framesRun);
+
+    Ending ending;
+    AddScriptEnding(ending, headless ? headless->scriptPlayer() : desktop->scriptPlayer(), framesRun);
+    if (session && session->finished()) ending.Add(session->ResultLine(), session->exitCode());
+    else if (session) ending.Add(session->UnfinishedLine(StopReason(frames, framesRun, !headless)), ExitUnfinished);
+    AddSaveEnding(ending, preferencesSaved, options.dataDir);
+    // The last lines of the output, for scripts and tests to read.
     std::fflush(stderr);
-    std::cout << session->ResultLine() << std::endl;
-    return session->exitCode();
+    for (const std::string& line : ending.lines) std::cout << line << '\n';
+    std::cout.flush();
+    return ending.status;
 }
 
 }  // namespace
@@ -332,10 +471,11 @@ int main(int argc, char** argv) {
     CLI::App cli{"A ball runs along a road laid out from a song's notes."};
     AddOptions(cli, options);
     CLI11_PARSE(cli, argc, argv);
+    options.modeGiven = cli.count("--mode") > 0;
     if (options.dataDir.empty()) options.dataDir = DefaultDataDir();
     if (!options.logFile.empty() && !engine::Log::SetFile(options.logFile)) {
         engine::Log::ErrorF("App", "Cannot write the log file '{}'", options.logFile);
-        return 1;
+        return ExitCannotStart;
     }
     const int status = Run(options);
     engine::Log::SetFile("");

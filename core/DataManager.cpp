@@ -70,6 +70,7 @@ void DataManager::ResetStatics() {
     liveBalls = nullptr;
     itemDatas.clear();
     loaded = false;
+    saveError.clear();
     instanceHandle.Reset();
 }
 
@@ -250,11 +251,15 @@ void DataManager::Save(bool saveCloud) {
     if (liveStages) data->stages = liveStages->stageSaveList();
     if (liveBalls) data->balls = liveBalls->itemSaveList();
     engine::Log::InfoF("", "ConvertData in {}ms", watch.Milliseconds());
-    const bool written = SaveSerializer::SaveData(SaveName, *data,
-                                                  [](const std::string& error) { PopupMes::Show("Error", error, "Ok"); });
+    saveError.clear();
+    const bool written = SaveSerializer::SaveData(SaveName, *data, [](const std::string& error) {
+        saveError = error;
+        PopupMes::Show("Error", error, "Ok");
+    });
     engine::Log::InfoF("", "SaveData in {}ms", watch.Milliseconds());
     // A failed write (a full disk on quit) must read as a failure, not as a finished save.
     if (!written) {
+        if (saveError.empty()) saveError = "the save file was not written";
         engine::Log::Error("DataManager", "Save FAILED: the save file was not written; the record stays in memory");
         return;
     }

@@ -81,6 +81,8 @@ public:
     static engine::Routine DOLoad();
     // Writes the record; nothing before DOLoad has finished or in test mode.
     static void Save(bool saveCloud = false);
+    // Why the last save was not written; empty after one that was.
+    static const std::string& lastSaveError() { return saveError; }
     // Deletes the save file (and its backup) and every preference.
     static void ResetData();
     // A new default profile that keeps the configuration; catalogues reset.
@@ -116,5 +118,6 @@ private:
     static std::shared_ptr<::BallDatas> liveBalls;
     static std::vector<std::shared_ptr<Velora::Data::ItemData>> itemDatas;
     static inline bool loaded = false;
+    static inline std::string saveError;
     static inline engine::Handle<DataManager> instanceHandle;
 };

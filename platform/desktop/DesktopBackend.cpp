@@ -6,6 +6,7 @@
 #include "platform/engine/Application.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Time.h"
+#include "platform/headless/QuitSignals.h"
 #include "platform/input/Screen.h"
 
 #include <SDL2/SDL.h>
@@ -166,7 +167,7 @@ void DesktopBackend::HandleWindowEvent(const SDL_WindowEvent& event) {
         case SDL_WINDOWEVENT_SIZE_CHANGED: UpdateScreenSize(); break;
         case SDL_WINDOWEVENT_FOCUS_LOST: SetPaused(true); break;
         case SDL_WINDOWEVENT_FOCUS_GAINED: SetPaused(false); break;
-        case SDL_WINDOWEVENT_CLOSE: RequestQuitOnce(); break;
+        case SDL_WINDOWEVENT_CLOSE: AskToClose(); break;
         default: break;
     }
 }
@@ -206,7 +207,7 @@ void DesktopBackend::HandleKeyEvent(const SDL_KeyboardEvent& event, InputFrame& 
 
 void DesktopBackend::HandleEvent(const SDL_Event& event, InputFrame& frame) {
     switch (event.type) {
-        case SDL_QUIT: RequestQuitOnce(); break;
+        case SDL_QUIT: AskToClose(); break;
         case SDL_WINDOWEVENT: HandleWindowEvent(event.window); break;
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP:
@@ -220,11 +221,28 @@ void DesktopBackend::HandleEvent(const SDL_Event& event, InputFrame& frame) {
     }
 }
 
+// Closing the last window sends both a close and a quit event: the handler
+// hears one request per frame.
+void DesktopBackend::AskToClose() {
+    if (closeAskedOn == framesPolled) return;
+    closeAskedOn = framesPolled;
+    if (onClose) onClose();
+    else RequestQuitOnce();
+}
+
 void DesktopBackend::PollInput(InputFrame& frame) {
     frame.keysDown.clear();
     frame.keysUp.clear();
     SDL_Event event;
     while (SDL_PollEvent(&event)) HandleEvent(event, frame);
+    if (const int signal = QuitSignals::Take(); signal != 0) {
+        Log::InfoF("Desktop", "{}: closing", QuitSignals::Name(signal));
+        AskToClose();
+    }
+    const bool failedBefore = !player.failure().empty();
+    player.Play(framesPolled, glm::vec2(pixelSize), touches, frame);
+    if (!failedBefore && !player.failure().empty()) RequestQuitOnce();
+    ++framesPolled;
     frame.touches = touches.Step();
     ClearFrame();
 }

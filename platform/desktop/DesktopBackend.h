@@ -1,14 +1,18 @@
 #pragma once
 // The desktop backend: an SDL2 window with a GL 3.3 core context, mouse and
 // touch as fingers, keys as engine keys, and its own 60 fps pacing because
-// vsync is not honoured everywhere (virtual X servers ignore it).
+// vsync is not honoured everywhere (virtual X servers ignore it). An input
+// script plays into the same fingers as the mouse, so a scripted run can be
+// watched. Closing the window and a quit signal both go to the close handler.
 #include "platform/engine/Backend.h"
+#include "platform/headless/ScriptPlayer.h"
 #include "platform/headless/TouchTracker.h"
 
 #include <glm/vec2.hpp>
 #include <glm/vec4.hpp>
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 
@@ -46,6 +50,15 @@ public:
     void Shutdown() override;
     bool IsHeadless() const override { return false; }
 
+    // Runs the script from the first frame polled; a script that cannot go
+    // on asks the game to quit.
+    void SetScript(InputScript script) { player.SetScript(std::move(script)); }
+    ScriptPlayer& scriptPlayer() { return player; }
+    const ScriptPlayer& scriptPlayer() const { return player; }
+    // Asked when the window is closed or a quit signal arrives; without one
+    // the game quits at once. The handler decides whether and when.
+    void SetCloseHandler(std::function<void()> handler) { onClose = std::move(handler); }
+
     void SetClearColor(glm::vec4 color) { clearColor = color; }
     glm::vec4 clearColorValue() const { return clearColor; }
     const std::string& lastError() const { return error; }
@@ -70,6 +83,7 @@ private:
     void HandleMouseEvent(const SDL_Event& event);
     void HandleFingerEvent(const SDL_Event& event);
     void HandleKeyEvent(const SDL_KeyboardEvent& event, InputFrame& frame);
+    void AskToClose();
     void UpdateScreenSize();
     void ClearFrame();
     glm::vec2 WindowToScreen(int x, int y) const;
@@ -84,6 +98,10 @@ private:
     std::string error;
     glm::vec4 clearColor{0.05f, 0.05f, 0.08f, 1.0f};
     TouchTracker touches;
+    ScriptPlayer player;
+    long framesPolled = 0;
+    long closeAskedOn = -1;
+    std::function<void()> onClose;
     std::map<std::int64_t, int> fingerSlots;
     std::uint64_t frameStart = 0;
     bool paused = false;

@@ -4,6 +4,7 @@
 
 #include "platform/engine/Application.h"
 #include "platform/engine/Log.h"
+#include "platform/headless/QuitSignals.h"
 #include "platform/input/Screen.h"
 
 #include <cmath>
@@ -53,24 +54,24 @@ double HeadlessBackend::NextFrameDelta() {
 void HeadlessBackend::PollInput(InputFrame& frame) {
     frame.keysDown.clear();
     frame.keysUp.clear();
-    for (const ScriptAction& action : script.EventsAt(started)) {
-        if (const auto* key = std::get_if<ScriptKey>(&action)) {
-            (key->down ? frame.keysDown : frame.keysUp).push_back(key->key);
-            continue;
-        }
-        const auto& touch = std::get<ScriptTouch>(action);
-        if (touch.phase == TouchPhase::Began) touches.Begin(touch.fingerId, touch.position);
-        else if (touch.phase == TouchPhase::Moved) touches.Move(touch.fingerId, touch.position);
-        else if (touch.phase == TouchPhase::Ended) touches.End(touch.fingerId, touch.position);
+    if (const int signal = QuitSignals::Take(); signal != 0) {
+        Log::InfoF("Headless", "{}: quitting", QuitSignals::Name(signal));
+        QuitOnce();
     }
+    const bool failedBefore = !player.failure().empty();
+    player.Play(started, glm::vec2(options.screenWidth, options.screenHeight), touches, frame);
+    if (!failedBefore && !player.failure().empty()) QuitOnce();
     frame.touches = touches.Step();
     ++started;
 }
 
+void HeadlessBackend::QuitOnce() {
+    if (!Application::Instance().quitRequested()) Application::Instance().RequestQuit();
+}
+
 void HeadlessBackend::EndFrame() {
     ++ended;
-    if (options.maxFrames >= 0 && ended >= options.maxFrames && !Application::Instance().quitRequested())
-        Application::Instance().RequestQuit();
+    if (options.maxFrames >= 0 && ended >= options.maxFrames) QuitOnce();
 }
 
 std::uint64_t HeadlessBackend::OnFrame(FrameHook hook) {

@@ -2,8 +2,10 @@
 // The headless backend: no window, no sound card. A virtual clock advances by
 // exactly frameDelta each frame and never sleeps, drawing goes nowhere, and
 // input comes from an InputScript, so a run gives the same result every time.
+// A quit signal (QuitSignals) quits as the frame cap does, with the quit save.
 #include "platform/engine/Backend.h"
 #include "platform/headless/InputScript.h"
+#include "platform/headless/ScriptPlayer.h"
 #include "platform/headless/TouchTracker.h"
 
 #include <cstdint>
@@ -40,10 +42,13 @@ public:
 
     void SetFrameDelta(double delta);
     double frameDelta() const { return options.frameDelta; }
-    void SetScript(InputScript script) { this->script = std::move(script); }
-    const InputScript& inputScript() const { return script; }
+    void SetScript(InputScript script) { player.SetScript(std::move(script)); }
+    const InputScript& inputScript() const { return player.script(); }
     // For drivers that decide on touches while the game runs.
-    InputScript& inputScript() { return script; }
+    InputScript& inputScript() { return player.script(); }
+    // Runs the script; a script that cannot go on asks the game to quit.
+    ScriptPlayer& scriptPlayer() { return player; }
+    const ScriptPlayer& scriptPlayer() const { return player; }
 
     // Called with each frame's delta when the clock advances, so that a device
     // without a real clock (the null audio device) follows game time.
@@ -57,8 +62,10 @@ public:
     double elapsed() const { return elapsedBefore + static_cast<double>(framesAtDelta) * options.frameDelta; }
 
 private:
+    void QuitOnce();
+
     HeadlessOptions options;
-    InputScript script;
+    ScriptPlayer player;
     TouchTracker touches;
     // Each hook is held once and shared by the frame's copy of the list: a
     // hook keeps what it changes in itself from one frame to the next.

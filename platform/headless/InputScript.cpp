@@ -17,12 +17,6 @@
 namespace engine {
 namespace {
 
-struct ParsedLine {
-    int line = 0;
-    long frame = 0;
-    ScriptAction action;
-};
-
 constexpr std::array<std::pair<std::string_view, TouchPhase>, 4> phaseNames{{
     {"began", TouchPhase::Began},
     {"moved", TouchPhase::Moved},
@@ -101,51 +95,127 @@ std::optional<ScriptAction> ParseKey(const std::vector<std::string_view>& words,
     return ScriptKey{*key, direction == "down"};
 }
 
-std::optional<ParsedLine> ParseLine(std::string_view text, int lineNumber, std::string& error) {
-    const std::vector<std::string_view> words = SplitWords(text);
-    ParsedLine parsed;
-    parsed.line = lineNumber;
-    if (!ParseNumber(words[0], parsed.frame) || parsed.frame < 0 || parsed.frame > InputScript::maxFrame) {
-        error = fmt::format("a line starts with a frame number from 0 to {}", InputScript::maxFrame);
+// The rest of the line after its first `skip` words, trimmed.
+std::string_view Rest(std::string_view line, std::size_t skip) {
+    std::size_t i = 0;
+    for (std::size_t word = 0; word < skip; ++word) {
+        while (i < line.size() && std::isspace(static_cast<unsigned char>(line[i]))) ++i;
+        while (i < line.size() && !std::isspace(static_cast<unsigned char>(line[i]))) ++i;
+    }
+    std::string_view rest = line.substr(i);
+    while (!rest.empty() && std::isspace(static_cast<unsigned char>(rest.front()))) rest.remove_prefix(1);
+    while (!rest.empty() && std::isspace(static_cast<unsigned char>(rest.back()))) rest.remove_suffix(1);
+    return rest;
+}
+
+std::optional<ScriptAction> ParseNamed(std::string_view kind, std::string_view name, std::string& error) {
+    if (name.empty()) {
+        error = fmt::format("expected '{} <Name>'", kind);
         return std::nullopt;
     }
+    if (kind == "wait") return ScriptWait{std::string(name)};
+    return ScriptTap{std::string(name)};
+}
+
+bool IsEventWord(std::string_view word) {
+    const std::string kind = Lower(word);
+    return kind == "touch" || kind == "key" || kind == "wait" || kind == "tap";
+}
+
+// "<frame>", "+<frames>" or nothing (+0); false with the error when the
+// first word is neither a frame nor an event.
+bool ParseWhen(std::string_view word, ScriptStep& step, bool& given, std::string& error) {
+    given = !IsEventWord(word);
+    if (!given) {
+        step.relative = true;
+        step.frame = 0;
+        return true;
+    }
+    step.relative = !word.empty() && word.front() == '+';
+    const std::string_view number = step.relative ? word.substr(1) : word;
+    const bool digits = !number.empty() && std::isdigit(static_cast<unsigned char>(number.front()));
+    if (digits && ParseNumber(number, step.frame) && step.frame <= InputScript::maxFrame) return true;
+    const bool numberLike = !word.empty() && (std::isdigit(static_cast<unsigned char>(word.front())) ||
+                                              word.front() == '-' || word.front() == '+');
+    error = numberLike ? fmt::format("a line starts with a frame number from 0 to {}, or +N", InputScript::maxFrame)
+                       : fmt::format("unknown event '{}' (touch, key, wait or tap)", word);
+    return false;
+}
+
+std::optional<ScriptStep> ParseLine(std::string_view text, int lineNumber, std::string& error) {
+    std::vector<std::string_view> words = SplitWords(text);
+    ScriptStep step;
+    step.line = lineNumber;
+    bool given = false;
+    if (!ParseWhen(words[0], step, given, error)) return std::nullopt;
+    // The touch and key readers expect the frame in front.
+    if (!given) words.insert(words.begin(), std::string_view("+0"));
     if (words.size() < 2) {
-        error = "missing the event (touch or key) after the frame number";
+        error = "missing the event (touch, key, wait or tap) after the frame number";
         return std::nullopt;
     }
     const std::string kind = Lower(words[1]);
     std::optional<ScriptAction> action;
     if (kind == "touch") action = ParseTouch(words, error);
     else if (kind == "key") action = ParseKey(words, error);
-    else error = fmt::format("unknown event '{}' (touch or key)", words[1]);
+    else if (kind == "wait" || kind == "tap") action = ParseNamed(kind, Rest(text, given ? 2 : 1), error);
+    else error = fmt::format("unknown event '{}' (touch, key, wait or tap)", words[1]);
     if (!action) return std::nullopt;
-    parsed.action = *action;
-    return parsed;
+    step.action = std::move(*action);
+    return step;
+}
+
+// Lines with frame numbers that follow one another run by frame, as they
+// always have; a relative line, a wait or a tap keeps its place.
+void SortNumberedRuns(std::vector<ScriptStep>& steps) {
+    const auto numbered = [](const ScriptStep& s) { return !s.relative; };
+    for (auto first = steps.begin(); first != steps.end();) {
+        first = std::find_if(first, steps.end(), numbered);
+        const auto last = std::find_if_not(first, steps.end(), numbered);
+        std::stable_sort(first, last, [](const ScriptStep& a, const ScriptStep& b) { return a.frame < b.frame; });
+        first = last;
+    }
+}
+
+// Where a step runs, as far as the text tells: a wait ends at a frame only
+// the run knows, and so does a numbered frame after one.
+struct KnownTime {
+    long epoch = 0;
+    long frame = 0;
+    bool known = true;
+};
+
+KnownTime Advance(KnownTime time, const ScriptStep& step) {
+    if (step.relative) time.frame += step.frame;
+    else if (time.known) time.frame = std::max(time.frame, step.frame);
+    else time = {time.epoch + 1, 0, false};
+    if (std::holds_alternative<ScriptWait>(step.action)) time = {time.epoch + 1, 0, false};
+    return time;
 }
 
 // A finger must be down before it moves or lifts, and up before it goes down
 // again; otherwise the touches the game sees would not follow the script.
-std::string CheckFingers(std::vector<ParsedLine>& lines) {
-    std::stable_sort(lines.begin(), lines.end(),
-                     [](const ParsedLine& a, const ParsedLine& b) { return a.frame < b.frame; });
+std::string CheckFingers(const std::vector<ScriptStep>& steps) {
     std::set<int> held;
-    std::map<int, long> endedAt;
-    for (const ParsedLine& line : lines) {
-        const auto* touch = std::get_if<ScriptTouch>(&line.action);
+    std::map<int, std::pair<long, long>> endedAt;
+    KnownTime time;
+    for (const ScriptStep& step : steps) {
+        time = Advance(time, step);
+        const auto* touch = std::get_if<ScriptTouch>(&step.action);
         if (!touch) continue;
         const int id = touch->fingerId;
         if (touch->phase == TouchPhase::Began) {
             const auto ended = endedAt.find(id);
-            if (held.contains(id)) return fmt::format("line {}: finger {} began while already down", line.line, id);
-            if (ended != endedAt.end() && ended->second == line.frame)
-                return fmt::format("line {}: finger {} began again in the frame it ended", line.line, id);
+            if (held.contains(id)) return fmt::format("line {}: finger {} began while already down", step.line, id);
+            if (ended != endedAt.end() && ended->second == std::pair(time.epoch, time.frame))
+                return fmt::format("line {}: finger {} began again in the frame it ended", step.line, id);
             held.insert(id);
             continue;
         }
-        if (!held.contains(id)) return fmt::format("line {}: finger {} is not down", line.line, id);
+        if (!held.contains(id)) return fmt::format("line {}: finger {} is not down", step.line, id);
         if (touch->phase == TouchPhase::Ended) {
             held.erase(id);
-            endedAt[id] = line.frame;
+            endedAt[id] = {time.epoch, time.frame};
         }
     }
     return {};
@@ -162,7 +232,7 @@ std::optional<InputScript> Fail(std::string message, std::string* error) {
 std::optional<InputScript> InputScript::Parse(std::string_view text, std::string* error) {
     if (text.size() > maxTextBytes)
         return Fail(fmt::format("script is {} bytes, more than {}", text.size(), maxTextBytes), error);
-    std::vector<ParsedLine> lines;
+    std::vector<ScriptStep> steps;
     int lineNumber = 0;
     std::size_t start = 0;
     while (start < text.size()) {
@@ -176,13 +246,14 @@ std::optional<InputScript> InputScript::Parse(std::string_view text, std::string
         line = line.substr(0, line.find('#'));
         if (SplitWords(line).empty()) continue;
         std::string problem;
-        std::optional<ParsedLine> parsed = ParseLine(line, lineNumber, problem);
-        if (!parsed) return Fail(fmt::format("line {}: {}", lineNumber, problem), error);
-        lines.push_back(std::move(*parsed));
+        std::optional<ScriptStep> step = ParseLine(line, lineNumber, problem);
+        if (!step) return Fail(fmt::format("line {}: {}", lineNumber, problem), error);
+        steps.push_back(std::move(*step));
     }
-    if (std::string problem = CheckFingers(lines); !problem.empty()) return Fail(problem, error);
+    SortNumberedRuns(steps);
+    if (std::string problem = CheckFingers(steps); !problem.empty()) return Fail(problem, error);
     InputScript script;
-    for (ParsedLine& line : lines) script.events.emplace(line.frame, std::move(line.action));
+    script.sequence = std::move(steps);
     return script;
 }
 

@@ -1,11 +1,36 @@
 #pragma once
-// Scripted input for headless runs: touch and key events keyed by frame number
-// (frames count from 0, the first frame the backend polls). Built in code or
-// parsed from a small line format:
-//   <frame> touch <Began|Moved|Stationary|Ended> <finger> <x> <y>
-//   <frame> key <down|up> <name>
-// Blank lines and text after '#' are ignored; positions are pixels, origin
-// bottom-left. A Stationary line only asserts that the finger is held.
+// Scripted input: a sequence of lines that a ScriptPlayer runs one after
+// another, frame by frame, in a headless run or a window. Each line is
+//
+//   [<when>] touch <Began|Moved|Stationary|Ended> <finger> <x> <y>
+//   [<when>] key <down|up> <name>
+//   [<when>] wait <Name>
+//   [<when>] tap <Name>
+//
+// where <when> is a frame number (frames count from 0, the first frame the
+// backend polls) or +N, N frames after the line before it ran; without it a
+// line runs in the frame the line before it ran (+0). A line never runs
+// before the one above it: a numbered frame that has passed by then (after a
+// wait) runs at once. Lines with numbered frames that follow one another may
+// come in any order; they run by frame.
+//
+// `wait Name` holds the script until an active, interactable interface
+// element with that object name is shown and has stopped moving; a run that
+// ends while a script waits has failed, and says for what. `tap Name` puts a
+// finger down and up at the centre of that element, through the same hit
+// test and click as a real touch; the line after it runs once the lift has
+// reached the game, two frames on, and counts its +N from there. An element
+// that is not shown stops the script with an error. `--dump-ui` prints the
+// names a script can use.
+//
+// Positions are pixels of a 1080 x 1920 portrait screen, origin bottom-left
+// (a window scales them to its size). A Stationary line only asserts that
+// the finger is held. Keys are named as in "Escape", "Space", "A", "0",
+// "F1". Blank lines and text after '#' are ignored; names are case-sensitive,
+// words are not.
+//
+// Code may also add touches and keys to a frame table (AddTouch, AddKey,
+// Drag): those run at their frame whatever the sequence is doing.
 #include "platform/input/Input.h"
 
 #include <glm/vec2.hpp>
@@ -31,7 +56,26 @@ struct ScriptKey {
     bool down = true;
 };
 
-using ScriptAction = std::variant<ScriptTouch, ScriptKey>;
+// Holds until the named element is shown.
+struct ScriptWait {
+    std::string name;
+};
+
+// A finger down and up on the named element.
+struct ScriptTap {
+    std::string name;
+};
+
+using ScriptAction = std::variant<ScriptTouch, ScriptKey, ScriptWait, ScriptTap>;
+
+// One line of the sequence.
+struct ScriptStep {
+    int line = 0;
+    // A frame number, or a count of frames after the step before ran.
+    long frame = 0;
+    bool relative = false;
+    ScriptAction action;
+};
 
 class InputScript {
 public:
@@ -39,6 +83,9 @@ public:
     static constexpr std::size_t maxLineBytes = 256;
     static constexpr long maxFrame = 100'000'000;
     static constexpr int maxFingers = 16;
+    // The screen the positions are given on.
+    static constexpr float screenWidth = 1080.0f;
+    static constexpr float screenHeight = 1920.0f;
 
     // Fails on the first bad line; the error names the line and what is wrong.
     static std::optional<InputScript> Parse(std::string_view text, std::string* error = nullptr);
@@ -51,15 +98,18 @@ public:
     // lifted at `to` on frame + frames.
     InputScript& Drag(long frame, int fingerId, glm::vec2 from, glm::vec2 to, long frames);
 
-    // Events of one frame in the order they were added.
+    // The frame table's events of one frame in the order they were added.
     std::vector<ScriptAction> EventsAt(long frame) const;
-    std::size_t size() const { return events.size(); }
-    bool empty() const { return events.empty(); }
-    // The last frame holding an event, -1 when empty.
+    // The sequence, in the order it runs.
+    const std::vector<ScriptStep>& steps() const { return sequence; }
+    std::size_t size() const { return events.size() + sequence.size(); }
+    bool empty() const { return events.empty() && sequence.empty(); }
+    // The last frame of the frame table holding an event, -1 when it is empty.
     long lastFrame() const;
 
 private:
     std::multimap<long, ScriptAction> events;
+    std::vector<ScriptStep> sequence;
 };
 
 }  // namespace engine

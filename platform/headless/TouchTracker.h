@@ -26,6 +26,8 @@ public:
     std::vector<Touch> Step();
 
     bool IsDown(int fingerId) const;
+    // Neither down nor lifted in a frame not yet stepped: a Begin now loses nothing.
+    bool IsFree(int fingerId) const { return !fingers.contains(fingerId); }
     int count() const { return static_cast<int>(fingers.size()); }
     void Clear() { fingers.clear(); }
 

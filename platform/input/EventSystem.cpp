@@ -130,7 +130,12 @@ PointerEventData EventSystem::MakeData(glm::vec2 position) {
 }
 
 void EventSystem::Press(const Touch& touch) {
-    if (OverlaySlot() && OverlaySlot()(touch.position)) return;
+    // Landed on the interface: elsewhere than the last target, which must
+    // not read as pressed again (a button over the touch panel is no panel).
+    if (OverlaySlot() && OverlaySlot()(touch.position)) {
+        selected = nullptr;
+        return;
+    }
     pressed = true;
     dragging = false;
     fingerId = touch.fingerId;

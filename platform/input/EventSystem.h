@@ -22,7 +22,7 @@ public:
     static EventSystem* Current();
 
     // The object under the last press; kept until a press lands elsewhere
-    // (or on nothing, which clears it).
+    // (on nothing or on the overlay, which clear it).
     GameObject* currentSelectedGameObject() const;
     void SetSelectedGameObject(GameObject* object);
 

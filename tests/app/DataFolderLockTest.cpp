@@ -40,4 +40,18 @@ TEST_F(GameAppTest, ASecondGameOnTheSameDataFolderSaysSoAndLeaves) {
     EXPECT_NE(SaveSerializer::FromText(ReadFile(save), &error), nullptr) << error;
 }
 
+// A folder no one may create files in, root or not, is not "in use".
+TEST_F(GameAppTest, AReadOnlyDataFolderIsNamedAsSuch) {
+    const std::string folder = "/sys";
+    if (access(folder.c_str(), W_OK) == 0 && std::ofstream(folder + "/probe").good())
+        GTEST_SKIP() << folder << " takes files here";
+    const AppRun run = Run({"--headless", "--frames", "5", "--data-dir", folder});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.output.find("Cannot start: the data folder '/sys' cannot be written (cannot open /sys/game.lock: "),
+              std::string::npos)
+        << run.output;
+    EXPECT_NE(run.output.find("choose another --data-dir"), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("Close the other game"), std::string::npos) << run.output;
+}
+
 }  // namespace

@@ -63,7 +63,9 @@ std::string NeverSteering() {
         text += std::to_string(frame) + " touch Began 0 540 960\n";
         text += std::to_string(frame + 1) + " touch Ended 0 540 960\n";
     }
-    text += std::to_string(tapsUntil + 1) + " touch Began 0 540 960\n";
+    // Held on the touch panel below the paused screen's resume button: a
+    // press on a button resumes nothing until it is released.
+    text += std::to_string(tapsUntil + 1) + " touch Began 0 540 400\n";
     return text;
 }
 

@@ -26,8 +26,12 @@ using namespace app_process;
 TEST_F(GameAppTest, HelpListsEveryOption) {
     const AppRun run = Run({"--help"});
     EXPECT_EQ(run.exitCode, 0);
-    for (const char* option : {"--headless", "--data-dir", "--resources", "--frames", "--log-file"})
+    for (const char* option : {"--headless", "--data-dir", "--resources", "--frames", "--log-file", "--input-script",
+                               "--dump-ui", "--auto"})
         EXPECT_NE(run.output.find(option), std::string::npos) << option << " missing from:\n" << run.output;
+    // The script format and what each exit status means.
+    for (const char* text : {"wait <Name>", "tap <Name>", "+N frames", "Exit status:"})
+        EXPECT_NE(run.output.find(text), std::string::npos) << text << " missing from:\n" << run.output;
 }
 
 TEST_F(GameAppTest, HeadlessRunsWriteByteIdenticalLogs) {
@@ -97,6 +101,12 @@ TEST_F(GameAppTest, CommandLineMistakesAreExplained) {
         {{"--mode", "Impossible"}, -1, {"unknown mode 'Impossible'", "Easy, Medium, Hard, Expert"}, true},
         {{"--headless", "--stage", "neon_drift"}, 2, {"needs input", "--auto", "--input-script"}, true},
         {{"--headless", "--resources", "/no/such/folder"}, 1, {"No resources folder at '/no/such/folder'"}, true},
+        // Options that would do nothing in the run asked for.
+        {{"--headless", "--mode", "Hard"}, 2, {"--mode picks the track of a --stage run"}, true},
+        {{"--headless", "--screenshot", "shot.png"}, 2, {"--screenshot", "--headless has none"}, true},
+        {{"--screenshot", "shot.png"}, 2, {"--screenshot needs a window", "no display"}, true},
+        // It can act on a run the menus start, so it runs, and says what it waits for.
+        {{"--headless", "--auto", "--frames", "60"}, 0, {"--auto without --stage plays the runs the menus start"}, false},
         // Any case is a mode: the run gets as far as looking the stage up.
         {{"--headless", "--stage", "no_such_song", "--mode", "mEDIUM", "--auto"},
          2,

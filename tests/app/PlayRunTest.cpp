@@ -147,9 +147,10 @@ TEST_F(PlayRunTest, ReleasingDuringTheFirstStagesTutorialPauses) {
     const fs::path script = Script("tutorial.script", Taps(1500));
     const AppRun run = Play("tutorial", {"--stage", "sunrise_run", "--mode", "Easy", "--input-script",
                                          script.string(), "--frames", "2400"});
-    const auto result = ParseResult(LastLine(run.output));
-    ASSERT_TRUE(result) << run.output;
-    EXPECT_EQ(result->state, "Pause");
+    // Still paused when the frame cap stops the run: no result, and it says so.
+    EXPECT_EQ(LastLine(run.output), "run unfinished: the frame cap of 2400 frames ended it in state Pause")
+        << run.output.substr(run.output.size() > 3000 ? run.output.size() - 3000 : 0);
+    EXPECT_EQ(run.exitCode, 3);
     EXPECT_NE(run.output.find("isPauseable: "), std::string::npos);
 }
 

@@ -70,7 +70,8 @@ protected:
             children.back()->pid = SpawnWindowed(args, dir / ("out" + std::to_string(frame) + ".txt"));
         }
         for (std::size_t i = 0; i < frames.size(); ++i) {
-            EXPECT_EQ(children[i]->Join(), 0) << ReadFile(dir / ("out" + std::to_string(frames[i]) + ".txt"));
+            // Cut by the frame cap mid-run: the run is unfinished, and says so.
+            EXPECT_EQ(children[i]->Join(), 3) << ReadFile(dir / ("out" + std::to_string(frames[i]) + ".txt"));
             if (auto picture = Load(dir / ("frame" + std::to_string(frames[i]) + ".png")))
                 pictures.emplace(frames[i], std::move(*picture));
         }

@@ -6,12 +6,20 @@
 #include "platform/engine/Random.h"
 #include "platform/engine/StaticReset.h"
 #include "platform/engine/Time.h"
+#include "platform/headless/QuitSignals.h"
 #include "platform/input/Input.h"
 #include "platform/input/Screen.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/Selectable.h"
+#include "platform/ui/UiSystem.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <csignal>
 #include <limits>
 #include <memory>
 #include <string>
@@ -50,6 +58,7 @@ protected:
         Log::SetConsole(false);
     }
     void TearDown() override {
+        QuitSignals::Uninstall();
         StaticReset::ResetAll();
         Log::Reset();
     }
@@ -211,6 +220,60 @@ TEST_F(HeadlessBackendTest, MaxFramesAsksTheGameToQuitOnce) {
     EXPECT_EQ(recorder.touches.size(), 5u);
     EXPECT_TRUE(Application::Instance().quitRequested());
     EXPECT_EQ(recorder.quits, 1);
+}
+
+// The whole path a player's tap takes: found by name in the shown
+// interface, pressed and released through the hit test, clicked.
+TEST_F(HeadlessBackendTest, AScriptWaitsForAButtonByNameAndTapsIt) {
+    const auto script = InputScript::Parse("wait Go\ntap Go\n+1 key down Space\n");
+    ASSERT_TRUE(script);
+    HeadlessBackend& backend = Install({}, *script);
+    UiSystem::Install();
+    GameObject* canvas = GameObject::Create("Canvas");
+    RectTransform* root = canvas->AddComponent<RectTransform>();
+    canvas->AddComponent<Canvas>();
+    RectTransform* go = RectTransform::Create("Go", root);
+    go->SetSizeDelta({300, 120});
+    go->SetAnchoredPosition({0, -500});
+    go->gameObject().AddComponent<Image>();
+    int clicks = 0;
+    go->gameObject().AddComponent<Button>()->onClick.AddForever([&clicks] { ++clicks; });
+    go->gameObject().SetActive(false);
+    const FrameRecorder& recorder = AddRecorder();
+
+    for (int i = 0; i < 10; ++i) Application::Instance().RunFrame();
+    EXPECT_EQ(backend.scriptPlayer().waitingFor(), "line 1: wait Go");
+    go->gameObject().SetActive(true);
+    for (int i = 0; i < 10; ++i) Application::Instance().RunFrame();
+    EXPECT_EQ(clicks, 1);
+    EXPECT_TRUE(backend.scriptPlayer().done());
+    EXPECT_EQ(std::count(recorder.spaceDown.begin(), recorder.spaceDown.end(), true), 1);
+}
+
+TEST_F(HeadlessBackendTest, AScriptThatCannotGoOnAsksTheGameToQuit) {
+    const auto script = InputScript::Parse("3 tap Missing\n");
+    ASSERT_TRUE(script);
+    const HeadlessBackend& backend = Install({}, *script);
+    const FrameRecorder& recorder = AddRecorder();
+    Application::Instance().Run(100);
+    EXPECT_EQ(recorder.quits, 1);
+    EXPECT_EQ(recorder.touches.size(), 4u);
+    EXPECT_NE(backend.scriptPlayer().failure().find("'Missing'"), std::string::npos);
+}
+
+// A stop asked by the system closes the game as the frame cap does: every
+// component hears the quit (the save is written there), once.
+TEST_F(HeadlessBackendTest, AQuitSignalQuitsThroughTheGamesOwnQuit) {
+    QuitSignals::Install();
+    Install();
+    const FrameRecorder& recorder = AddRecorder();
+    Application::Instance().RunFrame();
+    Application::Instance().RunFrame();
+    std::raise(SIGTERM);
+    Application::Instance().Run(100);
+    EXPECT_EQ(recorder.quits, 1);
+    EXPECT_EQ(recorder.touches.size(), 3u);
+    EXPECT_EQ(QuitSignals::last(), SIGTERM);
 }
 
 std::vector<std::string> RecordRun() {

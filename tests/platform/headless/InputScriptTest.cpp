@@ -10,6 +10,8 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <type_traits>
+#include <vector>
 
 namespace engine {
 namespace {
@@ -22,6 +24,25 @@ protected:
 
 const ScriptTouch& TouchOf(const ScriptAction& action) { return std::get<ScriptTouch>(action); }
 const ScriptKey& KeyOf(const ScriptAction& action) { return std::get<ScriptKey>(action); }
+
+// The steps as "line:when action" words, for comparing whole sequences.
+std::vector<std::string> Outline(const InputScript& script) {
+    std::vector<std::string> out;
+    for (const ScriptStep& step : script.steps()) {
+        std::string what = std::visit(
+            [](const auto& a) -> std::string {
+                using A = std::decay_t<decltype(a)>;
+                if constexpr (std::is_same_v<A, ScriptTouch>) return "touch" + std::to_string(a.fingerId);
+                else if constexpr (std::is_same_v<A, ScriptKey>) return a.down ? "down" : "up";
+                else if constexpr (std::is_same_v<A, ScriptWait>) return "wait " + a.name;
+                else return "tap " + a.name;
+            },
+            step.action);
+        out.push_back(std::to_string(step.line) + ":" + (step.relative ? "+" : "") + std::to_string(step.frame) + " " +
+                      what);
+    }
+    return out;
+}
 
 TEST_F(InputScriptTest, ParsesTouchesAndKeysByFrame) {
     const std::string text =
@@ -36,33 +57,40 @@ TEST_F(InputScriptTest, ParsesTouchesAndKeysByFrame) {
     std::string error;
     const auto script = InputScript::Parse(text, &error);
     ASSERT_TRUE(script) << error;
-    EXPECT_EQ(script->size(), 6u);
-    EXPECT_EQ(script->lastFrame(), 5);
-
-    const auto first = script->EventsAt(0);
-    ASSERT_EQ(first.size(), 1u);
-    EXPECT_EQ(TouchOf(first[0]).phase, TouchPhase::Began);
-    EXPECT_EQ(TouchOf(first[0]).position, glm::vec2(540, 200));
-
-    const auto third = script->EventsAt(3);
-    ASSERT_EQ(third.size(), 2u);
-    EXPECT_EQ(TouchOf(third[0]).phase, TouchPhase::Moved);
-    EXPECT_EQ(TouchOf(third[0]).position, glm::vec2(600.5f, 200));
-    EXPECT_EQ(KeyOf(third[1]).key, Key::Escape);
-    EXPECT_TRUE(KeyOf(third[1]).down);
-
-    const auto last = script->EventsAt(5);
-    ASSERT_EQ(last.size(), 2u);
-    EXPECT_FALSE(KeyOf(last[0]).down);
-    EXPECT_EQ(TouchOf(last[1]).position, glm::vec2(610, -40));
-    EXPECT_TRUE(script->EventsAt(1).empty());
+    EXPECT_EQ(Outline(*script), (std::vector<std::string>{"3:0 touch0", "4:3 touch0", "5:3 down", "6:4 touch0",
+                                                          "7:5 up", "8:5 touch0"}));
+    const auto& steps = script->steps();
+    EXPECT_EQ(TouchOf(steps[0].action).phase, TouchPhase::Began);
+    EXPECT_EQ(TouchOf(steps[0].action).position, glm::vec2(540, 200));
+    EXPECT_EQ(TouchOf(steps[1].action).phase, TouchPhase::Moved);
+    EXPECT_EQ(TouchOf(steps[1].action).position, glm::vec2(600.5f, 200));
+    EXPECT_EQ(KeyOf(steps[2].action).key, Key::Escape);
+    EXPECT_EQ(TouchOf(steps[5].action).position, glm::vec2(610, -40));
 }
 
-TEST_F(InputScriptTest, LinesNeedNotBeInFrameOrder) {
+TEST_F(InputScriptTest, NumberedLinesNeedNotBeInFrameOrder) {
     const auto script = InputScript::Parse("9 touch ended 1 0 0\n2 touch began 1 0 0\n");
     ASSERT_TRUE(script);
-    EXPECT_EQ(script->EventsAt(2).size(), 1u);
-    EXPECT_EQ(script->EventsAt(9).size(), 1u);
+    EXPECT_EQ(Outline(*script), (std::vector<std::string>{"2:2 touch1", "1:9 touch1"}));
+}
+
+// Waits, taps and relative lines keep their place; numbered lines between
+// them still run by frame.
+TEST_F(InputScriptTest, ASessionReadsInOrderWithWaitsTapsAndRelativeFrames) {
+    const std::string text =
+        "wait Pause\n"
+        "tap Pause\n"
+        "+30 WAIT Resume   # the box slides in\n"
+        "+2 tap Resume\n"
+        "600 key down Escape\n"
+        "500 key up Escape\n"
+        "tap  Song Row  \n";
+    std::string error;
+    const auto script = InputScript::Parse(text, &error);
+    ASSERT_TRUE(script) << error;
+    EXPECT_EQ(Outline(*script),
+              (std::vector<std::string>{"1:+0 wait Pause", "2:+0 tap Pause", "3:+30 wait Resume", "4:+2 tap Resume",
+                                        "6:500 up", "5:600 down", "7:+0 tap Song Row"}));
 }
 
 TEST_F(InputScriptTest, EmptyTextIsAnEmptyScript) {
@@ -88,7 +116,12 @@ TEST_P(InputScriptBadLine, IsRefusedWithTheLineAndTheReason) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, InputScriptBadLine,
     ::testing::Values(
-        BadScript{"x touch began 0 1 2", "line 1: a line starts with a frame number"},
+        BadScript{"x touch began 0 1 2", "line 1: unknown event 'x' (touch, key, wait or tap)"},
+        BadScript{"+x touch began 0 1 2", "line 1: a line starts with a frame number"},
+        BadScript{"+-3 key down A", "line 1: a line starts with a frame number"},
+        BadScript{"+100000001 key down A", "frame number"},
+        BadScript{"wait", "line 1: expected 'wait <Name>'"},
+        BadScript{"12 tap   # no name", "line 1: expected 'tap <Name>'"},
         BadScript{"-1 key down A", "line 1: a line starts with a frame number"},
         BadScript{"100000001 key down A", "frame number"},
         BadScript{"7", "line 1: missing the event"},
@@ -109,7 +142,10 @@ INSTANTIATE_TEST_SUITE_P(
         BadScript{"0 touch began 0 1 2\n4 touch ended 0 1 2\n5 touch ended 0 1 2", "line 3: finger 0 is not down"},
         BadScript{"0 touch began 0 1 2\n1 touch began 0 1 2", "line 2: finger 0 began while already down"},
         BadScript{"0 touch began 0 1 2\n0 touch ended 0 1 2\n0 touch began 0 1 2",
-                  "line 3: finger 0 began again in the frame it ended"}));
+                  "line 3: finger 0 began again in the frame it ended"},
+        BadScript{"touch began 0 1 2\n+4 touch ended 0 1 2\n+0 touch began 0 1 2",
+                  "line 3: finger 0 began again in the frame it ended"},
+        BadScript{"wait Go\ntouch moved 3 1 2", "line 2: finger 3 is not down"}));
 
 TEST_F(InputScriptTest, RefusesOverlongLinesAndText) {
     std::string error;
@@ -125,7 +161,7 @@ TEST_F(InputScriptTest, LoadsAFileAndRefusesAMissingOne) {
     std::ofstream(path) << "2 key down Space\n";
     const auto script = InputScript::Load(path.string());
     ASSERT_TRUE(script);
-    EXPECT_EQ(script->EventsAt(2).size(), 1u);
+    EXPECT_EQ(Outline(*script), (std::vector<std::string>{"1:2 down"}));
     std::filesystem::remove(path);
 
     std::string error;

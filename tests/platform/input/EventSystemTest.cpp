@@ -131,6 +131,19 @@ TEST_F(EventSystemTest, SelectionStaysUntilThePressLandsElsewhereOrOnNothing) {
     EXPECT_EQ(system->currentSelectedGameObject(), nullptr);
 }
 
+// A pause screen's button over the touch panel: pressing it must not leave
+// the panel selected from the press before, or the game reads a panel press.
+TEST_F(EventSystemTest, APressTheOverlayTakesClearsTheSelection) {
+    Target("TouchPanel");
+    EventSystem::SetOverlay([](glm::vec2 point) { return point.y > 1800; });
+    Frame({At(TouchPhase::Began, {500, 500})});
+    Frame({At(TouchPhase::Ended, {500, 500})});
+    ASSERT_EQ(Selected(), "TouchPanel");
+    Frame({At(TouchPhase::Began, {500, 1900})});
+    EXPECT_EQ(system->currentSelectedGameObject(), nullptr);
+    EXPECT_EQ(journal, (Journal{"TouchPanel:down", "TouchPanel:up"}));
+}
+
 TEST_F(EventSystemTest, InactiveAndDisabledTargetsAreSkipped) {
     Target("Panel");
     Target("Hidden", {0, 0, 1, 1}, 5)->gameObject().SetActive(false);

@@ -1,0 +1,132 @@
+#include "platform/headless/ScriptPlayer.h"
+
+#include "platform/engine/Log.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace engine {
+namespace {
+
+// Plays a script frame by frame against elements the test shows and hides.
+class ScriptPlayerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Log::SetConsole(false);
+        player.SetLocator([this](std::string_view name) -> std::optional<glm::vec4> {
+            const auto found = shown.find(std::string(name));
+            if (found == shown.end()) return std::nullopt;
+            return found->second;
+        });
+    }
+    void TearDown() override { Log::Reset(); }
+
+    void Load(const std::string& text) {
+        std::string error;
+        auto script = InputScript::Parse(text, &error);
+        ASSERT_TRUE(script) << error;
+        player.SetScript(std::move(*script));
+    }
+
+    // One frame: what the game would see of fingers and keys.
+    std::vector<Touch> Frame(glm::vec2 screen = {1080, 1920}) {
+        keys = InputFrame{};
+        player.Play(frame++, screen, touches, keys);
+        return touches.Step();
+    }
+
+    // The frames (from now) on which finger `id` goes down, within `frames`.
+    std::vector<long> DownFrames(int frames, int id = 0) {
+        std::vector<long> at;
+        for (int i = 0; i < frames; ++i) {
+            const long now = frame;
+            for (const Touch& t : Frame())
+                if (t.fingerId == id && t.phase == TouchPhase::Began) at.push_back(now);
+        }
+        return at;
+    }
+
+    ScriptPlayer player;
+    TouchTracker touches;
+    InputFrame keys;
+    std::map<std::string, glm::vec4> shown;
+    long frame = 0;
+};
+
+TEST_F(ScriptPlayerTest, RelativeFramesCountFromTheLineBefore) {
+    Load("3 touch began 0 0 0\n+2 touch ended 0 0 0\n+5 touch began 0 0 0\n8 touch ended 0 0 0\n"
+         "+3 touch began 0 0 0\n");
+    // Frame 10: "+5" after the lift on 5; the lift numbered 8, past by then,
+    // runs at once behind it, and the last line counts from there.
+    EXPECT_EQ(DownFrames(14), (std::vector<long>{3, 10, 13}));
+}
+
+TEST_F(ScriptPlayerTest, AWaitHoldsUntilTheElementIsShownAndStill) {
+    Load("wait Go\n+3 touch began 0 5 5\n");
+    for (int i = 0; i < 5; ++i) Frame();
+    EXPECT_EQ(player.waitingFor(), "line 1: wait Go");
+    // Sliding in: seen, but not in the same place twice yet.
+    shown["Go"] = {0, 0, 100, 50};
+    Frame();
+    shown["Go"] = {0, 10, 100, 50};
+    Frame();
+    Frame();
+    // Still on frame 7: it ran, and the touch comes three frames later.
+    EXPECT_TRUE(player.waitingFor().empty());
+    EXPECT_EQ(DownFrames(5), (std::vector<long>{10}));
+    EXPECT_TRUE(player.done());
+}
+
+TEST_F(ScriptPlayerTest, ATapGoesDownAndUpOnTheCentreAndTheNextLineWaitsForTheLift) {
+    shown["Pause"] = {900, 1700, 100, 60};
+    Load("tap Pause\ntouch began 0 1 1\n");
+    const std::vector<Touch> down = Frame();
+    ASSERT_EQ(down.size(), 1u);
+    EXPECT_EQ(down[0].phase, TouchPhase::Began);
+    EXPECT_EQ(down[0].position, glm::vec2(950, 1730));
+    // Out of the way of the fingers a script names.
+    EXPECT_EQ(down[0].fingerId, InputScript::maxFingers - 1);
+    const std::vector<Touch> up = Frame();
+    ASSERT_EQ(up.size(), 1u);
+    EXPECT_EQ(up[0].phase, TouchPhase::Ended);
+    EXPECT_EQ(DownFrames(2), (std::vector<long>{2}));
+}
+
+TEST_F(ScriptPlayerTest, ATapOnNothingStopsTheScriptNamingTheElement) {
+    Load("5 key down Space\ntap Settings\ntouch began 0 1 1\n");
+    for (int i = 0; i < 8; ++i) Frame();
+    EXPECT_EQ(player.failure(), "line 2: tap Settings: no active, interactable element named 'Settings' is shown");
+    EXPECT_FALSE(player.done());
+    EXPECT_TRUE(player.waitingFor().empty());
+}
+
+TEST_F(ScriptPlayerTest, AWaitNotYetReachedIsNotWaitedOn) {
+    Load("100 wait Go\n");
+    for (int i = 0; i < 50; ++i) Frame();
+    EXPECT_TRUE(player.waitingFor().empty());
+}
+
+TEST_F(ScriptPlayerTest, PositionsAreScaledToTheScreen) {
+    Load("touch began 0 540 960\n");
+    const std::vector<Touch> down = Frame({540, 960});
+    ASSERT_EQ(down.size(), 1u);
+    EXPECT_EQ(down[0].position, glm::vec2(270, 480));
+}
+
+TEST_F(ScriptPlayerTest, KeysAndTheFrameTableRunBesideTheSequence) {
+    Load("wait Never\n");
+    player.script().AddKey(2, Key::Space, true);
+    player.TapAt({540, 960});
+    const std::vector<Touch> first = Frame();
+    ASSERT_EQ(first.size(), 1u);
+    EXPECT_EQ(first[0].position, glm::vec2(540, 960));
+    Frame();
+    Frame();
+    EXPECT_EQ(keys.keysDown, std::vector<Key>{Key::Space});
+}
+
+}  // namespace
+}  // namespace engine
