@@ -9,6 +9,7 @@
 #include <csignal>
 #include <fstream>
 #include <functional>
+#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -92,10 +93,10 @@ TEST_F(ScriptedRunTest, AScriptDrivesTheOverlayThroughPauseResumeAndBackByName) 
                                      "[InputScript] line 9: Cancel is shown", "Pause -> Idle"}))
         << Tail(run.output);
     // The tree the script was written from: each name it used, taking a tap.
-    for (const char* line : {"[UiDump]     Pause [", "[UiDump]     Resume [", "[UiDump]     Back ["}) {
-        const auto at = run.output.find(line);
-        ASSERT_NE(at, std::string::npos) << line;
-        EXPECT_NE(run.output.substr(at, run.output.find('\n', at) - at).find("] tap"), std::string::npos) << line;
+    // At whatever depth the screen puts them.
+    for (const std::string name : {"Pause", "Resume", "Back"}) {
+        const std::regex line("\\[UiDump\\] +" + name + " \\[[^\\n]*\\] tap");
+        EXPECT_TRUE(std::regex_search(run.output, line)) << name;
     }
     EXPECT_NE(run.output.find("Cancel ["), std::string::npos);
     EXPECT_NE(run.output.find("\"Continue\""), std::string::npos) << "shown texts are in the tree";
