@@ -45,8 +45,6 @@ constexpr float MusicFadeTime = 0.5f;
 constexpr float MaxReadyWait = 1.5f;
 constexpr float ReadyWaitShare = 0.75f;
 constexpr float EndWait = 1.9f;
-// The song clock in float seconds lands a hair short of a note's time.
-constexpr float ClockSlack = 1e-5f;
 // Song seconds between two lines of the clock's log.
 constexpr float ClockLogEvery = 0.5f;
 // Pooled copies made per set-up frame: some copies are whole trees of
@@ -545,7 +543,7 @@ engine::Routine LevelManager::IEMidiSyncThread(std::size_t k) {
         // On the song clock, not on game time: the clock follows the music,
         // and a pause stops both.
         const float at = note->atTime;
-        co_await engine::Until([this, &at] { return GetRealTime() + ClockSlack >= at; });
+        co_await engine::Until([this, &at] { return GetRealTime() >= at; });
         while (GameStateManager::CurrentState() != GameState::Play) co_await engine::NextFrame();
         OnMidiUpdate.Invoke(*note);
         CheckLastSegmentLive(note->index);

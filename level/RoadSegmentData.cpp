@@ -299,20 +299,16 @@ void RoadSegmentData::FindBoneTileIndex() {
         const TileData* tile = first.GetTileByIndex(lane);
         return tile && HasTile(tile->type()) && !tile->isDangerous();
     };
-    // Lanes from the middle outwards, the lower one first.
-    const auto nearest = [c](const auto& take) {
-        for (int k = 0; c - k >= 0; ++k) {
-            if (take(c - k)) return c - k;
-            if (c + k <= 4 && take(c + k)) return c + k;
+    for (int k = 0; c - k >= 0; ++k) {
+        if (safe(c - k)) {
+            boneIndex = c - k;
+            return;
         }
-        return -1;
-    };
-    // A star is laid on the path: a level file keeps no main lane, and the
-    // middle of the row can be a lane beside the star.
-    const int star = nearest([&](int lane) {
-        return safe(lane) && first.GetTileByIndex(lane)->element == NoteObjectType::X1Star;
-    });
-    boneIndex = star >= 0 ? star : nearest(safe);
+        if (c + k <= 4 && safe(c + k)) {
+            boneIndex = c + k;
+            return;
+        }
+    }
 }
 
 void RoadSegmentData::ClearObstacle() {

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <ostream>
 
 namespace {
 
@@ -18,6 +19,8 @@ struct StepCase {
     double heard;  // at the end of the frame
     double expected;
 };
+
+void PrintTo(const StepCase& c, std::ostream* out) { *out << c.what; }
 
 class SongClockStep : public ::testing::TestWithParam<StepCase> {};
 

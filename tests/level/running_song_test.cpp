@@ -1,6 +1,7 @@
 // Whole songs played headless in the start scene: the song clock stays with
 // the music heard when the frames and the audio disagree, through a hitch and
-// through a pause, and the first-play milestones go out as the song reaches them.
+// through a pause; the automatic player takes every star and every taken note
+// sounds; the first-play milestones go out as the song reaches them.
 #include "content/MusicManager.h"
 #include "core/DataManager.h"
 #include "core/GameCoreManager.h"
@@ -8,6 +9,7 @@
 #include "core/GameStateManager.h"
 #include "core/GameStatistics.h"
 #include "core/StageData.h"
+#include "core/EnumText.h"
 #include "core/StageDatas.h"
 #include "level/LevelManager.h"
 #include "platform/audio/AudioSource.h"
@@ -19,8 +21,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <functional>
+#include <optional>
+#include <ostream>
 #include <string>
+#include <tuple>
+#include <vector>
 
 namespace {
 
@@ -77,6 +84,8 @@ struct DisagreeCase {
     double hitch;
 };
 
+void PrintTo(const DisagreeCase& c, std::ostream* out) { *out << c.what; }
+
 class SongClockDisagreeTest : public SongClockRunTest, public ::testing::WithParamInterface<DisagreeCase> {};
 
 TEST_P(SongClockDisagreeTest, TheClockStaysWithinTenMillisecondsOfTheMusicHeard) {
@@ -115,5 +124,39 @@ TEST_F(SongClockRunTest, TheFirstPlayMilestonesGoOutAsTheSongReachesThem) {
     at(46.0f);
     EXPECT_TRUE(Sent("fn_song_45s"));
 }
+
+struct Track {
+    std::string stage;
+    LevelMode mode;
+};
+
+void PrintTo(const Track& t, std::ostream* out) { *out << t.stage << " " << ToString(t.mode); }
+
+// Every stage and mode that ships its own audio.
+std::vector<Track> BuiltInTracks() {
+    std::vector<Track> tracks;
+    for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(GAME_RESOURCES_DIR) / "tracks")) {
+        if (entry.path().extension() != ".mp3") continue;
+        const std::string base = entry.path().stem().string();
+        const auto cut = base.rfind('_');
+        const std::optional<LevelMode> mode = cut == std::string::npos ? std::nullopt : ParseEnum<LevelMode>(base.substr(cut + 1));
+        if (mode) tracks.push_back({base.substr(0, cut), *mode});
+    }
+    std::sort(tracks.begin(), tracks.end(),
+              [](const Track& a, const Track& b) { return std::tie(a.stage, a.mode) < std::tie(b.stage, b.mode); });
+    return tracks;
+}
+
+class BuiltInTrackTest : public SongClockRunTest, public ::testing::WithParamInterface<Track> {};
+
+TEST_P(BuiltInTrackTest, TheAutomaticPlayerTakesEveryStarAndEveryTakenNoteSounds) {
+    ASSERT_NO_FATAL_FAILURE(LoadStage(GetParam().stage, GetParam().mode));
+    PlayMeasuring();
+    EXPECT_EQ(GameStateManager::CurrentState(), GameState::Complete);
+    EXPECT_EQ(GameStatistics::Stars(), 3);
+    EXPECT_FALSE(HasDebugLog("[AudioFxPool] Audio not enought"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Resources, BuiltInTrackTest, ::testing::ValuesIn(BuiltInTracks()));
 
 }  // namespace
