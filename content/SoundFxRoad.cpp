@@ -8,6 +8,7 @@
 #include "level/LevelMap.h"
 #include "level/LevelMaths.h"
 #include "level/NoteObjectType.h"
+#include "platform/engine/Log.h"
 
 #include <algorithm>
 #include <optional>
@@ -109,6 +110,9 @@ void SoundFxRoad::SizePools(SoundFxManager& registry, const LevelMap& map) {
     };
     for (const auto& [name, voices] : VoicesFor(map, busyTime)) {
         const auto found = pools.find(name);
-        if (found != pools.end() && found->second) found->second->EnsureVoices(voices);
+        AudioFxPool* pool = found != pools.end() ? found->second.Get() : nullptr;
+        if (pool == nullptr || voices <= pool->PoolCount) continue;
+        engine::Log::DebugF("SoundFxRoad", "{}: {} voices for this level, {} before", name, voices, pool->PoolCount);
+        pool->EnsureVoices(voices);
     }
 }

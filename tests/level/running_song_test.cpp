@@ -109,6 +109,45 @@ INSTANTIATE_TEST_SUITE_P(Runs, SongClockDisagreeTest,
                                            // Longer than the frame-time cap: game time moves less than the music.
                                            DisagreeCase{"a half-second frame", 1.0f, 0.5}));
 
+struct RunResult {
+    GameState state;
+    int score;
+    int stars;
+    int accurate;
+    std::vector<bool> hits;
+    bool operator==(const RunResult&) const = default;
+};
+
+void PrintTo(const RunResult& r, std::ostream* out) {
+    *out << ToString(r.state) << " score " << r.score << " stars " << r.stars << " accuracy " << r.accurate << " hits "
+         << std::count(r.hits.begin(), r.hits.end(), true);
+}
+
+TEST_F(SongClockRunTest, APauseLeavesTheResultAsARunWithoutOne) {
+    const auto play = [this](bool pause) {
+        LoadStage("neon_drift");
+        bool paused = false;
+        const double widest = PlayMeasuring([&](float clock) {
+            if (!pause || paused || clock < 20.0f) return;
+            paused = true;
+            GameStateManager::Pause();
+            RunSeconds(3.0);
+            GameStateManager::Play();
+        });
+        EXPECT_EQ(paused, pause);
+        EXPECT_LT(widest, 0.010) << "the clock stays with the music through the pause";
+        return RunResult{GameStateManager::CurrentState(), GameStatistics::Score(), GameStatistics::Stars(),
+                         GameStatistics::Accurate, LevelManager::Instance()->noteHitResults};
+    };
+    const RunResult plain = play(false);
+    // A fresh game for the second run, as a second start of the program.
+    TearDown();
+    SetUp();
+    const RunResult paused = play(true);
+    EXPECT_EQ(plain.state, GameState::Complete);
+    EXPECT_EQ(paused, plain);
+}
+
 TEST_F(SongClockRunTest, TheFirstPlayMilestonesGoOutAsTheSongReachesThem) {
     ASSERT_NO_FATAL_FAILURE(LoadStage("sunrise_run"));
     const auto at = [this](float songTime) {
