@@ -490,8 +490,8 @@ void LevelManager::LogClock(double heard) {
     if (updateTime < nextClockLog && nextClockLog - updateTime <= ClockLogEvery) return;
     nextClockLog = updateTime + ClockLogEvery;
     // The output frame lets a recording of the output be laid beside the clock.
-    engine::Log::DebugF(Tag, "Song clock {:.4f} s, music heard at {:.4f} s (output frame {})", updateTime,
-                        heard, engine::AudioMixer::Instance().heardFrame());
+    engine::Log::DebugF(Tag, "Song clock {:.4f} s, music heard at {:.4f} s (output frame {})", updateTime, heard,
+                        engine::AudioMixer::Instance().heardFrame());
 }
 
 void LevelManager::OnFrame() {

@@ -12,11 +12,13 @@ struct SongClock {
     // A drift this large is a hitch: the clock follows the music at once.
     static constexpr double hitch = 0.1;
     // Share of the drift taken out per second of play (a time constant of
-    // an eighth of a second), so jitter of the heard position is smoothed.
-    static constexpr double rate = 8.0;
+    // a sixteenth of a second): the heard position of a sound card thread
+    // that runs a little early or late is smoothed, and a gap it leaves is
+    // closed before it can be heard.
+    static constexpr double rate = 16.0;
     // The most a correction speeds up or slows down the clock, as a share
     // of the frame time.
-    static constexpr double maxPace = 0.25;
+    static constexpr double maxPace = 0.5;
 
     // The clock after a frame of frameTime seconds, given the song position
     // heard at its end.

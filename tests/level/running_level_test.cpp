@@ -99,7 +99,7 @@ TEST_F(RunningLevelTest, ClockTakesTheHeardPositionAtTheStartThenEasesDriftsOutA
     heard += 0.04;
     const float before = LevelManager::GetRealtime();
     frames(1);
-    EXPECT_LT(LevelManager::GetRealtime() - before, 1.25f / 60.0f + 1e-5f);
+    EXPECT_LT(LevelManager::GetRealtime() - before, 1.5f / 60.0f + 1e-5f);
     frames(30);
     EXPECT_NEAR(LevelManager::GetRealtime(), heard, 0.001);
     // A hitch: the music ran on 0.3 s in one frame.

@@ -34,10 +34,10 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         StepCase{"in step", 10.0, 10.0 + Frame, 10.0 + Frame},
         StepCase{"a hair apart is set", 10.0, 10.0 + Frame + 0.0008, 10.0 + Frame + 0.0008},
-        // 30 ms behind: an eighth-second time constant takes out 8 / 60 of it.
-        StepCase{"behind, caught up gently", 10.0, 10.0 + Frame + 0.03, 10.0 + Frame + 0.03 * 8.0 * Frame},
-        // 60 ms ahead: the share would be 8 ms, the pace limit allows a quarter frame.
-        StepCase{"ahead, held back at most a quarter frame", 10.0, 10.0 + Frame - 0.06, 10.0 + 0.75 * Frame},
+        // 30 ms behind: a sixteenth-second time constant takes out 16 / 60 of it.
+        StepCase{"behind, caught up gently", 10.0, 10.0 + Frame + 0.03, 10.0 + Frame + 0.03 * 16.0 * Frame},
+        // 60 ms ahead: the share would be 16 ms, the pace limit allows half a frame.
+        StepCase{"ahead, held back at most half a frame", 10.0, 10.0 + Frame - 0.06, 10.0 + 0.5 * Frame},
         StepCase{"a hitch of the music is followed", 10.0, 10.4, 10.4},
         StepCase{"stalled music holds the clock", 10.0, 9.7, 10.0}));
 
@@ -68,13 +68,13 @@ TEST(SongClockTest, MusicAtAnotherPaceIsFollowedWithinAFewMilliseconds) {
     }
 }
 
-TEST(SongClockTest, NoFrameChangesThePaceByMoreThanAQuarter) {
+TEST(SongClockTest, NoFrameChangesThePaceByMoreThanHalf) {
     double clock = 0.0;
     double music = 0.09;  // just under a hitch ahead
     for (int frame = 0; frame < 120; ++frame) {
         music += Frame;
         const double next = SongClock::Next(clock, Frame, music);
-        EXPECT_LE(next - clock, Frame * 1.25 + 1e-12);
+        EXPECT_LE(next - clock, Frame * 1.5 + 1e-12);
         EXPECT_GE(next - clock, 0.0);
         clock = next;
     }
