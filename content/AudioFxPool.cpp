@@ -16,16 +16,26 @@ void AudioFxPool::Init(std::shared_ptr<engine::AudioClip> poolClip, float latenc
     Volume = volume;
     PoolCount = std::max(0, poolCount);
     ClearPool();
+    while (static_cast<int>(AudioSourcesPool.size()) < PoolCount) AddSource();
+}
+
+AudioSourceFx& AudioFxPool::AddSource() {
     const std::string name = clip ? clip->name() : gameObject().name();
-    for (int i = 0; i < PoolCount && static_cast<int>(AudioSourcesPool.size()) < PoolCount; ++i) {
-        engine::GameObject* child = engine::GameObject::Create(name + std::to_string(i), &transform());
-        auto* component = child->AddComponent<AudioSourceComponent>();
-        component->source().SetPlayOnLoad(false);
-        component->source().SetClip(clip);
-        auto* fx = child->AddComponent<AudioSourceFx>();
-        fx->audioSource = component;
-        AudioSourcesPool.emplace_back(fx);
-    }
+    engine::GameObject* child = engine::GameObject::Create(name + std::to_string(AudioSourcesPool.size()), &transform());
+    auto* component = child->AddComponent<AudioSourceComponent>();
+    component->source().SetPlayOnLoad(false);
+    component->source().SetClip(clip);
+    auto* fx = child->AddComponent<AudioSourceFx>();
+    fx->audioSource = component;
+    AudioSourcesPool.emplace_back(fx);
+    return *fx;
+}
+
+void AudioFxPool::EnsureVoices(int voices) {
+    if (voices <= PoolCount) return;
+    PoolCount = voices;
+    // Only the new sources are armed: the others may be sounding.
+    while (static_cast<int>(AudioSourcesPool.size()) < PoolCount) AddSource().MakeAudioReady();
 }
 
 void AudioFxPool::Play(float volume) {

@@ -19,6 +19,9 @@ public:
     std::vector<engine::Handle<AudioSourceFx>> AudioSourcesPool;
 
     void Init(std::shared_ptr<engine::AudioClip> poolClip, float latency, float volume, int poolCount);
+    // Grows the pool to at least voices sources, arming the new ones; a
+    // pool never shrinks while it lives.
+    void EnsureVoices(int voices);
     void Play() { Play(Volume); }
     void Play(float volume);
     void PlayAtTime(float volume, float time);
@@ -31,4 +34,5 @@ public:
 
 private:
     AudioSourceFx* FirstReady() const;
+    AudioSourceFx& AddSource();
 };

@@ -49,7 +49,6 @@ bool ResultOffersContinue() { return false; }
 
 // Play time, best progress and stars of a finished run.
 void BookFinishedRun(Run* run) {
-    CorvantaLog::FTUESend();
     const long long played = GameStatisticsRun::TimePlayInGameEnd();
     if (run != nullptr) {
         StageData& s = run->stage;

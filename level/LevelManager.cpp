@@ -2,6 +2,8 @@
 
 #include "content/MidiHelper.h"
 #include "content/MusicManager.h"
+#include "content/SoundFxManager.h"
+#include "content/SoundFxRoad.h"
 #include "core/ActionQueueManager.h"
 #include "core/GameConfig.h"
 #include "core/GameStateManager.h"
@@ -19,6 +21,8 @@
 #include "level/LevelGenerate.h"
 #include "level/LevelGenerateExtention.h"
 #include "level/LevelMaths.h"
+#include "level/SongClock.h"
+#include "platform/audio/AudioMixer.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/StaticReset.h"
@@ -41,6 +45,8 @@ constexpr float MusicFadeTime = 0.5f;
 constexpr float MaxReadyWait = 1.5f;
 constexpr float ReadyWaitShare = 0.75f;
 constexpr float EndWait = 1.9f;
+// Song seconds between two lines of the clock's log.
+constexpr float ClockLogEvery = 0.5f;
 // Pooled copies made per set-up frame: some copies are whole trees of
 // objects, and a batch stays well under a millisecond.
 constexpr int PoolCopiesPerFrame = 64;
@@ -71,6 +77,7 @@ void LevelManager::ResetStatics() {
     levelLoader = nullptr;
     musicStart = nullptr;
     musicReading = nullptr;
+    musicHeard = nullptr;
     musicStop = nullptr;
     ballRenderY = nullptr;
 }
@@ -251,6 +258,7 @@ void LevelManager::Clean() {
     musicTime = 0.0f;
     // Every run gets the whole time-out, not what the last start left.
     timeOut = StartTimeOut;
+    clockHeld = false;
     StoptMidiThread();
     // A new run or a return to the menus drops the wait of the last run's end.
     StopEndWait();
@@ -363,6 +371,8 @@ engine::Routine LevelManager::IEInitLevel(float requestedTime) {
     // A run from the start has no reborn point of an earlier run.
     if (requestedTime <= levelMap->levelTimeStart()) lastLiveIndex = 0;
     SetupStars(requestedTime);
+    // Before the road exists: new voices are armed while the level gets ready.
+    if (SoundFxManager* sounds = SoundFxManager::manager()) SoundFxRoad::SizePools(*sounds, *levelMap);
     const int stars = GameStatistics::Stars();
     GameStatistics::SetStars(0);
     GameStatistics::SetStars(stars);
@@ -414,6 +424,7 @@ void LevelManager::Start() {
     if (LevelMaths::BlockControll) return;
     timeOut = StartTimeOut;
     beginUpdateTimeOut = true;
+    clockHeld = false;
     const engine::Handle<LevelManager> self(this);
     auto onStarted = [self](bool isPlay) {
         if (LevelManager* me = self.Get()) me->OnMusicStarted(isPlay);
@@ -431,6 +442,12 @@ void LevelManager::OnMusicStarted(bool isPlay) {
         player->playerActionState = PlayerActionState::HoldDrag;
         player->SetState(ObjectState::Run);
     }
+    // The start is reported once it is heard, up to a frame late: the clock
+    // takes the heard position so that the run begins in step.
+    if (const std::optional<double> heard = HeardSongTime()) {
+        updateTime = static_cast<float>(std::max(static_cast<double>(updateTime), *heard));
+        clockHeld = true;
+    }
     StartMidiThread(startTime);
     ballState = 2;
     beginUpdateTimeOut = false;
@@ -445,12 +462,44 @@ void LevelManager::ReadMusic(float& reading) {
     if (source != nullptr && source->isPlaying()) reading = static_cast<float>(source->time());
 }
 
+std::optional<double> LevelManager::HeardSongTime() {
+    if (musicHeard) return musicHeard();
+    if (musicReading) return std::nullopt;
+    const engine::AudioSource* source = MusicManager::AudioSourceReal();
+    if (source == nullptr || !source->isPlaying()) return std::nullopt;
+    return source->time() - static_cast<double>(MusicManager::latency());
+}
+
+void LevelManager::AdvanceClock(float frameTime) {
+    const std::optional<double> heard = HeardSongTime();
+    if (!heard) {
+        // No music to follow (it ended before the bonus road): frame time alone.
+        updateTime += frameTime;
+        return;
+    }
+    // Without a hearing at the start the first frame takes the music's
+    // position: the ball has stood until now, so the step is not seen.
+    const double next = clockHeld ? SongClock::Next(updateTime, frameTime, *heard)
+                                  : std::max(static_cast<double>(updateTime), *heard);
+    clockHeld = true;
+    updateTime = static_cast<float>(next);
+    LogClock(*heard);
+}
+
+void LevelManager::LogClock(double heard) {
+    if (updateTime < nextClockLog && nextClockLog - updateTime <= ClockLogEvery) return;
+    nextClockLog = updateTime + ClockLogEvery;
+    // The output frame lets a recording of the output be laid beside the clock.
+    engine::Log::DebugF(Tag, "Song clock {:.4f} s, music heard at {:.4f} s (output frame {})", updateTime, heard,
+                        engine::AudioMixer::Instance().heardFrame());
+}
+
 void LevelManager::OnFrame() {
     if (GameStateManager::CurrentState() != GameState::Play || LevelMaths::BlockControll) return;
     ReadMusic(musicTime);
     const float dt = engine::Time::deltaTime();
     if (musicTime > 0.0f && !beginUpdateTimeOut) {
-        updateTime += dt;
+        AdvanceClock(dt);
     } else {
         timeOut -= dt;
         if (timeOut >= 0.0f) return;
@@ -490,9 +539,11 @@ engine::Routine LevelManager::IEMidiSyncThread(std::size_t k) {
             first = false;
             OnMidiUpdate.Invoke(*note);
         }
-        const float ahead = note->atTime - t;
-        if (ahead < 0.0f) continue;
-        co_await engine::Seconds(ahead);
+        if (note->atTime < t) continue;
+        // On the song clock, not on game time: the clock follows the music,
+        // and a pause stops both.
+        const float at = note->atTime;
+        co_await engine::Until([this, &at] { return GetRealTime() >= at; });
         while (GameStateManager::CurrentState() != GameState::Play) co_await engine::NextFrame();
         OnMidiUpdate.Invoke(*note);
         CheckLastSegmentLive(note->index);

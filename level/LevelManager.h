@@ -39,6 +39,8 @@ public:
     using MusicStart = std::function<void(std::function<void(bool)>, float)>;
     // The song position when the music plays.
     using MusicReading = std::function<bool(float&)>;
+    // The song position the player hears now, none while no music is heard.
+    using MusicHeard = std::function<std::optional<double>()>;
     // Stops the song over a fade time.
     using MusicStop = std::function<void(float)>;
 
@@ -83,6 +85,7 @@ public:
     static inline LevelLoader levelLoader;
     static inline MusicStart musicStart;
     static inline MusicReading musicReading;
+    static inline MusicHeard musicHeard;
     static inline MusicStop musicStop;
     // The ball's rendered height when no ball is in the scene; without either
     // no segment counts as lived on.
@@ -196,9 +199,19 @@ private:
     static std::optional<float> BallRenderY();
     static PlayerController* Player();
     static void ReadMusic(float& reading);
+    // The song time the clock is held to: what is heard, less the player's
+    // latency setting. A faked reading without a faked hearing has none.
+    static std::optional<double> HeardSongTime();
+    void AdvanceClock(float frameTime);
+    void LogClock(double heard);
     engine::Routine CreateRoad();
     void FeedRoad();
     std::vector<std::unique_ptr<TileData>> rootStarCopies;
+
+    // The clock has taken the music's position once this run.
+    bool clockHeld = false;
+    // Song time of the next line of the clock's log.
+    float nextClockLog = 0.0f;
 
     engine::RoutineHandle routineInit;
     engine::RoutineHandle routineMidi;

@@ -5,6 +5,24 @@
 #include "level/LevelMaths.h"
 
 #include <algorithm>
+#include <optional>
+
+namespace {
+
+// A level file keeps no main lane, but its stars lie on it: the row's middle,
+// where the bone lane is found, can be the lane beside the star.
+std::optional<int> StarLane(const RoadSegmentData& seg) {
+    if (seg.pieceDatas.empty()) return std::nullopt;
+    const RoadPieceData& first = *seg.pieceDatas.front();
+    for (int lane = 0; lane < RoadPieceData::LaneCount; ++lane) {
+        const TileData* tile = first.GetTileByIndex(lane);
+        if (tile && HasTile(tile->type()) && !tile->isDangerous() && tile->element == NoteObjectType::X1Star)
+            return lane;
+    }
+    return std::nullopt;
+}
+
+}  // namespace
 
 engine::Routine LevelMap::LevelLoadedSetup(const NoteList& noteDatas, float minSpeed, float maxSpeed,
                                            float minNoteSpaceValue, float /*roadPieceScale*/, float startTime) {
@@ -93,7 +111,7 @@ void LevelMap::TilesSetup(float roadSpeed, float startTime) {
                 if (piece.tileCount > 0) ++piecesWithTiles;
             }
             seg.FindBoneTileIndex();
-            seg.mainTileIndex = seg.boneIndex;
+            seg.mainTileIndex = StarLane(seg).value_or(seg.boneIndex);
             const bool jumpSegment = piecesWithTiles < 2;
             if (jumpSegment) seg.segmentPosition = SegmentPosition::End;
             else if (!previousRan) seg.segmentPosition = SegmentPosition::Start;

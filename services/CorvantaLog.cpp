@@ -24,7 +24,6 @@
 using Velora::Data::ItemData;
 using Velora::Data::StageData;
 
-std::vector<FtueEvent> CorvantaLog::queued;
 std::vector<AnalyticsEvent> CorvantaLog::sentEvents;
 
 namespace {
@@ -117,7 +116,6 @@ std::string_view ToString(FtueEvent event) {
 
 void CorvantaLog::ResetStatics() {
     (void)registered;
-    queued.clear();
     sentEvents.clear();
 }
 
@@ -230,22 +228,10 @@ void CorvantaLog::FTUELoad(FtueEvent event) {
 }
 
 void CorvantaLog::FTUEAdd(FtueEvent event) {
-    if (queued.size() >= MaxQueuedSteps) {
-        engine::Log::Warning(Tag, fmt::format("FTUEAdd: queue full, {} dropped", ToString(event)));
-        return;
-    }
-    queued.push_back(event);
-}
-
-void CorvantaLog::FTUESend() {
-    // Taken out first: a step sent here is never sent again later.
-    const std::vector<FtueEvent> steps = std::exchange(queued, {});
+    FTUESong(event);
     const bool continued = GameStatisticsRun::PlayStage == GameState::RebornContinue ||
                            GameStatisticsRun::PlayStage == GameState::RebornCheckPoint;
-    for (const FtueEvent event : steps) {
-        FTUESong(event);
-        if (event == FtueEvent::fn_song_15s && !continued) Song(SongEvent::me_start, nullptr);
-    }
+    if (event == FtueEvent::fn_song_15s && !continued) Song(SongEvent::me_start, nullptr);
 }
 
 void CorvantaLog::FTUEUnlock() {

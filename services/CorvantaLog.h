@@ -93,11 +93,9 @@ public:
                          int playtime_midi = 0, int currency_earned = 0, const std::string& obstacle_type = "");
     // Only for a user who has not finished a play yet.
     static void FTUELoad(FtueEvent event);
-    // Queued for FTUESend; past MaxQueuedSteps further steps are dropped.
+    // A song milestone, sent as the song reaches it; the 15 s mark of a run
+    // that is not a continue also sends me_start.
     static void FTUEAdd(FtueEvent event);
-    // Sends the queued steps and empties the queue, so a step queued in one
-    // run is not sent again at a later game over.
-    static void FTUESend();
     static void FTUEUnlock();
 
     // "online" or "offline".
@@ -106,11 +104,9 @@ public:
     // What the app services received, oldest first (the newest
     // AppServicesHelper::MaxRecordedEvents are kept).
     static const std::vector<AnalyticsEvent>& SentEvents() { return sentEvents; }
-    static const std::vector<FtueEvent>& ftueEvents() { return queued; }
 
     static void ResetStatics();
 
-    static constexpr std::size_t MaxQueuedSteps = 32;
     static constexpr std::string_view echoColor = "#DD00DD";
 
 private:
@@ -121,6 +117,5 @@ private:
     static bool FirstTime(const std::string& name);
     static void Echo(const std::string& text);
 
-    static std::vector<FtueEvent> queued;
     static std::vector<AnalyticsEvent> sentEvents;
 };

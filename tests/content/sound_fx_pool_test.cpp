@@ -1,10 +1,37 @@
 #include "content/AudioFxPool.h"
 #include "content/AudioSourceFx.h"
 #include "content/SoundFxManager.h"
+#include "content/SoundFxRoad.h"
+#include "level/LevelMap.h"
 #include "platform/engine/GameObject.h"
 #include "tests/content/sound_test_support.h"
 
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
 namespace {
+
+// A level of one note per segment, each a tile carrying what is taken there.
+std::unique_ptr<LevelMap> LevelOf(const std::vector<std::pair<float, NoteObjectType>>& notes) {
+    auto map = std::make_unique<LevelMap>();
+    for (const auto& [at, element] : notes) {
+        auto segment = std::make_unique<RoadSegmentData>();
+        segment->index = static_cast<int>(map->roadDatas.size()) + 1;
+        segment->atTime = at;
+        auto piece = std::make_unique<RoadPieceData>();
+        auto tile = std::make_unique<TileData>(2, segment->index);
+        tile->SetTileType(TileType::Tile_MiT_N_MoT);
+        tile->element = element;
+        tile->attime = at;
+        piece->SetTile(std::move(tile));
+        segment->pieceDatas.push_back(std::move(piece));
+        map->roadDatas.push_back(std::move(segment));
+    }
+    return map;
+}
 
 class FxPoolTest : public SoundTest {
 protected:
@@ -197,3 +224,40 @@ TEST_F(FxPoolTest, AddedClipsGetAPoolOnceAndClearingDestroysThem) {
 }
 
 }  // namespace
+
+TEST(SoundFxRoadTest, ALevelAsksForTheTakesThatFallWithinOneVoicesBusyTime) {
+    using T = NoteObjectType;
+    const struct {
+        const char* what;
+        std::vector<std::pair<float, NoteObjectType>> notes;
+        std::map<std::string, int> voices;
+    } cases[] = {
+        {"a quick row of diamonds", {{1.0f, T::X1D}, {1.1f, T::X2D}, {1.2f, T::X1D}, {1.3f, T::X3D}}, {{"fx_diamond", 4}}},
+        {"diamonds a voice apart", {{1.0f, T::X1D}, {1.6f, T::X1D}, {2.2f, T::X1D}}, {{"fx_diamond", 1}}},
+        {"each effect on its own", {{1.0f, T::X1Star}, {1.0f, T::XDR}, {1.1f, T::X1D}}, {{"fx_diamond", 2}, {"fx_star", 1}}},
+        {"plain landings sound nothing", {{1.0f, T::X1L}, {1.1f, NoElement}}, {}},
+    };
+    for (const auto& c : cases) {
+        const auto map = LevelOf(c.notes);
+        EXPECT_EQ(SoundFxRoad::VoicesFor(*map, [](const std::string&) { return 0.5; }), c.voices) << c.what;
+    }
+}
+
+TEST_F(FxPoolTest, APoolSizedFromTheLevelPlaysEveryTakeOfABurst) {
+    MakeManager(SoundFxRoad::Latency);
+    AudioFxPool* pool = ScenePool("fx_diamond", 0.4, 2, SoundFxRoad::Latency);
+    ASSERT_TRUE(RunUntil([&] { return AllReady(*pool); }, 1.0));
+    std::vector<std::pair<float, NoteObjectType>> burst;
+    for (int i = 0; i < 5; ++i) burst.emplace_back(1.0f + 0.05f * static_cast<float>(i), NoteObjectType::X1D);
+    SoundFxRoad::SizePools(*fxManager, *LevelOf(burst));
+    ASSERT_EQ(pool->AudioSourcesPool.size(), 5u);
+    ASSERT_TRUE(RunUntil([&] { return AllReady(*pool); }, 1.0)) << "the new voices are armed";
+    for (int i = 0; i < 5; ++i) {
+        pool->Play();
+        RunSeconds(0.05);
+    }
+    EXPECT_FALSE(HasLogContaining("Audio not enought"));
+    // A level that asks for less leaves the pool as it is.
+    SoundFxRoad::SizePools(*fxManager, *LevelOf({{1.0f, NoteObjectType::X1D}}));
+    EXPECT_EQ(pool->AudioSourcesPool.size(), 5u);
+}

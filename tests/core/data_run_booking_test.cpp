@@ -159,27 +159,29 @@ TEST_F(DataRunBooking, WithoutAStageOnlyTheProfileIsBooked) {
 
 TEST_F(DataRunBooking, FirstStartMilestonesOnTheFirstStage) {
     stage->index = 0;
+    DataManager::IsFirstTime = true;
     const std::vector<GameStatisticsRun::Note> notes = {{0, 0.0f}, {1, 14.0f}, {2, 16.0f}, {3, 50.0f}};
     GameStatisticsRun::OnPlayerHitSuccess(1, notes, nullptr);
-    EXPECT_TRUE(CorvantaLog::ftueEvents().empty());
+    EXPECT_EQ(SongEvents("fn_song_15s"), 0);
+    // Each goes out with the hit that reaches it, not at the end of the run.
     GameStatisticsRun::OnPlayerHitSuccess(2, notes, nullptr);
-    ASSERT_EQ(CorvantaLog::ftueEvents().size(), 1u);
-    EXPECT_EQ(CorvantaLog::ftueEvents()[0], FtueEvent::fn_song_15s);
+    EXPECT_EQ(SongEvents("fn_song_15s"), 1);
     GameStatisticsRun::OnPlayerHitSuccess(3, notes, nullptr);
-    ASSERT_EQ(CorvantaLog::ftueEvents().size(), 2u);
-    EXPECT_EQ(CorvantaLog::ftueEvents()[1], FtueEvent::fn_song_30s) << "only the first mark crossed by one hit";
+    EXPECT_EQ(SongEvents("fn_song_30s"), 1);
+    EXPECT_EQ(SongEvents("fn_song_45s"), 0) << "only the first mark crossed by one hit";
     EXPECT_EQ(GameStatisticsRun::CurrentIndex, 3);
     EXPECT_EQ(GameStatisticsRun::LastNote.index, 3);
 }
 
 TEST_F(DataRunBooking, HitsOutsideTheNoteListAreNotRecorded) {
+    DataManager::IsFirstTime = true;
     const std::vector<GameStatisticsRun::Note> notes = {{0, 0.0f}, {1, 20.0f}};
     GameStatisticsRun::OnPlayerHitSuccess(0, notes, nullptr);
     GameStatisticsRun::OnPlayerHitSuccess(2, notes, nullptr);
     EXPECT_EQ(GameStatisticsRun::CurrentIndex, -1);
     GameStatisticsRun::OnPlayerHitSuccess(1, notes, nullptr);
     EXPECT_EQ(GameStatisticsRun::CurrentIndex, 1);
-    EXPECT_TRUE(CorvantaLog::ftueEvents().empty()) << "milestones belong to the first stage only";
+    EXPECT_EQ(SongEvents("fn_song_15s"), 0) << "milestones belong to the first stage only";
 }
 
 TEST_F(DataRunBooking, ObstacleNamesTheLastHitTile) {

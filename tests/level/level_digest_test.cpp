@@ -249,5 +249,28 @@ TEST_F(LevelDigestTest, LevelReadBackFromItsFileStaysTheSame) {
     ASSERT_TRUE(LevelGenerateExtention::TryParse(text, map, notes));
     LevelMaths::workingMap = map.get();
     map->LevelLoadedSetupNow(notes, 8.0f, 12.0f, LevelMaths::configs._minNoteSpaceWithMinDeltaTime, 0.25f, 0.0f);
-    EXPECT_EQ(DigestOf(*map), 4861182392854490060ull);
+    EXPECT_EQ(DigestOf(*map), 4476204712398142886ull);
+}
+// A level file keeps no main lane: the stars it holds show where the
+// generated path ran, beside the middle of the row where that is found.
+TEST_F(LevelDigestTest, ALevelReadBackFromItsFileRunsThroughEveryStar) {
+    const NoteList notes = MixedSong();
+    const auto generated = Generate(notes, 1.0f);
+    const std::string text = LevelGenerateExtention::GetLevelString(*generated, false, notes);
+    std::unique_ptr<LevelMap> map;
+    ASSERT_TRUE(LevelGenerateExtention::TryParse(text, map, notes));
+    LevelMaths::workingMap = map.get();
+    map->LevelLoadedSetupNow(notes, 8.0f, 12.0f, LevelMaths::configs._minNoteSpaceWithMinDeltaTime, 0.25f, 0.0f);
+    int stars = 0;
+    for (std::size_t i = 0; i < generated->roadDatas.size() && i < map->roadDatas.size(); ++i) {
+        const TileData* made = generated->roadDatas[i]->GetBoneTile();
+        if (made == nullptr || made->element != NoteObjectType::X1Star) continue;
+        ++stars;
+        const RoadSegmentData& read = *map->roadDatas[i];
+        ASSERT_NE(read.GetBoneTile(), nullptr) << "segment " << read.index;
+        EXPECT_EQ(read.GetBoneTile()->element, NoteObjectType::X1Star) << "segment " << read.index;
+        EXPECT_EQ(read.mainTileIndex, generated->roadDatas[i]->mainTileIndex) << "segment " << read.index;
+        EXPECT_EQ(read.boneIndex, generated->roadDatas[i]->boneIndex) << "segment " << read.index;
+    }
+    EXPECT_EQ(stars, 3);
 }

@@ -8,6 +8,7 @@
 #include "platform/engine/Time.h"
 #include "platform/physics/Physics.h"
 
+#include <optional>
 #include <utility>
 
 namespace {
@@ -61,7 +62,8 @@ TEST_F(RunningLevelTest, SetUpWaitsBeforeReadyForThreeQuartersOfTheShowTimeAtMos
               static_cast<std::size_t>(LevelManager::GetLevelMap()->endPointSegment->index + 1));
 }
 
-TEST_F(RunningLevelTest, ClockStartsWithTheMusicAndThenOnlyFollowsFrameTime) {
+// A faked reading without a heard position: nothing to hold the clock to.
+TEST_F(RunningLevelTest, ClockStartsWithTheMusicAndWithoutAHeardPositionFollowsFrameTime) {
     ASSERT_NO_FATAL_FAILURE(SetUpRun(MakeRhythm(2.0f, {0.5f}, 10)));
     const float start = LevelManager::GetRealtime();
     GameStateManager::Play();
@@ -76,6 +78,39 @@ TEST_F(RunningLevelTest, ClockStartsWithTheMusicAndThenOnlyFollowsFrameTime) {
     scene.musicPosition = 30.0f;
     RunFrames(1);
     EXPECT_NEAR(LevelManager::GetRealtime() - start, 1.0f + 1.0f / 60.0f, 1e-3f);
+}
+
+TEST_F(RunningLevelTest, ClockTakesTheHeardPositionAtTheStartThenEasesDriftsOutAndFollowsAHitch) {
+    ASSERT_NO_FATAL_FAILURE(SetUpRun(MakeRhythm(2.0f, {0.5f}, 10)));
+    const float start = LevelManager::GetRealtime();
+    double heard = start + 0.012;
+    LevelManager::musicHeard = [&heard] { return std::optional<double>(heard); };
+    const auto frames = [&heard, this](int n, double step = 1.0 / 60.0) {
+        for (int i = 0; i < n; ++i) {
+            heard += step;
+            RunFrames(1);
+        }
+    };
+    Play(0.5f);
+    EXPECT_NEAR(LevelManager::GetRealtime(), heard, 1e-6) << "the start is reported a little late";
+    frames(30);
+    EXPECT_NEAR(LevelManager::GetRealtime(), heard, 1e-5);
+    // The music slips 40 ms ahead: no jump, caught up within half a second.
+    heard += 0.04;
+    const float before = LevelManager::GetRealtime();
+    frames(1);
+    EXPECT_LT(LevelManager::GetRealtime() - before, 1.5f / 60.0f + 1e-5f);
+    frames(30);
+    EXPECT_NEAR(LevelManager::GetRealtime(), heard, 0.001);
+    // A hitch: the music ran on 0.3 s in one frame.
+    frames(1, 0.3);
+    EXPECT_NEAR(LevelManager::GetRealtime(), heard, 1e-5);
+    // The music stalls: the clock runs on at most a hitch ahead, then waits.
+    frames(30, 0.0);
+    EXPECT_LE(LevelManager::GetRealtime() - heard, 0.1 + 1e-5);
+    const float held = LevelManager::GetRealtime();
+    frames(10, 0.0);
+    EXPECT_FLOAT_EQ(LevelManager::GetRealtime(), held);
 }
 
 TEST_F(RunningLevelTest, MusicThatNeverReportsReturnsToIdleAfterOneSecond) {

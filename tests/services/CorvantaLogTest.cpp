@@ -166,35 +166,24 @@ TEST_F(CorvantaLogTest, LoadStepsOnlyBeforeTheFirstPlay) {
     EXPECT_EQ(Sent("fn_song_ap"), 0);
 }
 
-// A step queued in one run must not go out again at later game overs.
-TEST_F(CorvantaLogTest, SendEmptiesTheQueueSoMeStartGoesOutOncePerRun) {
+// A milestone goes out the moment it is reached, not when the run ends.
+TEST_F(CorvantaLogTest, MilestonesGoOutAtOnceAndTheFifteenSecondMarkStartsEachRun) {
     DataManager::IsFirstTime = true;
     CorvantaLog::FTUEAdd(FtueEvent::fn_song_15s);
-    CorvantaLog::FTUEAdd(FtueEvent::fn_song_30s);
-    CorvantaLog::FTUESend();
-    EXPECT_TRUE(CorvantaLog::ftueEvents().empty());
     EXPECT_EQ(Sent("fn_song_15s"), 1);
-    EXPECT_EQ(Sent("fn_song_30s"), 1);
     EXPECT_EQ(Sent("me_start"), 1);
-    CorvantaLog::FTUESend();
-    EXPECT_EQ(Sent("me_start"), 1) << "a later game over without a new 15 s mark";
+    CorvantaLog::FTUEAdd(FtueEvent::fn_song_30s);
+    EXPECT_EQ(Sent("fn_song_30s"), 1);
+    EXPECT_EQ(Sent("me_start"), 1) << "only the 15 s mark starts a run";
     CorvantaLog::FTUEAdd(FtueEvent::fn_song_15s);
-    CorvantaLog::FTUESend();
-    EXPECT_EQ(Sent("me_start"), 2);
+    EXPECT_EQ(Sent("me_start"), 2) << "the next run";
     EXPECT_EQ(Sent("fn_song_15s"), 1) << "once per install";
 }
 
 TEST_F(CorvantaLogTest, AContinuedRunSendsNoMeStart) {
     GameStatisticsRun::PlayStage = GameState::RebornContinue;
     CorvantaLog::FTUEAdd(FtueEvent::fn_song_15s);
-    CorvantaLog::FTUESend();
     EXPECT_EQ(Sent("me_start"), 0);
-}
-
-TEST_F(CorvantaLogTest, TheQueueIsBounded) {
-    for (std::size_t i = 0; i < CorvantaLog::MaxQueuedSteps + 5; ++i) CorvantaLog::FTUEAdd(FtueEvent::fn_song_45s);
-    EXPECT_EQ(CorvantaLog::ftueEvents().size(), CorvantaLog::MaxQueuedSteps);
-    EXPECT_TRUE(HasLogContaining("queue full"));
 }
 
 TEST_F(CorvantaLogTest, UnlockStepIsNamedAfterTheSongsPlayedBeyondTheFirst) {

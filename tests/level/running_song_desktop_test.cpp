@@ -1,0 +1,154 @@
+// A windowed run with SDL's disk audio driver, which writes what was mixed for
+// the sound card to a file. Where the song sits in that recording says what
+// was heard at each output frame; the song clock, logged with the output frame
+// being heard, stays within 20 ms of it over the whole song.
+#include "platform/audio/AudioClip.h"
+#include "platform/audio/AudioDecoder.h"
+#include "tests/app/AppProcess.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace app_process;
+
+constexpr int Rate = 48000;
+constexpr const char* Stage = "paper_lanterns";
+
+struct ClockLine {
+    double clock;
+    std::int64_t outputFrame;
+};
+
+std::vector<ClockLine> ClockLines(const std::string& log) {
+    static const std::regex pattern(R"(\[LevelManager\] Song clock ([0-9.]+) s, music heard at \S+ s \(output frame (\d+)\))");
+    std::vector<ClockLine> lines;
+    std::istringstream in(log);
+    for (std::string line; std::getline(in, line);) {
+        std::smatch m;
+        if (std::regex_search(line, m, pattern)) lines.push_back({std::stod(m[1]), std::stoll(m[2])});
+    }
+    return lines;
+}
+
+// The recording as mono, one value per output frame.
+std::vector<float> MonoOfRecording(const std::string& bytes) {
+    std::vector<float> stereo(bytes.size() / sizeof(float));
+    std::memcpy(stereo.data(), bytes.data(), stereo.size() * sizeof(float));
+    std::vector<float> mono(stereo.size() / 2);
+    for (std::size_t i = 0; i < mono.size(); ++i) mono[i] = stereo[2 * i] + stereo[2 * i + 1];
+    return mono;
+}
+
+// The song as the mixer plays it: mono, at the output rate, linear between
+// the clip's frames.
+std::vector<float> SongAtOutputRate(const engine::AudioClip& clip) {
+    const int channels = clip.channels();
+    std::vector<float> data(static_cast<std::size_t>(clip.samples()) * channels);
+    EXPECT_TRUE(clip.GetData(data, 0));
+    const auto at = [&](std::size_t frame) {
+        float sum = 0.0f;
+        for (int c = 0; c < channels; ++c) sum += data[frame * channels + c];
+        return sum;
+    };
+    const double step = static_cast<double>(clip.frequency()) / Rate;
+    std::vector<float> out(static_cast<std::size_t>(clip.samples() / step));
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        const double position = i * step;
+        const auto frame = static_cast<std::size_t>(position);
+        const double t = position - frame;
+        const float next = frame + 1 < static_cast<std::size_t>(clip.samples()) ? at(frame + 1) : 0.0f;
+        out[i] = static_cast<float>((1.0 - t) * at(frame) + t * next);
+    }
+    return out;
+}
+
+// The recording frame at which the song's start lies, searched within a
+// tenth of a second of a guess by correlating half a second of the song from
+// songFrame on; the correlation of the best lag goes to match.
+std::int64_t SongStartIn(const std::vector<float>& recording, const std::vector<float>& song, std::int64_t guess,
+                         std::int64_t songFrame, double& match) {
+    constexpr std::int64_t Window = Rate / 2;
+    constexpr std::int64_t Reach = Rate / 10;
+    double songEnergy = 0.0;
+    for (std::int64_t j = 0; j < Window; ++j) songEnergy += double(song[songFrame + j]) * song[songFrame + j];
+    std::int64_t best = guess;
+    match = -1.0;
+    for (std::int64_t start = guess - Reach; start <= guess + Reach; ++start) {
+        const std::int64_t from = start + songFrame;
+        if (from < 0 || from + Window > static_cast<std::int64_t>(recording.size())) continue;
+        double dot = 0.0;
+        double energy = 0.0;
+        for (std::int64_t j = 0; j < Window; ++j) {
+            dot += double(recording[from + j]) * song[songFrame + j];
+            energy += double(recording[from + j]) * recording[from + j];
+        }
+        const double correlation = energy > 0.0 ? dot / std::sqrt(energy * songEnergy) : 0.0;
+        if (correlation > match) {
+            match = correlation;
+            best = start;
+        }
+    }
+    return best;
+}
+
+class DesktopSongClockTest : public GameAppTest {};
+
+TEST_F(DesktopSongClockTest, TheClockStaysWithinTwentyMillisecondsOfTheRecordedSong) {
+    const fs::path recording = dir / "mixed.raw";
+    const fs::path log = dir / "run.log";
+    const EnvChanges env{{"DISPLAY", std::nullopt},
+                         {"WAYLAND_DISPLAY", std::nullopt},
+                         {"SDL_VIDEODRIVER", "offscreen"},
+                         {"SDL_AUDIODRIVER", "disk"},
+                         {"SDL_DISKAUDIOFILE", recording.string()}};
+    const AppRun run = Run({"--data-dir", DataDir(), "--stage", Stage, "--auto", "--log-file", log.string()}, env);
+    if (run.output.find("Output: SDL audio (disk)") == std::string::npos)
+        GTEST_SKIP() << "SDL did not open a window with the disk driver here:\n" << run.output;
+    const std::vector<ClockLine> lines = ClockLines(ReadFile(log));
+    ASSERT_FALSE(lines.empty()) << run.output;
+    // A run that falls off the road early is measured over what it played;
+    // a whole song is measured to its end note.
+    if (run.output.find("result state=Complete") != std::string::npos)
+        EXPECT_GT(lines.back().clock, 60.0) << "the clock is logged every half second to the end of the song";
+    else
+        ASSERT_GT(lines.back().clock, 10.0) << run.output;
+
+    const engine::AudioDecodeResult decoded =
+        engine::AudioDecoder::Decode(fs::path(GAME_RESOURCES_DIR) / "tracks" / (std::string(Stage) + "_Easy.mp3"), "song");
+    ASSERT_TRUE(decoded.clip) << decoded.error;
+    const std::vector<float> song = SongAtOutputRate(*decoded.clip);
+    const std::vector<float> mixed = MonoOfRecording(ReadFile(recording));
+
+    // Five seconds in, the music has faded in; the game's own claim of what
+    // it heard there is the guess, the recording decides.
+    const auto probe = std::find_if(lines.begin(), lines.end(), [](const ClockLine& l) { return l.clock >= 5.0; });
+    ASSERT_NE(probe, lines.end());
+    const auto songFrame = static_cast<std::int64_t>(probe->clock * Rate);
+    double match = 0.0;
+    const std::int64_t start = SongStartIn(mixed, song, probe->outputFrame - songFrame, songFrame, match);
+    ASSERT_GT(match, 0.8) << "the song was not found in the recording";
+
+    double widest = 0.0;
+    double widestAt = 0.0;
+    for (const ClockLine& line : lines) {
+        const double heard = static_cast<double>(line.outputFrame - start) / Rate;
+        if (std::abs(line.clock - heard) > widest) {
+            widest = std::abs(line.clock - heard);
+            widestAt = line.clock;
+        }
+    }
+    RecordProperty("widest_gap_ms", static_cast<int>(std::lround(widest * 1000.0)));
+    EXPECT_LT(widest, 0.020) << "at " << widestAt << " s of " << lines.back().clock << " s";
+}
+
+}  // namespace

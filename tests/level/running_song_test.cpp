@@ -1,0 +1,201 @@
+// Whole songs played headless in the start scene: the song clock stays with
+// the music heard when the frames and the audio disagree, through a hitch and
+// through a pause; the automatic player takes every star and every taken note
+// sounds; the first-play milestones go out as the song reaches them.
+#include "content/MusicManager.h"
+#include "core/DataManager.h"
+#include "core/GameCoreManager.h"
+#include "core/GameScene.h"
+#include "core/GameStateManager.h"
+#include "core/GameStatistics.h"
+#include "core/StageData.h"
+#include "core/EnumText.h"
+#include "core/StageDatas.h"
+#include "level/LevelManager.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/engine/Application.h"
+#include "platform/engine/Time.h"
+#include "platform/headless/HeadlessBackend.h"
+#include "services/CorvantaLog.h"
+#include "tests/support/HeadlessGameTest.h"
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <tuple>
+#include <vector>
+
+namespace {
+
+bool Ended(GameState state) { return state == GameState::Complete || state == GameState::GameOver; }
+
+bool Sent(const std::string& name) {
+    const auto& sent = CorvantaLog::SentEvents();
+    return std::any_of(sent.begin(), sent.end(), [&name](const AnalyticsEvent& e) { return e.name == name; });
+}
+
+class SongClockRunTest : public HeadlessGameTest {
+protected:
+    void LoadStage(const std::string& id, LevelMode mode = LevelMode::Easy) {
+        GameScene::Build();
+        ASSERT_TRUE(RunUntil([] { return DataManager::IsLoaded() && GameStateManager::CurrentState() == GameState::Idle; }));
+        auto stage = DataManager::StageDatas()->Find(id);
+        ASSERT_TRUE(stage);
+        stage->SetLevelMode(mode);
+        DataManager::StageDatas()->SetCurrent(stage);
+        GameCoreManager::SetIsAuto(true);
+        GameStateManager::LoadGame();
+        ASSERT_TRUE(RunUntil([] { return GameStateManager::CurrentState() == GameState::Ready; }, 3600));
+        GameStateManager::Play();
+        ASSERT_TRUE(RunUntil([] { return LevelManager::ballState == 2; }, 120));
+    }
+
+    engine::HeadlessBackend& Backend() {
+        return static_cast<engine::HeadlessBackend&>(*engine::Application::Instance().backend());
+    }
+
+    // The widest gap between the clock and the music heard over the frames
+    // of the road, playing to the result; beforeFrame may disturb the run.
+    double PlayMeasuring(const std::function<void(float clock)>& beforeFrame = {}) {
+        double widest = 0.0;
+        for (int frame = 0; frame < 60 * 600 && !Ended(GameStateManager::CurrentState()); ++frame) {
+            if (beforeFrame) beforeFrame(LevelManager::GetRealtime());
+            RunFrames(1);
+            const engine::AudioSource* music = MusicManager::AudioSourceReal();
+            const bool onRoad = LevelManager::ballState == 2 || LevelManager::ballState == 3;
+            if (!onRoad || music == nullptr || !music->isPlaying() ||
+                GameStateManager::CurrentState() != GameState::Play)
+                continue;
+            widest = std::max(widest, std::abs(LevelManager::GetRealtime() - music->time()));
+        }
+        return widest;
+    }
+};
+
+struct DisagreeCase {
+    const char* what;
+    // Game time per second of audio.
+    float timeScale;
+    // A single frame this long, ten seconds into the song (0: none).
+    double hitch;
+};
+
+void PrintTo(const DisagreeCase& c, std::ostream* out) { *out << c.what; }
+
+class SongClockDisagreeTest : public SongClockRunTest, public ::testing::WithParamInterface<DisagreeCase> {};
+
+TEST_P(SongClockDisagreeTest, TheClockStaysWithinTenMillisecondsOfTheMusicHeard) {
+    const DisagreeCase& c = GetParam();
+    ASSERT_NO_FATAL_FAILURE(LoadStage("sunrise_run"));
+    engine::Time::SetTimeScale(c.timeScale);
+    bool hitched = false;
+    const double widest = PlayMeasuring([&](float clock) {
+        if (c.hitch <= 0.0) return;
+        Backend().SetFrameDelta(!hitched && clock > 10.0f ? c.hitch : 1.0 / 60.0);
+        hitched = hitched || clock > 10.0f;
+    });
+    EXPECT_EQ(GameStateManager::CurrentState(), GameState::Complete) << c.what;
+    EXPECT_LT(widest, 0.010) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, SongClockDisagreeTest,
+                         ::testing::Values(DisagreeCase{"in step", 1.0f, 0.0},
+                                           DisagreeCase{"music two per cent fast", 0.98f, 0.0},
+                                           DisagreeCase{"music two per cent slow", 1.02f, 0.0},
+                                           // Longer than the frame-time cap: game time moves less than the music.
+                                           DisagreeCase{"a half-second frame", 1.0f, 0.5}));
+
+struct RunResult {
+    GameState state;
+    int score;
+    int stars;
+    int accurate;
+    std::vector<bool> hits;
+    bool operator==(const RunResult&) const = default;
+};
+
+void PrintTo(const RunResult& r, std::ostream* out) {
+    *out << ToString(r.state) << " score " << r.score << " stars " << r.stars << " accuracy " << r.accurate << " hits "
+         << std::count(r.hits.begin(), r.hits.end(), true);
+}
+
+TEST_F(SongClockRunTest, APauseLeavesTheResultAsARunWithoutOne) {
+    const auto play = [this](bool pause) {
+        LoadStage("neon_drift");
+        bool paused = false;
+        const double widest = PlayMeasuring([&](float clock) {
+            if (!pause || paused || clock < 20.0f) return;
+            paused = true;
+            GameStateManager::Pause();
+            RunSeconds(3.0);
+            GameStateManager::Play();
+        });
+        EXPECT_EQ(paused, pause);
+        EXPECT_LT(widest, 0.010) << "the clock stays with the music through the pause";
+        return RunResult{GameStateManager::CurrentState(), GameStatistics::Score(), GameStatistics::Stars(),
+                         GameStatistics::Accurate, LevelManager::Instance()->noteHitResults};
+    };
+    const RunResult plain = play(false);
+    // A fresh game for the second run, as a second start of the program.
+    TearDown();
+    SetUp();
+    const RunResult paused = play(true);
+    EXPECT_EQ(plain.state, GameState::Complete);
+    EXPECT_EQ(paused, plain);
+}
+
+TEST_F(SongClockRunTest, TheFirstPlayMilestonesGoOutAsTheSongReachesThem) {
+    ASSERT_NO_FATAL_FAILURE(LoadStage("sunrise_run"));
+    const auto at = [this](float songTime) {
+        ASSERT_TRUE(RunUntil([songTime] { return LevelManager::GetRealtime() >= songTime; }, 60 * 60));
+    };
+    at(14.0f);
+    EXPECT_FALSE(Sent("fn_song_15s"));
+    at(16.0f);
+    EXPECT_TRUE(Sent("fn_song_15s"));
+    EXPECT_FALSE(Sent("fn_song_30s"));
+    at(31.0f);
+    EXPECT_TRUE(Sent("fn_song_30s"));
+    at(46.0f);
+    EXPECT_TRUE(Sent("fn_song_45s"));
+}
+
+struct Track {
+    std::string stage;
+    LevelMode mode;
+};
+
+void PrintTo(const Track& t, std::ostream* out) { *out << t.stage << " " << ToString(t.mode); }
+
+// Every stage and mode that ships its own audio.
+std::vector<Track> BuiltInTracks() {
+    std::vector<Track> tracks;
+    for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(GAME_RESOURCES_DIR) / "tracks")) {
+        if (entry.path().extension() != ".mp3") continue;
+        const std::string base = entry.path().stem().string();
+        const auto cut = base.rfind('_');
+        const std::optional<LevelMode> mode = cut == std::string::npos ? std::nullopt : ParseEnum<LevelMode>(base.substr(cut + 1));
+        if (mode) tracks.push_back({base.substr(0, cut), *mode});
+    }
+    std::sort(tracks.begin(), tracks.end(),
+              [](const Track& a, const Track& b) { return std::tie(a.stage, a.mode) < std::tie(b.stage, b.mode); });
+    return tracks;
+}
+
+class BuiltInTrackTest : public SongClockRunTest, public ::testing::WithParamInterface<Track> {};
+
+TEST_P(BuiltInTrackTest, TheAutomaticPlayerTakesEveryStarAndEveryTakenNoteSounds) {
+    ASSERT_NO_FATAL_FAILURE(LoadStage(GetParam().stage, GetParam().mode));
+    PlayMeasuring();
+    EXPECT_EQ(GameStateManager::CurrentState(), GameState::Complete);
+    EXPECT_EQ(GameStatistics::Stars(), 3);
+    EXPECT_FALSE(HasDebugLog("[AudioFxPool] Audio not enought"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Resources, BuiltInTrackTest, ::testing::ValuesIn(BuiltInTracks()));
+
+}  // namespace
