@@ -99,7 +99,7 @@ TEST_F(ScriptedRunTest, AScriptDrivesTheOverlayThroughPauseResumeAndBackByName) 
         EXPECT_TRUE(std::regex_search(run.output, line)) << name;
     }
     EXPECT_NE(run.output.find("Cancel ["), std::string::npos);
-    EXPECT_NE(run.output.find("\"Continue\""), std::string::npos) << "shown texts are in the tree";
+    EXPECT_NE(run.output.find("\"CONTINUE\""), std::string::npos) << "shown texts are in the tree";
 }
 
 TEST_F(ScriptedRunTest, AScriptThatCannotGetThroughFailsNamingTheElement) {
