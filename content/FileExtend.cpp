@@ -25,10 +25,8 @@ std::shared_ptr<engine::WebRequest> FileExtend::request;
 FileExtend::ProcessChangedDelegate FileExtend::OnProcessChanged;
 int FileExtend::network = 0;
 bool FileExtend::isConnected = false;
-engine::Handle<FileExtend> FileExtend::instanceHandle;
 
 namespace {
-
 namespace fs = std::filesystem;
 
 const bool registered = [] {
@@ -95,10 +93,9 @@ void FileExtend::ResetStatics() {
     OnProcessChanged.Clear();
     network = 0;
     isConnected = false;
-    instanceHandle.Reset();
 }
 
-void FileExtend::OnCreated() { instanceHandle = this; }
+void FileExtend::OnCreated() { SetInstance(this); }
 
 bool FileExtend::IsConnected() {
     network = static_cast<int>(engine::Reachability::Current());

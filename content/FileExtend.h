@@ -13,6 +13,7 @@
 #include "platform/engine/Handle.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Routine.h"
+#include "platform/engine/StaticInstance.h"
 
 #include <cstdint>
 #include <functional>
@@ -46,7 +47,7 @@ using SpriteCallback = std::function<void(TexturePtr sprite)>;
 template <class T>
 using JsonCallback = std::function<void(T value, FileStatus status)>;
 
-class FileExtend : public engine::Component {
+class FileExtend : public engine::Component, public engine::StaticInstance<FileExtend> {
 public:
     using ProcessChangedDelegate = engine::Event<float>;
 
@@ -66,8 +67,6 @@ public:
     // Last reachability read: 0 none, 1 carrier data, 2 local network.
     static int network;
     static bool isConnected;
-
-    static FileExtend* instance() { return instanceHandle.Get(); }
 
     static bool IsConnected();
     // "Mobile", "Wifi" or "Unknow".
@@ -151,7 +150,6 @@ private:
     static engine::Routine DODownloadText(TextCallback callback, std::string url);
     static bool IsFile(const std::string& path);
 
-    static engine::Handle<FileExtend> instanceHandle;
 };
 
 template <class T>

@@ -40,7 +40,6 @@ std::uint64_t LoadGameContent::activeToken = 0;
 engine::RoutineHandle LoadGameContent::loadRoutine;
 engine::RoutineHandle LoadGameContent::previewRoutine;
 std::uint64_t LoadGameContent::previewToken = 0;
-engine::Handle<LoadGameContent> LoadGameContent::instanceHandle;
 
 struct LoadGameContent::LoadState {
     LoadState(std::uint64_t token, StagePtr stage, DoneCallback onDone)
@@ -59,7 +58,6 @@ struct LoadGameContent::LoadState {
 };
 
 namespace {
-
 constexpr float AudioBarStart = 0.1f;
 constexpr float AudioBarEnd = 0.7f;
 constexpr float MidiBarEnd = 0.8f;
@@ -69,10 +67,7 @@ constexpr float PreviewToastSeconds = 3.0f;
 // A roll-back whose screen never reports its hide must not hold the answer for long.
 constexpr double HideWaitLimit = 1.0;
 
-const bool registered = [] {
-    engine::StaticReset::Register(&LoadGameContent::ResetStatics);
-    return true;
-}();
+const engine::StaticReset::Entry resetStatics{&LoadGameContent::ResetStatics};
 
 bool HoldsHttp(const std::string& url) { return url.find("http") != std::string::npos; }
 
@@ -88,7 +83,6 @@ std::string BothCauses(const std::string& first, const std::string& fallback, st
 }  // namespace
 
 void LoadGameContent::ResetStatics() {
-    (void)registered;
     audioClip.reset();
     notes.clear();
     loadAudioStatus = FileStatus::Fail;
@@ -102,11 +96,10 @@ void LoadGameContent::ResetStatics() {
     loadRoutine = {};
     previewRoutine = {};
     ++previewToken;
-    instanceHandle.Reset();
 }
 
 void LoadGameContent::OnCreated() {
-    instanceHandle = this;
+    SetInstance(this);
     notes.clear();
     FileExtend::OnProcessChanged.Add(*this, [](float process) { OnProcess(process); });
 }

@@ -12,6 +12,7 @@
 #include "platform/engine/Handle.h"
 #include "platform/engine/Routine.h"
 #include "platform/engine/RoutineHandle.h"
+#include "platform/engine/StaticInstance.h"
 
 #include <array>
 #include <cstdint>
@@ -20,7 +21,7 @@
 #include <string>
 #include <string_view>
 
-class LoadGameContent : public engine::Component {
+class LoadGameContent : public engine::Component, public engine::StaticInstance<LoadGameContent> {
 public:
     using StagePtr = std::shared_ptr<Velora::Data::StageData>;
     // Answered exactly once: (Success, "") when the stage is ready to play.
@@ -43,8 +44,6 @@ public:
     };
     // One of the tips, chosen uniformly at random.
     std::string randomTip() const;
-
-    static LoadGameContent* instance() { return instanceHandle.Get(); }
 
     // The loaded stage's song; null from the start of a load until its audio succeeded.
     static AudioClipPtr audioClip;
@@ -108,5 +107,4 @@ private:
     static engine::RoutineHandle loadRoutine;
     static engine::RoutineHandle previewRoutine;
     static std::uint64_t previewToken;
-    static engine::Handle<LoadGameContent> instanceHandle;
 };

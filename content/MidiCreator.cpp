@@ -20,19 +20,14 @@ int MidiCreator::BPM = 0;
 bool MidiCreator::IsDebugMode = false;
 MidiCreator::ProcessChangedDelegate MidiCreator::OnProcessChanged;
 MidiCreator::StatusChangedDelegate MidiCreator::OnStatusChanged;
-engine::Handle<MidiCreator> MidiCreator::instanceHandle;
 
 namespace {
-
 constexpr std::string_view kFailed = "Creat notes falied...!";
 constexpr std::string_view kAlmostDone = "Almost done... let's play...";
 // An onset or beat takes the pitch of a chroma note starting this close before it.
 constexpr float kPitchLead = 0.05f;
 
-const bool registered = [] {
-    engine::StaticReset::Register(&MidiCreator::ResetStatics);
-    return true;
-}();
+const engine::StaticReset::Entry resetStatics{&MidiCreator::ResetStatics};
 
 std::string Fixed(float value) { return fmt::format("{:05.2f}", value); }
 
@@ -155,13 +150,11 @@ NoteList NumberWithPlaceholder(const NoteList& notes) {
 }  // namespace
 
 void MidiCreator::ResetStatics() {
-    (void)registered;
     NoteDatas.clear();
     BPM = 0;
     IsDebugMode = false;
     OnProcessChanged.Clear();
     OnStatusChanged.Clear();
-    instanceHandle.Reset();
 }
 
 std::string MidiCreator::PitchClassName(int pitchClass) {
@@ -172,7 +165,7 @@ std::string MidiCreator::PitchClassName(int pitchClass) {
 }
 
 void MidiCreator::OnCreated() {
-    instanceHandle = this;
+    SetInstance(this);
     NoteDatas.clear();
     if (!songAnalyzer) songAnalyzer = std::make_unique<PlatformSongAnalyzer>();
     OnStatusChanged.Add(*this, [this](const std::string& text) { ShowStatus(text); });

@@ -8,6 +8,7 @@
 #include "platform/engine/Handle.h"
 #include "platform/engine/Routine.h"
 #include "platform/media/AudioAnalysisResult.h"
+#include "platform/engine/StaticInstance.h"
 
 #include <functional>
 #include <memory>
@@ -19,7 +20,7 @@ class UIToggle;
 
 // Turns a player's own audio into a typed note list: the song analyser finds
 // beats, onsets and chroma notes, and the chosen kinds become notes.
-class MidiCreator : public engine::Component {
+class MidiCreator : public engine::Component, public engine::StaticInstance<MidiCreator> {
 public:
     using ProcessChangedDelegate = engine::Event<float>;
     using StatusChangedDelegate = engine::Event<std::string>;
@@ -57,7 +58,6 @@ public:
     int indexNote = 0;
     int totalNote = 0;
 
-    static MidiCreator* instance() { return instanceHandle.Get(); }
     static NoteList NoteDatas;
     static int BPM;
     static bool IsDebugMode;
@@ -97,5 +97,4 @@ private:
     void BindDeveloperPanel();
     void ShowStatus(const std::string& text);
 
-    static engine::Handle<MidiCreator> instanceHandle;
 };

@@ -18,14 +18,9 @@
 #include <utility>
 
 std::vector<MidiData> MidiHelper::MidiLevelDatas;
-engine::Handle<MidiHelper> MidiHelper::instanceHandle;
 
 namespace {
-
-const bool registered = [] {
-    engine::StaticReset::Register(&MidiHelper::ResetStatics);
-    return true;
-}();
+const engine::StaticReset::Entry resetStatics{&MidiHelper::ResetStatics};
 
 constexpr std::string_view kTag = "MidiHelper";
 
@@ -97,12 +92,10 @@ void RefuseWithoutInstance(std::string_view what) {
 }  // namespace
 
 void MidiHelper::ResetStatics() {
-    (void)registered;
     MidiLevelDatas.clear();
-    instanceHandle.Reset();
 }
 
-void MidiHelper::OnCreated() { instanceHandle = this; }
+void MidiHelper::OnCreated() { SetInstance(this); }
 
 float MidiHelper::DeltaTimeSkip() { return instance() ? instance()->minDeltaTimeToSkip : DefaultDeltaTimeSkip; }
 float MidiHelper::GameBeginTime() { return instance() ? instance()->gameBeginTime : DefaultGameBeginTime; }

@@ -14,6 +14,7 @@
 #include "platform/engine/Handle.h"
 #include "platform/engine/Routine.h"
 #include "platform/media/MidiFile.h"
+#include "platform/engine/StaticInstance.h"
 
 #include <cstdint>
 #include <functional>
@@ -22,7 +23,7 @@
 #include <string>
 #include <vector>
 
-class MidiHelper : public engine::Component {
+class MidiHelper : public engine::Component, public engine::StaticInstance<MidiHelper> {
 public:
     // Answered once: the notes with Success, or an empty list, a status and a message.
     using NotesCallback = std::function<void(const NoteList& notes, FileStatus status, const std::string& error)>;
@@ -64,7 +65,6 @@ public:
     // Made with the combos: level building asks it for every note.
     std::vector<NoteComboPlace> noteComboPlaces;
 
-    static MidiHelper* instance() { return instanceHandle.Get(); }
     // Filled by the developer analysis, lowest totalPoint first.
     static std::vector<MidiData> MidiLevelDatas;
 
@@ -129,5 +129,4 @@ private:
                                FileStatus status, const std::string& error, MidiType midiType);
     static std::string AnalysisTable(const std::vector<MidiData>& records);
 
-    static engine::Handle<MidiHelper> instanceHandle;
 };

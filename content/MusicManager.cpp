@@ -18,32 +18,25 @@ MusicManager::ClipChangedDelegate MusicManager::OnClipChanged;
 float MusicManager::latencySeconds = 0.0f;
 AudioClipPtr MusicManager::currentClip;
 engine::RoutineHandle MusicManager::startWait;
-engine::Handle<MusicManager> MusicManager::instanceHandle;
 
 namespace {
-
 const std::string kFadeId = "MusicManager.fade";
 constexpr float kSwapFade = 0.25f;
 constexpr float kStartFade = 0.5f;
 
-const bool registered = [] {
-    engine::StaticReset::Register(&MusicManager::ResetStatics);
-    return true;
-}();
+const engine::StaticReset::Entry resetStatics{&MusicManager::ResetStatics};
 
 }  // namespace
 
 void MusicManager::ResetStatics() {
-    (void)registered;
     OnClipChanged.Clear();
     latencySeconds = 0.0f;
     currentClip.reset();
     startWait = {};
-    instanceHandle.Reset();
 }
 
 void MusicManager::OnCreated() {
-    instanceHandle = this;
+    SetInstance(this);
     if (!audioSourceReal) audioSourceReal = gameObject().GetComponent<AudioSourceComponent>();
     if (!audioSourceReal) audioSourceReal = gameObject().AddComponent<AudioSourceComponent>();
 }

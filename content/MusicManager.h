@@ -8,6 +8,7 @@
 #include "platform/engine/Routine.h"
 #include "platform/engine/RoutineHandle.h"
 #include "platform/tween/TweenManager.h"
+#include "platform/engine/StaticInstance.h"
 
 #include <functional>
 #include <string>
@@ -19,7 +20,7 @@ class UIToggle;
 // The one song player: the menu preview and the running level's song. Play
 // answers only once the playback position has passed the start time plus the
 // "latency" setting, so that the level's clock starts with what is heard.
-class MusicManager : public engine::Component {
+class MusicManager : public engine::Component, public engine::StaticInstance<MusicManager> {
 public:
     using ClipChangedDelegate = engine::Event<std::string>;
     using BoolCallback = std::function<void(bool)>;
@@ -45,7 +46,6 @@ public:
     // Our desktop and headless builds take the editor's default.
     float latencyDesktop = 0.075f;
 
-    static MusicManager* instance() { return instanceHandle.Get(); }
     static ClipChangedDelegate OnClipChanged;
 
     static engine::AudioSource* AudioSourceReal();
@@ -103,5 +103,4 @@ private:
     static float latencySeconds;
     static AudioClipPtr currentClip;
     static engine::RoutineHandle startWait;
-    static engine::Handle<MusicManager> instanceHandle;
 };

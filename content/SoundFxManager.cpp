@@ -14,18 +14,13 @@ engine::Handle<SoundFxManager> SoundFxManager::managerHandle;
 std::vector<engine::Handle<AudioSourceComponent>> SoundFxManager::heldByPause;
 
 namespace {
-
 namespace fs = std::filesystem;
 
-const bool registered = [] {
-    engine::StaticReset::Register(&SoundFxManager::ResetStatics);
-    return true;
-}();
+const engine::StaticReset::Entry resetStatics{&SoundFxManager::ResetStatics};
 
 }  // namespace
 
 void SoundFxManager::ResetStatics() {
-    (void)registered;
     managerHandle.Reset();
     heldByPause.clear();
 }

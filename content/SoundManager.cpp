@@ -16,18 +16,13 @@
 
 std::map<std::string, SoundManager::ClipPtr> SoundManager::allSounds;
 std::vector<SoundManager::SoundObj> SoundManager::soundObjList;
-engine::Handle<SoundManager> SoundManager::instanceHandle;
 
 namespace {
-
 namespace fs = std::filesystem;
 
 constexpr std::array<std::string_view, 4> kAudioExtensions = {".mp3", ".ogg", ".wav", ".flac"};
 
-const bool registered = [] {
-    engine::StaticReset::Register(&SoundManager::ResetStatics);
-    return true;
-}();
+const engine::StaticReset::Entry resetStatics{&SoundManager::ResetStatics};
 
 bool IsAudioFile(const fs::directory_entry& entry) {
     std::error_code error;
@@ -51,14 +46,12 @@ SoundManager::SoundObj::SoundObj(const std::string& name, engine::Transform* par
 }
 
 void SoundManager::ResetStatics() {
-    (void)registered;
     allSounds.clear();
     soundObjList.clear();
-    instanceHandle.Reset();
 }
 
 void SoundManager::OnCreated() {
-    instanceHandle = this;
+    SetInstance(this);
     parrentTransform = &transform();
 }
 

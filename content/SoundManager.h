@@ -5,6 +5,7 @@
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Handle.h"
 #include "platform/engine/Routine.h"
+#include "platform/engine/StaticInstance.h"
 
 #include <glm/vec3.hpp>
 
@@ -18,7 +19,7 @@ class UIToggle;
 
 // Interface and menu sounds played by name from the packaged folder "Sounds"
 // on a small pool of sources, while the player's sound switch is on.
-class SoundManager : public engine::Component {
+class SoundManager : public engine::Component, public engine::StaticInstance<SoundManager> {
 public:
     using ClipPtr = std::shared_ptr<engine::AudioClip>;
 
@@ -37,7 +38,6 @@ public:
     int soundObjTempList = 10;
     engine::Transform* parrentTransform = nullptr;
 
-    static SoundManager* instance() { return instanceHandle.Get(); }
     static std::map<std::string, ClipPtr> allSounds;
     static std::vector<SoundObj> soundObjList;
 
@@ -65,5 +65,4 @@ private:
     static void LoadSound(const std::filesystem::path& file);
     engine::Routine LoadSoundsOverFrames(std::string path);
 
-    static engine::Handle<SoundManager> instanceHandle;
 };

@@ -12,30 +12,23 @@
 SpectrumExtend::ValueEvent SpectrumExtend::OnRhythmHandle;
 SpectrumExtend::ValueEvent SpectrumExtend::OnValueHandle;
 SpectrumExtend::ValueEvent SpectrumExtend::OnAudioTimeChanged;
-engine::Handle<SpectrumExtend> SpectrumExtend::instanceHandle;
 
 namespace {
-
 constexpr double kAnnounceAfter = 0.125;
 constexpr double kTimeEventAfter = 1.0;
 
-const bool registered = [] {
-    engine::StaticReset::Register(&SpectrumExtend::ResetStatics);
-    return true;
-}();
+const engine::StaticReset::Entry resetStatics{&SpectrumExtend::ResetStatics};
 
 }  // namespace
 
 void SpectrumExtend::ResetStatics() {
-    (void)registered;
     OnRhythmHandle.Clear();
     OnValueHandle.Clear();
     OnAudioTimeChanged.Clear();
-    instanceHandle.Reset();
 }
 
 void SpectrumExtend::OnCreated() {
-    instanceHandle = this;
+    SetInstance(this);
     halfValue = spectrumQuantity / 2;
     // The platform reads power-of-two sizes only.
     const auto bins = static_cast<std::size_t>(std::max(0, channelValue));

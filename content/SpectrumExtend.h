@@ -5,13 +5,14 @@
 #include "platform/engine/Component.h"
 #include "platform/engine/Event.h"
 #include "platform/engine/Handle.h"
+#include "platform/engine/StaticInstance.h"
 
 #include <cstdint>
 #include <vector>
 
 // Makes the menus pulse with the song preview: a beat whenever the spectrum's
 // peak passes three quarters of a slowly sinking running maximum.
-class SpectrumExtend : public engine::Component {
+class SpectrumExtend : public engine::Component, public engine::StaticInstance<SpectrumExtend> {
 public:
     enum class AnalysisIn : std::int32_t { None = 0, EachFrame = 1, AfterFrame = 2 };
     using RhythmEvent = engine::Event<>;
@@ -35,7 +36,6 @@ public:
     std::vector<float> spectrumLeftData;
     std::vector<float> spectrumList;
 
-    static SpectrumExtend* instance() { return instanceHandle.Get(); }
     RhythmEvent& OnRhythm() { return onRhythm; }
     static ValueEvent OnRhythmHandle;
     static ValueEvent OnValueHandle;
@@ -57,5 +57,4 @@ private:
     float ReadPeak(const engine::AudioSource& source);
 
     RhythmEvent onRhythm;
-    static engine::Handle<SpectrumExtend> instanceHandle;
 };

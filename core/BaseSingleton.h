@@ -3,15 +3,15 @@
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Handle.h"
 #include "platform/engine/Log.h"
-#include "platform/engine/StaticReset.h"
+#include "platform/engine/StaticInstance.h"
 
 // One registered instance per concrete type. A second instance destroys itself
 // on creation and the first keeps working. The registration is a handle, so a
 // destroyed instance reads as null instead of dangling.
 template <class T>
-class BaseSingleton : public engine::Component {
+class BaseSingleton : public engine::Component, public engine::StaticInstance<T> {
 public:
-    static T* Instance() { return instance.Get(); }
+    static T* Instance() { return engine::StaticInstance<T>::instance(); }
 
 protected:
     // Subclasses put their creation work in OnInstanceCreated, which runs only
@@ -24,12 +24,7 @@ protected:
 
 private:
     bool Register() {
-        static const bool resetRegistered = [] {
-            engine::StaticReset::Register([] { instance.Reset(); });
-            return true;
-        }();
-        (void)resetRegistered;
-        T* registered = instance.Get();
+        T* registered = Instance();
         if (registered != nullptr && registered != static_cast<T*>(this)) {
             engine::Log::Info("", gameObject().name() + "  " + registered->gameObject().name());
             SetEnabled(false);
@@ -37,9 +32,7 @@ private:
             engine::Log::Error("", "An instance of this singleton already exists.");
             return false;
         }
-        instance = static_cast<T*>(this);
+        engine::StaticInstance<T>::SetInstance(static_cast<T*>(this));
         return true;
     }
-
-    static inline engine::Handle<T> instance;
 };

@@ -2,26 +2,14 @@
 
 #include "core/DataManager.h"
 #include "core/SaturatingAdd.h"
-#include "platform/engine/StaticReset.h"
 
 namespace {
-
-const bool registered = [] {
-    engine::StaticReset::Register(&CoinManager::ResetStatics);
-    return true;
-}();
-
 constexpr float CountSecondsWithoutParticles = 0.5f;
 
 }  // namespace
 
-void CoinManager::ResetStatics() {
-    (void)registered;
-    instanceHandle.Reset();
-}
-
 void CoinManager::OnCreated() {
-    instanceHandle = this;
+    SetInstance(this);
     const engine::Handle<CoinManager> self(this);
     DataManager::OnLoaded.Add(*this, [self](GameData& data) {
         UITextNumber* shown = self ? self->number.Get() : nullptr;

@@ -3,6 +3,7 @@
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Handle.h"
 #include "platform/engine/Transform.h"
+#include "platform/engine/StaticInstance.h"
 #include "ui/UITextNumber.h"
 
 #include <functional>
@@ -10,7 +11,7 @@
 
 // The wallet's one front for the menus: changes the total, lets coins fly to
 // the counter and counts the shown number up while they fly.
-class CoinManager : public engine::Component {
+class CoinManager : public engine::Component, public engine::StaticInstance<CoinManager> {
 public:
     // The coin particles that home in on a target. The effects layer
     // provides the emitter; until then a run without it only counts.
@@ -24,7 +25,6 @@ public:
     // Where coins fly when the caller names no target: the counter's icon.
     engine::Handle<engine::GameObject> defaultTarget;
 
-    static CoinManager* instance() { return instanceHandle.Get(); }
     static UITextNumber* Number();
     static const Particles* Particle();
 
@@ -36,11 +36,8 @@ public:
     // For editor buttons and developer tools.
     static void Test(int numb) { Add(numb); }
 
-    static void ResetStatics();
-
 protected:
     void OnCreated() override;
 
 private:
-    static inline engine::Handle<CoinManager> instanceHandle;
 };

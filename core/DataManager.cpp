@@ -30,11 +30,7 @@ std::shared_ptr<BallDatas> DataManager::liveBalls;
 std::vector<std::shared_ptr<Velora::Data::ItemData>> DataManager::itemDatas;
 
 namespace {
-
-const bool registered = [] {
-    engine::StaticReset::Register(&DataManager::ResetStatics);
-    return true;
-}();
+const engine::StaticReset::Entry resetStatics{&DataManager::ResetStatics};
 
 constexpr const char* BuiltInStageList = "stage_list.csv";
 // Every stage with every track it ships, as stage records in the save's
@@ -61,7 +57,6 @@ long long SecondsSince(engine::WallClock::TimePoint then) {
 }  // namespace
 
 void DataManager::ResetStatics() {
-    (void)registered;
     OnLoaded.Clear();
     IsFirstTime = false;
     NextStage = nullptr;
@@ -71,11 +66,10 @@ void DataManager::ResetStatics() {
     itemDatas.clear();
     loaded = false;
     saveError.clear();
-    instanceHandle.Reset();
 }
 
 void DataManager::OnCreated() {
-    instanceHandle = this;
+    SetInstance(this);
     if (!uiManager) uiManager = UIManager::instance();
 }
 
@@ -106,7 +100,6 @@ void DataManager::SetIsTestFTUE(bool value) {
 }
 
 namespace {
-
 // False when the asset is missing or unreadable; a damaged one is logged.
 bool ReadStageCatalogue(StageDatas& stages) {
     const std::string path = engine::Paths::resourcesPath() + "/" + BuiltInStageCatalogue;

@@ -7,6 +7,7 @@
 #include "platform/engine/Event.h"
 #include "platform/engine/Handle.h"
 #include "platform/engine/Routine.h"
+#include "platform/engine/StaticInstance.h"
 
 #include <functional>
 #include <memory>
@@ -20,7 +21,7 @@ class UIManager;
 // catalogues; loads and merges them one step per frame (DOLoad) and writes
 // the save file. Create it before GameStateManager: on going to the
 // background its save must see isBusy as the ad facade left it.
-class DataManager : public engine::Component {
+class DataManager : public engine::Component, public engine::StaticInstance<DataManager> {
 public:
     using LoadedDelegate = engine::Event<GameData&>;
     // One analysed stage difficulty, for the developer reorder.
@@ -51,7 +52,6 @@ public:
     static inline bool IsFirstTime = false;
     static inline std::shared_ptr<Velora::Data::StageData> NextStage;
 
-    static DataManager* instance() { return instanceHandle.Get(); }
     static GameData* gameData() { return data.get(); }
     static void SetGameData(std::unique_ptr<GameData> value) { data = std::move(value); }
     // True once DOLoad has raised OnLoaded; saving waits for it.
@@ -119,5 +119,4 @@ private:
     static std::vector<std::shared_ptr<Velora::Data::ItemData>> itemDatas;
     static inline bool loaded = false;
     static inline std::string saveError;
-    static inline engine::Handle<DataManager> instanceHandle;
 };

@@ -12,14 +12,10 @@ namespace {
 constexpr float LevelStartDelay = 0.3f;
 constexpr const char* LevelStartTweenId = "GameCoreManager.StartLevel";
 
-const bool registered = [] {
-    engine::StaticReset::Register(&GameCoreManager::ResetStatics);
-    return true;
-}();
+const engine::StaticReset::Entry resetStatics{&GameCoreManager::ResetStatics};
 }  // namespace
 
 void GameCoreManager::ResetStatics() {
-    (void)registered;
     OnUpdate.Clear();
     LevelStartTime = 0.0f;
     playerDeathIndex = 0;
@@ -27,17 +23,17 @@ void GameCoreManager::ResetStatics() {
 }
 
 bool GameCoreManager::IsAuto() {
-    const GameCoreManager* manager = instance.Get();
+    const GameCoreManager* manager = Instance();
     return manager != nullptr && manager->isAuto;
 }
 
 void GameCoreManager::SetIsAuto(bool on) {
-    if (GameCoreManager* manager = instance.Get()) manager->isAuto = on;
+    if (GameCoreManager* manager = Instance()) manager->isAuto = on;
 }
 
 void GameCoreManager::StopSlowMotion(float startValue, float timeAnimation, float timeDelay,
                                      std::function<void()> actionOnDone) {
-    if (GameCoreManager* manager = instance.Get()) {
+    if (GameCoreManager* manager = Instance()) {
         manager->DOStopSlowMotion(startValue, timeAnimation, timeDelay, std::move(actionOnDone));
     }
 }

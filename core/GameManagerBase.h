@@ -3,7 +3,7 @@
 #include "core/GameStateManager.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/Handle.h"
-#include "platform/engine/StaticReset.h"
+#include "platform/engine/StaticInstance.h"
 #include "platform/engine/Time.h"
 
 #include <functional>
@@ -55,19 +55,10 @@ private:
 };
 
 template <class T>
-class GameManagerBase : public GameManagerBaseCommon {
+class GameManagerBase : public GameManagerBaseCommon, public engine::StaticInstance<T> {
 public:
-    static T* Instance() { return instance.Get(); }
+    static T* Instance() { return engine::StaticInstance<T>::instance(); }
 
 protected:
-    void RegisterInstance() override {
-        static const bool resetRegistered = [] {
-            engine::StaticReset::Register([] { instance.Reset(); });
-            return true;
-        }();
-        (void)resetRegistered;
-        instance = static_cast<T*>(this);
-    }
-
-    static inline engine::Handle<T> instance;
+    void RegisterInstance() override { engine::StaticInstance<T>::SetInstance(static_cast<T*>(this)); }
 };

@@ -6,35 +6,30 @@
 GameStateManager::StateDelegate GameStateManager::OnStateChanged;
 
 namespace {
-const bool registered = [] {
-    engine::StaticReset::Register(&GameStateManager::ResetStatics);
-    return true;
-}();
+const engine::StaticReset::Entry resetStatics{&GameStateManager::ResetStatics};
 }  // namespace
 
 void GameStateManager::ResetStatics() {
-    (void)registered;
     OnStateChanged.Clear();
     isBusy = false;
-    instance.Reset();
 }
 
-void GameStateManager::OnCreated() { instance = this; }
+void GameStateManager::OnCreated() { SetInstance(this); }
 
 void GameStateManager::OnAppPause(bool paused) { isBusy = paused; }
 
 GameState GameStateManager::CurrentState() {
-    const GameStateManager* manager = instance.Get();
+    const GameStateManager* manager = instance();
     return manager ? manager->current : GameState::None;
 }
 
 GameState GameStateManager::LastState() {
-    const GameStateManager* manager = instance.Get();
+    const GameStateManager* manager = instance();
     return manager ? manager->lastState : GameState::None;
 }
 
 void GameStateManager::Change(GameState next) {
-    GameStateManager* manager = instance.Get();
+    GameStateManager* manager = instance();
     if (manager == nullptr || manager->current == next) return;
     manager->lastState = manager->current;
     manager->current = next;

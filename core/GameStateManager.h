@@ -3,12 +3,13 @@
 #include "platform/engine/Component.h"
 #include "platform/engine/Event.h"
 #include "platform/engine/Handle.h"
+#include "platform/engine/StaticInstance.h"
 
 // Holds the one global game state and announces every change once. A listener
 // may change the state again from inside its handler: the nested change is
 // announced completely at once, then the outer announcement goes on with its
 // own (current, last) pair.
-class GameStateManager : public engine::Component {
+class GameStateManager : public engine::Component, public engine::StaticInstance<GameStateManager> {
 public:
     using StateDelegate = engine::Event<GameState, GameState>;
 
@@ -53,5 +54,4 @@ private:
 
     GameState current = GameState::None;
     GameState lastState = GameState::None;
-    static inline engine::Handle<GameStateManager> instance;
 };

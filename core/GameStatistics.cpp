@@ -20,10 +20,7 @@ engine::Event<int> GameStatistics::OnPerfectChanged;
 engine::Event<int> GameStatistics::OnStarsChanged;
 
 namespace {
-const bool registered = [] {
-    engine::StaticReset::Register(&GameStatistics::ResetStatics);
-    return true;
-}();
+const engine::StaticReset::Entry resetStatics{&GameStatistics::ResetStatics};
 
 // The booking's view of the loaded notes.
 std::vector<GameStatisticsRun::Note> BookedNotes() {
@@ -53,7 +50,6 @@ constexpr RankStep rankTable[] = {
 }  // namespace
 
 void GameStatistics::ResetStatics() {
-    (void)registered;
     // Events keep no listeners across tests; raising an empty one is harmless.
     OnScoreChanged.Clear();
     OnProcessChanged.Clear();
@@ -74,11 +70,10 @@ void GameStatistics::ResetStatics() {
     perfect = -1;
     stars = 0;
     currentPerfectRank = 0;
-    instanceHandle.Reset();
 }
 
 void GameStatistics::OnCreated() {
-    instanceHandle = this;
+    SetInstance(this);
     GameStatisticsRun::Attach(*this);
     PlayerController::OnPlayerHitSuccess.Add(*this, [](int segmentIndex, NoteComponent& note, bool) {
         BookHit(segmentIndex, note);
@@ -161,7 +156,7 @@ void GameStatistics::RaisePerfectScale(int streak, int rank) {
 }
 
 void GameStatistics::MaybeTakeScreenShot(int rank) {
-    const GameStatistics* self = instanceHandle.Get();
+    const GameStatistics* self = instance();
     if (rank < 2 || self == nullptr || !self->takeScreenShotInGame) return;
     if (QualityManager::Quality() < ::Quality::High) return;
     UIManager::TakeScreenShot(1.25f, false, nullptr, false);

@@ -2,13 +2,14 @@
 #include "platform/engine/Component.h"
 #include "platform/engine/Event.h"
 #include "platform/engine/Handle.h"
+#include "platform/engine/StaticInstance.h"
 
 #include <array>
 #include <string>
 
 // Static hub of the running play: score, progress, stars, the perfect streak
 // and its rank on the perfect ladder, with a change event for each.
-class GameStatistics : public engine::Component {
+class GameStatistics : public engine::Component, public engine::StaticInstance<GameStatistics> {
 public:
     // Capture the screen when the perfect rank reaches 2 or higher.
     bool takeScreenShotInGame = false;
@@ -46,7 +47,6 @@ public:
     // Letter rank from the accuracy percent.
     static std::string Rank();
 
-    static GameStatistics* instance() { return instanceHandle.Get(); }
     static void ResetStatics();
 
 protected:
@@ -63,5 +63,4 @@ private:
     static inline int perfect = -1;
     static inline int stars = 0;
     static inline int currentPerfectRank = 0;
-    static inline engine::Handle<GameStatistics> instanceHandle;
 };

@@ -23,11 +23,7 @@ GameStatisticsRun::Note GameStatisticsRun::LastNote;
 std::optional<GameStatisticsRun::Tile> GameStatisticsRun::CurrentTile;
 
 namespace {
-
-const bool registered = [] {
-    engine::StaticReset::Register(&GameStatisticsRun::ResetStatics);
-    return true;
-}();
+const engine::StaticReset::Entry resetStatics{&GameStatisticsRun::ResetStatics};
 
 // The run on its stage and track.
 struct Run {
@@ -157,7 +153,6 @@ bool EndsContinuedRun(GameState state) {
 }  // namespace
 
 void GameStatisticsRun::ResetStatics() {
-    (void)registered;
     PlayStage = GameState::None;
     CurrentIndex = -1;
     CurrentNote = Note{};

@@ -48,11 +48,7 @@ public:
     Entry lastCheck;
 
     ItemDatas() {
-        static const bool registered = [] {
-            engine::StaticReset::Register([] { OnChanged.Clear(); });
-            return true;
-        }();
-        (void)registered;
+        static const engine::StaticReset::Entry resetStatics{[] { OnChanged.Clear(); }};
     }
     ItemDatas(const ItemDatas&) = default;
     ItemDatas& operator=(const ItemDatas&) = default;

@@ -28,14 +28,10 @@ public:
 
 protected:
     void OnCreated() override {
-        static const bool resetRegistered = [] {
-            engine::StaticReset::Register([] {
+        static const engine::StaticReset::Entry resetStatics{[] {
                 s_instance.Reset();
                 InstanceSet.Clear();
-            });
-            return true;
-        }();
-        (void)resetRegistered;
+            }};
         if (s_instance) {
             engine::Object::Destroy(&gameObject());
             return;

@@ -5,13 +5,9 @@
 UpdateManager::UpdateDelegate UpdateManager::OnUpdate;
 
 namespace {
-const bool registered = [] {
-    engine::StaticReset::Register([] { UpdateManager::OnUpdate.Clear(); });
-    return true;
-}();
+const engine::StaticReset::Entry resetStatics{[] { UpdateManager::OnUpdate.Clear(); }};
 }  // namespace
 
 void UpdateManager::OnFrame() {
-    (void)registered;
     if (!OnUpdate.empty()) OnUpdate.Invoke(engine::Time::deltaTime());
 }

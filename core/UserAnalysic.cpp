@@ -9,11 +9,7 @@
 UserAnalysic::MoneyChangedDelegate UserAnalysic::OnWinChanged;
 
 namespace {
-
-const bool registered = [] {
-    engine::StaticReset::Register(&UserAnalysic::ResetStatics);
-    return true;
-}();
+const engine::StaticReset::Entry resetStatics{&UserAnalysic::ResetStatics};
 
 // Stores a positive changed counter and mirrors it into its property.
 template <class V>
@@ -30,7 +26,6 @@ void SetText(std::string& field, const std::string& value) {
 }  // namespace
 
 void UserAnalysic::ResetStatics() {
-    (void)registered;
     OnWinChanged.Clear();
 }
 

@@ -15,11 +15,7 @@ UserAnalysic::MoneyChangedDelegate UserData::OnDiamondChanged;
 UserAnalysic::MoneyChangedDelegate UserData::OnStarChanged;
 
 namespace {
-
-const bool registered = [] {
-    engine::StaticReset::Register(&UserData::ResetStatics);
-    return true;
-}();
+const engine::StaticReset::Entry resetStatics{&UserData::ResetStatics};
 
 // Books a change into earn or spend; answers the size of the change, or
 // nothing happens for an equal value.
@@ -40,7 +36,6 @@ std::int32_t SumOfStars(const StageDatas& stages) {
 }  // namespace
 
 void UserData::ResetStatics() {
-    (void)registered;
     OnCoinChanged.Clear();
     OnDiamondChanged.Clear();
     OnStarChanged.Clear();

@@ -21,25 +21,19 @@ bool DebugMode::isDebugMode = false;
 bool DebugMode::IsAuto = false;
 DebugMode::DebugModeChangedDelegate DebugMode::OnDebugModeChanged;
 std::deque<std::string> DebugMode::lines;
-engine::Handle<DebugMode> DebugMode::instanceHandle;
 
 namespace {
-const bool registered = [] {
-    engine::StaticReset::Register(&DebugMode::ResetStatics);
-    return true;
-}();
+const engine::StaticReset::Entry resetStatics{&DebugMode::ResetStatics};
 }  // namespace
 
 void DebugMode::ResetStatics() {
-    (void)registered;
     isDebugMode = false;
     IsAuto = false;
     OnDebugModeChanged.Clear();
     lines.clear();
-    instanceHandle.Reset();
 }
 
-void DebugMode::OnCreated() { instanceHandle = this; }
+void DebugMode::OnCreated() { SetInstance(this); }
 
 void DebugMode::Visit(engine::FieldVisitor& v) {
     v("debugModeToggle", debugModeToggle), v("debugGroup", debugGroup), v("buttonDebugModeButton", buttonDebugModeButton);

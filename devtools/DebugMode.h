@@ -2,6 +2,7 @@
 #include "platform/engine/Component.h"
 #include "platform/engine/Event.h"
 #include "platform/engine/Handle.h"
+#include "platform/engine/StaticInstance.h"
 
 #include <deque>
 #include <string>
@@ -33,7 +34,7 @@ struct DebugUnlock {
 // The developer-mode flag and the on-screen developer log. The flag is read
 // directly (`isDebugMode`) wherever a reader needs it; the log keeps the
 // newest lines first and exists only while a DebugMode component does.
-class DebugMode : public engine::Component {
+class DebugMode : public engine::Component, public engine::StaticInstance<DebugMode> {
 public:
     using DebugModeChangedDelegate = engine::Event<bool>;
     static constexpr bool developerBuild = GAME_DEVELOPER_BUILD != 0;
@@ -81,7 +82,6 @@ public:
 
     void Visit(engine::FieldVisitor& v) override;
 
-    static DebugMode* instance() { return instanceHandle.Get(); }
     // The log, newest line first; every line ends in a line break.
     static const std::deque<std::string>& events() { return lines; }
     // All lines joined, newest first.
@@ -110,5 +110,4 @@ private:
     bool settingToggle = false;
 
     static std::deque<std::string> lines;
-    static engine::Handle<DebugMode> instanceHandle;
 };

@@ -8,13 +8,9 @@
 EditorModeType EditorMode::editType = EditorModeType::None;
 EditorModeType EditorMode::lastEditType = EditorModeType::None;
 EditorMode::EditorModeChangedDelegate EditorMode::EditorModeChanged;
-engine::Handle<EditorMode> EditorMode::instanceHandle;
 
 namespace {
-const bool registered = [] {
-    engine::StaticReset::Register(&EditorMode::ResetStatics);
-    return true;
-}();
+const engine::StaticReset::Entry resetStatics{&EditorMode::ResetStatics};
 
 // A stored value comes from a file: anything unknown counts as normal play.
 EditorModeType FromStored(int value) {
@@ -25,11 +21,9 @@ EditorModeType FromStored(int value) {
 }  // namespace
 
 void EditorMode::ResetStatics() {
-    (void)registered;
     editType = EditorModeType::None;
     lastEditType = EditorModeType::None;
     EditorModeChanged.Clear();
-    instanceHandle.Reset();
 }
 
 void EditorMode::SetEditType(EditorModeType type) {
@@ -44,7 +38,7 @@ void EditorMode::SetEditType(EditorModeType type) {
 }
 
 void EditorMode::OnCreated() {
-    instanceHandle = this;
+    SetInstance(this);
     lastEditType = EditorModeType::None;
     // The preview exists only in developer mode.
     DebugMode::OnDebugModeChanged.Add(*this, [](bool on) {

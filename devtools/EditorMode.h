@@ -3,12 +3,13 @@
 #include "platform/engine/Component.h"
 #include "platform/engine/Event.h"
 #include "platform/engine/Handle.h"
+#include "platform/engine/StaticInstance.h"
 
 // The developer switch between normal play and the level preview. The value
 // is global and read directly by the road; the component remembers it in the
 // preferences under its object's name and drops back to None when developer
 // mode goes off.
-class EditorMode : public engine::Component {
+class EditorMode : public engine::Component, public engine::StaticInstance<EditorMode> {
 public:
     using EditorModeChangedDelegate = engine::Event<EditorModeType>;
 
@@ -21,7 +22,6 @@ public:
 
     void ShowPreviewMode() { SetEditType(EditorModeType::Preview); }
 
-    static EditorMode* instance() { return instanceHandle.Get(); }
     static void ResetStatics();
 
 protected:
@@ -30,5 +30,4 @@ protected:
 
 private:
     static EditorModeType lastEditType;
-    static engine::Handle<EditorMode> instanceHandle;
 };

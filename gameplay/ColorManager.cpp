@@ -5,22 +5,17 @@
 #include "platform/tween/TweenManager.h"
 
 namespace {
-const bool registered = [] {
-    engine::StaticReset::Register(&ColorManager::ResetStatics);
-    return true;
-}();
+const engine::StaticReset::Entry resetStatics{&ColorManager::ResetStatics};
 }  // namespace
 
 void ColorManager::ResetStatics() {
-    (void)registered;
     OnColorChanged.Clear();
-    instanceHandle.Reset();
     MainColor = {0.1f, 0.15f, 0.3f, 1.0f};
     HighlightColor = glm::vec4(1.0f);
 }
 
 void ColorManager::OnCreated() {
-    instanceHandle = this;
+    SetInstance(this);
     TakeTheme();
 }
 

@@ -5,6 +5,7 @@
 #include "platform/render/Camera.h"
 #include "platform/render/Gradient.h"
 #include "platform/render/SpriteRenderer.h"
+#include "platform/engine/StaticInstance.h"
 
 #include <functional>
 #include <vector>
@@ -12,7 +13,7 @@
 // The stage theme: one gradient per stage. Its first colour is the main
 // colour (the sky behind the road), its last the highlight colour; the theme
 // followers fade to one of the two whenever the theme changes.
-class ColorManager : public engine::Component {
+class ColorManager : public engine::Component, public engine::StaticInstance<ColorManager> {
 public:
     using ColorChanged = engine::Event<glm::vec4, glm::vec4, float, float>;
     static inline ColorChanged OnColorChanged;
@@ -30,7 +31,6 @@ public:
     static inline glm::vec4 MainColor{0.1f, 0.15f, 0.3f, 1.0f};
     static inline glm::vec4 HighlightColor{1.0f};
 
-    static ColorManager* instance() { return instanceHandle.Get(); }
     static void Set(int index);
     void Set(int index, float timeAnimation, float timeDelay, std::function<void()> onDone);
     void Next(float timeAnimation);
@@ -46,5 +46,4 @@ protected:
     void OnCreated() override;
 
 private:
-    static inline engine::Handle<ColorManager> instanceHandle;
 };

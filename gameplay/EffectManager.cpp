@@ -5,10 +5,7 @@
 #include "platform/engine/StaticReset.h"
 
 namespace {
-const bool resetRegistered = [] {
-    engine::StaticReset::Register([] { EffectManager::ResetStatics(); });
-    return true;
-}();
+const engine::StaticReset::Entry resetStatics{[] { EffectManager::ResetStatics(); }};
 
 void Replay(const engine::Handle<engine::ParticleSystem>& handle) {
     engine::ParticleSystem* system = handle.Get();
@@ -97,7 +94,6 @@ void EffectManager::OnFirstFrame() {
 }
 
 void EffectManager::ResetStatics() {
-    (void)resetRegistered;
     perfectCount = 0;
     normalCount = 0;
     fireworkCount = 0;

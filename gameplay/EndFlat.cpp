@@ -6,11 +6,7 @@
 namespace {
 engine::Handle<EndFlat>& Registered() {
     static engine::Handle<EndFlat> current;
-    static const bool resetRegistered = [] {
-        engine::StaticReset::Register([] { current.Reset(); });
-        return true;
-    }();
-    (void)resetRegistered;
+    static const engine::StaticReset::Entry resetStatics{[] { current.Reset(); }};
     return current;
 }
 }  // namespace

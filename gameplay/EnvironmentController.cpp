@@ -12,10 +12,7 @@
 #include <random>
 
 namespace {
-const bool registered = [] {
-    engine::StaticReset::Register(&EnvironmentController::ResetStatics);
-    return true;
-}();
+const engine::StaticReset::Entry resetStatics{&EnvironmentController::ResetStatics};
 
 // A wrapped index, or -1 for an empty list.
 int Wrap(int index, std::size_t count) {
@@ -35,7 +32,6 @@ std::string Normalised(std::string_view text) {
 }  // namespace
 
 void EnvironmentController::ResetStatics() {
-    (void)registered;
     colorIndex_ = 0;
     OnColorChanged.Clear();
 }

@@ -9,10 +9,7 @@
 #include <algorithm>
 
 namespace {
-const bool resetRegistered = [] {
-    engine::StaticReset::Register([] { GameCameraController::ResetStatics(); });
-    return true;
-}();
+const engine::StaticReset::Entry resetStatics{[] { GameCameraController::ResetStatics(); }};
 }
 
 void GameCameraController::SetEnable(bool on) {
@@ -28,7 +25,6 @@ void GameCameraController::PlayState(const std::string& state) {
 }
 
 void GameCameraController::ResetStatics() {
-    (void)resetRegistered;
     enabled = true;
     currentState.clear();
 }

@@ -6,23 +6,17 @@
 #include "ui/UISlider.h"
 
 namespace {
-
-const bool registered = [] {
-    engine::StaticReset::Register(&InputController::ResetStatics);
-    return true;
-}();
+const engine::StaticReset::Entry resetStatics{&InputController::ResetStatics};
 
 }  // namespace
 
-InputController* InputController::controller() { return instance.Get(); }
+InputController* InputController::controller() { return instance(); }
 
 void InputController::ResetStatics() {
-    (void)registered;
     OnPressEvent.Clear();
     OnReleaseEvent.Clear();
     OnDragEvent.Clear();
     isActive = true;
-    instance.Reset();
 }
 
 void InputController::SetState(MouseState next) {
@@ -44,7 +38,7 @@ void InputController::BindSlider() {
 }
 
 void InputController::OnCreated() {
-    instance = this;
+    SetInstance(this);
     _lastState = _currentState = MouseState::Release;
     BindSlider();
 }

@@ -4,6 +4,7 @@
 #include "platform/engine/Event.h"
 #include "platform/engine/Handle.h"
 #include "platform/render/Camera.h"
+#include "platform/engine/StaticInstance.h"
 
 #include <glm/vec2.hpp>
 
@@ -12,7 +13,7 @@ class UISlider;
 // Reads the first touch each frame and raises press, drag and release in
 // world units through InputCamera. The player controller starts play, pauses
 // and steers from these events.
-class InputController : public engine::Component {
+class InputController : public engine::Component, public engine::StaticInstance<InputController> {
 public:
     static inline engine::Event<glm::vec2> OnPressEvent;
     static inline engine::Event<glm::vec2> OnReleaseEvent;
@@ -69,5 +70,4 @@ private:
     UISlider* boundSlider = nullptr;
     mutable bool warnedNoCamera = false;
 
-    static inline engine::Handle<InputController> instance;
 };

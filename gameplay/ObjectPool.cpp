@@ -8,15 +8,11 @@
 #include <exception>
 
 namespace {
-const bool registered = [] {
-    engine::StaticReset::Register(&ObjectPool::ResetStatics);
-    return true;
-}();
+const engine::StaticReset::Entry resetStatics{&ObjectPool::ResetStatics};
 const glm::quat Unturned(1.0f, 0.0f, 0.0f, 0.0f);
 }  // namespace
 
 void ObjectPool::ResetStatics() {
-    (void)registered;
     live.Reset();
     instantiateCount = 0;
 }

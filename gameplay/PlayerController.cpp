@@ -30,11 +30,7 @@
 #include <span>
 
 namespace {
-
-const bool registered = [] {
-    engine::StaticReset::Register(&PlayerController::ResetStatics);
-    return true;
-}();
+const engine::StaticReset::Entry resetStatics{&PlayerController::ResetStatics};
 
 constexpr const char* Tag = "PlayerController";
 constexpr const char* TouchPanelName = "TouchPanel";
@@ -61,7 +57,6 @@ bool IsObstacleNote(NoteObjectType type) {
 }  // namespace
 
 void PlayerController::ResetStatics() {
-    (void)registered;
     OnPlayerHitSuccess.Clear();
     OnPlayerStateChanged.Clear();
     OnPlayerMove.Clear();

@@ -25,11 +25,7 @@
 #include <span>
 
 namespace {
-
-const bool registered = [] {
-    engine::StaticReset::Register(&PlayerMoveController::ResetStatics);
-    return true;
-}();
+const engine::StaticReset::Entry resetStatics{&PlayerMoveController::ResetStatics};
 
 constexpr glm::vec3 Up{0.0f, 1.0f, 0.0f};
 constexpr float ArcSpanEpsilon = 1e-4f;
@@ -44,7 +40,6 @@ float FollowShare(float rate, float frameTime) { return 1.0f - std::exp(-std::ma
 }  // namespace
 
 void PlayerMoveController::ResetStatics() {
-    (void)registered;
     outOfRoad = false;
     OnJumpEnd.Clear();
 }
@@ -271,7 +266,6 @@ engine::Routine PlayerMoveController::DelayTarget(const RoadSegmentData* segment
 // --- visual -------------------------------------------------------------------
 
 namespace {
-
 std::function<float()> LocalY(engine::GameObject* object) {
     return [object] { return object->transform().localPosition().y; };
 }

@@ -16,10 +16,7 @@ Quality QualityManager::quality = Quality::Unknown;
 QualityManager::QualityDelegate QualityManager::OnQualityChanged;
 
 namespace {
-const bool registered = [] {
-    engine::StaticReset::Register(&QualityManager::ResetStatics);
-    return true;
-}();
+const engine::StaticReset::Entry resetStatics{&QualityManager::ResetStatics};
 
 constexpr std::string_view Tag = "QualityManager";
 
@@ -53,10 +50,8 @@ std::string_view ToString(Quality quality) {
 }
 
 void QualityManager::ResetStatics() {
-    (void)registered;
     quality = ::Quality::Unknown;
     OnQualityChanged.Clear();
-    instanceHandle.Reset();
 }
 
 float QualityManager::ResolutionScaleOf(::Quality value) { return SettingsFor(value).dpiFactor; }
@@ -91,7 +86,7 @@ std::string QualityManager::TAG() { return instance() ? "[QualityManager] " : ""
     return ::Quality::Low;
 }
 
-void QualityManager::OnCreated() { instanceHandle = this; }
+void QualityManager::OnCreated() { SetInstance(this); }
 
 void QualityManager::OnFirstFrame() {
     engine::Log::InfoF(Tag, "ResolutionScalingFixedDPIFactor Default: {} antiAliasing {}",

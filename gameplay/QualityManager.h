@@ -2,6 +2,7 @@
 #include "platform/engine/Component.h"
 #include "platform/engine/Event.h"
 #include "platform/engine/Handle.h"
+#include "platform/engine/StaticInstance.h"
 
 #include <cstdint>
 #include <string>
@@ -19,7 +20,7 @@ std::string_view ToString(Quality quality);
 // announces its changes. Placed in the start scene, it chooses the level on
 // its first frame: the player's stored choice, else one from the memory the
 // machine has.
-class QualityManager : public engine::Component {
+class QualityManager : public engine::Component, public engine::StaticInstance<QualityManager> {
 public:
     using QualityDelegate = engine::Event<int>;
 
@@ -38,7 +39,6 @@ public:
     static void SetQuality(::Quality value);
     // The level clamped to 0..3 (Unknown reads as 0).
     static int QualityInt();
-    static QualityManager* instance() { return instanceHandle.Get(); }
     static std::string TAG();
 
     // The level a machine with this much memory (megabytes) gets.
@@ -59,5 +59,4 @@ protected:
 
 private:
     static ::Quality quality;
-    static inline engine::Handle<QualityManager> instanceHandle;
 };

@@ -30,10 +30,7 @@
 #include <stdexcept>
 
 namespace {
-const bool registered = [] {
-    engine::StaticReset::Register(&RoadController::ResetStatics);
-    return true;
-}();
+const engine::StaticReset::Entry resetStatics{&RoadController::ResetStatics};
 
 constexpr std::string_view Tag = "RoadController";
 constexpr int TileQueueMax = 15;
@@ -49,7 +46,6 @@ const glm::vec3 FailedStart{10.0f, 0.0f, 0.0f};
 }  // namespace
 
 void RoadController::ResetStatics() {
-    (void)registered;
     endOfRoad = 0.0f;
     PreDeathHeight = -8.0f;
     DeathHeight = -8.0f;

@@ -6,10 +6,7 @@
 #include "platform/engine/StaticReset.h"
 
 namespace {
-const bool registered = [] {
-    engine::StaticReset::Register(&RoadFxComponent::ResetStatics);
-    return true;
-}();
+const engine::StaticReset::Entry resetStatics{&RoadFxComponent::ResetStatics};
 
 constexpr int PerfectID = 1;
 constexpr int SizeID = 10;
@@ -17,7 +14,6 @@ constexpr int CircleID = 100;
 }  // namespace
 
 void RoadFxComponent::ResetStatics() {
-    (void)registered;
     roadFxSource = nullptr;
 }
 

@@ -27,7 +27,6 @@
 #include <string_view>
 
 namespace {
-
 using engine::Material;
 using engine::Mesh;
 using engine::ShapeMeshes;
@@ -48,10 +47,7 @@ std::unique_ptr<Kit>& KitSlot() {
     return kit;
 }
 
-const bool registered = [] {
-    engine::StaticReset::Register(&RoadLook::ResetStatics);
-    return true;
-}();
+const engine::StaticReset::Entry resetStatics{&RoadLook::ResetStatics};
 
 // Floor kinds by the tile's action code: plain, dropping, double drop, sliding.
 int FloorKind(TileType type) {
@@ -77,7 +73,6 @@ const glm::vec4 ClassColors[] = {
 };
 
 Kit& Shared() {
-    (void)registered;
     std::unique_ptr<Kit>& kit = KitSlot();
     if (kit) return *kit;
     kit = std::make_unique<Kit>();

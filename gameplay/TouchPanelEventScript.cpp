@@ -8,11 +8,7 @@
 #include "platform/input/Input.h"
 
 namespace {
-
-const bool registered = [] {
-    engine::StaticReset::Register(&TouchPanelEventScript::ResetStatics);
-    return true;
-}();
+const engine::StaticReset::Entry resetStatics{&TouchPanelEventScript::ResetStatics};
 
 constexpr const char* LogTag = "TouchPanelEventScript";
 
@@ -21,7 +17,6 @@ glm::vec3 ScreenPoint(glm::vec2 position) { return {position.x, position.y, 0.0f
 }  // namespace
 
 void TouchPanelEventScript::ResetStatics() {
-    (void)registered;
     OnPointerDownHandle.Clear();
     OnPointerHandle.Clear();
     OnDragHandle.Clear();

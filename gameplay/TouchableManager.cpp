@@ -2,25 +2,10 @@
 
 #include "gameplay/TouchableObject.h"
 #include "platform/engine/GameObject.h"
-#include "platform/engine/StaticReset.h"
 
-namespace {
+TouchableManager* TouchableManager::Instance() { return instance(); }
 
-const bool registered = [] {
-    engine::StaticReset::Register(&TouchableManager::ResetStatics);
-    return true;
-}();
-
-}  // namespace
-
-TouchableManager* TouchableManager::Instance() { return instance.Get(); }
-
-void TouchableManager::ResetStatics() {
-    (void)registered;
-    instance.Reset();
-}
-
-void TouchableManager::OnCreated() { instance = this; }
+void TouchableManager::OnCreated() { SetInstance(this); }
 
 void TouchableManager::Init() {
     touchables.clear();

@@ -1,6 +1,7 @@
 #pragma once
 #include "platform/engine/Component.h"
 #include "platform/engine/Handle.h"
+#include "platform/engine/StaticInstance.h"
 
 #include <glm/vec3.hpp>
 
@@ -9,7 +10,7 @@
 class TouchableObject;
 
 // Reaches every destructible scenery object below it at once.
-class TouchableManager : public engine::Component {
+class TouchableManager : public engine::Component, public engine::StaticInstance<TouchableManager> {
 public:
     // The last created instance.
     static TouchableManager* Instance();
@@ -20,12 +21,10 @@ public:
 
     const std::vector<engine::Handle<TouchableObject>>& objects() const { return touchables; }
 
-    static void ResetStatics();
 
 protected:
     void OnCreated() override;
 
 private:
     std::vector<engine::Handle<TouchableObject>> touchables;
-    static inline engine::Handle<TouchableManager> instance;
 };

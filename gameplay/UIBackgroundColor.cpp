@@ -7,20 +7,15 @@
 
 namespace {
 constexpr const char* ImageTweenId = "UIBackgroundColor.images";
-const bool registered = [] {
-    engine::StaticReset::Register(&UIBackgroundColor::ResetStatics);
-    return true;
-}();
+const engine::StaticReset::Entry resetStatics{&UIBackgroundColor::ResetStatics};
 }  // namespace
 
 void UIBackgroundColor::ResetStatics() {
-    (void)registered;
     OnBackgroundColorUpdate.Clear();
     CurrentColorGradient = engine::ColorGradient();
-    instanceHandle.Reset();
 }
 
-void UIBackgroundColor::OnCreated() { instanceHandle = this; }
+void UIBackgroundColor::OnCreated() { SetInstance(this); }
 
 void UIBackgroundColor::OnFirstFrame() { Set(0, 0.0f, 0.25f, nullptr); }
 

@@ -5,13 +5,14 @@
 #include "platform/render/Camera.h"
 #include "platform/render/Gradient.h"
 #include "platform/ui/Image.h"
+#include "platform/engine/StaticInstance.h"
 
 #include <functional>
 #include <vector>
 
 // The menu background's colour: a gradient per choice, its last colour on
 // the background pictures and its first behind them, on the camera.
-class UIBackgroundColor : public engine::Component {
+class UIBackgroundColor : public engine::Component, public engine::StaticInstance<UIBackgroundColor> {
 public:
     std::unique_ptr<engine::Component> Clone() const override { return nullptr; }
     using BackgroundColorUpdate = engine::Event<glm::vec4>;
@@ -24,7 +25,6 @@ public:
     bool onlyOneColor = false;
     int currentIndex = -1;
 
-    static UIBackgroundColor* instance() { return instanceHandle.Get(); }
     static void Set(int index);
     void Set(int index, float timeAnimation, float timeDelay, std::function<void()> onDone);
     void Next(float timeAnimation);
@@ -36,5 +36,4 @@ protected:
 
 private:
     void Change(int index, float timeAnimation, float timeDelay, std::function<void()> onDone);
-    static inline engine::Handle<UIBackgroundColor> instanceHandle;
 };

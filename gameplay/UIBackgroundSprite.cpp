@@ -1,28 +1,17 @@
 #include "gameplay/UIBackgroundSprite.h"
 
-#include "platform/engine/StaticReset.h"
 #include "platform/tween/TweenManager.h"
 
 #include <utility>
 
 namespace {
-const bool registered = [] {
-    engine::StaticReset::Register(&UIBackgroundSprite::ResetStatics);
-    return true;
-}();
-
 int Wrap(int index, std::size_t size) {
     const int n = static_cast<int>(size);
     return ((index % n) + n) % n;
 }
 }  // namespace
 
-void UIBackgroundSprite::ResetStatics() {
-    (void)registered;
-    instanceHandle.Reset();
-}
-
-void UIBackgroundSprite::OnCreated() { instanceHandle = this; }
+void UIBackgroundSprite::OnCreated() { SetInstance(this); }
 
 void UIBackgroundSprite::OnFirstFrame() {
     for (engine::Image* image : {spriteRendererMain.Get(), spriteRendererSub.Get()})

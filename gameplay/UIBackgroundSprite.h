@@ -3,6 +3,7 @@
 #include "platform/engine/Handle.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Sprite.h"
+#include "platform/engine/StaticInstance.h"
 
 #include <functional>
 #include <memory>
@@ -10,7 +11,7 @@
 
 // The menu's background picture: it crossfades to the picture of the chosen
 // stage; several stages share one picture.
-class UIBackgroundSprite : public engine::Component {
+class UIBackgroundSprite : public engine::Component, public engine::StaticInstance<UIBackgroundSprite> {
 public:
     std::unique_ptr<engine::Component> Clone() const override { return nullptr; }
     using SpriteList = std::vector<std::shared_ptr<engine::Sprite>>;
@@ -20,12 +21,10 @@ public:
     float spriteAlpha = 1.0f;
     int currentIndex = -1;
 
-    static UIBackgroundSprite* instance() { return instanceHandle.Get(); }
     static void Set(int index, int step);
     void Set(int index, float timeAnimation, float timeDelay, std::function<void()> onHide, std::function<void()> onDone);
     void Next(float timeAnimation, float timeDelay = 0.1f);
     static std::shared_ptr<engine::Sprite> GetByIndex(int index, int step);
-    static void ResetStatics();
 
 protected:
     void OnCreated() override;
@@ -36,5 +35,4 @@ private:
     static void Crossfade(engine::Image& image, const std::shared_ptr<engine::Sprite>& sprite, float alpha,
                           float timeAnimation, float timeDelay, bool stopRunning, std::function<void()> onHide,
                           std::function<void()> onDone);
-    static inline engine::Handle<UIBackgroundSprite> instanceHandle;
 };

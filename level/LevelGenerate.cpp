@@ -15,7 +15,6 @@
 #include "level/TypeName.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Paths.h"
-#include "platform/engine/StaticReset.h"
 #include "platform/engine/Time.h"
 #include "platform/net/WebRequest.h"
 #include "platform/net/WebUrl.h"
@@ -119,23 +118,15 @@ bool LevelGenerate::TryParseTileEnumData(std::string_view stringData, std::strin
 
 // --- the level-file service -------------------------------------------------
 
-engine::Handle<LevelGenerate> LevelGenerate::instanceHandle;
-
 struct LevelGenerate::Answer {
     std::unique_ptr<LevelMap> map;
     std::string error;
 };
 
 namespace {
-
 namespace fs = std::filesystem;
 using Velora::Data::StageData;
 using Velora::Data::TrackData;
-
-const bool registered = [] {
-    engine::StaticReset::Register(&LevelGenerate::ResetStatics);
-    return true;
-}();
 
 constexpr std::string_view kTag = LevelGenerate::LogTag;
 constexpr std::string_view kDownloadError = "LoadLevelPattern download and load file online Error";
@@ -246,12 +237,7 @@ bool SaveLevel(const LevelMap& map, const NoteList& notes, const std::string& pa
 
 }  // namespace
 
-void LevelGenerate::ResetStatics() {
-    (void)registered;
-    instanceHandle.Reset();
-}
-
-void LevelGenerate::OnCreated() { instanceHandle = this; }
+void LevelGenerate::OnCreated() { SetInstance(this); }
 
 std::string LevelGenerate::CacheFilePath(const StageData& stage) {
     return FileExtend::FileNameToPath(stage.fileNameById() + ".csv");

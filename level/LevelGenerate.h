@@ -11,6 +11,7 @@
 #include "platform/engine/Component.h"
 #include "platform/engine/Handle.h"
 #include "platform/engine/Routine.h"
+#include "platform/engine/StaticInstance.h"
 
 #include <cstddef>
 #include <functional>
@@ -26,7 +27,7 @@ namespace Velora::Data {
 struct StageData;
 }
 
-class LevelGenerate : public engine::Component {
+class LevelGenerate : public engine::Component, public engine::StaticInstance<LevelGenerate> {
 public:
     using CodeTable = std::vector<std::pair<std::string, std::string>>;
     // (map, error): a map and an empty text, or none and the reason.
@@ -41,8 +42,6 @@ public:
     static constexpr float TextOnlineTimeOut = 8.0f;
     // Larger answers are no level file or stage list.
     static constexpr std::size_t MaxTextBytes = 8u << 20;
-
-    static LevelGenerate* instance() { return instanceHandle.Get(); }
 
     // Long name to file code, in table order.
     static const CodeTable& exportEnumDataStringDictionary();
@@ -98,8 +97,6 @@ public:
     static std::string BuildInExportPath(const Velora::Data::StageData& stage);
     static std::string SimpleExportPath(const Velora::Data::StageData& stage);
 
-    static void ResetStatics();
-
 protected:
     void OnCreated() override;
     void OnFirstFrame() override { InitDictionary(); }
@@ -113,5 +110,4 @@ private:
     void LoadFromCache(const std::string& cachePath, const std::string& fileId, Answer& answer);
     void LoadFromLocalFile(const std::string& path, const std::string& fileId, Answer& answer);
 
-    static engine::Handle<LevelGenerate> instanceHandle;
 };

@@ -34,10 +34,7 @@
 #include <stdexcept>
 
 namespace {
-const bool registered = [] {
-    engine::StaticReset::Register(&LevelManager::ResetStatics);
-    return true;
-}();
+const engine::StaticReset::Entry resetStatics{&LevelManager::ResetStatics};
 
 constexpr std::string_view Tag = "LevelManager";
 constexpr float StartTimeOut = 1.0f;
@@ -65,7 +62,6 @@ void ReportError(const std::string& message) {
 }  // namespace
 
 void LevelManager::ResetStatics() {
-    (void)registered;
     initCount = 0;
     startCount = 0;
     cleanCount = 0;

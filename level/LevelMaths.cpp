@@ -27,10 +27,7 @@ bool LevelMaths::BlockControll = false;
 std::string LevelMaths::configsError;
 
 namespace {
-const bool registered = [] {
-    engine::StaticReset::Register(&LevelMaths::ResetStatics);
-    return true;
-}();
+const engine::StaticReset::Entry resetStatics{&LevelMaths::ResetStatics};
 
 // An empty table has nothing to answer; the tuning check keeps it from
 // being reached, this keeps a bad table from crashing.
@@ -49,7 +46,6 @@ Form ByIndex(const std::vector<Form>& forms, int index) {
 }  // namespace
 
 void LevelMaths::ResetStatics() {
-    (void)registered;
     configs = GameplayConfigs();
     workingMap = nullptr;
     gameConfig = nullptr;
@@ -63,7 +59,6 @@ void LevelMaths::ResetStatics() {
 std::string LevelMaths::DefaultConfigsPath() { return engine::Paths::resourcesPath() + "/tuning/gameplay.json"; }
 
 namespace {
-
 // Generous bounds around the shipped tuning: only values no level can be
 // played with fall outside. A bound marked open excludes its own value.
 struct TuningRange {

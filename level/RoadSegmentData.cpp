@@ -84,10 +84,7 @@ constexpr std::size_t ShelfBytes = 32u << 20;
 std::vector<ShelvedBlock>& shelf = *new std::vector<ShelvedBlock>();
 std::size_t shelfBytes = 0;
 
-const bool shelfRegistered = [] {
-    engine::StaticReset::Register(&SegmentRoom::ClearShelf);
-    return true;
-}();
+const engine::StaticReset::Entry resetShelf{&SegmentRoom::ClearShelf};
 
 void Shelve(std::vector<std::unique_ptr<unsigned char[]>>& blocks, const std::vector<std::size_t>& sizes,
             std::size_t unit) {
@@ -101,7 +98,6 @@ void Shelve(std::vector<std::unique_ptr<unsigned char[]>>& blocks, const std::ve
 }  // namespace
 
 SegmentRoom::~SegmentRoom() {
-    (void)shelfRegistered;
     Shelve(blocks, blockSlots, RoadSegmentData::PooledSize());
     Shelve(byteBlocks, byteBlockSizes, 1);
     Shelve(listBlocks, listBlockSizes, 1);

@@ -1,30 +1,18 @@
 #include "services/ABTestManagerBase.h"
 
 #include "platform/engine/Log.h"
-#include "platform/engine/StaticReset.h"
 
 #include <algorithm>
 
-engine::Handle<ABTestManagerBase> ABTestManagerBase::instanceHandle;
-
 namespace {
-const bool registered = [] {
-    engine::StaticReset::Register(&ABTestManagerBase::ResetStatics);
-    return true;
-}();
 }  // namespace
 
-void ABTestManagerBase::ResetStatics() {
-    (void)registered;
-    instanceHandle.Reset();
-}
-
 void ABTestManagerBase::OnCreated() {
-    if (instanceHandle) {
+    if (instance()) {
         engine::Log::Warning("ABTest", "Must have only 1 instance!");
         return;
     }
-    instanceHandle = this;
+    SetInstance(this);
 }
 
 void ABTestManagerBase::Initialize(std::vector<ABTestModel> tests, bool fetchOk) {

@@ -1,6 +1,7 @@
 #pragma once
 #include "platform/engine/Component.h"
 #include "platform/engine/Handle.h"
+#include "platform/engine/StaticInstance.h"
 #include "services/ABTestModel.h"
 
 #include <string>
@@ -9,11 +10,9 @@
 // Answers which option of a remotely configured A/B test the user has.
 // For now only forced tests (state FOCUS) give an option; the weighted draw
 // of new users into running tests comes later.
-class ABTestManagerBase : public engine::Component {
+class ABTestManagerBase : public engine::Component, public engine::StaticInstance<ABTestManagerBase> {
 public:
     bool isEnabled = true;
-
-    static ABTestManagerBase* instance() { return instanceHandle.Get(); }
 
     void Initialize(std::vector<ABTestModel> tests, bool fetchOk);
     // -1 when the user has no option of that test.
@@ -22,8 +21,6 @@ public:
     std::string GetABTestData(const std::string& name) const;
 
     bool initialised() const { return init; }
-
-    static void ResetStatics();
 
 protected:
     void OnCreated() override;
@@ -35,5 +32,4 @@ private:
     bool init = false;
     std::vector<ABTestModel> lAllABTest;
 
-    static engine::Handle<ABTestManagerBase> instanceHandle;
 };

@@ -13,17 +13,12 @@ std::string AdsManager::currentPlacement;
 std::string AdsManager::currentItem;
 int AdsManager::TotalSuccess = 0;
 bool AdsManager::videoRewaredIsReady = false;
-engine::Handle<AdsManager> AdsManager::instanceHandle;
 
 namespace {
-const bool registered = [] {
-    engine::StaticReset::Register(&AdsManager::ResetStatics);
-    return true;
-}();
+const engine::StaticReset::Entry resetStatics{&AdsManager::ResetStatics};
 }  // namespace
 
 void AdsManager::ResetStatics() {
-    (void)registered;
     OnStateChanged.Clear();
     OnVideoRewaredIsReadyChanged.Clear();
     currentType = AdType::Interstitial;
@@ -32,10 +27,9 @@ void AdsManager::ResetStatics() {
     currentItem.clear();
     TotalSuccess = 0;
     videoRewaredIsReady = false;
-    instanceHandle.Reset();
 }
 
-void AdsManager::OnCreated() { instanceHandle = this; }
+void AdsManager::OnCreated() { SetInstance(this); }
 
 void AdsManager::Init() {
     if (instance() == nullptr) {

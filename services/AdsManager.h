@@ -2,6 +2,7 @@
 #include "platform/engine/Component.h"
 #include "platform/engine/Event.h"
 #include "platform/engine/Handle.h"
+#include "platform/engine/StaticInstance.h"
 #include "services/AdEvent.h"
 #include "services/AdType.h"
 #include "services/AdsLocation.h"
@@ -12,7 +13,7 @@
 // The one entry point for ads. No ad network is available on this machine:
 // Init only reports that, and no ad is ever ready. Every ad status passes
 // through SetStatus, which keeps the game's busy flag up while an ad shows.
-class AdsManager : public engine::Component {
+class AdsManager : public engine::Component, public engine::StaticInstance<AdsManager> {
 public:
     enum class AdNetwork : std::int32_t { LEGACY = 0, MEDIATION = 1, ALTERNATE = 2 };
 
@@ -41,7 +42,6 @@ public:
     // The toast the player sees for a result.
     static void ShowNotice(AdEvent result);
 
-    static AdsManager* instance() { return instanceHandle.Get(); }
     static void ResetStatics();
 
 protected:
@@ -49,5 +49,4 @@ protected:
 
 private:
     static bool videoRewaredIsReady;
-    static engine::Handle<AdsManager> instanceHandle;
 };

@@ -10,15 +10,11 @@
 #include <exception>
 
 std::vector<AnalyticsEvent> AnalyticsManager::sentEvents;
-engine::Handle<AnalyticsManager> AnalyticsManager::instanceHandle;
 
 namespace {
 constexpr std::string_view Tag = "AnalyticsManager";
 
-const bool registered = [] {
-    engine::StaticReset::Register(&AnalyticsManager::ResetStatics);
-    return true;
-}();
+const engine::StaticReset::Entry resetStatics{&AnalyticsManager::ResetStatics};
 
 std::string Describe(const AnalyticsParams& parameters) {
     std::string text = "{";
@@ -31,12 +27,10 @@ std::string Describe(const AnalyticsParams& parameters) {
 }  // namespace
 
 void AnalyticsManager::ResetStatics() {
-    (void)registered;
     sentEvents.clear();
-    instanceHandle.Reset();
 }
 
-void AnalyticsManager::OnCreated() { instanceHandle = this; }
+void AnalyticsManager::OnCreated() { SetInstance(this); }
 
 std::string AnalyticsManager::NormaliseName(const std::string& eventName) {
     const std::string cut = EventNaming::Cut(eventName, EventNaming::MaxNameLength);

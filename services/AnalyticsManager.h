@@ -2,6 +2,7 @@
 #include "core/GameState.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/Handle.h"
+#include "platform/engine/StaticInstance.h"
 #include "services/AnalyticsValue.h"
 
 #include <string>
@@ -12,7 +13,7 @@
 // own analytics (recorded here) and to the app services. The user, base and
 // stage parameter sets are empty until the save's user and stage data exist,
 // and the events that need them are skipped meanwhile.
-class AnalyticsManager : public engine::Component {
+class AnalyticsManager : public engine::Component, public engine::StaticInstance<AnalyticsManager> {
 public:
     // In developer mode events only go to the console.
     static void LogEvent(const std::string& eventName, const AnalyticsParams& parameters = {});
@@ -38,7 +39,6 @@ public:
     // What reached the engine's analytics, oldest first.
     static const std::vector<AnalyticsEvent>& SentEvents() { return sentEvents; }
 
-    static AnalyticsManager* instance() { return instanceHandle.Get(); }
     static void ResetStatics();
 
 protected:
@@ -51,5 +51,4 @@ private:
     static bool IsFirstTime();
 
     static std::vector<AnalyticsEvent> sentEvents;
-    static engine::Handle<AnalyticsManager> instanceHandle;
 };

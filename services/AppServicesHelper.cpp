@@ -22,15 +22,11 @@ std::string AppServicesHelper::remoteConfigFile;
 std::map<std::string, std::string> AppServicesHelper::remoteValues;
 std::vector<AnalyticsEvent> AppServicesHelper::sentEvents;
 std::map<std::string, std::string> AppServicesHelper::userProperties;
-engine::Handle<AppServicesHelper> AppServicesHelper::instanceHandle;
 
 namespace {
 constexpr std::string_view Tag = "AppServicesHelper";
 
-const bool registered = [] {
-    engine::StaticReset::Register(&AppServicesHelper::ResetStatics);
-    return true;
-}();
+const engine::StaticReset::Entry resetStatics{&AppServicesHelper::ResetStatics};
 
 // Waits frame by frame while busy answers true, at most timeOut seconds of game time.
 engine::Routine WaitWhile(std::function<bool()> busy, float timeOut) {
@@ -59,7 +55,6 @@ bool PlainDecimal(std::string_view text) {
 }  // namespace
 
 void AppServicesHelper::ResetStatics() {
-    (void)registered;
     defaultRemoteConfig.clear();
     AnalyticStatus = ServiceStatus::Initialing;
     RemoteStatus = ServiceStatus::Initialing;
@@ -69,12 +64,11 @@ void AppServicesHelper::ResetStatics() {
     remoteValues.clear();
     sentEvents.clear();
     userProperties.clear();
-    instanceHandle.Reset();
 }
 
 void AppServicesHelper::OnCreated() {
     // A second helper stays inert.
-    if (!instanceHandle) instanceHandle = this;
+    if (!instance()) SetInstance(this);
     // The network is known before the first event asks, not in a frame of play.
     (void)IsConnected();
 }

@@ -2,6 +2,7 @@
 #include "platform/engine/Component.h"
 #include "platform/engine/Handle.h"
 #include "platform/engine/Routine.h"
+#include "platform/engine/StaticInstance.h"
 #include "services/AnalyticsValue.h"
 #include "services/ServiceStatus.h"
 
@@ -16,7 +17,7 @@
 // exists on this machine, so the services are local stand-ins: analytics
 // starts at once and records what it sends, and the remote configuration
 // is a local JSON file (`remoteConfigFile`) when one is set.
-class AppServicesHelper : public engine::Component {
+class AppServicesHelper : public engine::Component, public engine::StaticInstance<AppServicesHelper> {
 public:
     using StatusCallback = std::function<void(ServiceStatus)>;
 
@@ -59,7 +60,6 @@ public:
     static const std::vector<AnalyticsEvent>& SentEvents() { return sentEvents; }
     static const std::map<std::string, std::string>& UserProperties() { return userProperties; }
 
-    static AppServicesHelper* instance() { return instanceHandle.Get(); }
     static void ResetStatics();
 
     static constexpr int MissingNumber = -9999;
@@ -83,5 +83,4 @@ private:
     static std::map<std::string, std::string> remoteValues;
     static std::vector<AnalyticsEvent> sentEvents;
     static std::map<std::string, std::string> userProperties;
-    static engine::Handle<AppServicesHelper> instanceHandle;
 };

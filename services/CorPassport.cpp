@@ -6,14 +6,10 @@
 std::string CorPassport::advertisingId;
 
 namespace {
-const bool registered = [] {
-    engine::StaticReset::Register(&CorPassport::ResetStatics);
-    return true;
-}();
+const engine::StaticReset::Entry resetStatics{&CorPassport::ResetStatics};
 }  // namespace
 
 void CorPassport::ResetStatics() {
-    (void)registered;
     advertisingId.clear();
 }
 

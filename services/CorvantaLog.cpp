@@ -29,10 +29,7 @@ std::vector<AnalyticsEvent> CorvantaLog::sentEvents;
 namespace {
 constexpr std::string_view Tag = "CorvantaLog";
 
-const bool registered = [] {
-    engine::StaticReset::Register(&CorvantaLog::ResetStatics);
-    return true;
-}();
+const engine::StaticReset::Entry resetStatics{&CorvantaLog::ResetStatics};
 
 std::string Lower(std::string_view text) {
     std::string out(text);
@@ -115,7 +112,6 @@ std::string_view ToString(FtueEvent event) {
 }
 
 void CorvantaLog::ResetStatics() {
-    (void)registered;
     sentEvents.clear();
 }
 

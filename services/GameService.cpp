@@ -1,24 +1,12 @@
 #include "services/GameService.h"
 
 #include "platform/engine/Log.h"
-#include "platform/engine/StaticReset.h"
 #include "services/ABTestManagerBase.h"
 
-engine::Handle<GameService> GameService::instanceHandle;
-
 namespace {
-const bool registered = [] {
-    engine::StaticReset::Register(&GameService::ResetStatics);
-    return true;
-}();
 }  // namespace
 
-void GameService::ResetStatics() {
-    (void)registered;
-    instanceHandle.Reset();
-}
-
-void GameService::OnCreated() { instanceHandle = this; }
+void GameService::OnCreated() { SetInstance(this); }
 
 void GameService::Init(const std::string& remoteData, bool fetchOk) {
     // No A/B configuration is the usual case, not a fault.

@@ -20,16 +20,12 @@ std::string LocalizedManager::stringCode;
 engine::Event<bool> LocalizedManager::onSetLocalized;
 std::optional<std::size_t> LocalizedManager::currentIndex;
 std::vector<engine::Handle<UILocalizedText>> LocalizedManager::uiTextList;
-engine::Handle<LocalizedManager> LocalizedManager::instanceHandle;
 
 namespace {
 constexpr std::string_view Tag = "LocalizationHelper";
 constexpr std::string_view BasePrefix = "base_";
 
-const bool registered = [] {
-    engine::StaticReset::Register(&LocalizedManager::ResetStatics);
-    return true;
-}();
+const engine::StaticReset::Entry resetStatics{&LocalizedManager::ResetStatics};
 
 std::string WithoutBase(std::string text) {
     for (auto at = text.find(BasePrefix); at != std::string::npos; at = text.find(BasePrefix, at)) {
@@ -77,18 +73,16 @@ bool TraditionalChinese(const std::vector<std::string>& parts) {
 }  // namespace
 
 void LocalizedManager::ResetStatics() {
-    (void)registered;
     localizedData.clear();
     stringCode.clear();
     onSetLocalized.Clear();
     currentIndex.reset();
     uiTextList.clear();
-    instanceHandle.Reset();
 }
 
 void LocalizedManager::OnCreated() {
     // A second manager stays inert.
-    if (!instanceHandle) instanceHandle = this;
+    if (!instance()) SetInstance(this);
 }
 
 void LocalizedManager::OnFirstFrame() {

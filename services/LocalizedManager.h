@@ -2,6 +2,7 @@
 #include "platform/engine/Component.h"
 #include "platform/engine/Event.h"
 #include "platform/engine/Handle.h"
+#include "platform/engine/StaticInstance.h"
 
 #include <array>
 #include <cstddef>
@@ -26,7 +27,7 @@ struct LocalizationCode {
 // the packaged file of that language, and the registry of labels that show
 // them. The language is remembered in the preference "localize"; on the
 // first start it follows the device's language.
-class LocalizedManager : public engine::Component {
+class LocalizedManager : public engine::Component, public engine::StaticInstance<LocalizedManager> {
 public:
     using Table = std::map<std::string, std::string>;
 
@@ -90,7 +91,6 @@ public:
     static void UpdateText(UILocalizedText& label);
     static void UpdateAllText();
 
-    static LocalizedManager* instance() { return instanceHandle.Get(); }
     static void ResetStatics();
 
 protected:
@@ -103,5 +103,4 @@ private:
 
     static std::optional<std::size_t> currentIndex;
     static std::vector<engine::Handle<UILocalizedText>> uiTextList;
-    static engine::Handle<LocalizedManager> instanceHandle;
 };

@@ -10,10 +10,7 @@ std::vector<ScheduledNotification> NotifiManager::notifications;
 int NotifiManager::nextId = 1;
 
 namespace {
-const bool registered = [] {
-    engine::StaticReset::Register(&NotifiManager::ResetStatics);
-    return true;
-}();
+const engine::StaticReset::Entry resetStatics{&NotifiManager::ResetStatics};
 
 // "HH:mm dd:MM:yyyy" in local time, as the log shows it.
 std::string FireTimeText(std::chrono::system_clock::time_point fireTime) {
@@ -26,7 +23,6 @@ std::string FireTimeText(std::chrono::system_clock::time_point fireTime) {
 }  // namespace
 
 void NotifiManager::ResetStatics() {
-    (void)registered;
     IsInit = false;
     notifications.clear();
     nextId = 1;

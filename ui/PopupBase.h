@@ -2,7 +2,7 @@
 #include "platform/engine/Component.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Handle.h"
-#include "platform/engine/StaticReset.h"
+#include "platform/engine/StaticInstance.h"
 #include "platform/ui/Selectable.h"
 #include "ui/ChildListExtend.h"
 #include "ui/UIAnimStatus.h"
@@ -14,7 +14,7 @@
 // Base of list popups with their own show animation and a static instance of
 // the concrete popup class T. The back key reads `status` without an instance.
 template <class T>
-class PopupBase : public ChildListExtend {
+class PopupBase : public ChildListExtend, public engine::StaticInstance<T> {
 public:
     using Callback = UIAnimation::Callback;
 
@@ -25,8 +25,8 @@ public:
     // Wired by the subclass.
     engine::Handle<engine::Button> backButton;
 
-    static T* instance() { return instanceHandle.Get(); }
-    static void SetInstance(T* popup) { instanceHandle = popup; }
+    static T* instance() { return engine::StaticInstance<T>::instance(); }
+    static void SetInstance(T* popup) { engine::StaticInstance<T>::SetInstance(popup); }
 
     // The instance's animation status; IsHide without instance or animation.
     static UIAnimStatus status() {
@@ -55,12 +55,7 @@ public:
 
 protected:
     void OnCreated() override {
-        static const bool resetRegistered = [] {
-            engine::StaticReset::Register([] { instanceHandle.Reset(); });
-            return true;
-        }();
-        (void)resetRegistered;
-        instanceHandle = static_cast<T*>(this);
+        SetInstance(static_cast<T*>(this));
         ChildListExtend::OnCreated();
         if (!anim) anim = gameObject().template GetComponent<UIAnimation>();
         for (const engine::Handle<engine::GameObject>& notice : notices)
@@ -72,6 +67,4 @@ private:
         T* popup = instance();
         return popup ? popup->anim.Get() : nullptr;
     }
-
-    static inline engine::Handle<T> instanceHandle;
 };

@@ -16,13 +16,9 @@
 
 bool PopupMes::CanHideOnHardwareButtonClick = true;
 PopupMes::Action PopupMes::actionOnHide;
-engine::Handle<PopupMes> PopupMes::instanceHandle;
 
 namespace {
-const bool registered = [] {
-    engine::StaticReset::Register(&PopupMes::ResetStatics);
-    return true;
-}();
+const engine::StaticReset::Entry resetStatics{&PopupMes::ResetStatics};
 
 void SetLabel(const engine::Handle<engine::Text>& label, const std::string& text) {
     if (engine::Text* t = label.Get()) t->text = text;
@@ -30,14 +26,12 @@ void SetLabel(const engine::Handle<engine::Text>& label, const std::string& text
 }  // namespace
 
 void PopupMes::ResetStatics() {
-    (void)registered;
     CanHideOnHardwareButtonClick = true;
     actionOnHide = nullptr;
-    instanceHandle.Reset();
 }
 
 void PopupMes::OnCreated() {
-    instanceHandle = this;
+    SetInstance(this);
     if (!anim) anim = ComponentExtend::Get<UIAnimation>(gameObject());
     // The back key reaches the box before the game's own handler.
     engine::UiSystem::AddBackHandler(*this, [] { return PressBack(); });

@@ -1,6 +1,7 @@
 #pragma once
 #include "platform/engine/Component.h"
 #include "platform/engine/Handle.h"
+#include "platform/engine/StaticInstance.h"
 #include "ui/UIAnimStatus.h"
 #include "ui/UIAnimation.h"
 
@@ -18,7 +19,7 @@ class Text;
 // action runs once after the hide. A request that arrives while the box
 // animates is kept (the latest one) and shown once the box has settled, so
 // that no error goes unseen.
-class PopupMes : public engine::Component {
+class PopupMes : public engine::Component, public engine::StaticInstance<PopupMes> {
 public:
     using Action = std::function<void()>;
 
@@ -52,7 +53,6 @@ public:
     // Closes the box without an action when the back key may.
     static bool PressBack();
 
-    static PopupMes* instance() { return instanceHandle.Get(); }
     const std::string& title() const { return request.title; }
     const std::string& message() const { return request.message; }
     const std::string& confirmLabel() const { return request.confirm; }
@@ -85,5 +85,4 @@ private:
 
     // The action to run once after the next completed hide.
     static Action actionOnHide;
-    static engine::Handle<PopupMes> instanceHandle;
 };

@@ -12,7 +12,6 @@
 #include <string_view>
 
 namespace {
-
 constexpr std::array<std::string_view, 4> ArtNames{"panel", "button", "bar", "frame"};
 constexpr float ButtonHeight = 132.0f;
 
@@ -28,10 +27,7 @@ Loaded& Cache() {
     return loaded;
 }
 
-const bool registered = [] {
-    engine::StaticReset::Register(&Theme::ResetStatics);
-    return true;
-}();
+const engine::StaticReset::Entry resetStatics{&Theme::ResetStatics};
 
 std::string ArtFolder() { return engine::Paths::resourcesPath() + "/ui/"; }
 
@@ -62,7 +58,6 @@ std::shared_ptr<engine::Sprite> LoadArt(std::string_view name) {
 }  // namespace
 
 void Theme::ResetStatics() {
-    (void)registered;
     Cache() = Loaded{};
 }
 

@@ -9,10 +9,7 @@
 #include <algorithm>
 
 namespace {
-const bool registered = [] {
-    engine::StaticReset::Register(&UIAccentColorManager::ResetStatics);
-    return true;
-}();
+const engine::StaticReset::Entry resetStatics{&UIAccentColorManager::ResetStatics};
 
 bool AllZero(const glm::vec4& color) { return color == glm::vec4(0.0f); }
 }  // namespace
@@ -24,12 +21,10 @@ SetColor::SetColor(engine::Text* text, int alpha, UIGradient* gradient) : text(t
 void UIAccentColorManager::ResetStatics() {
     images.clear();
     texts.clear();
-    instanceHandle.Reset();
 }
 
 void UIAccentColorManager::OnCreated() {
-    (void)registered;
-    instanceHandle = this;
+    SetInstance(this);
 }
 
 void UIAccentColorManager::OnFirstFrame() { UpdateColor(glm::vec4(0.0f)); }

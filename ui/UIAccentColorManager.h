@@ -1,6 +1,7 @@
 #pragma once
 #include "platform/engine/Component.h"
 #include "platform/engine/Handle.h"
+#include "platform/engine/StaticInstance.h"
 #include "ui/Theme.h"
 #include "ui/UIGradient.h"
 
@@ -26,8 +27,8 @@ struct SetColor {
 };
 
 // Keeps one accent colour and gradient for the whole interface and paints
-// every registered text and image in them.
-class UIAccentColorManager : public engine::Component {
+// every registered text and image in them. The instance is the one made last.
+class UIAccentColorManager : public engine::Component, public engine::StaticInstance<UIAccentColorManager> {
 public:
     static constexpr glm::vec4 defaultAccent = Theme::Color::stageAccent;
 
@@ -36,9 +37,6 @@ public:
 
     static inline std::vector<SetColor> images;
     static inline std::vector<SetColor> texts;
-    // The manager created last.
-    static UIAccentColorManager* instance() { return instanceHandle.Get(); }
-
     // The default while there is no manager or its colour is all zero.
     static glm::vec4 AccentColor();
     // Taken only with a manager, for a colour that differs and is not all zero.
@@ -62,5 +60,4 @@ protected:
 
 private:
     static void Paint(const SetColor& element);
-    static inline engine::Handle<UIAccentColorManager> instanceHandle;
 };

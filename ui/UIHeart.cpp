@@ -3,28 +3,15 @@
 #include "platform/engine/FieldVisitor.h"
 #include "core/DataManager.h"
 #include "core/GameStateManager.h"
-#include "platform/engine/StaticReset.h"
-
-engine::Handle<UIHeart> UIHeart::instanceHandle;
 
 namespace {
-const bool registered = [] {
-    engine::StaticReset::Register(&UIHeart::ResetStatics);
-    return true;
-}();
-
 void ShowFirst(const std::vector<engine::Handle<engine::GameObject>>& objects, int count) {
     for (std::size_t i = 0; i < objects.size(); ++i)
         if (engine::GameObject* object = objects[i].Get()) object->SetActive(static_cast<int>(i) < count);
 }
 }  // namespace
 
-void UIHeart::ResetStatics() {
-    (void)registered;
-    instanceHandle.Reset();
-}
-
-void UIHeart::OnCreated() { instanceHandle = this; }
+void UIHeart::OnCreated() { SetInstance(this); }
 
 int UIHeart::Heart() {
     const UIHeart* self = instance();

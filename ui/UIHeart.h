@@ -2,18 +2,18 @@
 #include "platform/engine/Component.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Handle.h"
+#include "platform/engine/StaticInstance.h"
 
 #include <vector>
 
 // A lives display: one picture per life left. No flow of the game drives it
 // yet, so it keeps what the scene gives it.
-class UIHeart : public engine::Component {
+class UIHeart : public engine::Component, public engine::StaticInstance<UIHeart> {
 public:
     std::vector<engine::Handle<engine::GameObject>> heartImgs;
     std::vector<engine::Handle<engine::GameObject>> heartObjs;
     int heart = 0;
 
-    static UIHeart* instance() { return instanceHandle.Get(); }
     static int Heart();
     // Ignored once the run is ending or ended.
     static void SetHeart(int value);
@@ -23,11 +23,8 @@ public:
 
     void Visit(engine::FieldVisitor& v) override;
 
-    static void ResetStatics();
-
 protected:
     void OnCreated() override;
 
 private:
-    static engine::Handle<UIHeart> instanceHandle;
 };

@@ -6,7 +6,6 @@
 #include "core/GameStatisticsRun.h"
 #include "platform/engine/FieldVisitor.h"
 #include "platform/engine/GameObject.h"
-#include "platform/engine/StaticReset.h"
 #include "platform/ui/Selectable.h"
 #include "platform/ui/Text.h"
 #include "services/CorvantaLog.h"
@@ -14,14 +13,7 @@
 
 #include <cmath>
 
-engine::Handle<UIInGame> UIInGame::instanceHandle;
-
 namespace {
-const bool registered = [] {
-    engine::StaticReset::Register(&UIInGame::ResetStatics);
-    return true;
-}();
-
 void SetShown(const engine::Handle<engine::Button>& button, bool shown) {
     if (engine::Button* b = button.Get()) b->gameObject().SetActive(shown);
 }
@@ -31,11 +23,6 @@ bool ShowPauseInGame() {
     return config != nullptr && config->showPauseInGame == 1;
 }
 }  // namespace
-
-void UIInGame::ResetStatics() {
-    (void)registered;
-    instanceHandle.Reset();
-}
 
 void UIInGame::Visit(engine::FieldVisitor& v) {
     using Need = engine::FieldVisitor::Need;
@@ -52,7 +39,7 @@ void UIInGame::ShowPaused(bool shown) {
 }
 
 void UIInGame::OnCreated() {
-    instanceHandle = this;
+    SetInstance(this);
     if (!anim) anim = gameObject().GetComponent<UIAnimation>();
     GameStateManager::OnStateChanged.Add(*this, [this](GameState current, GameState last) { OnStateChanged(current, last); });
 }

@@ -2,6 +2,7 @@
 #include "core/GameState.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/Handle.h"
+#include "platform/engine/StaticInstance.h"
 #include "ui/UIAnimStatus.h"
 #include "ui/UIAnimation.h"
 
@@ -15,7 +16,7 @@ class Text;
 // buttons and the stage name, following the game state. Leaving a paused
 // run asks first. The screen manager shows it once loading has finished and
 // hides it when the run ends.
-class UIInGame : public engine::Component {
+class UIInGame : public engine::Component, public engine::StaticInstance<UIInGame> {
 public:
     // Its own object's UIAnimation when not set.
     engine::Handle<UIAnimation> anim;
@@ -31,7 +32,6 @@ public:
     static constexpr const char* BackTitle = "BACK!?";
     static constexpr const char* BackMessage = "Do you really want back to main!?";
 
-    static UIInGame* instance() { return instanceHandle.Get(); }
     // Each does nothing without an overlay.
     static void Show();
     static void Hide();
@@ -47,8 +47,6 @@ public:
 
     void Visit(engine::FieldVisitor& v) override;
 
-    static void ResetStatics();
-
 protected:
     void OnCreated() override;
     void OnFirstFrame() override;
@@ -60,5 +58,4 @@ private:
     // Books the quit and leaves the run.
     static void Quit();
 
-    static engine::Handle<UIInGame> instanceHandle;
 };

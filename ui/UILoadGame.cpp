@@ -13,26 +13,20 @@
 #include <memory>
 
 float UILoadGame::currentProcess = 0.0f;
-engine::Handle<UILoadGame> UILoadGame::instanceHandle;
 
 namespace {
 constexpr float StepWhenUnknown = 0.05f;
 constexpr float ShowScaleSeconds = 0.25f;
 
-const bool registered = [] {
-    engine::StaticReset::Register(&UILoadGame::ResetStatics);
-    return true;
-}();
+const engine::StaticReset::Entry resetStatics{&UILoadGame::ResetStatics};
 }  // namespace
 
 void UILoadGame::ResetStatics() {
-    (void)registered;
     currentProcess = 0.0f;
-    instanceHandle.Reset();
 }
 
 void UILoadGame::OnCreated() {
-    instanceHandle = this;
+    SetInstance(this);
     if (anim) return;
     if ((anim = gameObject().GetComponent<UIAnimation>())) return;
     anim = gameObject().AddComponent<UIAnimation>();

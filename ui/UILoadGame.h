@@ -2,6 +2,7 @@
 #include "platform/engine/Component.h"
 #include "platform/engine/Handle.h"
 #include "platform/engine/Routine.h"
+#include "platform/engine/StaticInstance.h"
 #include "ui/UIAnimation.h"
 
 #include <functional>
@@ -15,7 +16,7 @@ class Text;
 // The full-screen loading view: a bar, a whole-number percent and a status
 // line. Callers drive it through the statics and poll `currentProcess` to
 // see when loading is done. Every label and the bar may be absent.
-class UILoadGame : public engine::Component {
+class UILoadGame : public engine::Component, public engine::StaticInstance<UILoadGame> {
 public:
     using Callback = std::function<void()>;
 
@@ -53,7 +54,6 @@ public:
     std::string percentText() const;
     float sliderValue() const;
 
-    static UILoadGame* instance() { return instanceHandle.Get(); }
     void Visit(engine::FieldVisitor& v) override;
 
     static void ResetStatics();
@@ -66,5 +66,4 @@ private:
     static bool RollBackStep(const std::string& status);
     static void SetText(const engine::Handle<engine::Text>& label, const std::string& text);
 
-    static engine::Handle<UILoadGame> instanceHandle;
 };

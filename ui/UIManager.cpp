@@ -28,7 +28,6 @@ std::vector<engine::Handle<UIAnimation>> UIManager::PopupList;
 std::vector<engine::Handle<UIAnimation>> UIManager::OtherList;
 engine::Handle<UIAnimation> UIManager::CurScreen;
 engine::Handle<UIAnimation> UIManager::CurPopup;
-engine::Handle<UIManager> UIManager::instanceHandle;
 bool UIManager::firstPass = true;
 std::optional<UIManager::UIScreenRect> UIManager::uiScreenRect;
 float UIManager::screenRatio = 1.78f;
@@ -37,23 +36,18 @@ UIManager::Orientation UIManager::currentOrientation = UIManager::Orientation::U
 namespace {
 constexpr const char* DefaultShareUrl = "https://velora.example.com";
 
-const bool registered = [] {
-    engine::StaticReset::Register(&UIManager::ResetStatics);
-    return true;
-}();
+const engine::StaticReset::Entry resetStatics{&UIManager::ResetStatics};
 }  // namespace
 
 std::string UIManager::shareUrl = DefaultShareUrl;
 
 void UIManager::ResetStatics() {
-    (void)registered;
     ScreenList.clear();
     PopupList.clear();
     OtherList.clear();
     CurScreen.Reset();
     CurPopup.Reset();
     shareUrl = DefaultShareUrl;
-    instanceHandle.Reset();
     firstPass = true;
     uiScreenRect.reset();
     screenRatio = 1.78f;
@@ -62,7 +56,7 @@ void UIManager::ResetStatics() {
 
 void UIManager::OnCreated() {
     engine::Time::SetTargetFrameRate(60);
-    instanceHandle = this;
+    SetInstance(this);
     // The registries of a previous scene are forgotten.
     ScreenList.clear();
     PopupList.clear();

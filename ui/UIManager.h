@@ -4,6 +4,7 @@
 #include "platform/engine/Routine.h"
 #include "platform/engine/RoutineHandle.h"
 #include "platform/ui/RectTransform.h"
+#include "platform/engine/StaticInstance.h"
 #include "ui/UIAnimation.h"
 
 #include <glm/vec2.hpp>
@@ -22,7 +23,7 @@ class Text;
 // other element that has played, the host of routines for objects that
 // cannot run their own, the build number, and the share and screenshot
 // operations.
-class UIManager : public engine::Component {
+class UIManager : public engine::Component, public engine::StaticInstance<UIManager> {
 public:
     using ScreenShotDone = std::function<void(bool saved)>;
     using ScreenSizeChangedDelegate = engine::Event<>;
@@ -96,8 +97,6 @@ public:
 
     static constexpr std::string_view productName = "Velora";
 
-    static UIManager* instance() { return instanceHandle.Get(); }
-
     // 0 without an interface root; the setter writes only when there is one.
     static int BundleVersion();
     static void SetBundleVersion(int version);
@@ -139,5 +138,4 @@ private:
 
     static engine::Routine DoTakeScreenShot(float delayTime, bool save, ScreenShotDone onDone, bool destroyOnDone);
 
-    static engine::Handle<UIManager> instanceHandle;
 };

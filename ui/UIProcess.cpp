@@ -15,13 +15,9 @@
 #include <cmath>
 
 int UIProcess::currentCheckPoint = -1;
-engine::Handle<UIProcess> UIProcess::instanceHandle;
 
 namespace {
-const bool registered = [] {
-    engine::StaticReset::Register(&UIProcess::ResetStatics);
-    return true;
-}();
+const engine::StaticReset::Entry resetStatics{&UIProcess::ResetStatics};
 
 void SetActive(const engine::Handle<engine::GameObject>& handle, bool active) {
     if (engine::GameObject* object = handle.Get()) object->SetActive(active);
@@ -34,14 +30,12 @@ engine::Transform* TransformOf(const engine::Handle<engine::GameObject>& handle)
 }  // namespace
 
 void UIProcess::ResetStatics() {
-    (void)registered;
     currentCheckPoint = -1;
-    instanceHandle.Reset();
 }
 
 void UIProcess::OnCreated() {
     UIAnimation::OnCreated();
-    instanceHandle = this;
+    SetInstance(this);
     GameStatistics::OnProcessChanged.Add(*this, [this](float value) { SetProcess(value, 0.25f); });
     GameStatistics::OnTotalProcessChanged.Add(*this, [this](float value) {
         const std::vector<float> steps(std::begin(DefaultSteps), std::end(DefaultSteps));

@@ -1,6 +1,7 @@
 #pragma once
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Handle.h"
+#include "platform/engine/StaticInstance.h"
 #include "ui/UIAnimation.h"
 
 #include <vector>
@@ -15,7 +16,7 @@ class Text;
 // number, and star markers at the level's star checkpoints, each with a
 // plain and a reached look. It follows the play statistics for the progress
 // and the star count, and the running level for where the stars sit.
-class UIProcess : public UIAnimation {
+class UIProcess : public UIAnimation, public engine::StaticInstance<UIProcess> {
 public:
     engine::Handle<engine::Text> processValue;
     // The part that pulses when the number changes.
@@ -35,7 +36,6 @@ public:
     static int currentCheckPoint;
     static constexpr float DefaultSteps[3] = {0.3f, 0.6f, 1.0f};
 
-    static UIProcess* instance() { return instanceHandle.Get(); }
     static engine::GameObject* ProcessValueTransform();
     // Marks one marker as reached while markers follow the star indexes.
     static void SetStar(int checkPointIndex);
@@ -54,5 +54,4 @@ protected:
     void OnCreated() override;
 
 private:
-    static engine::Handle<UIProcess> instanceHandle;
 };

@@ -4,7 +4,6 @@
 #include "core/DataManager.h"
 #include "core/GameStatistics.h"
 #include "gameplay/QualityManager.h"
-#include "platform/engine/StaticReset.h"
 #include "platform/tween/TweenManager.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
@@ -16,19 +15,12 @@
 #include <algorithm>
 #include <cctype>
 
-engine::Handle<UIScore> UIScore::instanceHandle;
-
 namespace {
 // Rank words run one past the multipliers: from this rank on the bar stays full.
 constexpr int TopRank = 6;
 constexpr float RankWordDelay = 0.05f;
 constexpr float ComboDelay = 0.025f;
 constexpr int HighScoreFloor = 50;
-
-const bool registered = [] {
-    engine::StaticReset::Register(&UIScore::ResetStatics);
-    return true;
-}();
 
 std::string Upper(std::string text) {
     std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
@@ -41,13 +33,8 @@ engine::Transform* TransformOf(const engine::Handle<engine::GameObject>& object)
 }
 }  // namespace
 
-void UIScore::ResetStatics() {
-    (void)registered;
-    instanceHandle.Reset();
-}
-
 void UIScore::OnCreated() {
-    instanceHandle = this;
+    SetInstance(this);
     GameStatistics::OnScoreChanged.Add(*this, [this](int value) { OnScoreChanged(value); });
     GameStatistics::OnPerfectScaleChanged.Add(*this, [this](int perfect, int rank, int delta, float percent) {
         OnPerfectScaleChanged(perfect, rank, delta, percent);

@@ -2,6 +2,7 @@
 #include "platform/engine/Component.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Handle.h"
+#include "platform/engine/StaticInstance.h"
 #include "ui/UIAnimType.h"
 
 #include <array>
@@ -16,7 +17,7 @@ class UIPerfectToast;
 // The in-game score display. Besides showing them it owns one scoring rule:
 // every change of the perfect streak adds the streak multiplier of its rank
 // to the score, and the best perfect combo follows the streak it shows.
-class UIScore : public engine::Component {
+class UIScore : public engine::Component, public engine::StaticInstance<UIScore> {
 public:
     engine::Handle<engine::Text> scoreTxt;
     engine::Handle<engine::GameObject> scoreTxtTransform;
@@ -38,7 +39,6 @@ public:
     // Length of the current perfect streak as counted here.
     int combo = 0;
 
-    static UIScore* instance() { return instanceHandle.Get(); }
     int Multiplier(int rank) const;
     // The multiplier of the current perfect rank; 1 without a display.
     static int CurrentScoreMulti();
@@ -49,8 +49,6 @@ public:
 
     void Visit(engine::FieldVisitor& v) override;
 
-    static void ResetStatics();
-
 protected:
     void OnCreated() override;
 
@@ -60,5 +58,4 @@ private:
     void OnPerfectScaleRankChanged(int rank);
     void OnPerfectChanged(int perfect);
 
-    static engine::Handle<UIScore> instanceHandle;
 };

@@ -19,11 +19,11 @@ void AddQuietListeners() {
     UITabs::OnChanging.AddForever([](bool) {});
 }
 
-const bool registered = [] {
+[[maybe_unused]] const bool quietListenersAdded = [] {
     AddQuietListeners();
-    engine::StaticReset::Register(UITabs::ResetStatics);
     return true;
 }();
+const engine::StaticReset::Entry resetStatics{&UITabs::ResetStatics};
 }  // namespace
 
 void UITabs::ResetStatics() {
@@ -33,13 +33,11 @@ void UITabs::ResetStatics() {
     itemWidth = 0.0f;
     startPosition = glm::vec2(0.0f);
     isChanging = false;
-    instanceHandle.Reset();
 }
 
 void UITabs::OnCreated() {
-    (void)registered;
     ChildListExtend::OnCreated();
-    instanceHandle = this;
+    SetInstance(this);
     if (engine::ScrollRect* area = scrollArea.Get()) {
         area->onBeginDrag.Add(*this, [this](const engine::PointerEventData& data) { OnBeginDrag(data); });
         area->onEndDrag.Add(*this, [this](const engine::PointerEventData& data) { OnEndDrag(data); });

@@ -7,6 +7,7 @@
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/ScrollRect.h"
 #include "platform/ui/Selectable.h"
+#include "platform/engine/StaticInstance.h"
 #include "ui/ChildListExtend.h"
 #include "ui/TabObj.h"
 
@@ -17,7 +18,7 @@
 
 // A paged tab strip: pages side by side on a strip that slides so that one
 // page sits at the centre. Every operation acts on the strip created last.
-class UITabs : public ChildListExtend {
+class UITabs : public ChildListExtend, public engine::StaticInstance<UITabs> {
 public:
     using Done = std::function<void()>;
 
@@ -39,8 +40,6 @@ public:
     static inline float itemWidth = 0.0f;
     static inline glm::vec2 startPosition{0.0f};
     static inline bool isChanging = false;
-
-    static UITabs* instance() { return instanceHandle.Get(); }
 
     static int CurrentIndex();
     static void SetCurrentIndex(int value);
@@ -70,5 +69,4 @@ private:
     TabObj* PageAt(int index) const;
     void AllowDrag(bool allow);
 
-    static inline engine::Handle<UITabs> instanceHandle;
 };

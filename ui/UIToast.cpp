@@ -23,7 +23,6 @@
 float UIToast::elapsedTime = 0.0f;
 ToastType UIToast::toastType = ToastType::Loading;
 UIAnimStatus UIToast::Status = UIAnimStatus::IsHide;
-engine::Handle<UIToast> UIToast::instanceHandle;
 
 namespace {
 constexpr float NoticeSeconds = 3.0f;
@@ -33,10 +32,7 @@ constexpr float FadeSeconds = 0.15f;
 constexpr float SlideSeconds = 0.125f;
 constexpr float SlideDelay = 0.05f;
 
-const bool registered = [] {
-    engine::StaticReset::Register(&UIToast::ResetStatics);
-    return true;
-}();
+const engine::StaticReset::Entry resetStatics{&UIToast::ResetStatics};
 
 std::string Trim(const std::string& s) {
     const auto begin = s.find_first_not_of(" \t\r\n");
@@ -60,14 +56,12 @@ UIToast* Require() {
 }  // namespace
 
 void UIToast::ResetStatics() {
-    (void)registered;
     elapsedTime = 0.0f;
     toastType = ToastType::Loading;
     Status = UIAnimStatus::IsHide;
-    instanceHandle.Reset();
 }
 
-void UIToast::OnCreated() { instanceHandle = this; }
+void UIToast::OnCreated() { SetInstance(this); }
 
 void UIToast::OnFirstFrame() {
     const engine::Handle<UIToast> self(this);

@@ -2,6 +2,7 @@
 #include "platform/engine/Component.h"
 #include "platform/engine/Handle.h"
 #include "platform/engine/RoutineHandle.h"
+#include "platform/engine/StaticInstance.h"
 #include "ui/UIAnimStatus.h"
 
 #include <memory>
@@ -36,7 +37,7 @@ constexpr std::string_view ToString(ToastType type) {
 // the current one at once. Slides and fades run in real time; the count-down
 // in game time, except a loading toast's, whose input blocker must never
 // outlast a pause.
-class UIToast : public engine::Component {
+class UIToast : public engine::Component, public engine::StaticInstance<UIToast> {
 public:
     using Icon = std::shared_ptr<engine::Sprite>;
 
@@ -78,7 +79,6 @@ public:
     void Close();
     void Test();
 
-    static UIToast* instance() { return instanceHandle.Get(); }
     // The message on show, "" without a toast.
     static std::string CurrentText();
     // The full-screen input blocker of loading toasts.
@@ -111,5 +111,4 @@ private:
     bool countdownStarted = false;
     engine::RoutineHandle autoHide;
 
-    static engine::Handle<UIToast> instanceHandle;
 };

@@ -9,7 +9,7 @@
 #include <utility>
 
 void UIToggle::OnCreated() {
-    instanceHandle = this;
+    SetInstance(this);
     if (!toggle) toggle = gameObject().GetComponent<engine::Toggle>();
     // Callers that only keep a state get a control of their own.
     if (!toggle) toggle = gameObject().AddComponent<engine::Toggle>();

@@ -2,6 +2,7 @@
 #include "platform/engine/Component.h"
 #include "platform/engine/Event.h"
 #include "platform/engine/Handle.h"
+#include "platform/engine/StaticInstance.h"
 
 #include <functional>
 #include <string>
@@ -13,8 +14,8 @@ class Toggle;
 
 // An on/off switch whose state survives restarts in the integer preference
 // named after its scene object (1 on, 0 off) and is reported to analytics
-// once when created and on every change.
-class UIToggle : public engine::Component {
+// once when created and on every change. The instance is the one made last.
+class UIToggle : public engine::Component, public engine::StaticInstance<UIToggle> {
 public:
     using ChangedAction = std::function<void(bool)>;
 
@@ -27,9 +28,6 @@ public:
     bool autoSaveLoad = true;
     engine::Event<> isOnEvent;
     engine::Event<> isOffEvent;
-
-    // The toggle created last.
-    static UIToggle* instance() { return instanceHandle.Get(); }
 
     bool isOn() const;
     // Changes the control, which raises its own change event.
@@ -44,7 +42,6 @@ protected:
     virtual void OnValueChanged(bool value);
 
 private:
-    static inline engine::Handle<UIToggle> instanceHandle;
 };
 
 // The vibration switch: a toggle that adds nothing.
