@@ -19,7 +19,7 @@
 class DataTest : public GameTest {
 protected:
     void SetUp() override {
-        // The fixture's own data folder, removed with it.
+        // The data folder is the shared fixture's, removed with it.
         GameTest::SetUp();
         engine::Paths::SetResourcesPath(std::string(GAME_FIXTURES_DIR) + "/csv/resources");
     }
@@ -73,6 +73,4 @@ protected:
         }
         return -1;
     }
-
-    std::string dataDir;
 };
