@@ -76,6 +76,20 @@ protected:
         return {(box.x + box.z * 0.5f) / w, 1.0f - (box.y + box.w * 0.5f) / h};
     }
 
+    // The share of a box's samples that are darker in the second picture.
+    static float DarkenedShare(const Picture& before, const Picture& after, glm::vec4 box) {
+        const float w = static_cast<float>(after.width);
+        const float h = static_cast<float>(after.height);
+        int darker = 0, all = 0;
+        for (float x = box.x; x < box.x + box.z; x += 2.0f)
+            for (float y = box.y; y < box.y + box.w; y += 2.0f, ++all) {
+                const glm::vec4 was = before.At(x / w, 1.0f - y / h);
+                const glm::vec4 is = after.At(x / w, 1.0f - y / h);
+                if (is.r + is.g + is.b < was.r + was.g + was.b - 0.02f) ++darker;
+            }
+        return all > 0 ? static_cast<float>(darker) / static_cast<float>(all) : 0.0f;
+    }
+
     engine::NullAudioDevice* device = nullptr;
 };
 
@@ -133,7 +147,7 @@ TEST_F(HudWindowTest, LoadingPlayAndPauseAreDrawn) {
     EXPECT_EQ(PopupMes::instance()->title(), "BACK!?");
     const glm::vec4 titleBox = BoxOf(PopupMes::instance()->titleLabel.Get());
     ASSERT_GT(titleBox.z, 0.0f) << "the question's title is drawn";
-    // The box's panel is all but opaque: behind the title it shows whatever the paused scene is.
+    // The box's panel is all but opaque: it keeps its own colour over any paused scene.
     const windowtest::BoxCount title = windowtest::CountIn(back, titleBox, UIArt::panelColor);
     EXPECT_GT(title.unlike, 20) << "the title's glyphs show on the box";
     EXPECT_GT(title.like, 20) << "the title lies on the box's panel";
@@ -159,12 +173,10 @@ TEST_F(HudWindowTest, LoadingPlayAndPauseAreDrawn) {
     }
     ASSERT_GT(panelBox.z, 0.0f) << "the developer panel is drawn";
     ASSERT_GT(logBox.z, 0.0f) << "the log is drawn";
-    // The panel darkens the scene behind it, and the log's light lines show on it.
-    const glm::vec4 black{0.0f, 0.0f, 0.0f, 1.0f};
-    EXPECT_LT(windowtest::CountIn(before, panelBox, black, 0.3f).like * 2,
-              windowtest::CountIn(developer, panelBox, black, 0.3f).like)
-        << "the panel darkens the scene";
-    EXPECT_GT(windowtest::CountIn(developer, logBox, black, 0.5f).unlike, 20) << "the log's lines are drawn";
+    // The panel darkens the paused scene behind it, and the log's light lines show on it.
+    EXPECT_GT(DarkenedShare(before, developer, panelBox), 0.5f) << "the panel darkens the scene";
+    EXPECT_GT(windowtest::CountIn(developer, logBox, {0.0f, 0.0f, 0.0f, 1.0f}, 0.5f).unlike, 20)
+        << "the log's lines are drawn";
 }
 
 }  // namespace
