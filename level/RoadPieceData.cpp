@@ -22,8 +22,6 @@ void RoadPieceData::SetTile(TileData&& tile) {
     MakeTile(lane, std::move(tile));
 }
 
-void* RoadPieceData::operator new(std::size_t size) { return ::operator new(size); }
-
 void* RoadPieceData::operator new(std::size_t size, Room room) {
     return ::operator new(RoomStart(size) + sizeof(TileData) * static_cast<std::size_t>(RoomFor(room.tiles)));
 }

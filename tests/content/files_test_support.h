@@ -12,6 +12,7 @@
 #include "platform/net/Reachability.h"
 #include "platform/net/WebRequest.h"
 #include "tests/support/GameTest.h"
+#include "tests/support/TestFolder.h"
 
 #include <unistd.h>
 
@@ -80,10 +81,6 @@ class ContentTest : public GameTest {
 protected:
     void SetUp() override {
         GameTest::SetUp();
-        static std::atomic<int> counter{0};
-        root = std::filesystem::path(::testing::TempDir()) /
-               ("velora_content_" + std::to_string(::getpid()) + "_" + std::to_string(counter++));
-        std::filesystem::remove_all(root);
         std::filesystem::create_directories(dataDir());
         std::filesystem::create_directories(resourcesDir() / "tracks");
         std::filesystem::create_directories(outsideDir());
@@ -100,8 +97,6 @@ protected:
         engine::Reachability::SetOverride(std::nullopt);
         GameTest::TearDown();
         engine::Paths::Reset();
-        std::error_code ignored;
-        std::filesystem::remove_all(root, ignored);
     }
 
     // A scripted network, stepped once per frame like the real loop would.
@@ -153,5 +148,6 @@ protected:
     MidiHelper* midiHelper = nullptr;
 
 private:
-    std::filesystem::path root;
+    const TestFolder folder{"velora-content"};
+    const std::filesystem::path& root = folder.path();
 };

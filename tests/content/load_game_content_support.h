@@ -219,10 +219,9 @@ protected:
     }
 
     // A song longer than the 30 s the file loader asks of a clip.
-    static std::string SongAudio() {
-        const std::string path = (std::filesystem::path(::testing::TempDir()) /
-                                  ("load_game_song_" + std::to_string(::getpid()) + ".wav"))
-                                     .string();
+    // Made once per test, in the test's own folder.
+    std::string SongAudio() const {
+        const std::string path = (scratchDir() / "song.wav").string();
         if (!std::filesystem::exists(path)) WriteToneWav(path, 31.0, 1000);
         return ReadFile(path);
     }

@@ -8,6 +8,7 @@
 #include "devtools/DebugMode.h"
 #include "platform/net/Reachability.h"
 #include "tests/content/load_game_content_support.h"
+#include "tests/support/TestFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -320,7 +321,8 @@ TEST_F(LoadGameContentTest, AddressesOutsideTheGameAreRefused) {
 }
 
 TEST(StageAddressTest, OnlyWebAddressesResourceNamesAndTheGamesOwnFilesAreAllowed) {
-    const std::filesystem::path root = std::filesystem::path(::testing::TempDir()) / "stage_address";
+    const TestFolder folder("stage-address");
+    const std::filesystem::path& root = folder.path();
     engine::Paths::SetPersistentDataPath((root / "data").string());
     engine::Paths::SetResourcesPath((root / "resources").string());
     struct Case {

@@ -3,11 +3,11 @@
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Paths.h"
 #include "tests/content/sound_test_support.h"
+#include "tests/support/TestFolder.h"
 #include "ui/UIToggle.h"
 
 #include <filesystem>
 
-#include <unistd.h>
 
 namespace {
 
@@ -18,7 +18,6 @@ protected:
     void SetUp() override {
         SoundTest::SetUp();
         savedResources = engine::Paths::resourcesPath();
-        root = fs::path(::testing::TempDir()) / ("sound_effects_" + std::to_string(::getpid()));
         fs::create_directories(root / "Sounds");
         WriteToneWav((root / "Sounds" / "sfx_click.wav").string(), 0.2);
         WriteToneWav((root / "Sounds" / "sfx_intro.wav").string(), 0.2);
@@ -28,7 +27,6 @@ protected:
     void TearDown() override {
         SoundTest::TearDown();
         engine::Paths::SetResourcesPath(savedResources);
-        fs::remove_all(root);
     }
 
     SoundManager* MakeManager(bool loadAll, UIToggle* toggle) {
@@ -54,7 +52,8 @@ protected:
         return playing;
     }
 
-    fs::path root;
+    const TestFolder folder{"sound-effects"};
+    const fs::path& root = folder.path();
     std::string savedResources;
 };
 

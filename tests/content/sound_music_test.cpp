@@ -4,6 +4,7 @@
 #include "platform/engine/GameObject.h"
 #include "platform/store/Preferences.h"
 #include "tests/content/sound_test_support.h"
+#include "tests/support/TestFolder.h"
 #include "ui/UISlider.h"
 #include "ui/UIToggle.h"
 
@@ -254,8 +255,8 @@ TEST_F(MusicManagerTest, LoadOfTheCurrentSongAnswersAtOnceAndPlaysIt) {
 }
 
 TEST_F(MusicManagerTest, PackagedSongPlaysOnlyWhereTheMenuPreviewMay) {
-    const std::filesystem::path root =
-        std::filesystem::path(::testing::TempDir()) / ("sound_music_" + std::to_string(::getpid()));
+    const TestFolder folder("sound-music");
+    const std::filesystem::path& root = folder.path();
     std::filesystem::create_directories(root / "tracks");
     // Packaged songs, like any song, are longer than the 30 s minimum.
     WriteToneWav((root / "tracks" / "song2.wav").string(), 31.0, 1000);
@@ -280,7 +281,6 @@ TEST_F(MusicManagerTest, PackagedSongPlaysOnlyWhereTheMenuPreviewMay) {
         EXPECT_EQ(source().isPlaying(), c.plays) << c.id;
     }
     engine::Paths::SetResourcesPath(saved);
-    std::filesystem::remove_all(root);
 }
 
 TEST_F(MusicManagerTest, ClipSwapRaisesOnClipChangedOncePerNewName) {

@@ -19,17 +19,13 @@
 class DataTest : public GameTest {
 protected:
     void SetUp() override {
+        // The data folder is the shared fixture's, removed with it.
         GameTest::SetUp();
-        std::string pattern = (std::filesystem::temp_directory_path() / "velora-data-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) != nullptr) dataDir = pattern;
-        engine::Paths::SetPersistentDataPath(dataDir);
         engine::Paths::SetResourcesPath(std::string(GAME_FIXTURES_DIR) + "/csv/resources");
     }
     void TearDown() override {
         GameTest::TearDown();
         engine::Paths::Reset();
-        std::error_code ec;
-        std::filesystem::remove_all(dataDir, ec);
     }
 
     std::string DataFile(const std::string& name) const { return dataDir + "/" + name; }
@@ -77,6 +73,4 @@ protected:
         }
         return -1;
     }
-
-    std::string dataDir;
 };

@@ -259,7 +259,7 @@ TEST_F(LevelFileTest, CodeTableConversions) {
 TEST_F(LevelFileTest, SavedFileReadsBack) {
     const auto map = Read(Header + "1,0.50,,,S1,,,0.00,,1\n");
     ASSERT_TRUE(map);
-    const std::string path = testing::TempDir() + "level_file_test.csv";
+    const std::string path = dataDir + "/level.csv";
     ASSERT_TRUE(LevelGenerateExtention::SaveStringToFile(LevelGenerateExtention::GetLevelString(*map, true, notes), path));
     const auto back = Read(LevelGenerateExtention::LoadLocalStringFile(path));
     ASSERT_TRUE(back);

@@ -2,6 +2,7 @@
 // server and local files, and the plain text download.
 #include "platform/engine/Time.h"
 #include "tests/level/levelio_support.h"
+#include "tests/support/TestFolder.h"
 
 #include <filesystem>
 
@@ -224,8 +225,8 @@ TEST_F(LevelLoadTest, TextDownloadRefusesWhatIsNoWebAddress) {
 }
 
 TEST(LevelFilesTest, LocalStringFilesAnswerNoneWhenMissingAndThrowWhenUnreadable) {
-    const std::filesystem::path dir =
-        std::filesystem::temp_directory_path() / ("levelio_files_" + std::to_string(::getpid()));
+    const TestFolder folder("levelio-files");
+    const std::filesystem::path& dir = folder.path();
     std::filesystem::create_directories(dir / "folder.csv");
     {
         std::ofstream out(dir / "two.csv");
@@ -237,5 +238,4 @@ TEST(LevelFilesTest, LocalStringFilesAnswerNoneWhenMissingAndThrowWhenUnreadable
     EXPECT_FALSE(LevelGenerate::LoadStringFile((dir / "folder.csv").string()));
     EXPECT_FALSE(LevelGenerate::LoadStringFile((dir / "none.csv").string()));
     EXPECT_EQ(LevelGenerate::LoadStringFile((dir / "two.csv").string()), (std::vector<std::string>{"a,b", "c,d"}));
-    std::filesystem::remove_all(dir);
 }

@@ -5,9 +5,7 @@
 #include "platform/net/Reachability.h"
 #include "services/AppServicesHelper.h"
 
-#include <filesystem>
 #include <fstream>
-#include <unistd.h>
 
 namespace {
 class RoutineHost : public engine::Component {};
@@ -20,7 +18,6 @@ protected:
     }
     void TearDown() override {
         engine::Reachability::SetOverride(std::nullopt);
-        if (!configFile.empty()) std::filesystem::remove(configFile);
         ServicesTest::TearDown();
     }
     AppServicesHelper& AddHelper() {
@@ -33,7 +30,8 @@ protected:
         host->StartRoutine(AppServicesHelper::DoCheckStatus(nullptr, true, 5.0f));
     }
     void WriteConfig(const std::string& text) {
-        configFile = (std::filesystem::temp_directory_path() / ("remote_config_test_" + std::to_string(getpid()) + ".json")).string();
+        // In the fixture's own folder, removed with it.
+        const std::string configFile = dataDir + "/remote_config.json";
         std::ofstream(configFile) << text;
         AppServicesHelper::remoteConfigFile = configFile;
     }
@@ -45,7 +43,6 @@ protected:
         return answers;
     }
     AppServicesHelper* host = nullptr;
-    std::string configFile;
 };
 
 TEST_F(AppServicesHelperTest, GettersAnswerMissingMarkersForUnknownKeys) {

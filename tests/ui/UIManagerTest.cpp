@@ -2,7 +2,6 @@
 
 #include "platform/engine/GameObject.h"
 #include "platform/engine/MainThreadDispatcher.h"
-#include "platform/engine/Paths.h"
 #include "platform/store/FileSystem.h"
 #include "devtools/DebugMode.h"
 #include "platform/engine/Time.h"
@@ -13,9 +12,7 @@
 #include "ui/UIManager.h"
 
 #include <cmath>
-#include <filesystem>
 #include <fstream>
-#include <unistd.h>
 
 namespace {
 using UIManagerTest = UiTest;
@@ -65,16 +62,12 @@ TEST_F(UIManagerTest, ScreenshotNameIsLowerCaseProductName) {
 }
 
 TEST_F(UIManagerTest, DelScreenShotDeletesTheFileOnNextDrain) {
-    const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("ui_manager_test_" + std::to_string(getpid()));
-    std::filesystem::create_directories(dir);
-    engine::Paths::SetPersistentDataPath(dir.string());
+    // The fixture's data folder holds the screenshot.
     std::ofstream(UIManager::screenshotPath()) << "png";
     UIManager::DelScreenShot();
     EXPECT_TRUE(engine::FileSystem::Exists(UIManager::screenshotPath()));
     engine::MainThreadDispatcher::Drain();
     EXPECT_FALSE(engine::FileSystem::Exists(UIManager::screenshotPath()));
-    std::filesystem::remove_all(dir);
-    engine::Paths::Reset();
 }
 TEST_F(UIManagerTest, ScaleRatioFollowsTheContainersShape) {
     struct Case {

@@ -2,6 +2,7 @@
 
 #include "platform/audio/AudioDecoder.h"
 #include "platform/audio/AudioSource.h"
+#include "tests/support/TestFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +10,6 @@
 #include <fstream>
 #include <optional>
 #include <string>
-#include <unistd.h>
 
 namespace engine::test {
 namespace {
@@ -65,6 +65,8 @@ protected:
         }
     }
     void TearDown() override { Log::Reset(); }
+
+    const TestFolder folder{"audio-decoder"};
 };
 
 TEST_P(DecoderTest, DecodesBytesWithTheirShape) {
@@ -88,11 +90,10 @@ TEST_P(DecoderTest, DecodesBytesWithTheirShape) {
 
 TEST_P(DecoderTest, DetectsTheTypeFromContentNotTheName) {
     const auto bytes = Tone(GetParam());
-    const auto path = std::filesystem::path(testing::TempDir()) / ("misnamed_song_" + std::to_string(getpid()) + ".txt");
+    const std::filesystem::path path = folder.File("misnamed_song.txt");
     std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
                                                 static_cast<std::streamsize>(bytes.size()));
     const AudioDecodeResult result = AudioDecoder::Decode(path, "misnamed");
-    std::filesystem::remove(path);
     ASSERT_NE(result.clip, nullptr) << result.error;
     EXPECT_EQ(result.clip->channels(), 2);
     EXPECT_NEAR(Peak(*result.clip), 0.5f, 0.05f);
@@ -140,8 +141,7 @@ TEST_P(DecoderTest, UnloadedDataLoadsAgain) {
 // heard: the same length, the same samples and the same mix as a whole decode.
 TEST_P(DecoderTest, AFileOpenedOnAWorkerPlaysAsTheWholeDecodeDoes) {
     const auto bytes = EncodeAs(GetParam(), Sine(441.0, 4 * rate, rate, 2, 0.5f), 2, rate);
-    const auto path = std::filesystem::path(testing::TempDir()) /
-                      ("streamed_" + std::string(GetParam().name) + std::to_string(getpid()));
+    const std::filesystem::path path = folder.File("streamed");
     std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
                                                 static_cast<std::streamsize>(bytes.size()));
     const auto whole = AudioDecoder::Decode(path, "whole").clip;
@@ -182,14 +182,13 @@ TEST_P(DecoderTest, AFileOpenedOnAWorkerPlaysAsTheWholeDecodeDoes) {
     EXPECT_EQ(*streamed->pcm(), *whole->pcm());
     EXPECT_EQ(streamed->framesReady(), streamed->samples());
     AudioMixer::Instance().Reset();
-    std::filesystem::remove(path);
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, DecoderTest, ::testing::ValuesIn(formats),
                          [](const auto& info) { return std::string(info.param.name); });
 
-std::filesystem::path WriteTemp(const std::string& name, const std::vector<std::uint8_t>& bytes) {
-    const auto path = std::filesystem::path(testing::TempDir()) / (name + std::to_string(getpid()) + ".mp3");
+std::filesystem::path WriteTemp(const TestFolder& folder, const std::string& name, const std::vector<std::uint8_t>& bytes) {
+    const std::filesystem::path path = folder.File(name + ".mp3");
     std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
                                                 static_cast<std::streamsize>(bytes.size()));
     return path;
@@ -215,6 +214,7 @@ struct Mp3Shape {
 // song short, and a constant-bitrate one by a frame or so.
 TEST(AudioDecoderMp3, WithoutALengthHeaderEverySampleStreams) {
     if (!CanWriteMp3()) GTEST_SKIP() << "this libsndfile cannot write MP3";
+    const TestFolder folder("audio-decoder");
     Log::SetConsole(false);
     std::vector<std::string> lines;
     Log::AddSink([&](LogLevel, std::string_view line) { lines.emplace_back(line); });
@@ -226,7 +226,7 @@ TEST(AudioDecoderMp3, WithoutALengthHeaderEverySampleStreams) {
         const auto original = EncodeMp3(samples, shape.channels, shape.rate, shape.constantBitrate);
         const auto stripped = WithoutLengthHeader(original);
         ASSERT_LT(stripped.size(), original.size());
-        const auto path = WriteTemp("no_length_header", stripped);
+        const auto path = WriteTemp(folder, "no_length_header", stripped);
         const auto streamed = AudioDecoder::Decode(path, "streamed").clip;
         ASSERT_NE(streamed, nullptr);
         EXPECT_EQ(streamed->framesReady(), 0);  // opened only: nothing decoded before play
@@ -257,7 +257,6 @@ TEST(AudioDecoderMp3, WithoutALengthHeaderEverySampleStreams) {
         streamed->UnloadAudioData();
         ASSERT_TRUE(streamed->LoadAudioData());
         EXPECT_EQ(*streamed->pcm(), *whole);
-        std::filesystem::remove(path);
     }
     EXPECT_EQ(ErrorLines(lines), std::vector<std::string>{});
     Log::Reset();
@@ -267,6 +266,7 @@ TEST(AudioDecoderMp3, WithoutALengthHeaderEverySampleStreams) {
 // leaves it: the whole frames play, and nothing is reported missing.
 TEST(AudioDecoderMp3, TagsAndACutLastFrameAreSteppedOver) {
     if (!CanWriteMp3()) GTEST_SKIP() << "this libsndfile cannot write MP3";
+    const TestFolder folder("audio-decoder");
     Log::SetConsole(false);
     std::vector<std::string> lines;
     Log::AddSink([&](LogLevel, std::string_view line) { lines.emplace_back(line); });
@@ -277,7 +277,7 @@ TEST(AudioDecoderMp3, TagsAndACutLastFrameAreSteppedOver) {
     std::vector<std::uint8_t> id3v1(128, ' ');
     std::memcpy(id3v1.data(), "TAG", 3);
     bytes.insert(bytes.end(), id3v1.begin(), id3v1.end());
-    const auto path = WriteTemp("tagged_cut", bytes);
+    const auto path = WriteTemp(folder, "tagged_cut", bytes);
     const auto clip = AudioDecoder::Decode(path, "cut").clip;
     ASSERT_NE(clip, nullptr);
     const auto pcm = clip->pcm();
@@ -289,7 +289,6 @@ TEST(AudioDecoderMp3, TagsAndACutLastFrameAreSteppedOver) {
     const auto last = std::vector<std::int16_t>(pcm->end() - 2 * 441, pcm->end());
     EXPECT_GT(*std::max_element(last.begin(), last.end()), 12000);
     EXPECT_EQ(ErrorLines(lines), std::vector<std::string>{});
-    std::filesystem::remove(path);
     Log::Reset();
 }
 
@@ -297,11 +296,12 @@ TEST(AudioDecoderMp3, TagsAndACutLastFrameAreSteppedOver) {
 // said, and the rest plays as silence.
 TEST(AudioDecoderMp3, AFileCutAfterOpeningSaysSo) {
     if (!CanWriteMp3()) GTEST_SKIP() << "this libsndfile cannot write MP3";
+    const TestFolder folder("audio-decoder");
     Log::SetConsole(false);
     std::vector<std::string> lines;
     Log::AddSink([&](LogLevel, std::string_view line) { lines.emplace_back(line); });
     const auto bytes = WithoutLengthHeader(EncodeMp3(Sine(441.0, 3 * rate, rate, 2, 0.5f), 2, rate, true));
-    const auto path = WriteTemp("cut_later", bytes);
+    const auto path = WriteTemp(folder, "cut_later", bytes);
     const auto clip = AudioDecoder::Decode(path, "shrunk").clip;
     ASSERT_NE(clip, nullptr);
     std::filesystem::resize_file(path, bytes.size() / 2);
@@ -312,7 +312,6 @@ TEST(AudioDecoderMp3, AFileCutAfterOpeningSaysSo) {
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_NE(errors[0].find("shrunk ended after"), std::string::npos) << errors[0];
     EXPECT_EQ(pcm->back(), 0);
-    std::filesystem::remove(path);
     Log::Reset();
 }
 

@@ -6,6 +6,7 @@
 #include "platform/audio/AudioSource.h"
 #include "platform/desktop/SdlAudioDevice.h"
 #include "platform/engine/Log.h"
+#include "tests/support/TestFolder.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -17,7 +18,6 @@
 #include <fstream>
 #include <string>
 #include <thread>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -26,7 +26,8 @@ TEST(SdlAudioPlayback, APackagedSongIsMixedIntoTheDevice) {
     const std::filesystem::path song = std::filesystem::path(GAME_FIXTURES_DIR) / ".." / ".." / "resources" /
                                        "tracks" / "sunrise_run_Easy.mp3";
     if (!std::filesystem::exists(song)) GTEST_SKIP() << "no packaged song";
-    const std::string out = (std::filesystem::temp_directory_path() / ("disk_audio_" + std::to_string(getpid()) + ".raw")).string();
+    const TestFolder folder("disk-audio");
+    const std::string out = folder.File("mixed.raw");
     setenv("SDL_AUDIODRIVER", "disk", 1);
     setenv("SDL_DISKAUDIOFILE", out.c_str(), 1);
     engine::Log::SetConsole(false);
@@ -47,7 +48,6 @@ TEST(SdlAudioPlayback, APackagedSongIsMixedIntoTheDevice) {
 
     std::ifstream file(out, std::ios::binary);
     std::vector<char> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    std::filesystem::remove(out);
     ASSERT_GE(bytes.size(), 4096u);
     // The device is opened as 32-bit float stereo.
     const auto* samples = reinterpret_cast<const float*>(bytes.data());

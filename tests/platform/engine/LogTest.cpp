@@ -1,12 +1,11 @@
 #include "platform/engine/Log.h"
+#include "tests/support/TestFolder.h"
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -20,8 +19,8 @@ std::string ReadAll(const std::string& path) {
 
 // Debug lines are for the log file: a normal run's console stays quiet.
 TEST(LogTest, ADebugLineReachesTheFileAndTheSinksButNotTheConsole) {
-    const std::string path =
-        (std::filesystem::temp_directory_path() / ("log-test-" + std::to_string(getpid()) + ".txt")).string();
+    const TestFolder folder("log");
+    const std::string path = folder.File("log.txt");
     ASSERT_TRUE(engine::Log::SetFile(path));
     std::vector<std::pair<engine::LogLevel, std::string>> heard;
     const auto sink = engine::Log::AddSink(
@@ -37,7 +36,6 @@ TEST(LogTest, ADebugLineReachesTheFileAndTheSinksButNotTheConsole) {
     EXPECT_EQ(ReadAll(path), "debug [Music] no slider here\ninfo [Music] playing\n");
     ASSERT_EQ(heard.size(), 2u);
     EXPECT_EQ(heard[0], std::make_pair(engine::LogLevel::Debug, std::string("[Music] no slider here")));
-    std::filesystem::remove(path);
 }
 
 }  // namespace

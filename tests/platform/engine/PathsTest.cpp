@@ -1,10 +1,10 @@
 #include "platform/engine/Paths.h"
+#include "tests/support/TestFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
-#include <unistd.h>
 
 namespace {
 
@@ -13,8 +13,6 @@ namespace fs = std::filesystem;
 class PathsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        root = fs::temp_directory_path() / ("paths_test_" + std::to_string(getpid()));
-        fs::remove_all(root);
         fs::create_directories(root / "bin");
         const char* old = std::getenv(engine::Paths::ResourcesVariable);
         if (old) saved = old;
@@ -23,12 +21,12 @@ protected:
     void TearDown() override {
         if (saved.empty()) unsetenv(engine::Paths::ResourcesVariable);
         else setenv(engine::Paths::ResourcesVariable, saved.c_str(), 1);
-        fs::remove_all(root);
         engine::Paths::Reset();
     }
     std::string Bin() const { return (root / "bin").string(); }
 
-    fs::path root;
+    const TestFolder folder{"paths"};
+    const fs::path& root = folder.path();
     std::string saved;
 };
 

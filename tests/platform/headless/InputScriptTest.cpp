@@ -1,11 +1,11 @@
 #include "platform/headless/InputScript.h"
 
 #include "platform/engine/Log.h"
+#include "tests/support/TestFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
-#include <unistd.h>
 
 #include <cmath>
 #include <filesystem>
@@ -157,7 +157,8 @@ TEST_F(InputScriptTest, RefusesOverlongLinesAndText) {
 }
 
 TEST_F(InputScriptTest, LoadsAFileAndRefusesAMissingOne) {
-    const auto path = std::filesystem::temp_directory_path() / ("input_script_test_" + std::to_string(getpid()) + ".txt");
+    const TestFolder folder("input-script");
+    const std::filesystem::path path = folder.File("script.txt");
     std::ofstream(path) << "2 key down Space\n";
     const auto script = InputScript::Load(path.string());
     ASSERT_TRUE(script);

@@ -1,6 +1,7 @@
 // Draws real frames into an offscreen GL context (Mesa's surfaceless EGL) and
 // reads the pixels back. Skipped where no such context can be made.
 #include "RenderTestKit.h"
+#include "tests/support/TestFolder.h"
 
 #include "platform/engine/Application.h"
 #include "platform/engine/Backend.h"
@@ -18,7 +19,6 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <unistd.h>
 
 using engine::Material;
 using engine::Mesh;
@@ -233,12 +233,11 @@ TEST_F(GlRenderTest, TextureBottomLeftPixelShowsBottomLeft) {
 TEST_F(GlRenderTest, CapturedPngIsOpaqueAndTopRowFirst) {
     Add(Mesh::CreateCube(), {0, 1.2f, 0}, red);
     ASSERT_TRUE(engine::Application::Instance().RunFrame());
-    const std::string path =
-        (std::filesystem::temp_directory_path() / (std::to_string(getpid()) + "_capture.png")).string();
+    const TestFolder folder("gl-render");
+    const std::string path = folder.File("capture.png");
     ASSERT_TRUE(engine::ScreenCapture::CapturePng(path));
     int width = 0, height = 0, channels = 0;
     stbi_uc* png = stbi_load(path.c_str(), &width, &height, &channels, 4);
-    std::filesystem::remove(path);
     ASSERT_NE(png, nullptr);
     ASSERT_EQ(width, side);
     ASSERT_EQ(height, side);

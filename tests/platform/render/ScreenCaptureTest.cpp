@@ -1,4 +1,5 @@
 #include "RenderTestKit.h"
+#include "tests/support/TestFolder.h"
 
 #include "platform/engine/Application.h"
 #include "platform/engine/Backend.h"
@@ -7,7 +8,6 @@
 #include <stb_image.h>
 
 #include <filesystem>
-#include <unistd.h>
 
 using engine::ScreenCapture;
 
@@ -55,8 +55,8 @@ TEST_F(ScreenCaptureTest, EncodeRefusesSizesThatDoNotMatch) {
 }
 
 TEST_F(ScreenCaptureTest, CaptureWithoutGlAnswersFalseAndWritesNothing) {
-    const std::string path =
-        (std::filesystem::temp_directory_path() / (std::to_string(getpid()) + "_shot.png")).string();
+    const TestFolder folder("screen-capture");
+    const std::string path = folder.File("shot.png");
     rendertest::LogCapture log;
     EXPECT_FALSE(ScreenCapture::CapturePng(path));
     EXPECT_EQ(ScreenCapture::CaptureTexture(), nullptr);

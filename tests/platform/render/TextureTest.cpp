@@ -1,4 +1,5 @@
 #include "RenderTestKit.h"
+#include "tests/support/TestFolder.h"
 
 #include "platform/render/Material.h"
 #include "platform/render/ScreenCapture.h"
@@ -8,7 +9,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <unistd.h>
 
 using engine::Texture;
 
@@ -42,10 +42,6 @@ Bytes ChunkClaiming(const Bytes& png, std::uint32_t length, const char (&type)[5
     bytes.insert(bytes.end(), chunk.begin(), chunk.end());
     bytes.insert(bytes.end(), png.end() - 12, png.end());
     return bytes;
-}
-
-std::string TempPath(const std::string& name) {
-    return (std::filesystem::temp_directory_path() / (std::to_string(getpid()) + "_" + name)).string();
 }
 
 void WriteBytes(const std::string& path, const Bytes& bytes) {
@@ -118,7 +114,8 @@ TEST(TextureTest, JpegIsAccepted) {
 }
 
 TEST(TextureTest, LoadFileReadsAPngAndNamesAMissingFile) {
-    const std::string path = TempPath("texture.png");
+    const TestFolder folder("texture");
+    const std::string path = folder.File("texture.png");
     WriteBytes(path, SmallPng());
     const std::shared_ptr<Texture> texture = Texture::LoadFile(path);
     std::filesystem::remove(path);
@@ -131,8 +128,9 @@ TEST(TextureTest, LoadFileReadsAPngAndNamesAMissingFile) {
 }
 
 TEST(TextureTest, MaterialKeepsItsTextureWhenALoadFails) {
-    const std::string good = TempPath("good.png");
-    const std::string bad = TempPath("bad.png");
+    const TestFolder folder("texture");
+    const std::string good = folder.File("good.png");
+    const std::string bad = folder.File("bad.png");
     WriteBytes(good, SmallPng());
     WriteBytes(bad, PngHeader(4, 4));
     engine::Material material;
@@ -145,8 +143,6 @@ TEST(TextureTest, MaterialKeepsItsTextureWhenALoadFails) {
         EXPECT_FALSE(log.lines.empty());
     }
     EXPECT_EQ(material.mainTexture, loaded);
-    std::filesystem::remove(good);
-    std::filesystem::remove(bad);
 }
 
 TEST(TextureTest, PixelEditsStayInBoundsAndRaiseTheVersion) {

@@ -1,32 +1,14 @@
 #pragma once
-// A fresh folder per test, removed afterwards; tests run in parallel processes.
-#include <cstdlib>
+// File helpers for the tests that read and write files.
+#include "tests/support/TestFolder.h"
+
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 
-class TempDir {
-public:
-    TempDir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "store-test-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) != nullptr) {
-            path_ = pattern;
-        }
-    }
-    ~TempDir() {
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-
-    const std::filesystem::path& path() const { return path_; }
-    std::string File(const std::string& name) const { return (path_ / name).string(); }
-
-private:
-    std::filesystem::path path_;
-};
+// A fresh folder per test, removed afterwards.
+using TempDir = TestFolder;
 
 inline void WriteFile(const std::string& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary) << bytes;

@@ -644,7 +644,10 @@ TEST_F(TweenTest, ChangesToARestingWaitShowAsOnAWalkedOne) {
          }},
     };
     enum class From { BetweenUpdates, EarlierTween, LaterTween };
-    for (const auto& [name, change] : changes) {
+    // Named, not bound: clang before 16 lets no lambda capture a structured binding.
+    for (const auto& entry : changes) {
+        const char* name = entry.first;
+        const Change& change = entry.second;
         for (From from : {From::BetweenUpdates, From::EarlierTween, From::LaterTween}) {
             for (bool targeted : {false, true}) {
                 WaitRun runs[2];

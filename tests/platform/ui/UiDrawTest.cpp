@@ -4,6 +4,7 @@
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
+#include "tests/support/TestFolder.h"
 
 #include <glm/glm.hpp>
 
@@ -167,8 +168,8 @@ TEST_F(UiDrawTest, GradientEffectRecoloursTheVertices) {
 }
 
 TEST_F(UiDrawTest, PngSpriteLoadsIntoTheAtlasAndBadFilesGiveNothing) {
-    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "ui_draw_test";
-    std::filesystem::create_directories(dir);
+    const TestFolder folder("ui-draw");
+    const std::filesystem::path& dir = folder.path();
     engine::Texture picture(8, 4);
     picture.SetPixel(0, 3, {1, 0, 0, 1});  // top-left pixel, rows bottom first
     const std::vector<std::uint8_t> png = picture.EncodeToPng();
@@ -185,7 +186,6 @@ TEST_F(UiDrawTest, PngSpriteLoadsIntoTheAtlasAndBadFilesGiveNothing) {
     const int y = static_cast<int>(sprite->uv.w * engine::UiAtlas::pageSide) - 1;
     EXPECT_EQ(sprite->texture->GetPixel(x, y), glm::vec4(1, 0, 0, 1));
     EXPECT_EQ(engine::Sprite::Load((dir / "bad.png").string()), nullptr);
-    std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -187,7 +187,6 @@ TEST_F(StartSceneWindowTest, StartSceneHasTheInterfaceRootToastAndMessageBoxOnSc
 
     // The developer key P writes the same capture to the desktop folder.
     const fs::path desktop = shots / "desktop";
-    fs::remove_all(desktop);
     fs::create_directories(desktop);
     setenv("XDG_DESKTOP_DIR", desktop.string().c_str(), 1);
     DebugMode::isDebugMode = true;

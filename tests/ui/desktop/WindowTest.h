@@ -3,6 +3,7 @@
 // backend (the offscreen driver where no display is), skipped where none
 // opens, and captures read back for probing.
 #include "tests/support/GameTest.h"
+#include "tests/support/TestFolder.h"
 
 #include "platform/desktop/DesktopBackend.h"
 #include "platform/engine/Application.h"
@@ -62,6 +63,25 @@ inline bool Near(glm::vec4 a, glm::vec4 b, float tolerance = 0.1f) {
     return glm::all(glm::lessThanEqual(glm::abs(glm::vec3(a) - glm::vec3(b)), glm::vec3(tolerance)));
 }
 
+// Every other pixel of a drawn box (x, y, width, height from the bottom left,
+// as the draw list gives it) in a picture of the whole screen, counted by
+// whether it matches the colour. A label is drawn where its box holds pixels
+// unlike the background behind it, and lies on that background where some
+// match it.
+struct BoxCount {
+    int like = 0;
+    int unlike = 0;
+};
+inline BoxCount CountIn(const Picture& picture, glm::vec4 box, glm::vec4 colour, float tolerance = 0.1f) {
+    BoxCount count;
+    const float w = static_cast<float>(picture.width);
+    const float h = static_cast<float>(picture.height);
+    for (float x = box.x; x < box.x + box.z; x += 2.0f)
+        for (float y = box.y; y < box.y + box.w; y += 2.0f)
+            ++(Near(picture.At(x / w, 1.0f - y / h), colour, tolerance) ? count.like : count.unlike);
+    return count;
+}
+
 }  // namespace windowtest
 
 // Opens the window in SetUp; a test whose SetUp goes on after this one's
@@ -78,16 +98,21 @@ protected:
         engine::Application::Instance().SetBackend(std::move(backend));
         engine::Renderer::Install();
         engine::Paths::SetResourcesPath(GAME_RESOURCES_DIR);
-        shots = std::filesystem::temp_directory_path() / "velora-ui-shots";
-        std::filesystem::create_directories(shots);
+        // Each test's pictures in a folder of its own: runs and users share the machine.
+        shotFolder = std::make_unique<TestFolder>("velora-ui-shots");
+        shots = shotFolder->path();
     }
     void TearDown() override {
         engine::Application::Instance().Reset();
         GameTest::TearDown();
+        shotFolder.reset();
     }
 
     // Set before SetUp to clear the window to a colour of the test's own.
     std::optional<glm::vec4> clearColor;
-    // Where the captures go.
+    // Where the captures go; removed after the test.
     std::filesystem::path shots;
+
+private:
+    std::unique_ptr<TestFolder> shotFolder;
 };
