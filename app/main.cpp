@@ -269,6 +269,7 @@ int Run(const AppOptions& options) {
         engine::Log::ErrorF("App", "Cannot start: {}. Close the other game or choose another --data-dir.", error);
         return 1;
     }
+    dataLock.SweepLeftovers();
     std::optional<engine::InputScript> script = LoadInputScript(options.inputScript);
     if (!script) return 1;
     engine::Paths::SetPersistentDataPath(options.dataDir);
