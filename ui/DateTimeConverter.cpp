@@ -49,7 +49,11 @@ DateTimeConverter::TimePoint DateTimeConverter::ToDateTime(std::string_view text
     const year_month_day date{year{fields->year}, month{static_cast<unsigned>(fields->month)},
                               day{static_cast<unsigned>(fields->day)}};
     if (!date.ok()) return Fallback();
-    return sys_days{date} + hours{fields->hour} + minutes{fields->minute} + seconds{fields->second};
+    // Worked out in seconds: the clock's own unit holds only a few centuries
+    // around 1970, and a hand-edited year far outside them would overflow it.
+    const sys_seconds moment = sys_days{date} + hours{fields->hour} + minutes{fields->minute} + seconds{fields->second};
+    if (moment < ceil<seconds>(TimePoint::min()) || moment > floor<seconds>(TimePoint::max())) return Fallback();
+    return time_point_cast<TimePoint::duration>(moment);
 }
 
 std::string DateTimeConverter::ToText(TimePoint time) {

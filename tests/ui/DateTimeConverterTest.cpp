@@ -28,7 +28,10 @@ TEST(DateTimeConverterTest, UnreadableTextIsFirstOfJanuary1999) {
                            "2023-01-10T10:00:00",
                            "2023-01-10 10:00:00 ",
                            "-023-01-10 10:00:00",
-                           "2023-01-1a 10:00:00"};
+                           "2023-01-1a 10:00:00",
+                           // Real dates, but beyond what the clock holds.
+                           "0000-01-01 00:00:00",
+                           "9999-12-31 23:59:59"};
     const system_clock::time_point fallback = sys_days{1999y / January / 1};
     for (const char* text : texts) EXPECT_EQ(DateTimeConverter::ToDateTime(text), fallback) << text;
 }
