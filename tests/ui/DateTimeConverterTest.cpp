@@ -46,5 +46,8 @@ TEST(DateTimeConverterTest, CountDownShowsHoursOfTheDayMinutesAndSeconds) {
                           // Whole days and a zero hour part are not shown.
                           {24h + 5min + 30s, "05:30"}, {25h, "01:00:00"}};
     for (const Case& c : cases) EXPECT_EQ(DateTimeConverter::ToCountDown(now + c.ahead, now), c.text);
+    // Centuries apart, as a hand-edited saved date can be: no overflow, long past.
+    EXPECT_EQ(DateTimeConverter::ToCountDown(DateTimeConverter::ToDateTime("1709-04-29 23:59:59"), now), "");
+    EXPECT_EQ(DateTimeConverter::ToCountDown(now + 1500ms, now + 700ms), "00:00");
 }
 }  // namespace
