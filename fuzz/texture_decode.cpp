@@ -11,10 +11,15 @@
 #include <cstdint>
 #include <span>
 
+// One check is left out inside the decoder: on an empty first image-data
+// chunk it copies zero bytes to a null buffer, a formal fault with no effect
+// that we cannot mend in the system's copy.
 #pragma clang diagnostic push
 #pragma clang diagnostic ignored "-Weverything"
+#pragma clang attribute push(__attribute__((no_sanitize("nonnull-attribute"))), apply_to = function)
 #define STB_IMAGE_IMPLEMENTATION
 #include <stb_image.h>
+#pragma clang attribute pop
 #pragma clang diagnostic pop
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
