@@ -386,6 +386,7 @@ int Run(const AppOptions& options) {
                                 options.dataDir, error);
         return ExitCannotStart;
     }
+    dataLock.SweepLeftovers();
     std::optional<engine::InputScript> script = LoadInputScript(options.inputScript);
     if (!script) return ExitCannotStart;
     engine::Paths::SetPersistentDataPath(options.dataDir);

@@ -1,6 +1,9 @@
 // Songs come from downloads, the package and the player's own files: the
 // game's decoder must answer a clip or a reason for any bytes, and a clip it
-// gives must hold the samples it claims.
+// gives must hold the samples it claims. The decoding itself is the system's
+// libsndfile and the codec libraries it loads, outside the instrumentation:
+// the fuzzer steers by and the sanitizers watch only our side of it (the MP3
+// frame walk, the cut-file check, the reads and what becomes of the samples).
 #include "platform/audio/AudioDecoder.h"
 #include "platform/engine/Log.h"
 

@@ -8,6 +8,7 @@
 #include "level/LevelMaths.h"
 #include "level/TypeName.h"
 #include "platform/engine/Log.h"
+#include "platform/store/AtomicFile.h"
 
 #include <fmt/format.h>
 
@@ -200,17 +201,11 @@ std::string LevelGenerateExtention::SaveStringData(const LevelMap& levelMap, con
 }
 
 bool LevelGenerateExtention::SaveStringToFile(const std::string& stringData, const std::string& fullPath) {
-    try {
-        std::ofstream out(fullPath, std::ios::binary | std::ios::trunc);
-        if (!out) throw std::runtime_error("cannot open " + fullPath);
-        out << stringData;
-        out.flush();
-        if (!out) throw std::runtime_error("cannot write " + fullPath);
-        return true;
-    } catch (const std::exception& e) {
-        engine::Log::Error(Tag, e.what());
-        return false;
-    }
+    // Exports land in the data folder: never written through a link there.
+    std::string error;
+    if (engine::AtomicFile::Write(fullPath, stringData, &error)) return true;
+    engine::Log::Error(Tag, error);
+    return false;
 }
 
 bool LevelGenerateExtention::TryParse(std::string_view data, std::unique_ptr<LevelMap>& levelMap,

@@ -134,6 +134,35 @@ void LocalizedManager::FallBackToEnglish() {
     onSetLocalized.Invoke(false);
 }
 
+namespace {
+// English is every language's fallback: without it labels show their keys.
+void ReportNoEnglish(const std::string& why) {
+    const bool missing = !engine::FileSystem::Exists(LocalizedManager::FilePath(LocalizedManager::English));
+    engine::Log::Error(Tag, "!!! " + why + (missing ? " in Resources folder" : ""));
+}
+}  // namespace
+
+// The texts of one language file into table; false with the reason.
+bool LocalizedManager::ReadTable(std::string_view code, Table& table, std::string& why) {
+    const std::string path = FilePath(code);
+    if (!engine::FileSystem::Exists(path)) {
+        why = fmt::format("Cannot find file! {}.json", code);
+        return false;
+    }
+    std::string error;
+    const std::optional<std::string> text = engine::FileSystem::ReadAll(path, maxFileBytes, &error);
+    if (!text) {
+        why = fmt::format("Cannot read {}.json: {}", code, error);
+        return false;
+    }
+    if (!ParseTable(*text, table) || table.empty()) {
+        table.clear();
+        why = fmt::format("SetLocalized: {}.json is not a language file", code);
+        return false;
+    }
+    return true;
+}
+
 void LocalizedManager::LoadLocalized(std::string fileName) {
     if (fileName.empty()) {
         fileName = engine::Preferences::GetString(std::string(PreferenceKey), std::string(English));
@@ -146,21 +175,17 @@ void LocalizedManager::LoadLocalized(std::string fileName) {
         FallBackToEnglish();
         return;
     }
-    std::string error;
-    const std::optional<std::string> text = engine::FileSystem::ReadAll(FilePath(fileName), maxFileBytes, &error);
-    if (text) {
-        if (!ParseTable(*text, localizedData))
-            engine::Log::Error(Tag, fmt::format("SetLocalized: {}.json is not a language file", fileName));
+    std::string why;
+    if (ReadTable(fileName, localizedData, why)) {
         onSetLocalized.Invoke(true);
     } else if (fileName != English) {
-        engine::Log::Warning(Tag, fmt::format("Cannot find file! {}.json", fileName));
-        FallBackToEnglish();
-        return;
+        // The player's choice stays: the file may be whole again next start.
+        engine::Log::Warning(Tag, why + "; English texts in its place for now");
+        if (ReadTable(English, localizedData, why)) onSetLocalized.Invoke(false);
+        else ReportNoEnglish(why);
     } else {
-        engine::Log::Warning(Tag, fmt::format("Cannot find file! {}.json", fileName));
-        engine::Preferences::SetString(std::string(PreferenceKey), std::string(English));
-        engine::Preferences::Save();
-        engine::Log::Error(Tag, "!!! Cannot find file! en-UK.json in Resources folder");
+        engine::Log::Warning(Tag, why);
+        ReportNoEnglish(why);
     }
     UpdateAllText();
 }

@@ -69,7 +69,9 @@ public:
     // Chooses, remembers and loads a language; empty: the device's language.
     static void SetLocalized(std::string code);
     // Loads the file of a language of the list; empty: the remembered one.
-    // Anything that is not a code of the list loads English instead.
+    // Anything that is not a code of the list loads English instead. A file
+    // that is missing, too large or damaged shows English texts for now and
+    // keeps the language chosen.
     static void LoadLocalized(std::string fileName);
     // Moves step entries through the list, wrapping, and loads that language.
     static void NextLanguage(int step);
@@ -100,6 +102,7 @@ protected:
 private:
     // Loads English after the asked language could not be, and says so.
     static void FallBackToEnglish();
+    static bool ReadTable(std::string_view code, Table& table, std::string& why);
 
     static std::optional<std::size_t> currentIndex;
     static std::vector<engine::Handle<UILocalizedText>> uiTextList;

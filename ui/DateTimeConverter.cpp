@@ -49,7 +49,11 @@ DateTimeConverter::TimePoint DateTimeConverter::ToDateTime(std::string_view text
     const year_month_day date{year{fields->year}, month{static_cast<unsigned>(fields->month)},
                               day{static_cast<unsigned>(fields->day)}};
     if (!date.ok()) return Fallback();
-    return sys_days{date} + hours{fields->hour} + minutes{fields->minute} + seconds{fields->second};
+    // Worked out in seconds: the clock's own unit holds only a few centuries
+    // around 1970, and a hand-edited year far outside them would overflow it.
+    const sys_seconds moment = sys_days{date} + hours{fields->hour} + minutes{fields->minute} + seconds{fields->second};
+    if (moment < ceil<seconds>(TimePoint::min()) || moment > floor<seconds>(TimePoint::max())) return Fallback();
+    return time_point_cast<TimePoint::duration>(moment);
 }
 
 std::string DateTimeConverter::ToText(TimePoint time) {
@@ -65,9 +69,14 @@ std::string DateTimeConverter::ToText(TimePoint time) {
 std::string DateTimeConverter::ToCountDown(TimePoint pointTime) { return ToCountDown(pointTime, engine::WallClock::Now()); }
 
 std::string DateTimeConverter::ToCountDown(TimePoint pointTime, TimePoint now) {
-    const auto span = pointTime - now;
-    if (span <= system_clock::duration::zero()) return "";
-    const auto total = floor<seconds>(span).count();
+    // Whole seconds and the rest apart: two dates centuries apart (a saved
+    // one edited by hand) would overflow the clock's unit in one difference.
+    const sys_seconds pointSecond = floor<seconds>(pointTime);
+    const sys_seconds nowSecond = floor<seconds>(now);
+    const seconds whole = pointSecond - nowSecond;
+    const system_clock::duration part = (pointTime - pointSecond) - (now - nowSecond);
+    if (whole < seconds::zero() || (whole == seconds::zero() && part <= system_clock::duration::zero())) return "";
+    const long long total = (whole - (part < system_clock::duration::zero() ? seconds(1) : seconds::zero())).count();
     const long long hoursOfDay = (total / 3600) % 24;
     const long long minutes = (total / 60) % 60;
     const long long secs = total % 60;

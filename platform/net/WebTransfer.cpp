@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace engine {
@@ -55,7 +56,14 @@ bool WebTransfer::Open() {
     if (requestSetup.filePath.empty()) {
         return true;
     }
-    partFile.reset(std::fopen(partPath().c_str(), "wb"));
+    // Made afresh: a left-over part, or a link planted in its place, is
+    // taken away (the name only), never written through.
+    ::unlink(partPath().c_str());
+    const int fd = ::open(partPath().c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd >= 0) {
+        partFile.reset(::fdopen(fd, "wb"));
+        if (!partFile) ::close(fd);
+    }
     if (!partFile) {
         Finish("Cannot write " + partPath() + ": " + SystemError());
         return false;

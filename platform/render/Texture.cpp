@@ -57,6 +57,63 @@ bool PngChunksFit(std::span<const std::uint8_t> bytes) {
     return true;
 }
 
+// The decoder fills each Huffman table from the counts a DHT segment gives,
+// into room for 256 codes, without checking their sum: more would write past
+// the table. The segments are walked as the decoder walks them (lengths for
+// headers, entropy-coded data up to its next marker) and each table's counts
+// are summed first.
+class JpegWalk {
+public:
+    explicit JpegWalk(std::span<const std::uint8_t> data) : bytes(data) {}
+
+    bool TablesFit() {
+        at = 2;  // after the start marker
+        while (at < bytes.size()) {
+            if (bytes[at] != 0xff) {
+                ++at;  // stray bytes between segments are skipped
+                continue;
+            }
+            while (at < bytes.size() && bytes[at] == 0xff) ++at;
+            if (at >= bytes.size()) return true;
+            const std::uint8_t marker = bytes[at++];
+            if (marker == 0xd9) return true;
+            if (marker == 0x00 || marker == 0x01 || (marker >= 0xd0 && marker <= 0xd8)) continue;
+            const std::size_t start = at;
+            const std::size_t length = (std::size_t{Byte(at)} << 8) | Byte(at + 1);
+            if (marker == 0xc4 && !HuffmanTablesFit(start + 2, static_cast<long>(length) - 2)) return false;
+            at = start + length;
+            if (marker == 0xda) SkipEntropyCodedData();
+        }
+        return true;
+    }
+
+private:
+    std::uint8_t Byte(std::size_t i) const { return i < bytes.size() ? bytes[i] : 0; }
+
+    // As the decoder reads them: one table after another while the length lasts.
+    bool HuffmanTablesFit(std::size_t table, long left) const {
+        while (left > 0) {
+            int codes = 0;
+            for (std::size_t i = 0; i < 16; ++i) codes += Byte(table + 1 + i);
+            if (codes > 256) return false;
+            table += 17 + static_cast<std::size_t>(codes);
+            left -= 17 + codes;
+        }
+        return true;
+    }
+
+    // A 0xff in coded data is followed by 0 or a restart; anything else is the next marker.
+    void SkipEntropyCodedData() {
+        for (; at + 1 < bytes.size(); ++at) {
+            const std::uint8_t next = bytes[at + 1];
+            if (bytes[at] == 0xff && next != 0x00 && next != 0xff && !(next >= 0xd0 && next <= 0xd7)) return;
+        }
+    }
+
+    std::span<const std::uint8_t> bytes;
+    std::size_t at = 0;
+};
+
 void FlipRows(std::vector<std::uint8_t>& rgba, int width, int height) {
     const std::size_t row = static_cast<std::size_t>(width) * 4u;
     for (int y = 0; y < height / 2; ++y) {
@@ -115,6 +172,8 @@ std::shared_ptr<Texture> Texture::Decode(std::span<const std::uint8_t> bytes, st
     if (bytes.size() > maxFileBytes) return Reject(what, "the data is too large");
     if (!IsPngOrJpeg(bytes)) return Reject(what, "not a PNG or JPEG image");
     if (bytes[0] == 0x89 && !PngChunksFit(bytes)) return Reject(what, "a PNG chunk runs past the end of the data");
+    if (bytes[0] == 0xff && !JpegWalk(bytes).TablesFit())
+        return Reject(what, "a JPEG Huffman table holds more than 256 codes");
     const int length = static_cast<int>(bytes.size());
     int width = 0, height = 0, channels = 0;
     // The header is checked first so that a hostile size never allocates.

@@ -16,6 +16,8 @@ namespace engine {
 
 namespace {
 
+constexpr int maxNameAttempts = 16;
+
 bool Fail(std::string* error, std::string text) {
     if (error != nullptr) {
         *error = std::move(text);
@@ -54,8 +56,19 @@ void SyncParentDirectory(const std::string& path) {
     }
 }
 
-bool WriteTemporary(const std::string& tmp, std::string_view bytes, std::string* error) {
-    const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+// Made afresh, never opened through what already holds the name: a link
+// planted there would have the write land wherever it points.
+int CreateTemporary(std::string& tmp, const std::string& path) {
+    for (int attempt = 0;; ++attempt) {
+        tmp = AtomicFile::TemporaryName(path);
+        const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+        // A name taken by an earlier process of the same id: the next one.
+        if (fd >= 0 || errno != EEXIST || attempt == maxNameAttempts) return fd;
+    }
+}
+
+bool WriteTemporary(const std::string& path, std::string& tmp, std::string_view bytes, std::string* error) {
+    const int fd = CreateTemporary(tmp, path);
     if (fd < 0) {
         return Fail(error, ErrnoText("cannot create", tmp));
     }
@@ -92,12 +105,26 @@ bool AtomicFile::IsTemporaryOf(std::string_view fileName, std::string_view baseN
             fileName.find_first_not_of("0123456789-", baseName.size() + 1) == fileName.size() - 4);
 }
 
+bool AtomicFile::IsTemporary(std::string_view fileName) {
+    // Only the unique "<base>.<pid>-<n>.tmp" form: a bare ".tmp" may be anyone's.
+    if (!fileName.ends_with(".tmp")) return false;
+    fileName.remove_suffix(4);
+    const std::size_t dot = fileName.rfind('.');
+    if (dot == std::string_view::npos || dot == 0) return false;
+    const std::string_view id = fileName.substr(dot + 1);
+    const std::size_t dash = id.find('-');
+    const auto digits = [](std::string_view part) {
+        return !part.empty() && part.find_first_not_of("0123456789") == std::string_view::npos;
+    };
+    return dash != std::string_view::npos && digits(id.substr(0, dash)) && digits(id.substr(dash + 1));
+}
+
 bool AtomicFile::Write(const std::string& path, std::string_view bytes, std::string* error) {
     if (path.empty()) {
         return Fail(error, "empty path");
     }
-    const std::string tmp = TemporaryName(path);
-    if (!WriteTemporary(tmp, bytes, error)) {
+    std::string tmp;
+    if (!WriteTemporary(path, tmp, bytes, error)) {
         return false;
     }
     if (::rename(tmp.c_str(), path.c_str()) != 0) {

@@ -1,7 +1,9 @@
 #pragma once
 // Whole-file writes that never leave a half-written file behind: the bytes go
 // to a temporary "<path>.<pid>-<n>.tmp", are flushed to disk, and only then
-// replace the old file.
+// replace the old file. The temporary is always made new (never opened
+// through a link or a file already there), so nothing outside the folder is
+// ever written through it.
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -13,12 +15,14 @@ class AtomicFile {
 public:
     // On failure the previous content of `path` is untouched and `error` says why.
     static bool Write(const std::string& path, std::string_view bytes, std::string* error = nullptr);
-    // Refuses files larger than maxBytes instead of reading them.
     // A fresh temporary name beside path.
     static std::string TemporaryName(const std::string& path);
     // Whether fileName is a temporary of baseName (both bare names), as a
     // write cut short by a kill leaves it.
     static bool IsTemporaryOf(std::string_view fileName, std::string_view baseName);
+    // Whether fileName has the form of a temporary of any file.
+    static bool IsTemporary(std::string_view fileName);
+    // Refuses files larger than maxBytes instead of reading them.
     static std::optional<std::string> Read(const std::string& path, std::size_t maxBytes,
                                            std::string* error = nullptr);
 };

@@ -114,6 +114,19 @@ bool FileSystem::Rename(const std::string& from, const std::string& to) {
     return !ec;
 }
 
+std::string FileSystem::FreeName(const std::string& base) {
+    // A dangling link holds its name too.
+    const auto taken = [](const std::string& name) {
+        std::error_code ec;
+        return fs::exists(fs::symlink_status(name, ec));
+    };
+    if (!taken(base)) return base;
+    for (int n = 1;; ++n) {
+        std::string name = base + "." + std::to_string(n);
+        if (!taken(name)) return name;
+    }
+}
+
 std::vector<std::string> FileSystem::List(const std::string& dir) {
     std::vector<std::string> names;
     std::error_code ec;

@@ -23,6 +23,9 @@ public:
                                               std::string* error = nullptr);
     // Replaces `to` if it exists.
     static bool Rename(const std::string& from, const std::string& to);
+    // base when nothing holds that name, else the first of "base.1",
+    // "base.2", ... that is free: a file set aside never replaces another.
+    static std::string FreeName(const std::string& base);
     // Entry names (not paths) of a folder, sorted; empty when it is not a folder.
     static std::vector<std::string> List(const std::string& dir);
     // Deletes a file or folder tree only when its resolved path lies strictly

@@ -19,6 +19,7 @@
 #include <optional>
 #include <string_view>
 #include <variant>
+#include <vector>
 
 namespace engine {
 
@@ -225,36 +226,85 @@ std::optional<Value> ParseEntry(const Json& entry) {
     return std::nullopt;
 }
 
-// Fills values from the file's text; answers the reason it is not a store.
-std::string ParseStore(std::string_view text, std::map<std::string, Value, std::less<>>& values) {
+// What reading a file gave besides its values.
+struct Reading {
+    std::string damage;               // why the file as a whole is not a store
+    std::int64_t newerVersion = 0;    // set when a newer build wrote it
+    std::vector<std::string> dropped;  // keys of entries that did not read
+};
+
+// A key may be anything: log at most a short, printable form of it.
+std::string Shown(std::string_view key) {
+    constexpr std::size_t longest = 40;
+    std::string shown;
+    for (const char c : key.substr(0, longest)) shown += (c >= 0x20 && c < 0x7f) ? c : '?';
+    return key.size() > longest ? shown + "..." : shown;
+}
+
+std::string DroppedList(const std::vector<std::string>& keys) {
+    constexpr std::size_t named = 5;
+    std::string list;
+    for (std::size_t i = 0; i < keys.size() && i < named; ++i) list += (i ? ", \"" : "\"") + Shown(keys[i]) + "\"";
+    if (keys.size() > named) list += " and " + std::to_string(keys.size() - named) + " more";
+    return list;
+}
+
+// Fills values from the file's text with every entry that reads well.
+Reading ParseStore(std::string_view text, std::map<std::string, Value, std::less<>>& values) {
+    Reading reading;
     if (NestingDepth(text) > maxNesting) {
-        return "nested too deeply";
+        reading.damage = "nested too deeply";
+        return reading;
     }
     Json root;
     try {
         root = Json::parse(text);
     } catch (const Json::exception& e) {
-        return e.what();
+        reading.damage = e.what();
+        return reading;
     }
-    if (!root.is_object() || root.value("version", Json()) != formatVersion || !root.contains("entries") ||
-        !root["entries"].is_object()) {
-        return "not a preferences file of version " + std::to_string(formatVersion);
+    const Json version = root.is_object() ? root.value("version", Json()) : Json();
+    if (version.is_number_integer() && version.get<std::int64_t>() > formatVersion) {
+        reading.newerVersion = version.get<std::int64_t>();
+        return reading;
+    }
+    if (version != formatVersion || !root.contains("entries") || !root["entries"].is_object()) {
+        reading.damage = "not a preferences file of version " + std::to_string(formatVersion);
+        return reading;
     }
     for (const auto& [key, entry] : root["entries"].items()) {
         std::optional<Value> value = ParseEntry(entry);
-        if (!value) {
-            return "bad entry \"" + key + "\"";
-        }
-        values.emplace(key, std::move(*value));
+        if (value) values.emplace(key, std::move(*value));
+        else reading.dropped.push_back(key);
     }
-    return {};
+    return reading;
 }
 
 void MoveAside(const std::string& path, const std::string& reason) {
-    const std::string aside = path + ".corrupt";
+    const std::string aside = FileSystem::FreeName(path + ".corrupt");
     const bool moved = FileSystem::Rename(path, aside);
     Log::ErrorF(tag, "{} is unreadable ({}); {}, starting with empty preferences", path, reason,
                 moved ? "moved aside to " + aside : "could not move it aside");
+}
+
+// Out of the way under a name of its own, for the build that wrote it.
+void KeepNewer(const std::string& path, std::int64_t version) {
+    const std::string aside = FileSystem::FreeName(path + ".v" + std::to_string(version));
+    const bool moved = FileSystem::Rename(path, aside);
+    Log::ErrorF(tag,
+                "{} was written by a newer version of the game (preferences version {}, this build reads {}); {}, "
+                "starting with empty preferences",
+                path, version, formatVersion, moved ? "kept as " + aside : "could not keep it aside");
+}
+
+// The entries that did not read go with the next save: a copy keeps them.
+void CopyAside(const std::string& path, const std::string& text, const std::vector<std::string>& dropped) {
+    const std::string aside = FileSystem::FreeName(path + ".corrupt");
+    std::string error;
+    const bool copied = AtomicFile::Write(aside, text, &error);
+    Log::ErrorF(tag, "{}: unreadable {} {} left out, the other preferences kept; {}", path,
+                dropped.size() == 1 ? "entry" : "entries", DroppedList(dropped),
+                copied ? "the file as it was is copied to " + aside : "no copy of it could be kept: " + error);
 }
 
 Json ToJson(const Value& value) {
@@ -292,12 +342,17 @@ bool Preferences::Open(const std::string& filePath) {
         MoveAside(filePath, error);
         return false;
     }
-    const std::string reason = ParseStore(*text, store.values);
-    if (!reason.empty()) {
-        store.values.clear();
-        MoveAside(filePath, reason);
+    const Reading reading = ParseStore(*text, store.values);
+    if (reading.newerVersion > 0) {
+        KeepNewer(filePath, reading.newerVersion);
         return false;
     }
+    if (!reading.damage.empty()) {
+        store.values.clear();
+        MoveAside(filePath, reading.damage);
+        return false;
+    }
+    if (!reading.dropped.empty()) CopyAside(filePath, *text, reading.dropped);
     return true;
 }
 

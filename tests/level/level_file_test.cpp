@@ -9,6 +9,8 @@
 #include "tests/level/level_songs.h"
 #include "tests/support/GameTest.h"
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <tuple>
 
@@ -267,6 +269,19 @@ TEST_F(LevelFileTest, SavedFileReadsBack) {
     EXPECT_TRUE(LevelGenerateExtention::DeleteFile(path));
     EXPECT_EQ(LevelGenerateExtention::LoadLocalStringFile(path), "");
     EXPECT_FALSE(LevelGenerateExtention::SaveStringToFile("x", "/nonexistent-dir/level.csv"));
+}
+
+// An export named like a link planted in the data folder replaces the link;
+// the file it pointed at keeps its bytes.
+TEST_F(LevelFileTest, AnExportNeverWritesThroughALink) {
+    const std::string precious = dataDir + "/precious.txt";
+    std::ofstream(precious) << "keep me";
+    const std::string path = dataDir + "/stage_tmp.csv";
+    std::filesystem::create_symlink(precious, path);
+    ASSERT_TRUE(LevelGenerateExtention::SaveStringToFile("exported", path));
+    EXPECT_FALSE(std::filesystem::is_symlink(path));
+    EXPECT_EQ(LevelGenerateExtention::LoadLocalStringFile(path), "exported");
+    EXPECT_EQ(LevelGenerateExtention::LoadLocalStringFile(precious), "keep me");
 }
 
 TEST_F(LevelFileTest, WideRowsSlideSidewaysOnlyWithTheSettingAndHighQuality) {

@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <set>
 
 namespace {
@@ -111,13 +112,38 @@ TEST_F(LocalizedManagerTest, ARememberedValueOutsideTheListLoadsEnglish) {
     EXPECT_TRUE(HasLogContaining("Unknown language '../../GameData', English instead"));
 }
 
-TEST_F(LocalizedManagerTest, AMissingFileLoadsEnglishAndSaysSoTwice) {
-    UseResources({{"en-UK", R"({"items":[{"key":"base_Ok","value":"Ok"}]})"}});
-    LocalizedManager::SetLocalized("fr-FR");
-    EXPECT_TRUE(HasLog("[LocalizationHelper] Cannot find file! fr-FR.json"));
-    EXPECT_EQ(engine::Preferences::GetString("localize"), "en-UK");
-    EXPECT_EQ(LocalizedManager::Key("base_Ok"), "Ok");
-    EXPECT_EQ(events, (std::vector<bool>{true, false}));
+// A language file that cannot be used shows English for this start, says
+// why, and keeps the player's choice for the next.
+TEST_F(LocalizedManagerTest, AnUnusableFileShowsEnglishForNowAndKeepsTheChoice) {
+    struct Case {
+        const char* what;
+        std::optional<std::string> text;  // none: no file
+        std::uintmax_t size;              // grown to this many bytes; 0: as written
+        const char* cause;
+    };
+    const Case cases[] = {
+        {"missing", std::nullopt, 0, "Cannot find file! fr-FR.json; English texts in its place for now"},
+        {"not json", "{not json", 0, "SetLocalized: fr-FR.json is not a language file"},
+        {"no texts", R"({"items":[]})", 0, "SetLocalized: fr-FR.json is not a language file"},
+        {"50 MB", "{}", 50u * 1024 * 1024, "is 52428800 bytes, more than the 524288 allowed"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        logLines.clear();
+        events.clear();
+        std::vector<std::pair<std::string, std::string>> files = {{"en-UK", R"({"items":[{"key":"base_Ok","value":"Ok"}]})"}};
+        if (c.text) files.emplace_back("fr-FR", *c.text);
+        std::filesystem::remove(dataDir + "/res/localization/fr-FR.json");
+        UseResources(files);
+        if (c.size > 0) std::filesystem::resize_file(LocalizedManager::FilePath("fr-FR"), c.size);
+        LocalizedManager::SetLocalized("fr-FR");
+        EXPECT_TRUE(HasLogContaining(c.cause));
+        EXPECT_FALSE(HasLogContaining("Cannot find file") && c.text) << "the real cause, not a missing file";
+        EXPECT_EQ(LocalizedManager::Key("base_Ok"), "Ok");
+        EXPECT_EQ(engine::Preferences::GetString("localize"), "fr-FR");
+        EXPECT_EQ(LocalizedManager::stringCode, "fr-FR");
+        EXPECT_EQ(events, (std::vector<bool>{false}));
+    }
 }
 
 TEST_F(LocalizedManagerTest, WithoutEnglishEveryKeyShowsWithoutBase) {
@@ -130,15 +156,12 @@ TEST_F(LocalizedManagerTest, WithoutEnglishEveryKeyShowsWithoutBase) {
 
 TEST_F(LocalizedManagerTest, BrokenItemsAreSkippedAndTheFirstOfTwoKeysWins) {
     UseResources({{"de-DE", R"({"items":[{"key":"base_Ok","value":"OK"},{"key":"base_Ok","value":"Ja"},
-                                        {"key":3},"text",{"key":"base_No","value":"Nein"}]})"},
-                  {"es-ES", "{not json"}});
+                                        {"key":3},"text",{"key":"base_No","value":"Nein"}]})"}});
     LocalizedManager::SetLocalized("de-DE");
     EXPECT_EQ(LocalizedManager::localizedData, (LocalizedManager::Table{{"base_Ok", "OK"}, {"base_No", "Nein"}}));
     EXPECT_TRUE(HasLog("[LocalizationHelper] base_Ok is EXIT"));
     EXPECT_TRUE(HasLog("[LocalizationHelper] SetLocalized: item 3 is not a key with a text"));
-    LocalizedManager::SetLocalized("es-ES");
-    EXPECT_TRUE(LocalizedManager::localizedData.empty());
-    EXPECT_EQ(events, (std::vector<bool>{true, true}));
+    EXPECT_EQ(events, (std::vector<bool>{true}));
 }
 
 TEST_F(LocalizedManagerTest, NextLanguageWrapsBothWays) {

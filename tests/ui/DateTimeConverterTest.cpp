@@ -28,7 +28,10 @@ TEST(DateTimeConverterTest, UnreadableTextIsFirstOfJanuary1999) {
                            "2023-01-10T10:00:00",
                            "2023-01-10 10:00:00 ",
                            "-023-01-10 10:00:00",
-                           "2023-01-1a 10:00:00"};
+                           "2023-01-1a 10:00:00",
+                           // Real dates, but beyond what the clock holds.
+                           "0000-01-01 00:00:00",
+                           "9999-12-31 23:59:59"};
     const system_clock::time_point fallback = sys_days{1999y / January / 1};
     for (const char* text : texts) EXPECT_EQ(DateTimeConverter::ToDateTime(text), fallback) << text;
 }
@@ -43,5 +46,8 @@ TEST(DateTimeConverterTest, CountDownShowsHoursOfTheDayMinutesAndSeconds) {
                           // Whole days and a zero hour part are not shown.
                           {24h + 5min + 30s, "05:30"}, {25h, "01:00:00"}};
     for (const Case& c : cases) EXPECT_EQ(DateTimeConverter::ToCountDown(now + c.ahead, now), c.text);
+    // Centuries apart, as a hand-edited saved date can be: no overflow, long past.
+    EXPECT_EQ(DateTimeConverter::ToCountDown(DateTimeConverter::ToDateTime("1709-04-29 23:59:59"), now), "");
+    EXPECT_EQ(DateTimeConverter::ToCountDown(now + 1500ms, now + 700ms), "00:00");
 }
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 using engine::Texture;
 
@@ -111,6 +112,30 @@ TEST(TextureTest, JpegIsAccepted) {
     EXPECT_EQ(texture->width(), 8);
     EXPECT_EQ(texture->height(), 4);
     EXPECT_EQ(texture->GetPixel(3, 2).a, 1.0f);
+}
+
+// The decoder builds a Huffman table from counts it never sums: more than
+// 256 codes write past the table. Found by fuzzing the decoder instrumented.
+TEST(TextureTest, AJpegTableOfMoreThan256CodesIsRefusedBeforeDecoding) {
+    std::ifstream in(std::string(GAME_FIXTURES_DIR) + "/fuzz/texture/huffman_overflow.jpg", std::ios::binary);
+    const Bytes overflow((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(overflow.empty());
+    rendertest::LogCapture log;
+    EXPECT_EQ(Texture::Decode(overflow, "overflow"), nullptr);
+    EXPECT_TRUE(log.Contains("a JPEG Huffman table holds more than 256 codes")) << log.lines.front();
+
+    // The same bytes inside another segment's payload are not a table.
+    Bytes jpeg;
+    stbi_write_jpg_to_func(
+        [](void* context, void* data, int size) {
+            auto* out = static_cast<Bytes*>(context);
+            out->insert(out->end(), static_cast<std::uint8_t*>(data), static_cast<std::uint8_t*>(data) + size);
+        },
+        &jpeg, 8, 4, 3, Bytes(8 * 4 * 3, 200).data(), 90);
+    Bytes comment{0xff, 0xfe, 0x00, 0x15, 0xff, 0xc4, 0x00};
+    comment.insert(comment.end(), 16, 0xff);
+    jpeg.insert(jpeg.begin() + 2, comment.begin(), comment.end());
+    EXPECT_NE(Texture::Decode(jpeg), nullptr);
 }
 
 TEST(TextureTest, LoadFileReadsAPngAndNamesAMissingFile) {

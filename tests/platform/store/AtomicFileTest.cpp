@@ -101,3 +101,40 @@ TEST(AtomicFile, ReadOfMissingFileOrFolderFails) {
     EXPECT_FALSE(error.empty());
     EXPECT_FALSE(AtomicFile::Read(dir.path().string(), 100));
 }
+
+// A name the next write would take already holds a link to a file outside:
+// the write goes to a fresh temporary, the linked file keeps its bytes.
+TEST(AtomicFile, ATemporaryNameHeldByALinkIsNeverWrittenThrough) {
+    TempDir dir;
+    TempDir outside;
+    const std::string precious = outside.File("precious");
+    WriteFile(precious, "keep me");
+    const std::string path = dir.File("GameData.gd");
+    // Names count up per write: "<path>.<pid>-<n>.tmp".
+    const std::string probe = AtomicFile::TemporaryName(path);
+    const std::size_t dash = probe.rfind('-');
+    const long next = std::stol(probe.substr(dash + 1)) + 1;
+    const std::string planted = probe.substr(0, dash + 1) + std::to_string(next) + ".tmp";
+    std::filesystem::create_symlink(precious, planted);
+
+    std::string error;
+    ASSERT_TRUE(AtomicFile::Write(path, "new save", &error)) << error;
+    EXPECT_EQ(ReadFile(precious), "keep me");
+    EXPECT_FALSE(std::filesystem::is_symlink(path));
+    EXPECT_EQ(ReadFile(path), "new save");
+    EXPECT_TRUE(std::filesystem::is_symlink(planted));
+}
+
+TEST(AtomicFile, TemporariesOfAnyFileAreKnownByTheirForm) {
+    struct Case {
+        const char* name;
+        bool temporary;
+    };
+    const Case cases[] = {
+        {"GameData.gd.4242-7.tmp", true}, {"prefs.json.1-1.tmp", true}, {"a.b.12-345.tmp", true},
+        {"notes.tmp", false},             {".1-2.tmp", false},          {"x.12.tmp", false},
+        {"x.-2.tmp", false},              {"x.1-.tmp", false},          {"x.1-2a.tmp", false},
+        {"x.1-2.tmp.part", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(AtomicFile::IsTemporary(c.name), c.temporary) << c.name;
+}

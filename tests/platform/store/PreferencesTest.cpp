@@ -136,13 +136,9 @@ TEST_F(PreferencesTest, CorruptFileIsMovedAsideAndReplacedByEmptyStore) {
         {"truncated", R"({"version":1,"entries":{"a":{"type":"int","value":3})"},
         {"empty file", ""},
         {"array", "[1,2,3]"},
-        {"newer version", R"({"version":2,"entries":{}})"},
+        {"older version", R"({"version":0,"entries":{}})"},
+        {"version as text", R"({"version":"2","entries":{}})"},
         {"no entries", R"({"version":1})"},
-        {"unknown type", R"({"version":1,"entries":{"a":{"type":"bool","value":true}}})"},
-        {"int too large", R"({"version":1,"entries":{"a":{"type":"int","value":4294967296}}})"},
-        {"int as text", R"({"version":1,"entries":{"a":{"type":"int","value":"3"}}})"},
-        {"float too large", R"({"version":1,"entries":{"a":{"type":"float","value":1e300}}})"},
-        {"entry not object", R"({"version":1,"entries":{"a":3}})"},
         {"deep nesting", std::string(100000, '[') + std::string(100000, ']')},
         {"over the size cap", std::string(Preferences::maxFileBytes + 1, ' ')},
     };
@@ -246,4 +242,66 @@ TEST_F(PreferencesTest, QueuedSavesLandInOrderAndAFailedOneIsReported) {
     EXPECT_FALSE(Preferences::Flush());
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_NE(errors[0].find(blocked), std::string::npos) << errors[0];
+}
+
+// One entry that does not read costs that entry alone; the file as it was
+// is kept aside, since the next save leaves the entry out.
+TEST_F(PreferencesTest, EntriesThatReadWellAreKeptBesideABadOne) {
+    const std::pair<const char*, const char*> bad[] = {
+        {"unknown type", R"({"type":"bool","value":true})"},
+        {"int too large", R"({"type":"int","value":4294967296})"},
+        {"int as text", R"({"type":"int","value":"3"})"},
+        {"float too large", R"({"type":"float","value":1e300})"},
+        {"not an object", "3"},
+    };
+    for (const auto& [what, entry] : bad) {
+        SCOPED_TRACE(what);
+        errors.clear();
+        std::filesystem::remove(path + ".corrupt");
+        const std::string text = std::string(R"({"version":1,"entries":{"keep":{"type":"int","value":7},"a":)") + entry +
+                                 R"(,"name":{"type":"string","value":"Ren"}}})";
+        WriteFile(path, text);
+        EXPECT_TRUE(Preferences::Open(path));
+        EXPECT_EQ(Preferences::GetInt("keep"), 7);
+        EXPECT_EQ(Preferences::GetString("name"), "Ren");
+        EXPECT_FALSE(Preferences::HasKey("a"));
+        ASSERT_EQ(errors.size(), 1u);
+        EXPECT_NE(errors[0].find("unreadable entry \"a\" left out"), std::string::npos) << errors[0];
+        EXPECT_EQ(ReadFile(path), text);
+        EXPECT_EQ(ReadFile(path + ".corrupt"), text);
+    }
+}
+
+// A second unreadable file is set aside beside the first, never over it.
+TEST_F(PreferencesTest, EverySetAsideCopyKeepsItsOwnNumber) {
+    const std::string texts[] = {"first garbage", "second garbage", "third garbage"};
+    for (const std::string& text : texts) {
+        WriteFile(path, text);
+        EXPECT_FALSE(Preferences::Open(path));
+    }
+    EXPECT_EQ(ReadFile(path + ".corrupt"), texts[0]);
+    EXPECT_EQ(ReadFile(path + ".corrupt.1"), texts[1]);
+    EXPECT_EQ(ReadFile(path + ".corrupt.2"), texts[2]);
+}
+
+// A newer build's file is kept for that build, not taken for damage.
+TEST_F(PreferencesTest, ANewerVersionsFileIsKeptAsideUnderItsVersion) {
+    const std::string text = R"({"version":2,"entries":{"a":{"type":"colour","value":"red"}}})";
+    WriteFile(path, text);
+    EXPECT_FALSE(Preferences::Open(path));
+    EXPECT_FALSE(Preferences::HasKey("a"));
+    EXPECT_FALSE(std::filesystem::exists(path));
+    EXPECT_FALSE(std::filesystem::exists(path + ".corrupt"));
+    EXPECT_EQ(ReadFile(path + ".v2"), text);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("written by a newer version of the game (preferences version 2, this build reads 1)"),
+              std::string::npos)
+        << errors[0];
+    // Our own file takes the name; the newer one stays.
+    Preferences::SetInt("b", 1);
+    ASSERT_TRUE(Preferences::Save());
+    ASSERT_TRUE(Preferences::Flush());
+    EXPECT_TRUE(Preferences::Open(path));
+    EXPECT_EQ(Preferences::GetInt("b"), 1);
+    EXPECT_EQ(ReadFile(path + ".v2"), text);
 }
