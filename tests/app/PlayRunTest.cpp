@@ -171,6 +171,8 @@ TEST_F(PlayRunTest, DraggingOffTheRoadEndsInGameOver) {
 // A stage whose audio and notes exist only on a server: the program finds
 // it in the published list, downloads its files and plays it to its end.
 TEST_F(PlayRunTest, AStageServedOnlyOverTheNetworkPlaysToo) {
+    // The game reaches a loopback server over plain http only in a developer build.
+    if (!GAME_DEVELOPER_BUILD) GTEST_SKIP() << "a release build reaches https only";
     const fs::path real(GAME_RESOURCES_DIR);
     httplib::Server server;
     std::atomic<int> requests{0};

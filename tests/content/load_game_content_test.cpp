@@ -7,6 +7,7 @@
 #include "core/GameData.h"
 #include "devtools/DebugMode.h"
 #include "platform/net/Reachability.h"
+#include "platform/net/WebUrl.h"
 #include "tests/content/load_game_content_support.h"
 #include "tests/support/TestFolder.h"
 
@@ -321,6 +322,7 @@ TEST_F(LoadGameContentTest, AddressesOutsideTheGameAreRefused) {
 }
 
 TEST(StageAddressTest, OnlyWebAddressesResourceNamesAndTheGamesOwnFilesAreAllowed) {
+    engine::WebUrl::AllowLoopbackHttp(true);
     const TestFolder folder("stage-address");
     const std::filesystem::path& root = folder.path();
     engine::Paths::SetPersistentDataPath((root / "data").string());

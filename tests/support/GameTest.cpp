@@ -5,6 +5,7 @@
 #include "platform/engine/StaticReset.h"
 #include "platform/store/Preferences.h"
 #include "platform/engine/Time.h"
+#include "platform/net/WebUrl.h"
 #include "platform/tween/TweenManager.h"
 
 #include <algorithm>
@@ -15,6 +16,8 @@
 void GameTest::SetUp() {
     engine::StaticReset::ResetAll();
     engine::Preferences::Reset();
+    // Fixtures are served over plain http on loopback, in every build.
+    engine::WebUrl::AllowLoopbackHttp(true);
     engine::TweenManager::Install();
     engine::Log::SetConsole(false);
     std::string pattern = (std::filesystem::temp_directory_path() / "velora-test-XXXXXX").string();

@@ -148,7 +148,7 @@ TEST_F(HudWindowTest, LoadingPlayAndPauseAreDrawn) {
     const glm::vec4 titleBox = BoxOf(PopupMes::instance()->titleLabel.Get());
     ASSERT_GT(titleBox.z, 0.0f) << "the question's title is drawn";
     // The box's panel is all but opaque: it keeps its own colour over any paused scene.
-    const windowtest::BoxCount title = windowtest::CountIn(back, titleBox, UIArt::panelColor);
+    const windowtest::BoxCount title = windowtest::CountIn(back, titleBox, Theme::Color::panel);
     EXPECT_GT(title.unlike, 20) << "the title's glyphs show on the box";
     EXPECT_GT(title.like, 20) << "the title lies on the box's panel";
 
