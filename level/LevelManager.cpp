@@ -528,22 +528,27 @@ engine::Routine LevelManager::IEMidiSyncThread(std::size_t k) {
     bool first = true;
     // Held by value: the list may be replaced while this waits.
     const NoteList notes = MidiHelper::NoteDatas();
+    // Only notes behind where this run starts (a continue) are passed over;
+    // one whose time came during a long frame still goes out.
+    const float startedAt = GetRealTime();
     for (; k < notes.size(); ++k) {
         const NoteDataPtr note = notes[k];
-        const float t = GetRealTime();
         if (first) {
             first = false;
             OnMidiUpdate.Invoke(*note);
         }
-        if (note->atTime < t) continue;
+        if (note->atTime < startedAt) continue;
         // On the song clock, not on game time: the clock follows the music,
         // and a pause stops both.
         const float at = note->atTime;
-        co_await engine::Until([this, &at] { return GetRealTime() >= at; });
+        if (GetRealTime() < at) co_await engine::Until([this, &at] { return GetRealTime() >= at; });
         while (GameStateManager::CurrentState() != GameState::Play) co_await engine::NextFrame();
         OnMidiUpdate.Invoke(*note);
         CheckLastSegmentLive(note->index);
-        co_await engine::NextFrame();
+        // The other notes of this instant went out with it.
+        while (k + 1 < notes.size() && notes[k + 1]->index == note->index) ++k;
+        // The next note waits a frame only when its time has not come yet.
+        if (k + 1 >= notes.size() || notes[k + 1]->atTime > GetRealTime()) co_await engine::NextFrame();
         if (note->atTime <= levelTimeEnd()) GameStatistics::SetProcess(GetProcess(note->atTime));
     }
     if (PlayerController* player = Player()) player->SetState(ObjectState::End);

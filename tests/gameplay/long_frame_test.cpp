@@ -9,6 +9,7 @@
 #include "gameplay/PlayerController.h"
 #include "gameplay/PlayerMoveController.h"
 #include "gameplay/RoadTile.h"
+#include "content/MidiHelper.h"
 #include "level/LevelManager.h"
 #include "level/LevelMap.h"
 #include "level/RoadPieceData.h"
@@ -20,6 +21,7 @@
 #include "tests/support/HeadlessGameTest.h"
 
 #include <set>
+#include <vector>
 #include <string>
 
 namespace {
@@ -97,6 +99,23 @@ TEST_F(LongFrameTest, AHitchOnEachSlidingTileKindLetsTheRunGoOn) {
     }
     EXPECT_EQ(hitched, kinds);
     EXPECT_TRUE(RunUntil([] { return GameStateManager::CurrentState() == GameState::Complete; }, 60 * 60));
+}
+
+// Notes whose time comes inside a long frame still reach the running level's
+// listeners (the automatic player steers by them), in order, once each.
+TEST_F(LongFrameTest, NotesInsideALongFrameStillGoOut) {
+    LoadStage("neon_drift", LevelMode::Hard);
+    std::vector<int> heard;
+    auto listen = LevelManager::OnMidiUpdate.Add([&heard](const NoteData& note) {
+        if (heard.empty() || heard.back() != note.index) heard.push_back(note.index);
+    });
+    for (int frame = 0; frame < 60 * 300 && GameStateManager::CurrentState() == GameState::Play; ++frame) {
+        if (frame % 120 == 60) Hitch();
+        else RunFrames(1);
+    }
+    ASSERT_FALSE(heard.empty());
+    for (std::size_t i = 1; i < heard.size(); ++i) ASSERT_EQ(heard[i], heard[i - 1] + 1) << "note " << heard[i - 1] + 1 << " was lost";
+    EXPECT_EQ(heard.back(), MidiHelper::NoteDatas().back()->index);
 }
 
 }  // namespace
