@@ -47,17 +47,7 @@ bool Ended(GameState state) { return state == GameState::Complete || state == Ga
 class GameRunTest : public HeadlessGameTest {
 protected:
     // The start scene up to the song list, then the stage loaded to Ready.
-    void LoadStage(const std::string& id) {
-        GameScene::Build();
-        ASSERT_TRUE(RunUntil([] { return DataManager::IsLoaded() && GameStateManager::CurrentState() == GameState::Idle; }));
-        auto stage = DataManager::StageDatas()->Find(id);
-        ASSERT_TRUE(stage);
-        stage->SetLevelMode(LevelMode::Easy);
-        DataManager::StageDatas()->SetCurrent(stage);
-        GameCoreManager::SetIsAuto(true);
-        GameStateManager::LoadGame();
-        ASSERT_TRUE(RunUntil([] { return GameStateManager::CurrentState() == GameState::Ready; }, 3600));
-    }
+    void LoadStage(const std::string& id) { LoadStageToReady(id, LevelMode::Easy); }
 
     // The first touch, then frames until the music is heard or a second passes.
     void StartPlay() {

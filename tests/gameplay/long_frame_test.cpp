@@ -47,20 +47,8 @@ std::set<std::string> SlidingKinds(const LevelMap& map) {
 class LongFrameTest : public HeadlessGameTest {
 protected:
     void LoadStage(const std::string& id, LevelMode mode) {
-        GameScene::Build();
-        ASSERT_TRUE(RunUntil([] { return DataManager::IsLoaded() && GameStateManager::CurrentState() == GameState::Idle; }));
-        auto stage = DataManager::StageDatas()->Find(id);
-        ASSERT_TRUE(stage);
-        stage->SetLevelMode(mode);
-        DataManager::StageDatas()->SetCurrent(stage);
-        GameCoreManager::SetIsAuto(true);
-        GameStateManager::LoadGame();
-        ASSERT_TRUE(RunUntil([] { return GameStateManager::CurrentState() == GameState::Ready; }, 3600));
+        ASSERT_NO_FATAL_FAILURE(LoadStageToReady(id, mode));
         GameStateManager::Play();
-    }
-
-    engine::HeadlessBackend& Backend() {
-        return static_cast<engine::HeadlessBackend&>(*engine::Application::Instance().backend());
     }
 
     // One frame of the longest length a frame may have.

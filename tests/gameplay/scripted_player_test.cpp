@@ -203,20 +203,7 @@ struct Track {
 
 class ScriptedPlayerTest : public HeadlessGameTest, public ::testing::WithParamInterface<Track> {
 protected:
-    void LoadStage(const Track& track) {
-        GameScene::Build();
-        ASSERT_TRUE(RunUntil([] { return DataManager::IsLoaded() && GameStateManager::CurrentState() == GameState::Idle; }));
-        auto stage = DataManager::StageDatas()->Find(track.stage);
-        ASSERT_TRUE(stage);
-        stage->SetLevelMode(track.mode);
-        DataManager::StageDatas()->SetCurrent(stage);
-        GameStateManager::LoadGame();
-        ASSERT_TRUE(RunUntil([] { return GameStateManager::CurrentState() == GameState::Ready; }, 3600));
-    }
-
-    engine::HeadlessBackend& Backend() {
-        return static_cast<engine::HeadlessBackend&>(*engine::Application::Instance().backend());
-    }
+    void LoadStage(const Track& track) { LoadStageToReady(track.stage, track.mode, false); }
 };
 
 TEST_P(ScriptedPlayerTest, APersonSteeringByHandPlaysTheTrack) {

@@ -206,6 +206,15 @@ protected:
         LevelMaths::workingMap = nullptr;
         GameTest::TearDown();
     }
+    // The level written to its file and read back, set up as a loaded level is.
+    std::unique_ptr<LevelMap> ReadBack(const LevelMap& generated, const NoteList& notes) {
+        const std::string text = LevelGenerateExtention::GetLevelString(generated, false, notes);
+        std::unique_ptr<LevelMap> map;
+        if (!LevelGenerateExtention::TryParse(text, map, notes)) return nullptr;
+        LevelMaths::workingMap = map.get();
+        map->LevelLoadedSetupNow(notes, 8.0f, 12.0f, LevelMaths::configs._minNoteSpaceWithMinDeltaTime, 0.25f, 0.0f);
+        return map;
+    }
     GameConfig config;
 };
 
@@ -244,11 +253,8 @@ TEST_F(LevelDigestTest, TheSongHeldByTheNoteHelperGivesTheSameLevel) {
 TEST_F(LevelDigestTest, LevelReadBackFromItsFileStaysTheSame) {
     const NoteList notes = MixedSong();
     const auto generated = Generate(notes, 1.0f);
-    const std::string text = LevelGenerateExtention::GetLevelString(*generated, false, notes);
-    std::unique_ptr<LevelMap> map;
-    ASSERT_TRUE(LevelGenerateExtention::TryParse(text, map, notes));
-    LevelMaths::workingMap = map.get();
-    map->LevelLoadedSetupNow(notes, 8.0f, 12.0f, LevelMaths::configs._minNoteSpaceWithMinDeltaTime, 0.25f, 0.0f);
+    const std::unique_ptr<LevelMap> map = ReadBack(*generated, notes);
+    ASSERT_TRUE(map);
     EXPECT_EQ(DigestOf(*map), 4476204712398142886ull);
 }
 // A level file keeps no main lane: the stars it holds show where the
@@ -256,11 +262,8 @@ TEST_F(LevelDigestTest, LevelReadBackFromItsFileStaysTheSame) {
 TEST_F(LevelDigestTest, ALevelReadBackFromItsFileRunsThroughEveryStar) {
     const NoteList notes = MixedSong();
     const auto generated = Generate(notes, 1.0f);
-    const std::string text = LevelGenerateExtention::GetLevelString(*generated, false, notes);
-    std::unique_ptr<LevelMap> map;
-    ASSERT_TRUE(LevelGenerateExtention::TryParse(text, map, notes));
-    LevelMaths::workingMap = map.get();
-    map->LevelLoadedSetupNow(notes, 8.0f, 12.0f, LevelMaths::configs._minNoteSpaceWithMinDeltaTime, 0.25f, 0.0f);
+    const std::unique_ptr<LevelMap> map = ReadBack(*generated, notes);
+    ASSERT_TRUE(map);
     int stars = 0;
     for (std::size_t i = 0; i < generated->roadDatas.size() && i < map->roadDatas.size(); ++i) {
         const TileData* made = generated->roadDatas[i]->GetBoneTile();

@@ -41,15 +41,7 @@ bool Sent(const std::string& name) {
 class SongClockRunTest : public HeadlessGameTest {
 protected:
     void LoadStage(const std::string& id, LevelMode mode = LevelMode::Easy) {
-        GameScene::Build();
-        ASSERT_TRUE(RunUntil([] { return DataManager::IsLoaded() && GameStateManager::CurrentState() == GameState::Idle; }));
-        auto stage = DataManager::StageDatas()->Find(id);
-        ASSERT_TRUE(stage);
-        stage->SetLevelMode(mode);
-        DataManager::StageDatas()->SetCurrent(stage);
-        GameCoreManager::SetIsAuto(true);
-        GameStateManager::LoadGame();
-        ASSERT_TRUE(RunUntil([] { return GameStateManager::CurrentState() == GameState::Ready; }, 3600));
+        ASSERT_NO_FATAL_FAILURE(LoadStageToReady(id, mode));
         GameStateManager::Play();
         ASSERT_TRUE(RunUntil([] { return LevelManager::ballState == 2; }, 120));
     }

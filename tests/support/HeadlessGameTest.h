@@ -4,6 +4,8 @@
 // device that follows the frames.
 #include "tests/support/GameTest.h"
 
+#include "core/LevelMode.h"
+
 #include "platform/audio/AudioMixer.h"
 #include "platform/audio/NullAudioDevice.h"
 #include "platform/engine/Application.h"
@@ -14,6 +16,7 @@
 #include "platform/store/Preferences.h"
 
 #include <memory>
+#include <string>
 
 class HeadlessGameTest : public GameTest {
 protected:
@@ -37,6 +40,11 @@ protected:
         engine::AudioDevice::CloseCurrent();
         engine::AudioMixer::Instance().Reset();
     }
+
+    // The start scene up to the song list, then the stage's track loaded to
+    // Ready, played by the game itself unless `automatic` is off.
+    void LoadStageToReady(const std::string& id, LevelMode mode, bool automatic = true);
+    engine::HeadlessBackend& Backend();
 
     engine::NullAudioDevice* device = nullptr;
 };
