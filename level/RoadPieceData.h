@@ -120,8 +120,8 @@ public:
         return piece;
     }
     // Delete reads whether the piece lies in a segment's floor block before
-    // it destroys it: only a piece of its own allocation is freed. Inline, so
-    // that the compiler sees new and delete pair up wherever a piece is freed.
+    // it destroys it: only a piece of its own allocation is freed. Defined
+    // here, so the optimiser sees this new matched with that delete.
     static void* operator new(std::size_t size) { return ::operator new(size); }
     static void operator delete(RoadPieceData* piece, std::destroying_delete_t) noexcept {
         const bool inBlock = piece->inFloorBlock;
