@@ -1,7 +1,6 @@
 #include "ui/InGameScreen.h"
 
 #include "platform/engine/GameObject.h"
-#include "platform/ui/CanvasGroup.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Selectable.h"
 #include "platform/ui/Toggle.h"
@@ -172,11 +171,7 @@ UIInGame* InGameScreen::Build(RectTransform& root) {
     // Before its animation, which hides the overlay on the first frame: the
     // buttons are bound on that frame.
     auto* overlay = rect->gameObject().AddComponent<UIInGame>();
-    auto* anim = rect->gameObject().AddComponent<UIAnimation>();
-    anim->animationIn = UIAnimation::Type::FadeIn;
-    anim->animationOut = UIAnimation::Type::FadeOut;
-    rect->gameObject().AddComponent<engine::CanvasGroup>();
-    overlay->anim = anim;
+    overlay->anim = UIAnimation::AddFade(rect->gameObject());
     rect->gameObject().AddComponent<UIHeart>();
 
     BuildProcess(*rect);

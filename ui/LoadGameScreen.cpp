@@ -1,7 +1,6 @@
 #include "ui/LoadGameScreen.h"
 
 #include "platform/engine/GameObject.h"
-#include "platform/ui/CanvasGroup.h"
 #include "platform/ui/Toggle.h"
 #include "platform/ui/UiBuilder.h"
 #include "ui/Theme.h"
@@ -18,14 +17,6 @@ using engine::RectTransform;
 using engine::UiBuilder;
 using Type = Theme::Type;
 using Gap = Theme::Gap;
-
-UIAnimation* Fades(RectTransform& rect) {
-    auto* anim = rect.gameObject().AddComponent<UIAnimation>();
-    anim->animationIn = UIAnimation::Type::FadeIn;
-    anim->animationOut = UIAnimation::Type::FadeOut;
-    rect.gameObject().AddComponent<engine::CanvasGroup>();
-    return anim;
-}
 
 engine::Text* Line(RectTransform& column, const char* name, Type type, glm::vec4 color, float height) {
     return UiBuilder::Label(*UiBuilder::Item(column, name, {-1.0f, height}, {1.0f, -1.0f}), Theme::Text(type, color));
@@ -54,7 +45,7 @@ void BuildHint(RectTransform& screenRect) {
     RectTransform* hint =
         UiBuilder::Node(screenRect, "TutorialHelper", {Anchor::StretchBottom, {0.0f, 300.0f}, {0.0f, 260.0f}, {margin, 0.0f}});
     UiBuilder::Panel(*hint, Theme::Panel(Theme::Color::panel, false));
-    UIAnimation* anim = Fades(*hint);
+    UIAnimation* anim = UIAnimation::AddFade(hint->gameObject());
     anim->dontPlayWithParent = true;
     engine::StackStyle row = Theme::Stack(Gap::Large, Gap::Medium, engine::TextAnchor::MiddleLeft);
     row.expandAcross = false;
@@ -72,7 +63,7 @@ void BuildHint(RectTransform& screenRect) {
 UILoadGame* LoadGameScreen::Build(RectTransform& root) {
     RectTransform* rect = UiBuilder::Node(root, "UILoadGame");
     UiBuilder::Panel(*rect, Theme::Plain(Theme::Color::backdrop));
-    UIAnimation* anim = Fades(*rect);
+    UIAnimation* anim = UIAnimation::AddFade(rect->gameObject());
     anim->timeAnimationIn = 0.2f;
     anim->timeAnimationOut = 0.3f;
     auto* screen = rect->gameObject().AddComponent<UILoadGame>();

@@ -465,3 +465,11 @@ void UIAnimation::DoNumber(engine::Text* text, int startValue, int endValue, con
             RunCallback(onDone);
         });
 }
+
+UIAnimation* UIAnimation::AddFade(engine::GameObject& object) {
+    auto* anim = object.AddComponent<UIAnimation>();
+    anim->animationIn = Type::FadeIn;
+    anim->animationOut = Type::FadeOut;
+    object.AddComponent<engine::CanvasGroup>();
+    return anim;
+}

@@ -93,6 +93,9 @@ public:
     engine::CanvasGroup* alphaGroup();
     bool hasStoredOnHide() const { return static_cast<bool>(onHideCompleted); }
 
+    // A fade in and out of the whole object, through a group alpha added with it.
+    static UIAnimation* AddFade(engine::GameObject& object);
+
     // Static tween operations in scaled time; a missing target logs and ends.
     static void DoScale(engine::GameObject* target, float scaleTo = 1.05f, float timeAnimation = 0.25f,
                         float delayTime = 0.01f, bool autoRevese = true);
