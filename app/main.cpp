@@ -26,6 +26,7 @@
 #include "platform/ui/UiDump.h"
 #include "platform/ui/UiSystem.h"
 #include "platform/sdk/Haptics.h"
+#include "platform/sdk/SdkSettings.h"
 #include "platform/store/DataFolderLock.h"
 #include "platform/store/Preferences.h"
 #include "platform/tween/TweenManager.h"
@@ -67,6 +68,7 @@ struct AppOptions {
     bool modeGiven = false;
     bool autoPlay = false;
     std::string systemLanguage;
+    std::string platform = "android";
     std::string screenshot;
     bool dumpUi = false;
 };
@@ -169,6 +171,11 @@ void AddOptions(CLI::App& cli, AppOptions& options) {
                  "The game plays every run by itself (the --stage run, or each run the menus start)");
     cli.add_option("--system-language", options.systemLanguage,
                    "Headless: the device language a first start follows (e.g. pt-BR)");
+    cli.add_option("--platform", options.platform, "The phone platform the services behave as: android, ios or editor")
+        ->capture_default_str()
+        ->check([](const std::string& text) {
+            return sdk::SdkSettings::ParsePlatform(text) ? std::string() : "unknown platform '" + text + "'";
+        });
     cli.add_option("--screenshot", options.screenshot,
                    "Windowed: run on a fixed 1/60 s clock and write the last frame drawn to FILE (PNG)");
     cli.footer(helpFooter);
@@ -419,6 +426,7 @@ int Run(const AppOptions& options) {
     }
     long frames = options.frames;
     ClosingSave closing(options.dataDir);
+    sdk::SdkSettings::SetPlatform(*sdk::SdkSettings::ParsePlatform(options.platform));
     if (headless) {
         if (frames < 0) frames = options.stage.empty() ? headlessFrameCap : stageFrameCap;
         headless->SetScript(std::move(*script));
