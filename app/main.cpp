@@ -25,6 +25,7 @@
 #include "platform/render/Renderer.h"
 #include "platform/ui/UiDump.h"
 #include "platform/ui/UiSystem.h"
+#include "platform/sdk/AdNetwork.h"
 #include "platform/sdk/Haptics.h"
 #include "platform/sdk/SdkSettings.h"
 #include "platform/store/DataFolderLock.h"
@@ -69,6 +70,7 @@ struct AppOptions {
     bool autoPlay = false;
     std::string systemLanguage;
     std::string platform = "android";
+    std::string ads;
     std::string screenshot;
     bool dumpUi = false;
 };
@@ -175,6 +177,15 @@ void AddOptions(CLI::App& cli, AppOptions& options) {
         ->capture_default_str()
         ->check([](const std::string& text) {
             return sdk::SdkSettings::ParsePlatform(text) ? std::string() : "unknown platform '" + text + "'";
+        });
+    cli.add_option("--ads", options.ads,
+                   std::string("How the local ad network behaves (default: every load filled, a 5 s ad that "
+                               "rewards and closes): ") +
+                       std::string(sdk::LocalAdSettings::Help))
+        ->type_name("SPEC")
+        ->check([](const std::string& text) {
+            std::string error;
+            return sdk::LocalAdSettings::Parse(text, &error) ? std::string() : error;
         });
     cli.add_option("--screenshot", options.screenshot,
                    "Windowed: run on a fixed 1/60 s clock and write the last frame drawn to FILE (PNG)");
@@ -427,6 +438,7 @@ int Run(const AppOptions& options) {
     long frames = options.frames;
     ClosingSave closing(options.dataDir);
     sdk::SdkSettings::SetPlatform(*sdk::SdkSettings::ParsePlatform(options.platform));
+    sdk::AdNetwork::Configure(*sdk::LocalAdSettings::Parse(options.ads));
     if (headless) {
         if (frames < 0) frames = options.stage.empty() ? headlessFrameCap : stageFrameCap;
         headless->SetScript(std::move(*script));

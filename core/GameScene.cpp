@@ -26,12 +26,14 @@
 #include "platform/ui/RectTransform.h"
 #include "devtools/DebugMode.h"
 #include "services/LocalizedManager.h"
+#include "ui/AdScreen.h"
 #include "ui/DeveloperPanel.h"
 #include "ui/InGameScreen.h"
 #include "ui/InterfaceRoot.h"
 #include "ui/LoadGameScreen.h"
 #include "ui/MessageBoxScreen.h"
 #include "ui/ToastScreen.h"
+#include "ui/UIAdPanel.h"
 #include "ui/UIInGame.h"
 #include "ui/UILoadGame.h"
 #include "ui/PopupMes.h"
@@ -39,13 +41,14 @@
 #include "ui/UIToast.h"
 
 std::span<const ScreenBuild> GameScene::Screens() {
-    // The developer panel last, over everything it reports on.
+    // The developer panel over everything it reports on, a playing ad over all.
     static constexpr ScreenBuild screens[] = {
         {"LoadGame", &ScreenBuild::Of<&LoadGameScreen::Build>},
         {"InGame", &ScreenBuild::Of<&InGameScreen::Build>},
         {"MessageBox", &ScreenBuild::Of<&MessageBoxScreen::Build>},
         {"Toast", &ScreenBuild::Of<&ToastScreen::Build>},
         {"DeveloperPanel", &ScreenBuild::Of<&DeveloperPanel::Build>},
+        {"AdPanel", &ScreenBuild::Of<&AdScreen::Build>},
     };
     return screens;
 }

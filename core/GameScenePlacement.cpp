@@ -9,12 +9,29 @@
 #include "gameplay/PoolManager.h"
 #include "platform/engine/GameObject.h"
 #include "services/ABTestManagerBase.h"
+#include "platform/ui/Selectable.h"
 #include "services/AdsManager.h"
+#include "services/AlternateAdsHelper.h"
+#include "services/MediationAdsHelper.h"
 #include "services/AnalyticsManager.h"
 #include "services/AppServicesHelper.h"
 #include "services/GameService.h"
 #include "services/NotifiManager.h"
+#include "ui/UIManager.h"
 #include "ui/UITextNumber.h"
+
+namespace {
+
+// A button of the interface by name, shown or not (the developer panel's are hidden until it opens).
+engine::Button* PanelButton(std::string_view name) {
+    const UIManager* ui = UIManager::instance();
+    if (ui == nullptr) return nullptr;
+    for (engine::Button* button : ui->gameObject().GetComponentsInChildren<engine::Button>(true))
+        if (button->gameObject().name() == name) return button;
+    return nullptr;
+}
+
+}  // namespace
 
 void GameScene::PlaceSoundWalletAndServices() {
     // The menus pulse with the song the music source plays.
@@ -33,7 +50,11 @@ void GameScene::PlaceSoundWalletAndServices() {
     engine::GameObject* services = engine::GameObject::Create("PlatformServices");
     services->AddComponent<AppServicesHelper>();
     services->AddComponent<AnalyticsManager>();
-    services->AddComponent<AdsManager>();
+    AdsManager* ads = services->AddComponent<AdsManager>();
+    services->AddComponent<MediationAdsHelper>();
+    services->AddComponent<AlternateAdsHelper>();
+    ads->interstitialButton = PanelButton("TestInterstitial");
+    ads->videoRewarded = PanelButton("TestVideoReward");
     services->AddComponent<NotifiManager>();
     services->AddComponent<GameService>();
     services->AddComponent<ABTestManagerBase>();

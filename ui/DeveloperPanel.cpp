@@ -58,6 +58,9 @@ RectTransform* BuildPanel(RectTransform& root, DebugMode& mode) {
     mode.sendDebugButton = LocalButton(*buttons, "SendLog", "base_SendLog", Theme::Color::second);
     engine::Button* autoPlay = LocalButton(*buttons, "AutoPlay", "base_AutoPlay", Theme::Color::accent);
     autoPlay->onClick.Add(mode, [] { DebugMode::SwitchAutoPlay(); });
+    // The ad facade binds these when it starts.
+    UiBuilder::TextButton(*buttons, "TestInterstitial", Theme::Button(Theme::Color::quiet), "Inter");
+    UiBuilder::TextButton(*buttons, "TestVideoReward", Theme::Button(Theme::Color::quiet), "Video");
     // Whatever the buttons leave: a long log runs on below, it never grows the panel.
     RectTransform* log = UiBuilder::Item(*panel, "Log", {-1.0f, 0.0f}, {-1.0f, 1.0f});
     mode.textLog = UiBuilder::Label(*log, Theme::Text(Type::Caption, Theme::Color::log, engine::TextAnchor::UpperLeft));

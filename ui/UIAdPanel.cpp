@@ -1,0 +1,42 @@
+#include "ui/UIAdPanel.h"
+
+#include "platform/engine/FieldVisitor.h"
+#include "platform/engine/GameObject.h"
+#include "platform/sdk/AdNetwork.h"
+#include "platform/ui/Selectable.h"
+#include "platform/ui/Text.h"
+
+#include <fmt/format.h>
+
+#include <cmath>
+
+namespace {
+
+void Write(const engine::Handle<engine::Text>& label, std::string text) {
+    if (engine::Text* shown = label.Get(); shown != nullptr && shown->text != text) shown->text = std::move(text);
+}
+
+}  // namespace
+
+void UIAdPanel::Visit(engine::FieldVisitor& v) {
+    v("content", content), v("title", title), v("countDown", countDown), v("message", message);
+    v("closeButton", closeButton);
+}
+
+void UIAdPanel::OnCreated() {
+    if (engine::Button* close = closeButton.Get()) close->onClick.Add(*this, [] { sdk::AdNetwork::Close(); });
+}
+
+void UIAdPanel::OnLateFrame() {
+    const std::optional<sdk::LocalAdView> shown = sdk::AdNetwork::Showing();
+    engine::GameObject* panel = content.Get();
+    if (panel == nullptr) return;
+    if (panel->activeSelf() != shown.has_value()) panel->SetActive(shown.has_value());
+    if (!shown) return;
+    const bool rewarded = shown->kind == sdk::AdKind::Rewarded;
+    Write(title, fmt::format("{} - {}", rewarded ? "Rewarded video" : "Advertisement", shown->placement));
+    const int seconds = static_cast<int>(std::ceil(shown->secondsLeft));
+    Write(countDown, seconds > 0 ? std::to_string(seconds) : "0");
+    if (seconds > 0) Write(message, rewarded ? fmt::format("Reward in {} s", seconds) : fmt::format("{} s", seconds));
+    else Write(message, shown->rewardEarned ? "Reward earned" : "Done");
+}
