@@ -39,17 +39,21 @@ void Spacer(RectTransform& column, const char* name) { UiBuilder::Item(column, n
 UIAdPanel* AdScreen::Build(RectTransform& root) {
     RectTransform* rect = UiBuilder::Node(root, "AdPanel");
     auto* panel = rect->gameObject().AddComponent<UIAdPanel>();
-    // Covers the window and takes every press while an ad plays.
+    // Shades the whole window and takes every press while an ad plays.
     RectTransform* content = UiBuilder::Node(*rect, "AdContent");
-    UiBuilder::Panel(*content, Theme::Plain(Theme::Color::backdrop, true));
-    UiBuilder::Column(*content, Theme::Stack(Gap::Medium, Gap::Large));
+    UiBuilder::Panel(*content, Theme::Plain(Theme::Color::shade, true));
     panel->content = &content->gameObject();
-    BuildBar(*content, *panel);
-    Spacer(*content, "AdTop");
-    panel->title = Line(*content, "AdTitle", Type::Heading, Theme::Color::second, 120.0f);
-    panel->countDown = Line(*content, "AdCountDown", Type::Hero, Theme::Color::accent, 260.0f);
-    panel->message = Line(*content, "AdMessage", Type::Body, Theme::Color::textMuted, 90.0f);
-    Spacer(*content, "AdBottom");
+    const float margin = Theme::Space(Gap::Medium);
+    RectTransform* card =
+        UiBuilder::Node(*content, "AdCard", {Anchor::StretchMiddle, {0.0f, 1200.0f}, {0.0f, 0.0f}, {margin, 0.0f}});
+    UiBuilder::Panel(*card, Theme::Panel());
+    UiBuilder::Column(*card, Theme::Stack(Gap::Medium, Gap::Large));
+    BuildBar(*card, *panel);
+    Spacer(*card, "AdTop");
+    panel->title = Line(*card, "AdTitle", Type::Heading, Theme::Color::second, 120.0f);
+    panel->countDown = Line(*card, "AdCountDown", Type::Hero, Theme::Color::accent, 260.0f);
+    panel->message = Line(*card, "AdMessage", Type::Body, Theme::Color::textMuted, 90.0f);
+    Spacer(*card, "AdBottom");
     content->gameObject().SetActive(false);
     return panel;
 }

@@ -23,7 +23,7 @@ void UIAdPanel::Visit(engine::FieldVisitor& v) {
     v("closeButton", closeButton);
 }
 
-void UIAdPanel::OnCreated() {
+void UIAdPanel::OnFirstFrame() {
     if (engine::Button* close = closeButton.Get()) close->onClick.Add(*this, [] { sdk::AdNetwork::Close(); });
 }
 

@@ -22,6 +22,7 @@ public:
     void Visit(engine::FieldVisitor& fields) override;
 
 protected:
-    void OnCreated() override;
+    // Bound here: the builder wires the button after the component is made.
+    void OnFirstFrame() override;
     void OnLateFrame() override;
 };

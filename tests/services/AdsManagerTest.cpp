@@ -3,6 +3,14 @@
 #include "core/GameStateManager.h"
 #include "platform/engine/GameObject.h"
 #include "services/AdsManager.h"
+#include "platform/net/Reachability.h"
+#include "platform/sdk/SdkSettings.h"
+#include "platform/ui/Toggle.h"
+#include "platform/ui/RectTransform.h"
+#include "ui/InterfaceRoot.h"
+#include "ui/MessageBoxScreen.h"
+#include "ui/PopupMes.h"
+#include "ui/UIManager.h"
 #include "ui/UIToast.h"
 
 namespace {
@@ -13,13 +21,24 @@ TEST_F(AdsManagerTest, InitWithoutFacadeLogsNull) {
     EXPECT_EQ(logLines, (std::vector<std::string>{"[AdsManager] NULL"}));
 }
 
+// An ad owns the game from its show to its own close or failure, through
+// clicks, the reward and what the other kind of ad reports meanwhile.
 TEST_F(AdsManagerTest, BusyOnlyBetweenShowAndTheNextStatus) {
     engine::GameObject::Create("Ads")->AddComponent<AdsManager>();
-    const AdEvent steps[] = {AdEvent::Load, AdEvent::Show, AdEvent::Click, AdEvent::Show, AdEvent::Success};
-    const bool busy[] = {false, true, false, true, false};
-    for (std::size_t i = 0; i < std::size(steps); ++i) {
-        AdsManager::SetStatus(AdType::VideoReward, steps[i], "Home");
-        EXPECT_EQ(GameStateManager::isBusy, busy[i]) << ToString(steps[i]);
+    const struct {
+        AdType type;
+        AdEvent step;
+        bool busy;
+    } steps[] = {
+        {AdType::VideoReward, AdEvent::Load, false},    {AdType::VideoReward, AdEvent::Show, true},
+        {AdType::VideoReward, AdEvent::Click, true},    {AdType::Interstitial, AdEvent::Fail, true},
+        {AdType::VideoReward, AdEvent::Success, true},  {AdType::VideoReward, AdEvent::Close, false},
+        {AdType::VideoReward, AdEvent::Load, false},    {AdType::VideoReward, AdEvent::Show, true},
+        {AdType::VideoReward, AdEvent::Fail, false},
+    };
+    for (const auto& s : steps) {
+        AdsManager::SetStatus(s.type, s.step, "Home");
+        EXPECT_EQ(GameStateManager::isBusy, s.busy) << ToString(s.type) << " " << ToString(s.step);
     }
     EXPECT_EQ(AdsManager::TotalSuccess, 1);
 }
@@ -32,7 +51,7 @@ TEST_F(AdsManagerTest, StatusIsBroadcastWithDefaultItem) {
             heard.push_back(std::string(ToString(type)) + " " + std::string(ToString(event)) + " " + placement + " " +
                             item);
         });
-    AdsManager::SetStatus(AdType::Interstitial, AdEvent::Fail, "Result", "");
+    AdsManager::SetStatus(AdType::Interstitial, AdEvent::Fail, "Result", nullptr);
     EXPECT_EQ(heard, (std::vector<std::string>{"Interstitial Fail Result Default"}));
 }
 
@@ -57,4 +76,79 @@ TEST_F(AdsManagerTest, ReadyFlagAnnouncesItsWrites) {
     EXPECT_TRUE(AdsManager::VideoRewaredIsReady());
     EXPECT_EQ(heard, (std::vector<bool>{true}));
 }
+
+class AdsFacadeTest : public AdsManagerTest {
+protected:
+    void SetUp() override {
+        AdsManagerTest::SetUp();
+        engine::GameObject::Create("Toast")->AddComponent<UIToast>();
+        ads = engine::GameObject::Create("Ads")->AddComponent<AdsManager>();
+        statusListening = AdsManager::OnStateChanged.Add(
+            [this](AdType, AdEvent event, const std::string&, const std::string&) { heard.push_back(event); });
+    }
+    void TearDown() override {
+        engine::Reachability::SetOverride(std::nullopt);
+        AdsManagerTest::TearDown();
+    }
+    std::vector<AdEvent> Ask(bool rewarded) {
+        std::vector<AdEvent> answers;
+        const auto record = [&answers](AdEvent e) { answers.push_back(e); };
+        if (rewarded) AdsManager::ShowVideoReward(record, "Home");
+        else AdsManager::ShowInterstitial(record, "Result");
+        return answers;
+    }
+    AdsManager* ads = nullptr;
+    std::vector<AdEvent> heard;
+    engine::Subscription statusListening;
+};
+
+TEST_F(AdsFacadeTest, OfflineOnlyTheRewardedRequestOpensTheBox) {
+    MessageBoxScreen::Build(*engine::RectTransform::Of(&InterfaceRoot::Build()->gameObject()));
+    engine::Reachability::SetOverride(false);
+    EXPECT_EQ(Ask(false), std::vector<AdEvent>{AdEvent::NotInternet});
+    RunFrames(2);
+    EXPECT_EQ(PopupMes::Status(), UIAnimStatus::IsHide);
+    EXPECT_EQ(Ask(true), std::vector<AdEvent>{AdEvent::NotInternet});
+    RunFrames(2);
+    EXPECT_NE(PopupMes::Status(), UIAnimStatus::IsHide);
+    EXPECT_EQ(heard, (std::vector<AdEvent>{AdEvent::NotInternet, AdEvent::NotInternet}));
+}
+
+TEST_F(AdsFacadeTest, OnlineAnInterstitialIsNeverTimeToShow) {
+    engine::Reachability::SetOverride(true);
+    EXPECT_EQ(Ask(false), std::vector<AdEvent>{AdEvent::NotTimeToShow});
+    EXPECT_TRUE(heard.empty());
+    EXPECT_EQ(UIToast::Status, UIAnimStatus::IsHide);
+}
+
+// Only the editor mode or the ads-off switch make a reward free; neither is on unless set.
+TEST_F(AdsFacadeTest, RewardsAreFreeOnlyWhenSetSo) {
+    engine::Reachability::SetOverride(true);
+    auto* off = engine::GameObject::Create("TurnOffAds")->AddComponent<engine::Toggle>();
+    const struct {
+        const char* name;
+        sdk::PlatformKind platform;
+        bool switchOn;
+        bool free;
+    } cases[] = {
+        {"android", sdk::PlatformKind::Android, false, false},
+        {"ios", sdk::PlatformKind::IOS, false, false},
+        {"editor", sdk::PlatformKind::Editor, false, true},
+        {"ads off", sdk::PlatformKind::Android, true, true},
+    };
+    for (const auto& c : cases) {
+        sdk::SdkSettings::SetPlatform(c.platform);
+        off->SetIsOn(c.switchOn);
+        ads->turnOffAds = off;
+        AdsManager::SetVideoRewaredIsReady(false);
+        heard.clear();
+        EXPECT_EQ(AdsManager::VideoRewaredIsReady(), c.free) << c.name;
+        const std::vector<AdEvent> answers = Ask(true);
+        EXPECT_EQ(!answers.empty() && answers.front() == AdEvent::Success, c.free) << c.name;
+        if (c.free) {
+            EXPECT_TRUE(heard.empty()) << c.name;
+        }
+    }
+}
+
 }  // namespace
