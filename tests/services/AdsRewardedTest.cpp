@@ -230,4 +230,18 @@ TEST_F(AdsTest, ThePanelCountsDownAndItsCloseEndsTheVideoWithoutReward) {
     EXPECT_EQ(Time::timeScale(), 1.0f);
 }
 
+// The facade hands the app's pause to the network: away, the ad stands still.
+TEST_F(AdsTest, InTheBackgroundTheAdStandsStill) {
+    Start(Quick());
+    Ask();
+    Run(0.5);
+    engine::Application::Instance().NotifyPause(true);
+    Run(5.0);
+    EXPECT_TRUE(sdk::AdNetwork::Showing());
+    EXPECT_TRUE(answers.empty());
+    engine::Application::Instance().NotifyPause(false);
+    Run(3.0);
+    EXPECT_EQ(answers, std::vector<AdEvent>{AdEvent::Success});
+}
+
 }  // namespace
