@@ -74,6 +74,7 @@ double Time::stopwatchSeconds() {
 }
 
 void Time::SetVirtualClock(bool on) { virtualClock = on; }
+bool Time::onVirtualClock() { return virtualClock; }
 float Time::maximumDeltaTime() { return static_cast<float>(State().maxDelta); }
 
 void Time::SetMaximumDeltaTime(float seconds) {

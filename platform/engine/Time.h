@@ -22,6 +22,7 @@ public:
     // virtual time so that such runs stay deterministic.
     static double stopwatchSeconds();
     static void SetVirtualClock(bool on);
+    static bool onVirtualClock();
     // Caps one frame's delta, and with it how far fixed steps catch up.
     static float maximumDeltaTime();
     static void SetMaximumDeltaTime(float seconds);

@@ -3,6 +3,7 @@
 #include "platform/engine/Log.h"
 #include "platform/engine/Paths.h"
 #include "platform/engine/StaticReset.h"
+#include "platform/engine/Time.h"
 #include "platform/sdk/LocalAdNetwork.h"
 #include "platform/store/AtomicFile.h"
 
@@ -51,9 +52,10 @@ bool IsId(std::string_view text) {
     return true;
 }
 
+// Runs on the virtual clock repeat exactly, so their id is always the same.
 std::string NewId() {
-    std::random_device seed;
-    std::mt19937_64 random(seed());
+    constexpr std::uint64_t VirtualSeed = 0x5eed0fad5;
+    std::mt19937_64 random(engine::Time::onVirtualClock() ? VirtualSeed : std::random_device()());
     const std::uint64_t high = random();
     const std::uint64_t low = random();
     return fmt::format("{:08x}-{:04x}-{:04x}-{:04x}-{:012x}", high >> 32, (high >> 16) & 0xffff, high & 0xffff,
