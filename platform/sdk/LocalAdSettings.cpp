@@ -1,5 +1,7 @@
 #include "platform/sdk/LocalAdSettings.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <array>
 #include <charconv>
@@ -29,7 +31,7 @@ std::string ReadInt(int& into, std::string_view text, int low, int high) {
     int value = 0;
     const auto [at, error] = std::from_chars(text.data(), text.data() + text.size(), value);
     if (error != std::errc() || at != text.data() + text.size() || value < low || value > high)
-        return "takes a whole number from " + std::to_string(low) + " to " + std::to_string(high);
+        return fmt::format("takes a whole number from {} to {}", low, high);
     into = value;
     return {};
 }
@@ -85,16 +87,16 @@ const std::array<std::pair<std::string_view, Setter>, 11>& Setters() {
 // One "key=value"; the reason it does not read, or empty.
 std::string Apply(LocalAdSettings& settings, std::string_view item) {
     const std::size_t equals = item.find('=');
-    if (equals == std::string_view::npos) return "'" + std::string(item) + "' is not key=value";
+    if (equals == std::string_view::npos) return fmt::format("'{}' is not key=value", item);
     const std::string_view key = item.substr(0, equals);
     const std::string_view value = item.substr(equals + 1);
-    if (value.size() > MaxValue) return "the value of " + std::string(key) + " is too long";
+    if (value.size() > MaxValue) return fmt::format("the value of {} is too long", key);
     for (const auto& [name, set] : Setters()) {
         if (name != key) continue;
         const std::string why = set(settings, value);
-        return why.empty() ? why : std::string(key) + " " + why;
+        return why.empty() ? why : fmt::format("{} {}", key, why);
     }
-    return "unknown key '" + std::string(key) + "'";
+    return fmt::format("unknown key '{}'", key);
 }
 
 }  // namespace
