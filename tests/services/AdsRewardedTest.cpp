@@ -51,6 +51,10 @@ TEST_P(AdsOnEitherThread, RewardedVideoHoldsTheGameAndAnswersSuccessOnALaterFram
     EXPECT_EQ(AdsManager::TotalTimePlay, 0.0f);
     EXPECT_TRUE(AdsManager::LastTimeShowAd.has_value());
     EXPECT_FALSE(offMain) << "a network report reached the game off its main thread";
+    // A second reward for the same show reaches no one.
+    sdk::AdNetwork::Events().rewarded.Raise(sdk::AdPlacementInfo{"Home"});
+    Run(0.1);
+    EXPECT_EQ(answers, std::vector<AdEvent>{AdEvent::Success});
 }
 
 TEST_P(AdsOnEitherThread, AStartThatFailsRestartsOnceRetriesAndCountsOneRewardOnce) {
