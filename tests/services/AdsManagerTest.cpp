@@ -3,6 +3,7 @@
 #include "core/GameStateManager.h"
 #include "platform/engine/GameObject.h"
 #include "services/AdsManager.h"
+#include "services/AlternateAdsHelper.h"
 #include "platform/net/Reachability.h"
 #include "platform/sdk/SdkSettings.h"
 #include "platform/ui/Toggle.h"
@@ -149,6 +150,25 @@ TEST_F(AdsFacadeTest, RewardsAreFreeOnlyWhenSetSo) {
             EXPECT_TRUE(heard.empty()) << c.name;
         }
     }
+}
+
+TEST_F(AdsFacadeTest, TheOtherNetworksAnswerAtOnce) {
+    engine::Reachability::SetOverride(true);
+    engine::GameObject::Create("Alternate")->AddComponent<AlternateAdsHelper>();
+    const struct {
+        AdsManager::AdNetwork network;
+        AdEvent answer;
+    } cases[] = {
+        {AdsManager::AdNetwork::ALTERNATE, AdEvent::Fail},
+        {AdsManager::AdNetwork::LEGACY, AdEvent::NotAvailable},
+        {static_cast<AdsManager::AdNetwork>(7), AdEvent::NotAvailable},
+    };
+    for (const auto& c : cases) {
+        ads->adNetWork = c.network;
+        EXPECT_EQ(Ask(true), std::vector<AdEvent>{c.answer}) << static_cast<int>(c.network);
+    }
+    EXPECT_TRUE(HasLog("[AdsManager] ShowVideoReward: LEGACY is not implemented"));
+    EXPECT_TRUE(heard.empty());
 }
 
 }  // namespace
