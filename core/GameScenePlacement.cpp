@@ -6,6 +6,7 @@
 #include "content/SoundFxRoad.h"
 #include "content/SpectrumExtend.h"
 #include "core/CoinManager.h"
+#include "core/FeedbackBindings.h"
 #include "gameplay/PoolManager.h"
 #include "platform/engine/GameObject.h"
 #include "services/ABTestManagerBase.h"
@@ -24,6 +25,8 @@ void GameScene::PlaceSoundWalletAndServices() {
     SoundFxManager* roadSounds = engine::GameObject::Create("SoundFx")->AddComponent<SoundFxManager>();
     SoundFxRoad::BuildPools(*roadSounds);
     if (PoolManager* pools = PoolManager::Instance()) SoundFxRoad::Attach(*pools);
+    // Gameplay moments and game states to the effects and sounds they trigger.
+    FeedbackBindings::Place();
     // The player's own songs are analysed into notes here.
     engine::GameObject::Create("MidiCreator")->AddComponent<MidiCreator>();
     // The wallet sits on the interface's coin counter.
