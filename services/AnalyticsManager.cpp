@@ -24,6 +24,7 @@
 #include <chrono>
 #include <cmath>
 #include <exception>
+#include <utility>
 
 using Velora::Data::StageData;
 
@@ -37,8 +38,9 @@ constexpr std::string_view Tag = "AnalyticsManager";
 
 const engine::StaticReset::Entry resetStatics{&AnalyticsManager::ResetStatics};
 
-// The device id as the platform gave it the first time it had one.
+// The device id, asked of the platform once per run.
 std::string deviceId;
+bool deviceIdAsked = false;
 
 std::string Describe(const AnalyticsParams& parameters) {
     std::string text = "{";
@@ -71,7 +73,7 @@ constexpr std::array<std::string_view, 7> identifierKeys = {"user_id",     "devi
 constexpr std::size_t MinIdentifierLength = 6;
 
 std::vector<std::string> KnownIdentifiers() {
-    if (deviceId.empty()) deviceId = sdk::DeviceIds::DeviceUniqueIdentifier();
+    if (!std::exchange(deviceIdAsked, true)) deviceId = sdk::DeviceIds::DeviceUniqueIdentifier();
     std::vector<std::string> ids{deviceId, sdk::AttributionSdk::UserId(), sdk::AdNetwork::AdvertiserId()};
     if (const GameData* data = DataManager::gameData(); data && data->user) {
         const UserData& user = *data->user;
@@ -139,6 +141,7 @@ void AnalyticsManager::ResetStatics() {
     totalAdInterstitalInSession = 0;
     totalAdVideoRewardInSession = 0;
     deviceId.clear();
+    deviceIdAsked = false;
 }
 
 void AnalyticsManager::OnCreated() {
@@ -365,6 +368,8 @@ void AnalyticsManager::LogQuit(const std::string& scene, const std::string& plac
         LogEarnVirtualCurrency(earned, "coin");
     if (const int spent = Unreported(ReportedSpendKey, user.totalCoinSpend); spent > 0)
         LogSpendVirtualCurrency(spent, "coin");
+    // A game in the background may be killed: what was reported is kept now.
+    engine::Preferences::Save();
 }
 
 // The app services' standard currency events.
