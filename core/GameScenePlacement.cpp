@@ -13,6 +13,7 @@
 #include "services/AdsManager.h"
 #include "services/AnalyticsManager.h"
 #include "services/AppServicesHelper.h"
+#include "services/AttributionHelper.h"
 #include "services/GameService.h"
 #include "services/NotifiManager.h"
 #include "ui/UITextNumber.h"
@@ -40,4 +41,6 @@ void GameScene::PlaceSoundWalletAndServices() {
     services->AddComponent<NotifiManager>();
     services->AddComponent<GameService>();
     services->AddComponent<ABTestManagerBase>();
+    // Its own object: the attribution log lines carry the object's name.
+    engine::GameObject::Create("AttributionHelper")->AddComponent<AttributionHelper>();
 }
