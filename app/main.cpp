@@ -93,6 +93,7 @@ constexpr const char* helpFooter = R"(Input scripts (--input-script): one line e
   [<when>] key <down|up> <name>
   [<when>] wait <Name>     hold until the element is shown and settled
   [<when>] tap <Name>      a finger down and up on its centre
+  [<when>] app <background|return|quit>   the game to the background, back, or closed
 <when> is a frame number (from 0), or +N frames after the line before ran;
 without it a line runs in the frame the one before ran. A line never runs
 before the one above it (numbered lines next to each other run by frame),

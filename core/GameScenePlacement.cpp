@@ -6,6 +6,7 @@
 #include "content/SoundFxRoad.h"
 #include "content/SpectrumExtend.h"
 #include "core/CoinManager.h"
+#include "core/FeedbackBindings.h"
 #include "gameplay/PoolManager.h"
 #include "platform/engine/GameObject.h"
 #include "services/ABTestManagerBase.h"
@@ -15,6 +16,7 @@
 #include "services/MediationAdsHelper.h"
 #include "services/AnalyticsManager.h"
 #include "services/AppServicesHelper.h"
+#include "services/AttributionHelper.h"
 #include "services/GameService.h"
 #include "services/NotifiManager.h"
 #include "ui/UIManager.h"
@@ -41,6 +43,8 @@ void GameScene::PlaceSoundWalletAndServices() {
     SoundFxManager* roadSounds = engine::GameObject::Create("SoundFx")->AddComponent<SoundFxManager>();
     SoundFxRoad::BuildPools(*roadSounds);
     if (PoolManager* pools = PoolManager::Instance()) SoundFxRoad::Attach(*pools);
+    // Gameplay moments and game states to the effects and sounds they trigger.
+    FeedbackBindings::Place();
     // The player's own songs are analysed into notes here.
     engine::GameObject::Create("MidiCreator")->AddComponent<MidiCreator>();
     // The wallet sits on the interface's coin counter.
@@ -58,4 +62,6 @@ void GameScene::PlaceSoundWalletAndServices() {
     services->AddComponent<NotifiManager>();
     services->AddComponent<GameService>();
     services->AddComponent<ABTestManagerBase>();
+    // Its own object: the attribution log lines carry the object's name.
+    engine::GameObject::Create("AttributionHelper")->AddComponent<AttributionHelper>();
 }

@@ -3,6 +3,7 @@
 
 #include "content/MusicManager.h"
 #include "core/DataManager.h"
+#include "core/FeedbackManager.h"
 #include "core/GameCoreManager.h"
 #include "core/GameStateManager.h"
 #include "core/GameStatistics.h"
@@ -116,17 +117,18 @@ void LevelManager::PlayerController_OnPlayerHitSuccess(int, NoteComponent& note,
         OnLastSegmentHit();
         return;
     }
+    // The bus carries the hit to its effects, only for hits on the level's road.
     if (isPerfect) {
         GameStatistics::SetScore(GameStatistics::Score() + PerfectScore);
         GameStatistics::SetPerfectToScale(GameStatistics::PerfectToScale() + 1);
         GameStatistics::SetPerfect(GameStatistics::Perfect() + 1);
-        if (fx) EffectManager::PlayPerfectFx();
+        if (fx) FeedbackManager::Send(FeedbackState::ActionPerfect);
         return;
     }
     GameStatistics::SetScore(GameStatistics::Score() + NormalScore);
     GameStatistics::SetPerfectToScale(0);
     GameStatistics::SetPerfect(0);
-    if (fx) EffectManager::PlayNormal();
+    if (fx) FeedbackManager::Send(FeedbackState::ActionNormal);
 }
 
 void LevelManager::OnLastSegmentHit() {

@@ -95,6 +95,23 @@ std::optional<ScriptAction> ParseKey(const std::vector<std::string_view>& words,
     return ScriptKey{*key, direction == "down"};
 }
 
+constexpr std::array<std::pair<std::string_view, ScriptApp::Command>, 3> appCommands{{
+    {"background", ScriptApp::Command::Background},
+    {"return", ScriptApp::Command::Return},
+    {"quit", ScriptApp::Command::Quit},
+}};
+
+std::optional<ScriptAction> ParseApp(const std::vector<std::string_view>& words, std::string& error) {
+    const std::string command = words.size() == 3 ? Lower(words[2]) : std::string();
+    const auto found = std::find_if(appCommands.begin(), appCommands.end(),
+                                    [&](const auto& entry) { return entry.first == command; });
+    if (found == appCommands.end()) {
+        error = "expected 'app <background|return|quit>'";
+        return std::nullopt;
+    }
+    return ScriptApp{found->second};
+}
+
 // The rest of the line after its first `skip` words, trimmed.
 std::string_view Rest(std::string_view line, std::size_t skip) {
     std::size_t i = 0;
@@ -119,7 +136,7 @@ std::optional<ScriptAction> ParseNamed(std::string_view kind, std::string_view n
 
 bool IsEventWord(std::string_view word) {
     const std::string kind = Lower(word);
-    return kind == "touch" || kind == "key" || kind == "wait" || kind == "tap";
+    return kind == "touch" || kind == "key" || kind == "wait" || kind == "tap" || kind == "app";
 }
 
 // "<frame>", "+<frames>" or nothing (+0); false with the error when the
@@ -138,7 +155,7 @@ bool ParseWhen(std::string_view word, ScriptStep& step, bool& given, std::string
     const bool numberLike = !word.empty() && (std::isdigit(static_cast<unsigned char>(word.front())) ||
                                               word.front() == '-' || word.front() == '+');
     error = numberLike ? fmt::format("a line starts with a frame number from 0 to {}, or +N", InputScript::maxFrame)
-                       : fmt::format("unknown event '{}' (touch, key, wait or tap)", word);
+                       : fmt::format("unknown event '{}' (touch, key, wait, tap or app)", word);
     return false;
 }
 
@@ -151,7 +168,7 @@ std::optional<ScriptStep> ParseLine(std::string_view text, int lineNumber, std::
     // The touch and key readers expect the frame in front.
     if (!given) words.insert(words.begin(), std::string_view("+0"));
     if (words.size() < 2) {
-        error = "missing the event (touch, key, wait or tap) after the frame number";
+        error = "missing the event (touch, key, wait, tap or app) after the frame number";
         return std::nullopt;
     }
     const std::string kind = Lower(words[1]);
@@ -159,7 +176,8 @@ std::optional<ScriptStep> ParseLine(std::string_view text, int lineNumber, std::
     if (kind == "touch") action = ParseTouch(words, error);
     else if (kind == "key") action = ParseKey(words, error);
     else if (kind == "wait" || kind == "tap") action = ParseNamed(kind, Rest(text, given ? 2 : 1), error);
-    else error = fmt::format("unknown event '{}' (touch, key, wait or tap)", words[1]);
+    else if (kind == "app") action = ParseApp(words, error);
+    else error = fmt::format("unknown event '{}' (touch, key, wait, tap or app)", words[1]);
     if (!action) return std::nullopt;
     step.action = std::move(*action);
     return step;

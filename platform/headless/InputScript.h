@@ -6,6 +6,7 @@
 //   [<when>] key <down|up> <name>
 //   [<when>] wait <Name>
 //   [<when>] tap <Name>
+//   [<when>] app <background|return|quit>
 //
 // where <when> is a frame number (frames count from 0, the first frame the
 // backend polls) or +N, N frames after the line before it ran; without it a
@@ -21,7 +22,10 @@
 // test and click as a real touch; the line after it runs once the lift has
 // reached the game, two frames on, and counts its +N from there. An element
 // that is not shown stops the script with an error. `--dump-ui` prints the
-// names a script can use.
+// names a script can use. `app background` and `app return` send the game
+// to the background and bring it back, as a phone does when the player
+// switches away; `app quit` closes it, as the system does. Each acts in the
+// frame its line runs.
 //
 // Positions are pixels of a 1080 x 1920 portrait screen, origin bottom-left
 // (a window scales them to its size). A Stationary line only asserts that
@@ -66,7 +70,13 @@ struct ScriptTap {
     std::string name;
 };
 
-using ScriptAction = std::variant<ScriptTouch, ScriptKey, ScriptWait, ScriptTap>;
+// The app sent to the background, brought back or closed.
+struct ScriptApp {
+    enum class Command { Background, Return, Quit };
+    Command command = Command::Background;
+};
+
+using ScriptAction = std::variant<ScriptTouch, ScriptKey, ScriptWait, ScriptTap, ScriptApp>;
 
 // One line of the sequence.
 struct ScriptStep {

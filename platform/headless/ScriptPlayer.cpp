@@ -1,5 +1,6 @@
 #include "platform/headless/ScriptPlayer.h"
 
+#include "platform/engine/Application.h"
 #include "platform/engine/Log.h"
 #include "platform/ui/UiDump.h"
 
@@ -82,7 +83,20 @@ bool ScriptPlayer::Run(const ScriptStep& step, long frame, glm::vec2 scale, Touc
         Log::InfoF(Tag, "line {}: {} is shown (frame {})", step.line, wait->name, frame);
         return true;
     }
+    if (const auto* app = std::get_if<ScriptApp>(&step.action)) {
+        RunApp(*app);
+        return true;
+    }
     return RunTap(step, std::get<ScriptTap>(step.action), touches);
+}
+
+void ScriptPlayer::RunApp(const ScriptApp& app) {
+    Application& application = Application::Instance();
+    switch (app.command) {
+        case ScriptApp::Command::Background: application.NotifyPause(true); break;
+        case ScriptApp::Command::Return: application.NotifyPause(false); break;
+        case ScriptApp::Command::Quit: application.RequestQuit(); break;
+    }
 }
 
 void ScriptPlayer::Apply(const ScriptTouch& touch, glm::vec2 scale, TouchTracker& touches) {

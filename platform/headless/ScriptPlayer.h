@@ -55,6 +55,7 @@ private:
     static void Apply(const ScriptTouch& touch, glm::vec2 scale, TouchTracker& touches);
     bool RunWait(const ScriptWait& wait);
     bool RunTap(const ScriptStep& step, const ScriptTap& tap, TouchTracker& touches);
+    static void RunApp(const ScriptApp& app);
     // The finger used, -1 when none was free.
     int Tap(glm::vec2 position, TouchTracker& touches);
     void Stop(std::string message);

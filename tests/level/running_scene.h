@@ -5,6 +5,7 @@
 #include "tests/level/level_songs.h"
 #include "tests/support/GameTest.h"
 
+#include "core/FeedbackBindings.h"
 #include "core/GameCoreManager.h"
 #include "core/GameStatistics.h"
 #include "gameplay/EffectManager.h"
@@ -40,6 +41,8 @@ protected:
         engine::GameObject* flat = engine::GameObject::Create("EndFlat");
         flat->transform().SetPosition({EndFlatX, 0.0f, 50.0f});
         endFlat = flat->AddComponent<EndFlat>();
+        // The hit effects are bound through the feedback bus, as in the game.
+        FeedbackBindings::Place();
         LevelManager::musicStop = [this](float fade) { musicStops.push_back(fade); };
         GameStateManager::OnStateChanged.AddForever([this](GameState current, GameState) { states.push_back(current); });
         RunFrames(1);

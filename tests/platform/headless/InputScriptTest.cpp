@@ -35,6 +35,7 @@ std::vector<std::string> Outline(const InputScript& script) {
                 if constexpr (std::is_same_v<A, ScriptTouch>) return "touch" + std::to_string(a.fingerId);
                 else if constexpr (std::is_same_v<A, ScriptKey>) return a.down ? "down" : "up";
                 else if constexpr (std::is_same_v<A, ScriptWait>) return "wait " + a.name;
+                else if constexpr (std::is_same_v<A, ScriptApp>) return "app " + std::to_string(static_cast<int>(a.command));
                 else return "tap " + a.name;
             },
             step.action);
@@ -93,6 +94,14 @@ TEST_F(InputScriptTest, ASessionReadsInOrderWithWaitsTapsAndRelativeFrames) {
                                         "6:500 up", "5:600 down", "7:+0 tap Song Row"}));
 }
 
+TEST_F(InputScriptTest, AppLinesSendTheGameAwayBackAndClosed) {
+    std::string error;
+    const auto script = InputScript::Parse("wait Pause\n+60 app background\n+30 APP Return\n200 app quit\n", &error);
+    ASSERT_TRUE(script) << error;
+    EXPECT_EQ(Outline(*script),
+              (std::vector<std::string>{"1:+0 wait Pause", "2:+60 app 0", "3:+30 app 1", "4:200 app 2"}));
+}
+
 TEST_F(InputScriptTest, EmptyTextIsAnEmptyScript) {
     const auto script = InputScript::Parse("# nothing\n\n");
     ASSERT_TRUE(script);
@@ -116,7 +125,7 @@ TEST_P(InputScriptBadLine, IsRefusedWithTheLineAndTheReason) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, InputScriptBadLine,
     ::testing::Values(
-        BadScript{"x touch began 0 1 2", "line 1: unknown event 'x' (touch, key, wait or tap)"},
+        BadScript{"x touch began 0 1 2", "line 1: unknown event 'x' (touch, key, wait, tap or app)"},
         BadScript{"+x touch began 0 1 2", "line 1: a line starts with a frame number"},
         BadScript{"+-3 key down A", "line 1: a line starts with a frame number"},
         BadScript{"+100000001 key down A", "frame number"},
@@ -137,6 +146,9 @@ INSTANTIATE_TEST_SUITE_P(
         BadScript{"0 key press A", "key direction 'press'"},
         BadScript{"0 key down Banana", "unknown key 'Banana'"},
         BadScript{"0 key down", "line 1: expected '<frame> key"},
+        BadScript{"app", "line 1: expected 'app <background|return|quit>'"},
+        BadScript{"+2 app sleep", "line 1: expected 'app <background|return|quit>'"},
+        BadScript{"0 app quit now", "line 1: expected 'app <background|return|quit>'"},
         BadScript{"0 touch moved 0 1 2", "line 1: finger 0 is not down"},
         BadScript{"0 touch stationary 2 1 2", "line 1: finger 2 is not down"},
         BadScript{"0 touch began 0 1 2\n4 touch ended 0 1 2\n5 touch ended 0 1 2", "line 3: finger 0 is not down"},

@@ -1,6 +1,10 @@
 #include "platform/headless/ScriptPlayer.h"
 
+#include "platform/engine/Application.h"
+#include "platform/engine/Component.h"
+#include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/StaticReset.h"
 
 #include <gtest/gtest.h>
 
@@ -126,6 +130,50 @@ TEST_F(ScriptPlayerTest, KeysAndTheFrameTableRunBesideTheSequence) {
     Frame();
     Frame();
     EXPECT_EQ(keys.keysDown, std::vector<Key>{Key::Space});
+}
+
+// What the app's pause and quit callbacks heard, frame by frame.
+class AppProbe : public Component {
+public:
+    std::vector<std::string>* heard = nullptr;
+    long* frame = nullptr;
+
+protected:
+    void OnAppPause(bool paused) override { Hear(paused ? "background" : "return"); }
+    void OnAppQuit() override { Hear("quit"); }
+
+private:
+    void Hear(const std::string& what) { heard->push_back(std::to_string(*frame) + " " + what); }
+};
+
+class ScriptPlayerAppTest : public ScriptPlayerTest {
+protected:
+    void SetUp() override {
+        StaticReset::ResetAll();
+        ScriptPlayerTest::SetUp();
+    }
+    void TearDown() override {
+        ScriptPlayerTest::TearDown();
+        StaticReset::ResetAll();
+    }
+};
+
+TEST_F(ScriptPlayerAppTest, AppLinesPauseResumeAndQuitTheGameInTheirFrame) {
+    std::vector<std::string> heard;
+    // The frame the player is on while it plays, for the probe to stamp.
+    long playing = 0;
+    AppProbe* probe = GameObject::Create("probe")->AddComponent<AppProbe>();
+    probe->heard = &heard;
+    probe->frame = &playing;
+    Load("2 app background\n+3 app return\n+1 app quit\n");
+    for (int i = 0; i < 8; ++i) {
+        playing = frame;
+        Frame();
+    }
+    EXPECT_EQ(heard, (std::vector<std::string>{"2 background", "5 return", "6 quit"}));
+    EXPECT_TRUE(Application::Instance().quitRequested());
+    EXPECT_FALSE(Application::Instance().paused());
+    EXPECT_TRUE(player.done());
 }
 
 }  // namespace
