@@ -192,7 +192,7 @@ TEST_F(AdsTest, WithoutTheAdapterTheCallerHearsNotAvailable) {
                                      MediationAdsHelper::DefaultItem());
     EXPECT_EQ(answers, std::vector<AdEvent>{AdEvent::NotAvailable});
     EXPECT_EQ(direct, std::vector<AdEvent>{AdEvent::NotAvailable});
-    EXPECT_TRUE(HasLog("[MediationAds] instance NULL") || HasLog("[ADS] instance NULL"));
+    EXPECT_TRUE(HasLog("[ADS] instance NULL"));
 }
 
 TEST_F(AdsTest, WithNoVideoFilledALoadLooksOnceAndReturns) {
