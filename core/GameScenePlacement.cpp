@@ -14,6 +14,8 @@
 #include "services/AppServicesHelper.h"
 #include "services/GameService.h"
 #include "services/NotifiManager.h"
+#include "services/PickerHelper.h"
+#include "services/ReferrerHelper.h"
 #include "ui/UITextNumber.h"
 
 void GameScene::PlaceSoundWalletAndServices() {
@@ -37,4 +39,7 @@ void GameScene::PlaceSoundWalletAndServices() {
     services->AddComponent<NotifiManager>();
     services->AddComponent<GameService>();
     services->AddComponent<ABTestManagerBase>();
+    // The file picker answers the own-song import and the editor; the referrer is read on demand.
+    services->AddComponent<PickerHelper>();
+    services->AddComponent<ReferrerHelper>();
 }
