@@ -2,6 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+
 namespace {
 
 struct FieldOf {
@@ -19,6 +21,24 @@ bool Fail(std::string* error, std::string reason) {
     return false;
 }
 
+// How deep objects and arrays nest, strings skipped; counted before parsing
+// so that no deep tree is ever built.
+int NestingDepth(std::string_view text) {
+    int depth = 0, deepest = 0;
+    bool inString = false, escaped = false;
+    for (const char c : text) {
+        if (inString) {
+            inString = escaped || c != '"';
+            escaped = !escaped && c == '\\';
+            continue;
+        }
+        if (c == '"') inString = true;
+        else if (c == '{' || c == '[') deepest = std::max(deepest, ++depth);
+        else if (c == '}' || c == ']') --depth;
+    }
+    return deepest;
+}
+
 }  // namespace
 
 std::optional<UtmInfo> UtmInfo::Parse(std::string_view json, std::string* error) {
@@ -26,11 +46,11 @@ std::optional<UtmInfo> UtmInfo::Parse(std::string_view json, std::string* error)
         Fail(error, "the referrer text is " + std::to_string(json.size()) + " bytes, past " + std::to_string(MaxTextBytes));
         return std::nullopt;
     }
-    // Nested values are dropped as they are read, so no deep tree is ever built.
-    const nlohmann::json::parser_callback_t shallow = [](int depth, nlohmann::json::parse_event_t, nlohmann::json&) {
-        return depth <= MaxDepth;
-    };
-    const nlohmann::json root = nlohmann::json::parse(json.begin(), json.end(), shallow, false);
+    if (NestingDepth(json) > MaxDepth) {
+        Fail(error, "the referrer JSON nests deeper than " + std::to_string(MaxDepth));
+        return std::nullopt;
+    }
+    const nlohmann::json root = nlohmann::json::parse(json.begin(), json.end(), nullptr, false);
     if (!root.is_object()) {
         Fail(error, root.is_discarded() ? "the referrer text is not JSON" : "the referrer JSON is not an object");
         return std::nullopt;

@@ -10,8 +10,8 @@
 struct UtmInfo {
     static constexpr std::size_t MaxTextBytes = 8192;
     static constexpr std::size_t MaxFieldBytes = 512;
-    // Objects and arrays nested deeper than this are not read.
-    static constexpr int MaxDepth = 2;
+    // A text whose objects and arrays nest deeper than this is not read.
+    static constexpr int MaxDepth = 4;
 
     std::string utmSource;
     std::string utmMedium;
