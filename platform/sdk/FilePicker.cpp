@@ -59,7 +59,7 @@ std::string CopyName(std::string_view wanted) {
 }
 
 // The picked file, copied into the data folder when asked.
-PickAnswer Finish(const PickRequest& request, PickAnswer answer) {
+PickAnswer Finish(const PickRequest& request, const std::string& dataFolder, PickAnswer answer) {
     if (!answer.picked || !request.copyToLocal) return answer;
     std::error_code ec;
     const std::filesystem::path source(answer.text);
@@ -67,7 +67,7 @@ PickAnswer Finish(const PickRequest& request, PickAnswer answer) {
     if (ec || !std::filesystem::is_regular_file(source, ec)) return {false, "The picked file cannot be read: " + answer.text};
     if (size > FilePicker::MaxCopyBytes) return {false, "The picked file is too large to copy: " + answer.text};
     const std::string name = CopyName(request.localName.empty() ? source.filename().string() : request.localName);
-    const std::filesystem::path folder = std::filesystem::path(engine::Paths::persistentDataPath()) / FilePicker::CopyFolder;
+    const std::filesystem::path folder = std::filesystem::path(dataFolder) / FilePicker::CopyFolder;
     std::filesystem::create_directories(folder, ec);
     const std::filesystem::path target = folder / name;
     if (!ec) std::filesystem::copy_file(source, target, std::filesystem::copy_options::overwrite_existing, ec);
@@ -106,13 +106,15 @@ void FilePicker::Show(const PickRequest& request, Callback callback) {
     if (!callback) return;
     State& state = Current();
     const unsigned generation = state.generation.load();
+    // Read here: the worker must not touch the main thread's settings.
+    const std::string dataFolder = engine::Paths::persistentDataPath();
     std::string chooser;
     {
         std::lock_guard guard(state.lock);
         if (!state.queued.empty()) {
             PickAnswer answer = std::move(state.queued.front());
             state.queued.pop_front();
-            Deliver(generation, std::move(callback), Finish(request, std::move(answer)));
+            Deliver(generation, std::move(callback), Finish(request, dataFolder, std::move(answer)));
             return;
         }
         chooser = state.chooser;
@@ -122,8 +124,8 @@ void FilePicker::Show(const PickRequest& request, Callback callback) {
         return;
     }
     engine::Log::InfoF(tag, "Opening the file chooser: {}", request.title);
-    std::thread([generation, chooser, request, callback = std::move(callback)]() mutable {
-        PickAnswer answer = Finish(request, RunChooser(chooser, request));
+    std::thread([generation, chooser, request, dataFolder, callback = std::move(callback)]() mutable {
+        PickAnswer answer = Finish(request, dataFolder, RunChooser(chooser, request));
         Deliver(generation, std::move(callback), std::move(answer));
     }).detach();
 }

@@ -7,6 +7,7 @@
 #include "platform/sdk/DeviceIds.h"
 #include "platform/sdk/Keychain.h"
 #include "platform/sdk/SdkSettings.h"
+#include "services/AppServicesHelper.h"
 #include "services/CorPassport.h"
 #include "services/KeyChain.h"
 
@@ -98,6 +99,8 @@ TEST_F(CorPassportTest, TheMachineIdNeverLeavesTheDevice) {
     ASSERT_TRUE(CorPassport::isInit);
     ASSERT_FALSE(CorPassport::ANDROID_ID.empty());
     for (const std::string& line : logLines) EXPECT_EQ(line.find(machineId), std::string::npos) << line;
+    for (const auto& [name, value] : AppServicesHelper::UserProperties())
+        EXPECT_EQ(value.find(machineId), std::string::npos) << name;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(dataDir)) {
         if (!entry.is_regular_file()) continue;
         std::ifstream in(entry.path(), std::ios::binary);

@@ -120,6 +120,23 @@ TEST_F(UIManagerTest, ACapturedScreenIsSavedAsThePngItHolds) {
     EXPECT_EQ(answers, (std::vector<bool>{true, false}));
 }
 
+TEST_F(UIManagerTest, TheSavedScreenshotLoadsBackAsAPicture) {
+    engine::GameObject::Create("UI")->AddComponent<UIManager>();
+    std::vector<std::shared_ptr<engine::Texture>> loaded;
+    const auto load = [&loaded] { UIManager::GetScreenShot([&loaded](std::shared_ptr<engine::Texture> t) { loaded.push_back(std::move(t)); }); };
+    load();
+    RunFrames(5);
+    UIManager::screenshotTexture = std::make_shared<engine::Texture>(3, 5);
+    UIManager::SaveScreenShot(nullptr, true);
+    RunFrames(2);
+    load();
+    ASSERT_TRUE(RunUntil([&loaded] { return loaded.size() == 2; }, 60));
+    EXPECT_EQ(loaded[0], nullptr) << "nothing saved yet";
+    ASSERT_NE(loaded[1], nullptr);
+    EXPECT_EQ(loaded[1]->width(), 3);
+    EXPECT_EQ(loaded[1]->height(), 5);
+}
+
 TEST_F(UIManagerTest, ASavedScreenshotIsSharedAsIs) {
     engine::GameObject::Create("UI")->AddComponent<UIManager>();
     std::ofstream(UIManager::screenshotPath()) << "png";
