@@ -4,7 +4,7 @@
 #include "platform/sdk/SdkSettings.h"
 #include "platform/sdk/Share.h"
 
-std::optional<AndroidJavaClass> AndroidPluginUtils::ajc;
+std::optional<PluginClass> AndroidPluginUtils::ajc;
 
 namespace {
 const engine::StaticReset::Entry resetStatics{&AndroidPluginUtils::ResetStatics};

@@ -10,7 +10,7 @@
 class AndroidPluginUtils {
 public:
     static constexpr std::string_view javaClass = "com.velora.helper.Utils";
-    static std::optional<AndroidJavaClass> ajc;
+    static std::optional<PluginClass> ajc;
 
     // A text share for an empty filePath, else a file share.
     static void Share(const std::string& title, const std::string& shareSubject, const std::string& shareMessage,

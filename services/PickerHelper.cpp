@@ -6,7 +6,7 @@
 #include "platform/sdk/FilePicker.h"
 #include "platform/sdk/SdkSettings.h"
 
-std::optional<AndroidJavaClass> PickerHelper::ajc;
+std::optional<PluginClass> PickerHelper::ajc;
 engine::Event<const std::string&> PickerHelper::OnPickCompleted;
 engine::Event<const std::string&> PickerHelper::OnPickFailed;
 

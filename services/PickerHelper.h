@@ -14,7 +14,7 @@
 class PickerHelper : public engine::Component, public engine::StaticInstance<PickerHelper> {
 public:
     static constexpr std::string_view javaClass = "com.velora.helper.Picker";
-    static std::optional<AndroidJavaClass> ajc;
+    static std::optional<PluginClass> ajc;
     static engine::Event<const std::string&> OnPickCompleted;
     static engine::Event<const std::string&> OnPickFailed;
 

@@ -34,7 +34,7 @@ const engine::StaticReset::Entry resetStatics{&PluginHelper::ResetStatics};
 
 std::string CallValidate(const std::string& className) {
     const auto found = Current().classes.find(className);
-    if (found == Current().classes.end()) throw std::runtime_error("java.lang.ClassNotFoundException: " + className);
+    if (found == Current().classes.end()) throw std::runtime_error("class not found: " + className);
     return found->second();
 }
 
@@ -70,8 +70,8 @@ bool PluginHelper::Validate(const std::string& className) {
     return false;
 }
 
-const AndroidJavaClass* PluginHelper::ClassHandle(std::optional<AndroidJavaClass>& kept, std::string_view className) {
-    if (!kept && Validate(std::string(className))) kept = AndroidJavaClass{std::string(className)};
+const PluginClass* PluginHelper::ClassHandle(std::optional<PluginClass>& kept, std::string_view className) {
+    if (!kept && Validate(std::string(className))) kept = PluginClass{std::string(className)};
     return kept ? &*kept : nullptr;
 }
 

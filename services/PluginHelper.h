@@ -15,7 +15,7 @@ struct AndroidActivity {
 };
 
 // A validated class: the wrappers keep one after the first passed check.
-struct AndroidJavaClass {
+struct PluginClass {
     std::string name;
 };
 
@@ -38,7 +38,7 @@ public:
 
     // The class handle of a wrapper: made and kept once Validate passes; a
     // failed check is tried again on the next use. Null while it fails.
-    static const AndroidJavaClass* ClassHandle(std::optional<AndroidJavaClass>& kept, std::string_view className);
+    static const PluginClass* ClassHandle(std::optional<PluginClass>& kept, std::string_view className);
 
     // The classes the bridge reaches; tests take one away or change its answer.
     static void RegisterClass(const std::string& className, ValidateCall validate);

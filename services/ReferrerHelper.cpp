@@ -8,7 +8,7 @@
 
 #include <exception>
 
-std::optional<AndroidJavaClass> ReferrerHelper::ajc;
+std::optional<PluginClass> ReferrerHelper::ajc;
 engine::Event<const std::string&> ReferrerHelper::OnReceived;
 std::optional<UtmInfo> ReferrerHelper::utmInfo;
 

@@ -18,7 +18,7 @@ public:
     static constexpr std::string_view sampleReferrer =
         "utm_source%3Dtest_source%26utm_medium%3Dtest_medium%26utm_term%3Dtest%2Bterm%26utm_content%3Dtest_content"
         "%26utm_campaign%3Dtest_campaign%26anid%3Dsample_network";
-    static std::optional<AndroidJavaClass> ajc;
+    static std::optional<PluginClass> ajc;
     static engine::Event<const std::string&> OnReceived;
     // The last referrer read; none at start.
     static std::optional<UtmInfo> utmInfo;

@@ -78,7 +78,7 @@ SpawnResult SpawnProgram::Run(const std::vector<std::string>& argv, std::size_t 
     }
     if (WIFEXITED(status)) {
         result.exitCode = WEXITSTATUS(status);
-        // glibc reports a missing program from the child, as status 127.
+        // A C library may report a missing program from the child, as status 127.
         result.started = result.exitCode != NotFoundStatus;
         if (!result.started) result.problem = argv[0] + ": not found";
     } else {

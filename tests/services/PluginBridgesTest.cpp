@@ -82,7 +82,7 @@ TEST_F(PluginBridgesTest, AMissingClassIsLoggedAndDoesNothing) {
     sdk::FilePicker::QueueAnswer({true, "/music/song.mp3"});
     PickerHelper::PickFile("Select your music file (MP3)", "audio/*", false, "");
     RunFrames(2);
-    EXPECT_TRUE(HasLogContaining("[PluginHelper] Validate java.lang.ClassNotFoundException: com.velora.helper.Picker"));
+    EXPECT_TRUE(HasLogContaining("[PluginHelper] Validate class not found: com.velora.helper.Picker"));
     EXPECT_TRUE(picked.empty());
     EXPECT_TRUE(failed.empty());
 }
