@@ -21,7 +21,7 @@ constexpr std::string_view tag = "Keychain";
 
 nlohmann::json Load() {
     const std::string path = Keychain::Path();
-    if (!engine::FileSystem::Exists(path)) return nlohmann::json::object();
+    if (path.empty() || !engine::FileSystem::Exists(path)) return nlohmann::json::object();
     std::string error;
     const std::optional<std::string> text = engine::AtomicFile::Read(path, Keychain::MaxFileBytes, &error);
     nlohmann::json entries = text ? nlohmann::json::parse(*text, nullptr, false) : nlohmann::json();
@@ -37,6 +37,10 @@ nlohmann::json Load() {
 // goes in, so a secret is never readable by others, not even for a moment.
 bool Store(const nlohmann::json& entries) {
     const std::string path = Keychain::Path();
+    if (path.empty()) {
+        engine::Log::Error(tag, "No data folder is set: the keychain is not written");
+        return false;
+    }
     const std::string temporary = engine::AtomicFile::TemporaryName(path);
     const std::string bytes = entries.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
     if (bytes.size() > Keychain::MaxFileBytes) {
@@ -65,7 +69,8 @@ bool Store(const nlohmann::json& entries) {
 std::string Keychain::Path() {
     std::string folder = engine::Paths::persistentDataPath();
     while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
-    return folder + ".keychain";
+    // Never the working folder: without a data folder there is no keychain.
+    return folder.empty() || folder == "/" ? std::string() : folder + ".keychain";
 }
 
 std::optional<std::string> Keychain::Get(const std::string& key) {

@@ -15,6 +15,7 @@ public:
     static constexpr std::size_t MaxKeyBytes = 128;
     static constexpr std::size_t MaxValueBytes = 4096;
 
+    // Empty without a data folder; then nothing is read or written.
     static std::string Path();
     static std::optional<std::string> Get(const std::string& key);
     // False (logged) for a key or value past its cap, or when the file cannot be written.

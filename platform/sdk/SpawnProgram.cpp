@@ -47,21 +47,27 @@ SpawnResult SpawnProgram::Run(const std::vector<std::string>& argv, std::size_t 
         result.problem = "no program named";
         return result;
     }
+    // Without output to keep, none is read: a program that hands the address
+    // to a long-lived one (a browser) must not keep this call waiting for it.
+    const bool keepOutput = maxOutputBytes > 0;
     Pipe out;
     int fds[2];
-    if (::pipe2(fds, O_CLOEXEC) != 0) {
+    if (keepOutput && ::pipe2(fds, O_CLOEXEC) != 0) {
         result.problem = std::string("no pipe: ") + std::strerror(errno);
         return result;
     }
-    out.read = fds[0];
-    out.write = fds[1];
+    if (keepOutput) {
+        out.read = fds[0];
+        out.write = fds[1];
+    }
     std::vector<char*> args;
     for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
     args.push_back(nullptr);
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out.write, STDOUT_FILENO);
+    if (keepOutput) posix_spawn_file_actions_adddup2(&actions, out.write, STDOUT_FILENO);
+    else posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
     pid_t pid = -1;
     const int failed = ::posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
@@ -70,9 +76,11 @@ SpawnResult SpawnProgram::Run(const std::vector<std::string>& argv, std::size_t 
         result.problem = argv[0] + ": " + std::strerror(failed);
         return result;
     }
-    ::close(out.write);
-    out.write = -1;
-    ReadAll(out.read, maxOutputBytes, result.output);
+    if (keepOutput) {
+        ::close(out.write);
+        out.write = -1;
+        ReadAll(out.read, maxOutputBytes, result.output);
+    }
     int status = 0;
     while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }

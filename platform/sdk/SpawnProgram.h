@@ -21,6 +21,7 @@ struct SpawnResult {
 class SpawnProgram {
 public:
     // Waits for the program; call it off the main thread when it may take long.
+    // With maxOutputBytes 0 its output goes nowhere.
     static SpawnResult Run(const std::vector<std::string>& argv, std::size_t maxOutputBytes);
 };
 

@@ -18,7 +18,7 @@ namespace {
 
 using sdk::PlatformKind;
 
-// A machine id of the test's own, and the keychain beside the data folder removed afterwards.
+// A machine id of the test's own.
 class CorPassportTest : public ServicesTest {
 protected:
     void SetUp() override {
@@ -28,7 +28,6 @@ protected:
         sdk::DeviceIds::SetMachineIdPath(machineIdFile);
     }
     void TearDown() override {
-        std::filesystem::remove(sdk::Keychain::Path());
         std::filesystem::remove(machineIdFile);
         ServicesTest::TearDown();
     }
