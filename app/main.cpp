@@ -12,6 +12,7 @@
 #include "platform/audio/NullAudioDevice.h"
 #include "platform/desktop/DesktopBackend.h"
 #include "platform/desktop/SdlAudioDevice.h"
+#include "platform/desktop/DesktopServices.h"
 #include "platform/desktop/SdlHaptics.h"
 #include "platform/desktop/SdlLocale.h"
 #include "platform/engine/Application.h"
@@ -234,6 +235,7 @@ void StartDesktopDevices() {
                                                   [null] { null->Advance(engine::Time::unscaledDeltaTime()); });
     engine::Haptics::SetSink(std::make_unique<engine::SdlRumbleSink>());
     engine::InstallSdlLocales();
+    engine::InstallDesktopServices();
     engine::Renderer::Install();
 }
 

@@ -58,6 +58,12 @@ RectTransform* BuildPanel(RectTransform& root, DebugMode& mode) {
     mode.sendDebugButton = LocalButton(*buttons, "SendLog", "base_SendLog", Theme::Color::second);
     engine::Button* autoPlay = LocalButton(*buttons, "AutoPlay", "base_AutoPlay", Theme::Color::accent);
     autoPlay->onClick.Add(mode, [] { DebugMode::SwitchAutoPlay(); });
+    // A developer's button: its label is not translated.
+    const UiBuilder::LabelledButton screenshot = UiBuilder::TextButton(*buttons, "Screenshot", Theme::Button(Theme::Color::second));
+    screenshot.label->text = "Screenshot";
+    screenshot.button->onClick.Add(mode, [] {
+        if (UIManager* manager = UIManager::instance()) manager->TakeScreenshotAndShare();
+    });
     // Whatever the buttons leave: a long log runs on below, it never grows the panel.
     RectTransform* log = UiBuilder::Item(*panel, "Log", {-1.0f, 0.0f}, {-1.0f, 1.0f});
     mode.textLog = UiBuilder::Label(*log, Theme::Text(Type::Caption, Theme::Color::log, engine::TextAnchor::UpperLeft));

@@ -7,7 +7,7 @@ class DebugMode;
 
 // Developer mode and its panel: ten taps on the build version in the
 // corner open it (developer builds only), and the panel shows the log with
-// the SendLog and AutoPlay buttons above it while it is on.
+// the SendLog, AutoPlay and Screenshot buttons above it while it is on.
 class DeveloperPanel {
 public:
     // The developer mode's own object, its tap target on the version label
