@@ -63,6 +63,7 @@ void NotifiManager::OnCreated() {
 engine::Routine NotifiManager::DOInit() {
     sdk::NotificationService& service = sdk::Notifications::Service();
     service.RegisterChannel(DefaultChannel());
+    engine::Log::InfoF(Tag, "Channel {}: Default Channel, Generic notifications", channelId);
     service.SetReceivedHandler(&NotifiManager::OnReceived);
     IsInit = true;
     service.Resume();

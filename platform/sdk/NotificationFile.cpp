@@ -230,6 +230,8 @@ void NotificationFile::SetReceivedHandler(ReceivedHandler handler) { received = 
 void NotificationFile::Resume() {
     Content content = Load();
     if (Settle(content)) Store(content, nullptr);
+    // Nothing fired meanwhile: the player came back on their own.
+    opening.reset();
     if (due.empty()) return;
     std::stable_sort(due.begin(), due.end(),
                      [](const LocalNotification& a, const LocalNotification& b) { return a.fireTime < b.fireTime; });

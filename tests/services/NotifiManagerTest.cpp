@@ -252,6 +252,15 @@ TEST_F(NotifiManagerTest, WhatFiredWhileClosedIsDeliveredAtStart) {
     EXPECT_EQ(NotifiManager::GetLastNotification(true)->title, "Closed");
 }
 
+// The player came back on their own: no notification opened the game.
+TEST_F(NotifiManagerTest, AReturnWithNothingFiredOpensOnNothing) {
+    sdk::NotificationFile(FilePath()).Send({0, "Closed", "Text", "s", "l", "", "default", now - 1h}, nullptr);
+    Init();
+    engine::Application::Instance().NotifyPause(true);
+    engine::Application::Instance().NotifyPause(false);
+    EXPECT_FALSE(NotifiManager::GetLastNotification(false));
+}
+
 TEST_F(NotifiManagerTest, ADeliveryFromAWorkerThreadReachesTheGameOnTheMainThread) {
     sdk::NotificationScript& script = Script();
     Init();
