@@ -76,7 +76,9 @@ const std::string& UserAnalysic::abTesting() {
 }
 
 void UserAnalysic::SetAbTesting(const std::string& value) {
-    if (value.empty() || !_abTesting.empty()) return;
+    // The remote group is the one the tests are booked under, so it replaces
+    // a group drawn here before it arrived.
+    if (value.empty() || value == _abTesting) return;
     _abTesting = value;
     AppServicesHelper::SetUser("AB_Testing", AnalyticsValue(_abTesting));
 }
