@@ -25,7 +25,9 @@
 #include "platform/render/Renderer.h"
 #include "platform/ui/UiDump.h"
 #include "platform/ui/UiSystem.h"
+#include "platform/net/WebUrl.h"
 #include "platform/sdk/Haptics.h"
+#include "platform/sdk/RemoteConfigService.h"
 #include "platform/sdk/SdkSettings.h"
 #include "platform/store/DataFolderLock.h"
 #include "platform/store/Preferences.h"
@@ -69,6 +71,7 @@ struct AppOptions {
     bool autoPlay = false;
     std::string systemLanguage;
     std::string platform = "android";
+    std::string remoteConfig;
     std::string screenshot;
     bool dumpUi = false;
 };
@@ -176,6 +179,9 @@ void AddOptions(CLI::App& cli, AppOptions& options) {
         ->check([](const std::string& text) {
             return sdk::SdkSettings::ParsePlatform(text) ? std::string() : "unknown platform '" + text + "'";
         });
+    cli.add_option("--remote-config", options.remoteConfig,
+                   "Where the remote configuration is fetched from: an https:// address, a file:// address or a "
+                   "path (default: the remote_config_url preference, else none)");
     cli.add_option("--screenshot", options.screenshot,
                    "Windowed: run on a fixed 1/60 s clock and write the last frame drawn to FILE (PNG)");
     cli.footer(helpFooter);
@@ -427,6 +433,12 @@ int Run(const AppOptions& options) {
     long frames = options.frames;
     ClosingSave closing(options.dataDir);
     sdk::SdkSettings::SetPlatform(*sdk::SdkSettings::ParsePlatform(options.platform));
+    // A relative path is the player's, taken from where they typed it.
+    if (const engine::WebUrl remote = engine::WebUrl::Parse(options.remoteConfig); remote.schemeName.empty() &&
+                                                                                  !options.remoteConfig.empty())
+        sdk::RemoteConfigService::SetSource(std::filesystem::absolute(options.remoteConfig).string());
+    else if (!options.remoteConfig.empty())
+        sdk::RemoteConfigService::SetSource(options.remoteConfig);
     if (headless) {
         if (frames < 0) frames = options.stage.empty() ? headlessFrameCap : stageFrameCap;
         headless->SetScript(std::move(*script));
