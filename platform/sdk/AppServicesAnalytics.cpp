@@ -56,7 +56,8 @@ nlohmann::json ToJson(const AppServicesAnalytics::Parameter& value) {
 
 std::string TimeStamp() {
     const auto now = std::chrono::time_point_cast<std::chrono::milliseconds>(engine::WallClock::Now());
-    return fmt::format("{:%Y-%m-%dT%H:%M:%S}Z", now);
+    const auto seconds = std::chrono::time_point_cast<std::chrono::seconds>(now);
+    return fmt::format("{:%Y-%m-%dT%H:%M:%S}.{:03}Z", seconds, (now - seconds).count());
 }
 
 // A file that does not read leaves the properties empty; the next write replaces it.

@@ -1,5 +1,6 @@
 #include "platform/sdk/RemoteConfigService.h"
 
+#include "platform/engine/BackgroundWork.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/MainThreadDispatcher.h"
 #include "platform/engine/Paths.h"
@@ -197,14 +198,17 @@ void StartNetwork(ServiceState& state, TaskCallback done) {
     setup.timeoutSeconds = state.fetchTimeout;
     setup.maxBytes = RemoteConfigDocument::MaxBytes;
     auto transfer = std::make_shared<engine::WebTransfer>(std::move(setup));
-    std::thread thread([transfer, target, generation = state.generation, done = std::move(done)]() mutable {
+    // Counted from here: a virtual clock then gives the worker real time to answer.
+    auto busy = std::make_shared<engine::BackgroundWork::Scope>();
+    std::thread thread([transfer, target, busy, generation = state.generation, done = std::move(done)]() mutable {
         Hand(generation, Carry(*transfer, target), std::move(done));
     });
     state.workers.push_back({std::move(thread), std::move(transfer)});
 }
 
 void StartFake(ServiceState& state, std::shared_ptr<AppServicesScript> script, TaskCallback done) {
-    std::thread thread([script, generation = state.generation, done = std::move(done)]() mutable {
+    auto busy = std::make_shared<engine::BackgroundWork::Scope>();
+    std::thread thread([script, busy, generation = state.generation, done = std::move(done)]() mutable {
         AppServicesFake::RunFetch(*script, [&] {
             Outcome outcome;
             outcome.task = script->fetchTask;
