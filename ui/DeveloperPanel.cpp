@@ -7,6 +7,7 @@
 #include "platform/ui/Selectable.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/UiBuilder.h"
+#include "services/AppServicesHelper.h"
 #include "ui/Theme.h"
 #include "ui/UILocalizedText.h"
 #include "ui/UIManager.h"
@@ -58,6 +59,12 @@ RectTransform* BuildPanel(RectTransform& root, DebugMode& mode) {
     mode.sendDebugButton = LocalButton(*buttons, "SendLog", "base_SendLog", Theme::Color::second);
     engine::Button* autoPlay = LocalButton(*buttons, "AutoPlay", "base_AutoPlay", Theme::Color::accent);
     autoPlay->onClick.Add(mode, [] { DebugMode::SwitchAutoPlay(); });
+    // A developer's report of the services and settings; not for players, so not translated.
+    const UiBuilder::LabelledButton remote = UiBuilder::TextButton(*buttons, "RemoteData", Theme::Button(Theme::Color::second));
+    remote.label->text = "Remote data";
+    remote.button->onClick.Add(mode, [] {
+        if (const AppServicesHelper* services = AppServicesHelper::instance()) services->GetRemoteData();
+    });
     // Whatever the buttons leave: a long log runs on below, it never grows the panel.
     RectTransform* log = UiBuilder::Item(*panel, "Log", {-1.0f, 0.0f}, {-1.0f, 1.0f});
     mode.textLog = UiBuilder::Label(*log, Theme::Text(Type::Caption, Theme::Color::log, engine::TextAnchor::UpperLeft));

@@ -204,6 +204,22 @@ TEST_F(AppServicesHelperTest, FetchFromLoopbackEndsWithThePartsStatusWithinItsTi
     EXPECT_EQ(server.requests(), 1);
 }
 
+TEST_F(AppServicesHelperTest, TheCommandLineAddressWinsOverThePreference) {
+    struct Case {
+        std::string option, preference, source;
+    };
+    const Case cases[] = {{"https://option.test/c", "https://pref.test/c", "https://option.test/c"},
+                          {"", "https://pref.test/c", "https://pref.test/c"},
+                          {"", "", ""}};
+    for (const Case& c : cases) {
+        engine::StaticReset::ResetAll();
+        engine::Preferences::SetString(AppServicesHelper::RemoteConfigUrlPreference, c.preference);
+        sdk::RemoteConfigService::SetSource(c.option);
+        AddHelper();
+        EXPECT_EQ(sdk::RemoteConfigService::Source(), c.source) << c.option << " / " << c.preference;
+    }
+}
+
 TEST_F(AppServicesHelperTest, FetchWithoutNetworkAnswersNoInternet) {
     AddHelper();
     StartServices();
