@@ -21,11 +21,11 @@
 #include "platform/engine/Time.h"
 #include "platform/headless/HeadlessBackend.h"
 #include "platform/headless/QuitSignals.h"
+#include "platform/net/WebUrl.h"
 #include "platform/physics/Physics.h"
 #include "platform/render/Renderer.h"
 #include "platform/ui/UiDump.h"
 #include "platform/ui/UiSystem.h"
-#include "platform/net/WebUrl.h"
 #include "platform/sdk/Haptics.h"
 #include "platform/sdk/RemoteConfigService.h"
 #include "platform/sdk/SdkSettings.h"
@@ -185,6 +185,12 @@ void AddOptions(CLI::App& cli, AppOptions& options) {
     cli.add_option("--screenshot", options.screenshot,
                    "Windowed: run on a fixed 1/60 s clock and write the last frame drawn to FILE (PNG)");
     cli.footer(helpFooter);
+}
+
+// A relative path is the player's, taken from where they typed it.
+std::string RemoteConfigSource(const std::string& address) {
+    if (!engine::WebUrl::Parse(address).schemeName.empty()) return address;
+    return std::filesystem::absolute(address).string();
 }
 
 bool PrepareDataDir(const std::string& dir) {
@@ -433,12 +439,7 @@ int Run(const AppOptions& options) {
     long frames = options.frames;
     ClosingSave closing(options.dataDir);
     sdk::SdkSettings::SetPlatform(*sdk::SdkSettings::ParsePlatform(options.platform));
-    // A relative path is the player's, taken from where they typed it.
-    if (const engine::WebUrl remote = engine::WebUrl::Parse(options.remoteConfig); remote.schemeName.empty() &&
-                                                                                  !options.remoteConfig.empty())
-        sdk::RemoteConfigService::SetSource(std::filesystem::absolute(options.remoteConfig).string());
-    else if (!options.remoteConfig.empty())
-        sdk::RemoteConfigService::SetSource(options.remoteConfig);
+    if (!options.remoteConfig.empty()) sdk::RemoteConfigService::SetSource(RemoteConfigSource(options.remoteConfig));
     if (headless) {
         if (frames < 0) frames = options.stage.empty() ? headlessFrameCap : stageFrameCap;
         headless->SetScript(std::move(*script));
