@@ -21,7 +21,6 @@
 
 #include <chrono>
 #include <fstream>
-#include <thread>
 
 namespace {
 class RoutineHost : public engine::Component {};
@@ -45,15 +44,6 @@ protected:
         host = engine::GameObject::Create("AppServices")->AddComponent<AppServicesHelper>();
         return *host;
     }
-    // Runs frames, each at least a millisecond of real time so that the
-    // services' worker threads get to answer; false when the cap came first.
-    bool RunPaced(const std::function<bool()>& done, int maxFrames) {
-        for (int i = 0; i < maxFrames && !done(); ++i) {
-            RunFrames(1);
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return done();
-    }
     // Runs the start-up check with these defaults to its end.
     std::vector<ServiceStatus> StartServices(std::map<std::string, AnalyticsValue> defaults = {{"gameSpeedMin", 5}},
                                              float timeOut = 5.0f) {
@@ -61,7 +51,7 @@ protected:
         auto answers = std::make_shared<std::vector<ServiceStatus>>();
         const engine::RoutineHandle routine = host->StartRoutine(AppServicesHelper::DoCheckStatus(
             [answers](ServiceStatus status) { answers->push_back(status); }, true, timeOut));
-        EXPECT_TRUE(RunPaced([&routine] { return !routine.IsRunning(); }, static_cast<int>(timeOut * 60) * 4 + 10));
+        EXPECT_TRUE(RunUntil([&routine] { return !routine.IsRunning(); }, static_cast<int>(timeOut * 60) * 4 + 10));
         return *answers;
     }
     void WriteConfig(const std::string& text) {
@@ -76,7 +66,7 @@ protected:
         const engine::RoutineHandle routine = host->StartRoutine(AppServicesHelper::DoFetchRemoteData(
             [answers](ServiceStatus status) { answers->push_back(status); }, 12, timeOut));
         const int start = engine::Time::frameCount();
-        RunPaced([&routine] { return !routine.IsRunning(); }, static_cast<int>(timeOut * 60) * 3);
+        RunUntil([&routine] { return !routine.IsRunning(); }, static_cast<int>(timeOut * 60) * 3);
         if (frames != nullptr) *frames = engine::Time::frameCount() - start;
         return *answers;
     }
