@@ -169,7 +169,7 @@ TEST_F(AppServicesHelperTest, FailedDependencyCheckKeepsAnalyticsOff) {
     EXPECT_TRUE(AppServicesHelper::SentEvents().empty());
 }
 
-TEST_F(AppServicesHelperTest, FetchFromLoopbackEndsWithThePartsStatusWithinItsTimeOut) {
+TEST_F(AppServicesHelperTest, FetchFromLoopbackEndsWithTheRightStatusWithinItsTimeOut) {
     RemoteConfigTestServer server;
     server.SetDocument(R"({"gameSpeedMin": "9.5"})");
     struct Case {
