@@ -311,6 +311,27 @@ TEST_F(AppServicesHelperTest, AnAnswerAfterTheTimeOutChangesNothing) {
     EXPECT_TRUE(HasLog("[AppServicesHelper] DoFetchRemoteData time out after 0.5 s"));
 }
 
+TEST_F(AppServicesHelperTest, ALateAnswerIsNotTakenForTheNextFetch) {
+    AddHelper();
+    StartServices();
+    sdk::RemoteConfigService::SetSource("https://config.invalid/remote");
+    auto script = Script();
+    script->holdFetch = true;
+    script->values = {{"gameSpeedMin", "11"}};
+    std::vector<ServiceStatus> first, second;
+    host->StartRoutine(AppServicesHelper::DoFetchRemoteData([&first](ServiceStatus s) { first.push_back(s); }, 12, 0.5f));
+    ASSERT_TRUE(RunUntil([&first] { return !first.empty(); }));
+    // The next fetch waits out its first wait (the defaults are not fresh) and asks again.
+    host->StartRoutine(AppServicesHelper::DoFetchRemoteData([&second](ServiceStatus s) { second.push_back(s); }, 12, 0.5f));
+    ASSERT_TRUE(RunUntil([] { return AppServicesHelper::RemoteStatus == ServiceStatus::Fetching; }));
+    // Both answers arrive, the older one first.
+    AppServicesFake::Release();
+    RunFrames(5);
+    EXPECT_EQ(first, (std::vector<ServiceStatus>{ServiceStatus::TimeOut}));
+    EXPECT_EQ(second, (std::vector<ServiceStatus>{ServiceStatus::Success}));
+    EXPECT_EQ(AppServicesHelper::RemoteGetValueInt("gameSpeedMin"), 11);
+}
+
 TEST_F(AppServicesHelperTest, FetchWaitsForTheDefaultsUpToItsTimeOut) {
     AddHelper();
     std::vector<ServiceStatus> answers;
