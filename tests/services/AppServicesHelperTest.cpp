@@ -1,6 +1,10 @@
 #include "ServicesTest.h"
 
+#include "core/BallDatas.h"
+#include "core/DataManager.h"
 #include "core/GameConfig.h"
+#include "core/StageDatas.h"
+#include "core/UserData.h"
 #include "devtools/DebugMode.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/MainThreadDispatcher.h"
@@ -459,6 +463,27 @@ TEST_F(AppServicesHelperTest, PredefinedEventsNeedAnalyticsAndGoInDeveloperMode)
     EXPECT_EQ(sent[1].name, "earn_virtual_currency");
     EXPECT_EQ(std::get<std::int64_t>(*FindParam(sent[1].parameters, "value")), 50);
     EXPECT_EQ(std::get<std::string>(*FindParam(sent[2].parameters, "virtual_currency_name")), "diamond");
+}
+
+TEST_F(AppServicesHelperTest, UserDataSetsTheMostPlayedStageAndBall) {
+    AddHelper();
+    StartServices();
+    auto stages = std::make_shared<StageDatas>();
+    for (const auto& [id, count] : {std::pair{"calm", 2}, std::pair{"storm", 5}}) {
+        auto stage = std::make_shared<Velora::Data::StageData>(LevelMode::Easy);
+        stage->id = id;
+        stage->count = count;
+        stages->list.push_back(stage);
+    }
+    DataManager::SetStageDatas(stages);
+    DataManager::SetBallDatas(std::make_shared<BallDatas>());
+    AppServicesHelper::SetUserData(nullptr);
+    EXPECT_FALSE(AppServicesHelper::UserProperties().contains("Stage"));
+    const UserData user;
+    AppServicesHelper::SetUserData(&user);
+    EXPECT_EQ(AppServicesHelper::UserProperties().at("Stage"), "storm");
+    // No balls listed: no property.
+    EXPECT_FALSE(AppServicesHelper::UserProperties().contains("Ball"));
 }
 
 TEST_F(AppServicesHelperTest, IdsGoOutOnlyAsKeyedHashes) {
