@@ -22,11 +22,13 @@
 #include "platform/engine/Time.h"
 #include "platform/headless/HeadlessBackend.h"
 #include "platform/headless/QuitSignals.h"
+#include "platform/net/WebUrl.h"
 #include "platform/physics/Physics.h"
 #include "platform/render/Renderer.h"
 #include "platform/ui/UiDump.h"
 #include "platform/ui/UiSystem.h"
 #include "platform/sdk/Haptics.h"
+#include "platform/sdk/RemoteConfigService.h"
 #include "platform/sdk/SdkSettings.h"
 #include "platform/store/DataFolderLock.h"
 #include "platform/store/Preferences.h"
@@ -70,6 +72,7 @@ struct AppOptions {
     bool autoPlay = false;
     std::string systemLanguage;
     std::string platform = "android";
+    std::string remoteConfig;
     std::string screenshot;
     bool dumpUi = false;
 };
@@ -178,9 +181,18 @@ void AddOptions(CLI::App& cli, AppOptions& options) {
         ->check([](const std::string& text) {
             return sdk::SdkSettings::ParsePlatform(text) ? std::string() : "unknown platform '" + text + "'";
         });
+    cli.add_option("--remote-config", options.remoteConfig,
+                   "Where the remote configuration is fetched from: an https:// address, a file:// address or a "
+                   "path (default: the remote_config_url preference, else none)");
     cli.add_option("--screenshot", options.screenshot,
                    "Windowed: run on a fixed 1/60 s clock and write the last frame drawn to FILE (PNG)");
     cli.footer(helpFooter);
+}
+
+// A relative path is the player's, taken from where they typed it.
+std::string RemoteConfigSource(const std::string& address) {
+    if (!engine::WebUrl::Parse(address).schemeName.empty()) return address;
+    return std::filesystem::absolute(address).string();
 }
 
 bool PrepareDataDir(const std::string& dir) {
@@ -430,6 +442,7 @@ int Run(const AppOptions& options) {
     long frames = options.frames;
     ClosingSave closing(options.dataDir);
     sdk::SdkSettings::SetPlatform(*sdk::SdkSettings::ParsePlatform(options.platform));
+    if (!options.remoteConfig.empty()) sdk::RemoteConfigService::SetSource(RemoteConfigSource(options.remoteConfig));
     if (headless) {
         if (frames < 0) frames = options.stage.empty() ? headlessFrameCap : stageFrameCap;
         headless->SetScript(std::move(*script));

@@ -7,6 +7,7 @@
 #include "platform/ui/Selectable.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/UiBuilder.h"
+#include "services/AppServicesHelper.h"
 #include "ui/Theme.h"
 #include "ui/UILocalizedText.h"
 #include "ui/UIManager.h"
@@ -63,6 +64,12 @@ RectTransform* BuildPanel(RectTransform& root, DebugMode& mode) {
     screenshot.label->text = "Screenshot";
     screenshot.button->onClick.Add(mode, [] {
         if (UIManager* manager = UIManager::instance()) manager->TakeScreenshotAndShare();
+    });
+    // A developer's report of the services and settings; not for players, so not translated.
+    const UiBuilder::LabelledButton remote = UiBuilder::TextButton(*buttons, "RemoteData", Theme::Button(Theme::Color::second));
+    remote.label->text = "Remote data";
+    remote.button->onClick.Add(mode, [] {
+        if (const AppServicesHelper* services = AppServicesHelper::instance()) services->GetRemoteData();
     });
     // Whatever the buttons leave: a long log runs on below, it never grows the panel.
     RectTransform* log = UiBuilder::Item(*panel, "Log", {-1.0f, 0.0f}, {-1.0f, 1.0f});
