@@ -5,6 +5,7 @@
 #include "core/GameStateManager.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Random.h"
+#include "platform/sdk/RemoteConfigService.h"
 #include "services/ABTestManagerBase.h"
 #include "services/AppServicesHelper.h"
 #include "services/GameService.h"
@@ -311,7 +312,7 @@ class ABTestRunTest : public HeadlessGameTest {};
 TEST_F(ABTestRunTest, AStartWithRemoteTestsAssignsTheNewPlayer) {
     const std::string configFile = dataDir + "/remote_config.json";
     std::ofstream(configFile) << json{{"remoteData", Running("RUN")}, {"abTesting", "B"}}.dump();
-    AppServicesHelper::remoteConfigFile = configFile;
+    sdk::RemoteConfigService::SetSource(configFile);
     GameScene::Build();
     ASSERT_TRUE(RunUntil([] { return GameStateManager::CurrentState() == GameState::Idle; }));
     ASSERT_NE(ABTestManagerBase::instance(), nullptr);
