@@ -67,21 +67,25 @@ std::string LastLine(const std::string& output) {
     return cut == std::string::npos ? text : text.substr(cut + 1);
 }
 
+// The saved stages; none without a save.
+nlohmann::json SavedStages(const fs::path& data) {
+    const nlohmann::json save = nlohmann::json::parse(ReadFile(data / "GameData.gd"), nullptr, false);
+    const nlohmann::json stages = save.is_object() ? save.value("gameData", nlohmann::json::object()).value("stages", nlohmann::json::array())
+                                                   : nlohmann::json::array();
+    return stages.is_array() ? stages : nlohmann::json::array();
+}
+
 // The saved stage of that id, or null.
 nlohmann::json SavedStage(const fs::path& data, const std::string& id) {
-    const nlohmann::json save = nlohmann::json::parse(ReadFile(data / "GameData.gd"), nullptr, false);
-    if (!save.is_object() || !save.contains("stages")) return nullptr;
-    for (const nlohmann::json& stage : save["stages"])
+    for (const nlohmann::json& stage : SavedStages(data))
         if (stage.value("id", "") == id) return stage;
     return nullptr;
 }
 
 // Saved stages of the own-song kind; none without a save.
 int OwnSongsSaved(const fs::path& data) {
-    const nlohmann::json save = nlohmann::json::parse(ReadFile(data / "GameData.gd"), nullptr, false);
-    if (!save.is_object() || !save.contains("stages")) return 0;
     int count = 0;
-    for (const nlohmann::json& stage : save["stages"]) count += stage.value("midiType", 0) == 99 ? 1 : 0;
+    for (const nlohmann::json& stage : SavedStages(data)) count += stage.value("midiType", 0) == 99 ? 1 : 0;
     return count;
 }
 
@@ -151,8 +155,8 @@ TEST_F(ImportRunTest, AudioThatCannotBeASongIsRefusedWithItsReasonAndLeavesNothi
          "unsupported channel count 9"},
         {"rate too low", "low.wav", SongShape{.rate = 800, .channels = 1}, {}, "unsupported sample rate 800"},
         {"not audio", "letter.mp3", std::nullopt, "Dear player, this is no song.", "not audio the game can decode"},
-        {"empty", "empty.mp3", std::nullopt, "", "import failed: Fail: "},
-        {"cut short", "cut.wav", std::nullopt, {}, "import failed: Fail: "},
+        {"empty", "empty.mp3", std::nullopt, "", "not audio the game can decode"},
+        {"cut short", "cut.wav", std::nullopt, {}, "truncated file"},
         {"no extension", "noextension", std::nullopt, "x", "has no extension to cut a stage id from"},
     };
     std::vector<std::future<AppRun>> runs;
