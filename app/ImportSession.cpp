@@ -44,7 +44,7 @@ std::string CheckPicked(const fs::path& source, std::string& id) {
     if (size > engine::AudioDecoder::maxInputBytes)
         return fmt::format("{} is too large for a song ({} bytes, at most {})", source.string(), size,
                            engine::AudioDecoder::maxInputBytes);
-    id = FileUtils::GetIdByPath(source.string());
+    id = OwnSong::StageId(source.string());
     if (id.empty()) return "the file name " + source.filename().string() + " has no extension to cut a stage id from";
     const auto& stages = DataManager::StageDatas();
     if (!stages) return "no song list to add the song to";

@@ -2,6 +2,7 @@
 
 #include "content/AnswerOnce.h"
 #include "content/FileExtend.h"
+#include "content/FileUtils.h"
 #include "content/MidiHelper.h"
 #include "platform/engine/Log.h"
 #include "platform/media/MidiNoteName.h"
@@ -68,7 +69,6 @@ constexpr double kMaxNoteSeconds = 4 * 3600.0;
 constexpr int kFallbackKey = 72;  // C5, a main note
 constexpr int kNoteVelocity = 100;
 constexpr std::string_view kNoteFileExtension = ".mid";
-constexpr std::size_t kMaxNoteFileBase = 200;
 constexpr std::string_view kWriterTag = "MidiUtils";
 
 struct WrittenNote {
@@ -97,10 +97,6 @@ std::uint32_t NameMark(std::string_view text) {
         hash *= 16777619u;
     }
     return hash;
-}
-
-bool IsPlainNameChar(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
 }
 
 }  // namespace
@@ -391,13 +387,8 @@ std::vector<std::uint8_t> MidiUtils::ToFileMidi(const NoteList& data, int& writt
 std::string MidiUtils::NoteFileName(const std::string& fileName) {
     if (fileName.size() <= kNoteFileExtension.size() || !fileName.ends_with(kNoteFileExtension)) return {};
     const std::string_view base(fileName.data(), fileName.size() - kNoteFileExtension.size());
-    std::string safe;
-    safe.reserve(base.size());
-    for (const char c : base) safe += IsPlainNameChar(c) ? c : '_';
-    if (safe != base || safe.size() > kMaxNoteFileBase) {
-        safe.resize(std::min(safe.size(), kMaxNoteFileBase));
-        safe += fmt::format("-{:08x}", NameMark(base));
-    }
+    std::string safe = FileUtils::PlainName(base);
+    if (safe != base) safe += fmt::format("-{:08x}", NameMark(base));
     return safe + std::string(kNoteFileExtension);
 }
 

@@ -14,6 +14,10 @@
 
 using Velora::Data::StageData;
 
+std::string OwnSong::StageId(std::string_view pathOrUrl) {
+    return FileUtils::PlainName(FileUtils::GetIdByPath(pathOrUrl));
+}
+
 std::shared_ptr<StageData> OwnSong::NewEntry(int unlockPay) {
     auto entry = std::make_shared<StageData>(LevelMode::Easy);
     entry->trackDatas = {std::make_shared<Velora::Data::TrackData>(LevelMode::Easy)};

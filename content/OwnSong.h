@@ -17,6 +17,9 @@ public:
     // Where an import keeps its copy of the picked audio, inside the data folder.
     static constexpr std::string_view CopyFolder = "songs";
 
+    // The stage id of a picked file: GetIdByPath's id made a safe file name,
+    // as the save keeps only such ids. Empty when the file name has no ".".
+    static std::string StageId(std::string_view pathOrUrl);
     // The empty entry: one Easy track, index 0, Local, no id, count 1, the
     // default price, and unlockPay as given (the price reached makes it free).
     static std::shared_ptr<Velora::Data::StageData> NewEntry(int unlockPay);

@@ -103,7 +103,7 @@ protected:
 };
 
 TEST_F(ImportRunTest, AnImportedSongIsSavedWithItsNoteFileAndPlaysToTheEnd) {
-    const fs::path picked = dir / "picked" / "Night Ride - Test Band.ogg";
+    const fs::path picked = dir / "picked" / "Night Ride (Live) - Test Band.ogg";
     fs::create_directories(picked.parent_path());
     ASSERT_TRUE(WriteSong(picked, {.format = SF_FORMAT_OGG | SF_FORMAT_VORBIS}));
     const fs::path data = dir / "data";
@@ -111,11 +111,12 @@ TEST_F(ImportRunTest, AnImportedSongIsSavedWithItsNoteFileAndPlaysToTheEnd) {
     const AppRun imported = Game(data, "import", {"--import", picked.string()});
     ASSERT_EQ(imported.exitCode, 0) << imported.output;
     const std::string id = LastLine(imported.output);
-    EXPECT_EQ(id, "Night_Ride_Test_Band");
+    // Brackets cannot be in a stage id, which names files; the save keeps only such ids.
+    EXPECT_EQ(id, "Night_Ride__Live__Test_Band");
 
     const nlohmann::json stage = SavedStage(data, id);
     ASSERT_TRUE(stage.is_object()) << ReadFile(data / "GameData.gd");
-    EXPECT_EQ(stage["name"], "Night Ride");
+    EXPECT_EQ(stage["name"], "Night Ride (Live)");
     EXPECT_EQ(stage["description"], "Test Band");
     EXPECT_EQ(stage["midiType"], 99);
     EXPECT_EQ(stage["count"], 0);
@@ -135,7 +136,7 @@ TEST_F(ImportRunTest, AnImportedSongIsSavedWithItsNoteFileAndPlaysToTheEnd) {
     const AppRun again = Game(data, "again", {"--import", picked.string()});
     EXPECT_EQ(again.exitCode, 2);
     EXPECT_EQ(LastLine(again.output),
-              "import failed: Song is exit: Night Ride - Test Band is exit! Please choose another song!");
+              "import failed: Song is exit: Night Ride (Live) - Test Band is exit! Please choose another song!");
 }
 
 TEST_F(ImportRunTest, AudioThatCannotBeASongIsRefusedWithItsReasonAndLeavesNothing) {
