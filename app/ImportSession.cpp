@@ -60,9 +60,18 @@ std::string CopyIntoData(const fs::path& source, std::string& why, bool& made) {
     const fs::path copy = folder / source.filename();
     std::error_code code;
     fs::create_directories(folder, code);
-    if (!code && fs::exists(copy, code) && fs::equivalent(source, copy, code)) return copy.string();
-    if (!code) fs::copy_file(source, copy, fs::copy_options::overwrite_existing, code);
     if (code) {
+        why = "cannot make the song folder " + folder.string() + ": " + code.message();
+        return {};
+    }
+    std::error_code probe;
+    // Picked from the song folder itself: that file is the copy.
+    if (fs::is_regular_file(fs::symlink_status(copy, probe)) && fs::equivalent(source, copy, probe)) return copy.string();
+    // A stale copy, or a link, goes first: the copy is made afresh, never written through a link.
+    fs::remove(copy, probe);
+    fs::copy_file(source, copy, fs::copy_options::none, code);
+    if (code) {
+        fs::remove(copy, probe);
         why = "cannot copy " + source.string() + " into the data folder: " + code.message();
         return {};
     }
