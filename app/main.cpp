@@ -167,7 +167,8 @@ void AddOptions(CLI::App& cli, AppOptions& options) {
     cli.add_option("--stage", options.stage, "Play the stage with this id to its result, then quit");
     cli.add_option("--import", options.importFile,
                    "Headless: import the audio FILE as an own song, save it, and print the new stage's id last "
-                   "(play it with --stage ID)");
+                   "(play it with --stage ID)")
+        ->type_name("FILE");
     cli.add_option("--mode", options.mode, "With --stage: the track to play: " + ModeNames() + " (any case)")
         ->capture_default_str()
         ->check([](const std::string& text) {
