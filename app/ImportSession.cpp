@@ -79,6 +79,20 @@ std::string CopyIntoData(const fs::path& source, std::string& why, bool& made) {
     return copy.string();
 }
 
+// The imported song at the top of the catalogue, selected, and saved; the
+// save's error, or "".
+std::string AddAndSave(const std::string& id, const std::string& address, const std::string& location) {
+    const std::shared_ptr<Velora::Data::StageData> stage = OwnSong::NewEntry(1);
+    OwnSong::FillImported(*stage, address, location, id);
+    stage->isUnlocked = true;
+    const auto& stages = DataManager::StageDatas();
+    stages->list.insert(stages->list.begin(), stage);
+    stages->UpdateIndex();
+    stages->SetCurrent(stage);
+    DataManager::Save(true);
+    return DataManager::lastSaveError();
+}
+
 }  // namespace
 
 void ImportSession::OnFrame() {
@@ -152,15 +166,7 @@ engine::Routine ImportSession::Import() {
         co_return;
     }
 
-    const std::shared_ptr<Velora::Data::StageData> stage = OwnSong::NewEntry(1);
-    OwnSong::FillImported(*stage, address, location, id);
-    stage->isUnlocked = true;
-    const auto& stages = DataManager::StageDatas();
-    stages->list.insert(stages->list.begin(), stage);
-    stages->UpdateIndex();
-    stages->SetCurrent(stage);
-    DataManager::Save(true);
-    if (const std::string& error = DataManager::lastSaveError(); !error.empty()) {
+    if (const std::string error = AddAndSave(id, address, location); !error.empty()) {
         Finish(ExitNotSaved, "import failed: the save was not written: " + error);
         co_return;
     }
