@@ -2,6 +2,7 @@
 // window opens, the headless one otherwise, and runs the start scene.
 #include "app/AutoPlayer.h"
 #include "app/ClosingSave.h"
+#include "app/ImportSession.h"
 #include "app/PlaySession.h"
 #include "core/DataManager.h"
 #include "core/EnumText.h"
@@ -54,7 +55,7 @@
 namespace {
 
 // Without --frames a headless run stops after a minute of game time, a
-// --stage run after half an hour (no song is that long).
+// --stage or --import run after half an hour (no song is that long).
 constexpr long headlessFrameCap = 3600;
 constexpr long stageFrameCap = 108000;
 
@@ -67,6 +68,7 @@ struct AppOptions {
     std::string logFile;
     std::string inputScript;
     std::string stage;
+    std::string importFile;
     std::string mode = "Easy";
     bool modeGiven = false;
     bool autoPlay = false;
@@ -82,7 +84,7 @@ enum ExitStatus {
     ExitDone = 0,
     // Bad options, folders or script: nothing ran.
     ExitCannotStart = 1,
-    // The stage cannot be played, or an option cannot act in this run.
+    // The stage cannot be played, the song cannot be imported, or an option cannot act in this run.
     ExitNotPlayed = 2,
     // A --stage run stopped before its result, or a script that did not get through.
     ExitUnfinished = 3,
@@ -104,9 +106,10 @@ interface object names (--dump-ui prints them); positions are pixels of a
 1080 x 1920 screen from the bottom left; '#' starts a comment. A run that
 ends while a script waits has failed.
 
-Exit status: 0 done; 1 could not start; 2 the stage cannot be played, or an
-option cannot act here; 3 a --stage run stopped before its result, or the
-input script did not get through; 4 the final save was not written.)";
+Exit status: 0 done; 1 could not start; 2 the stage cannot be played, the
+song cannot be imported, or an option cannot act here; 3 a --stage or
+--import run stopped before its result, or the input script did not get
+through; 4 the final save was not written.)";
 
 bool IsSet(const char* name) {
     const char* value = std::getenv(name);
@@ -167,6 +170,10 @@ void AddOptions(CLI::App& cli, AppOptions& options) {
                  "Log the interface tree (names, texts, rectangles, what takes a tap) each time the screen changes");
     cli.add_option("--log-file", options.logFile, "Also write every log line to FILE");
     cli.add_option("--stage", options.stage, "Play the stage with this id to its result, then quit");
+    cli.add_option("--import", options.importFile,
+                   "Headless: import the audio FILE as an own song, save it, and print the new stage's id last "
+                   "(play it with --stage ID)")
+        ->type_name("FILE");
     cli.add_option("--mode", options.mode, "With --stage: the track to play: " + ModeNames() + " (any case)")
         ->capture_default_str()
         ->check([](const std::string& text) {
@@ -317,6 +324,13 @@ PlaySession* StartSession(const AppOptions& options) {
     return session;
 }
 
+ImportSession* StartImport(const AppOptions& options) {
+    if (options.importFile.empty()) return nullptr;
+    auto* session = engine::GameObject::Create("ImportSession")->AddComponent<ImportSession>();
+    session->picked = options.importFile;
+    return session;
+}
+
 void StartAutoPlayer(engine::HeadlessBackend* headless) {
     engine::GameObject::Create("AutoPlayer")->AddComponent<AutoPlayer>()->tapPanel = PanelTapper(headless);
 }
@@ -328,6 +342,10 @@ bool NeedsInput(const AppOptions& options, bool headless) {
 
 // Options that would be silently ignored in this run; empty when all can act.
 std::string OptionsThatCannotAct(const AppOptions& options, bool headless) {
+    if (!options.importFile.empty() && !options.stage.empty())
+        return "--import adds a song and --stage plays one: run them one after the other";
+    if (!options.importFile.empty() && !options.screenshot.empty())
+        return "--import runs without a window, and --screenshot needs one: leave one of them out";
     if (options.modeGiven && options.stage.empty())
         return "--mode picks the track of a --stage run: add --stage ID, or leave --mode out";
     if (!options.screenshot.empty() && options.headless)
@@ -444,7 +462,7 @@ int Run(const AppOptions& options) {
     sdk::SdkSettings::SetPlatform(*sdk::SdkSettings::ParsePlatform(options.platform));
     if (!options.remoteConfig.empty()) sdk::RemoteConfigService::SetSource(RemoteConfigSource(options.remoteConfig));
     if (headless) {
-        if (frames < 0) frames = options.stage.empty() ? headlessFrameCap : stageFrameCap;
+        if (frames < 0) frames = options.stage.empty() && options.importFile.empty() ? headlessFrameCap : stageFrameCap;
         headless->SetScript(std::move(*script));
         if (!options.systemLanguage.empty()) engine::SystemLanguage::SetPreferred({options.systemLanguage});
         StartHeadlessAudio(*headless);
@@ -467,6 +485,7 @@ int Run(const AppOptions& options) {
     GameScene::Build();
     if (options.dumpUi) engine::UiDump::Watch();
     PlaySession* session = options.stage.empty() ? nullptr : StartSession(options);
+    ImportSession* importer = StartImport(options);
     if (options.autoPlay) StartAutoPlayer(headless);
     app.Run(frames);
     if (desktop) desktop->SetCloseHandler(nullptr);
@@ -481,6 +500,8 @@ int Run(const AppOptions& options) {
     AddScriptEnding(ending, headless ? headless->scriptPlayer() : desktop->scriptPlayer(), framesRun);
     if (session && session->finished()) ending.Add(session->ResultLine(), session->exitCode());
     else if (session) ending.Add(session->UnfinishedLine(StopReason(frames, framesRun, !headless)), ExitUnfinished);
+    if (importer && importer->finished()) ending.Add(importer->ResultLine(), importer->exitCode());
+    else if (importer) ending.Add("import unfinished: " + StopReason(frames, framesRun, !headless), ExitUnfinished);
     AddSaveEnding(ending, preferencesSaved, options.dataDir);
     // The last lines of the output, for scripts and tests to read.
     std::fflush(stderr);
@@ -497,6 +518,8 @@ int main(int argc, char** argv) {
     AddOptions(cli, options);
     CLI11_PARSE(cli, argc, argv);
     options.modeGiven = cli.count("--mode") > 0;
+    // The import has no screen to show: it always runs on the virtual clock.
+    if (!options.importFile.empty() && options.screenshot.empty()) options.headless = true;
     if (options.dataDir.empty()) options.dataDir = DefaultDataDir();
     if (!options.logFile.empty() && !engine::Log::SetFile(options.logFile)) {
         engine::Log::ErrorF("App", "Cannot write the log file '{}'", options.logFile);
