@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <optional>
 #include <utility>
 
 namespace {
@@ -43,7 +44,12 @@ float Wave(float time) { return std::sin(glm::two_pi<float>() * time / PlayerAni
 void PlayerAnimator::OnCreated() {
     booleans["Preview"] = false;
     booleans["Init"] = false;
-    GameStateManager::OnStateChanged.Add(*this, [this](GameState current, GameState last) { OnPlayerStateChanged(current, last); });
+    // A listener may move the game on while a change is still announced (Ready
+    // straight to Play); the rest of that announcement comes after the newer
+    // one, and its clip would replace the newer state's.
+    GameStateManager::OnStateChanged.Add(*this, [this](GameState current, GameState) {
+        ApplyState(current, current == GameStateManager::CurrentState());
+    });
     PlayerController::OnPlayerMoveStateUpdate.Add(*this, [this](MoveType type, float duration) { OnPlayerMoveStateUpdate(type, duration); });
     OnPlayerStateChanged(GameStateManager::CurrentState(), GameStateManager::LastState());
 }
@@ -59,35 +65,31 @@ void PlayerAnimator::Trigger(const std::string& name) {
 }
 
 void PlayerAnimator::Play(const std::string& name) {
-    entryScale = shown ? ScaleAt(clipTime).y : 0.0f;
+    entryScale = shown ? AppearAt(clipTime) : 0.0f;
     clip = name;
     clipTime = 0.0f;
     // Back to the start pose: upright, whatever the roll left.
     if (name == "Reset") transform().SetLocalRotation(glm::quat(1.0f, 0.0f, 0.0f, 0.0f));
 }
 
-void PlayerAnimator::OnPlayerStateChanged(GameState current, GameState) {
-    lastTrigger.clear();
-    switch (current) {
-    case GameState::Idle:
-        booleans["Preview"] = booleans["Init"] = false;
-        Trigger("Idle");
-        break;
-    case GameState::LoadGame:
-        booleans["Preview"] = booleans["Init"] = false;
-        Trigger("Hide");
-        break;
-    case GameState::Ready:
-        booleans["Init"] = true;
-        Trigger("Reset");
-        break;
-    case GameState::Play: Trigger("Roll"); break;
-    case GameState::Shop:
-        booleans["Preview"] = true;
-        Trigger("Reset");
-        break;
-    default: break;
-    }
+void PlayerAnimator::OnPlayerStateChanged(GameState current, GameState) { ApplyState(current, true); }
+
+void PlayerAnimator::ApplyState(GameState current, bool triggers) {
+    struct Look {
+        std::optional<bool> preview, init;
+        const char* trigger;
+    };
+    static const std::map<GameState, Look> looks{
+        {GameState::Idle, {false, false, "Idle"}},   {GameState::LoadGame, {false, false, "Hide"}},
+        {GameState::Ready, {std::nullopt, true, "Reset"}}, {GameState::Play, {std::nullopt, std::nullopt, "Roll"}},
+        {GameState::Shop, {true, std::nullopt, "Reset"}}};
+    if (triggers) lastTrigger.clear();
+    const auto found = looks.find(current);
+    if (found == looks.end()) return;
+    const Look& look = found->second;
+    if (look.preview) booleans["Preview"] = *look.preview;
+    if (look.init) booleans["Init"] = *look.init;
+    if (triggers) Trigger(look.trigger);
 }
 
 void PlayerAnimator::OnPlayerMoveStateUpdate(MoveType type, float) {
@@ -103,12 +105,18 @@ void PlayerAnimator::OnPlayerMoveStateUpdate(MoveType type, float) {
     if (clip != "Hide") Play(found->second);
 }
 
+// Hiding shrinks the ball away; any other clip begun on a shrunk ball grows
+// it back first.
+float PlayerAnimator::AppearAt(float time) const {
+    if (clip == "Hide") return entryScale * (1.0f - engine::Evaluate(engine::Ease::InQuad, std::min(1.0f, time / HideTime)));
+    return glm::mix(entryScale, 1.0f, engine::Evaluate(engine::Ease::OutBack, std::min(1.0f, time / ShowTime)));
+}
+
 glm::vec3 PlayerAnimator::ScaleAt(float time) const {
-    if (clip == "Hide") return glm::vec3(entryScale * (1.0f - engine::Evaluate(engine::Ease::InQuad, std::min(1.0f, time / HideTime))));
-    if (clip == "Reset") return glm::vec3(glm::mix(entryScale, 1.0f, engine::Evaluate(engine::Ease::OutBack, std::min(1.0f, time / ShowTime))));
-    if (clip == "Jump") return Squash(JumpHeightShare(time));
-    if (clip == "Idle" && !Bool("Init")) return Squash(1.0f + BreatheShare * Wave(time));
-    return glm::vec3(1.0f);
+    const float appear = AppearAt(time);
+    if (clip == "Jump") return appear * Squash(JumpHeightShare(time));
+    if (clip == "Idle" && !Bool("Init")) return appear * Squash(1.0f + BreatheShare * Wave(time));
+    return glm::vec3(appear);
 }
 
 glm::vec3 PlayerAnimator::OffsetAt(float time) const {

@@ -53,6 +53,8 @@ public:
     glm::vec3 ScaleAt(float time) const;
     glm::vec3 OffsetAt(float time) const;
     bool VisibleAt(float time) const;
+    // The share of its size the ball has grown back to (or shrunk to).
+    float AppearAt(float time) const;
 
     void OnPlayerStateChanged(GameState current, GameState last);
     void OnPlayerMoveStateUpdate(MoveType type, float duration);
@@ -66,12 +68,14 @@ protected:
 
 private:
     void Trigger(const std::string& name);
+    // Sets the state's booleans, and its trigger when `triggers`.
+    void ApplyState(GameState current, bool triggers);
     void Play(const std::string& name);
     void ShowRenderers(bool on);
 
     std::string clip;
     float clipTime = 0.0f;
-    // The scale the ball had when the clip began: a reset grows from it.
+    // The size share the ball had when the clip began: it grows back from it.
     float entryScale = 1.0f;
     bool shown = true;
 };

@@ -186,6 +186,26 @@ TEST_F(PlayerVisualsTest, APreviewedBallTurnsOnTheSpot) {
     EXPECT_FALSE(skin.animator->Bool("Preview"));
 }
 
+// The game may go on to Play while Ready is still announced (the automatic
+// player does): the rest of Ready's announcement comes after Play's.
+TEST_F(PlayerVisualsTest, PlayGivenWhileReadyIsAnnouncedStillRollsTheBall) {
+    engine::GameObject::Create("GameManager")->AddComponent<GameStateManager>();
+    auto start = GameStateManager::OnStateChanged.Add([](GameState current, GameState) {
+        if (current == GameState::Ready) GameStateManager::Play();
+    });
+    const Skin skin = MakeSkin();
+    GameStateManager::LoadGame();
+    StepFor(*skin.animator, 0.5f);
+    GameStateManager::Ready();
+    EXPECT_EQ(skin.animator->Clip(), "Roll");
+    EXPECT_EQ(skin.animator->lastTrigger, "Roll");
+    EXPECT_TRUE(skin.animator->Bool("Init")) << "Ready's flag still holds";
+    StepFor(*skin.animator, PlayerAnimator::ShowTime);
+    EXPECT_TRUE(skin.mesh->enabled());
+    EXPECT_NEAR(skin.at().localScale().x, 1.0f, 1e-5f) << "grown back from hiding";
+    EXPECT_GT(glm::angle(skin.at().localRotation()), 1.0f) << "and rolling";
+}
+
 // The same second of game time, in frames of any length, draws the same ball.
 TEST_F(PlayerVisualsTest, TheBallsPoseDoesNotHangOnTheFrameRate) {
     const struct {
