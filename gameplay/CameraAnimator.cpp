@@ -18,7 +18,7 @@ namespace {
 // little; loading swoops down along the road; the result rises over the
 // end of the run and looks down on it; in game the rig alone frames it.
 const std::map<std::string, CameraFraming, std::less<>>& Framings() {
-    static const CameraFraming main{{0.0f, 2.0f, -3.0f}, 10.0f, -12.0f, 3.0f};
+    static const CameraFraming main{{0.0f, 2.0f, -3.0f}, 10.0f, -12.0f, 1.5f};
     static const std::map<std::string, CameraFraming, std::less<>> framings{
         {"LoadMain", main},
         {"Main", main},
