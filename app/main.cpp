@@ -2,6 +2,7 @@
 // window opens, the headless one otherwise, and runs the start scene.
 #include "app/AutoPlayer.h"
 #include "app/ClosingSave.h"
+#include "app/ImportSession.h"
 #include "app/PlaySession.h"
 #include "core/DataManager.h"
 #include "core/EnumText.h"
@@ -12,6 +13,7 @@
 #include "platform/audio/NullAudioDevice.h"
 #include "platform/desktop/DesktopBackend.h"
 #include "platform/desktop/SdlAudioDevice.h"
+#include "platform/desktop/DesktopServices.h"
 #include "platform/desktop/SdlHaptics.h"
 #include "platform/desktop/SdlLocale.h"
 #include "platform/engine/Application.h"
@@ -21,12 +23,14 @@
 #include "platform/engine/Time.h"
 #include "platform/headless/HeadlessBackend.h"
 #include "platform/headless/QuitSignals.h"
+#include "platform/net/WebUrl.h"
 #include "platform/physics/Physics.h"
 #include "platform/render/Renderer.h"
 #include "platform/ui/UiDump.h"
 #include "platform/ui/UiSystem.h"
 #include "platform/sdk/AdNetwork.h"
 #include "platform/sdk/Haptics.h"
+#include "platform/sdk/RemoteConfigService.h"
 #include "platform/sdk/SdkSettings.h"
 #include "platform/store/DataFolderLock.h"
 #include "platform/store/Preferences.h"
@@ -52,7 +56,7 @@
 namespace {
 
 // Without --frames a headless run stops after a minute of game time, a
-// --stage run after half an hour (no song is that long).
+// --stage or --import run after half an hour (no song is that long).
 constexpr long headlessFrameCap = 3600;
 constexpr long stageFrameCap = 108000;
 
@@ -65,12 +69,14 @@ struct AppOptions {
     std::string logFile;
     std::string inputScript;
     std::string stage;
+    std::string importFile;
     std::string mode = "Easy";
     bool modeGiven = false;
     bool autoPlay = false;
     std::string systemLanguage;
     std::string platform = "android";
     std::string ads;
+    std::string remoteConfig;
     std::string screenshot;
     bool dumpUi = false;
 };
@@ -80,7 +86,7 @@ enum ExitStatus {
     ExitDone = 0,
     // Bad options, folders or script: nothing ran.
     ExitCannotStart = 1,
-    // The stage cannot be played, or an option cannot act in this run.
+    // The stage cannot be played, the song cannot be imported, or an option cannot act in this run.
     ExitNotPlayed = 2,
     // A --stage run stopped before its result, or a script that did not get through.
     ExitUnfinished = 3,
@@ -102,9 +108,10 @@ interface object names (--dump-ui prints them); positions are pixels of a
 1080 x 1920 screen from the bottom left; '#' starts a comment. A run that
 ends while a script waits has failed.
 
-Exit status: 0 done; 1 could not start; 2 the stage cannot be played, or an
-option cannot act here; 3 a --stage run stopped before its result, or the
-input script did not get through; 4 the final save was not written.)";
+Exit status: 0 done; 1 could not start; 2 the stage cannot be played, the
+song cannot be imported, or an option cannot act here; 3 a --stage or
+--import run stopped before its result, or the input script did not get
+through; 4 the final save was not written.)";
 
 bool IsSet(const char* name) {
     const char* value = std::getenv(name);
@@ -165,6 +172,10 @@ void AddOptions(CLI::App& cli, AppOptions& options) {
                  "Log the interface tree (names, texts, rectangles, what takes a tap) each time the screen changes");
     cli.add_option("--log-file", options.logFile, "Also write every log line to FILE");
     cli.add_option("--stage", options.stage, "Play the stage with this id to its result, then quit");
+    cli.add_option("--import", options.importFile,
+                   "Headless: import the audio FILE as an own song, save it, and print the new stage's id last "
+                   "(play it with --stage ID)")
+        ->type_name("FILE");
     cli.add_option("--mode", options.mode, "With --stage: the track to play: " + ModeNames() + " (any case)")
         ->capture_default_str()
         ->check([](const std::string& text) {
@@ -188,9 +199,18 @@ void AddOptions(CLI::App& cli, AppOptions& options) {
             std::string error;
             return sdk::LocalAdSettings::Parse(text, &error) ? std::string() : error;
         });
+    cli.add_option("--remote-config", options.remoteConfig,
+                   "Where the remote configuration is fetched from: an https:// address, a file:// address or a "
+                   "path (default: the remote_config_url preference, else none)");
     cli.add_option("--screenshot", options.screenshot,
                    "Windowed: run on a fixed 1/60 s clock and write the last frame drawn to FILE (PNG)");
     cli.footer(helpFooter);
+}
+
+// A relative path is the player's, taken from where they typed it.
+std::string RemoteConfigSource(const std::string& address) {
+    if (!engine::WebUrl::Parse(address).schemeName.empty()) return address;
+    return std::filesystem::absolute(address).string();
 }
 
 bool PrepareDataDir(const std::string& dir) {
@@ -245,6 +265,7 @@ void StartDesktopDevices() {
                                                   [null] { null->Advance(engine::Time::unscaledDeltaTime()); });
     engine::Haptics::SetSink(std::make_unique<engine::SdlRumbleSink>());
     engine::InstallSdlLocales();
+    engine::InstallDesktopServices();
     engine::Renderer::Install();
 }
 
@@ -314,6 +335,13 @@ PlaySession* StartSession(const AppOptions& options) {
     return session;
 }
 
+ImportSession* StartImport(const AppOptions& options) {
+    if (options.importFile.empty()) return nullptr;
+    auto* session = engine::GameObject::Create("ImportSession")->AddComponent<ImportSession>();
+    session->picked = options.importFile;
+    return session;
+}
+
 void StartAutoPlayer(engine::HeadlessBackend* headless) {
     engine::GameObject::Create("AutoPlayer")->AddComponent<AutoPlayer>()->tapPanel = PanelTapper(headless);
 }
@@ -325,6 +353,10 @@ bool NeedsInput(const AppOptions& options, bool headless) {
 
 // Options that would be silently ignored in this run; empty when all can act.
 std::string OptionsThatCannotAct(const AppOptions& options, bool headless) {
+    if (!options.importFile.empty() && !options.stage.empty())
+        return "--import adds a song and --stage plays one: run them one after the other";
+    if (!options.importFile.empty() && !options.screenshot.empty())
+        return "--import runs without a window, and --screenshot needs one: leave one of them out";
     if (options.modeGiven && options.stage.empty())
         return "--mode picks the track of a --stage run: add --stage ID, or leave --mode out";
     if (!options.screenshot.empty() && options.headless)
@@ -440,8 +472,9 @@ int Run(const AppOptions& options) {
     ClosingSave closing(options.dataDir);
     sdk::SdkSettings::SetPlatform(*sdk::SdkSettings::ParsePlatform(options.platform));
     sdk::AdNetwork::Configure(*sdk::LocalAdSettings::Parse(options.ads));
+    if (!options.remoteConfig.empty()) sdk::RemoteConfigService::SetSource(RemoteConfigSource(options.remoteConfig));
     if (headless) {
-        if (frames < 0) frames = options.stage.empty() ? headlessFrameCap : stageFrameCap;
+        if (frames < 0) frames = options.stage.empty() && options.importFile.empty() ? headlessFrameCap : stageFrameCap;
         headless->SetScript(std::move(*script));
         if (!options.systemLanguage.empty()) engine::SystemLanguage::SetPreferred({options.systemLanguage});
         StartHeadlessAudio(*headless);
@@ -464,6 +497,7 @@ int Run(const AppOptions& options) {
     GameScene::Build();
     if (options.dumpUi) engine::UiDump::Watch();
     PlaySession* session = options.stage.empty() ? nullptr : StartSession(options);
+    ImportSession* importer = StartImport(options);
     if (options.autoPlay) StartAutoPlayer(headless);
     app.Run(frames);
     if (desktop) desktop->SetCloseHandler(nullptr);
@@ -478,6 +512,8 @@ int Run(const AppOptions& options) {
     AddScriptEnding(ending, headless ? headless->scriptPlayer() : desktop->scriptPlayer(), framesRun);
     if (session && session->finished()) ending.Add(session->ResultLine(), session->exitCode());
     else if (session) ending.Add(session->UnfinishedLine(StopReason(frames, framesRun, !headless)), ExitUnfinished);
+    if (importer && importer->finished()) ending.Add(importer->ResultLine(), importer->exitCode());
+    else if (importer) ending.Add("import unfinished: " + StopReason(frames, framesRun, !headless), ExitUnfinished);
     AddSaveEnding(ending, preferencesSaved, options.dataDir);
     // The last lines of the output, for scripts and tests to read.
     std::fflush(stderr);
@@ -494,6 +530,8 @@ int main(int argc, char** argv) {
     AddOptions(cli, options);
     CLI11_PARSE(cli, argc, argv);
     options.modeGiven = cli.count("--mode") > 0;
+    // The import has no screen to show: it always runs on the virtual clock.
+    if (!options.importFile.empty() && options.screenshot.empty()) options.headless = true;
     if (options.dataDir.empty()) options.dataDir = DefaultDataDir();
     if (!options.logFile.empty() && !engine::Log::SetFile(options.logFile)) {
         engine::Log::ErrorF("App", "Cannot write the log file '{}'", options.logFile);

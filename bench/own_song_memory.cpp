@@ -7,6 +7,8 @@
 #include "bench/HeadlessStart.h"
 #include "content/MidiCreator.h"
 #include "content/MidiHelper.h"
+#include "content/MidiUtils.h"
+#include "content/OwnSong.h"
 #include "core/DataManager.h"
 #include "core/EnumText.h"
 #include "core/GameCoreManager.h"
@@ -22,8 +24,6 @@
 #include "platform/engine/Paths.h"
 #include "platform/engine/StaticReset.h"
 #include "platform/headless/HeadlessBackend.h"
-#include "platform/media/MidiNoteName.h"
-#include "platform/media/MidiWriter.h"
 #include "platform/physics/Physics.h"
 #include "platform/store/Preferences.h"
 #include "platform/tween/TweenManager.h"
@@ -136,23 +136,6 @@ long RunUntil(Done done, long cap) {
     return frames;
 }
 
-// The analysed notes as the song's note file: one key a lane, as named.
-std::vector<std::uint8_t> NotesFile(const NoteList& notes) {
-    constexpr int division = 480;
-    const double ticksPerSecond = division * Bpm / 60.0;
-    engine::MidiWriter writer(engine::MidiWriterOptions{.format = 1, .division = division});
-    writer.AddTempo(0, static_cast<std::uint32_t>(60e6 / Bpm));
-    const int track = writer.AddTrack("Own song");
-    for (const NoteDataPtr& note : notes) {
-        if (!note || note->atTime <= 0.0f) continue;  // the placeholder
-        const int key = engine::MidiKeyFromName(note->noteName);
-        writer.AddNote(track, 0, key < 0 ? 72 : key, 100, std::llround(note->atTime * ticksPerSecond), division / 4);
-    }
-    writer.SetTrackEnd(track, std::llround(SongSeconds * ticksPerSecond));
-    writer.SetTrackEnd(0, std::llround(SongSeconds * ticksPerSecond));
-    return writer.Build();
-}
-
 struct Outcome {
     std::string label;
     double startUpMb = 0.0;
@@ -200,18 +183,19 @@ Outcome ImportAndPlay(const fs::path& root) {
         outcome.label = "the analysis gave no notes";
         return outcome;
     }
-    const fs::path notesFile = dataDir / "own_song.mid";
-    {
-        const std::vector<std::uint8_t> bytes = NotesFile(notes);
-        std::ofstream(notesFile, std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    std::string notesFile;
+    MidiUtils::ConvertToFileMidi(OwnSong::PlayableNotes(notes, outcome.songSeconds), OwnSong::NoteFileName(StageId),
+                                 [&notesFile](const std::string& location, FileStatus) { notesFile = location; });
+    if (notesFile.empty()) {
+        outcome.label = "the note file was not written";
+        return outcome;
     }
     outcome.importMb = PeakMb();
 
     // The play: the own song in the catalogue, as the save brings it back.
     auto track = std::make_shared<Velora::Data::TrackData>(LevelMode::Easy);
     track->urlMp3 = "file://" + song.string();
-    track->urlMid = notesFile.string();
+    track->urlMid = notesFile;
     auto stage = std::make_shared<Velora::Data::StageData>();
     stage->id = StageId;
     stage->name = "Own Song";

@@ -64,6 +64,15 @@ std::string FileUtils::GetIdByPath(std::string_view pathOrUrl) {
     return Trim(*base);
 }
 
+std::string FileUtils::PlainName(std::string_view text) {
+    std::string plain(text.substr(0, maxPlainName));
+    for (char& c : plain) {
+        const bool kept = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
+        if (!kept) c = '_';
+    }
+    return plain;
+}
+
 Velora::Data::StageData& FileUtils::UpdateInfo(Velora::Data::StageData& stageData, const std::string& pathOrUrlMp3,
                                                const std::string& pathOrUrlMid) {
     if (pathOrUrlMp3.empty()) return stageData;

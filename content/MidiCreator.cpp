@@ -13,7 +13,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <stdexcept>
 
 NoteList MidiCreator::NoteDatas;
 int MidiCreator::BPM = 0;
@@ -297,7 +296,9 @@ void MidiCreator::CreatMidiFile(NotesCallback result, ClipPtr audioClip, int min
             // The placeholder is not a note of the song.
             const int count = notes.empty() ? 0 : static_cast<int>(notes.size()) - 1;
             if (count > minNotes) {
-                ConvertToFileMidi(notes, fileName, result);
+                MidiUtils::ConvertToFileMidi(notes, fileName, [&result, &notes](const std::string&, FileStatus written) {
+                    if (result) result(written == FileStatus::Success ? notes : NoteList{}, written);
+                });
                 return;
             }
             const std::string text =
@@ -323,13 +324,6 @@ void MidiCreator::Analyze(ClipPtr audioClip) {
             handle->totalNote = static_cast<int>(notes.size());
         },
         std::move(audioClip)));
-}
-
-void MidiCreator::ConvertToFileMidi(const NoteList& /*data*/, const std::string& fileName,
-                                    const NotesCallback& result) {
-    if (result) result({}, FileStatus::Exception);
-    engine::Log::Error(LogTag, "ConvertToFileMidi " + fileName + ": Not implement!!!");
-    throw std::logic_error("Not implement!!!");
 }
 
 // --- notes -----------------------------------------------------------------------

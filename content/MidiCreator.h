@@ -67,6 +67,8 @@ public:
     // Answers once, also when there is no instance or no clip.
     static engine::Routine DOCreatNotes(NotesCallback onDone, ClipPtr audioClip);
     static engine::Routine DOCreatAnalysisData(AnalysisCallback onDone, ClipPtr audioClip);
+    // Analyses the clip and writes its notes as the note file named after the
+    // clip; answers the notes with Success, or none and the failure.
     void CreatMidiFile(NotesCallback result, ClipPtr audioClip, int minNotes);
     void Analyze(ClipPtr audioClip);
     static void DebugModeChanged(bool isOn) { IsDebugMode = isOn; }
@@ -77,8 +79,6 @@ public:
     static NoteList NotesFrom(const engine::AudioAnalysisResult& result, const Filters& filters, int& bpm);
     // Keeps notes at least skipMinDelta apart; sets each kept note's gap to the next.
     static NoteList RemoveTimeDelta(NoteList data, float skipMinDelta);
-    // Writing notes as a MIDI file is not available: answers Exception and throws.
-    static void ConvertToFileMidi(const NoteList& data, const std::string& fileName, const NotesCallback& result);
     // "C5", "C#5", ... for a pitch class counted from A.
     static std::string PitchClassName(int pitchClass);
 

@@ -1,12 +1,20 @@
 #include "content/MidiUtils.h"
 
+#include "content/AnswerOnce.h"
+#include "content/FileExtend.h"
+#include "content/FileUtils.h"
 #include "content/MidiHelper.h"
 #include "platform/engine/Log.h"
+#include "platform/media/MidiNoteName.h"
+#include "platform/media/MidiWriter.h"
+#include "platform/store/AtomicFile.h"
+#include "platform/store/FileSystem.h"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <exception>
+#include <filesystem>
 #include <limits>
 #include <optional>
 #include <stdexcept>
@@ -49,6 +57,46 @@ std::string WithoutS(std::string_view name) {
     std::string text(name);
     std::erase(text, 'S');
     return text;
+}
+
+// Note files: 120 beats a minute at 500 ticks a beat makes a tick one
+// millisecond, so every time in hundredths of a second is a whole tick count.
+constexpr int kNoteFileDivision = 500;
+constexpr std::uint32_t kNoteFileTempo = 500000;
+constexpr double kTicksPerSecond = 1000.0;
+// Later than any song; keeps tick counts far inside what the file can hold.
+constexpr double kMaxNoteSeconds = 4 * 3600.0;
+constexpr int kFallbackKey = 72;  // C5, a main note
+constexpr int kNoteVelocity = 100;
+constexpr std::string_view kNoteFileExtension = ".mid";
+constexpr std::string_view kWriterTag = "MidiUtils";
+
+struct WrittenNote {
+    std::int64_t start = 0;
+    std::int64_t length = 0;
+    int key = kFallbackKey;
+};
+
+bool IsUsableTime(float seconds) { return std::isfinite(seconds) && seconds >= 0 && seconds <= kMaxNoteSeconds; }
+
+std::int64_t ToTicks(double seconds) { return std::llround(seconds * kTicksPerSecond); }
+
+std::optional<WrittenNote> ToWritten(const NoteDataPtr& note) {
+    if (!note || note->index < 1 || !IsUsableTime(note->atTime)) return std::nullopt;
+    const int named = engine::MidiKeyFromName(note->noteName);
+    const double length = IsUsableTime(note->durationTime) ? note->durationTime : 0.0;
+    return WrittenNote{ToTicks(note->atTime), std::max<std::int64_t>(1, ToTicks(length)),
+                       named < 0 ? kFallbackKey : named};
+}
+
+// FNV-1a: a short mark that keeps two names apart once both were made safe.
+std::uint32_t NameMark(std::string_view text) {
+    std::uint32_t hash = 2166136261u;
+    for (const char c : text) {
+        hash ^= static_cast<unsigned char>(c);
+        hash *= 16777619u;
+    }
+    return hash;
 }
 
 }  // namespace
@@ -311,4 +359,72 @@ NoteList MidiUtils::ConvertNotesTo(const std::vector<engine::ChartNote>& list) {
     UpdateNoteType(notes);
     engine::Log::Info("", "Skip totalNotes: " + std::to_string(skipped));
     return notes;
+}
+
+std::vector<std::uint8_t> MidiUtils::ToFileMidi(const NoteList& data, int& written) {
+    std::vector<WrittenNote> notes;
+    notes.reserve(data.size());
+    for (const NoteDataPtr& note : data) {
+        if (const std::optional<WrittenNote> kept = ToWritten(note)) notes.push_back(*kept);
+    }
+    std::stable_sort(notes.begin(), notes.end(),
+                     [](const WrittenNote& a, const WrittenNote& b) { return a.start < b.start; });
+    // A note ends by the next instant, so that two notes of one key never overlap.
+    std::size_t next = 0;
+    for (std::size_t i = 0; i < notes.size(); ++i) {
+        next = std::max(next, i + 1);
+        while (next < notes.size() && notes[next].start == notes[i].start) ++next;
+        if (next < notes.size()) notes[i].length = std::min(notes[i].length, notes[next].start - notes[i].start);
+    }
+    engine::MidiWriter writer(engine::MidiWriterOptions{.format = 1, .division = kNoteFileDivision});
+    writer.AddTempo(0, kNoteFileTempo);
+    const int track = writer.AddTrack("Notes");
+    for (const WrittenNote& note : notes) writer.AddNote(track, 0, note.key, kNoteVelocity, note.start, note.length);
+    written = static_cast<int>(notes.size());
+    return writer.Build();
+}
+
+std::string MidiUtils::NoteFileName(const std::string& fileName) {
+    if (fileName.size() <= kNoteFileExtension.size() || !fileName.ends_with(kNoteFileExtension)) return {};
+    const std::string_view base(fileName.data(), fileName.size() - kNoteFileExtension.size());
+    std::string safe = FileUtils::PlainName(base);
+    if (safe != base) safe += fmt::format("-{:08x}", NameMark(base));
+    return safe + std::string(kNoteFileExtension);
+}
+
+void MidiUtils::ConvertToFileMidi(const NoteList& data, const std::string& fileName, const FileMidiCallback& result) {
+    AnswerOnce<const std::string&, FileStatus> answer(result);
+    const std::string name = NoteFileName(fileName);
+    const std::string path = name.empty() ? std::string() : FileExtend::FileNameToPath(name);
+    if (path.empty()) {
+        engine::Log::Error(kWriterTag, "ConvertToFileMidi: not a note file name: " + fileName);
+        answer({}, FileStatus::Fail);
+        return;
+    }
+    std::string location;
+    FileStatus status = FileStatus::Fail;
+    try {
+        int written = 0;
+        const std::vector<std::uint8_t> bytes = ToFileMidi(data, written);
+        const std::string absolute = std::filesystem::absolute(path).string();
+        std::string error;
+        if (written <= MinNotesPerTrack) {
+            engine::Log::ErrorF(kWriterTag, "ConvertToFileMidi {}: {} notes, a note file needs more than {}", name,
+                                written, MinNotesPerTrack);
+        } else if (!engine::FileSystem::CreateDirectories(std::filesystem::path(absolute).parent_path().string()) ||
+                   !engine::AtomicFile::Write(absolute, std::string_view(reinterpret_cast<const char*>(bytes.data()),
+                                                                         bytes.size()),
+                                              &error)) {
+            engine::Log::ErrorF(kWriterTag, "ConvertToFileMidi {}: not written: {}", absolute,
+                                error.empty() ? "cannot make the data folder" : error);
+        } else {
+            engine::Log::InfoF(kWriterTag, "ConvertToFileMidi: {} notes written to {}", written, absolute);
+            location = absolute;
+            status = FileStatus::Success;
+        }
+    } catch (const std::exception& e) {
+        engine::Log::Error(kWriterTag, "ConvertToFileMidi " + name + ": " + e.what());
+        status = FileStatus::Exception;
+    }
+    answer(location, status);
 }

@@ -19,6 +19,8 @@
 #include "services/AttributionHelper.h"
 #include "services/GameService.h"
 #include "services/NotifiManager.h"
+#include "services/PickerHelper.h"
+#include "services/ReferrerHelper.h"
 #include "ui/UIManager.h"
 #include "ui/UITextNumber.h"
 
@@ -64,4 +66,7 @@ void GameScene::PlaceSoundWalletAndServices() {
     services->AddComponent<ABTestManagerBase>();
     // Its own object: the attribution log lines carry the object's name.
     engine::GameObject::Create("AttributionHelper")->AddComponent<AttributionHelper>();
+    // The file picker answers the own-song import and the editor; the referrer is read on demand.
+    services->AddComponent<PickerHelper>();
+    services->AddComponent<ReferrerHelper>();
 }

@@ -76,7 +76,10 @@ const std::string& UserAnalysic::abTesting() {
 }
 
 void UserAnalysic::SetAbTesting(const std::string& value) {
-    if (value.empty() || !_abTesting.empty()) return;
+    // The remote group is the one the tests are booked under, so it replaces
+    // a group drawn here before it arrived; it is stated again even when the
+    // same, since a drawn group may have been pushed before analytics could take it.
+    if (value.empty()) return;
     _abTesting = value;
     AppServicesHelper::SetUser("AB_Testing", AnalyticsValue(_abTesting));
 }

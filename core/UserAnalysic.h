@@ -44,9 +44,9 @@ public:
     void SetTotalAdRewarded(std::int64_t value);
     std::int64_t totalAdBanner() const { return _totalAdBanner; }
     void SetTotalAdBanner(std::int64_t value);
-    // Drawn once from "A", "B", "C" and kept for good.
+    // Drawn from "A", "B", "C" when no group is stored yet.
     const std::string& abTesting();
-    // Taken only while no group is stored.
+    // The remote group: any non-empty value applies, over a drawn one too.
     void SetAbTesting(const std::string& value);
     const std::string& source() const { return _source; }
     void SetSource(const std::string& value);

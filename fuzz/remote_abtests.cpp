@@ -1,4 +1,5 @@
-// The A/B test list arrives inside remote configuration text.
+// The A/B test list arrives inside remote configuration text; a stored
+// choice and a song-list payload are read with the same rules.
 #include "services/ABTestModel.h"
 
 #include <cstddef>
@@ -6,7 +7,10 @@
 #include <string_view>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::string_view text(reinterpret_cast<const char*>(data), size);
     std::string error;
-    (void)ABTestsConfig::Parse(std::string_view(reinterpret_cast<const char*>(data), size), &error);
+    (void)ABTestsConfig::Parse(text, &error);
+    (void)ABTestModel::FromJson(text, &error);
+    (void)ABGamemodeSonglist::Parse(text, &error);
     return 0;
 }

@@ -1,5 +1,7 @@
 #include "services/ABTestModel.h"
 
+#include "platform/engine/Log.h"
+
 #include <nlohmann/json.hpp>
 
 #include <array>
@@ -11,6 +13,21 @@ using nlohmann::json;
 
 void SetError(std::string* error, std::string text) {
     if (error != nullptr) *error = std::move(text);
+}
+
+// Oversized or unreadable text, or a top level that is not an object: nothing.
+std::optional<json> ParseObject(std::string_view text, std::size_t maxBytes, std::string_view what,
+                                std::string* error) {
+    if (text.size() > maxBytes) {
+        SetError(error, fmt::format("{} larger than {} bytes", what, maxBytes));
+        return std::nullopt;
+    }
+    json root = json::parse(text.begin(), text.end(), nullptr, false);
+    if (root.is_discarded() || !root.is_object()) {
+        SetError(error, fmt::format("{} is not a JSON object", what));
+        return std::nullopt;
+    }
+    return root;
 }
 
 void ReadText(const json& object, const char* key, std::string& out) {
@@ -67,34 +84,75 @@ ABTestModel ReadModel(const json& object) {
     ReadInt(object, "focusOpIdx", model.focusOpIdx);
     return model;
 }
+
+bool IsValidGameMode(int value) {
+    for (const auto& [mode, name] : EnumNames<GameMode>::table) {
+        if (static_cast<int>(mode) == value) return true;
+    }
+    return false;
+}
+
+bool IsWebAddress(const std::string& text) { return text.starts_with("http://") || text.starts_with("https://"); }
 }  // namespace
 
 ABTestState ABTestModel::State() const {
     static constexpr std::array<std::pair<std::string_view, ABTestState>, 4> names = {
         {{"NONE", ABTestState::NONE}, {"STOP", ABTestState::STOP}, {"RUN", ABTestState::RUN},
          {"FOCUS", ABTestState::FOCUS}}};
+    if (stateValue != ABTestState::NONE) return stateValue;
     for (const auto& [name, value] : names) {
-        if (state == name) return value;
+        if (state == name) return stateValue = value;
     }
-    return ABTestState::STOP;
+    engine::Log::Warning("", state + " undefined");
+    return stateValue = ABTestState::STOP;
+}
+
+std::string ABTestModel::ToJson() const {
+    return json{{"abName", abName},           {"listOptName", listOptName}, {"listOptData", listOptData},
+                {"percentOpt", percentOpt},   {"percentUser", percentUser}, {"state", state},
+                {"focusOpIdx", focusOpIdx}}
+        .dump(-1, ' ', false, json::error_handler_t::replace);
+}
+
+std::optional<ABTestModel> ABTestModel::FromJson(std::string_view text, std::string* error) {
+    const std::optional<json> root = ParseObject(text, ABTestsConfig::MaxBytes, "A/B choice", error);
+    if (!root) return std::nullopt;
+    return ReadModel(*root);
 }
 
 std::optional<ABTestsConfig> ABTestsConfig::Parse(std::string_view text, std::string* error) {
-    if (text.size() > MaxBytes) {
-        SetError(error, "A/B configuration larger than " + std::to_string(MaxBytes) + " bytes");
-        return std::nullopt;
-    }
-    const json root = json::parse(text.begin(), text.end(), nullptr, false);
-    if (root.is_discarded() || !root.is_object()) {
-        SetError(error, "A/B configuration is not a JSON object");
-        return std::nullopt;
-    }
+    const std::optional<json> root = ParseObject(text, MaxBytes, "A/B configuration", error);
+    if (!root) return std::nullopt;
     ABTestsConfig config;
-    const auto tests = root.find("allABTests");
-    if (tests == root.end() || !tests->is_array()) return config;
+    const auto tests = root->find("allABTests");
+    if (tests == root->end() || !tests->is_array()) return config;
     for (const json& item : *tests) {
         if (config.allABTests.size() >= MaxTests) break;
         config.allABTests.push_back(ReadModel(item));
     }
     return config;
+}
+
+std::optional<ABGamemodeSonglist> ABGamemodeSonglist::Parse(std::string_view text, std::string* error) {
+    if (text.find("http") == std::string_view::npos) {
+        SetError(error, "song-list payload names no web address");
+        return std::nullopt;
+    }
+    const std::optional<json> root = ParseObject(text, MaxBytes, "song-list payload", error);
+    if (!root) return std::nullopt;
+    ABGamemodeSonglist payload;
+    const auto mode = root->find("gameMode");
+    const std::optional<int> modeValue = mode == root->end() ? std::optional<int>(0) : ToInt(*mode);
+    if (!modeValue || !IsValidGameMode(*modeValue)) {
+        SetError(error, "song-list payload: gameMode is not a game flow");
+        return std::nullopt;
+    }
+    payload.gameMode = static_cast<GameMode>(*modeValue);
+    const auto url = root->find("gameStageUrl");
+    if (url == root->end() || !url->is_string() || !IsWebAddress(url->get<std::string>())) {
+        SetError(error, "song-list payload: gameStageUrl is not a web address");
+        return std::nullopt;
+    }
+    payload.gameStageUrl = url->get<std::string>();
+    return payload;
 }

@@ -264,7 +264,10 @@ engine::Routine AnalyticsManager::OpenRoutine(std::string from) {
     co_await engine::EndOfFrame();
     if (!HasUser()) co_return;
     float waited = 0.0f;
-    while (waited < OpenWaitSeconds && AppServicesHelper::Status() != ServiceStatus::Available) {
+    // Available alone is not enough: analytics switches on a step later, and
+    // an opening sent before that would be dropped.
+    while (waited < OpenWaitSeconds && (AppServicesHelper::Status() != ServiceStatus::Available ||
+                                        AppServicesHelper::AnalyticStatus != ServiceStatus::Initialized)) {
         co_await engine::NextFrame();
         waited += engine::Time::unscaledDeltaTime();
     }

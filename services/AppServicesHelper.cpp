@@ -1,16 +1,29 @@
 #include "services/AppServicesHelper.h"
 
+#include "core/DataManager.h"
+#include "core/GameConfig.h"
 #include "devtools/DebugMode.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/StaticReset.h"
 #include "platform/engine/Time.h"
 #include "platform/net/Reachability.h"
-#include "platform/store/FileSystem.h"
-#include "services/CorPassport.h"
+#include "platform/sdk/AdNetwork.h"
+#include "platform/sdk/AppServicesAnalytics.h"
+#include "platform/sdk/AppServicesIdHash.h"
+#include "platform/sdk/AttributionSdk.h"
+#include "platform/sdk/DeviceIds.h"
+#include "platform/sdk/RemoteConfigService.h"
+#include "platform/store/Preferences.h"
 #include "services/EventNaming.h"
 #include "services/RemoteConfigParser.h"
+#include "ui/UIManager.h"
+#include "ui/UIToast.h"
 
-#include <charconv>
+#include <fmt/chrono.h>
+#include <fmt/format.h>
+#include <nlohmann/json.hpp>
+
+#include <exception>
 #include <type_traits>
 
 std::map<std::string, AnalyticsValue> AppServicesHelper::defaultRemoteConfig;
@@ -18,15 +31,24 @@ ServiceStatus AppServicesHelper::AnalyticStatus = ServiceStatus::Initialing;
 ServiceStatus AppServicesHelper::RemoteStatus = ServiceStatus::Initialing;
 ServiceStatus AppServicesHelper::MessageStatus = ServiceStatus::Initialing;
 std::string AppServicesHelper::PushToken;
-std::string AppServicesHelper::remoteConfigFile;
-std::map<std::string, std::string> AppServicesHelper::remoteValues;
+std::optional<sdk::PushMessage> AppServicesHelper::lastMessage;
+std::optional<sdk::PushNotification> AppServicesHelper::notification;
+std::string AppServicesHelper::userId;
+std::string AppServicesHelper::attributionId;
+std::string AppServicesHelper::advertisingId;
+std::string AppServicesHelper::mediationId;
 std::vector<AnalyticsEvent> AppServicesHelper::sentEvents;
 std::map<std::string, std::string> AppServicesHelper::userProperties;
+std::uint64_t AppServicesHelper::fetchNumber = 0;
 
 namespace {
 constexpr std::string_view Tag = "AppServicesHelper";
+// Values are logged this far after a fetch; the rest is in the cache file.
+constexpr std::size_t LoggedValueBytes = 200;
 
 const engine::StaticReset::Entry resetStatics{&AppServicesHelper::ResetStatics};
+
+using Relay = std::shared_ptr<AppServicesHelper::StatusCallback>;
 
 // Waits frame by frame while busy answers true, at most timeOut seconds of game time.
 engine::Routine WaitWhile(std::function<bool()> busy, float timeOut) {
@@ -41,16 +63,43 @@ void Report(const AppServicesHelper::StatusCallback& callback, ServiceStatus sta
     if (callback) callback(status);
 }
 
-// Digits with at most one decimal point and nothing else: no sign, no blanks.
-bool PlainDecimal(std::string_view text) {
-    int digits = 0;
-    int points = 0;
-    for (const char c : text) {
-        if (c == '.') ++points;
-        else if (c >= '0' && c <= '9') ++digits;
-        else return false;
+// The callback is let go after its first answer.
+void AnswerOnce(const Relay& relay, ServiceStatus status) {
+    if (!relay || !*relay) return;
+    const AppServicesHelper::StatusCallback callback = std::move(*relay);
+    *relay = nullptr;
+    callback(status);
+}
+
+sdk::AppServicesAnalytics::Parameter ToParameter(const AnalyticsValue& value) {
+    return std::visit(
+        [](const auto& held) -> sdk::AppServicesAnalytics::Parameter {
+            using T = std::decay_t<decltype(held)>;
+            if constexpr (std::is_same_v<T, int>) return static_cast<std::int64_t>(held);
+            else return held;
+        },
+        value);
+}
+
+nlohmann::json ToJson(const AnalyticsValue& value) {
+    return std::visit([](const auto& held) { return nlohmann::json(held); }, value);
+}
+
+// The failure reasons of a last fetch, as the caller hears them.
+ServiceStatus FailureStatus(const sdk::FetchInfo& info) {
+    switch (info.failureReason) {
+        case sdk::FetchFailureReason::Throttled:
+            engine::Log::WarningF(Tag, "DoFetchRemoteData throttled until {:%Y-%m-%d %H:%M:%S}",
+                                  std::chrono::time_point_cast<std::chrono::seconds>(info.throttledEndTime));
+            return ServiceStatus::TimeOut;
+        case sdk::FetchFailureReason::Error:
+            engine::Log::ErrorF(Tag, "DoFetchRemoteData fetch failed: {}", info.error);
+            return ServiceStatus::UnkownError;
+        default:
+            engine::Log::ErrorF(Tag, "DoFetchRemoteData fetch failed: {} {}", sdk::FailureReasonName(info.failureReason),
+                                info.error);
+            return ServiceStatus::UnAvailable;
     }
-    return digits > 0 && points <= 1;
 }
 }  // namespace
 
@@ -60,17 +109,31 @@ void AppServicesHelper::ResetStatics() {
     RemoteStatus = ServiceStatus::Initialing;
     MessageStatus = ServiceStatus::Initialing;
     PushToken.clear();
-    remoteConfigFile.clear();
-    remoteValues.clear();
+    lastMessage.reset();
+    notification.reset();
+    userId.clear();
+    attributionId.clear();
+    advertisingId.clear();
+    mediationId.clear();
     sentEvents.clear();
     userProperties.clear();
+    fetchNumber = 0;
 }
 
 void AppServicesHelper::OnCreated() {
     // A second helper stays inert.
-    if (!instance()) SetInstance(this);
+    if (instance()) return;
+    SetInstance(this);
     // The network is known before the first event asks, not in a frame of play.
     (void)IsConnected();
+    // The command line's address, set before the scene, wins over the preference.
+    if (!sdk::RemoteConfigService::HasSource())
+        sdk::RemoteConfigService::SetSource(engine::Preferences::GetString(RemoteConfigUrlPreference));
+}
+
+// Messages that came while the game was away.
+void AppServicesHelper::OnAppPause(bool paused) {
+    if (!paused && instance() == this && sdk::PushInbox::registered()) sdk::PushInbox::Deliver();
 }
 
 ServiceStatus AppServicesHelper::Status() {
@@ -82,7 +145,28 @@ void AppServicesHelper::SetStatus(ServiceStatus value) {
     if (AppServicesHelper* self = instance()) self->status = value;
 }
 
+bool AppServicesHelper::isDebugMode() { return DebugMode::isDebugMode; }
+
 bool AppServicesHelper::IsConnected() { return engine::Reachability::IsReachable(); }
+
+ServiceStatus AppServicesHelper::TaskStatus(std::string_view name, const sdk::TaskResult& result) {
+    switch (result.state) {
+        case sdk::TaskState::Canceled:
+            engine::Log::InfoF(Tag, "{} Canceled", name);
+            return ServiceStatus::Canceled;
+        case sdk::TaskState::Faulted:
+            engine::Log::ErrorF(Tag, "{} Encounted an error", name);
+            for (const sdk::TaskError& error : result.errors) {
+                if (error.code == sdk::TaskError::NotOwnCode) engine::Log::Error(Tag, error.message);
+                else engine::Log::ErrorF(Tag, "Error.{0}: {1}", error.code, error.message);
+            }
+            return ServiceStatus::Faulted;
+        case sdk::TaskState::Completed:
+            engine::Log::InfoF(Tag, "{} Completed", name);
+            return ServiceStatus::Completed;
+    }
+    return ServiceStatus::Initialing;
+}
 
 engine::Routine AppServicesHelper::DoCheckStatus(StatusCallback callback, bool initRemote, float timeOut) {
     if (instance() == nullptr) {
@@ -90,34 +174,76 @@ engine::Routine AppServicesHelper::DoCheckStatus(StatusCallback callback, bool i
         Report(callback, ServiceStatus::Faulted);
         co_return;
     }
-    // The stand-in services have no dependencies to resolve.
     SetStatus(ServiceStatus::Checking);
-    SetStatus(ServiceStatus::Available);
+    sdk::AppServicesSdk::CheckAndFixDependencies([](sdk::DependencyStatus answer) {
+        if (answer == sdk::DependencyStatus::Available) {
+            SetStatus(ServiceStatus::Available);
+            return;
+        }
+        const std::string message = fmt::format("Could not resolve all {} dependencies: {}", sdk::AppServicesSdk::Name,
+                                                sdk::AppServicesSdk::DependencyName(answer));
+        engine::Log::Error(Tag, message);
+        UIToast::ShowError(message);
+    });
     co_await WaitWhile([] { return Status() == ServiceStatus::Checking; }, timeOut);
     Report(callback, Status());
+    if (Status() == ServiceStatus::Checking) engine::Log::Error(Tag, "DoCheckStatus: the dependency check did not answer");
     if (Status() != ServiceStatus::Available) co_return;
 
-    AnalyticStatus = ServiceStatus::Initialized;
+    AnalyticStatus = ServiceStatus::Initialing;
+    try {
+        sdk::AppServicesAnalytics::SetCollectionEnabled(true);
+        AnalyticStatus = ServiceStatus::Initialized;
+    } catch (const std::exception& e) {
+        AnalyticStatus = ServiceStatus::UnkownError;
+        engine::Log::ErrorF(Tag, "analytics did not start: {}", e.what());
+    }
     Report(callback, AnalyticStatus);
 
     if (initRemote) {
-        if (defaultRemoteConfig.empty()) {
-            RemoteStatus = ServiceStatus::Faulted;
-            engine::Log::Error(Tag, "RemoteConfig defaultRemoteConfig NULL or EMPTY! Please set defaultRemoteConfig "
-                                    "befor call Init");
-        } else {
-            ApplyDefaults();
-            RemoteStatus = ServiceStatus::Completed;
-            engine::Log::Info(Tag, "SetDefaultsAsync Completed");
-        }
-        co_await WaitWhile([] { return RemoteStatus == ServiceStatus::Initialing; }, timeOut);
+        co_await CheckRemote(timeOut);
         Report(callback, RemoteStatus);
     }
-
-    // Local messaging needs no permission.
-    MessageStatus = ServiceStatus::Completed;
-    co_await WaitWhile([] { return MessageStatus == ServiceStatus::Initialing; }, timeOut);
+    co_await CheckMessaging(timeOut);
     Report(callback, MessageStatus);
+}
+
+engine::Routine AppServicesHelper::CheckRemote(float timeOut) {
+    RemoteStatus = ServiceStatus::Initialing;
+    if (defaultRemoteConfig.empty()) {
+        RemoteStatus = ServiceStatus::Faulted;
+        engine::Log::Error(Tag, "RemoteConfig defaultRemoteConfig NULL or EMPTY! Please set defaultRemoteConfig befor "
+                                "call Init");
+        co_return;
+    }
+    try {
+        sdk::RemoteConfigService::Values defaults;
+        for (const auto& [key, value] : defaultRemoteConfig) defaults.emplace(key, ToText(value));
+        // An answer after the wait gave up must not move a later fetch's status back.
+        sdk::RemoteConfigService::SetDefaultsAsync(std::move(defaults), [](const sdk::TaskResult& result) {
+            if (RemoteStatus == ServiceStatus::Initialing) RemoteStatus = TaskStatus("SetDefaultsAsync", result);
+        });
+    } catch (const std::exception& e) {
+        RemoteStatus = ServiceStatus::Faulted;
+        engine::Log::ErrorF(Tag, "SetDefaultsAsync: {}", e.what());
+    }
+    co_await WaitWhile([] { return RemoteStatus == ServiceStatus::Initialing; }, timeOut);
+}
+
+engine::Routine AppServicesHelper::CheckMessaging(float timeOut) {
+    MessageStatus = ServiceStatus::Initialing;
+    try {
+        sdk::PushInbox::Register(&OnTokenReceived, &OnMessageReceived);
+        sdk::PushInbox::RequestPermission([](const sdk::TaskResult& result) {
+            if (MessageStatus == ServiceStatus::Initialing) MessageStatus = TaskStatus("RequestPermissionAsync", result);
+        });
+    } catch (const std::exception& e) {
+        MessageStatus = ServiceStatus::Faulted;
+        engine::Log::ErrorF(Tag, "messaging did not start: {}", e.what());
+    }
+    co_await WaitWhile([] { return MessageStatus == ServiceStatus::Initialing; }, timeOut);
+    // Messages that arrived while the game was closed.
+    sdk::PushInbox::Deliver();
 }
 
 engine::Routine AppServicesHelper::DoFetchRemoteData(StatusCallback callback, int cacheExpirationHours,
@@ -129,10 +255,10 @@ engine::Routine AppServicesHelper::DoFetchRemoteData(StatusCallback callback, in
     }
     // The defaults may still be on their way.
     co_await WaitWhile([] { return RemoteStatus != ServiceStatus::Completed; }, timeOut);
-    // The usual case on this machine, not a fault: the defaults stay.
-    if (remoteConfigFile.empty()) {
+    // No address in the settings: answered as offline, at once; the defaults stay.
+    if (!sdk::RemoteConfigService::HasSource()) {
         RemoteStatus = ServiceStatus::NoInternet;
-        engine::Log::Debug(Tag, "DoFetchRemoteData: no remote configuration on this machine");
+        engine::Log::Info(Tag, "DoFetchRemoteData: no remote configuration address is set, the defaults stay");
         Report(callback, RemoteStatus);
         co_return;
     }
@@ -142,56 +268,103 @@ engine::Routine AppServicesHelper::DoFetchRemoteData(StatusCallback callback, in
         Report(callback, RemoteStatus);
         co_return;
     }
-    // A local file has no cache to age.
-    (void)cacheExpirationHours;
     RemoteStatus = ServiceStatus::Fetching;
-    RemoteStatus = FetchLocal();
-    Report(callback, RemoteStatus);
-}
-
-void AppServicesHelper::ApplyDefaults() {
-    remoteValues.clear();
-    for (const auto& [key, value] : defaultRemoteConfig) remoteValues[key] = ToText(value);
-}
-
-ServiceStatus AppServicesHelper::FetchLocal() {
-    std::string error;
-    const auto bytes = engine::FileSystem::ReadAll(remoteConfigFile, RemoteConfigParser::MaxBytes, &error);
-    const auto values = bytes ? RemoteConfigParser::Parse(*bytes, &error) : std::nullopt;
-    if (!values) {
-        engine::Log::ErrorF(Tag, "DoFetchRemoteData: cannot read {}: {}", remoteConfigFile, error);
-        return ServiceStatus::UnAvailable;
+    const std::uint64_t number = ++fetchNumber;
+    FetchAsync(
+        [callback, number](ServiceStatus outcome) {
+            if (number != fetchNumber || RemoteStatus != ServiceStatus::Fetching) return;
+            RemoteStatus = outcome;
+            Report(callback, outcome);
+        },
+        cacheExpirationHours);
+    float elapsed = 0.0f;
+    while (elapsed < timeOut && RemoteStatus == ServiceStatus::Fetching) {
+        co_await engine::NextFrame();
+        elapsed += engine::Time::deltaTime();
     }
-    // Activation: fetched values win over the defaults.
-    ApplyDefaults();
-    for (const auto& [key, value] : *values) remoteValues[key] = value;
-    engine::Log::InfoF(Tag, "DoFetchRemoteData: {} values activated from {}", values->size(), remoteConfigFile);
-    return ServiceStatus::Success;
+    if (RemoteStatus != ServiceStatus::Fetching) co_return;
+    engine::Log::WarningF(Tag, "DoFetchRemoteData time out after {:.1f} s", elapsed);
+    RemoteStatus = ServiceStatus::TimeOut;
+    Report(callback, ServiceStatus::TimeOut);
+}
+
+void AppServicesHelper::FetchAsync(StatusCallback callback, int cacheExpirationHours) {
+    const Relay relay = std::make_shared<StatusCallback>(std::move(callback));
+    const int hours = isDebugMode() ? 0 : std::max(0, cacheExpirationHours);
+    const std::uint64_t number = fetchNumber;
+    try {
+        sdk::RemoteConfigService::FetchAsync(std::chrono::hours(hours), [relay, number](const sdk::TaskResult& result) {
+            try {
+                const sdk::FetchInfo& info = sdk::RemoteConfigService::Info();
+                // A fetch that did not complete never reads as the success of an earlier one.
+                if (result.state != sdk::TaskState::Completed && info.lastFetchStatus != sdk::FetchStatus::Failure) {
+                    engine::Log::ErrorF(Tag, "DoFetchRemoteData fetch {}", sdk::AppServicesSdk::TaskName(result.state));
+                    AnswerOnce(relay, result.state == sdk::TaskState::Canceled ? ServiceStatus::Canceled
+                                                                                : ServiceStatus::Faulted);
+                    return;
+                }
+                if (result.state == sdk::TaskState::Completed)
+                    engine::Log::Info(Tag, "DoFetchRemoteData Fetch completed successfully!");
+                OnFetchEnded(relay, number);
+            } catch (const std::exception& e) {
+                engine::Log::ErrorF(Tag, "DoFetchRemoteData: {}", e.what());
+                AnswerOnce(relay, ServiceStatus::UnkownError);
+            }
+        });
+    } catch (const std::exception& e) {
+        engine::Log::ErrorF(Tag, "DoFetchRemoteData: {}", e.what());
+        AnswerOnce(relay, ServiceStatus::UnkownError);
+    }
+}
+
+void AppServicesHelper::OnFetchEnded(const Relay& relay, std::uint64_t number) {
+    const sdk::FetchInfo& info = sdk::RemoteConfigService::Info();
+    switch (info.lastFetchStatus) {
+        case sdk::FetchStatus::Success:
+            // A fetch given up on (timed out, or followed by a newer one) activates nothing.
+            if (RemoteStatus == ServiceStatus::Fetching && number == fetchNumber)
+                sdk::RemoteConfigService::ActivateAsync([relay](const sdk::TaskResult&) { OnActivated(relay); });
+            return;
+        case sdk::FetchStatus::Failure: AnswerOnce(relay, FailureStatus(info)); return;
+        case sdk::FetchStatus::Pending:
+            engine::Log::Info(Tag, "DoFetchRemoteData Latest Fetch call still pending.");
+            AnswerOnce(relay, ServiceStatus::Pending);
+            return;
+        default:
+            engine::Log::WarningF(Tag, "DoFetchRemoteData last fetch: {}", sdk::FetchStatusName(info.lastFetchStatus));
+            AnswerOnce(relay, ServiceStatus::UnAvailable);
+            return;
+    }
+}
+
+void AppServicesHelper::OnActivated(const Relay& relay) {
+    engine::Log::InfoF(Tag, "DoFetchRemoteData activated the values fetched at {:%Y-%m-%d %H:%M:%S}",
+                       std::chrono::time_point_cast<std::chrono::seconds>(sdk::RemoteConfigService::Info().fetchTime));
+    for (const std::string& key : sdk::RemoteConfigService::Keys())
+        engine::Log::DebugF(Tag, "{}: {}", key, RemoteGetValueString(key).substr(0, LoggedValueBytes));
+    AnswerOnce(relay, ServiceStatus::Success);
 }
 
 std::string AppServicesHelper::RemoteGetValueString(const std::string& key) {
-    const auto found = remoteValues.find(key);
-    return found == remoteValues.end() ? std::string() : found->second;
+    return sdk::RemoteConfigService::Value(key).value_or(std::string());
 }
 
 int AppServicesHelper::RemoteGetValueInt(const std::string& key) {
-    const auto found = remoteValues.find(key);
-    if (found == remoteValues.end()) return MissingNumber;
-    const std::string& text = found->second;
-    std::int64_t value = 0;
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (ec != std::errc() || end != text.data() + text.size()) return MissingNumber;
-    return static_cast<int>(value);
+    const auto text = sdk::RemoteConfigService::Value(key);
+    const auto value = text ? RemoteConfigParser::ParseWhole(*text) : std::nullopt;
+    return value.value_or(MissingNumber);
 }
 
 float AppServicesHelper::RemoteGetValueFloat(const std::string& key) {
-    const auto found = remoteValues.find(key);
-    if (found == remoteValues.end() || !PlainDecimal(found->second)) return MissingNumber;
-    const std::string& text = found->second;
-    float value = 0.0f;
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (ec != std::errc() || end != text.data() + text.size()) return MissingNumber;
-    return value;
+    const auto text = sdk::RemoteConfigService::Value(key);
+    const auto value = text ? RemoteConfigParser::ParseFraction(*text) : std::nullopt;
+    return value.value_or(static_cast<float>(MissingNumber));
+}
+
+std::optional<std::vector<std::uint8_t>> AppServicesHelper::RemoteGetValueArray(const std::string& key) {
+    const auto text = sdk::RemoteConfigService::Value(key);
+    if (!text) return std::nullopt;
+    return std::vector<std::uint8_t>(text->begin(), text->end());
 }
 
 bool AppServicesHelper::AnalyticsReady(std::string_view what) {
@@ -207,19 +380,19 @@ bool AppServicesHelper::AnalyticsReady(std::string_view what) {
     return true;
 }
 
+// Whole numbers go as integers; every other value keeps its own type, and
+// texts are sent as they are.
 AnalyticsValue AppServicesHelper::Typed(const AnalyticsValue& value) {
-    return std::visit(
-        [](const auto& held) -> AnalyticsValue {
-            using T = std::decay_t<decltype(held)>;
-            if constexpr (std::is_same_v<T, float>) return held;
-            else if constexpr (std::is_same_v<T, int> || std::is_same_v<T, std::int64_t>)
-                return static_cast<std::int64_t>(held);
-            else if constexpr (std::is_same_v<T, std::string>)
-                return held.find('_') != std::string::npos ? held : EventNaming::SnakeCase(held);
-            // The service has no parameter type for the rest.
-            else return std::string();
-        },
-        value);
+    if (const int* whole = std::get_if<int>(&value)) return static_cast<std::int64_t>(*whole);
+    return value;
+}
+
+bool AppServicesHelper::Send(const AnalyticsEvent& event) {
+    sdk::AppServicesAnalytics::Parameters parameters;
+    for (const auto& [key, value] : event.parameters) parameters.emplace_back(key, ToParameter(value));
+    if (sdk::AppServicesAnalytics::LogEvent(event.name, parameters)) return true;
+    engine::Log::ErrorF(Tag, "LogEvent: {} was not recorded", event.name);
+    return false;
 }
 
 void AppServicesHelper::LogEvent(const std::string& eventName, const AnalyticsParams& parameters) {
@@ -229,9 +402,13 @@ void AppServicesHelper::LogEvent(const std::string& eventName, const AnalyticsPa
         return;
     }
     if (DebugMode::isDebugMode) return;
-    AnalyticsEvent event{EventNaming::Lower(EventNaming::Cut(eventName, EventNaming::MaxNameLength)), {}};
-    for (const auto& [key, value] : parameters) event.parameters.emplace_back(EventNaming::Lower(key), Typed(value));
-    Record(std::move(event));
+    try {
+        AnalyticsEvent event{EventNaming::Lower(EventNaming::Cut(eventName, EventNaming::MaxNameLength)), {}};
+        for (const auto& [key, value] : parameters) event.parameters.emplace_back(EventNaming::Lower(key), Typed(value));
+        if (Send(event)) Record(std::move(event));
+    } catch (const std::exception& e) {
+        engine::Log::ErrorF(Tag, "LogEvent {}: {}", eventName, e.what());
+    }
 }
 
 void AppServicesHelper::Record(AnalyticsEvent event) {
@@ -242,20 +419,118 @@ void AppServicesHelper::Record(AnalyticsEvent event) {
 
 void AppServicesHelper::SetUser(const std::string& name, const AnalyticsValue& value) {
     if (!AnalyticsReady("user property " + name)) return;
-    userProperties[name] = ToText(value);
-    engine::Log::InfoF(Tag, "SetUser: {} = {}", name, userProperties[name]);
+    try {
+        const std::string text = ToText(value);
+        if (!sdk::AppServicesAnalytics::SetUserProperty(name, text)) {
+            engine::Log::ErrorF(Tag, "SetUser: {} was not recorded", name);
+            return;
+        }
+        userProperties[name] = text;
+        engine::Log::InfoF(Tag, "SetUser: {} = {}", name, text);
+    } catch (const std::exception& e) {
+        engine::Log::ErrorF(Tag, "SetUser {}: {}", name, e.what());
+    }
+}
+
+void AppServicesHelper::SetUserData(const UserData* user) {
+    if (user == nullptr) return;
+    if (const auto& stages = DataManager::StageDatas(); stages && !stages->list.empty())
+        SetUser("Stage", stages->favoriteId());
+    if (const auto& balls = DataManager::BallDatas(); balls && !balls->list.empty())
+        SetUser("Ball", balls->favoriteId());
+}
+
+// The property, an event of the same name and a developer line, all with the hash.
+void AppServicesHelper::SendIdProperty(const std::string& name, const std::string& hashed) {
+    SetUser(name, hashed);
+    LogEvent(name, {{"id", hashed}});
+    DebugMode::Log(name + ": " + hashed);
 }
 
 void AppServicesHelper::SetUserId() {
-    // No device or attribution identifiers on this machine: the ids stay empty.
-    const std::string userId;
+    userId = sdk::AppServicesIdHash::Of(sdk::DeviceIds::DeviceUniqueIdentifier());
+    if (AnalyticsReady("user id") && !sdk::AppServicesAnalytics::SetUserId(userId))
+        engine::Log::Error(Tag, "SetUserId: the analytics user id was not recorded");
     LogEvent("user_id", {{"id", userId}});
     DebugMode::Log("user_id: " + userId);
-    SetUser("advertising_id", CorPassport::advertisingId);
-    LogEvent("set_user_property", {{"user_id", userId}, {"advertising_id", CorPassport::advertisingId}});
+
+    attributionId = sdk::AppServicesIdHash::Of(sdk::AttributionSdk::UserId());
+    SendIdProperty("attribution_id", attributionId);
+
+    sdk::DeviceIds::RequestAdvertisingId([](const std::string& id, bool tracking, const std::string& error) {
+        engine::Log::InfoF(Tag, "advertising id answered: tracking {}, error: {}", tracking,
+                           error.empty() ? "none" : error);
+        advertisingId = sdk::AppServicesIdHash::Of(id);
+        SendIdProperty("advertising_id", advertisingId);
+    });
+
+    mediationId = sdk::AppServicesIdHash::Of(sdk::AdNetwork::AdvertiserId());
+    SetUser("mediation_id", mediationId);
+    LogEvent("set_user_property", {{"user_id", userId},
+                                   {"attribution_id", attributionId},
+                                   {"advertising_id", advertisingId},
+                                   {"mediation_id", mediationId}});
+    engine::Log::InfoF(Tag, "SetUserId (keyed hashes): user_id {}, attribution_id {}, advertising_id {}, mediation_id {}",
+                       userId, attributionId, advertisingId, mediationId);
 }
 
 void AppServicesHelper::LogLevelUp(int level) {
     if (!AnalyticsReady("level_up")) return;
-    Record({"level_up", {{"level", static_cast<std::int64_t>(level)}}});
+    AnalyticsEvent event{"level_up", {{"level", static_cast<std::int64_t>(level)}}};
+    if (Send(event)) Record(std::move(event));
 }
+
+void AppServicesHelper::LogEarnVirtualCurrency(int value, const std::string& name) {
+    if (!AnalyticsReady("earn_virtual_currency")) return;
+    AnalyticsEvent event{"earn_virtual_currency",
+                         {{"value", static_cast<std::int64_t>(value)}, {"virtual_currency_name", name}}};
+    if (Send(event)) Record(std::move(event));
+}
+
+void AppServicesHelper::LogSpendVirtualCurrency(int value, const std::string& name) {
+    if (!AnalyticsReady("spend_virtual_currency")) return;
+    AnalyticsEvent event{"spend_virtual_currency",
+                         {{"value", static_cast<std::int64_t>(value)}, {"virtual_currency_name", name}}};
+    if (Send(event)) Record(std::move(event));
+}
+
+void AppServicesHelper::OnTokenReceived(const std::string& token) {
+    PushToken = token;
+    engine::Log::Info(Tag, "Received a registration token");
+}
+
+void AppServicesHelper::OnMessageReceived(const sdk::PushMessage& message) {
+    engine::Log::Info(Tag, "On Message Received");
+    engine::Log::Info(Tag, "Received a new message");
+    lastMessage = message;
+    notification = message.notification;
+    if (notification) {
+        engine::Log::Info(Tag, "Title: " + notification->title);
+        engine::Log::Info(Tag, "Body: " + notification->body);
+        engine::Log::Info(Tag, "ChannelId: " + notification->channelId);
+    }
+    if (!message.from.empty()) engine::Log::Info(Tag, "From: " + message.from);
+    if (!message.link.empty()) engine::Log::Info(Tag, "Link: " + message.link);
+    if (message.data.empty()) return;
+    std::string lines = "Data:";
+    for (const auto& [key, value] : message.data) lines += "\n" + key + ": " + value;
+    engine::Log::Info(Tag, lines);
+}
+
+std::string AppServicesHelper::RemoteDataReport() const {
+    std::string text;
+    if (attributionObject) {
+        text += fmt::format("{}\n{}\n------------------\n{}", sdk::AttributionSdk::AppId(),
+                            sdk::AttributionSdk::IsStarted(), ToString(status));
+        text += fmt::format("\nAnalytic Status: {}\nRemote Status: {}\nMessage Status: {}\n------------------",
+                            ToString(AnalyticStatus), ToString(RemoteStatus), ToString(MessageStatus));
+        text += fmt::format("\nuser_id: {}\nadvertising_id: {}\nattribution_id: {}\nmediation_id: {}", userId,
+                            advertisingId, attributionId, mediationId);
+    }
+    nlohmann::json config = nlohmann::json::object();
+    if (::GameConfig* gameConfig = DataManager::GameConfig())
+        for (const auto& [key, value] : gameConfig->RemoteDefaults()) config[key] = ToJson(value);
+    return text + "\n" + config.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+void AppServicesHelper::GetRemoteData() const { UIManager::Share("LogData", "LogData", RemoteDataReport()); }

@@ -1,30 +1,35 @@
 #include "services/RemoteConfigParser.h"
 
-#include <nlohmann/json.hpp>
-
-namespace {
-void SetError(std::string* error, std::string text) {
-    if (error != nullptr) *error = std::move(text);
-}
-}  // namespace
+#include <charconv>
+#include <cmath>
+#include <limits>
 
 std::optional<RemoteConfigParser::Values> RemoteConfigParser::Parse(std::string_view bytes, std::string* error) {
-    if (bytes.size() > MaxBytes) {
-        SetError(error, "remote configuration larger than " + std::to_string(MaxBytes) + " bytes");
+    auto document = sdk::RemoteConfigDocument::Parse(bytes, error);
+    if (!document) return std::nullopt;
+    return std::move(document->values);
+}
+
+std::optional<std::int32_t> RemoteConfigParser::ParseWhole(std::string_view text) {
+    std::int64_t value = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
+    if (value < std::numeric_limits<std::int32_t>::min() || value > std::numeric_limits<std::int32_t>::max())
         return std::nullopt;
+    return static_cast<std::int32_t>(value);
+}
+
+std::optional<float> RemoteConfigParser::ParseFraction(std::string_view text) {
+    int digits = 0;
+    int points = 0;
+    for (const char c : text) {
+        if (c == '.') ++points;
+        else if (c >= '0' && c <= '9') ++digits;
+        else return std::nullopt;
     }
-    const nlohmann::json root = nlohmann::json::parse(bytes.begin(), bytes.end(), nullptr, false);
-    if (root.is_discarded() || !root.is_object()) {
-        SetError(error, "remote configuration is not a JSON object");
-        return std::nullopt;
-    }
-    if (root.size() > MaxKeys) {
-        SetError(error, "remote configuration has more than " + std::to_string(MaxKeys) + " keys");
-        return std::nullopt;
-    }
-    Values values;
-    for (const auto& [key, value] : root.items()) {
-        values[key] = value.is_string() ? value.get<std::string>() : value.dump();
-    }
-    return values;
+    if (digits == 0 || points > 1) return std::nullopt;
+    float value = 0.0f;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec != std::errc() || end != text.data() + text.size() || !std::isfinite(value)) return std::nullopt;
+    return value;
 }

@@ -7,6 +7,7 @@
 #include "platform/ui/Selectable.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/UiBuilder.h"
+#include "services/AppServicesHelper.h"
 #include "ui/Theme.h"
 #include "ui/UILocalizedText.h"
 #include "ui/UIManager.h"
@@ -61,6 +62,18 @@ RectTransform* BuildPanel(RectTransform& root, DebugMode& mode) {
     // The ad facade binds these when it starts.
     UiBuilder::TextButton(*buttons, "TestInterstitial", Theme::Button(Theme::Color::quiet), "Inter");
     UiBuilder::TextButton(*buttons, "TestVideoReward", Theme::Button(Theme::Color::quiet), "Video");
+    // A developer's button: its label is not translated.
+    const UiBuilder::LabelledButton screenshot = UiBuilder::TextButton(*buttons, "Screenshot", Theme::Button(Theme::Color::second));
+    screenshot.label->text = "Screenshot";
+    screenshot.button->onClick.Add(mode, [] {
+        if (UIManager* manager = UIManager::instance()) manager->TakeScreenshotAndShare();
+    });
+    // A developer's report of the services and settings; not for players, so not translated.
+    const UiBuilder::LabelledButton remote = UiBuilder::TextButton(*buttons, "RemoteData", Theme::Button(Theme::Color::second));
+    remote.label->text = "Remote data";
+    remote.button->onClick.Add(mode, [] {
+        if (const AppServicesHelper* services = AppServicesHelper::instance()) services->GetRemoteData();
+    });
     // Whatever the buttons leave: a long log runs on below, it never grows the panel.
     RectTransform* log = UiBuilder::Item(*panel, "Log", {-1.0f, 0.0f}, {-1.0f, 1.0f});
     mode.textLog = UiBuilder::Label(*log, Theme::Text(Type::Caption, Theme::Color::log, engine::TextAnchor::UpperLeft));

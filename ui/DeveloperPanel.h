@@ -7,7 +7,8 @@ class DebugMode;
 
 // Developer mode and its panel: ten taps on the build version in the
 // corner open it (developer builds only), and the panel shows the log with
-// the SendLog, AutoPlay and ad test buttons above it while it is on.
+// the SendLog, AutoPlay, Screenshot, remote data and ad test buttons above it
+// while it is on.
 class DeveloperPanel {
 public:
     // The developer mode's own object, its tap target on the version label

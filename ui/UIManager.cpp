@@ -14,11 +14,24 @@
 #include "platform/tween/TweenManager.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/UiSystem.h"
+#include "platform/store/AtomicFile.h"
 #include "platform/store/FileSystem.h"
+#include "content/FileExtend.h"
+#include "platform/render/DeviceMemory.h"
+#include "platform/render/GraphicsInfo.h"
+#include "platform/render/ScreenCapture.h"
+#include "platform/render/Texture.h"
+#include "platform/sdk/DeviceIds.h"
+#include "platform/sdk/SdkSettings.h"
+#include "platform/sdk/UrlEscape.h"
+#include "platform/sdk/UrlOpener.h"
+#include "platform/ui/Sprite.h"
+#include "services/AndroidPluginUtils.h"
 
 #include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <ctime>
 #include <exception>
@@ -40,6 +53,7 @@ const engine::StaticReset::Entry resetStatics{&UIManager::ResetStatics};
 }  // namespace
 
 std::string UIManager::shareUrl = DefaultShareUrl;
+std::shared_ptr<engine::Texture> UIManager::screenshotTexture;
 
 void UIManager::ResetStatics() {
     ScreenList.clear();
@@ -52,6 +66,7 @@ void UIManager::ResetStatics() {
     uiScreenRect.reset();
     screenRatio = 1.78f;
     currentOrientation = Orientation::Unknown;
+    screenshotTexture.reset();
 }
 
 void UIManager::OnCreated() {
@@ -81,17 +96,31 @@ void UIManager::DoStopRoutine(engine::RoutineHandle handle) {
     if (UIManager* self = instance()) self->StopRoutine(handle);
 }
 
+namespace {
+
+using PlatformKind = sdk::PlatformKind;
+
+// What each platform does with a share after the empty subject became "Share".
+void ShareOn(PlatformKind platform, const std::string& title, const std::string& subject, const std::string& message,
+             const std::string& filePath, const std::string& fileType) {
+    switch (platform) {
+        case PlatformKind::Android:
+            AndroidPluginUtils::Share(title, subject, message, filePath, fileType);
+            DebugMode::Log("Share");
+            break;
+        case PlatformKind::IOS: DebugMode::Log("Share"); break;
+        case PlatformKind::Editor: DebugMode::Log("No sharing set up for this platform."); break;
+    }
+}
+
+}  // namespace
+
 void UIManager::Share(const std::string& title, const std::string& subject, const std::string& message,
                       const std::string& filePath, const std::string& fileType, const std::string& url) {
-    (void)title;
-    (void)filePath;
-    (void)fileType;
     (void)url;
     const std::string shareSubject = subject.empty() ? "Share" : subject;
     try {
-        // No share sheet on this platform: the hand-over is only logged.
-        DebugMode::Log("No sharing set up for this platform.");
-        DebugMode::Log("Share");
+        ShareOn(sdk::SdkSettings::platform(), title, shareSubject, message, filePath, fileType);
     } catch (const std::exception& e) {
         engine::Log::Error("", "[Share] Exception: " + shareSubject + "\n" + message + "\n" + e.what());
     }
@@ -106,18 +135,154 @@ void UIManager::TakeScreenShot(float delayTime, bool save, ScreenShotDone onDone
 }
 
 engine::Routine UIManager::DoTakeScreenShot(float delayTime, bool save, ScreenShotDone onDone, bool destroyOnDone) {
-    (void)destroyOnDone;
     co_await engine::Seconds(delayTime);
+    // The frame has been drawn and not yet shown: what the player sees.
     co_await engine::EndOfFrame();
-    engine::Log::Info("UIManager", "TakeScreenShot: no screen capture on this platform");
-    if (save && onDone) onDone(false);
+    screenshotTexture = engine::ScreenCapture::CaptureTexture();
+    if (save) co_await DoSaveScreenShot(std::move(onDone), destroyOnDone);
+}
+
+void UIManager::SaveScreenShot(ScreenShotDone onDone, bool destroyOnDone) {
+    DoStartRoutine(DoSaveScreenShot(std::move(onDone), destroyOnDone));
+}
+
+engine::Routine UIManager::DoSaveScreenShot(ScreenShotDone onDone, bool destroyOnDone) {
+    if (!screenshotTexture) co_return;
+    co_await engine::EndOfFrame();
+    // The texture may have been forgotten meanwhile.
+    const std::shared_ptr<engine::Texture> texture = screenshotTexture;
+    const std::vector<std::uint8_t> png = texture ? texture->EncodeToPng() : std::vector<std::uint8_t>();
+    std::string error = png.empty() ? "the picture did not encode" : "";
+    const std::string path = screenshotPath();
+    const bool saved = !png.empty() &&
+                       engine::AtomicFile::Write(path, std::string_view(reinterpret_cast<const char*>(png.data()), png.size()), &error);
+    if (!saved) {
+        engine::Log::Error("UIManager", "DOSaveScreenShot: " + error);
+        if (onDone) onDone(false);
+        co_return;
+    }
+    DebugMode::Log("DOSaveScreenShot: " + path);
+    if (destroyOnDone) screenshotTexture.reset();
+    if (onDone) onDone(true);
+}
+
+std::shared_ptr<engine::Sprite> UIManager::SpriteScreenshotInGame() {
+    if (!screenshotTexture) return nullptr;
+    auto sprite = std::make_shared<engine::Sprite>();
+    sprite->name = "screenshot";
+    sprite->texture = screenshotTexture.get();
+    sprite->owned = screenshotTexture;
+    sprite->size = glm::vec2(static_cast<float>(screenshotTexture->width()), static_cast<float>(screenshotTexture->height()));
+    return sprite;
+}
+
+void UIManager::GetScreenShot(ScreenShotLoaded callback) {
+    DebugMode::Log(" GetScreenShot");
+    DoStartRoutine(FileExtend::DOLoadSprite("file://" + screenshotPath(), std::move(callback)));
 }
 
 void UIManager::DelScreenShot() {
     engine::MainThreadDispatcher::Enqueue([] {
         const std::string& root = engine::Paths::persistentDataPath();
         if (engine::FileSystem::Exists(screenshotPath())) engine::FileSystem::DeleteInside(root, screenshotPath());
+        screenshotTexture.reset();
     });
+}
+
+void UIManager::ShareScreenshotInGame(const std::string& subject, const std::string& shareDescription) {
+    if (engine::FileSystem::Exists(screenshotPath()))
+        Share("Share your high score", subject, shareDescription, screenshotPath(), "image/png", "");
+    else
+        TakeAndShareScreenshot(subject, shareDescription);
+}
+
+void UIManager::TakeAndShareScreenshot(const std::string& subject, const std::string& description) {
+    if (instance() == nullptr) return;
+    engine::UiSystem::RequestCapture(screenshotPath());
+    DoStartRoutine(DoWaitTakeScreenshot(screenshotPath(), [subject, description](bool captured) {
+        if (captured) Share("Screenshot", subject, description, screenshotPath(), "image/png", "");
+    }));
+}
+
+void UIManager::TakeScreenshotAndShare() {
+    TakeScreenShot(0.0f, true, [](bool) { ShareScreenshotInGame("Screenshot", ""); }, false);
+}
+
+// Timed on the stopwatch, not by adding frame times: at time scale 0 or at a
+// low frame rate the wait still ends after screenshotWaitSeconds.
+engine::Routine UIManager::DoWaitTakeScreenshot(std::string fileName, std::function<void(bool)> actionOnDone) {
+    const double start = engine::Time::stopwatchSeconds();
+    while (!engine::FileSystem::Exists(fileName) && engine::Time::stopwatchSeconds() - start <= screenshotWaitSeconds)
+        co_await engine::RealSeconds(0.1f);
+    if (actionOnDone) actionOnDone(engine::FileSystem::Exists(screenshotPath()));
+}
+
+namespace {
+
+// Addresses keep the characters an address is made of; anything that could
+// end the address and start another field ("?", "&", "=", "#") is escaped.
+std::string EscapeAddress(const std::string& address) {
+    std::string out;
+    for (const char c : address) {
+        const bool plain = std::isalnum(static_cast<unsigned char>(c)) || std::string_view("@.+-_,").find(c) != std::string_view::npos;
+        out += plain ? std::string(1, c) : sdk::UrlEscape::Escape(std::string(1, c));
+    }
+    return out;
+}
+
+std::string Megabytes(int value) { return std::to_string(value); }
+
+}  // namespace
+
+std::string UIManager::escapeURL(const std::string& url) {
+    std::string escaped = sdk::UrlEscape::Escape(url);
+    std::string out;
+    for (const char c : escaped) out += c == '+' ? std::string("%20") : std::string(1, c);
+    return out;
+}
+
+std::string UIManager::FeedbackLink(const std::string& data) {
+    const std::string subject = escapeURL("Feedback from " + std::string(productName));
+    // Each line its own entry: what the player wrote never joins the device lines.
+    const std::string bodyParts[] = {
+        "Please enter your message here\n\n\n\n\n",
+        data,
+        "\n\n\n!!! Please DO NOT modify this: \n",
+        appVerstionDetail(),
+        "\nDevice Model: " + sdk::DeviceIds::DeviceModel(),
+        "\nSystem Memory: " + Megabytes(engine::DeviceMemory::SystemMemorySize()),
+        "\nGraphics Memory: " + Megabytes(engine::DeviceMemory::GraphicsMemorySize()),
+        "\nGraphics Name: " + engine::GraphicsInfo::Name(),
+        "\nGraphics Vendor: " + engine::GraphicsInfo::Vendor(),
+        "\nGraphics Version: " + engine::GraphicsInfo::Version(),
+    };
+    std::string body;
+    for (const std::string& part : bodyParts) body += escapeURL(part);
+    const UIManager* self = instance();
+    const std::string email = self ? EscapeAddress(self->email) : std::string();
+    const std::string cc = self ? EscapeAddress(self->emailCC) : std::string();
+    const std::string head = cc.empty() ? "?subject=" : "?cc=" + cc + "&subject=";
+    return "mailto:" + email + head + subject + "&body=" + body;
+}
+
+void UIManager::Feedback(const std::string& data) {
+    std::string error;
+    if (!sdk::UrlOpener::Open(FeedbackLink(data), &error)) engine::Log::Error("", "Unable to open URL: " + error);
+}
+
+void UIManager::OpenUrl(const std::string& url) {
+    std::string error;
+    if (!sdk::UrlOpener::Open(url, &error)) engine::Log::Error("", "Unable to open URL: " + error);
+}
+
+float UIManager::DeviceDiagonalSizeInInches() {
+    const float dpi = engine::Screen::dpi();
+    const float width = static_cast<float>(engine::Screen::width()) / dpi;
+    const float height = static_cast<float>(engine::Screen::height()) / dpi;
+    const float inches = std::sqrt(width * width + height * height);
+    engine::Log::Info("", "Getting device inches: " + std::to_string(inches));
+    if (inches > 6.5f) engine::Log::Info("", "Tablets: " + std::to_string(inches));
+    return inches;
 }
 
 std::string UIManager::screenshotFileName() {

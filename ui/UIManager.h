@@ -10,6 +10,7 @@
 #include <glm/vec2.hpp>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -17,6 +18,8 @@
 
 namespace engine {
 class Text;
+class Texture;
+struct Sprite;
 }
 
 // The interface root, one per scene: registries of every screen, popup and
@@ -105,14 +108,50 @@ public:
     static engine::RoutineHandle DoStartRoutine(engine::Routine routine);
     static void DoStopRoutine(engine::RoutineHandle handle);
 
-    // An empty subject becomes "Share"; url is not used.
+    using ScreenShotLoaded = std::function<void(std::shared_ptr<engine::Texture>)>;
+
+    // The last captured screen, or none.
+    static std::shared_ptr<engine::Texture> screenshotTexture;
+    // The longest the file capture of a share is waited for, in real time.
+    static constexpr double screenshotWaitSeconds = 1.0;
+
+    // An empty subject becomes "Share"; url is not used. On Android it goes
+    // to the share sheet; elsewhere it is only logged.
     static void Share(const std::string& title, const std::string& subject, const std::string& message,
                       const std::string& filePath = "", const std::string& fileType = "", const std::string& url = "");
-    // After delayTime seconds of game time and the end of that frame. There is
-    // no screen capture yet: nothing is captured, and with save onDone hears false.
+    // After delayTime seconds of game time and the end of that frame, the
+    // screen into screenshotTexture; with save, then SaveScreenShot. Without
+    // save onDone is never called.
     static void TakeScreenShot(float delayTime, bool save, ScreenShotDone onDone, bool destroyOnDone);
-    // Deletes the saved screenshot (on the main thread's next drain).
+    // screenshotTexture as a PNG at screenshotPath. Without a texture nothing
+    // happens and onDone is not called; a failed write answers false.
+    static void SaveScreenShot(ScreenShotDone onDone, bool destroyOnDone);
+    // The captured screen as a sprite covering all of it; none without one.
+    static std::shared_ptr<engine::Sprite> SpriteScreenshotInGame();
+    // The saved PNG, or none, to the callback.
+    static void GetScreenShot(ScreenShotLoaded callback);
+    // Deletes the saved screenshot and forgets the texture (on the main thread's next drain).
     static void DelScreenShot();
+    // The saved screenshot is shared; without one the screen is captured first.
+    static void ShareScreenshotInGame(const std::string& subject, const std::string& shareDescription);
+    // Captures the screen into the screenshot file and shares it once it is there.
+    static void TakeAndShareScreenshot(const std::string& subject, const std::string& description);
+    // Capture, save and share (the developer panel's Screenshot button).
+    void TakeScreenshotAndShare();
+    // Waits until the file exists or screenshotWaitSeconds of real time have
+    // passed, then answers whether the screenshot file is there.
+    static engine::Routine DoWaitTakeScreenshot(std::string fileName, std::function<void(bool)> actionOnDone);
+    static void CallSocialShareAdvanced(const std::string&, const std::string&, const std::string&,
+                                        const std::string&) {}
+
+    // Opens the feedback mail with data above the device details.
+    static void Feedback(const std::string& data);
+    // The mail link Feedback opens.
+    static std::string FeedbackLink(const std::string& data);
+    // Escaped for a mail link: blanks as "%20", never "+".
+    static std::string escapeURL(const std::string& url);
+    void OpenUrl(const std::string& url);
+    static float DeviceDiagonalSizeInInches();
 
     // Product name, blanks as "_", lower case, ".png".
     static std::string screenshotFileName();
@@ -137,5 +176,6 @@ private:
     void DeveloperKeys();
 
     static engine::Routine DoTakeScreenShot(float delayTime, bool save, ScreenShotDone onDone, bool destroyOnDone);
+    static engine::Routine DoSaveScreenShot(ScreenShotDone onDone, bool destroyOnDone);
 
 };

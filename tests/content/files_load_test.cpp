@@ -189,6 +189,24 @@ TEST_F(FilesLoadTest, ClipMustBeLongerThanThirtySeconds) {
     EXPECT_EQ(longer.value->samples(), 30010);
 }
 
+TEST_F(FilesLoadTest, ClipWhoseLoadStallsTimesOutAfterFiveSeconds) {
+    auto web = InstallFakeWeb();
+    engine::FakeWeb::Reply stall;
+    stall.chunks = {"RIFF"};
+    stall.stall = true;
+    stall.contentLength = 100000;
+    web->Route("https://cdn.test/stall.mp3", stall);
+    Captured<AudioClipPtr> answer;
+    Start(FileExtend::DOLoadAudioClip(answer.Callback(), "https://cdn.test/stall.mp3", "stall.mp3", true));
+    RunFrames(280);
+    EXPECT_EQ(answer.calls, 0) << "still inside the five seconds";
+    RunFrames(40);
+    EXPECT_EQ(answer.calls, 1);
+    EXPECT_EQ(answer.status, FileStatus::TimeOut);
+    EXPECT_EQ(answer.error, "Time out");
+    EXPECT_EQ(answer.value, nullptr);
+}
+
 TEST_F(FilesLoadTest, BrokenCachedClipIsDeletedSoThatItIsFetchedAgain) {
     WriteFile(DataPath("song_Easy.mp3"), std::string("not a sound at all"));
     Captured<AudioClipPtr> answer;

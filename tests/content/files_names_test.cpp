@@ -1,5 +1,6 @@
 #include "content/FileExtend.h"
 #include "content/FileUtils.h"
+#include "content/OwnSong.h"
 #include "tests/content/files_test_support.h"
 
 #include <gtest/gtest.h>
@@ -24,6 +25,20 @@ TEST(FilesNames, NameAndIdComeFromTheLastPartBeforeItsFirstDot) {
     for (const NameCase& c : cases) {
         EXPECT_EQ(FileUtils::GetNameByPath(c.path), c.name) << c.path;
         EXPECT_EQ(FileUtils::GetIdByPath(c.path), c.id) << c.path;
+    }
+}
+
+TEST(FilesNames, OwnSongIdsAreSafeFileNamesAsTheSaveKeepsOnlySuch) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"/sdcard/Music/My Song - Artist.mp3", "My_Song_Artist"},
+        {"file:///data/songs/Don't Stop (Live).mp3", "Don_t_Stop__Live_"},
+        {"/x/Ça va.ogg", "__a_va"},
+        {"/x/" + std::string(300, 'a') + ".mp3", std::string(FileUtils::maxPlainName, 'a')},
+        {"/sdcard/Music/no extension", ""},
+    };
+    for (const auto& [path, id] : cases) {
+        EXPECT_EQ(OwnSong::StageId(path), id) << path;
+        EXPECT_TRUE(id.empty() || Velora::Data::StageData::IsSafeFileName(id)) << id;
     }
 }
 

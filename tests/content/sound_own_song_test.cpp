@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <filesystem>
 #include <optional>
 #include <thread>
 
@@ -313,15 +314,24 @@ TEST_F(OwnSongTest, MidiFileWithTooFewNotesFailsWithItsStatus) {
     EXPECT_TRUE(HasStatus("Notes is NULL or EMPTY or LOWER than 5 notes require"));
 }
 
-TEST_F(OwnSongTest, MidiFileWritingIsNotAvailable) {
+TEST_F(OwnSongTest, MidiFileIsWrittenInTheDataFolderUnderTheClipsName) {
     FakeAnalyzer& fake = UseFake();
     fake.done = true;
-    fake.outcome = ResultOf({}, {{0.5f, 0.5f, 1.0f}, {1.0f, 0.5f, 1.0f}}, {});
+    std::vector<engine::OnsetFeature> onsets;
+    for (int i = 0; i < 12; ++i) onsets.push_back({3.5f + 0.5f * static_cast<float>(i), 0.5f, 1.0f});
+    fake.outcome = ResultOf({}, onsets, {});
     std::optional<FileStatus> answer;
-    creator->CreatMidiFile([&](NoteList, FileStatus result) { answer = result; }, ClipOf("song", std::vector<float>(kRate)), 1);
+    NoteList written;
+    creator->CreatMidiFile(
+        [&](NoteList list, FileStatus result) {
+            answer = result;
+            written = std::move(list);
+        },
+        ClipOf("song", std::vector<float>(kRate)), 10);
     RunFrames(3);
-    ASSERT_EQ(answer, FileStatus::Exception);
-    EXPECT_TRUE(HasLogContaining("Not implement!!!"));
+    ASSERT_EQ(answer, FileStatus::Success);
+    EXPECT_EQ(written.size(), 13u);
+    EXPECT_TRUE(std::filesystem::is_regular_file(dataDir + "/song.mid"));
 }
 
 TEST_F(OwnSongTest, AnalyzeCountsTheNotes) {

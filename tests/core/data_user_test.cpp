@@ -118,12 +118,22 @@ TEST_F(DataUser, WinsSendTheLevelUpAndAnnounce) {
 TEST_F(DataUser, AbTestingIsDrawnOnceAndKept) {
     const std::string group = user.abTesting();
     EXPECT_TRUE(group == "A" || group == "B" || group == "C");
-    user.SetAbTesting("Z");
     EXPECT_EQ(user.abTesting(), group);
     EXPECT_EQ(Property("AB_Testing"), group);
     UserData fresh;
     fresh.SetAbTesting("B");
     EXPECT_EQ(fresh.abTesting(), "B");
+}
+
+// A group read (and so drawn) before the remote one arrived must not keep
+// the user out of the group the remote configuration books them under.
+TEST_F(DataUser, RemoteAbGroupReplacesADrawnOne) {
+    (void)user.abTesting();
+    user.SetAbTesting("Z");
+    EXPECT_EQ(user.abTesting(), "Z");
+    EXPECT_EQ(Property("AB_Testing"), "Z");
+    user.SetAbTesting("");
+    EXPECT_EQ(user.abTesting(), "Z");
 }
 
 TEST_F(DataUser, TextSettersKeepOnlyNewNonEmptyValues) {

@@ -5,7 +5,12 @@
 #include "gameplay/NoteComponent.h"
 #include "gameplay/PlayerFxComponent.h"
 #include "gameplay/RoadLook.h"
+#include "core/GameStateManager.h"
 #include "platform/engine/GameObject.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/render/Mesh.h"
+
+#include <glm/gtc/quaternion.hpp>
 
 namespace {
 
@@ -79,6 +84,145 @@ TEST_F(PlayerVisualsTest, MoveStatesSetTheirTriggerAndOthersOnlyResetIt) {
     EXPECT_TRUE(animator->Bool("Init"));
     animator->OnPlayerStateChanged(GameState::Play, GameState::Ready);
     EXPECT_EQ(animator->lastTrigger, "Roll");
+}
+
+// A skin as the road look makes one: the animator on the skin, its mesh below.
+struct Skin {
+    PlayerAnimator* animator;
+    engine::MeshRenderer* mesh;
+    engine::Transform& at() const { return animator->transform(); }
+};
+
+Skin MakeSkin() {
+    engine::GameObject* skin = engine::GameObject::Create("Skin");
+    engine::GameObject* mesh = engine::GameObject::Create("Mesh", &skin->transform());
+    return {skin->AddComponent<PlayerAnimator>(), mesh->AddComponent<engine::MeshRenderer>(engine::Mesh::CreateSphere(8, 6))};
+}
+
+void StepFor(PlayerAnimator& animator, float seconds, float dt = 1.0f / 60.0f) {
+    for (float t = 0.0f; t < seconds - 1e-5f; t += dt) animator.Step(std::min(dt, seconds - t));
+}
+
+TEST_F(PlayerVisualsTest, TheMenusBobTheBallAndTheGameStillsIt) {
+    engine::GameObject::Create("GameManager")->AddComponent<GameStateManager>();
+    const Skin skin = MakeSkin();
+    GameStateManager::Idle();
+    StepFor(*skin.animator, PlayerAnimator::BobPeriod * 0.25f);
+    EXPECT_GT(skin.at().localPosition().y, 0.05f) << "risen a quarter breath in";
+    EXPECT_GT(skin.at().localScale().y, 1.03f) << "breathing in";
+    EXPECT_LT(skin.at().localScale().x, 1.0f);
+    StepFor(*skin.animator, PlayerAnimator::BobPeriod * 0.25f);
+    EXPECT_NEAR(skin.at().localPosition().y, PlayerAnimator::BobHeight, 1e-4f) << "top of the bob";
+    StepFor(*skin.animator, PlayerAnimator::BobPeriod * 0.5f);
+    EXPECT_NEAR(skin.at().localPosition().y, 0.0f, 1e-4f) << "one breath later it is back down";
+    // In a level an idle ball waits still.
+    GameStateManager::LoadGame();
+    GameStateManager::Init();
+    GameStateManager::Ready();
+    skin.animator->OnPlayerMoveStateUpdate(MoveType::Idle, 0.0f);
+    StepFor(*skin.animator, PlayerAnimator::BobPeriod * 0.5f);
+    EXPECT_EQ(skin.at().localPosition(), glm::vec3(0.0f));
+    EXPECT_EQ(skin.at().localScale(), glm::vec3(1.0f));
+}
+
+TEST_F(PlayerVisualsTest, TheBallIsHiddenFromLoadingUntilTheLevelIsReady) {
+    engine::GameObject::Create("GameManager")->AddComponent<GameStateManager>();
+    const Skin skin = MakeSkin();
+    GameStateManager::Idle();
+    StepFor(*skin.animator, 0.5f);
+    GameStateManager::LoadGame();
+    StepFor(*skin.animator, PlayerAnimator::HideTime * 0.5f);
+    EXPECT_TRUE(skin.mesh->enabled()) << "shrinking away";
+    EXPECT_LT(skin.at().localScale().x, 0.95f);
+    StepFor(*skin.animator, PlayerAnimator::HideTime);
+    EXPECT_FALSE(skin.mesh->enabled());
+    EXPECT_EQ(skin.at().localScale(), glm::vec3(0.0f));
+    // Building the level, the road reports tiles under the hidden ball.
+    GameStateManager::Init();
+    skin.animator->OnPlayerMoveStateUpdate(MoveType::Run, 0.0f);
+    StepFor(*skin.animator, 1.0f);
+    EXPECT_FALSE(skin.mesh->enabled()) << "still away while the level is set up";
+    GameStateManager::Ready();
+    StepFor(*skin.animator, 1.0f / 60.0f);
+    EXPECT_TRUE(skin.mesh->enabled());
+    EXPECT_GT(skin.at().localScale().x, 0.0f);
+    EXPECT_LT(skin.at().localScale().x, 0.5f) << "growing back";
+    StepFor(*skin.animator, PlayerAnimator::ShowTime);
+    EXPECT_NEAR(skin.at().localScale().x, 1.0f, 1e-5f);
+    EXPECT_TRUE(skin.animator->Bool("Init"));
+}
+
+TEST_F(PlayerVisualsTest, AJumpSquashesTheBallThenStretchesItAndRollingSpinsIt) {
+    const Skin skin = MakeSkin();
+    skin.animator->OnPlayerMoveStateUpdate(MoveType::Run, 0.0f);
+    StepFor(*skin.animator, 0.25f);
+    const glm::quat rolled = skin.at().localRotation();
+    EXPECT_NEAR(glm::degrees(glm::angle(rolled)), 90.0f, 0.1f) << "a quarter turn in a quarter second";
+    EXPECT_EQ(skin.at().localScale(), glm::vec3(1.0f)) << "rolling keeps the ball round";
+    skin.animator->OnPlayerMoveStateUpdate(MoveType::Jump, 0.5f);
+    StepFor(*skin.animator, 0.07f);
+    const glm::vec3 squashed = skin.at().localScale();
+    EXPECT_NEAR(squashed.y, 0.68f, 0.01f);
+    EXPECT_GT(squashed.x, 1.15f) << "flattened out sideways";
+    EXPECT_NEAR(squashed.x * squashed.y * squashed.z, 1.0f, 1e-4f) << "as much ball as before";
+    EXPECT_LT(skin.at().localPosition().y, -0.1f) << "its foot stays on the road";
+    StepFor(*skin.animator, 0.11f);
+    EXPECT_GT(skin.at().localScale().y, 1.15f) << "stretched on the way up";
+    EXPECT_NE(skin.at().localRotation(), rolled) << "and still spinning";
+    StepFor(*skin.animator, 0.3f);
+    EXPECT_EQ(skin.at().localScale(), glm::vec3(1.0f));
+}
+
+TEST_F(PlayerVisualsTest, APreviewedBallTurnsOnTheSpot) {
+    engine::GameObject::Create("GameManager")->AddComponent<GameStateManager>();
+    const Skin skin = MakeSkin();
+    GameStateManager::Shop();
+    EXPECT_TRUE(skin.animator->Bool("Preview"));
+    StepFor(*skin.animator, 1.0f);
+    const glm::vec3 facing = skin.at().localRotation() * glm::vec3(0.0f, 0.0f, 1.0f);
+    EXPECT_NEAR(glm::degrees(std::atan2(facing.x, facing.z)), skin.animator->previewTurnSpeed, 0.1f);
+    EXPECT_EQ(skin.at().localScale(), glm::vec3(1.0f));
+    GameStateManager::Idle();
+    EXPECT_FALSE(skin.animator->Bool("Preview"));
+}
+
+// The game may go on to Play while Ready is still announced (the automatic
+// player does): the rest of Ready's announcement comes after Play's.
+TEST_F(PlayerVisualsTest, PlayGivenWhileReadyIsAnnouncedStillRollsTheBall) {
+    engine::GameObject::Create("GameManager")->AddComponent<GameStateManager>();
+    auto start = GameStateManager::OnStateChanged.Add([](GameState current, GameState) {
+        if (current == GameState::Ready) GameStateManager::Play();
+    });
+    const Skin skin = MakeSkin();
+    GameStateManager::LoadGame();
+    StepFor(*skin.animator, 0.5f);
+    GameStateManager::Ready();
+    EXPECT_EQ(skin.animator->Clip(), "Roll");
+    EXPECT_EQ(skin.animator->lastTrigger, "Roll");
+    EXPECT_TRUE(skin.animator->Bool("Init")) << "Ready's flag still holds";
+    StepFor(*skin.animator, PlayerAnimator::ShowTime);
+    EXPECT_TRUE(skin.mesh->enabled());
+    EXPECT_NEAR(skin.at().localScale().x, 1.0f, 1e-5f) << "grown back from hiding";
+    EXPECT_GT(glm::angle(skin.at().localRotation()), 1.0f) << "and rolling";
+}
+
+// The same second of game time, in frames of any length, draws the same ball.
+TEST_F(PlayerVisualsTest, TheBallsPoseDoesNotHangOnTheFrameRate) {
+    const struct {
+        MoveType move;
+        float seconds;
+    } cases[] = {{MoveType::Idle, 1.13f}, {MoveType::Jump, 0.11f}, {MoveType::Jump, 0.27f}, {MoveType::Run, 0.8f}};
+    for (const auto& c : cases) {
+        const Skin slow = MakeSkin(), fast = MakeSkin();
+        for (const Skin& skin : {slow, fast}) skin.animator->OnPlayerMoveStateUpdate(c.move, 0.5f);
+        StepFor(*slow.animator, c.seconds, 1.0f / 24.0f);
+        StepFor(*fast.animator, c.seconds, 1.0f / 144.0f);
+        for (int axis = 0; axis < 3; ++axis) {
+            EXPECT_NEAR(slow.at().localScale()[axis], fast.at().localScale()[axis], 1e-4f) << c.seconds;
+            EXPECT_NEAR(slow.at().localPosition()[axis], fast.at().localPosition()[axis], 1e-4f) << c.seconds;
+        }
+        EXPECT_NEAR(glm::angle(slow.at().localRotation()), glm::angle(fast.at().localRotation()), 1e-3f) << c.seconds;
+    }
 }
 
 }  // namespace

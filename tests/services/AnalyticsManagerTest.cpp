@@ -1,6 +1,7 @@
 #include "ServicesTest.h"
 
 #include "core/DataManager.h"
+#include "core/GameScene.h"
 #include "core/GameStateManager.h"
 #include "core/GameStatisticsRun.h"
 #include "devtools/DebugMode.h"
@@ -14,6 +15,7 @@
 #include "services/AppServicesHelper.h"
 #include "services/AttributionHelper.h"
 #include "services/EventNaming.h"
+#include "tests/support/HeadlessGameTest.h"
 
 #include <nlohmann/json.hpp>
 
@@ -384,5 +386,19 @@ TEST_F(AnalyticsSceneTest, TheFirstStartOpensOnceTheServicesAnswerOrFiveSecondsH
     EXPECT_TRUE(Contains(SentNames(), "open_firsttime"));
     EXPECT_EQ(AnalyticsManager::actionList, "=>open_firsttime");
     EXPECT_EQ(AttributionNames(), (std::vector<std::string>{"firsttime", "open_firsttime"}));
+}
+
+// The whole start: the opening is sent once analytics has switched on, so it
+// reaches the services' own record instead of being dropped on the way.
+class AnalyticsStartTest : public HeadlessGameTest {};
+
+TEST_F(AnalyticsStartTest, AFirstStartsOpeningReachesTheServices) {
+    GameScene::Build();
+    ASSERT_TRUE(RunUntil([] { return GameStateManager::CurrentState() == GameState::Idle; }));
+    RunSeconds(0.5);
+    std::vector<std::string> names;
+    for (const AnalyticsEvent& event : AppServicesHelper::SentEvents()) names.push_back(event.name);
+    EXPECT_EQ(std::count(names.begin(), names.end(), "open"), 1);
+    EXPECT_EQ(std::count(names.begin(), names.end(), "open_firsttime"), 1);
 }
 }  // namespace

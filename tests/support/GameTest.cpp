@@ -42,6 +42,8 @@ void GameTest::TearDown() {
     engine::Log::Reset();
     std::error_code ignored;
     if (!dataDir.empty()) std::filesystem::remove_all(dataDir, ignored);
+    // The device keychain lives beside the data folder, so a data reset keeps it.
+    if (!dataDir.empty()) std::filesystem::remove(dataDir + ".keychain", ignored);
 }
 
 bool GameTest::RunUntil(const std::function<bool()>& pred, int maxFrames) {

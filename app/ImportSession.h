@@ -1,0 +1,38 @@
+#pragma once
+#include "platform/engine/Component.h"
+#include "platform/engine/Routine.h"
+
+#include <string>
+
+// Imports one audio file as an own song, then quits: the program's --import
+// run. It runs the chain the song list runs on a picked file, without the
+// list: a copy into the data folder (as the picker makes), the audio load,
+// the analysis into notes, the note file, the Local stage added to the
+// catalogue, and the save.
+class ImportSession : public engine::Component {
+public:
+    // The file to import, as given.
+    std::string picked;
+
+    bool finished() const { return done; }
+    // 0 imported; 2 the file cannot be imported; 4 the save was not written.
+    int exitCode() const { return exit; }
+    // The new stage's id, or "import failed: REASON".
+    const std::string& ResultLine() const { return line; }
+
+protected:
+    void OnFrame() override;
+
+private:
+    engine::Routine Import();
+    void Finish(int code, std::string text);
+    // Takes the copy away again when the import fails after making it.
+    void Fail(const std::string& reason);
+
+    bool started = false;
+    bool done = false;
+    int exit = 0;
+    std::string line;
+    // The copy this import made, removed when it fails.
+    std::string madeCopy;
+};

@@ -1,0 +1,100 @@
+#include "platform/sdk/Keychain.h"
+
+#include "platform/engine/Log.h"
+#include "platform/engine/Paths.h"
+#include "platform/store/AtomicFile.h"
+#include "platform/store/FileSystem.h"
+
+#include <nlohmann/json.hpp>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace sdk {
+namespace {
+
+constexpr std::string_view tag = "Keychain";
+
+nlohmann::json Load() {
+    const std::string path = Keychain::Path();
+    if (path.empty() || !engine::FileSystem::Exists(path)) return nlohmann::json::object();
+    std::string error;
+    const std::optional<std::string> text = engine::AtomicFile::Read(path, Keychain::MaxFileBytes, &error);
+    nlohmann::json entries = text ? nlohmann::json::parse(*text, nullptr, false) : nlohmann::json();
+    if (!entries.is_object()) {
+        engine::Log::ErrorF(tag, "The keychain '{}' does not read ({}): it is taken as empty", path,
+                            text ? "not a JSON object" : error);
+        return nlohmann::json::object();
+    }
+    return entries;
+}
+
+// Written like AtomicFile, but the temporary is made 0600 before any byte
+// goes in, so a secret is never readable by others, not even for a moment.
+bool Store(const nlohmann::json& entries) {
+    const std::string path = Keychain::Path();
+    if (path.empty()) {
+        engine::Log::Error(tag, "No data folder is set: the keychain is not written");
+        return false;
+    }
+    const std::string temporary = engine::AtomicFile::TemporaryName(path);
+    const std::string bytes = entries.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    if (bytes.size() > Keychain::MaxFileBytes) {
+        engine::Log::ErrorF(tag, "The keychain would grow past {} bytes: the entry is not kept", Keychain::MaxFileBytes);
+        return false;
+    }
+    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    bool written = fd >= 0;
+    for (std::size_t done = 0; written && done < bytes.size();) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        written = n > 0;
+        if (written) done += static_cast<std::size_t>(n);
+    }
+    written = written && ::fsync(fd) == 0;
+    const int error = errno;
+    if (fd >= 0) ::close(fd);
+    if (written && ::rename(temporary.c_str(), path.c_str()) == 0) return true;
+    engine::Log::ErrorF(tag, "Cannot write the keychain '{}': {}", path, std::strerror(written ? errno : error));
+    ::unlink(temporary.c_str());
+    return false;
+}
+
+}  // namespace
+
+std::string Keychain::Path() {
+    std::string folder = engine::Paths::persistentDataPath();
+    while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+    // Never the working folder: without a data folder there is no keychain.
+    return folder.empty() || folder == "/" ? std::string() : folder + ".keychain";
+}
+
+std::optional<std::string> Keychain::Get(const std::string& key) {
+    const nlohmann::json entries = Load();
+    const auto found = entries.find(key);
+    if (found == entries.end() || !found->is_string()) return std::nullopt;
+    return found->get<std::string>();
+}
+
+bool Keychain::Set(const std::string& key, const std::string& value) {
+    if (key.empty() || key.size() > MaxKeyBytes || value.size() > MaxValueBytes) {
+        engine::Log::ErrorF(tag, "Refused an entry of {} and {} bytes: keys are 1-{}, values up to {}", key.size(),
+                            value.size(), MaxKeyBytes, MaxValueBytes);
+        return false;
+    }
+    nlohmann::json entries = Load();
+    entries[key] = value;
+    return Store(entries);
+}
+
+bool Keychain::Delete(const std::string& key) {
+    nlohmann::json entries = Load();
+    if (entries.erase(key) == 0) return true;
+    return Store(entries);
+}
+
+}  // namespace sdk

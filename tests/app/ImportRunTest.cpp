@@ -1,0 +1,194 @@
+// A player's own audio imported by the program (--import), then played by
+// it: the import prints the new stage's id, and that stage plays to its end.
+// Bad audio is refused with its reason and leaves no stage and no copy.
+#include "tests/app/AppProcess.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+#include <sndfile.h>
+
+#include <cmath>
+#include <future>
+#include <numbers>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace app_process;
+
+struct SongShape {
+    double seconds = 40.0;
+    int rate = 22050;
+    int channels = 2;
+    int format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+    // Silence instead of the tune.
+    bool silent = false;
+};
+
+// Plucked tones at uneven gaps, the same on every channel: clear onsets for
+// the analysis, and a song none of the packaged ones is.
+std::vector<float> Tune(const SongShape& shape) {
+    const auto frames = static_cast<std::size_t>(shape.seconds * shape.rate);
+    std::vector<float> mono(frames, 0.0f);
+    const double hz[] = {261.6, 329.6, 392.0, 523.3, 440.0, 349.2, 293.7, 246.9};
+    const double gaps[] = {0.45, 0.6, 0.4, 0.75, 0.5, 0.55, 0.45, 0.65};
+    std::size_t n = 0;
+    for (double start = 0.4; !shape.silent && start < shape.seconds - 1.0; start += gaps[n++ % std::size(gaps)]) {
+        const auto first = static_cast<std::size_t>(start * shape.rate);
+        for (std::size_t i = 0; i < static_cast<std::size_t>(0.4 * shape.rate) && first + i < frames; ++i) {
+            const double t = static_cast<double>(i) / shape.rate;
+            const double envelope = std::min(1.0, t / 0.002) * std::exp(-t * 6.0);
+            mono[first + i] += static_cast<float>(0.6 * envelope * std::sin(2 * std::numbers::pi * hz[n % 8] * t));
+        }
+    }
+    std::vector<float> samples(frames * static_cast<std::size_t>(shape.channels));
+    for (std::size_t i = 0; i < samples.size(); ++i) samples[i] = mono[i / static_cast<std::size_t>(shape.channels)];
+    return samples;
+}
+
+bool WriteSong(const fs::path& path, const SongShape& shape) {
+    SF_INFO info{};
+    info.samplerate = shape.rate;
+    info.channels = shape.channels;
+    info.format = shape.format;
+    SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
+    if (file == nullptr) return false;
+    const std::vector<float> samples = Tune(shape);
+    const auto frames = static_cast<sf_count_t>(samples.size() / static_cast<std::size_t>(shape.channels));
+    const bool whole = sf_writef_float(file, samples.data(), frames) == frames;
+    return sf_close(file) == 0 && whole;
+}
+
+std::string LastLine(const std::string& output) {
+    std::string text = output;
+    while (!text.empty() && text.back() == '\n') text.pop_back();
+    const auto cut = text.rfind('\n');
+    return cut == std::string::npos ? text : text.substr(cut + 1);
+}
+
+// The saved stages; none without a save.
+nlohmann::json SavedStages(const fs::path& data) {
+    const nlohmann::json save = nlohmann::json::parse(ReadFile(data / "GameData.gd"), nullptr, false);
+    const nlohmann::json stages = save.is_object() ? save.value("gameData", nlohmann::json::object()).value("stages", nlohmann::json::array())
+                                                   : nlohmann::json::array();
+    return stages.is_array() ? stages : nlohmann::json::array();
+}
+
+// The saved stage of that id, or null.
+nlohmann::json SavedStage(const fs::path& data, const std::string& id) {
+    for (const nlohmann::json& stage : SavedStages(data))
+        if (stage.value("id", "") == id) return stage;
+    return nullptr;
+}
+
+// Saved stages of the own-song kind; none without a save.
+int OwnSongsSaved(const fs::path& data) {
+    int count = 0;
+    for (const nlohmann::json& stage : SavedStages(data)) count += stage.value("midiType", 0) == 99 ? 1 : 0;
+    return count;
+}
+
+class ImportRunTest : public GameAppTest {
+protected:
+    // Each run's output goes to a file of its own name.
+    AppRun Game(const fs::path& data, const std::string& name, std::vector<std::string> args) {
+        args.insert(args.begin(), {"--headless", "--data-dir", data.string()});
+        const fs::path output = dir / (name + ".txt");
+        AppRun run;
+        run.exitCode = Wait(Spawn(args, noDisplay, output));
+        run.output = ReadFile(output);
+        return run;
+    }
+};
+
+TEST_F(ImportRunTest, AnImportedSongIsSavedWithItsNoteFileAndPlaysToTheEnd) {
+    const fs::path picked = dir / "picked" / "Night Ride (Live) - Test Band.ogg";
+    fs::create_directories(picked.parent_path());
+    ASSERT_TRUE(WriteSong(picked, {.format = SF_FORMAT_OGG | SF_FORMAT_VORBIS}));
+    const fs::path data = dir / "data";
+
+    const AppRun imported = Game(data, "import", {"--import", picked.string()});
+    ASSERT_EQ(imported.exitCode, 0) << imported.output;
+    const std::string id = LastLine(imported.output);
+    // Brackets cannot be in a stage id, which names files; the save keeps only such ids.
+    EXPECT_EQ(id, "Night_Ride__Live__Test_Band");
+
+    const nlohmann::json stage = SavedStage(data, id);
+    ASSERT_TRUE(stage.is_object()) << ReadFile(data / "GameData.gd");
+    EXPECT_EQ(stage["name"], "Night Ride (Live)");
+    EXPECT_EQ(stage["description"], "Test Band");
+    EXPECT_EQ(stage["midiType"], 99);
+    EXPECT_EQ(stage["count"], 0);
+    EXPECT_EQ(stage["isSelected"], true);
+    ASSERT_EQ(stage["trackDatas"].size(), 1u);
+    const fs::path copy = fs::absolute(data) / "songs" / picked.filename();
+    EXPECT_EQ(stage["trackDatas"][0]["urlMp3"], "file://" + copy.string());
+    EXPECT_TRUE(fs::exists(copy));
+    const std::string notes = stage["trackDatas"][0]["urlMid"];
+    EXPECT_EQ(fs::path(notes).parent_path(), fs::absolute(data));
+    EXPECT_EQ(ReadFile(notes).substr(0, 4), "MThd");
+
+    const AppRun played = Game(data, "play", {"--stage", id, "--auto"});
+    EXPECT_EQ(played.exitCode, 0) << played.output;
+    EXPECT_EQ(LastLine(played.output).rfind("result state=Complete ", 0), 0u) << LastLine(played.output);
+
+    const AppRun again = Game(data, "again", {"--import", picked.string()});
+    EXPECT_EQ(again.exitCode, 2);
+    EXPECT_EQ(LastLine(again.output),
+              "import failed: Song is exit: Night Ride (Live) - Test Band is exit! Please choose another song!");
+}
+
+TEST_F(ImportRunTest, AudioThatCannotBeASongIsRefusedWithItsReasonAndLeavesNothing) {
+    struct Case {
+        std::string name;
+        std::string file;
+        // Written as a song of that shape; without one, as the bytes below.
+        std::optional<SongShape> shape;
+        std::string bytes;
+        std::string reason;
+    };
+    const std::vector<Case> cases = {
+        {"thirty seconds", "short.wav", SongShape{.seconds = 30.0}, {}, "import failed: Fail: Clip samples 661500 length: 30"},
+        {"silence", "quiet.flac", SongShape{.format = SF_FORMAT_FLAC | SF_FORMAT_PCM_16, .silent = true}, {},
+         "import failed: Something wrong... try another song!"},
+        {"too many channels", "wide.wav", SongShape{.seconds = 31.0, .rate = 8000, .channels = 9}, {},
+         "unsupported channel count 9"},
+        {"rate too low", "low.wav", SongShape{.rate = 800, .channels = 1}, {}, "unsupported sample rate 800"},
+        {"not audio", "letter.mp3", std::nullopt, "Dear player, this is no song.", "not audio the game can decode"},
+        {"empty", "empty.mp3", std::nullopt, "", "not audio the game can decode"},
+        {"cut short", "cut.wav", std::nullopt, {}, "truncated file"},
+        {"no extension", "noextension", std::nullopt, "x", "has no extension to cut a stage id from"},
+    };
+    std::vector<std::future<AppRun>> runs;
+    for (const Case& c : cases) {
+        const fs::path picked = dir / "picked" / c.file;
+        fs::create_directories(picked.parent_path());
+        if (c.shape) {
+            ASSERT_TRUE(WriteSong(picked, *c.shape)) << c.name;
+        } else if (c.name == "cut short") {
+            // A whole header, then a tenth of its data.
+            ASSERT_TRUE(WriteSong(picked, {}));
+            fs::resize_file(picked, fs::file_size(picked) / 10);
+        } else {
+            std::ofstream(picked, std::ios::binary) << c.bytes;
+        }
+        const std::string name = "data_" + std::to_string(runs.size());
+        runs.push_back(std::async(std::launch::async, [this, name, picked] {
+            return Game(dir / name, name, {"--import", picked.string()});
+        }));
+    }
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        const AppRun run = runs[i].get();
+        EXPECT_EQ(run.exitCode, 2) << run.output;
+        const std::string last = LastLine(run.output);
+        EXPECT_EQ(last.rfind("import failed: ", 0), 0u) << last;
+        EXPECT_NE(last.find(cases[i].reason), std::string::npos) << last;
+        const fs::path data = dir / ("data_" + std::to_string(i));
+        EXPECT_TRUE(!fs::exists(data / "songs") || fs::is_empty(data / "songs")) << "the copy stays behind";
+        EXPECT_EQ(OwnSongsSaved(data), 0);
+    }
+}
+
+}  // namespace
