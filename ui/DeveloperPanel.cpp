@@ -44,24 +44,30 @@ engine::Button* LocalButton(RectTransform& row, const char* name, const char* ke
     return made.button;
 }
 
-// The buttons in a row along the top, the log under them.
+// The buttons in two rows along the top, the log under them.
 RectTransform* BuildPanel(RectTransform& root, DebugMode& mode) {
     RectTransform* panel = UiBuilder::Node(
         root, "DebugPanel", {Anchor::StretchBottom, {0.0f, 620.0f}, {0.0f, 90.0f}, {Theme::Space(Gap::Tight), 0.0f}});
     UiBuilder::Panel(*panel, Theme::Panel(Theme::Color::shade, false));
     UiBuilder::Column(*panel, Theme::Stack(Gap::Small, Gap::Medium));
+    // Two rows of three: six labels in one row break mid-word on a phone.
     const float buttonHeight = Theme::Button(Theme::Color::second).height;
-    RectTransform* buttons = UiBuilder::Item(*panel, "Buttons", {-1.0f, buttonHeight}, {-1.0f, 0.0f});
-    engine::StackStyle row = Theme::Stack(Gap::Small);
-    row.expandAlong = true;
-    row.expandAcross = false;
-    UiBuilder::Row(*buttons, row);
+    const auto buttonRow = [&](const char* name) {
+        RectTransform* buttons = UiBuilder::Item(*panel, name, {-1.0f, buttonHeight}, {-1.0f, 0.0f});
+        engine::StackStyle row = Theme::Stack(Gap::Small);
+        row.expandAlong = true;
+        row.expandAcross = false;
+        UiBuilder::Row(*buttons, row);
+        return buttons;
+    };
+    RectTransform* buttons = buttonRow("Buttons");
+    RectTransform* tools = buttonRow("ToolButtons");
     mode.sendDebugButton = LocalButton(*buttons, "SendLog", "base_SendLog", Theme::Color::second);
     engine::Button* autoPlay = LocalButton(*buttons, "AutoPlay", "base_AutoPlay", Theme::Color::accent);
     autoPlay->onClick.Add(mode, [] { DebugMode::SwitchAutoPlay(); });
     // The ad facade binds these when it starts.
-    UiBuilder::TextButton(*buttons, "TestInterstitial", Theme::Button(Theme::Color::quiet), "Inter");
-    UiBuilder::TextButton(*buttons, "TestVideoReward", Theme::Button(Theme::Color::quiet), "Video");
+    UiBuilder::TextButton(*tools, "TestInterstitial", Theme::Button(Theme::Color::quiet), "Interstitial");
+    UiBuilder::TextButton(*tools, "TestVideoReward", Theme::Button(Theme::Color::quiet), "Video reward");
     // A developer's button: its label is not translated.
     const UiBuilder::LabelledButton screenshot = UiBuilder::TextButton(*buttons, "Screenshot", Theme::Button(Theme::Color::second));
     screenshot.label->text = "Screenshot";
@@ -69,7 +75,7 @@ RectTransform* BuildPanel(RectTransform& root, DebugMode& mode) {
         if (UIManager* manager = UIManager::instance()) manager->TakeScreenshotAndShare();
     });
     // A developer's report of the services and settings; not for players, so not translated.
-    const UiBuilder::LabelledButton remote = UiBuilder::TextButton(*buttons, "RemoteData", Theme::Button(Theme::Color::second));
+    const UiBuilder::LabelledButton remote = UiBuilder::TextButton(*tools, "RemoteData", Theme::Button(Theme::Color::second));
     remote.label->text = "Remote data";
     remote.button->onClick.Add(mode, [] {
         if (const AppServicesHelper* services = AppServicesHelper::instance()) services->GetRemoteData();
