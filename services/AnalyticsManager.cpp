@@ -54,7 +54,8 @@ std::string Describe(const AnalyticsParams& parameters) {
 // The parameters with their types, for the log file.
 std::string TypedText(const AnalyticsParams& parameters) {
     nlohmann::ordered_json object = nlohmann::ordered_json::object();
-    for (const auto& [key, value] : parameters) std::visit([&](const auto& v) { object[key] = v; }, value);
+    for (const auto& parameter : parameters)
+        std::visit([&](const auto& v) { object[parameter.first] = v; }, parameter.second);
     return object.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
 }
 
