@@ -1,6 +1,7 @@
 // Whole songs played by the program itself, headless, from the first touch
 // to the result line.
 #include "tests/app/AppProcess.h"
+#include "tests/support/LoopbackListener.h"
 
 #include <gtest/gtest.h>
 #include <httplib.h>
@@ -184,9 +185,8 @@ TEST_F(PlayRunTest, AStageServedOnlyOverTheNetworkPlaysToo) {
     };
     server.Get("/net_song.mp3", serve(real / "tracks" / "neon_drift_Easy.mp3"));
     server.Get("/net_song.mid", serve(real / "tracks" / "neon_drift_Easy.mid"));
-    const int port = server.bind_to_any_port("127.0.0.1");
-    std::thread listener([&] { server.listen_after_bind(); });
-    while (!server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    LoopbackListener listening(server);
+    listening.Start();
 
     // Packaged content without the built-in catalogue, so the list is the catalogue.
     const fs::path resources = dir / "resources";
@@ -197,14 +197,13 @@ TEST_F(PlayRunTest, AStageServedOnlyOverTheNetworkPlaysToo) {
         fs::create_directory_symlink(entry.path(), resources / name);
     }
     fs::create_symlink(real / "tuning" / "gameplay.json", resources / "tuning" / "gameplay.json");
-    const std::string base = "http://127.0.0.1:" + std::to_string(port);
+    const std::string base = listening.Url("");
     std::ofstream(resources / "stage_list.csv")
         << ReadFile(real / "stage_list.csv") << "6,net_song,Net Song,Only on the server,True,Default,0,Default,"
         << base << "/net_song.mp3," << base << "/net_song.mid,,,\n";
 
     const AppRun run = Play("net", {"--resources", resources.string(), "--stage", "net_song", "--auto"});
-    server.stop();
-    listener.join();
+    listening.Stop();
     const auto result = ParseResult(LastLine(run.output));
     ASSERT_TRUE(result) << run.output;
     EXPECT_EQ(result->state, "Complete") << run.output.substr(run.output.size() > 3000 ? run.output.size() - 3000 : 0);

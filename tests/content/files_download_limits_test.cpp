@@ -7,6 +7,7 @@
 #include "platform/media/MidiWriter.h"
 #include "tests/content/files_test_support.h"
 #include "tests/content/sound_test_support.h"
+#include "tests/support/LoopbackListener.h"
 
 #include <httplib.h>
 
@@ -58,25 +59,21 @@ public:
                 return true;
             });
         });
-        port = server.bind_to_any_port("127.0.0.1");
-        listener = std::thread([this] { server.listen_after_bind(); });
-        while (!server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        listening.Start();
     }
     ~RudeServer() {
         stopping = true;
-        server.stop();
-        listener.join();
+        listening.Stop();
     }
     // Set before the first request.
     void Serve(const std::string& path, std::string body) { bodies[path] = std::move(body); }
-    std::string Url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port) + path; }
+    std::string Url(const std::string& path) const { return listening.Url(path); }
     std::size_t bytesSent() const { return sent.load(); }
 
 private:
     httplib::Server server;
     std::map<std::string, std::string> bodies;
-    int port = -1;
-    std::thread listener;
+    LoopbackListener listening{server};
     std::atomic<bool> stopping{false};
     std::atomic<std::size_t> sent{0};
 };

@@ -3,6 +3,7 @@
 // stall clock) advance only when the test runs them.
 #include "content/FileExtend.h"
 #include "tests/content/files_test_support.h"
+#include "tests/support/LoopbackListener.h"
 
 #include <httplib.h>
 
@@ -22,9 +23,7 @@ public:
     SongServer() {
         server.set_keep_alive_max_count(1);
         Routes();
-        port = server.bind_to_any_port("127.0.0.1");
-        listener = std::thread([this] { server.listen_after_bind(); });
-        while (!server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        listening.Start();
     }
     ~SongServer() {
         {
@@ -32,11 +31,10 @@ public:
             closing = true;
         }
         changed.notify_all();
-        server.stop();
-        listener.join();
+        listening.Stop();
     }
 
-    std::string Url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port) + path; }
+    std::string Url(const std::string& path) const { return listening.Url(path); }
     int requests() const { return requestCount.load(); }
     // Lets /gated send its first `count` chunks.
     void AllowChunks(std::size_t count) {
@@ -91,8 +89,7 @@ private:
     }
 
     httplib::Server server;
-    int port = -1;
-    std::thread listener;
+    LoopbackListener listening{server};
     std::atomic<int> requestCount{0};
     std::mutex lock;
     std::condition_variable changed;

@@ -16,6 +16,7 @@
 #include "services/AnalyticsManager.h"
 #include "tests/content/files_test_support.h"
 #include "tests/content/sound_test_support.h"
+#include "tests/support/LoopbackListener.h"
 #include "ui/UILoadGame.h"
 #include "ui/UIToast.h"
 
@@ -35,9 +36,7 @@ public:
     LoopbackServer() {
         server.set_keep_alive_max_count(1);
         server.Get(".*", [this](const httplib::Request& req, httplib::Response& res) { Answer(req.path, res); });
-        port = server.bind_to_any_port("127.0.0.1");
-        listener = std::thread([this] { server.listen_after_bind(); });
-        while (!server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        listening.Start();
     }
     ~LoopbackServer() {
         {
@@ -45,11 +44,10 @@ public:
             closing = true;
         }
         changed.notify_all();
-        server.stop();
-        listener.join();
+        listening.Stop();
     }
 
-    std::string Url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port) + path; }
+    std::string Url(const std::string& path) const { return listening.Url(path); }
     void Serve(const std::string& path, std::string body, int status = 200) { Add(path, {std::move(body), status, Kind::Plain}); }
     void ServeGated(const std::string& path, std::string body, std::size_t chunk = Chunk) {
         Add(path, {std::move(body), 200, Kind::Gated, 0, chunk});
@@ -134,8 +132,7 @@ private:
     }
 
     httplib::Server server;
-    int port = -1;
-    std::thread listener;
+    LoopbackListener listening{server};
     std::atomic<int> requestCount{0};
     std::mutex lock;
     std::condition_variable changed;

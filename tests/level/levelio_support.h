@@ -14,6 +14,7 @@
 #include "services/AppServicesHelper.h"
 #include "tests/content/files_test_support.h"
 #include "tests/level/level_songs.h"
+#include "tests/support/LoopbackListener.h"
 
 #include <httplib.h>
 
@@ -46,23 +47,19 @@ public:
             res.status = 404;
             res.set_content("gone", "text/plain");
         });
-        port = server.bind_to_any_port("127.0.0.1");
-        listener = std::thread([this] { server.listen_after_bind(); });
-        while (!server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        listening.Start();
     }
     ~LevelServer() {
-        server.stop();
-        listener.join();
+        listening.Stop();
     }
 
-    std::string Url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port) + path; }
+    std::string Url(const std::string& path) const { return listening.Url(path); }
     int requests() const { return requestCount.load(); }
 
 private:
     std::string levelText;
     httplib::Server server;
-    int port = -1;
-    std::thread listener;
+    LoopbackListener listening{server};
     std::atomic<int> requestCount{0};
 };
 

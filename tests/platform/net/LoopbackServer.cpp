@@ -1,10 +1,6 @@
 #include "LoopbackServer.h"
 
-#include <arpa/inet.h>
 #include <chrono>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 namespace engine::test {
 
@@ -20,12 +16,7 @@ LoopbackServer::LoopbackServer() {
     // One request per connection, so no idle keep-alive holds up the stop.
     server.set_keep_alive_max_count(1);
     AddRoutes();
-    port = server.bind_to_any_port("127.0.0.1");
-    listener = std::thread([this] { server.listen_after_bind(); });
-    // A stop that comes before the accept loop runs would be lost.
-    while (!server.is_running()) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    listening.Start();
 }
 
 LoopbackServer::~LoopbackServer() {
@@ -34,13 +25,10 @@ LoopbackServer::~LoopbackServer() {
         closing = true;
     }
     changed.notify_all();
-    server.stop();
-    listener.join();
+    listening.Stop();
 }
 
-std::string LoopbackServer::Url(const std::string& path) const {
-    return "http://127.0.0.1:" + std::to_string(port) + path;
-}
+std::string LoopbackServer::Url(const std::string& path) const { return listening.Url(path); }
 
 void LoopbackServer::AllowChunks(std::size_t count) {
     {
@@ -162,16 +150,6 @@ void LoopbackServer::AddRoutes() {
     });
 }
 
-int ClosedPort() {
-    const int sock = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof(address);
-    ::bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof(address));
-    ::getsockname(sock, reinterpret_cast<sockaddr*>(&address), &length);
-    ::close(sock);
-    return ntohs(address.sin_port);
-}
+int ClosedPort() { return LoopbackListener::ClosedPort(); }
 
 }  // namespace engine::test

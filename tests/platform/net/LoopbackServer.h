@@ -3,6 +3,8 @@
 // answer, cut short, stall or wait for the test before each chunk.
 // The build passes the library's own feature switches (pkg-config), so the
 // header's types match the library's.
+#include "tests/support/LoopbackListener.h"
+
 #include <httplib.h>
 
 #include <condition_variable>
@@ -37,8 +39,7 @@ private:
     void WaitForClose();
 
     httplib::Server server;
-    int port = -1;
-    std::thread listener;
+    LoopbackListener listening{server};
     mutable std::mutex lock;
     std::condition_variable changed;
     std::size_t allowed = 0;
