@@ -4,6 +4,8 @@
 #include "platform/engine/GameObject.h"
 #include "services/AdsManager.h"
 #include "services/AlternateAdsHelper.h"
+#include "services/EditorAdsHelper.h"
+#include "services/LegacyAdsHelper.h"
 #include "platform/net/Reachability.h"
 #include "platform/sdk/SdkSettings.h"
 #include "platform/ui/Toggle.h"
@@ -169,6 +171,23 @@ TEST_F(AdsFacadeTest, TheOtherNetworksAnswerAtOnce) {
     }
     EXPECT_TRUE(HasLog("[AdsManager] ShowVideoReward: LEGACY is not implemented"));
     EXPECT_TRUE(heard.empty());
+}
+
+// The adapters with nothing to show still answer every request: Success in
+// the editor, NotAvailable elsewhere.
+TEST_F(AdsManagerTest, TheShowlessAdaptersAnswerByPlatform) {
+    for (const auto kind : {sdk::PlatformKind::Editor, sdk::PlatformKind::Android}) {
+        sdk::SdkSettings::SetPlatform(kind);
+        const AdEvent expected = kind == sdk::PlatformKind::Editor ? AdEvent::Success : AdEvent::NotAvailable;
+        std::vector<AdEvent> heard;
+        const auto record = [&](AdEvent event) { heard.push_back(event); };
+        EditorAdsHelper::ShowRewarded(record, "p", "i", 0.0f);
+        EditorAdsHelper::ShowInterstitial(record, "p", "i", 0.0f);
+        LegacyAdsHelper::ShowRewarded(record, "p", "i", 0.0f);
+        LegacyAdsHelper::ShowInterstitial(record, "p", "i", 0.0f);
+        EXPECT_EQ(heard, std::vector<AdEvent>(4, expected));
+    }
+    sdk::SdkSettings::Reset();
 }
 
 }  // namespace
