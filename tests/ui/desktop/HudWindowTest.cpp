@@ -10,13 +10,10 @@
 #include "core/GameStateManager.h"
 #include "core/GameStatistics.h"
 #include "devtools/DebugMode.h"
-#include "platform/audio/AudioMixer.h"
-#include "platform/audio/NullAudioDevice.h"
 #include "platform/desktop/DesktopBackend.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/Paths.h"
 #include "platform/input/Screen.h"
-#include "platform/physics/Physics.h"
 #include "platform/render/Renderer.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Selectable.h"
@@ -42,21 +39,8 @@ using windowtest::Near;
 using windowtest::Picture;
 using windowtest::Read;
 
-class HudWindowTest : public WindowTest {
+class HudWindowTest : public SceneWindowTest {
 protected:
-    void SetUp() override {
-        WindowTest::SetUp();
-        if (IsSkipped()) return;
-        engine::AudioMixer::Instance().Reset();
-        device = &engine::NullAudioDevice::OpenAsCurrent();
-        engine::Physics::Install();
-    }
-    void TearDown() override {
-        WindowTest::TearDown();
-        engine::AudioDevice::CloseCurrent();
-        engine::AudioMixer::Instance().Reset();
-    }
-
     Picture Shot(const std::string& name) {
         const fs::path file = shots / (name + ".png");
         bool saved = false;
@@ -90,12 +74,9 @@ protected:
         return all > 0 ? static_cast<float>(darker) / static_cast<float>(all) : 0.0f;
     }
 
-    engine::NullAudioDevice* device = nullptr;
 };
 
 TEST_F(HudWindowTest, LoadingPlayAndPauseAreDrawn) {
-    // The device follows the frames, as the program's null device does.
-    engine::Application::Instance().AddSystem(engine::FrameStage::Input, [this] { device->Advance(1.0 / 60.0); });
     GameScene::Build();
     ASSERT_TRUE(RunUntil([] { return DataManager::IsLoaded() && GameStateManager::CurrentState() == GameState::Idle; }, 1800));
     DataManager::GameConfig()->showPauseInGame = 1;

@@ -7,9 +7,6 @@
 #include "core/GameCoreManager.h"
 #include "core/GameScene.h"
 #include "core/GameStateManager.h"
-#include "platform/audio/AudioMixer.h"
-#include "platform/audio/NullAudioDevice.h"
-#include "platform/physics/Physics.h"
 #include "platform/sdk/JsonLines.h"
 #include "platform/sdk/Share.h"
 #include "platform/store/FileSystem.h"
@@ -28,22 +25,8 @@ using windowtest::Near;
 using windowtest::Picture;
 using windowtest::Read;
 
-class ScreenshotWindowTest : public WindowTest {
+class ScreenshotWindowTest : public SceneWindowTest {
 protected:
-    void SetUp() override {
-        WindowTest::SetUp();
-        if (IsSkipped()) return;
-        engine::AudioMixer::Instance().Reset();
-        device = &engine::NullAudioDevice::OpenAsCurrent();
-        engine::Physics::Install();
-        engine::Application::Instance().AddSystem(engine::FrameStage::Input, [this] { device->Advance(1.0 / 60.0); });
-    }
-    void TearDown() override {
-        WindowTest::TearDown();
-        engine::AudioDevice::CloseCurrent();
-        engine::AudioMixer::Instance().Reset();
-    }
-
     // Brightest less darkest grey over a fine grid: a blank picture has
     // none, the menu scene has its light ball on the dark sky.
     static float Contrast(const Picture& picture) {
@@ -58,7 +41,6 @@ protected:
         return highest - lowest;
     }
 
-    engine::NullAudioDevice* device = nullptr;
 };
 
 TEST_F(ScreenshotWindowTest, TheSharedScreenshotIsTheDrawnFrame) {

@@ -5,9 +5,12 @@
 #include "tests/support/GameTest.h"
 #include "tests/support/TestFolder.h"
 
+#include "platform/audio/AudioMixer.h"
+#include "platform/audio/NullAudioDevice.h"
 #include "platform/desktop/DesktopBackend.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/Paths.h"
+#include "platform/physics/Physics.h"
 #include "platform/render/Renderer.h"
 
 #include <dlfcn.h>
@@ -115,4 +118,25 @@ protected:
 
 private:
     std::unique_ptr<TestFolder> shotFolder;
+};
+
+// A window for the whole game scene: physics, and the null audio device
+// stepped with the frames, as the program's own null device is.
+class SceneWindowTest : public WindowTest {
+protected:
+    void SetUp() override {
+        WindowTest::SetUp();
+        if (IsSkipped()) return;
+        engine::AudioMixer::Instance().Reset();
+        device = &engine::NullAudioDevice::OpenAsCurrent();
+        engine::Physics::Install();
+        engine::Application::Instance().AddSystem(engine::FrameStage::Input, [this] { device->Advance(1.0 / 60.0); });
+    }
+    void TearDown() override {
+        WindowTest::TearDown();
+        engine::AudioDevice::CloseCurrent();
+        engine::AudioMixer::Instance().Reset();
+    }
+
+    engine::NullAudioDevice* device = nullptr;
 };
