@@ -112,6 +112,8 @@ bool AppServicesAnalytics::SetUserProperty(const std::string& name, const std::s
     }
     const std::optional<std::string> before =
         state.properties.contains(name) ? std::optional(state.properties[name]) : std::nullopt;
+    // The file holds what the state holds: an unchanged value needs no rewrite.
+    if (before == value) return true;
     state.properties[name] = value;
     if (Store(state)) return true;
     // What the file does not hold was not set.
@@ -124,6 +126,7 @@ bool AppServicesAnalytics::SetUserId(const std::string& id) {
     AnalyticsState& state = State();
     if (!state.enabled) return false;
     Load(state);
+    if (state.userId == id) return true;
     std::string before = std::exchange(state.userId, id);
     if (Store(state)) return true;
     state.userId = std::move(before);
