@@ -153,7 +153,8 @@ TEST_F(StartUpTest, TheUpdateOfferEndsOnTheMainScreenOrQuitsForTheStorePage) {
         ASSERT_TRUE(RunUntil([] { return PopupMes::Status() == UIAnimStatus::IsShow; }, 1200));
         EXPECT_EQ(GameStateManager::CurrentState(), GameState::LoadData);
         ASSERT_TRUE(choice.confirm ? PopupMes::PressConfirm() : PopupMes::PressCancel());
-        RunSeconds(1.0);
+        // Counted in frames: a quit stops the clock.
+        RunFrames(90);
         if (choice.quits) {
             EXPECT_TRUE(engine::Application::Instance().quitRequested());
             ASSERT_EQ(sdk::UrlOpener::opened().size(), 1u);
