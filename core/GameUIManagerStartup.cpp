@@ -81,14 +81,15 @@ void GameUIManager::SetSplash(UIAnimation* screen, engine::Text* statusLabel) {
 
 void GameUIManager::OnManagerCreated() {
     if (UIAnimation* splash = splashScreen.Get()) splash->gameObject().SetActive(true);
-    startLoadTime = engine::Time::stopwatchSeconds();
+    // Game time without scaling: the same on the desktop, exact on the virtual clock.
+    startLoadTime = engine::Time::unscaledTime();
 }
 
 void GameUIManager::OnManagerFirstFrame() { StartRoutine(LoadGameData()); }
 
 // Whole seconds, as the splash's minimum time counts them.
 double GameUIManager::SecondsSinceStart() const {
-    return std::floor(engine::Time::stopwatchSeconds() - startLoadTime);
+    return std::floor(engine::Time::unscaledTime() - startLoadTime);
 }
 
 engine::Routine GameUIManager::LoadGameData() {
