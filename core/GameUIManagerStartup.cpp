@@ -10,6 +10,7 @@
 #include "core/StageListFile.h"
 #include "devtools/DebugMode.h"
 #include "gameplay/ColorManager.h"
+#include "gameplay/EnvironmentController.h"
 #include "gameplay/UIBackgroundSprite.h"
 #include "content/ResourceFinder.h"
 #include "level/LevelGenerate.h"
@@ -325,6 +326,7 @@ void GameUIManager::StartMenuLook() {
         LoadGameContent::PlayMusic(*stage, false, false);
         ColorManager::Set(stage->index);
         UIBackgroundSprite::Set(stage->index, 3);
+        EnvironmentController::Set(stage->index);
     }
     const double seconds = std::max(0.0, SecondsSinceStart());
     engine::Log::InfoF(Tag, "Load Game In: {}s", static_cast<long>(seconds));
