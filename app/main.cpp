@@ -7,6 +7,7 @@
 #include "core/DataManager.h"
 #include "core/EnumText.h"
 #include "core/GameScene.h"
+#include "core/GameUIManager.h"
 #include "core/GameStateManager.h"
 #include "platform/engine/GameObject.h"
 #include "platform/audio/AudioDevice.h"
@@ -494,6 +495,8 @@ int Run(const AppOptions& options) {
     engine::TweenManager::Install();
     // Triggers and debris bodies step with the engine's fixed steps.
     engine::Physics::Install();
+    // A run that names its stage or song picks it from the main screen.
+    GameUIManager::playFirstStageOnFirstStart = options.stage.empty() && options.importFile.empty();
     GameScene::Build();
     if (options.dumpUi) engine::UiDump::Watch();
     PlaySession* session = options.stage.empty() ? nullptr : StartSession(options);

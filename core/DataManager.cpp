@@ -59,6 +59,7 @@ long long SecondsSince(engine::WallClock::TimePoint then) {
 void DataManager::ResetStatics() {
     OnLoaded.Clear();
     IsFirstTime = false;
+    LoadedVersion = 0;
     NextStage = nullptr;
     data = nullptr;
     liveStages = nullptr;
@@ -228,6 +229,7 @@ void DataManager::TakeSavedUser(GameData& working, std::unique_ptr<::UserData> u
     // The wallet's cap rule turns this into 100 with an error toast.
     if (profile.totalCoin() > 999999) profile.SetTotalCoin(100);
     const int build = UIManager::BundleVersion();
+    LoadedVersion = profile.versionCurrent();
     if (profile.versionInstall() == 0) profile.SetVersionInstall(build);
     profile.SetVersionCurrent(build);
 }

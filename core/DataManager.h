@@ -50,6 +50,8 @@ public:
     static LoadedDelegate OnLoaded;
     // True on the first start of a profile.
     static inline bool IsFirstTime = false;
+    // The build the save last ran on, before this start stamps its own; 0 without a save.
+    static inline std::int32_t LoadedVersion = 0;
     static inline std::shared_ptr<Velora::Data::StageData> NextStage;
 
     static GameData* gameData() { return data.get(); }

@@ -32,6 +32,7 @@
 #include "ui/InterfaceRoot.h"
 #include "ui/LoadGameScreen.h"
 #include "ui/MessageBoxScreen.h"
+#include "ui/SplashScreen.h"
 #include "ui/ToastScreen.h"
 #include "ui/UIAdPanel.h"
 #include "ui/UIInGame.h"
@@ -45,6 +46,7 @@ std::span<const ScreenBuild> GameScene::Screens() {
     static constexpr ScreenBuild screens[] = {
         {"LoadGame", &ScreenBuild::Of<&LoadGameScreen::Build>},
         {"InGame", &ScreenBuild::Of<&InGameScreen::Build>},
+        {"Splash", &ScreenBuild::Of<&SplashScreen::Build>},
         {"MessageBox", &ScreenBuild::Of<&MessageBoxScreen::Build>},
         {"Toast", &ScreenBuild::Of<&ToastScreen::Build>},
         {"DeveloperPanel", &ScreenBuild::Of<&DeveloperPanel::Build>},

@@ -3,28 +3,31 @@
 #include "content/LoadGameContent.h"
 #include "content/MusicManager.h"
 #include "content/SoundFxManager.h"
-#include "content/VibrationsController.h"
 #include "core/DataManager.h"
-#include "platform/engine/MainThreadDispatcher.h"
-#include "services/ATTHelper.h"
-#include "services/AdsManager.h"
-#include "services/AnalyticsManager.h"
-#include "services/AppServicesHelper.h"
-#include "services/CorPassport.h"
-#include "services/CorvantaLog.h"
-#include "services/GameService.h"
-#include "services/NotifiManager.h"
 #include "ui/UIInGame.h"
 #include "ui/UILoadGame.h"
 #include "ui/UIManager.h"
 #include "platform/engine/Handle.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/StaticReset.h"
 
 #include "platform/engine/GameObject.h"
 #include "platform/tween/TweenManager.h"
 #include "platform/ui/Text.h"
 
 #include <array>
+
+namespace {
+const engine::StaticReset::Entry resetStatics{&GameUIManager::ResetStatics};
+}
+
+engine::Event<> GameUIManager::OnStageListUpdated;
+
+void GameUIManager::ResetStatics() {
+    playFirstStageOnFirstStart = true;
+    userEvent.clear();
+    OnStageListUpdated.Clear();
+}
 
 namespace {
 
@@ -104,80 +107,6 @@ engine::Routine GameUIManager::DOAfterLoading(ScreenFlow row) {
         co_await engine::NextFrame();
     }
     Apply(row);
-}
-
-void GameUIManager::OnManagerFirstFrame() { StartRoutine(DOStart()); }
-
-engine::Routine GameUIManager::DOStart() {
-    GameStateManager::LoadData();
-    co_await DataManager::DOLoad();
-    co_await DOStartServices();
-    GameStateManager::Idle();
-}
-
-// The services start with the loaded configuration as their remote
-// defaults; each step is bounded and a failed one only keeps its defaults.
-engine::Routine GameUIManager::DOStartServices() {
-    ATTHelper::Init();
-    AdsManager::Init();
-    CorPassport::Init();
-    ::GameConfig* config = DataManager::GameConfig();
-    if (config != nullptr && DataManager::IsLoaded()) {
-        AppServicesHelper::defaultRemoteConfig = config->RemoteDefaults();
-        co_await AppServicesHelper::DoCheckStatus({}, true, ServiceTimeOut);
-        co_await engine::Seconds(StepWait);
-        LogUserStart();
-        co_await engine::EndOfFrame();
-        AppServicesHelper::SetUserId();
-        co_await engine::EndOfFrame();
-        co_await engine::Seconds(StepWait);
-        if (!DataManager::IsTestFTUE())
-            co_await AppServicesHelper::DoFetchRemoteData([](ServiceStatus status) { OnRemoteFetched(status); },
-                                                          RemoteCacheHours, RemoteTimeOut);
-    }
-    co_await NotifiManager::DOInit();
-    if (GameService::instance() != nullptr && config != nullptr)
-        GameService::Init(config->remoteData, AppServicesHelper::RemoteStatus == ServiceStatus::Success);
-}
-
-void GameUIManager::LogUserStart() {
-    ::UserData& user = DataManager::UserData();
-    const int build = UIManager::BundleVersion();
-    std::string event = "new_user";
-    if (user.versionInstall() != 0 && user.versionInstall() != build) {
-        user.SetVersionCurrent(build);
-        event = "update_user";
-        user.isNew = false;
-    } else {
-        user.SetVersionInstall(build);
-        user.isNew = true;
-    }
-    AppServicesHelper::LogEvent(event, {{"version", user.versionInstall()}});
-    AppServicesHelper::SetUser("UserType", event);
-    CorvantaLog::FTUELoad(FtueEvent::fn_loading_start);
-    AppServicesHelper::LogATT();
-}
-
-// The remote values win over the stored configuration; the follow-up runs on
-// a later frame, and an unset vibration setting takes the configured one.
-void GameUIManager::OnRemoteFetched(ServiceStatus status) {
-    if (status == ServiceStatus::Success) {
-        if (const std::string group = AppServicesHelper::RemoteGetValueString("abTesting"); !group.empty())
-            DataManager::UserData().SetAbTesting(group);
-        if (::GameConfig* config = DataManager::GameConfig()) config->ApplyRemote();
-    }
-    engine::MainThreadDispatcher::Enqueue([status] {
-        ::GameConfig* config = DataManager::GameConfig();
-        VibrationsController* vibrations = VibrationsController::Instance();
-        if (vibrations != nullptr && config != nullptr && vibrations->isOn() < 0)
-            vibrations->SetIsOn(config->gameVibrate());
-        if (status == ServiceStatus::Success) {
-            const ::UserData& user = DataManager::UserData();
-            AppServicesHelper::LogEvent(user.isNew ? "new_user_success" : "update_user_success",
-                                        {{"version", user.versionInstall()}});
-        }
-        AnalyticsManager::LogEvent("DoFetchRemoteData_" + std::string(ToString(status)));
-    });
 }
 
 // Play is also where a run's music, started silently by the level, is let

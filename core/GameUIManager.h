@@ -2,15 +2,22 @@
 #include "content/FileStatus.h"
 #include "core/GameManagerBase.h"
 #include "platform/engine/Routine.h"
+#include "platform/engine/Event.h"
+#include "platform/engine/Handle.h"
 #include "services/ServiceStatus.h"
 
 #include <string>
+#include <string_view>
 #include <vector>
 
+namespace engine {
+class Text;
+}
+class UIAnimation;
+
 // The screen side of every game state: which screens each state shows and
-// hides (one table), the start-up's load and service steps (then the song
-// list's Idle), the pause and resume of the sound and the timed hand-overs
-// between states.
+// hides (one table), the start-up from the splash to the first screen, the
+// pause and resume of the sound and the timed hand-overs between states.
 class GameUIManager : public GameManagerBase<GameUIManager> {
 public:
     // What the table shows and hides; several at once as a mask.
@@ -28,6 +35,33 @@ public:
 
     static inline float RestartDelay = 0.25f;
 
+    // The splash stays up at least this long, in whole seconds from creation.
+    float waitTimeForLoadAd = 1.0f;
+    engine::Handle<engine::Text> status;
+    engine::Handle<UIAnimation> splashScreen;
+    engine::Handle<UIAnimation> mainScreen;
+    // A run that picks its own stage (the harness) opens on the main screen
+    // even on a first start.
+    static inline bool playFirstStageOnFirstStart = true;
+    // The analytics event of this start: "new_user", "update_user" or none.
+    static inline std::string userEvent;
+
+    // Raised when a stage list from an address has been taken: the song list rebuilds its rows.
+    static engine::Event<> OnStageListUpdated;
+
+    // The splash status line; nothing without a manager or label.
+    static void Status(std::string_view text);
+    // The splash registers itself when it is built.
+    static void SetSplash(UIAnimation* screen, engine::Text* statusLabel);
+    // Loads the stage list of the address, then the song list rebuilds its rows.
+    engine::Routine UpdateStageList(std::string url);
+    // The update offer: "Update" opens the store page and quits, "Later" the main screen.
+    void ForeUpdate();
+    // The main screen and then Idle; the song list fills it in.
+    void ShowMainScreen();
+
+    static void ResetStatics();
+
     void IdleGame() override;
     void ShopGame() override;
     void LoadGame() override;
@@ -40,6 +74,7 @@ public:
     void NextGame() override;
 
 protected:
+    void OnManagerCreated() override;
     void OnManagerFirstFrame() override;
 
     void TouchPanelEventScript_OnPointerDownHandle(glm::vec3) override {}
@@ -58,10 +93,22 @@ private:
     static constexpr int RemoteCacheHours = 12;
     static constexpr float StepWait = 0.25f;
 
-    engine::Routine DOStart();
-    engine::Routine DOStartServices();
+    static constexpr float StageListTimeOut = 8.0f;
+
+    engine::Routine LoadGameData();
+    engine::Routine StartAppServices();
     static void LogUserStart();
     static void OnRemoteFetched(ServiceStatus status);
+    static void ApplySongListTest();
+    engine::Routine LoadStageList();
+    engine::Routine DoUpdateStageListFromCSV(std::string url);
+    // One download of the address's list; true when it was taken.
+    static engine::Routine DownloadStageList(std::string url, bool* done);
+    static bool TakeStageList(std::string_view text);
+    static void ChooseCurrentStage();
+    void StartMenuLook();
+    void OpenFirstScreen();
+    double SecondsSinceStart() const;
     void OnContentLoaded(FileStatus status, const std::string& message);
     // The rows of a state in the current flow.
     static std::vector<ScreenFlow> ScreensOf(GameState state);
@@ -69,4 +116,6 @@ private:
     static void Apply(const ScreenFlow& row);
     // Fills the loading bar, then applies the row.
     static engine::Routine DOAfterLoading(ScreenFlow row);
+
+    double startLoadTime = 0.0;
 };

@@ -140,14 +140,14 @@ TEST_F(GameAppTest, AnInstalledGameFindsItsResourcesBesideItsFolder) {
     fs::copy_file(GameApp(), dir / "bin" / "game_app");
     fs::create_directory_symlink(fs::path(GAME_RESOURCES_DIR), dir / "share" / "velora" / "resources");
     const fs::path output = dir / "installed.txt";
-    // The start-up's service steps take half a second of game time before Idle.
-    const int code = Wait(Spawn({"--headless", "--frames", "120", "--data-dir", DataDir()}, noDisplay, output,
+    // The start-up keeps its splash up a second; a first start then goes into the first song.
+    const int code = Wait(Spawn({"--headless", "--frames", "240", "--data-dir", DataDir()}, noDisplay, output,
                                 dir / "bin" / "game_app", "/"));
     const std::string text = ReadFile(output);
     EXPECT_EQ(code, 0) << text;
     EXPECT_NE(text.find("[App] Resources from " + (dir / "share" / "velora" / "resources").string()), std::string::npos)
         << text;
-    EXPECT_NE(text.find("LoadData -> Idle"), std::string::npos) << text;
+    EXPECT_NE(text.find("LoadData -> LoadGame"), std::string::npos) << text;
 }
 
 TEST_F(GameAppTest, ABadInputScriptStopsTheRunWithItsLine) {

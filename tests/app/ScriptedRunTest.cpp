@@ -138,7 +138,7 @@ TEST_F(ScriptedRunTest, AStageRunCutByTheFrameCapSaysItIsUnfinished) {
 TEST_F(ScriptedRunTest, AQuitSignalSavesAndClosesAHeadlessRun) {
     for (const auto& [signal, name] : {std::pair{SIGTERM, "SIGTERM"}, std::pair{SIGINT, "SIGINT"}}) {
         for (const bool stage : {false, true}) {
-            SCOPED_TRACE(std::string(name) + (stage ? " in a stage run" : " at the song list"));
+            SCOPED_TRACE(std::string(name) + (stage ? " in a stage run" : " on the first screen"));
             fs::remove_all(DataDir());
             std::vector<std::string> args{"--headless", "--frames", "100000000", "--data-dir", DataDir()};
             if (stage) {
@@ -148,7 +148,8 @@ TEST_F(ScriptedRunTest, AQuitSignalSavesAndClosesAHeadlessRun) {
             }
             const fs::path output = dir / (std::string(name) + (stage ? "_stage.txt" : "_list.txt"));
             Child child{Spawn(args, noDisplay, output)};
-            const std::string ready = stage ? "[InputScript] line 3: Resume is shown" : "LoadData -> Idle";
+            // Whichever first screen the start-up opens.
+            const std::string ready = stage ? "[InputScript] line 3: Resume is shown" : "LoadData -> ";
             ASSERT_TRUE(Await([&] { return ReadFile(output); }, ready)) << ReadFile(output);
             kill(child.pid, signal);
             const int code = child.Join();
@@ -214,7 +215,7 @@ TEST_F(ScriptedRunTest, AWindowWhoseSaveFailsTellsThePlayerBeforeItCloses) {
         "wait Cancel    # Close, beside Retry\n"
         "tap Cancel\n");
     FullDiskChild child({"--data-dir", DataDir(), "--input-script", script.string()}, offscreenWindow);
-    ASSERT_TRUE(Await([&] { return child.Output(); }, "LoadData -> Idle") || NoWindow(child.Output()))
+    ASSERT_TRUE(Await([&] { return child.Output(); }, "LoadData -> ") || NoWindow(child.Output()))
         << Tail(child.Output());
     if (NoWindow(child.Output())) GTEST_SKIP() << "no GL context here";
     kill(child.pid, SIGTERM);

@@ -1,5 +1,6 @@
 #include "tests/support/GameTest.h"
 
+#include "core/GameUIManager.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/Paths.h"
 #include "platform/engine/StaticReset.h"
@@ -16,6 +17,9 @@
 void GameTest::SetUp() {
     engine::StaticReset::ResetAll();
     engine::Preferences::Reset();
+    // Tests choose their own stage from the main screen; the start-up's own
+    // first song is the start-up tests' to turn on.
+    GameUIManager::playFirstStageOnFirstStart = false;
     // Fixtures are served over plain http on loopback, in every build.
     engine::WebUrl::AllowLoopbackHttp(true);
     engine::TweenManager::Install();
