@@ -105,6 +105,8 @@ public:
         static constexpr char32_t star = 0xE838;
         static constexpr char32_t starBorder = 0xE83A;
         static constexpr char32_t touch = 0xE913;
+        static constexpr char32_t favorite = 0xE87D;
+        static constexpr char32_t favoriteBorder = 0xE87E;
     };
 
     // Styles for the builder.
