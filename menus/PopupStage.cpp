@@ -67,8 +67,10 @@ void PopupStage::OnCreated() {
     GameStateManager::OnStateChanged.Add(*this, [this](GameState current, GameState) { OnStateChanged(current); });
 }
 
+// The preview and the impressions follow the row the list settles on, after a drag too.
 void PopupStage::OnFirstFrame() {
     if (engine::GameObject* badge = notice.Get()) badge->SetActive(false);
+    if (UIScrollSnapVertical* list = scrollView.Get()) list->OnChangedEvent.Add(*this, [this](int) { CheckToPlayMusic(); });
 }
 
 void PopupStage::OnEnabled() {
@@ -306,6 +308,7 @@ void PopupStage::CheckToPlayMusic() {
     if (!MusicManager::IsPlaying()) {
         SetCurrentUI(row);
         if (const auto stages = DataManager::StageDatas()) stages->SetCurrent(row->data);
+        engine::Log::InfoF(Tag, "Preview of {}", row->data->id);
         LoadGameContent::PlayMusic(*row->data, false, false);
         Theme(row->data->index);
     }
