@@ -54,7 +54,14 @@ constexpr std::array<Terms, 3> TermsByType{{
 
 void StageUI::Visit(engine::FieldVisitor& v) {
     using Need = engine::FieldVisitor::Need;
-    ItemObj::Visit(v);
+    // Of the base's fields a song row shows the index, main and play buttons
+    // and the badge; the unlock buttons are never placed on it.
+    v("index", index), v("button", button), v("buttonPlay", buttonPlay), v("noticeObj", noticeObj);
+    v("imageMain", imageMain, Need::Optional), v("imageBackGround", imageBackGround, Need::Optional);
+    v("buttonSelect", buttonSelect, Need::Optional), v("buttonSelected", buttonSelected, Need::Optional);
+    v("buttonUnlockCoin", buttonUnlockCoin, Need::Optional), v("buttonUnlockCoinPrice", buttonUnlockCoinPrice, Need::Optional);
+    v("buttonUnlockAds", buttonUnlockAds, Need::Optional), v("buttonUnlockAdsPrice", buttonUnlockAdsPrice, Need::Optional);
+    v("buttonUnlockStar", buttonUnlockStar, Need::Optional), v("buttonUnlockStarPrice", buttonUnlockStarPrice, Need::Optional);
     v("buttonPreviewPlay", buttonPreviewPlay, Need::Optional), v("buttonPreviewProcess", buttonPreviewProcess, Need::Optional);
     v("toogleFavorite", toogleFavorite), v("buttonEdit", buttonEdit, Need::Optional);
     v("flipTransform", flipTransform), v("onBeatTransform", onBeatTransform);

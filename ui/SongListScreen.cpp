@@ -85,7 +85,7 @@ engine::Image* Picture(RectTransform& parent, const char* name, const engine::Pl
 // Name, description, stars and rank beside the thumbnail.
 void BuildInfo(RectTransform& face, StageUI& row) {
     const float left = ThumbSide + Theme::Space(Gap::Medium) * 2.0f;
-    constexpr float right = 300.0f;
+    constexpr float right = 320.0f;
     RectTransform* info =
         UiBuilder::Node(face, "Info", {Anchor::Stretch, {}, {(left - right) / 2.0f, 0.0f}, {(left + right) / 2.0f, 20.0f}});
     UiBuilder::Column(*info, Theme::Stack(Gap::Tight));
@@ -108,10 +108,10 @@ void BuildInfo(RectTransform& face, StageUI& row) {
 // The play button and the favourite mark at the row's right end.
 void BuildControls(RectTransform& face, StageUI& row) {
     const float gap = Theme::Space(Gap::Medium);
-    engine::Button* play = UiBuilder::IconButton(face, "Play", {Anchor::Right, {150.0f, 150.0f}, {-gap - 75.0f, 0.0f}},
+    engine::Button* play = UiBuilder::IconButton(face, "Play", {Anchor::Right, {150.0f, 150.0f}, {-gap, 0.0f}},
                                                  Theme::RoundButton(Theme::Glyph::play, Theme::Color::accent));
     row.buttonPlay = play;
-    RectTransform* favorite = UiBuilder::Node(face, "Favorite", {Anchor::Right, {80.0f, 80.0f}, {-gap - 150.0f - 60.0f, 0.0f}});
+    RectTransform* favorite = UiBuilder::Node(face, "Favorite", {Anchor::Right, {80.0f, 80.0f}, {-gap - 150.0f - 30.0f, 0.0f}});
     UiBuilder::Panel(*favorite, Theme::Plain(Theme::Color::clear, true));
     auto* toggle = favorite->gameObject().AddComponent<engine::Toggle>();
     RectTransform* heart = UiBuilder::Node(*favorite, "On");
@@ -144,7 +144,7 @@ StageUI* BuildRow(RectTransform& content) {
     UiBuilder::Panel(*UiBuilder::Node(*flip, "Stripe", {Anchor::StretchLeft, {12.0f, 0.0f}, {20.0f, 0.0f}, {0.0f, 30.0f}}),
                      Theme::Plain(Theme::Color::accent));
     const float gap = Theme::Space(Gap::Medium);
-    row->thumbImage = Picture(*face, "Thumb", {Anchor::Left, {ThumbSide, ThumbSide}, {gap + 10.0f + ThumbSide / 2.0f, 0.0f}});
+    row->thumbImage = Picture(*face, "Thumb", {Anchor::Left, {ThumbSide, ThumbSide}, {gap + 10.0f, 0.0f}});
     RectTransform* number = UiBuilder::Node(*RectTransform::Of(&row->thumbImage->gameObject()), "Index",
                                             {Anchor::BottomLeft, {70.0f, 60.0f}, {35.0f, 30.0f}});
     UiBuilder::Panel(*number, Theme::Plain(Theme::Color::shade));
