@@ -1,11 +1,14 @@
 #include "menus/StageUI.h"
 
+#include "content/FileExtend.h"
+#include "content/MusicManager.h"
 #include "core/DataManager.h"
 #include "core/GameConfig.h"
 #include "core/GameStateManager.h"
 #include "core/StageDatas.h"
 #include "core/UserData.h"
 #include "devtools/DebugMode.h"
+#include "gameplay/EnvironmentController.h"
 #include "menus/PopupStage.h"
 #include "platform/engine/Log.h"
 #include "platform/input/Screen.h"
@@ -18,6 +21,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <exception>
 #include <string>
 
@@ -26,6 +30,7 @@ using Velora::Data::StageData;
 namespace {
 
 constexpr std::string_view Tag = "StageUI";
+constexpr const char* PreviewText = "Checking data... ";
 
 template <class T>
 void Show(const engine::Handle<T>& handle, bool shown) {
@@ -85,10 +90,23 @@ void StageUI::OnFirstFrame() {
         rect->SetSizeDelta({width, rect->sizeDelta().y});
     if (!content && transform().childCount() > 0) content = engine::RectTransform::Of(&transform().GetChild(0)->gameObject());
     if (engine::Button* play = buttonPlay.Get()) play->onClick.Add(*this, [this] { OnPlay(); });
+    if (engine::Button* preview = buttonPreviewPlay.Get()) preview->onClick.Add(*this, [this] { OnPreview(); });
     if (engine::Button* local = buttonLocalSong.Get()) local->onClick.Add(*this, [this] { OnLocalSong(); });
     if (engine::Toggle* favorite = toogleFavorite.Get())
         favorite->onValueChanged.Add(*this, [this](bool isOn) { OnFavorite(isOn); });
     Show(buttonEdit, DebugMode::isDebugMode);
+}
+
+void StageUI::OnEnabled() {
+    debugToken.token = DebugMode::OnDebugModeChanged.Add([this](bool isOn) { OnDebugModeChanged(isOn); });
+}
+
+void StageUI::OnDisabled() { debugToken.token.Reset(); }
+
+void StageUI::OnDebugModeChanged(bool isOn) {
+    Show(buttonEdit, isOn);
+    const bool ownSong = data && data->unlockType == UnlockType::Local && !data->id.empty();
+    Show(buttonDelete, isOn || ownSong);
 }
 
 void StageUI::FillData(bool) {
@@ -253,4 +271,52 @@ void StageUI::OnVideoResult(AdEvent result) {
         GameStateManager::Idle(false);
     }
     AdsManager::ShowNotice(result);
+}
+
+void StageUI::OnPreview() {
+    if (!data) return;
+    AnalyticsManager::LastAction("stage_preview", data->id);
+    EnvironmentController::Set(data->index);
+    engine::Image* process = buttonPreviewProcess.Get();
+    // A fill above 0 is a load in progress.
+    if (process == nullptr || process->fillAmount != 0.0f) return;
+    data->SetLevelMode(LevelMode::Easy);
+    process->fillAmount = 1.0f;
+    SetText(descriptionInfo, PreviewText);
+    processToken.token = FileExtend::OnProcessChanged.Add([this](float value) { UpdateProcess(value); });
+    UIToast::ShowLoading(PreviewText);
+    const auto track = data->track();
+    const engine::Handle<StageUI> self(this);
+    StartRoutine(MusicManager::Load(
+        [self](const AudioClipPtr&, FileStatus status, const std::string& error) {
+            if (StageUI* row = self.Get()) row->OnPreviewLoaded(status, error);
+        },
+        data->fileNameById(), track ? track->urlMp3 : "", true, true));
+}
+
+void StageUI::UpdateProcess(float process) {
+    if (process <= 0.0f || process >= 1.0f) return;
+    engine::Image* fill = buttonPreviewProcess.Get();
+    engine::Text* description = descriptionInfo.Get();
+    if (fill == nullptr || description == nullptr || !gameObject().activeInHierarchy() ||
+        !fill->gameObject().activeInHierarchy() || !description->gameObject().activeInHierarchy())
+        return;
+    fill->fillAmount = 1.0f - process;
+    description->text = std::string(PreviewText) + std::to_string(static_cast<int>(std::floor(process * 100.0f))) + "%";
+    UIToast::ShowLoading(PreviewText);
+}
+
+void StageUI::OnPreviewLoaded(FileStatus status, const std::string& error) {
+    if (status == FileStatus::Download) return;
+    UIToast::Hide();
+    processToken.token.Reset();
+    if (engine::Image* fill = buttonPreviewProcess.Get()) fill->fillAmount = 0.0f;
+    if (status == FileStatus::NoInternet) {
+        PopupMes::Show("No internet", "Please connect to the internet once to download game data to play!", "Okie");
+    } else if (status != FileStatus::Success) {
+        UIToast::ShowError((data ? data->name : std::string()) + " " + error);
+    } else {
+        SetIsSelected(true);
+        FillData(false);
+    }
 }

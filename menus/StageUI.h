@@ -2,6 +2,8 @@
 #include "core/StageData.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Toggle.h"
+#include "content/FileStatus.h"
+#include "platform/engine/Subscription.h"
 #include "services/AdEvent.h"
 #include "ui/ItemObj.h"
 
@@ -62,11 +64,17 @@ public:
     static std::string CostStatus(const Velora::Data::StageData& stage, int totalStar);
 
     void OnPlay();
+    void OnPreview();
+    // Preview download progress, 0 to 1.
+    void UpdateProcess(float process);
+    void OnDebugModeChanged(bool isOn);
     void OnLocalSong();
     void OnFavorite(bool isOn);
 
 protected:
     void OnFirstFrame() override;
+    void OnEnabled() override;
+    void OnDisabled() override;
 
 private:
     void FillTexts(Velora::Data::StageData& stage);
@@ -74,4 +82,15 @@ private:
     void FillUnlock(Velora::Data::StageData& stage);
     void FillButtons(const Velora::Data::StageData& stage);
     void OnVideoResult(AdEvent result);
+    void OnPreviewLoaded(FileStatus status, const std::string& error);
+
+    // A copied row starts with no listening of its own.
+    struct Listening {
+        engine::Subscription token;
+        Listening() = default;
+        Listening(const Listening&) {}
+        Listening& operator=(const Listening&) { return *this; }
+    };
+    Listening debugToken;
+    Listening processToken;
 };

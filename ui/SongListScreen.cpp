@@ -145,6 +145,13 @@ StageUI* BuildRow(RectTransform& content) {
                      Theme::Plain(Theme::Color::accent));
     const float gap = Theme::Space(Gap::Medium);
     row->thumbImage = Picture(*face, "Thumb", {Anchor::Left, {ThumbSide, ThumbSide}, {gap + 10.0f, 0.0f}});
+    RectTransform* thumb = RectTransform::Of(&row->thumbImage->gameObject());
+    row->buttonPreviewPlay = UiBuilder::IconButton(*thumb, "Preview", {Anchor::TopRight, {64.0f, 64.0f}, {-8.0f, -8.0f}},
+                                                   Theme::RoundButton(Theme::Glyph::listen, Theme::Color::shade));
+    RectTransform* fill = UiBuilder::Node(*RectTransform::Of(&row->buttonPreviewPlay->gameObject()), "Process",
+                                          {Anchor::StretchBottom, {0.0f, 8.0f}, {}, {6.0f, 0.0f}});
+    row->buttonPreviewProcess = UiBuilder::Meter(*fill, Theme::Bar(Theme::Color::second));
+    row->buttonPreviewProcess->raycastTarget = false;
     RectTransform* number = UiBuilder::Node(*RectTransform::Of(&row->thumbImage->gameObject()), "Index",
                                             {Anchor::BottomLeft, {70.0f, 60.0f}, {35.0f, 30.0f}});
     UiBuilder::Panel(*number, Theme::Plain(Theme::Color::shade));

@@ -107,6 +107,7 @@ public:
         static constexpr char32_t touch = 0xE913;
         static constexpr char32_t favorite = 0xE87D;
         static constexpr char32_t favoriteBorder = 0xE87E;
+        static constexpr char32_t listen = 0xE310;
     };
 
     // Styles for the builder.

@@ -160,6 +160,19 @@ TEST_F(SongListTest, PlayingARowLoadsItsStageAndALockedTapShowsTheTerms) {
     EXPECT_EQ(DataManager::CurrentStage()->id, "b");
 }
 
+TEST_F(SongListTest, APreviewInProgressIgnoresAnotherTap) {
+    Build({{"a"}, {"b"}});
+    StageUI* row = Row(1);
+    row->OnPreview();
+    EXPECT_EQ(row->buttonPreviewProcess->fillAmount, 1.0f);
+    EXPECT_EQ(row->descriptionInfo->text, "Checking data... ");
+    row->descriptionInfo->text = "kept";
+    row->OnPreview();
+    EXPECT_EQ(row->descriptionInfo->text, "kept") << "the second tap started nothing";
+    // The stage has no audio to load: the answer ends the preview.
+    EXPECT_TRUE(RunUntil([row] { return row->buttonPreviewProcess->fillAmount == 0.0f; }));
+}
+
 TEST_F(SongListTest, DeletingARowRenumbersTheCatalogue) {
     Build({{"a"}, {"b"}, {"c"}});
     list->DelStage(Row(1), true);
