@@ -186,8 +186,12 @@ void BuildSwitches(RectTransform& screen, PopupStage& list) {
         UiBuilder::Label(*UiBuilder::Node(*cell, "Label"), Theme::Text(Type::Body), labels[i]);
         toggle->SetIsOnWithoutNotify(views[i].second == list.viewType);
         const PopupStage::ViewType view = views[i].second;
+        // One view is on at a time: a tap on the view shown keeps it on.
         toggle->onValueChanged.Add(list, [&list, view](bool isOn) {
             if (isOn) list.Switch(view);
+            for (std::size_t at = 0; at < list.switchToggles.size(); ++at)
+                if (engine::Toggle* each = list.switchToggles[at].Get())
+                    each->SetIsOnWithoutNotify(static_cast<int>(at) == static_cast<int>(list.viewType));
         });
         list.switchToggles.emplace_back(toggle);
     }
