@@ -200,7 +200,9 @@ void StageUI::FillButtons(const StageData& stage) {
     if (stage.unlockType == UnlockType::Local) {
         SetText(buttonLocalSongPrice, "ADD");
         if (stage.id.empty()) {
-            if (engine::Image* picture = imageLocalSong.Get()) picture->sprite = spriteAddLocalSong;
+            // A locked entry asks for a video before the picker opens.
+            if (engine::Image* picture = imageLocalSong.Get())
+                picture->sprite = stage.isUnlocked ? spriteAddLocalSong : spriteVideoLocalSong;
             Show(buttonLocalSong, true);
             Show(buttonPlay, false);
         } else {

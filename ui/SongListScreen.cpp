@@ -111,6 +111,20 @@ void BuildControls(RectTransform& face, StageUI& row) {
     engine::Button* play = UiBuilder::IconButton(face, "Play", {Anchor::Right, {150.0f, 150.0f}, {-gap, 0.0f}},
                                                  Theme::RoundButton(Theme::Glyph::play, Theme::Color::accent));
     row.buttonPlay = play;
+    // The own-song entry's button takes the play button's place on that row only.
+    RectTransform* own = UiBuilder::Node(face, "OwnSong", {Anchor::Right, {150.0f, 150.0f}, {-gap, 0.0f}});
+    UiBuilder::Panel(*own, Theme::Plain(Theme::Color::clear));
+    RectTransform* addRect = UiBuilder::Node(*own, "AddSong");
+    auto* add = addRect->gameObject().AddComponent<engine::Button>();
+    add->targetGraphic = UiBuilder::Panel(*addRect, Theme::Panel(Theme::Color::second, true));
+    row.imageLocalSong = UiBuilder::Icon(*UiBuilder::Node(*addRect, "Picture", {Anchor::Top, {64.0f, 64.0f}, {0.0f, -12.0f}}),
+                                         Theme::Icon(Theme::Glyph::unlock, Type::Body, Theme::Color::backdrop));
+    row.buttonLocalSongPrice = UiBuilder::Label(*UiBuilder::Node(*addRect, "Price", {Anchor::StretchBottom, {0.0f, 60.0f}, {0.0f, 14.0f}}),
+                                                Theme::Text(Type::Body, Theme::Color::backdrop), "ADD");
+    row.buttonLocalSong = add;
+    row.spriteAddLocalSong = Theme::IconSprite(Theme::Glyph::add, Type::Body);
+    row.spriteVideoLocalSong = Theme::IconSprite(Theme::Glyph::video, Type::Body);
+    addRect->gameObject().SetActive(false);
     RectTransform* favorite = UiBuilder::Node(face, "Favorite", {Anchor::Right, {80.0f, 80.0f}, {-gap - 150.0f - 30.0f, 0.0f}});
     UiBuilder::Panel(*favorite, Theme::Plain(Theme::Color::clear, true));
     auto* toggle = favorite->gameObject().AddComponent<engine::Toggle>();

@@ -108,6 +108,8 @@ public:
         static constexpr char32_t favorite = 0xE87D;
         static constexpr char32_t favoriteBorder = 0xE87E;
         static constexpr char32_t listen = 0xE310;
+        static constexpr char32_t add = 0xE145;
+        static constexpr char32_t video = 0xE04B;
     };
 
     // Styles for the builder.

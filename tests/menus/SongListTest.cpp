@@ -111,6 +111,20 @@ TEST_F(SongListTest, RowsShowIndexLockStarsAndMirror) {
     EXPECT_TRUE(Row(1)->buttonPlay->gameObject().activeSelf()) << "every song keeps its play button";
 }
 
+TEST_F(SongListTest, TheOwnSongEntryCarriesItsOwnButton) {
+    Build({{"intro"}, {"", 0, UnlockType::Local, 1, 0}, {"mine", 0, UnlockType::Local, 1, 1}});
+    StageUI* entry = Row(1);
+    ASSERT_NE(entry, nullptr);
+    EXPECT_TRUE(entry->buttonLocalSong->gameObject().activeSelf());
+    EXPECT_FALSE(entry->buttonPlay->gameObject().activeSelf());
+    EXPECT_EQ(entry->buttonLocalSongPrice->text, "ADD");
+    EXPECT_EQ(entry->costStatus, "Watch a video to add");
+    EXPECT_EQ(entry->imageLocalSong->sprite, entry->spriteVideoLocalSong) << "locked: a video first";
+    StageUI* imported = Row(2);
+    EXPECT_TRUE(imported->buttonPlay->gameObject().activeSelf());
+    EXPECT_FALSE(imported->buttonLocalSong->gameObject().activeSelf());
+}
+
 // The total is the sum of the stages' own stars, whatever their tracks hold;
 // building the list again books nothing.
 TEST_F(SongListTest, TotalStarIsTheSumOfTheStagesStars) {
