@@ -223,9 +223,7 @@ void DataManager::TakeSavedUser(GameData& working, std::unique_ptr<::UserData> u
     ::UserData& profile = *working.user;
     if (SecondsSince(profile.lastTimeUpdate()) >= NewSessionSeconds)
         profile.SetSession(SaturatingAdd(profile.session(), 1));
-    std::int32_t stars = 0;
-    for (const auto& stage : liveStages->list) stars = SaturatingAdd(stars, stage->star);
-    profile.SetTotalStar(stars);
+    profile.SetTotalStar(::UserData::SumOfStars(*liveStages));
     // The wallet's cap rule turns this into 100 with an error toast.
     if (profile.totalCoin() > 999999) profile.SetTotalCoin(100);
     const int build = UIManager::BundleVersion();

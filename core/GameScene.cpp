@@ -38,12 +38,15 @@
 #include "ui/UIInGame.h"
 #include "ui/UILoadGame.h"
 #include "ui/PopupMes.h"
+#include "ui/SongListScreen.h"
+#include "menus/PopupStage.h"
 #include "ui/UIManager.h"
 #include "ui/UIToast.h"
 
 std::span<const ScreenBuild> GameScene::Screens() {
     // The developer panel over everything it reports on, a playing ad over all.
     static constexpr ScreenBuild screens[] = {
+        {"SongList", &ScreenBuild::Of<&SongListScreen::Build>},
         {"LoadGame", &ScreenBuild::Of<&LoadGameScreen::Build>},
         {"InGame", &ScreenBuild::Of<&InGameScreen::Build>},
         {"Splash", &ScreenBuild::Of<&SplashScreen::Build>},

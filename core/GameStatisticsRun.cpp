@@ -60,10 +60,8 @@ void BookFinishedRun(Run* run) {
     }
     UserData& user = DataManager::UserData();
     user.SetTotalTimePlay(SaturatingAdd(user.totalTimePlay(), played));
-    std::int32_t stars = 0;
-    if (const auto& stages = DataManager::StageDatas()) {
-        for (const auto& stage : stages->list) stars = SaturatingAdd(stars, stage->star);
-    }
+    const auto& stages = DataManager::StageDatas();
+    const std::int32_t stars = stages ? UserData::SumOfStars(*stages) : 0;
     user.SetTotalStar(stars);
     user.level = stars;
 }

@@ -28,11 +28,6 @@ bool Book(std::int32_t old, std::int32_t value, std::int32_t& earn, std::int32_t
     return true;
 }
 
-std::int32_t SumOfStars(const StageDatas& stages) {
-    return std::accumulate(stages.list.begin(), stages.list.end(), std::int32_t{0},
-                           [](std::int32_t sum, const auto& stage) { return SaturatingAdd(sum, stage->star); });
-}
-
 }  // namespace
 
 void UserData::ResetStatics() {
@@ -72,6 +67,11 @@ void UserData::SetTotalDiamond(std::int32_t value) {
     if (!Book(_totalDiamond, value, totalDiamondEarn, totalDiamondSpend, change)) return;
     _totalDiamond = value;
     OnDiamondChanged.Invoke(change, value);
+}
+
+std::int32_t UserData::SumOfStars(const StageDatas& stages) {
+    return std::accumulate(stages.list.begin(), stages.list.end(), std::int32_t{0},
+                           [](std::int32_t sum, const auto& stage) { return stage ? SaturatingAdd(sum, stage->star) : sum; });
 }
 
 std::int32_t UserData::totalStar() {

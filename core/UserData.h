@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+class StageDatas;
+
 // The player's profile: wallet (shown as diamonds), stars, dates and
 // counters. Totals change through their setters, which book earnings and
 // spendings and announce the change.
@@ -52,6 +54,8 @@ public:
     // The cache, or, while it is 0, the sum over the live song catalogue.
     std::int32_t totalStar();
     void SetTotalStar(std::int32_t value);
+    // The one meaning of totalStar: the sum of every stage's star.
+    static std::int32_t SumOfStars(const StageDatas& stages);
     // The live song catalogue's unlocked count (1 without one).
     std::int32_t totalStageUnlocked();
 

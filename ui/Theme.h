@@ -105,6 +105,11 @@ public:
         static constexpr char32_t star = 0xE838;
         static constexpr char32_t starBorder = 0xE83A;
         static constexpr char32_t touch = 0xE913;
+        static constexpr char32_t favorite = 0xE87D;
+        static constexpr char32_t favoriteBorder = 0xE87E;
+        static constexpr char32_t listen = 0xE310;
+        static constexpr char32_t add = 0xE145;
+        static constexpr char32_t video = 0xE04B;
     };
 
     // Styles for the builder.

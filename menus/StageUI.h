@@ -1,0 +1,96 @@
+#pragma once
+#include "core/StageData.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/Toggle.h"
+#include "content/FileStatus.h"
+#include "platform/engine/Subscription.h"
+#include "services/AdEvent.h"
+#include "ui/ItemObj.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+// One row of the song list: index, name, description, rank and accuracy,
+// the best stars of the Easy and Hard tracks, the thumbnail, the new badge
+// and the favourite toggle. It works out whether its stage is unlocked and
+// puts the unlock terms into words (costStatus).
+class StageUI : public ItemObj<StageUI> {
+public:
+    using Stage = std::shared_ptr<Velora::Data::StageData>;
+
+    // Template widths by screen shape: tall phones get narrower rows.
+    static constexpr float TallWidth = 420.0f;
+    static constexpr float LongWidth = 440.0f;
+
+    engine::Handle<engine::Button> buttonPreviewPlay;
+    engine::Handle<engine::Image> buttonPreviewProcess;
+    engine::Handle<engine::Toggle> toogleFavorite;
+    engine::Handle<engine::Button> buttonEdit;
+    engine::Handle<engine::RectTransform> flipTransform;
+    std::vector<engine::Handle<engine::RectTransform>> onBeatTransform;
+    engine::Handle<engine::Button> buttonLocalSong;
+    engine::Handle<engine::Text> buttonLocalSongPrice;
+    engine::Handle<engine::Image> imageLocalSong;
+    std::shared_ptr<engine::Sprite> spriteAddLocalSong;
+    std::shared_ptr<engine::Sprite> spriteVideoLocalSong;
+    engine::Handle<engine::Button> buttonDelete;
+    engine::Handle<engine::Image> starImage;
+    engine::Handle<engine::Image> starImageHard;
+    // Pictures for 0, 1, 2 and 3 stars.
+    std::vector<std::shared_ptr<engine::Sprite>> starSpites;
+    engine::Handle<engine::Image> thumbImage;
+    engine::Handle<engine::Text> nameInfo;
+    engine::Handle<engine::Text> descriptionInfo;
+    engine::Handle<engine::Text> rankInfo;
+    engine::Handle<engine::Text> perfectInfo;
+    std::string costStatus;
+    std::string subFontSize = "<size=16>{0}</size>";
+    // The first child; the list counts the row as seen while it is active.
+    engine::Handle<engine::RectTransform> content;
+    Stage data;
+
+    StageUI() = default;
+    StageUI(const StageUI&) = default;
+    std::unique_ptr<engine::Component> Clone() const override { return std::make_unique<StageUI>(*this); }
+    void Visit(engine::FieldVisitor& v) override;
+
+    void FillData(bool showButtons = false) override;
+    bool IsSelected() const { return data && data->isSelected; }
+    void SetIsSelected(bool value);
+    // The row width a screen of this shape asks for; negative keeps the template's.
+    static float WidthFor(float screenWidth, float screenHeight);
+    // The unlock terms of a locked stage, given the player's total stars.
+    static std::string CostStatus(const Velora::Data::StageData& stage, int totalStar);
+
+    void OnPlay();
+    void OnPreview();
+    // Preview download progress, 0 to 1.
+    void UpdateProcess(float process);
+    void OnDebugModeChanged(bool isOn);
+    void OnLocalSong();
+    void OnFavorite(bool isOn);
+
+protected:
+    void OnFirstFrame() override;
+    void OnEnabled() override;
+    void OnDisabled() override;
+
+private:
+    void FillTexts(Velora::Data::StageData& stage);
+    void FillStars(const Velora::Data::StageData& stage);
+    void FillUnlock(Velora::Data::StageData& stage);
+    void FillButtons(const Velora::Data::StageData& stage);
+    void OnVideoResult(AdEvent result);
+    void OnPreviewLoaded(FileStatus status, const std::string& error);
+
+    // A copied row starts with no listening of its own.
+    struct Listening {
+        engine::Subscription token;
+        Listening() = default;
+        Listening(const Listening&) {}
+        Listening& operator=(const Listening&) { return *this; }
+    };
+    Listening debugToken;
+    Listening processToken;
+};

@@ -1,0 +1,231 @@
+// The song list built as the scene builds it, over a small catalogue made
+// in code: its rows, where it scrolls, the star total and the thumbnails.
+#include "core/DataManager.h"
+#include "core/GameStateManager.h"
+#include "core/StageDatas.h"
+#include "core/UserData.h"
+#include "menus/PopupStage.h"
+#include "menus/StageUI.h"
+#include "platform/engine/Paths.h"
+#include "tests/ui/UiTest.h"
+#include "ui/SongListScreen.h"
+
+#include <filesystem>
+#include <memory>
+
+namespace {
+
+using Velora::Data::StageData;
+using Velora::Data::TrackData;
+
+struct StageSpec {
+    const char* id;
+    int star = 0;
+    UnlockType unlockType = UnlockType::Default;
+    int unlockPrice = 0;
+    int unlockPay = 0;
+    bool isPublish = true;
+    bool isFavorite = false;
+};
+
+std::shared_ptr<StageData> MakeStage(const StageSpec& spec, int index) {
+    auto stage = std::make_shared<StageData>(LevelMode::Easy);
+    stage->id = spec.id;
+    stage->name = spec.id;
+    stage->index = index;
+    stage->star = spec.star;
+    stage->unlockType = spec.unlockType;
+    stage->unlockPrice = spec.unlockPrice;
+    stage->unlockPay = spec.unlockPay;
+    stage->isPublish = spec.isPublish;
+    stage->isFavorite = spec.isFavorite;
+    stage->trackDatas = {std::make_shared<TrackData>(LevelMode::Easy), std::make_shared<TrackData>(LevelMode::Hard)};
+    return stage;
+}
+
+class SongListTest : public UiRootTest {
+protected:
+    void Build(const std::vector<StageSpec>& specs) {
+        auto stages = std::make_shared<StageDatas>();
+        for (std::size_t i = 0; i < specs.size(); ++i) stages->list.push_back(MakeStage(specs[i], static_cast<int>(i)));
+        DataManager::SetStageDatas(stages);
+        engine::GameObject::Create("GameManager")->AddComponent<GameStateManager>();
+        list = SongListScreen::Build(*root);
+        RunFrames(1);
+        // The list is the main screen of Idle and fills itself when shown.
+        GameStateManager::Idle(true);
+        RunFrames(2);
+    }
+    StageDatas& Stages() { return *DataManager::StageDatas(); }
+    StageUI* Row(int position) { return list->GetStageUI(position); }
+
+    PopupStage* list = nullptr;
+};
+
+TEST(StageUITerms, LockedStagesPutTheirTermsIntoWords) {
+    struct Case {
+        UnlockType type;
+        int price, pay, totalStar;
+        const char* terms;
+    };
+    const Case cases[] = {
+        {UnlockType::Coin, 1, 0, 0, "Unlock with 1 diamond"},
+        {UnlockType::Coin, 5, 0, 0, "Unlock with 5 diamonds"},
+        {UnlockType::Ads, 3, 1, 0, "Watch 2 videos to unlock"},
+        {UnlockType::Ads, 3, 2, 0, "Watch a video to unlock"},
+        {UnlockType::Star, 10, 0, 9, "Collect only one star to unlock"},
+        {UnlockType::Star, 10, 0, 4, "Collect 6 stars to unlock"},
+        {UnlockType::Local, 1, 0, 0, "Watch a video to add"},
+        {UnlockType::Notice, 2, 0, 0, "Let's play to unlocking!"},
+    };
+    for (const Case& c : cases) {
+        StageData stage;
+        stage.unlockType = c.type;
+        stage.unlockPrice = c.price;
+        stage.unlockPay = c.pay;
+        EXPECT_EQ(StageUI::CostStatus(stage, c.totalStar), c.terms) << c.terms;
+    }
+}
+
+TEST(StageUIWidth, TallerScreensGetNarrowerRows) {
+    EXPECT_EQ(StageUI::WidthFor(1080.0f, 2340.0f), StageUI::TallWidth);
+    EXPECT_EQ(StageUI::WidthFor(1080.0f, 1980.0f), StageUI::LongWidth);
+    EXPECT_LT(StageUI::WidthFor(1080.0f, 1920.0f), 0.0f) << "keeps the template's width";
+}
+
+TEST_F(SongListTest, RowsShowIndexLockStarsAndMirror) {
+    DataManager::UserData().SetTotalStar(0);
+    Build({{"intro", 1}, {"coin", 0, UnlockType::Coin, 5}, {"stars", 2, UnlockType::Star, 3}, {"free", 0}});
+    ASSERT_EQ(list->objList.size(), 4u);
+    EXPECT_EQ(Row(0)->index->text, "?");
+    EXPECT_EQ(Row(1)->index->text, "\u00BF") << "locked";
+    EXPECT_FALSE(Row(1)->data->isUnlocked);
+    EXPECT_EQ(Row(1)->costStatus, "Unlock with 5 diamonds");
+    // Three stars in total reach the Star price of 3.
+    EXPECT_TRUE(Row(2)->data->isUnlocked);
+    EXPECT_EQ(Row(2)->data->unlockBy, UnlockType::Star);
+    EXPECT_EQ(Row(2)->index->text, "2");
+    EXPECT_EQ(Row(1)->flipTransform->transform().localScale().x, -1.0f);
+    EXPECT_EQ(Row(2)->flipTransform->transform().localScale().x, 1.0f);
+    EXPECT_TRUE(Row(3)->noticeObj->activeSelf()) << "unlocked and never played";
+    EXPECT_TRUE(Row(1)->buttonPlay->gameObject().activeSelf()) << "every song keeps its play button";
+}
+
+TEST_F(SongListTest, TheOwnSongEntryCarriesItsOwnButton) {
+    Build({{"intro"}, {"", 0, UnlockType::Local, 1, 0}, {"mine", 0, UnlockType::Local, 1, 1}});
+    StageUI* entry = Row(1);
+    ASSERT_NE(entry, nullptr);
+    EXPECT_TRUE(entry->buttonLocalSong->gameObject().activeSelf());
+    EXPECT_FALSE(entry->buttonPlay->gameObject().activeSelf());
+    EXPECT_EQ(entry->buttonLocalSongPrice->text, "ADD");
+    EXPECT_EQ(entry->costStatus, "Watch a video to add");
+    EXPECT_EQ(entry->imageLocalSong->sprite, entry->spriteVideoLocalSong) << "locked: a video first";
+    StageUI* imported = Row(2);
+    EXPECT_TRUE(imported->buttonPlay->gameObject().activeSelf());
+    EXPECT_FALSE(imported->buttonLocalSong->gameObject().activeSelf());
+}
+
+// The total is the sum of the stages' own stars, whatever their tracks hold;
+// building the list again books nothing.
+TEST_F(SongListTest, TotalStarIsTheSumOfTheStagesStars) {
+    Build({{"a", 2}, {"b", 1}, {"c", 0}});
+    for (const auto& stage : Stages().list)
+        for (const auto& track : stage->trackDatas) track->star = 3;
+    UserData& user = DataManager::UserData();
+    const int earnBefore = user.totalStarEarn;
+    const int spendBefore = user.totalStarSpend;
+    list->DOInit(false);
+    list->DOInit(false);
+    EXPECT_EQ(user.totalStar(), 3);
+    EXPECT_EQ(user.totalStarEarn, earnBefore);
+    EXPECT_EQ(user.totalStarSpend, spendBefore);
+}
+
+// A hidden stage puts the catalogue index and the shown position apart.
+TEST_F(SongListTest, ScrollsToTheCurrentStagesShownPosition) {
+    Build({{"a"}, {"hidden", 0, UnlockType::Default, 0, 0, false}, {"b"}, {"c"}});
+    ASSERT_EQ(list->objList.size(), 3u);
+    Stages().SetCurrent(Stages().Find("c"));
+    list->DOInit(false);
+    EXPECT_EQ(list->scrollView->currentIndex, 2) << "c is shown third although its index is 3";
+    EXPECT_EQ(list->PositionOf("hidden"), -1);
+}
+
+TEST_F(SongListTest, ViewsTakeTheirStagesAndSwitchingRebuilds) {
+    Build({{"a", 0, UnlockType::Default, 0, 0, true, true}, {"b"}, {"c", 0, UnlockType::Default, 0, 0, true, true}});
+    EXPECT_EQ(list->objList.size(), 3u);
+    EXPECT_TRUE(list->comingSoon->activeSelf());
+    list->Switch(PopupStage::ViewType::Favorite);
+    ASSERT_EQ(list->objList.size(), 2u);
+    EXPECT_EQ(Row(1)->data->id, "c");
+    EXPECT_FALSE(list->comingSoon->activeSelf());
+    Row(0)->OnFavorite(false);
+    EXPECT_EQ(list->objList.size(), 1u) << "an unmarked song leaves the favourites";
+    EXPECT_FALSE(Stages().Find("a")->isFavorite);
+}
+
+TEST_F(SongListTest, PlayingARowLoadsItsStageAndALockedTapShowsTheTerms) {
+    Build({{"a"}, {"b"}, {"locked", 0, UnlockType::Coin, 5}});
+    list->OnSelected(Row(2));
+    RunSeconds(2.0);
+    EXPECT_EQ(GameStateManager::CurrentState(), GameState::Idle) << "a locked song is not started by a tap";
+    Row(1)->OnPlay();
+    EXPECT_EQ(GameStateManager::CurrentState(), GameState::LoadGame);
+    EXPECT_EQ(DataManager::CurrentStage()->id, "b");
+}
+
+TEST_F(SongListTest, APreviewInProgressIgnoresAnotherTap) {
+    Build({{"a"}, {"b"}});
+    StageUI* row = Row(1);
+    row->OnPreview();
+    EXPECT_EQ(row->buttonPreviewProcess->fillAmount, 1.0f);
+    EXPECT_EQ(row->descriptionInfo->text, "Checking data... ");
+    row->descriptionInfo->text = "kept";
+    row->OnPreview();
+    EXPECT_EQ(row->descriptionInfo->text, "kept") << "the second tap started nothing";
+    // The stage has no audio to load: the answer ends the preview.
+    EXPECT_TRUE(RunUntil([row] { return row->buttonPreviewProcess->fillAmount == 0.0f; }));
+}
+
+TEST_F(SongListTest, DeletingARowRenumbersTheCatalogue) {
+    Build({{"a"}, {"b"}, {"c"}});
+    list->DelStage(Row(1), true);
+    ASSERT_EQ(Stages().list.size(), 2u);
+    EXPECT_EQ(Stages().list[1]->id, "c");
+    EXPECT_EQ(Stages().list[1]->index, 1);
+    EXPECT_EQ(list->objList.size(), 2u);
+    list->AddNewStage();
+    EXPECT_EQ(Stages().list[1]->id, "");
+    EXPECT_EQ(Stages().list[2]->index, 2);
+    EXPECT_EQ(list->objList.size(), 3u);
+}
+
+TEST_F(SongListTest, DefaultThumbnailsAreHandedOutInTurn) {
+    Build({});
+    const auto& thumbs = list->defaultThumbs;
+    ASSERT_EQ(thumbs.size(), 3u);
+    for (std::size_t i = 0; i < 4; ++i) EXPECT_EQ(PopupStage::DefaultThumb(), thumbs[i % 3]) << i;
+}
+
+// A downloaded list names thumbnails: only safe names are looked up under
+// the packaged folder, never a path out of it and never the save's name.
+TEST_F(SongListTest, ThumbnailNamesFromAListMustBeSafe) {
+    const std::string resources = dataDir + "/res";
+    std::filesystem::create_directories(resources + "/tracks");
+    const std::string picture = std::string(GAME_RESOURCES_DIR) + "/tracks/sunrise_run.png";
+    std::filesystem::copy_file(picture, resources + "/tracks/song.png");
+    std::filesystem::copy_file(picture, resources + "/outside.png");
+    std::filesystem::copy_file(picture, resources + "/tracks/GameData.gd.png");
+    engine::Paths::SetResourcesPath(resources);
+    Build({});
+    for (const char* name : {"../outside", "GameData.gd", "GameData", "/etc/passwd", "..", "a/b", ""}) {
+        EXPECT_FALSE(PopupStage::IsSafeThumbName(name)) << name;
+        EXPECT_EQ(PopupStage::SongThumb(name), nullptr) << name;
+    }
+    const auto thumb = PopupStage::SongThumb("song");
+    ASSERT_NE(thumb, nullptr);
+    EXPECT_EQ(PopupStage::SongThumb("song"), thumb) << "cached";
+    EXPECT_EQ(PopupStage::SongThumb("missing_song"), nullptr);
+}
+
+}  // namespace
