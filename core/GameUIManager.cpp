@@ -160,6 +160,22 @@ void GameUIManager::ShopGame() { ShowScreens(GameState::Shop); }
 
 void GameUIManager::InitGame() { ShowScreens(GameState::Init); }
 
-void GameUIManager::GameOver() { ShowScreens(GameState::GameOver); }
+void GameUIManager::GameOver() {
+    ShowScreens(GameState::GameOver);
+    BackToListLater();
+}
 
-void GameUIManager::CompleteGame() { ShowScreens(GameState::Complete); }
+void GameUIManager::CompleteGame() {
+    ShowScreens(GameState::Complete);
+    BackToListLater();
+}
+
+// No result screen yet: the ended run stays in view a moment, then the song
+// list comes back. A harness run with its own stage has quit by then.
+void GameUIManager::BackToListLater() {
+    if (CurrentFlow() != Flow::StageList) return;
+    engine::TweenManager::DelayedCall(BackToListDelay, [] {
+        const GameState state = GameStateManager::CurrentState();
+        if (state == GameState::Complete || state == GameState::GameOver) GameStateManager::Idle();
+    }, true).SetTarget(this);
+}

@@ -34,6 +34,7 @@ public:
     };
 
     static inline float RestartDelay = 0.25f;
+    static inline float BackToListDelay = 3.0f;
 
     // The splash stays up at least this long, in whole seconds from creation.
     float waitTimeForLoadAd = 1.0f;
@@ -53,12 +54,15 @@ public:
     static void Status(std::string_view text);
     // The splash registers itself when it is built.
     static void SetSplash(UIAnimation* screen, engine::Text* statusLabel);
+    // The song list registers itself as the main screen when it is created.
+    static void SetMainScreen(UIAnimation* screen);
     // Loads the stage list of the address, then the song list rebuilds its rows.
     engine::Routine UpdateStageList(std::string url);
     // The update offer: "Update" opens the store page and quits, "Later" the main screen.
     void ForeUpdate();
     // The main screen and then Idle; the song list fills it in.
     void ShowMainScreen();
+    void BackToListLater();
 
     static void ResetStatics();
 

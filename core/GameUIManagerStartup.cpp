@@ -80,6 +80,10 @@ void GameUIManager::SetSplash(UIAnimation* screen, engine::Text* statusLabel) {
     if (screen != nullptr) screen->Show();
 }
 
+void GameUIManager::SetMainScreen(UIAnimation* screen) {
+    if (GameUIManager* self = instance()) self->mainScreen = screen;
+}
+
 void GameUIManager::OnManagerCreated() {
     if (UIAnimation* splash = splashScreen.Get()) splash->gameObject().SetActive(true);
     // Game time without scaling: the same on the desktop, exact on the virtual clock.

@@ -7,6 +7,7 @@
 #include "core/DataManager.h"
 #include "core/GameConfig.h"
 #include "core/GameStateManager.h"
+#include "core/GameUIManager.h"
 #include "core/StageDatas.h"
 #include "core/UserData.h"
 #include "devtools/DebugMode.h"
@@ -64,6 +65,8 @@ void PopupStage::Visit(engine::FieldVisitor& v) {
 void PopupStage::OnCreated() {
     SetInstance(this);
     if (!anim) anim = gameObject().GetComponent<UIAnimation>();
+    GameUIManager::SetMainScreen(anim.Get());
+    GameUIManager::OnStageListUpdated.Add(*this, [] { ReInitData(); });
     if (engine::GameObject* soon = comingSoon.Get()) soon->SetActive(false);
     MusicManager::OnClipChanged.Add(*this, [this](const std::string& clip) { MusicManager_OnClipChanged(clip); });
     GameStateManager::OnStateChanged.Add(*this, [this](GameState current, GameState) { OnStateChanged(current); });
@@ -87,7 +90,9 @@ void PopupStage::OnStateChanged(GameState current) {
     const ::GameConfig* config = DataManager::GameConfig();
     const bool stageList = config == nullptr || config->gameFlow() != GameMode::HyperCasual;
     if (current == GameState::Idle && stageList) {
-        animation->Show(UIAnimation::Callback([this] { FillData(); }), nullptr, true);
+        // Shown by the start-up already, or coming back from a run.
+        if (animation->Status() == UIAnimStatus::IsHide) animation->Show(UIAnimation::Callback([this] { FillData(); }), nullptr, true);
+        else FillData();
     } else if (current == GameState::Init || current == GameState::Shop || current == GameState::LoadGame) {
         if (animation->Status() != UIAnimStatus::IsHide) animation->Hide();
     }
