@@ -350,11 +350,10 @@ void GameUIManager::OpenFirstScreen() {
     }
 }
 
+// Idle at once, not after the show: a harness run that picks its own stage
+// starts it on Idle and must not wait for the list's animation.
 void GameUIManager::ShowMainScreen() {
-    if (UIAnimation* main = mainScreen.Get()) {
-        main->Show(nullptr, [] { GameStateManager::Idle(); });
-        return;
-    }
+    if (UIAnimation* main = mainScreen.Get(); main != nullptr && main->Status() == UIAnimStatus::IsHide) main->Show();
     GameStateManager::Idle();
 }
 
