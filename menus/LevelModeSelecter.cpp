@@ -9,6 +9,7 @@
 #include "platform/engine/Log.h"
 #include "platform/ui/Toggle.h"
 #include "ui/UIAnimation.h"
+#include "ui/UIInGame.h"
 
 using Velora::Data::StageData;
 
@@ -63,8 +64,17 @@ void LevelModeSelecter::SetLevelMode(LevelMode value) {
     const auto track = stage->getTrack(value);
     if (!track || !track->isUnlocked) return;
     OnLevelModeChanged.Invoke(value);
+    HoldWhileReloading();
     GameStateManager::LoadGame();
     engine::Log::Info(Tag, "OnLevelModeChanged: " + std::string(ToString(value)));
+}
+
+// The overlay would draw over the loading screen, and a press meanwhile
+// would switch the stage under the load; the next enable fills it anew.
+void LevelModeSelecter::HoldWhileReloading() {
+    for (const auto* mode : {&easyMode, &hardMode})
+        if (engine::Toggle* toggle = ToggleOf(*mode)) toggle->interactable = false;
+    UIInGame::Hide();
 }
 
 void LevelModeSelecter::CheckLevelMode() {

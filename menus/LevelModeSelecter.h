@@ -50,6 +50,7 @@ private:
     void Fill();
     // Both toggles show the stored mode, without running listeners.
     void ShowStoredMode();
+    void HoldWhileReloading();
     void OnEasyChanged(bool isOn);
     void OnHardChanged(bool isOn);
 

@@ -153,10 +153,10 @@ LevelModeUI* BuildLevelModeCell(RectTransform& row, const char* name, const char
     return mode;
 }
 
-// The Easy / Hard choice just above the tap-to-play prompt, shown and
-// hidden with it; the prompt's column leaves it where it is placed.
+// The Easy / Hard choice above the ball, shown and hidden with the
+// tap-to-play prompt; the prompt's column leaves it where it is placed.
 void BuildLevelMode(RectTransform& play) {
-    RectTransform* rect = UiBuilder::Node(play, "LevelMode", {Anchor::Top, {860.0f, 220.0f}, {0.0f, 240.0f}});
+    RectTransform* rect = UiBuilder::Node(play, "LevelMode", {Anchor::Top, {860.0f, 220.0f}, {0.0f, 600.0f}});
     UiBuilder::Ask(*rect, {-1.0f, -1.0f})->ignoreLayout = true;
     engine::StackStyle row = Theme::Stack(Gap::Small);
     row.expandAlong = true;

@@ -241,9 +241,13 @@ TEST_F(LevelModeTest, ChoosingHardSwitchesAndEasySwitchesBack) {
     EXPECT_EQ(stage->levelMode(), LevelMode::Hard);
     EXPECT_EQ(selecter->levelMode(), LevelMode::Hard);
     EXPECT_EQ(GameStateManager::CurrentState(), GameState::LoadGame);
+    EXPECT_FALSE(ToggleOf(Easy()).interactable) << "no second choice while the song reloads";
+    RunFrames(30);
+    EXPECT_FALSE(overlay->gameObject().activeSelf()) << "the loading screen is not drawn under the overlay";
     GameStateManager::Init();
     GameStateManager::Ready();
-    RunFrames(2);
+    UIInGame::Show();
+    RunFrames(30);
     ASSERT_EQ(On(), "H");
     Press(Easy());
     EXPECT_EQ(stage->levelMode(), LevelMode::Easy);
