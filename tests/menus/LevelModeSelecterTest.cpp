@@ -10,6 +10,7 @@
 #include "menus/LevelModeUI.h"
 #include "platform/net/Reachability.h"
 #include "platform/sdk/AdNetwork.h"
+#include "platform/sdk/SdkSettings.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/Toggle.h"
