@@ -18,6 +18,7 @@
 #include "services/LocalizedManager.h"
 #include "tests/ui/UiTest.h"
 #include "ui/SettingsScreen.h"
+#include "ui/UILocalizedText.h"
 #include "ui/UISlider.h"
 
 #include <string>
@@ -116,6 +117,9 @@ TEST_F(SettingsTest, EveryControlsValueIsInForceAfterARestartBeforeThePopupOpens
     EXPECT_EQ(engine::Preferences::GetInt("MusicToggle", -1), 0);
     EXPECT_EQ(engine::Preferences::GetInt("VibrationToggle", -1), 1);
     EXPECT_EQ(popup->languageName->text, "Deutsch");
+    // Named in the language loaded after the level was chosen.
+    EXPECT_EQ(popup->qualityStatus->Key(), "base_Quality_3");
+    EXPECT_EQ(popup->qualityStatus->text(), LocalizedManager::Key("base_Quality_3"));
 }
 
 TEST_F(SettingsTest, AFreshStartTakesTheDevicesLatencyAndTheTunedDragSpeed) {
