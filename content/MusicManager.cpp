@@ -13,8 +13,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 #include <filesystem>
+#include <limits>
 #include <memory>
 
 MusicManager::ClipChangedDelegate MusicManager::OnClipChanged;
