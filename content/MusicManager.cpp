@@ -1,6 +1,7 @@
 #include "content/MusicManager.h"
 
 #include "core/GameStateManager.h"
+#include "platform/audio/AudioDevice.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/StaticReset.h"
@@ -11,7 +12,9 @@
 #include "ui/UIToggle.h"
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
+#include <limits>
 #include <memory>
 
 MusicManager::ClipChangedDelegate MusicManager::OnClipChanged;
@@ -55,10 +58,41 @@ void MusicManager::OnFirstFrame() {
     BindLatencySlider();
 }
 
+float MusicManager::DefaultLatency() {
+    const MusicManager* self = instance();
+    if (self == nullptr) return 0.0f;
+    const engine::AudioDevice* device = engine::AudioDevice::Current();
+    if (device == nullptr || !device->isOpen()) return self->latencyDesktop;
+    return static_cast<float>(device->outputLatency());
+}
+
+// The stored setting when it is one, else the device's default; the save is
+// outside input, so a value that cannot be a delay is named and replaced.
+float MusicManager::LoadLatency() {
+    const std::string key(LatencyKey);
+    if (!engine::Preferences::HasKey(key)) {
+        const float fallback = DefaultLatency();
+        const engine::AudioDevice* device = engine::AudioDevice::Current();
+        engine::Log::InfoF(LogTag, "latency {:.4f} s, the output latency of {}", fallback,
+                           device ? device->name() : std::string("no sound device"));
+        return fallback;
+    }
+    // Stored with another type, it reads as not a number.
+    const float stored = engine::Preferences::GetFloat(key, std::numeric_limits<float>::quiet_NaN());
+    if (!std::isfinite(stored) || stored < 0.0f) {
+        const float fallback = DefaultLatency();
+        engine::Log::WarningF(LogTag, "the stored latency is not a delay, using {:.4f} s", fallback);
+        return fallback;
+    }
+    engine::Log::InfoF(LogTag, "latency {:.4f} s, as stored", stored);
+    return stored;
+}
+
 void MusicManager::BindLatencySlider() {
-    latencySeconds = engine::Preferences::GetFloat(std::string(LatencyKey), latencyDesktop);
     UISlider* slider = latencySlider.Get();
-    slider->SetScaleValue(latencySeconds);
+    slider->SetScaleValue(LoadLatency());
+    // What the slider can show (its bounds, its steps) is what the player gets.
+    latencySeconds = slider->ScaleValue();
     engine::Handle<UISlider> handle = slider;
     slider->OnChangedAction([handle](float) {
         if (!handle) return;
@@ -435,10 +469,8 @@ void MusicManager::SetPitch(float pitch, float timeAnim, DoneCallback onDone, Fl
 }
 
 void MusicManager::UpdateLatencyDefault() {
-    const MusicManager* self = instance();
-    if (self == nullptr) return;
-    // Our builds count as the editor's platform.
-    latencySeconds = self->latencyDesktop;
+    if (instance() == nullptr) return;
+    latencySeconds = DefaultLatency();
     engine::Preferences::SetFloat(std::string(LatencyKey), latencySeconds);
     engine::Preferences::Save();
 }

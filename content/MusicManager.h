@@ -43,7 +43,8 @@ public:
     float maxVolume = 0.75f;
     float latencyAndroid = 0.125f;
     float latencyIOS = 0.1f;
-    // Our desktop and headless builds take the editor's default.
+    // The default on our builds when no sound device is open; with one, the
+    // default is the output latency the device reports.
     float latencyDesktop = 0.075f;
 
     static ClipChangedDelegate OnClipChanged;
@@ -75,6 +76,9 @@ public:
     static void SetPitch(float pitch, float timeAnim, DoneCallback onDone = {}, FloatCallback onUpdate = {});
     static void RemoveClip();
     static void UpdateLatencyDefault();
+    // The latency a player who never moved the slider gets: the open sound
+    // device's output latency, else latencyDesktop (0 without an instance).
+    static float DefaultLatency();
     static engine::Routine DoPlay(std::string fileName, bool autoPlay, BoolCallback onDone);
 
     static void ResetStatics();
@@ -99,6 +103,7 @@ private:
                                        bool downloadToPlay, bool& unavailable);
     engine::Routine WaitForStart(BoolCallback onDone, float time, float fadeTime);
     void BindLatencySlider();
+    static float LoadLatency();
 
     static float latencySeconds;
     static AudioClipPtr currentClip;

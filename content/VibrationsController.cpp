@@ -46,7 +46,9 @@ void VibrationsController::OnInstanceCreated() {
     });
 }
 
-void VibrationsController::OnEnabled() {
+void VibrationsController::OnEnabled() { BindToggle(); }
+
+void VibrationsController::BindToggle() {
     UIToggle* toggle = vibrationsToggle.Get();
     if (toggle == nullptr) return;
     CheckIsOn();
@@ -62,7 +64,11 @@ void VibrationsController::OnEnabled() {
 
 void VibrationsController::OnDisabled() { toggleListening = false; }
 
-void VibrationsController::OnFirstFrame() { lastTime = engine::Time::time(); }
+void VibrationsController::OnFirstFrame() {
+    lastTime = engine::Time::time();
+    // Screens built after this controller link the switch before the first frame.
+    if (!toggleListening) BindToggle();
+}
 
 void VibrationsController::OnToggleChanged(bool on) {
     SetIsOn(on ? 1 : 0);

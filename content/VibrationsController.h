@@ -46,6 +46,7 @@ protected:
     void OnFirstFrame() override;
 
 private:
+    void BindToggle();
     void OnToggleChanged(bool on);
 
     int _isOn = -1;

@@ -26,8 +26,13 @@ void InputController::SetState(MouseState next) {
 
 void InputController::ApplySliderValue(float percent) { dragSpeed = percent / 100.0f * dragMaxSpeed; }
 
+void InputController::SetScaleSlider(UISlider* slider) {
+    scaleSlider = slider;
+    BindSlider();
+}
+
 void InputController::BindSlider() {
-    if (scaleSlider == nullptr || boundSlider == scaleSlider) return;
+    if (!scaleSlider || boundSlider.Get() == scaleSlider.Get()) return;
     boundSlider = scaleSlider;
     ApplySliderValue(scaleSlider->Value());
     // The slider keeps its listeners for ever: hold this controller weakly.

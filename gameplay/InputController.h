@@ -37,7 +37,7 @@ public:
     // camera is fitted to it each frame. 0 leaves the camera's own scale.
     float touchWidth = 0.0f;
     // Optional sensitivity slider, value in percent.
-    UISlider* scaleSlider = nullptr;
+    engine::Handle<UISlider> scaleSlider;
 
     glm::vec2 MousePosition{0.0f};
     glm::vec2 LastMousePosition{0.0f};
@@ -49,6 +49,8 @@ public:
 
     // dragSpeed from a slider value in percent.
     void ApplySliderValue(float percent);
+    // Links a sensitivity slider made after this controller and follows it at once.
+    void SetScaleSlider(UISlider* slider);
 
     static void ResetStatics();
 
@@ -67,7 +69,7 @@ private:
 
     MouseState _lastState = MouseState::Release;
     MouseState _currentState = MouseState::Release;
-    UISlider* boundSlider = nullptr;
+    engine::Handle<UISlider> boundSlider;
     mutable bool warnedNoCamera = false;
 
 };

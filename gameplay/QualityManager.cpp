@@ -86,7 +86,12 @@ std::string QualityManager::TAG() { return instance() ? "[QualityManager] " : ""
     return ::Quality::Low;
 }
 
-void QualityManager::OnCreated() { SetInstance(this); }
+void QualityManager::OnCreated() {
+    SetInstance(this);
+    // The level is named before the first language has loaded; once one
+    // has, the label takes its key and follows every later language.
+    LocalizedManager::onSetLocalized.Add(*this, [this](bool) { UpdateStatus(); });
+}
 
 void QualityManager::OnFirstFrame() {
     engine::Log::InfoF(Tag, "ResolutionScalingFixedDPIFactor Default: {} antiAliasing {}",

@@ -1,5 +1,6 @@
 #include "ui/SongListScreen.h"
 
+#include "menus/PopupSetting.h"
 #include "menus/PopupStage.h"
 #include "menus/StageUI.h"
 #include "platform/engine/GameObject.h"
@@ -267,6 +268,9 @@ PopupStage* SongListScreen::Build(RectTransform& root) {
     RectTransform* badge = UiBuilder::Node(*title, "Notice", {Anchor::Right, {40.0f, 40.0f}, {-300.0f, 20.0f}});
     UiBuilder::Icon(*badge, Theme::Icon(Theme::Glyph::info, Type::Body, Theme::Color::second));
     list->notice = &badge->gameObject();
+    engine::Button* setting = UiBuilder::IconButton(*title, PopupSetting::OpenName, {Anchor::Right, {110.0f, 110.0f}},
+                                                    Theme::RoundButton(Theme::Glyph::settings, Theme::Color::quiet));
+    setting->onClick.Add(*list, [] { PopupSetting::Show(); });
     BuildSwitches(*rect, *list);
     StageUI* rowTemplate = nullptr;
     list->scrollView = BuildList(*rect, rowTemplate);

@@ -110,6 +110,11 @@ public:
         static constexpr char32_t listen = 0xE310;
         static constexpr char32_t add = 0xE145;
         static constexpr char32_t video = 0xE04B;
+        static constexpr char32_t settings = 0xE8B8;
+        static constexpr char32_t close = 0xE5CD;
+        static constexpr char32_t remove = 0xE15B;
+        static constexpr char32_t previous = 0xE5CB;
+        static constexpr char32_t next = 0xE5CC;
     };
 
     // Styles for the builder.

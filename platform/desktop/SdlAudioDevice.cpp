@@ -58,9 +58,10 @@ bool SdlAudioDevice::OpenDevice() {
     want.callback = &SdlAudioDevice::Callback;
     want.userdata = this;
     SDL_AudioSpec have{};
-    // No changes allowed: SDL converts to whatever the hardware wants, so the
-    // mixer always sees this format.
-    deviceId = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    // Only the buffer size may change: SDL converts rate and format to what
+    // the hardware wants, so the mixer always sees this format, while the
+    // buffer it hands back is the one the device really plays from.
+    deviceId = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_SAMPLES_CHANGE);
     if (deviceId == 0) {
         Log::WarningF(tag, "No sound device opened: {}", SDL_GetError());
         return false;
@@ -68,6 +69,8 @@ bool SdlAudioDevice::OpenDevice() {
     obtainedFrames = have.samples > 0 ? have.samples : bufferFrames;
     const char* current = SDL_GetCurrentAudioDriver();
     driver = current ? current : "unknown";
+    Log::InfoF(tag, "Opened {}: {} Hz, {} frames a buffer, output latency {:.1f} ms", name(), want.freq,
+               obtainedFrames, outputLatency() * 1000.0);
     framesOut.store(0, std::memory_order_relaxed);
     AudioMixer& mixer = AudioMixer::Instance();
     mixer.SetOutputLatencyFrames(obtainedFrames);

@@ -1,6 +1,7 @@
 #pragma once
-// Real sound through SDL: float stereo at 48 kHz in 512-frame buffers, the
-// mixer running in SDL's audio callback. Without a usable sound device it
+// Real sound through SDL: float stereo at 48 kHz, asking for 512-frame
+// buffers and playing from the buffer the device grants, the mixer running
+// in SDL's audio callback. Without a usable sound device it
 // falls back to SDL's dummy driver, which takes audio and plays nothing.
 #include "platform/audio/AudioDevice.h"
 
@@ -23,7 +24,7 @@ public:
     bool Open() override;
     void Close() override;
     bool isOpen() const override { return deviceId != 0; }
-    // One buffer: what SDL holds between the mixer and the speaker.
+    // One granted buffer: what SDL holds between the mixer and the speaker.
     double outputLatency() const override;
     double mixTime() const override;
     std::string name() const override;

@@ -137,6 +137,20 @@ TEST_F(ScriptedRunTest, AScriptThatCannotGetThroughFailsNamingTheElement) {
     }
 }
 
+// The audio delay moved by name in the settings is the one the next start plays with.
+TEST_F(ScriptedRunTest, TheLatencySetInTheSettingsIsReadAtTheNextStart) {
+    ASSERT_EQ(Run({"--headless", "--frames", "10", "--data-dir", DataDir()}).exitCode, 0);
+    const AppRun set = Run({"--headless", "--frames", "900", "--data-dir", DataDir(), "--input-script",
+                            Script("wait Setting\ntap Setting\nwait LatencyMore\ntap LatencyMore\n"
+                                   "tap LatencyMore\ntap SettingClose\n").string()});
+    EXPECT_EQ(set.exitCode, 0) << Tail(set.output);
+    EXPECT_TRUE(InOrder(set.output, {"[MusicManager] latency 0.0000 s, the output latency of null audio device",
+                                     "[InputScript] line 3: LatencyMore is shown"}))
+        << Tail(set.output);
+    const AppRun next = Run({"--headless", "--frames", "10", "--data-dir", DataDir()});
+    EXPECT_NE(next.output.find("[MusicManager] latency 0.0100 s, as stored"), std::string::npos) << Tail(next.output);
+}
+
 TEST_F(ScriptedRunTest, AStageRunCutByTheFrameCapSaysItIsUnfinished) {
     const AppRun run =
         Run({"--headless", "--data-dir", DataDir(), "--stage", "neon_drift", "--auto", "--frames", "600"});

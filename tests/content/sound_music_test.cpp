@@ -302,10 +302,14 @@ TEST_F(MusicManagerTest, WithoutLatencySliderTheLatencyStaysZero) {
     EXPECT_TRUE(HasDebugLog("[MusicManager] latencySlider NOT FOUND!"));
 }
 
-TEST_F(MusicManagerTest, DefaultLatencyIsStored) {
+TEST_F(MusicManagerTest, DefaultLatencyIsTheDevicesAndIsStored) {
+    device->SetOutputDelay(0.04);
     MusicManager::UpdateLatencyDefault();
-    EXPECT_FLOAT_EQ(MusicManager::latency(), 0.075f);
-    EXPECT_FLOAT_EQ(engine::Preferences::GetFloat("latency"), 0.075f);
+    EXPECT_FLOAT_EQ(MusicManager::latency(), 0.04f);
+    EXPECT_FLOAT_EQ(engine::Preferences::GetFloat("latency"), 0.04f);
+    engine::AudioDevice::CloseCurrent();
+    MusicManager::UpdateLatencyDefault();
+    EXPECT_FLOAT_EQ(MusicManager::latency(), 0.075f) << "without a sound device";
 }
 
 class MusicLatencySliderTest : public SoundTest {};

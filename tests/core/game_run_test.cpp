@@ -201,7 +201,9 @@ TEST_F(GameRunTest, ANormalRunPrintsNoWarningOrError) {
     PlayToResult();
     EXPECT_EQ(warningLines, std::vector<std::string>{});
     EXPECT_EQ(errorLines, std::vector<std::string>{});
-    EXPECT_TRUE(HasDebugLog("[MusicManager] latencySlider NOT FOUND!")) << "kept in the log file";
+    // The settings' latency slider is placed, so the setting is read.
+    EXPECT_FALSE(HasDebugLog("[MusicManager] latencySlider NOT FOUND!"));
+    EXPECT_TRUE(HasLogContaining("[MusicManager] latency ")) << "the latency in force is named";
 }
 
 }  // namespace

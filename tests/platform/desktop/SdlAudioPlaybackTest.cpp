@@ -9,8 +9,10 @@
 #include "tests/support/TestFolder.h"
 
 #include <SDL.h>
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -55,6 +57,30 @@ TEST(SdlAudioPlayback, APackagedSongIsMixedIntoTheDevice) {
     std::size_t loud = 0;
     for (std::size_t i = 0; i < count; ++i) loud += std::fabs(samples[i]) > 0.01f ? 1 : 0;
     EXPECT_GT(loud, count / 10) << "the device got mostly silence";
+}
+
+// The delay a player hears is what the device granted, and the log says it.
+TEST(SdlAudioPlayback, TheOpenedDeviceReportsAndLogsItsOutputLatency) {
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    engine::Log::SetConsole(false);
+    std::vector<std::string> lines;
+    const auto sink = engine::Log::AddSink([&lines](engine::LogLevel, std::string_view line) { lines.emplace_back(line); });
+    engine::AudioDevice& device = engine::SdlAudioDevice::OpenAsCurrent();
+    const double latency = device.outputLatency();
+    const std::string name = device.name();
+    engine::AudioDevice::CloseCurrent();
+    SDL_Quit();
+    engine::Log::RemoveSink(sink);
+    engine::Log::SetConsole(true);
+
+    ASSERT_EQ(name, "SDL audio (dummy)");
+    // Whole frames of one buffer at the mixer's rate.
+    const double frames = latency * engine::AudioMixer::sampleRate;
+    EXPECT_GT(frames, 0.0);
+    EXPECT_NEAR(frames, std::round(frames), 1e-6);
+    const std::string said = fmt::format("[Audio] Opened SDL audio (dummy): 48000 Hz, {} frames a buffer, output latency {:.1f} ms",
+                                         std::lround(frames), latency * 1000.0);
+    EXPECT_NE(std::find(lines.begin(), lines.end(), said), lines.end()) << said;
 }
 
 }  // namespace
