@@ -2,6 +2,7 @@
 
 #include "core/GameStateManager.h"
 #include "platform/audio/AudioDevice.h"
+#include "platform/audio/AudioMixer.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/StaticReset.h"
@@ -56,6 +57,15 @@ void MusicManager::OnFirstFrame() {
         return;
     }
     BindLatencySlider();
+}
+
+// The setting is the whole output latency, as a player would measure it; the
+// mixer's positions already lag by the device's buffer, so only the rest is
+// taken off the song's position here.
+float MusicManager::UncompensatedLatency() {
+    const double compensated =
+        static_cast<double>(engine::AudioMixer::Instance().outputLatencyFrames()) / engine::AudioMixer::sampleRate;
+    return latencySeconds - static_cast<float>(compensated);
 }
 
 float MusicManager::DefaultLatency() {
@@ -337,7 +347,7 @@ engine::Routine MusicManager::WaitForStart(BoolCallback onDone, float time, floa
         co_await engine::NextFrame();
     }
     start = engine::Time::time();
-    while (Source() != nullptr && Source()->time() <= static_cast<double>(time) + latencySeconds) {
+    while (Source() != nullptr && Source()->time() <= static_cast<double>(time) + std::max(0.0f, UncompensatedLatency())) {
         if (engine::Time::time() - start > StartWaitLimit) {
             fail("Play Music -> wait latency failed!");
             co_return;

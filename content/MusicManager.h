@@ -56,6 +56,8 @@ public:
 
     static float latency() { return latencySeconds; }
     static void SetLatency(float seconds) { latencySeconds = seconds; }
+    // The setting less what the sound layer already takes off its positions.
+    static float UncompensatedLatency();
     static const AudioClipPtr& AudioClip() { return currentClip; }
     // Ignores null, the current clip and a clip of the same name; raises
     // OnClipChanged for a new one.

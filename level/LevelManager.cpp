@@ -463,7 +463,7 @@ std::optional<double> LevelManager::HeardSongTime() {
     if (musicReading) return std::nullopt;
     const engine::AudioSource* source = MusicManager::AudioSourceReal();
     if (source == nullptr || !source->isPlaying()) return std::nullopt;
-    return source->time() - static_cast<double>(MusicManager::latency());
+    return source->time() - static_cast<double>(MusicManager::UncompensatedLatency());
 }
 
 void LevelManager::AdvanceClock(float frameTime) {

@@ -51,15 +51,22 @@ TEST_F(MusicManagerTest, PlayReportsOnlyOncePastStartTimePlusLatency) {
     EXPECT_LT(positionAtAnswer, 12.125 + 2.0 / 60.0);
 }
 
-TEST_F(MusicManagerTest, PlayWaitsForTheDeviceOutputDelayToo) {
+// The setting is the whole output latency; the device's own delay is
+// already in the source's position, and the start is never reported unheard.
+TEST_F(MusicManagerTest, PlayWaitsForTheWholeLatencySettingAndAtLeastTheDevicesDelay) {
     device->SetOutputDelay(0.2);
-    MusicManager::SetLatency(0.1f);
-    std::optional<bool> answer;
-    const double started = engine::Time::time();
-    MusicManager::Play([&](bool ok) { answer = ok; }, 0.0f, false, 0.5f);
-    ASSERT_TRUE(RunUntil([&] { return answer.has_value(); }, 2.0));
-    EXPECT_TRUE(*answer);
-    EXPECT_GE(engine::Time::time() - started, 0.3 - 1e-6);
+    for (const auto [setting, wait] : {std::pair{0.3f, 0.3}, std::pair{0.1f, 0.2}}) {
+        MusicManager::Stop(nullptr, false, 0.0f);
+        RunSeconds(0.1);
+        MusicManager::SetLatency(setting);
+        std::optional<bool> answer;
+        const double started = engine::Time::time();
+        MusicManager::Play([&](bool ok) { answer = ok; }, 0.0f, false, 0.5f);
+        ASSERT_TRUE(RunUntil([&] { return answer.has_value(); }, 2.0)) << setting;
+        EXPECT_TRUE(*answer) << setting;
+        EXPECT_GE(engine::Time::time() - started, wait - 1e-6) << setting;
+        EXPECT_LT(engine::Time::time() - started, wait + 0.05) << setting;
+    }
 }
 
 TEST_F(MusicManagerTest, StartAtOrPastTheEndReportsFalse) {
