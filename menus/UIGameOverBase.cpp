@@ -218,7 +218,7 @@ void UIGameOverBase<T>::InitRebornData() {
     const int best = stage ? UIGameOver::BestBeforeRun() : 0;
     const int score = GameStatistics::Score();
     const bool record = score > 10 && best > 50 && score > best;
-    SetText(rebornByInfo, record ? "Wow... <size=32><color=#FFFFFF>NEW RECORD</color></size> has been set ...!"
+    SetText(rebornByInfo, record ? "Wow... <color=#FFFFFF>NEW RECORD</color> has been set ...!"
                                  : "Try one more time!");
     Shown(OffersContinue() ? rebornByFreeButton : nextByAdsButton, true);
 }

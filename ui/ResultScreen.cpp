@@ -92,6 +92,9 @@ void BuildRing(RectTransform& column, UIGameOver& screen) {
     engine::Image* fill = UiBuilder::Panel(*UiBuilder::Node(*rect, "Fill"), {ring, Theme::Color::accent, false});
     fill->type = engine::Image::Type::Filled;
     fill->fillMethod = engine::Image::FillMethod::Radial360;
+    // From the top, anticlockwise: its end is where the dot turns to.
+    fill->fillOrigin = 2;
+    fill->fillClockwise = false;
     screen.rebornByCountDownImage = fill;
     RectTransform* pivot = UiBuilder::Node(*rect, "Dot", {Anchor::Centre, {10.0f, 10.0f}});
     RectTransform* dot = UiBuilder::Node(*pivot, "Mark", {Anchor::Centre, {44.0f, 44.0f}, {0.0f, RingSide / 2.0f - 10.0f}});
@@ -146,7 +149,7 @@ UINewUnlock* BuildCard(RectTransform& column, int which) {
     face->targetGraphic = UiBuilder::Panel(*rect, Theme::Panel(Theme::Color::panel, true));
     card->button = face;
     const float gap = Theme::Space(Gap::Medium);
-    RectTransform* thumb = UiBuilder::Node(*rect, "Thumb", {Anchor::Left, {ThumbSide, ThumbSide}, {gap + ThumbSide / 2.0f, 0.0f}});
+    RectTransform* thumb = UiBuilder::Node(*rect, "Thumb", {Anchor::Left, {ThumbSide, ThumbSide}, {gap, 0.0f}});
     card->icon = UiBuilder::Panel(*thumb, Theme::Plain(Theme::Color::text));
     card->buttonPreviewPlay = UiBuilder::IconButton(*thumb, "SuggestionPreview", {Anchor::TopRight, {64.0f, 64.0f}, {-8.0f, -8.0f}},
                                                     Theme::RoundButton(Theme::Glyph::listen, Theme::Color::shade));
@@ -200,6 +203,9 @@ void BuildResult(RectTransform& screenRect, UIGameOver& screen) {
     screen.accurate = Figure(*figures, "Accuracy", "Accuracy");
     screen.combo = Figure(*figures, "Combo", "Best combo");
     screen.rank = Figure(*figures, "Rank", "Rank");
+    // The interface text takes colour tags only.
+    screen.accurateFormat = "{0}%";
+    screen.comboFormat = "x{0}";
     Line(*rect, "Suggested", Type::Body, Theme::Color::textMuted, 60.0f, "Try these next");
     RectTransform* cards = UiBuilder::Item(*rect, "Suggestions", {-1.0f, CardHeight * 2.0f + Theme::Space(Gap::Small)});
     UiBuilder::Column(*cards, Theme::Stack(Gap::Small));
