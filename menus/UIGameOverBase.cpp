@@ -193,6 +193,8 @@ template <class T>
 void UIGameOverBase<T>::ShowReborn() {
     Status = 1;
     InitRebornData();
+    engine::Log::InfoF("UIGameOver", "Continue offered: score={} continues={}", std::max(0, GameStatistics::Score()),
+                       rebornCount);
     const engine::Handle<UIGameOverBase> self(this);
     ShowThen(anim, [self] {
         if (UIGameOverBase* me = self.Get())
