@@ -102,8 +102,6 @@ RunFigures Figures() {
             GameStatisticsRun::Obstacle()};
 }
 
-}  // namespace
-
 // The publisher's song event with the run's figures, and its first-run twin.
 void SendRunEvent(SongEvent event, const FtueEvent* firstRun) {
     const RunFigures f = Figures();
@@ -114,6 +112,8 @@ void SendRunEvent(SongEvent event, const FtueEvent* firstRun) {
     if (firstRun != nullptr)
         CorvantaLog::FTUESong(*firstRun, f.progress, f.score, f.playtime, f.lastNote, f.songTime, f.coins, f.obstacle);
 }
+
+}  // namespace
 
 template <class T>
 int UIGameOverBase<T>::isCanFreeReborn() {
@@ -178,9 +178,16 @@ void UIGameOverBase<T>::BindButtons() {
 
 template <class T>
 void UIGameOverBase<T>::OnFrame() {
-    if (!engine::Input::GetKeyDown(engine::Key::Back)) return;
+    // One press, one action: no other back rule acts on it too.
+    if (engine::Input::GetKeyDown(engine::Key::Back) && OnBackKey()) engine::Input::UseKey(engine::Key::Back);
+}
+
+template <class T>
+bool UIGameOverBase<T>::OnBackKey() {
     if (IsShown(animContinue)) SkipCountDown();
     else if (IsShown(animResult)) Back(nullptr);
+    else return false;
+    return true;
 }
 
 template <class T>

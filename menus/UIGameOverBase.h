@@ -81,6 +81,9 @@ public:
     static void ForceHide(Action onHideDone);
     // One second off the count-down, never past its end.
     void SkipCountDown();
+    // The back key on the panel that is up: skip a second of the offer, or
+    // leave the result for the list. False when neither panel is up.
+    bool OnBackKey();
     void Share();
     void CheckScreenshot();
 

@@ -285,6 +285,20 @@ TEST_F(ResultScreenTest, SkippingToTheNextSongLeavesThroughNextAndIsNoWin) {
 }
 
 // One stage only: the result shows no suggestion, and the cards are free.
+TEST_F(ResultScreenTest, TheBackKeySkipsASecondOfTheOfferAndTakesTheResultBackToTheList) {
+    config->rebornOnlyProcess = 0.0f;
+    Build({{"first"}, {"second"}});
+    EndRun(GameState::GameOver, 50, 0.5f);
+    ASSERT_TRUE(RunUntil([this] { return Shown(screen->animContinue) && screen->rebornElapsedTenths > 0; }));
+    const int before = screen->rebornElapsedTenths;
+    EXPECT_TRUE(screen->OnBackKey());
+    EXPECT_EQ(screen->rebornElapsedTenths, before + UIGameOver::Tenths);
+    ASSERT_TRUE(ResultDone());
+    EXPECT_TRUE(screen->OnBackKey());
+    EXPECT_TRUE(RunUntil([] { return GameStateManager::CurrentState() == GameState::Idle; }));
+    EXPECT_FALSE(screen->OnBackKey());
+}
+
 class NewUnlockTest : public ResultScreenTest {
 protected:
     void OpenResult() {
