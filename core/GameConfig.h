@@ -1,6 +1,7 @@
 #pragma once
 #include "core/AdsConfig.h"
 #include "core/GameMode.h"
+#include "core/RebornType.h"
 #include "core/ShowGameLevelMode.h"
 #include "services/AnalyticsValue.h"
 
@@ -39,6 +40,8 @@ public:
     std::int32_t showScaleOnReward = 0;
     std::int32_t gameVisualVibration = 0;
     float rebornOnlyProcess = 0.1f;
+    // How a continued run resumes.
+    RebornType rebornType = RebornType::Continue;
 
     GameMode gameFlow() const { return _gameFlow; }
     void SetGameFlow(GameMode value) { _gameFlow = value; }

@@ -32,6 +32,8 @@
 #include "ui/InterfaceRoot.h"
 #include "ui/LoadGameScreen.h"
 #include "ui/MessageBoxScreen.h"
+#include "ui/ResultScreen.h"
+#include "menus/UIGameOver.h"
 #include "ui/SplashScreen.h"
 #include "ui/ToastScreen.h"
 #include "ui/UIAdPanel.h"
@@ -51,6 +53,7 @@ std::span<const ScreenBuild> GameScene::Screens() {
         {"Setting", &ScreenBuild::Of<&SettingsScreen::Build>},
         {"LoadGame", &ScreenBuild::Of<&LoadGameScreen::Build>},
         {"InGame", &ScreenBuild::Of<&InGameScreen::Build>},
+        {"Result", &ScreenBuild::Of<&ResultScreen::Build>},
         {"Splash", &ScreenBuild::Of<&SplashScreen::Build>},
         {"MessageBox", &ScreenBuild::Of<&MessageBoxScreen::Build>},
         {"Toast", &ScreenBuild::Of<&ToastScreen::Build>},

@@ -4,6 +4,7 @@
 #include "core/GameStateManager.h"
 #include "core/GameStatistics.h"
 #include "core/SaturatingAdd.h"
+#include "menus/UIGameOver.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/StaticReset.h"
 #include "services/AdsManager.h"
@@ -39,10 +40,6 @@ void LogFirstTime(const StageData& stage, const std::string& what) {
     AnalyticsManager::LogFirstTime("firstTime_" + std::to_string(stage.index) + "_" + what, AnalyticsManager::logStage());
 }
 
-// Whether the result screen would offer a continue; it answers false until
-// the result screen exists.
-bool ResultOffersContinue() { return false; }
-
 // Play time, best progress and stars of a finished run.
 void BookFinishedRun(Run* run) {
     const long long played = GameStatisticsRun::TimePlayInGameEnd();
@@ -72,7 +69,7 @@ void SongFail(const StageData& stage) {
     const int lastNote = GameStatisticsRun::LastNote.index;
     const int songTime = static_cast<int>(std::floor(GameStatisticsRun::LastNote.atTime));
     const std::string obstacle = GameStatisticsRun::Obstacle();
-    const char* revive = AdsManager::VideoRewaredIsReady() && ResultOffersContinue() ? "Yes" : "No";
+    const char* revive = AdsManager::VideoRewaredIsReady() && UIGameOver::IsShowReborn() ? "Yes" : "No";
     CorvantaLog::Song(SongEvent::song_fail, &stage, progress, GameStatistics::Score(), playtime, lastNote, songTime,
                       GameStatistics::CoinEarn, obstacle, revive);
     if (stage.index == 0)

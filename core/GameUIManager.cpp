@@ -4,6 +4,7 @@
 #include "content/MusicManager.h"
 #include "content/SoundFxManager.h"
 #include "core/DataManager.h"
+#include "menus/UIGameOver.h"
 #include "ui/UIInGame.h"
 #include "ui/UILoadGame.h"
 #include "ui/UIManager.h"
@@ -162,20 +163,13 @@ void GameUIManager::InitGame() { ShowScreens(GameState::Init); }
 
 void GameUIManager::GameOver() {
     ShowScreens(GameState::GameOver);
-    BackToListLater();
+    UIGameOver::Show(GameState::GameOver);
 }
 
 void GameUIManager::CompleteGame() {
     ShowScreens(GameState::Complete);
-    BackToListLater();
+    UIGameOver::Show(GameState::Complete);
 }
 
-// No result screen yet: the ended run stays in view a moment, then the song
-// list comes back. A harness run with its own stage has quit by then.
-void GameUIManager::BackToListLater() {
-    if (CurrentFlow() != Flow::StageList) return;
-    engine::TweenManager::DelayedCall(BackToListDelay, [] {
-        const GameState state = GameStateManager::CurrentState();
-        if (state == GameState::Complete || state == GameState::GameOver) GameStateManager::Idle();
-    }, true).SetTarget(this);
-}
+// No rating prompt in this build yet.
+void GameUIManager::CheckRateToShow(bool) {}

@@ -34,7 +34,6 @@ public:
     };
 
     static inline float RestartDelay = 0.25f;
-    static inline float BackToListDelay = 3.0f;
 
     // The splash stays up at least this long, in whole seconds from creation.
     float waitTimeForLoadAd = 1.0f;
@@ -62,7 +61,8 @@ public:
     void ForeUpdate();
     // The main screen and then Idle; the song list fills it in.
     void ShowMainScreen();
-    void BackToListLater();
+    // The rating check after a completed song is left.
+    static void CheckRateToShow(bool forceShow);
 
     static void ResetStatics();
 
