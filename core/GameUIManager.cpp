@@ -23,6 +23,7 @@ const engine::StaticReset::Entry resetStatics{&GameUIManager::ResetStatics};
 }
 
 engine::Event<> GameUIManager::OnStageListUpdated;
+engine::Event<FileStatus, const std::string&> GameUIManager::OnStageLoadFailed;
 GameUIManager::StageLoader GameUIManager::stageLoader;
 std::function<void(GameUIManager::Callback, GameUIManager::Callback)> GameUIManager::showRatePopup;
 std::function<void(int)> GameUIManager::showFeedback;
@@ -33,6 +34,7 @@ void GameUIManager::ResetStatics() {
     playFirstStageOnFirstStart = true;
     userEvent.clear();
     OnStageListUpdated.Clear();
+    OnStageLoadFailed.Clear();
     stageLoader = nullptr;
     showRatePopup = nullptr;
     showFeedback = nullptr;

@@ -82,6 +82,8 @@ public:
 
     // Raised when a stage list from an address has been taken: the song list rebuilds its rows.
     static engine::Event<> OnStageListUpdated;
+    // Raised by every failed stage load, before its box offers another try.
+    static engine::Event<FileStatus, const std::string&> OnStageLoadFailed;
 
     // The splash status line; nothing without a manager or label.
     static void Status(std::string_view text);

@@ -47,6 +47,7 @@ void GameUIManager::OnContentLoaded(FileStatus status, const std::string& messag
 // game would sit in LoadGame behind nothing.
 void GameUIManager::LoadFailed(FileStatus status, const std::string& message) {
     engine::Log::ErrorF(Tag, "The stage cannot be played ({}): {}", static_cast<int>(status), message);
+    OnStageLoadFailed.Invoke(status, message);
     const bool noInternet = status == FileStatus::NoInternet;
     const auto current = DataManager::CurrentStage();
     // Without a menu the way out is another played song; with none but
