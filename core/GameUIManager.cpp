@@ -4,6 +4,7 @@
 #include "content/MusicManager.h"
 #include "content/SoundFxManager.h"
 #include "core/DataManager.h"
+#include "ui/PopupMes.h"
 #include "ui/UIAnimation.h"
 #include "ui/UIInGame.h"
 #include "ui/UILoadGame.h"
@@ -100,11 +101,16 @@ void HideMain() {
 }
 
 // The animations only: a popup's own hide may change the state, which a
-// new run must not see.
+// new run must not see. A message box that waits for an answer (a save
+// that failed on closing) stays: nothing else would ever close it.
 void HidePopups() {
-    for (const auto& popup : UIManager::PopupList)
-        if (UIAnimation* animation = popup.Get(); animation != nullptr && animation->Status() != UIAnimStatus::IsHide)
-            animation->Hide();
+    const PopupMes* box = PopupMes::instance();
+    const UIAnimation* mustAnswer = box != nullptr && !PopupMes::CanHideOnHardwareButtonClick ? box->anim.Get() : nullptr;
+    for (const auto& popup : UIManager::PopupList) {
+        UIAnimation* animation = popup.Get();
+        if (animation == nullptr || animation == mustAnswer || animation->Status() == UIAnimStatus::IsHide) continue;
+        animation->Hide();
+    }
 }
 
 struct ScreenSwitch {

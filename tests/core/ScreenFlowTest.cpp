@@ -338,8 +338,11 @@ TEST_F(ScreenFlowTest, InitHidesThePopupsAndIdleWithoutAMenuLoadsTheNextSong) {
     UIAnimation& popup = ShownPopup("AnyPopup");
     int loads = 0;
     GameUIManager::stageLoader = [&loads](StagePtr, auto) { ++loads; };
+    PopupMes::Show("Not saved", "answer me", "Retry", nullptr, "Close", nullptr, false);
+    ASSERT_TRUE(BoxShows("Not saved"));
     GameStateManager::Init();
     EXPECT_EQ(popup.Status(), UIAnimStatus::IsAnimationHide);
+    EXPECT_EQ(PopupMes::Status(), UIAnimStatus::IsShow) << "a box that waits for an answer stays";
 
     DataManager::GameConfig()->SetGameFlow(GameMode::HyperCasual);
     GameStateManager::Idle(true);
@@ -562,4 +565,12 @@ TEST_F(ScreenFlowTest, GoingAwayLeavesRemindersAndComingBackCancelsThem) {
     EXPECT_EQ(gift.data, SaveSerializer::StageToText(*locked));
     engine::Application::Instance().NotifyPause(false);
     EXPECT_TRUE(notifications->scheduled.empty());
+
+    // A developer need not wait eight hours to see it.
+    DebugMode::isDebugMode = true;
+    engine::Application::Instance().NotifyPause(true);
+    ASSERT_EQ(notifications->scheduled.size(), 4u);
+    EXPECT_EQ(notifications->scheduled[1].title, "Test");
+    EXPECT_EQ(notifications->scheduled[1].text, "\"" + locked->name + "\" unlocked!");
+    EXPECT_EQ(notifications->scheduled[1].fireTime, now + 15s);
 }
