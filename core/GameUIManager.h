@@ -24,7 +24,9 @@ class UserData;
 
 // The screen side of every game state: which screens each state shows and
 // hides (one table), the start-up from the splash to the first screen, the
-// pause and resume of the sound and the timed hand-overs between states.
+// pause and resume of the sound, the timed hand-overs between states, the
+// boxes of a stage that will not load, the back key, the rating request and
+// the reminders left while the app is in the background.
 class GameUIManager : public GameManagerBase<GameUIManager> {
 public:
     // What the table shows and hides; several at once as a mask.
@@ -122,8 +124,9 @@ public:
     // Three-star songs at which the next rating request comes; -1 never again.
     static int Song3StarsToShow();
     static void SetSong3StarsToShow(int value);
-    // The player has rated, and the rating popup was shown in this run.
+    // The player has rated (the preference "isRated" is above 0).
     static bool IsRated();
+    // The rating popup was asked for in this run.
     static bool RatePopupShowed() { return ratePopupShowed; }
     static void CheckRateToShow(bool forceShow);
 
