@@ -6,6 +6,7 @@
 #include "core/GameCoreManager.h"
 #include "core/GameStateManager.h"
 #include "core/GameStatistics.h"
+#include "core/GameUIManager.h"
 #include "gameplay/ColorManager.h"
 #include "gameplay/EnvironmentController.h"
 #include "gameplay/UIBackgroundSprite.h"
@@ -28,6 +29,11 @@ constexpr std::string_view Tag = "PlaySession";
 void PlaySession::OnCreated() {
     GameStateManager::OnStateChanged.Add(*this,
                                          [this](GameState current, GameState last) { OnStateChanged(current, last); });
+    // The run stops with the reason; nobody is there to answer the box.
+    GameUIManager::OnStageLoadFailed.Add(*this, [this](FileStatus, const std::string& message) {
+        if (!started || done) return;
+        Finish(2, message.empty() ? "the stage did not load" : message);
+    });
 }
 
 void PlaySession::OnFrame() {

@@ -278,6 +278,23 @@ void ReadArray(const json& parent, const char* key, std::size_t cap, std::vector
 
 }  // namespace
 
+json SaveSerializer::StageJson(const StageData& stage) {
+    json out = json::object();
+    Writer w(out);
+    VisitStage(w, stage);
+    json& tracks = out["trackDatas"] = json::array();
+    for (const auto& track : stage.trackDatas) {
+        if (!track) continue;
+        Writer tw(tracks.emplace_back(json::object()));
+        VisitTrack(tw, *track);
+    }
+    return out;
+}
+
+std::string SaveSerializer::StageToText(const StageData& stage) {
+    return StageJson(stage).dump(-1, ' ', false, json::error_handler_t::replace);
+}
+
 std::string SaveSerializer::ToText(const GameData& data) {
     json game = json::object();
     if (data.config) {
@@ -289,18 +306,8 @@ std::string SaveSerializer::ToText(const GameData& data) {
         VisitUser(w, *data.user);
     }
     json& stages = game["stages"] = json::array();
-    for (const auto& stage : data.stages) {
-        if (!stage) continue;
-        json& out = stages.emplace_back(json::object());
-        Writer w(out);
-        VisitStage(w, *stage);
-        json& tracks = out["trackDatas"] = json::array();
-        for (const auto& track : stage->trackDatas) {
-            if (!track) continue;
-            Writer tw(tracks.emplace_back(json::object()));
-            VisitTrack(tw, *track);
-        }
-    }
+    for (const auto& stage : data.stages)
+        if (stage) stages.push_back(StageJson(*stage));
     json& balls = game["balls"] = json::array();
     for (const ItemSave& ball : data.balls) {
         Writer w(balls.emplace_back(json::object()));

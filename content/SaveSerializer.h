@@ -1,6 +1,8 @@
 #pragma once
 #include "core/GameData.h"
 
+#include <nlohmann/json_fwd.hpp>
+
 #include <cstddef>
 #include <functional>
 #include <memory>
@@ -34,6 +36,8 @@ public:
     static void DeleteData(std::string_view fileName);
 
     static std::string ToText(const GameData& data);
+    // One stage with its tracks, as the save writes it.
+    static std::string StageToText(const Velora::Data::StageData& stage);
     // Null with the reason in error for text that is not a save. Fields of
     // the wrong kind keep their defaults, and each is reported in problems.
     static std::unique_ptr<GameData> FromText(std::string_view text, std::string* error = nullptr,
@@ -42,6 +46,8 @@ public:
 private:
     class Writer;
     class Reader;
+
+    static nlohmann::json StageJson(const Velora::Data::StageData& stage);
 
     // Counts below 0 become 0, each reported in problems.
     static void ClampCounts(UserData& user, std::vector<std::string>& problems);

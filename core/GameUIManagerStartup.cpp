@@ -90,7 +90,12 @@ void GameUIManager::OnManagerCreated() {
     startLoadTime = engine::Time::unscaledTime();
 }
 
-void GameUIManager::OnManagerFirstFrame() { StartRoutine(LoadGameData()); }
+void GameUIManager::OnManagerFirstFrame() {
+    // A box that must be answered keeps the back key; any other closes.
+    if (PopupMes* box = PopupMes::instance(); box != nullptr && box->anim)
+        SetOwnHide(*box->anim.Get(), *box, [] { PopupMes::PressBack(); });
+    StartRoutine(LoadGameData());
+}
 
 // Whole seconds, as the splash's minimum time counts them.
 double GameUIManager::SecondsSinceStart() const {

@@ -15,7 +15,6 @@
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Time.h"
-#include "platform/input/Input.h"
 #include "platform/render/Texture.h"
 #include "platform/store/Preferences.h"
 #include "platform/tween/TweenManager.h"
@@ -157,6 +156,10 @@ void UIGameOverBase<T>::OnFirstFrame() {
     if (UIAnimation* a = animResult.Get()) a->gameObject().SetActive(true);
     if (UIAnimation* a = animContinue.Get()) a->gameObject().SetActive(true);
     BindButtons();
+    // The screen flow hides this panel and hands it the back key in its turn.
+    GameUIManager::SetPanel(GameUIManager::Panel::Result, *this,
+                            {[this] { return IsShown(animContinue) || IsShown(animResult); },
+                             [this] { Hide(nullptr); }, [this] { OnBackKey(); }});
 }
 
 template <class T>
@@ -174,12 +177,6 @@ void UIGameOverBase<T>::BindButtons() {
     bind(shareButton, [this] { Share(); });
     bind(rebornBySkipButton, [this] { SkipCountDown(); });
     bind(noThanksButton, [this] { NoReborn(); });
-}
-
-template <class T>
-void UIGameOverBase<T>::OnFrame() {
-    // One press, one action: no other back rule acts on it too.
-    if (engine::Input::GetKeyDown(engine::Key::Back) && OnBackKey()) engine::Input::UseKey(engine::Key::Back);
 }
 
 template <class T>

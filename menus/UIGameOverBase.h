@@ -106,7 +106,6 @@ public:
 protected:
     void OnCreated() override;
     void OnFirstFrame() override;
-    void OnFrame() override;
     virtual void BindButtons();
 
     engine::Routine DORebornCountDown();
