@@ -110,6 +110,7 @@ public:
         static constexpr char32_t listen = 0xE310;
         static constexpr char32_t add = 0xE145;
         static constexpr char32_t video = 0xE04B;
+        static constexpr char32_t remove = 0xE872;
     };
 
     // Styles for the builder.
