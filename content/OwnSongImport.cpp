@@ -50,15 +50,6 @@ Outcome NotesFailed(const std::string& why) {
                   std::string(OwnSongImport::NotesText) + " (" + why + ")");
 }
 
-bool IsInside(const fs::path& path, const fs::path& folder) {
-    std::error_code code;
-    const fs::path inner = fs::weakly_canonical(path, code);
-    const fs::path outer = fs::weakly_canonical(folder, code);
-    if (code) return false;
-    const auto [end, _] = std::mismatch(outer.begin(), outer.end(), inner.begin(), inner.end());
-    return end == outer.end();
-}
-
 // Why the file cannot be a song's source; "" when it can.
 std::string Unreadable(const fs::path& source) {
     std::error_code code;
@@ -88,11 +79,10 @@ Outcome CheckId(const fs::path& source, std::string& id) {
 }
 
 // The song's own copy in the data folder's song folder, where nothing else
-// of the game lives: the picker's copy is moved there, any other file
-// copied. Empty on failure, with why; made tells whether this import made it.
+// of the game lives. Empty on failure, with why; made tells whether this
+// import made it.
 std::string CopyIntoData(const fs::path& source, std::string& why, bool& made) {
-    const fs::path data = fs::absolute(engine::Paths::persistentDataPath());
-    const fs::path folder = data / OwnSong::CopyFolder;
+    const fs::path folder = fs::absolute(fs::path(engine::Paths::persistentDataPath()) / OwnSong::CopyFolder);
     const fs::path copy = folder / source.filename();
     std::error_code code;
     fs::create_directories(folder, code);
@@ -105,12 +95,8 @@ std::string CopyIntoData(const fs::path& source, std::string& why, bool& made) {
     if (fs::is_regular_file(fs::symlink_status(copy, probe)) && fs::equivalent(source, copy, probe)) return copy.string();
     // A stale copy, or a link, goes first: the copy is made afresh, never written through a link.
     fs::remove(copy, probe);
-    const bool picked = IsInside(source, data) && fs::is_regular_file(fs::symlink_status(source, probe));
-    if (picked) fs::rename(source, copy, code);
-    if (!picked || code) {
-        code.clear();
-        fs::copy_file(source, copy, fs::copy_options::none, code);
-    }
+    // Always a copy: the picked file stays where it is, whatever folder it is in.
+    fs::copy_file(source, copy, fs::copy_options::none, code);
     if (code) {
         fs::remove(copy, probe);
         why = "cannot copy " + source.string() + " into the data folder: " + code.message();

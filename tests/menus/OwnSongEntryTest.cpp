@@ -227,14 +227,19 @@ TEST_F(OwnSongEntryTest, FilesThatCannotBeSongsAreRefusedOnTheRow) {
         {"a packaged song's id", "sunrise_run.wav", Shape{}, {}, "Song is exit",
          "sunrise_run is exit! Please choose another song!"},
         {"no extension", "noextension", std::nullopt, "x", "Song is exit", " is exit! Please choose another song!"},
+        // A file of the game's own is read, never moved or taken away.
+        {"the save itself", "", std::nullopt, {}, "Fail", "not audio"},
     };
     Analysis(20);
     const std::size_t stages = Stages().list.size();
+    DataManager::Save();
+    ASSERT_TRUE(fs::exists(fs::path(dataDir) / "GameData.gd"));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const fs::path path = picked / c.file;
+        const fs::path save = fs::path(dataDir) / "GameData.gd";
+        const fs::path path = c.file.empty() ? save : picked / c.file;
         if (c.shape) WriteSong(path, *c.shape);
-        else std::ofstream(path, std::ios::binary) << c.bytes;
+        else if (!c.file.empty()) std::ofstream(path, std::ios::binary) << c.bytes;
         ASSERT_TRUE(PickOnEntry(path));
         ASSERT_TRUE(RunUntil([] { return PopupMes::Status() == UIAnimStatus::IsShow; }));
         EXPECT_EQ(PopupMes::instance()->title(), c.title);
@@ -243,6 +248,7 @@ TEST_F(OwnSongEntryTest, FilesThatCannotBeSongsAreRefusedOnTheRow) {
         EXPECT_EQ(Stages().list.size(), stages);
         EXPECT_TRUE(Entry()->data->id.empty());
         EXPECT_TRUE(SongFolderEmpty());
+        EXPECT_TRUE(fs::exists(save));
         CloseMessageBox();
     }
     EXPECT_EQ(GameStateManager::CurrentState(), GameState::Idle);
