@@ -13,6 +13,7 @@
 #include "menus/PopupStage.h"
 #include "menus/StageUI.h"
 #include "platform/sdk/FilePicker.h"
+#include "services/PickerHelper.h"
 #include "tests/support/HeadlessGameTest.h"
 #include "ui/PopupMes.h"
 #include "ui/UIToast.h"
@@ -252,6 +253,25 @@ TEST_F(OwnSongEntryTest, FilesThatCannotBeSongsAreRefusedOnTheRow) {
         CloseMessageBox();
     }
     EXPECT_EQ(GameStateManager::CurrentState(), GameState::Idle);
+}
+
+// A picker that fails says why; an answer that comes while another row is
+// current is dropped without a word.
+TEST_F(OwnSongEntryTest, AFailedPickOrOneForAnotherRowImportsNothing) {
+    sdk::FilePicker::QueueAnswer({false, "Cancelled"});
+    Entry()->OnLocalSong();
+    RunFrames(2);
+    EXPECT_EQ(UIToast::CurrentText(), "Cancelled");
+    EXPECT_FALSE(List().isImporting());
+
+    const std::size_t stages = Stages().list.size();
+    PopupStage::SetCurrentUI(List().GetStageUI(1));
+    PickerHelper::OnPickCompleted.Invoke(Song("Elsewhere.wav").string());
+    RunFrames(30);
+    EXPECT_FALSE(List().isImporting());
+    EXPECT_EQ(Stages().list.size(), stages);
+    EXPECT_EQ(PopupMes::Status(), UIAnimStatus::IsHide);
+    EXPECT_TRUE(SongFolderEmpty());
 }
 
 // The analysis texts go to the entry being imported, and the import fills
