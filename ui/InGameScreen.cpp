@@ -1,5 +1,8 @@
 #include "ui/InGameScreen.h"
 
+#include "menus/LevelModeSelecter.h"
+#include "menus/LevelModeUI.h"
+#include "platform/ui/Layout.h"
 #include "platform/engine/GameObject.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Selectable.h"
@@ -13,6 +16,7 @@
 #include "ui/UIPerfectToast.h"
 #include "ui/UIProcess.h"
 #include "ui/UIScore.h"
+#include "ui/SongListScreen.h"
 
 namespace {
 
@@ -128,6 +132,40 @@ UIPerfectToast* BuildRankWord(RectTransform& overlay) {
     return toast;
 }
 
+// One mode: its name, the track's stars and the unlock terms over a panel
+// that dims while the mode can be neither chosen nor paid for.
+LevelModeUI* BuildLevelModeCell(RectTransform& row, const char* name, const char* key) {
+    RectTransform* cell = UiBuilder::Item(row, name, {-1.0f, -1.0f}, {1.0f, 1.0f});
+    auto* toggle = cell->gameObject().AddComponent<engine::Toggle>();
+    toggle->targetGraphic = UiBuilder::Panel(*cell, Theme::Panel(Theme::Color::panel, true));
+    toggle->graphic = UiBuilder::Panel(*UiBuilder::Node(*cell, "On"), Theme::Panel(Theme::Color::quiet, false));
+    auto* mode = cell->gameObject().AddComponent<LevelModeUI>();
+    mode->toggle = toggle;
+    RectTransform* column = UiBuilder::Node(*cell, "Content");
+    UiBuilder::Column(*column, Theme::Stack(Gap::None, Gap::Tight, TextAnchor::MiddleCenter));
+    mode->nameMode = LocalLabel(*UiBuilder::Item(*column, "Name", {-1.0f, 64.0f}), key, Theme::Text(Type::Heading));
+    RectTransform* stars = UiBuilder::Item(*column, "Stars", {144.0f, 48.0f}, {0.0f, 0.0f});
+    mode->starImage = UiBuilder::Panel(*stars, Theme::Plain(Theme::Color::text));
+    for (int filled = 0; filled <= 3; ++filled) mode->starSprites.push_back(SongListScreen::StarStrip(filled));
+    mode->desciptionMode =
+        UiBuilder::Label(*UiBuilder::Item(*column, "Terms", {-1.0f, 48.0f}), Theme::Text(Type::Caption, Theme::Color::star));
+    column->gameObject().GetComponent<engine::VerticalLayoutGroup>()->childForceExpandWidth = false;
+    return mode;
+}
+
+// The Easy / Hard choice above the ball, shown and hidden with the
+// tap-to-play prompt; the prompt's column leaves it where it is placed.
+void BuildLevelMode(RectTransform& play) {
+    RectTransform* rect = UiBuilder::Node(play, "LevelMode", {Anchor::Top, {860.0f, 220.0f}, {0.0f, 600.0f}});
+    UiBuilder::Ask(*rect, {-1.0f, -1.0f})->ignoreLayout = true;
+    engine::StackStyle row = Theme::Stack(Gap::Small);
+    row.expandAlong = true;
+    UiBuilder::Row(*rect, row);
+    auto* selecter = rect->gameObject().AddComponent<LevelModeSelecter>();
+    selecter->easyMode = BuildLevelModeCell(*rect, "Easy", "base_Easy");
+    selecter->hardMode = BuildLevelModeCell(*rect, "Hard", "base_Hard");
+}
+
 // Tap to play, with the stage's name, under the ball. The touch panel
 // under it takes the tap, so it stops none.
 void BuildPlay(RectTransform& overlay, UIInGame& screen) {
@@ -138,6 +176,7 @@ void BuildPlay(RectTransform& overlay, UIInGame& screen) {
     LocalLabel(*UiBuilder::Item(*play, "Text", {-1.0f, 80.0f}), "base_TapToPlay", Theme::Text(Type::Heading));
     screen.stageName = UiBuilder::Label(*UiBuilder::Item(*play, "StageName", {-1.0f, 60.0f}),
                                         Theme::Text(Type::Body, Theme::Color::textFaint));
+    BuildLevelMode(*play);
     play->gameObject().SetActive(false);
 }
 

@@ -39,8 +39,9 @@ bool InStar(float x, float y) {
     return radius <= 0.45f + 0.55f * t * t;
 }
 
-// Three stars in a strip, the first `filled` in the star colour.
-std::shared_ptr<engine::Sprite> StarStrip(int filled) {
+}  // namespace
+
+std::shared_ptr<engine::Sprite> SongListScreen::StarStrip(int filled) {
     constexpr int width = StarSide * 3;
     std::vector<std::uint8_t> rgba(static_cast<std::size_t>(width * StarSide * 4), 0);
     for (int y = 0; y < StarSide; ++y) {
@@ -56,6 +57,8 @@ std::shared_ptr<engine::Sprite> StarStrip(int filled) {
     }
     return engine::Sprite::FromPixels("stars" + std::to_string(filled), width, StarSide, rgba);
 }
+
+namespace {
 
 // A plain two-colour picture for songs without a thumbnail of their own.
 std::shared_ptr<engine::Sprite> Gradient(int which, glm::vec4 top, glm::vec4 bottom) {
@@ -178,7 +181,7 @@ StageUI* BuildRow(RectTransform& content) {
     BuildControls(*face, *row);
     row->onBeatTransform = {RectTransform::Of(&row->thumbImage->gameObject()),
                             RectTransform::Of(&row->buttonPlay->gameObject())};
-    for (int stars = 0; stars <= 3; ++stars) row->starSpites.push_back(StarStrip(stars));
+    for (int stars = 0; stars <= 3; ++stars) row->starSpites.push_back(SongListScreen::StarStrip(stars));
     return row;
 }
 

@@ -1,8 +1,11 @@
 #pragma once
 
+#include <memory>
+
 namespace engine {
 class RectTransform;
-}
+struct Sprite;
+}  // namespace engine
 class PopupStage;
 
 // The song list, the main screen between runs: the title, the view
@@ -10,4 +13,6 @@ class PopupStage;
 class SongListScreen {
 public:
     static PopupStage* Build(engine::RectTransform& root);
+    // Three stars in a strip, the first `filled` in the star colour.
+    static std::shared_ptr<engine::Sprite> StarStrip(int filled);
 };

@@ -102,6 +102,19 @@ TEST_F(ScriptedRunTest, AScriptDrivesTheOverlayThroughPauseResumeAndBackByName) 
     EXPECT_NE(run.output.find("\"CONTINUE\""), std::string::npos) << "shown texts are in the tree";
 }
 
+// A player's session without --stage: the main screen's list, a row's play,
+// the whole song played by the game, and the list again.
+TEST_F(ScriptedRunTest, ASessionPlaysARowFromTheListAndComesBackToIt) {
+    ASSERT_EQ(Run({"--headless", "--frames", "10", "--data-dir", DataDir()}).exitCode, 0) << "the first start";
+    const AppRun run = Run({"--headless", "--auto", "--frames", "12000", "--data-dir", DataDir(), "--input-script",
+                            Script("wait Play_sunrise_run\ntap Play_sunrise_run\n+600 wait Play_sunrise_run\n").string()});
+    EXPECT_EQ(run.exitCode, 0) << Tail(run.output);
+    EXPECT_TRUE(InOrder(run.output, {"LoadData -> Idle", "[InputScript] line 1: Play_sunrise_run is shown",
+                                     "Idle -> LoadGame", "Ready -> Play", "WaitComplete -> Complete",
+                                     "Complete -> Idle", "[InputScript] line 3: Play_sunrise_run is shown"}))
+        << Tail(run.output);
+}
+
 TEST_F(ScriptedRunTest, AScriptThatCannotGetThroughFailsNamingTheElement) {
     const struct {
         const char* script;
