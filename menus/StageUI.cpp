@@ -196,6 +196,7 @@ void StageUI::FillStars(const StageData& stage) {
 // Every song can be played; the own-song entry has its own button instead.
 void StageUI::FillButtons(const StageData& stage) {
     Show(buttonPlay, true);
+    Show(buttonPreviewPlay, true);
     Show(buttonLocalSong, false);
     Show(buttonDelete, false);
     for (const auto* unlock : {&buttonUnlockCoin, &buttonUnlockAds, &buttonUnlockStar}) Show(*unlock, false);
@@ -207,6 +208,8 @@ void StageUI::FillButtons(const StageData& stage) {
                 picture->sprite = stage.isUnlocked ? spriteAddLocalSong : spriteVideoLocalSong;
             Show(buttonLocalSong, true);
             Show(buttonPlay, false);
+            // No song yet, nothing to listen to.
+            Show(buttonPreviewPlay, false);
         } else {
             Show(buttonDelete, true);
         }

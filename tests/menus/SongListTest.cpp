@@ -121,11 +121,13 @@ TEST_F(SongListTest, TheOwnSongEntryCarriesItsOwnButton) {
     EXPECT_EQ(entry->data->index, 1);
     EXPECT_TRUE(entry->buttonLocalSong->gameObject().activeSelf());
     EXPECT_FALSE(entry->buttonPlay->gameObject().activeSelf());
+    EXPECT_FALSE(entry->buttonPreviewPlay->gameObject().activeSelf()) << "no song to listen to yet";
     EXPECT_EQ(entry->buttonLocalSongPrice->text, "ADD");
     EXPECT_EQ(entry->costStatus, "Watch a video to add");
     EXPECT_EQ(entry->imageLocalSong->sprite, entry->spriteVideoLocalSong) << "locked: a video first";
     StageUI* imported = Row(2);
     EXPECT_TRUE(imported->buttonPlay->gameObject().activeSelf());
+    EXPECT_TRUE(imported->buttonPreviewPlay->gameObject().activeSelf());
     EXPECT_FALSE(imported->buttonLocalSong->gameObject().activeSelf());
     EXPECT_TRUE(imported->buttonDelete->gameObject().activeSelf()) << "an own song can be deleted";
     EXPECT_FALSE(Row(1)->buttonDelete->gameObject().activeSelf());
