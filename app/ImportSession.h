@@ -5,10 +5,8 @@
 #include <string>
 
 // Imports one audio file as an own song, then quits: the program's --import
-// run. It runs the chain the song list runs on a picked file, without the
-// list: a copy into the data folder (as the picker makes), the audio load,
-// the analysis into notes, the note file, the Local stage added to the
-// catalogue, and the save.
+// run. It runs the import the song list runs on a picked file, without the
+// list, then adds the Local stage to the catalogue and saves.
 class ImportSession : public engine::Component {
 public:
     // The file to import, as given.
@@ -26,13 +24,9 @@ protected:
 private:
     engine::Routine Import();
     void Finish(int code, std::string text);
-    // Takes the copy away again when the import fails after making it.
-    void Fail(const std::string& reason);
 
     bool started = false;
     bool done = false;
     int exit = 0;
     std::string line;
-    // The copy this import made, removed when it fails.
-    std::string madeCopy;
 };

@@ -32,6 +32,7 @@
 #include "platform/sdk/AdNetwork.h"
 #include "platform/sdk/Haptics.h"
 #include "platform/sdk/RemoteConfigService.h"
+#include "platform/sdk/FilePicker.h"
 #include "platform/sdk/SdkSettings.h"
 #include "platform/store/DataFolderLock.h"
 #include "platform/store/Preferences.h"
@@ -71,6 +72,7 @@ struct AppOptions {
     std::string inputScript;
     std::string stage;
     std::string importFile;
+    std::vector<std::string> pickAnswers;
     std::string mode = "Easy";
     bool modeGiven = false;
     bool autoPlay = false;
@@ -177,6 +179,10 @@ void AddOptions(CLI::App& cli, AppOptions& options) {
                    "Headless: import the audio FILE as an own song, save it, and print the new stage's id last "
                    "(play it with --stage ID)")
         ->type_name("FILE");
+    cli.add_option("--pick", options.pickAnswers,
+                   "Answer the file picker with FILE instead of asking (repeat for later picks, in order)")
+        ->type_name("FILE")
+        ->check(CLI::ExistingFile);
     cli.add_option("--mode", options.mode, "With --stage: the track to play: " + ModeNames() + " (any case)")
         ->capture_default_str()
         ->check([](const std::string& text) {
@@ -502,6 +508,8 @@ int Run(const AppOptions& options) {
     PlaySession* session = options.stage.empty() ? nullptr : StartSession(options);
     ImportSession* importer = StartImport(options);
     if (options.autoPlay) StartAutoPlayer(headless);
+    for (const std::string& picked : options.pickAnswers)
+        sdk::FilePicker::QueueAnswer({true, std::filesystem::absolute(picked).string()});
     app.Run(frames);
     if (desktop) desktop->SetCloseHandler(nullptr);
     const bool preferencesSaved = engine::Preferences::Save() && engine::Preferences::Flush();

@@ -19,6 +19,7 @@
 #include "platform/engine/StaticReset.h"
 #include "platform/tween/TweenManager.h"
 #include "services/CorvantaLog.h"
+#include "services/PickerHelper.h"
 #include "ui/TransformExtend.h"
 #include "ui/UIToast.h"
 
@@ -39,16 +40,6 @@ void Theme(int index) {
 }
 
 constexpr std::array<std::string_view, 3> ViewNames{"Favorite", "All", "Local"};
-
-// Each row's controls by its song, so that a script taps one song's play.
-void NameRow(StageUI& row, const std::string& id) {
-    row.gameObject().SetName("Row_" + id);
-    if (engine::Button* face = row.button.Get()) face->gameObject().SetName("Stage_" + id);
-    if (engine::Button* play = row.buttonPlay.Get()) play->gameObject().SetName("Play_" + id);
-    if (engine::Toggle* favorite = row.toogleFavorite.Get()) favorite->gameObject().SetName("Favorite_" + id);
-    if (engine::Button* preview = row.buttonPreviewPlay.Get()) preview->gameObject().SetName("Preview_" + id);
-    if (engine::Button* own = row.buttonLocalSong.Get()) own->gameObject().SetName("AddSong_" + id);
-}
 
 }  // namespace
 
@@ -76,6 +67,8 @@ void PopupStage::OnCreated() {
 void PopupStage::OnFirstFrame() {
     if (engine::GameObject* badge = notice.Get()) badge->SetActive(false);
     if (UIScrollSnapVertical* list = scrollView.Get()) list->OnChangedEvent.Add(*this, [this](int) { CheckToPlayMusic(); });
+    PickerHelper::OnPickCompleted.Add(*this, [this](const std::string& path) { PickCompleted(path); });
+    PickerHelper::OnPickFailed.Add(*this, [this](const std::string& error) { PickFailed(error); });
 }
 
 void PopupStage::OnEnabled() {
@@ -161,6 +154,7 @@ void PopupStage::DOInit(bool autoFill) {
     if (!stages || list == nullptr) return;
     list->SetIsChanging(true);
     DataManager::UserData().SetTotalStar(UserData::SumOfStars(*stages));
+    AddStageLocal();
     std::stable_sort(stages->list.begin(), stages->list.end(),
                      [](const auto& a, const auto& b) { return a && b && a->index < b->index; });
     for (const auto& stage : stages->list) {
@@ -169,7 +163,8 @@ void PopupStage::DOInit(bool autoFill) {
             return row && row->data && row->data->id == stage->id;
         });
         if (shown != objList.end()) (*shown)->FillData(false);
-        else AddStage(stage, -1, true);
+        // The own-song entry heads the list, whatever its index.
+        else AddStage(stage, IsLocalEntry(*stage) ? 0 : -1, true);
     }
     list->SetIsChanging(false);
     // By the row's place in what is shown, never by the catalogue index: a
@@ -198,7 +193,7 @@ void PopupStage::AddStage(const std::shared_ptr<StageData>& stage, int index, bo
     }
     try {
         row->data = stage;
-        NameRow(*row, stage->id);
+        row->NameControls();
         row->FillData(false);
         row->OnSelected.Add(*this, [this](StageUI* selected) { OnSelected(selected); });
         if (stage->isSelected) {
@@ -351,7 +346,8 @@ void PopupStage::OnSelected(StageUI* row) {
         PopupStage* list = self.Get();
         if (target == nullptr || !target->data || list == nullptr) return;
         if (!target->data->isUnlocked) UIToast::ShowNotice(target->costStatus);
-        else if (!target->data->id.empty()) Play(nullptr);
+        else if (target->data->id.empty()) Pick(target);
+        else Play(nullptr);
         Theme(target->data->index);
         list->CheckToPlayMusic();
     };

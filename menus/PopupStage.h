@@ -1,4 +1,5 @@
 #pragma once
+#include "content/OwnSongImport.h"
 #include "core/StageData.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/GameObject.h"
@@ -82,6 +83,27 @@ public:
 
     static void ResetStatics();
 
+    // The player's own songs.
+    static constexpr std::string_view FreeLocalSongKey = "FreeLocalSong";
+    static constexpr std::string_view PickTitle = "Select your music file (MP3)";
+    static constexpr std::string_view CreatingText = "Creating data... please wait!";
+    static constexpr float ImportErrorDelay = 1.0f;
+    // What the next new entry has paid: 1 (free) until a song was imported.
+    static int FreeLocalSong();
+    static void SetFreeLocalSong(int value);
+    // The empty own-song entry, made when offered and missing.
+    void AddStageLocal();
+    // Opens the picker for an empty entry; an imported song asks to be deleted.
+    static void Pick(StageUI* stageUI);
+    void PickCompleted(const std::string& urlMp3);
+    void PickFailed(const std::string& error);
+    void MidiCreatorStatusChanged(const std::string& status);
+    // Asks, then deletes the song and saves.
+    static void DelLocalSong(StageUI* stageUI);
+    // The empty entry: an own song not imported yet.
+    static bool IsLocalEntry(const Velora::Data::StageData& stage);
+    bool isImporting() const { return importEntry != nullptr; }
+
 protected:
     void OnCreated() override;
     void OnEnabled() override;
@@ -93,6 +115,9 @@ private:
     static inline std::map<std::string, std::shared_ptr<engine::Sprite>> songThumbs;
 
     engine::RoutineHandle doFillDataCoroutine;
+    // The entry's stage while its import runs.
+    std::shared_ptr<Velora::Data::StageData> importEntry;
+    engine::Subscription statusToken;
     engine::Subscription beatToken;
 
     engine::Routine DOFillData();
@@ -101,4 +126,11 @@ private:
     void SendImpressions();
     // The list is the main screen of the Idle state and leaves for a run.
     void OnStateChanged(GameState current);
+    // The own-song import on the entry's stage, whichever row is current meanwhile.
+    static engine::Routine DoImport(engine::Handle<PopupStage> self, std::shared_ptr<Velora::Data::StageData> entry,
+                                    std::string picked);
+    void Imported(const std::shared_ptr<Velora::Data::StageData>& entry, const OwnSongImport::Outcome& outcome);
+    StageUI* RowOf(const std::shared_ptr<Velora::Data::StageData>& stage) const;
+    void SetEntryStatus(const std::shared_ptr<Velora::Data::StageData>& entry, const std::string& status);
+    void DeleteSong(StageUI* row);
 };

@@ -92,6 +92,7 @@ void StageUI::OnFirstFrame() {
     if (engine::Button* play = buttonPlay.Get()) play->onClick.Add(*this, [this] { OnPlay(); });
     if (engine::Button* preview = buttonPreviewPlay.Get()) preview->onClick.Add(*this, [this] { OnPreview(); });
     if (engine::Button* local = buttonLocalSong.Get()) local->onClick.Add(*this, [this] { OnLocalSong(); });
+    if (engine::Button* remove = buttonDelete.Get()) remove->onClick.Add(*this, [this] { OnDelete(); });
     if (engine::Toggle* favorite = toogleFavorite.Get())
         favorite->onValueChanged.Add(*this, [this](bool isOn) { OnFavorite(isOn); });
     Show(buttonEdit, DebugMode::isDebugMode);
@@ -167,7 +168,8 @@ void StageUI::FillTexts(StageData& stage) {
     if (stage.index == 0) SetText(index, "?");
     else SetText(index, stage.isUnlocked ? std::to_string(stage.index) : "\u00BF");
     SetText(nameInfo, stage.name);
-    SetText(descriptionInfo, stage.description.empty() ? "Let's music...!" : stage.description);
+    if (!ownSongStatus.empty() && stage.unlockType == UnlockType::Local) SetText(descriptionInfo, ownSongStatus);
+    else SetText(descriptionInfo, stage.description.empty() ? "Let's music...!" : stage.description);
     if (rankInfo && perfectInfo) {
         SetText(rankInfo, stage.rank());
         SetText(perfectInfo, std::to_string(stage.accurate) + "%");
@@ -194,6 +196,7 @@ void StageUI::FillStars(const StageData& stage) {
 // Every song can be played; the own-song entry has its own button instead.
 void StageUI::FillButtons(const StageData& stage) {
     Show(buttonPlay, true);
+    Show(buttonPreviewPlay, true);
     Show(buttonLocalSong, false);
     Show(buttonDelete, false);
     for (const auto* unlock : {&buttonUnlockCoin, &buttonUnlockAds, &buttonUnlockStar}) Show(*unlock, false);
@@ -205,6 +208,8 @@ void StageUI::FillButtons(const StageData& stage) {
                 picture->sprite = stage.isUnlocked ? spriteAddLocalSong : spriteVideoLocalSong;
             Show(buttonLocalSong, true);
             Show(buttonPlay, false);
+            // No song yet, nothing to listen to.
+            Show(buttonPreviewPlay, false);
         } else {
             Show(buttonDelete, true);
         }
@@ -226,6 +231,31 @@ void StageUI::OnPlay() {
     PopupStage::Play(this);
 }
 
+void StageUI::OnDelete() {
+    if (!data) return;
+    AnalyticsManager::LastAction("stage_delete", data->id);
+    PopupStage::DelLocalSong(this);
+}
+
+void StageUI::SetOwnSongStatus(std::string status) {
+    ownSongStatus = std::move(status);
+    FillData(false);
+}
+
+void StageUI::NameControls() {
+    const std::string key = data && !data->id.empty() ? data->id : std::string(EntryKey);
+    gameObject().SetName("Row_" + key);
+    const auto name = [&key](const auto& handle, const char* prefix) {
+        if (auto* control = handle.Get()) control->gameObject().SetName(prefix + key);
+    };
+    name(button, "Stage_");
+    name(buttonPlay, "Play_");
+    name(toogleFavorite, "Favorite_");
+    name(buttonPreviewPlay, "Preview_");
+    name(buttonLocalSong, "AddSong_");
+    name(buttonDelete, "Delete_");
+}
+
 void StageUI::OnFavorite(bool isOn) {
     if (!data) return;
     data->isFavorite = isOn;
@@ -237,7 +267,8 @@ void StageUI::OnLocalSong() {
     if (!data) return;
     CorvantaLog::Song(SongEvent::song_click, data.get());
     if (data->isUnlocked) {
-        if (!data->id.empty()) PopupStage::Play(this);
+        if (data->id.empty()) PopupStage::Pick(this);
+        else PopupStage::Play(this);
         return;
     }
     AnalyticsManager::LastAction("stage_unlock_local", data->id);

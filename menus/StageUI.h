@@ -49,6 +49,9 @@ public:
     // The first child; the list counts the row as seen while it is active.
     engine::Handle<engine::RectTransform> content;
     Stage data;
+    // The own-song import's words on its entry: what it is doing or why it
+    // failed, shown in place of the description; empty when there are none.
+    std::string ownSongStatus;
 
     StageUI() = default;
     StageUI(const StageUI&) = default;
@@ -70,6 +73,12 @@ public:
     void OnDebugModeChanged(bool isOn);
     void OnLocalSong();
     void OnFavorite(bool isOn);
+    void OnDelete();
+    void SetOwnSongStatus(std::string status);
+    // Names the row and its controls after its song ("OwnSong" for the
+    // empty entry), so that a script taps one song's buttons.
+    void NameControls();
+    static constexpr std::string_view EntryKey = "OwnSong";
 
 protected:
     void OnFirstFrame() override;

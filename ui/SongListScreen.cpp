@@ -139,6 +139,10 @@ void BuildControls(RectTransform& face, StageUI& row) {
     outline->transform().SetAsFirstSibling();
     toggle->SetIsOnWithoutNotify(false);
     row.toogleFavorite = toggle;
+    // Shown for the player's own songs, left of the favourite mark.
+    row.buttonDelete = UiBuilder::IconButton(face, "Delete", {Anchor::Right, {80.0f, 80.0f}, {-gap - 150.0f - 130.0f, 0.0f}},
+                                             Theme::RoundButton(Theme::Glyph::trash, Theme::Color::shade));
+    row.buttonDelete->gameObject().SetActive(false);
     RectTransform* badge = UiBuilder::Node(face, "New", {Anchor::TopLeft, {90.0f, 44.0f}, {60.0f, -26.0f}});
     UiBuilder::Panel(*badge, Theme::Panel(Theme::Color::second, false));
     UiBuilder::Label(*UiBuilder::Node(*badge, "Text"), Theme::Text(Type::Caption, Theme::Color::backdrop), "NEW");
@@ -262,6 +266,7 @@ PopupStage* SongListScreen::Build(RectTransform& root) {
     anim->timeAnimationOut = 0.2f;
     auto* list = rect->gameObject().AddComponent<PopupStage>();
     list->anim = anim;
+    list->addLocalSong = true;
     const float margin = Theme::Space(Gap::Medium);
     RectTransform* title = UiBuilder::Node(*rect, "Title", {Anchor::StretchTop, {0.0f, 120.0f}, {0.0f, -100.0f}, {margin, 0.0f}});
     UiBuilder::Label(*title, Theme::Text(Type::Title, Theme::Color::text), "Songs");

@@ -115,6 +115,7 @@ public:
         static constexpr char32_t remove = 0xE15B;
         static constexpr char32_t previous = 0xE5CB;
         static constexpr char32_t next = 0xE5CC;
+        static constexpr char32_t trash = 0xE872;
     };
 
     // Styles for the builder.

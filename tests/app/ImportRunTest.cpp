@@ -8,6 +8,7 @@
 #include <sndfile.h>
 
 #include <cmath>
+#include <fstream>
 #include <future>
 #include <numbers>
 #include <string>
@@ -121,6 +122,9 @@ TEST_F(ImportRunTest, AnImportedSongIsSavedWithItsNoteFileAndPlaysToTheEnd) {
     EXPECT_EQ(stage["midiType"], 99);
     EXPECT_EQ(stage["count"], 0);
     EXPECT_EQ(stage["isSelected"], true);
+    // Index 0 is the tutorial's: the first packaged song keeps it.
+    EXPECT_GT(stage["index"].get<int>(), 0);
+    EXPECT_EQ(SavedStage(data, "sunrise_run").value("index", -1), 0);
     ASSERT_EQ(stage["trackDatas"].size(), 1u);
     const fs::path copy = fs::absolute(data) / "songs" / picked.filename();
     EXPECT_EQ(stage["trackDatas"][0]["urlMp3"], "file://" + copy.string());
@@ -137,6 +141,32 @@ TEST_F(ImportRunTest, AnImportedSongIsSavedWithItsNoteFileAndPlaysToTheEnd) {
     EXPECT_EQ(again.exitCode, 2);
     EXPECT_EQ(LastLine(again.output),
               "import failed: Song is exit: Night Ride (Live) - Test Band is exit! Please choose another song!");
+}
+
+// As a player does it: the own-song entry tapped by name, the picker's
+// answer, the new row, and the song played through by itself.
+TEST_F(ImportRunTest, ASongPickedFromTheListIsImportedAndPlayed) {
+    const fs::path picked = dir / "picked" / "Night Walk - Home Band.wav";
+    fs::create_directories(picked.parent_path());
+    ASSERT_TRUE(WriteSong(picked, {}));
+    const fs::path data = dir / "data";
+    // The first start goes straight into the first song; the list comes after.
+    ASSERT_EQ(Game(data, "first", {"--frames", "10"}).exitCode, 0);
+    const fs::path script = dir / "pick_script";
+    std::ofstream(script) << "wait AddSong_OwnSong\ntap AddSong_OwnSong\nwait Play_Night_Walk_Home_Band\napp quit\n";
+
+    const AppRun run = Game(data, "pick", {"--auto", "--pick", picked.string(), "--input-script", script.string(),
+                                           "--frames", "20000"});
+    EXPECT_EQ(run.exitCode, 0) << LastLine(run.output);
+    const auto imported = run.output.find("[OwnSong] Imported 'Night_Walk_Home_Band'");
+    ASSERT_NE(imported, std::string::npos) << run.output.substr(0, 4000);
+    EXPECT_NE(run.output.find("StateChanged: WaitComplete -> Complete", imported), std::string::npos)
+        << "the imported song plays to its end";
+    const nlohmann::json stage = SavedStage(data, "Night_Walk_Home_Band");
+    ASSERT_TRUE(stage.is_object());
+    EXPECT_EQ(stage["midiType"], 99);
+    EXPECT_GT(stage["index"].get<int>(), 0);
+    EXPECT_GT(stage["trackDatas"][0]["star"].get<int>(), 0);
 }
 
 TEST_F(ImportRunTest, AudioThatCannotBeASongIsRefusedWithItsReasonAndLeavesNothing) {

@@ -45,12 +45,14 @@ std::shared_ptr<StageData> MakeStage(const StageSpec& spec, int index) {
 
 class SongListTest : public UiRootTest {
 protected:
-    void Build(const std::vector<StageSpec>& specs) {
+    // The scene's list offers the own-song entry; these tests look at the rows without it.
+    void Build(const std::vector<StageSpec>& specs, bool ownSongEntry = false) {
         auto stages = std::make_shared<StageDatas>();
         for (std::size_t i = 0; i < specs.size(); ++i) stages->list.push_back(MakeStage(specs[i], static_cast<int>(i)));
         DataManager::SetStageDatas(stages);
         engine::GameObject::Create("GameManager")->AddComponent<GameStateManager>();
         list = SongListScreen::Build(*root);
+        list->addLocalSong = ownSongEntry;
         RunFrames(1);
         // The list is the main screen of Idle and fills itself when shown.
         GameStateManager::Idle(true);
@@ -113,16 +115,22 @@ TEST_F(SongListTest, RowsShowIndexLockStarsAndMirror) {
 
 TEST_F(SongListTest, TheOwnSongEntryCarriesItsOwnButton) {
     Build({{"intro"}, {"", 0, UnlockType::Local, 1, 0}, {"mine", 0, UnlockType::Local, 1, 1}});
-    StageUI* entry = Row(1);
+    // The entry heads the list although the tutorial keeps index 0.
+    StageUI* entry = Row(0);
     ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->data->index, 1);
     EXPECT_TRUE(entry->buttonLocalSong->gameObject().activeSelf());
     EXPECT_FALSE(entry->buttonPlay->gameObject().activeSelf());
+    EXPECT_FALSE(entry->buttonPreviewPlay->gameObject().activeSelf()) << "no song to listen to yet";
     EXPECT_EQ(entry->buttonLocalSongPrice->text, "ADD");
     EXPECT_EQ(entry->costStatus, "Watch a video to add");
     EXPECT_EQ(entry->imageLocalSong->sprite, entry->spriteVideoLocalSong) << "locked: a video first";
     StageUI* imported = Row(2);
     EXPECT_TRUE(imported->buttonPlay->gameObject().activeSelf());
+    EXPECT_TRUE(imported->buttonPreviewPlay->gameObject().activeSelf());
     EXPECT_FALSE(imported->buttonLocalSong->gameObject().activeSelf());
+    EXPECT_TRUE(imported->buttonDelete->gameObject().activeSelf()) << "an own song can be deleted";
+    EXPECT_FALSE(Row(1)->buttonDelete->gameObject().activeSelf());
 }
 
 // The total is the sum of the stages' own stars, whatever their tracks hold;
