@@ -153,7 +153,9 @@ TEST_F(ImportRunTest, ASongPickedFromTheListIsImportedAndPlayed) {
     // The first start goes straight into the first song; the list comes after.
     ASSERT_EQ(Game(data, "first", {"--frames", "10"}).exitCode, 0);
     const fs::path script = dir / "pick_script";
-    std::ofstream(script) << "wait AddSong_OwnSong\ntap AddSong_OwnSong\nwait Play_Night_Walk_Home_Band\napp quit\n";
+    // The import plays the new song at once; its result goes back to the list.
+    std::ofstream(script) << "wait AddSong_OwnSong\ntap AddSong_OwnSong\nwait Back\ntap Back\n"
+                             "wait Play_Night_Walk_Home_Band\napp quit\n";
 
     const AppRun run = Game(data, "pick", {"--auto", "--pick", picked.string(), "--input-script", script.string(),
                                            "--frames", "20000"});
