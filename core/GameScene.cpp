@@ -38,6 +38,8 @@
 #include "ui/UIInGame.h"
 #include "ui/UILoadGame.h"
 #include "ui/PopupMes.h"
+#include "menus/PopupBall.h"
+#include "ui/ShopScreen.h"
 #include "ui/SongListScreen.h"
 #include "menus/PopupStage.h"
 #include "ui/UIManager.h"
@@ -47,6 +49,7 @@ std::span<const ScreenBuild> GameScene::Screens() {
     // The developer panel over everything it reports on, a playing ad over all.
     static constexpr ScreenBuild screens[] = {
         {"SongList", &ScreenBuild::Of<&SongListScreen::Build>},
+        {"Shop", &ScreenBuild::Of<&ShopScreen::Build>},
         {"LoadGame", &ScreenBuild::Of<&LoadGameScreen::Build>},
         {"InGame", &ScreenBuild::Of<&InGameScreen::Build>},
         {"Splash", &ScreenBuild::Of<&SplashScreen::Build>},

@@ -264,6 +264,12 @@ PopupStage* SongListScreen::Build(RectTransform& root) {
     RectTransform* badge = UiBuilder::Node(*title, "Notice", {Anchor::Right, {40.0f, 40.0f}, {-300.0f, 20.0f}});
     UiBuilder::Icon(*badge, Theme::Icon(Theme::Glyph::info, Type::Body, Theme::Color::second));
     list->notice = &badge->gameObject();
+    // The ball shop opens from here; the shop wires it and its dot.
+    engine::Button* shop = UiBuilder::IconButton(*rect, "Shop", {Anchor::TopRight, {110.0f, 110.0f}, {-margin - 55.0f, -100.0f}},
+                                                 Theme::RoundButton(Theme::Glyph::shop, Theme::Color::accent));
+    RectTransform* dot = UiBuilder::Node(*RectTransform::Of(&shop->gameObject()), "Notice", {Anchor::TopRight, {36.0f, 36.0f}, {-10.0f, -10.0f}});
+    UiBuilder::Panel(*dot, Theme::Panel(Theme::Color::star, false));
+    dot->gameObject().SetActive(false);
     BuildSwitches(*rect, *list);
     StageUI* rowTemplate = nullptr;
     list->scrollView = BuildList(*rect, rowTemplate);

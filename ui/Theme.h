@@ -110,6 +110,10 @@ public:
         static constexpr char32_t listen = 0xE310;
         static constexpr char32_t add = 0xE145;
         static constexpr char32_t video = 0xE04B;
+        static constexpr char32_t shop = 0xE8D1;
+        static constexpr char32_t lock = 0xE897;
+        static constexpr char32_t check = 0xE5CA;
+        static constexpr char32_t coin = 0xE227;
     };
 
     // Styles for the builder.
