@@ -44,13 +44,15 @@ public:
         field = value->get<std::string>();
         if (shown) field = engine::Text::Capped(field);
     }
-    void Int(const char* key, std::int32_t& field, std::int32_t low, std::int32_t high) {
+    // False for a value present and not taken.
+    bool Int(const char* key, std::int32_t& field, std::int32_t low, std::int32_t high) {
         const json* value = Field(key);
-        if (value == nullptr) return;
-        if (!value->is_number_integer()) return Bad(key, "is not a whole number, the default stays");
+        if (value == nullptr) return true;
+        if (!value->is_number_integer()) return Bad(key, "is not a whole number"), false;
         const auto n = value->get<std::int64_t>();
-        if (n < low || n > high) return Bad(key, "is out of range, the default stays");
+        if (n < low || n > high) return Bad(key, "is out of range"), false;
         field = static_cast<std::int32_t>(n);
+        return true;
     }
     void Float(const char* key, float& field, float high) {
         const json* value = Field(key);
@@ -59,12 +61,13 @@ public:
         field = std::clamp(static_cast<float>(value->get<double>()), 0.0f, high);
     }
     template <class E>
-    void Enum(const char* key, E& field) {
+    bool Enum(const char* key, E& field) {
         const json* value = Field(key);
-        if (value == nullptr) return;
+        if (value == nullptr) return true;
         const auto parsed = value->is_string() ? ParseEnum<E>(value->get<std::string>()) : std::nullopt;
-        if (!parsed) return Bad(key, "is not a known name, the default stays");
+        if (!parsed) return Bad(key, "is not a known name"), false;
         field = *parsed;
+        return true;
     }
     void Colour(const char* key, glm::vec4& field) {
         const json* value = Field(key);
@@ -114,8 +117,11 @@ std::shared_ptr<BallData> ReadBall(const json& in, const std::string& record, st
     r.Text("main", ball->main);
     r.Text("ball", ball->ball);
     r.Int("index", ball->index, 0, std::numeric_limits<std::int32_t>::max());
-    r.Enum("unlockType", ball->unlockType);
-    r.Int("unlockPrice", ball->unlockPrice, 0, BallDatasFile::maxPrice);
+    // Unreadable terms would read as free: such a ball is left out.
+    if (!r.Enum("unlockType", ball->unlockType) || !r.Int("unlockPrice", ball->unlockPrice, 0, BallDatasFile::maxPrice)) {
+        problems.push_back(record + " has unlock terms that do not read and was left out");
+        return nullptr;
+    }
     if (ball->id.empty() || !Velora::Data::StageData::IsSafeFileName(ball->id)) {
         problems.push_back(record + " has no id that is a safe name and was left out");
         return nullptr;

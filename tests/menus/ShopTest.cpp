@@ -136,7 +136,9 @@ TEST_F(ShopTest, FillingOpensBallsWhoseTermsAreMet) {
         DataManager::UserData().SetTotalPlay(c.totalPlay);
         shop->FillData();
         EXPECT_EQ(ball->isUnlocked, c.opens);
-        if (c.opens) EXPECT_EQ(ball->unlockBy, ball->unlockType);
+        if (c.opens) {
+            EXPECT_EQ(ball->unlockBy, ball->unlockType);
+        }
         EXPECT_EQ(Cell(c.id)->lockObject->activeSelf(), !c.opens);
     }
 }
@@ -230,11 +232,18 @@ TEST_F(ShopTest, CoinChangesRefillTheCellsWhileTheShopIsOpen) {
     Build(0);
     Open();
     shop->OnSelected(Cell("ember"));
+    BallUI* ember = Cell("ember");
     EXPECT_EQ(shop->walletText->text, "0");
+    EXPECT_EQ(ember->priceInfo->color, ember->colorType.notEnoughtColor);
     CoinManager::Add(120);
     EXPECT_EQ(shop->walletText->text, "120");
-    EXPECT_TRUE(Cell("ember")->noticeObj->activeSelf() || Cell("ember")->buttonUnlockCoin->gameObject().activeSelf());
-    EXPECT_EQ(shop->currentUI.Get(), Cell("ember")) << "the cell looked at stays shown";
+    EXPECT_EQ(ember->priceInfo->color, ember->colorType.coinColor) << "now within reach";
+    EXPECT_EQ(shop->currentUI.Get(), ember) << "the cell looked at stays shown";
+    EXPECT_TRUE(ember->buttonUnlockCoin->gameObject().activeSelf());
+    shop->Hide();
+    RunSeconds(0.5);
+    CoinManager::Add(-20);
+    EXPECT_EQ(shop->walletText->text, "120") << "a closed shop is not refilled";
 }
 
 TEST(ItemExtendWords, PricesAndTermsReadAsTheirKind) {
