@@ -354,7 +354,7 @@ void BuildBody(Kit& kit, engine::Transform& skin, const BallLook& look) {
         Part(skin, kit.sphere, body, glm::vec3(0.0f), glm::vec3(0.72f));
         for (const glm::vec3 euler : {glm::vec3(0, 0, 0), glm::vec3(180, 0, 0), glm::vec3(90, 0, 0),
                                       glm::vec3(-90, 0, 0), glm::vec3(0, 0, 90), glm::vec3(0, 0, -90)}) {
-            engine::GameObject* spike = Part(skin, kit.spike, accent, glm::vec3(0.0f), {0.22f, 0.55f, 0.22f}, euler);
+            engine::GameObject* spike = Part(skin, kit.spike, accent, glm::vec3(0.0f), {0.2f, 0.4f, 0.2f}, euler);
             spike->transform().SetLocalPosition(spike->transform().localRotation() * glm::vec3(0.0f, 0.3f, 0.0f));
         }
         break;

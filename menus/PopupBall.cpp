@@ -56,6 +56,10 @@ void PopupBall::Visit(engine::FieldVisitor& v) {
 void PopupBall::OnCreated() {
     PopupBase<PopupBall>::OnCreated();
     if (engine::Button* back = backButton.Get()) back->onClick.Add(*this, [this] { Hide(); });
+    // Back on the main screen, the dots may point at a ball worth a look.
+    GameStateManager::OnStateChanged.Add(*this, [this](GameState current, GameState) {
+        if (current == GameState::Idle) Sugessstion();
+    });
 }
 
 void PopupBall::OnFirstFrame() {

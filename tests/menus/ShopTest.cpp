@@ -226,6 +226,10 @@ TEST_F(ShopTest, NoticeDotsComeBackAtMostOnceInFiveMinutesForALockedSuggestion) 
     EXPECT_FALSE(dot->activeSelf()) << "an open ball needs no dot";
     Open();
     EXPECT_FALSE(dot->activeSelf()) << "opening the shop hides it";
+    engine::WallClock::Set(start + std::chrono::minutes(12));
+    shop->Hide();
+    RunSeconds(0.5);
+    EXPECT_TRUE(dot->activeSelf()) << "the main screen again suggests";
 }
 
 TEST_F(ShopTest, CoinChangesRefillTheCellsWhileTheShopIsOpen) {
