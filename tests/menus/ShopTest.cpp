@@ -7,6 +7,7 @@
 #include "core/GameStateManager.h"
 #include "core/StageDatas.h"
 #include "core/UserData.h"
+#include "gameplay/PlayerAnimator.h"
 #include "gameplay/PlayerSkinChanged.h"
 #include "menus/BallUI.h"
 #include "menus/ItemExtend.h"
@@ -153,7 +154,9 @@ TEST_F(ShopTest, APreviewThenCloseKeepsTheBallInUseAcrossARestart) {
     Open();
     for (const char* previewed : {"mint", "spare"}) {
         shop->OnSelected(Cell(previewed));
-        EXPECT_EQ(anchor->transform().GetChild(0)->gameObject().name(), previewed) << "the player shows the preview";
+        engine::GameObject& shown = anchor->transform().GetChild(0)->gameObject();
+        EXPECT_EQ(shown.name(), previewed) << "the player shows the preview";
+        EXPECT_TRUE(shown.GetComponent<PlayerAnimator>()->Bool("Preview")) << "turning in its preview pose";
     }
     shop->Hide();
     RunSeconds(0.5);
