@@ -93,6 +93,10 @@ TEST_F(ShopRunTest, ASessionBuysABallInTheShopAndPlaysARunWithIt) {
     EXPECT_NE(ball.find("\"isSelected\": true"), std::string::npos) << ball;
     EXPECT_NE(ball.find("\"isUnlocked\": true"), std::string::npos) << ball;
     EXPECT_EQ(save.find("\"id\": \"ball_mint\""), std::string::npos) << "a preview is not saved";
+    // The next start draws the bought ball from the first frame on.
+    const AppRun next = Run({"--headless", "--frames", "120", "--data-dir", DataDir()});
+    EXPECT_NE(next.output.find(wears + "ball_ember"), std::string::npos) << Tail(next.output);
+    EXPECT_EQ(next.output.find(wears + "ball_default"), std::string::npos) << Tail(next.output);
 }
 
 // The coins for a video go to the wallet, asked for under the shop's name.
