@@ -1,6 +1,7 @@
 // The ball shop built as the scene builds it, over a small ball catalogue
 // made in code: unlocking by each kind of terms, selecting, previewing and
 // closing, the suggestion and its notice dots, and the ball the player wears.
+#include "content/SpectrumExtend.h"
 #include "core/BallDatas.h"
 #include "core/CoinManager.h"
 #include "core/DataManager.h"
@@ -251,6 +252,19 @@ TEST_F(ShopTest, CoinChangesRefillTheCellsWhileTheShopIsOpen) {
     RunSeconds(0.5);
     CoinManager::Add(-20);
     EXPECT_EQ(shop->walletText->text, "120") << "a closed shop is not refilled";
+}
+
+// On the menu music's beats only the ball in use pulses.
+TEST_F(ShopTest, TheBallInUsePulsesOnTheBeats) {
+    Build(0);
+    Open();
+    RunSeconds(0.5);
+    const float inUse = Cell("plain")->face->transform().localScale().x;
+    const float other = Cell("spare")->face->transform().localScale().x;
+    SpectrumExtend::OnRhythmHandle.Invoke(1.0f);
+    RunFrames(6);
+    EXPECT_GT(Cell("plain")->face->transform().localScale().x, inUse + 0.01f);
+    EXPECT_FLOAT_EQ(Cell("spare")->face->transform().localScale().x, other);
 }
 
 TEST(ItemExtendWords, PricesAndTermsReadAsTheirKind) {
