@@ -202,6 +202,20 @@ TEST_F(ShopTest, WithoutAShopTheMainScreenStaysAsItWas) {
     EXPECT_EQ(GameStateManager::CurrentState(), GameState::Idle);
 }
 
+TEST_F(ShopTest, OpeningWhileAScreenSlidesInDoesNothing) {
+    Build(0);
+    UIAnimation* screen = PopupStage::instance()->anim.Get();
+    screen->navigation = UIAnimation::NavigationType::Screen;
+    screen->Hide();
+    RunSeconds(0.5);
+    screen->Show();
+    ASSERT_EQ(screen->Status(), UIAnimStatus::IsAnimationShow);
+    shop->Show();
+    EXPECT_EQ(GameStateManager::CurrentState(), GameState::Idle) << "not even the state changes";
+    RunSeconds(0.5);
+    EXPECT_EQ(PopupBall::status(), UIAnimStatus::IsHide);
+}
+
 // 80 coins and a video's 35 reach the ball of 100, not the one of 150.
 TEST_F(ShopTest, TheSuggestionIsTheCoinBallAVideoWouldPayFor) {
     Build(80);
