@@ -56,7 +56,7 @@ void BuildFace(RectTransform& face, BallUI& cell) {
     RectTransform* lock = UiBuilder::Node(face, "Lock", {Anchor::TopRight, {56.0f, 56.0f}, {-gap, -gap}});
     UiBuilder::Icon(*lock, Theme::Icon(Theme::Glyph::lock, Type::Body, Theme::Color::textMuted));
     cell.lockObject = &lock->gameObject();
-    cell.index = UiBuilder::Label(*UiBuilder::Node(face, "Index", {Anchor::TopLeft, {60.0f, 50.0f}, {40.0f, -35.0f}}),
+    cell.index = UiBuilder::Label(*UiBuilder::Node(face, "Index", {Anchor::TopLeft, {44.0f, 40.0f}, {30.0f, -28.0f}}),
                                   Theme::Text(Type::Caption, Theme::Color::textFaint));
     cell.nameInfo = UiBuilder::Label(*UiBuilder::Node(face, "Name", {Anchor::StretchBottom, {0.0f, 40.0f}, {0.0f, 112.0f}, {8.0f, 0.0f}}),
                                      Theme::Text(Type::Caption, Theme::Color::text));
