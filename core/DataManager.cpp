@@ -1,5 +1,7 @@
 #include "core/DataManager.h"
 
+#include "core/BallDatasFile.h"
+
 #include "platform/engine/Time.h"
 
 #include "content/SaveSerializer.h"
@@ -127,6 +129,18 @@ bool ReadStageCatalogue(StageDatas& stages) {
     return !stages.list.empty();
 }
 
+// Empty when the asset is missing or unreadable, which is logged.
+BallDatasFile::Balls ReadBallCatalogue() {
+    const std::string path = engine::Paths::resourcesPath() + "/" + BallDatasFile::Path;
+    std::string error;
+    const auto text = engine::FileSystem::ReadAll(path, BallDatasFile::maxFileBytes, &error);
+    std::vector<std::string> problems;
+    BallDatasFile::Balls balls = text ? BallDatasFile::FromText(*text, &error, &problems) : BallDatasFile::Balls{};
+    for (const std::string& problem : problems) engine::Log::WarningF("DataManager", "{}: {}", path, problem);
+    if (balls.empty()) engine::Log::ErrorF("DataManager", "Built-in ball catalogue {} unreadable: {}: only the default ball", path, error);
+    return balls;
+}
+
 void ReadStageList(StageDatas& stages) {
     const std::string path = engine::Paths::resourcesPath() + "/" + BuiltInStageList;
     std::string error;
@@ -151,11 +165,15 @@ std::shared_ptr<StageDatas> DataManager::BuiltInStages() {
 std::shared_ptr<BallDatas> DataManager::BuiltInBalls() {
     if (ballDatas) return ballDatas;
     ballDatas = std::make_shared<::BallDatas>();
-    // The one ball every player owns; the shop's skins join it later.
-    auto ball = std::make_shared<BallData>(0, "ball_default", "Ball", "", true, true, false, 0, UnlockType::Default);
-    ball->main = "ball_default";
-    ball->ball = "ball_default";
-    ballDatas->list.push_back(std::move(ball));
+    ballDatas->list = ReadBallCatalogue();
+    if (ballDatas->list.empty()) {
+        // The one ball every player owns keeps the game playable without the shop's.
+        auto ball = std::make_shared<BallData>(0, "ball_default", "Ball", "", true, true, false, 0, UnlockType::Default);
+        ball->main = "ball_default";
+        ball->ball = "ball_default";
+        ballDatas->list.push_back(std::move(ball));
+    }
+    ballDatas->UpdateIndex();
     return ballDatas;
 }
 

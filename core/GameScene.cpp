@@ -41,6 +41,8 @@
 #include "ui/UILoadGame.h"
 #include "ui/PopupMes.h"
 #include "ui/SettingsScreen.h"
+#include "menus/PopupBall.h"
+#include "ui/ShopScreen.h"
 #include "ui/SongListScreen.h"
 #include "menus/PopupStage.h"
 #include "ui/UIManager.h"
@@ -51,6 +53,7 @@ std::span<const ScreenBuild> GameScene::Screens() {
     static constexpr ScreenBuild screens[] = {
         {"SongList", &ScreenBuild::Of<&SongListScreen::Build>},
         {"Setting", &ScreenBuild::Of<&SettingsScreen::Build>},
+        {"Shop", &ScreenBuild::Of<&ShopScreen::Build>},
         {"LoadGame", &ScreenBuild::Of<&LoadGameScreen::Build>},
         {"InGame", &ScreenBuild::Of<&InGameScreen::Build>},
         {"Result", &ScreenBuild::Of<&ResultScreen::Build>},

@@ -9,6 +9,8 @@ enum class UnlockType : std::int32_t {
     Coin = 1,
     Ads = 2,
     Star = 3,
+    // Opened by the number of runs played (the profile's totalPlay).
+    Play = 4,
     Notice = 99,
     Local = 999,
     All = 9999,
@@ -16,11 +18,12 @@ enum class UnlockType : std::int32_t {
 
 template <>
 struct EnumNames<UnlockType> {
-    static constexpr std::array<std::pair<UnlockType, std::string_view>, 7> table = {{
+    static constexpr std::array<std::pair<UnlockType, std::string_view>, 8> table = {{
         {UnlockType::Default, "Default"},
         {UnlockType::Coin, "Coin"},
         {UnlockType::Ads, "Ads"},
         {UnlockType::Star, "Star"},
+        {UnlockType::Play, "Play"},
         {UnlockType::Notice, "Notice"},
         {UnlockType::Local, "Local"},
         {UnlockType::All, "All"},

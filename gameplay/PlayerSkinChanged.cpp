@@ -6,6 +6,7 @@
 #include "gameplay/PlayerMoveController.h"
 #include "gameplay/RoadLook.h"
 #include "platform/engine/GameObject.h"
+#include "platform/engine/Log.h"
 
 void PlayerSkinChanged::OnCreated() {
     if (!playerFx.Get()) playerFx = gameObject().GetComponent<PlayerFxComponent>();
@@ -28,13 +29,14 @@ void PlayerSkinChanged::ClearParent() {
 
 void PlayerSkinChanged::OnBallDatasChanged(const BallDatas::Entry& current, const BallDatas::List&) {
     if (!current) return;
-    engine::GameObject* skinTemplate = RoadLook::BallSkin(current->ball);
+    engine::GameObject* skinTemplate = RoadLook::BallSkin(*current);
     engine::GameObject* anchor = ballRender.Get();
     if (skinTemplate == nullptr || anchor == nullptr) return;
     ClearParent();
     engine::GameObject* skin = engine::GameObject::Instantiate(*skinTemplate, &anchor->transform());
     skin->transform().SetLocalPosition(glm::vec3(0.0f));
     skin->SetActive(true);
+    engine::Log::InfoF("PlayerSkinChanged", "The ball wears {}", current->ball);
     UpdateBallTrails(*skin);
 }
 

@@ -318,7 +318,89 @@ glm::vec4 RoadLook::BallColor(const std::string& name) {
     return {glm::mix(glm::vec3(1.0f), rgb, 0.7f), 1.0f};
 }
 
+namespace {
+
+using Velora::Data::BallLook;
+
+std::shared_ptr<Material> SkinMaterial(const BallLook& look, const glm::vec4& color) {
+    auto material = Material::Create(color, look.material != BallMaterial::Glow);
+    if (look.material == BallMaterial::Glass) {
+        material->color.a = 0.5f;
+        material->transparent = true;
+    }
+    return material;
+}
+
+// The body and its accent parts, by shape.
+void BuildBody(Kit& kit, engine::Transform& skin, const BallLook& look) {
+    const auto body = SkinMaterial(look, look.body);
+    auto accent = Material::Create(look.accent, look.material != BallMaterial::Glow);
+    switch (look.shape) {
+    case BallShape::Sphere:
+        Part(skin, kit.sphere, body, glm::vec3(0.0f), glm::vec3(0.9f));
+        // A band round the ball shows it rolling.
+        Part(skin, kit.disc, accent, {0.0f, -0.02f, 0.0f}, {0.93f, 0.04f, 0.93f}, {0.0f, 0.0f, 90.0f});
+        break;
+    case BallShape::Gem:
+        Part(skin, kit.gem, body, glm::vec3(0.0f), {0.95f, 0.95f, 0.95f});
+        Part(skin, kit.disc, accent, glm::vec3(0.0f), {0.7f, 0.05f, 0.7f});
+        break;
+    case BallShape::Cube:
+        Part(skin, kit.cube, body, glm::vec3(0.0f), glm::vec3(0.74f));
+        for (const glm::vec3 axis : {glm::vec3(1, 0, 0), glm::vec3(0, 1, 0), glm::vec3(0, 0, 1)})
+            Part(skin, kit.cube, accent, glm::vec3(0.0f), glm::vec3(0.78f) * (glm::vec3(1.0f) - axis) + axis * 0.1f);
+        break;
+    case BallShape::Spiky:
+        Part(skin, kit.sphere, body, glm::vec3(0.0f), glm::vec3(0.72f));
+        for (const glm::vec3 euler : {glm::vec3(0, 0, 0), glm::vec3(180, 0, 0), glm::vec3(90, 0, 0),
+                                      glm::vec3(-90, 0, 0), glm::vec3(0, 0, 90), glm::vec3(0, 0, -90)}) {
+            engine::GameObject* spike = Part(skin, kit.spike, accent, glm::vec3(0.0f), {0.2f, 0.4f, 0.2f}, euler);
+            spike->transform().SetLocalPosition(spike->transform().localRotation() * glm::vec3(0.0f, 0.3f, 0.0f));
+        }
+        break;
+    case BallShape::Ringed:
+        Part(skin, kit.sphere, body, glm::vec3(0.0f), glm::vec3(0.78f));
+        Part(skin, kit.disc, accent, glm::vec3(0.0f), {1.3f, 0.05f, 1.3f}, {20.0f, 0.0f, 25.0f});
+        break;
+    }
+    if (look.material == BallMaterial::Glass) Part(skin, kit.sphere, Material::Create(look.accent), glm::vec3(0.0f), glm::vec3(0.4f));
+    // A small bright spot reads as a shine on the surface.
+    if (look.material == BallMaterial::Glossy)
+        Part(skin, kit.sphere, Material::Create({1.0f, 1.0f, 1.0f, 1.0f}, false), {-0.2f, 0.25f, -0.25f}, glm::vec3(0.14f));
+}
+
+void BuildTrails(engine::Transform& skin, const BallLook& look) {
+    const glm::vec4& color = look.trail;
+    engine::GameObject* jump = engine::GameObject::Create("Trail_Ball_Jump", &skin);
+    auto* trail = jump->AddComponent<engine::TrailRenderer>();
+    trail->colorGradient = engine::Gradient({color.r, color.g, color.b, 0.35f}, {color.r, color.g, color.b, 0.0f});
+    trail->startWidth = look.trailWidth;
+    engine::GameObject* rolling = engine::GameObject::Create("Trails", &skin);
+    auto* sparks = rolling->AddComponent<engine::ParticleSystem>();
+    sparks->startColor = {color.r, color.g, color.b, 0.6f};
+    sparks->startSize = 0.12f;
+    sparks->startSpeed = 0.6f;
+    sparks->startLifetime = 0.5f;
+    sparks->rateOverTime = look.sparks;
+    sparks->maxParticles = std::max(1, static_cast<int>(look.sparks));
+    sparks->shapeRadius = 0.3f;
+    sparks->playOnAwake = false;
+    sparks->sizeOverLifetime = true;
+}
+
+}  // namespace
+
 engine::GameObject* RoadLook::BallSkin(const std::string& name) {
+    BallLook look;
+    look.body = BallColor(name);
+    look.accent = look.body * glm::vec4(0.6f, 0.6f, 0.7f, 1.0f);
+    look.trail = look.body;
+    return BallSkin(name, look);
+}
+
+engine::GameObject* RoadLook::BallSkin(const Velora::Data::BallData& ball) { return BallSkin(ball.ball, ball.look); }
+
+engine::GameObject* RoadLook::BallSkin(const std::string& name, const Velora::Data::BallLook& look) {
     Kit& kit = Shared();
     if (engine::GameObject* made = kit.skins[name].Get()) return made;
     if (!kit.skinHolder.Get()) {
@@ -326,28 +408,10 @@ engine::GameObject* RoadLook::BallSkin(const std::string& name) {
         holder->SetActive(false);
         kit.skinHolder = holder;
     }
-    const glm::vec4 color = BallColor(name);
     engine::GameObject* skin = engine::GameObject::Create(name, &kit.skinHolder->transform());
     skin->AddComponent<PlayerAnimator>();
-    Part(skin->transform(), kit.sphere, Material::Create(color), glm::vec3(0.0f), glm::vec3(0.9f));
-    // A band round the ball shows it rolling.
-    Part(skin->transform(), kit.disc, Material::Create(color * glm::vec4(0.6f, 0.6f, 0.7f, 1.0f)),
-         {0.0f, -0.02f, 0.0f}, {0.93f, 0.04f, 0.93f}, {0.0f, 0.0f, 90.0f});
-    engine::GameObject* jump = engine::GameObject::Create("Trail_Ball_Jump", &skin->transform());
-    auto* trail = jump->AddComponent<engine::TrailRenderer>();
-    trail->colorGradient = engine::Gradient({color.r, color.g, color.b, 0.25f}, {color.r, color.g, color.b, 0.0f});
-    trail->startWidth = 0.7f;
-    engine::GameObject* rolling = engine::GameObject::Create("Trails", &skin->transform());
-    auto* sparks = rolling->AddComponent<engine::ParticleSystem>();
-    sparks->startColor = {color.r, color.g, color.b, 0.6f};
-    sparks->startSize = 0.12f;
-    sparks->startSpeed = 0.6f;
-    sparks->startLifetime = 0.5f;
-    sparks->rateOverTime = 24.0f;
-    sparks->maxParticles = 24;
-    sparks->shapeRadius = 0.3f;
-    sparks->playOnAwake = false;
-    sparks->sizeOverLifetime = true;
+    BuildBody(kit, skin->transform(), look);
+    BuildTrails(skin->transform(), look);
     kit.skins[name] = skin;
     return skin;
 }

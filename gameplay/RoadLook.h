@@ -1,4 +1,5 @@
 #pragma once
+#include "core/BallData.h"
 #include "level/NoteObjectType.h"
 #include "level/TileType.h"
 #include "platform/engine/GameObject.h"
@@ -34,6 +35,9 @@ public:
     // looks first, any other name gets its own colour. Lives under an
     // inactive holder until the scene is cleared.
     static engine::GameObject* BallSkin(const std::string& name);
+    // A catalogue ball's skin, built from its look and kept by its skin name.
+    static engine::GameObject* BallSkin(const Velora::Data::BallData& ball);
+    static engine::GameObject* BallSkin(const std::string& name, const Velora::Data::BallLook& look);
     static glm::vec4 BallColor(const std::string& name);
     // The ball's one-shot effects, on its body.
     static void DressBallEffects(PlayerFxComponent& fx, engine::GameObject& body);

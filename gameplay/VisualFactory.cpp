@@ -80,7 +80,9 @@ void BuildRig(GameObject& cameraObject, GameObject* ball) {
     play->composer.m_VerticalDamping = 0.6f;
     play->composer.m_DeadZoneWidth = 0.1f;
     engine::VirtualCamera* done = SetUp(*rig, "CompleteCam", ball, {0.0f, 6.5f, -9.0f}, {0.0f, 1.0f, 4.0f}, 70.0f);
-    states->states = {{"None", idle}, {"Idle", idle}, {"Shop", idle}, {"Ready", play}, {"Play", play},
+    // Close on the ball, which turns in the open top of the shop's screen.
+    engine::VirtualCamera* shop = SetUp(*rig, "ShopCam", ball, {0.0f, 2.0f, -8.0f}, {0.0f, -1.8f, 0.0f}, 50.0f);
+    states->states = {{"None", idle}, {"Idle", idle}, {"Shop", shop}, {"Ready", play}, {"Play", play},
                       {"GameComplete", done}};
     states->Play("Idle");
     auto* controller = rig->AddComponent<GameCameraController>();
@@ -374,11 +376,12 @@ void BuildBackdrop() {
     engine::RectTransform* band = engine::UiBuilder::Node(*rect, "ThemeBand", {engine::Anchor::StretchBottom, {0.0f, 12.0f}});
     engine::UiBuilder::Panel(*band, Theme::Plain(Theme::World::band));
     band->gameObject().AddComponent<ColorGraphic>();
-    // The backdrop belongs to the menus: out of the way while a level runs.
+    // The backdrop belongs to the menus: out of the way while a level runs,
+    // and in the shop, where the ball shows itself on the road.
     const engine::Handle<GameObject> shown(root);
     GameStateManager::OnStateChanged.AddForever([shown](GameState current, GameState) {
         if (GameObject* backdrop = shown.Get())
-            backdrop->SetActive(current == GameState::Idle || current == GameState::Shop || current == GameState::LoadData);
+            backdrop->SetActive(current == GameState::Idle || current == GameState::LoadData);
     });
 }
 

@@ -116,6 +116,10 @@ public:
         static constexpr char32_t previous = 0xE5CB;
         static constexpr char32_t next = 0xE5CC;
         static constexpr char32_t trash = 0xE872;
+        static constexpr char32_t shop = 0xE8D1;
+        static constexpr char32_t lock = 0xE897;
+        static constexpr char32_t check = 0xE5CA;
+        static constexpr char32_t coin = 0xE227;
     };
 
     // Styles for the builder.

@@ -305,7 +305,11 @@ void UIManager::SetUIContainer(engine::RectTransform* container) {
     if (UIManager* self = instance()) self->uiContainer = container;
 }
 
-const std::string& UIManager::AppId() { return instance()->appIdDROI; }
+const std::string& UIManager::AppId() {
+    static const std::string fallback{DefaultAppId};
+    const UIManager* self = instance();
+    return self ? self->appIdDROI : fallback;
+}
 
 std::string UIManager::appVersion() { return "1.0.0"; }
 

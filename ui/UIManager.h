@@ -45,7 +45,8 @@ public:
     int bundleVersion = 1901010000;
     // Labels that receive the version text at start.
     std::vector<engine::Handle<engine::Text>> versionBuildTexts;
-    std::string appIdDROI = "com.velora.test";
+    static constexpr std::string_view DefaultAppId = "com.velora.test";
+    std::string appIdDROI{DefaultAppId};
     std::string appIdIOS = "123456789";
     std::string email;
     std::string emailCC;
@@ -67,6 +68,7 @@ public:
     // Without a root none; else the stored container or the root's own rectangle.
     static engine::RectTransform* UIContainer();
     static void SetUIContainer(engine::RectTransform* container);
+    // The default id while no interface root exists.
     static const std::string& AppId();
     static std::string appVersion();
     static std::string appVerstionDetail();

@@ -1,0 +1,128 @@
+// The built-in ball catalogue: what the content tool packages, and how its
+// reader takes a damaged or hostile file.
+#include "core/BallDatasFile.h"
+#include "tools/content/BallPlan.h"
+#include "ui/UIManager.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <tuple>
+
+namespace {
+
+std::string Packaged() {
+    std::ifstream in(std::string(GAME_RESOURCES_DIR) + "/" + BallDatasFile::Path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::string Catalogue(const std::string& balls) {
+    return R"({"format": "velora-balls", "version": 1, "balls": [)" + balls + "]}";
+}
+
+TEST(BallDatasFile, ThePackagedCatalogueIsTheToolsOwnOutput) {
+    const std::string text = Packaged();
+    EXPECT_EQ(text, BallDatasFile::ToText(content::BallCatalogue())) << "run tools/make_balls after changing the plans";
+    std::vector<std::string> problems;
+    const auto balls = BallDatasFile::FromText(text, nullptr, &problems);
+    EXPECT_EQ(problems, std::vector<std::string>{});
+    EXPECT_EQ(BallDatasFile::ToText(balls), text) << "reads back as written";
+}
+
+TEST(BallDatasFile, ThePackagedBallsEachLookTheirOwnAndSpreadTheirTerms) {
+    const auto balls = BallDatasFile::FromText(Packaged());
+    ASSERT_GE(balls.size(), 12u);
+    EXPECT_EQ(balls.front()->unlockType, UnlockType::Default);
+    EXPECT_TRUE(balls.front()->isUnlocked);
+    std::set<UnlockType> terms;
+    std::set<int> coinPrices;
+    std::set<std::tuple<BallShape, BallMaterial, float, float, float>> looks;
+    for (const auto& ball : balls) {
+        terms.insert(ball->unlockType);
+        if (ball->unlockType == UnlockType::Coin) coinPrices.insert(ball->unlockPrice);
+        const auto& look = ball->look;
+        looks.insert({look.shape, look.material, look.body.r, look.body.g, look.body.b});
+        EXPECT_EQ(ball->isUnlocked, ball->unlockType == UnlockType::Default) << ball->id;
+    }
+    EXPECT_EQ(terms, (std::set<UnlockType>{UnlockType::Default, UnlockType::Coin, UnlockType::Ads, UnlockType::Star,
+                                            UnlockType::Play}));
+    EXPECT_GE(coinPrices.size(), 3u);
+    EXPECT_EQ(looks.size(), balls.size()) << "no two balls look alike";
+}
+
+TEST(BallDatasFile, TextThatIsNoCatalogueReadsAsNothingWithTheReason) {
+    const struct {
+        std::string text;
+        const char* reason;
+    } cases[] = {
+        {"{not json", "not a ball catalogue: the text is not a JSON record"},
+        {"[1, 2]", "not a ball catalogue: the text is not a JSON record"},
+        {R"({"format": "velora-save", "version": 1, "balls": []})", "not a ball catalogue: unknown format"},
+        {R"({"format": "velora-balls", "version": 2, "balls": []})", "ball catalogue version is not 1"},
+        {R"({"format": "velora-balls", "version": 1, "balls": {}})", "not a ball catalogue: no balls"},
+        {Catalogue(R"({"id": ""})"), "the ball catalogue holds no usable ball"},
+        {std::string(BallDatasFile::maxFileBytes + 1, ' '), "larger than 262144 bytes"},
+    };
+    for (const auto& c : cases) {
+        std::string error;
+        EXPECT_TRUE(BallDatasFile::FromText(c.text, &error).empty()) << c.reason;
+        EXPECT_EQ(error, c.reason);
+    }
+}
+
+// A bad record is left out, a bad look field keeps its default; the rest reads.
+TEST(BallDatasFile, BadRecordsAreLeftOutAndReported) {
+    const struct {
+        const char* record;
+        const char* problem;
+    } cases[] = {
+        {"7", "balls[0] is not a record and was left out"},
+        {R"({"id": "../save"})", "balls[0] has no id that is a safe name and was left out"},
+        {R"({"id": "mine", "unlockType": "Local"})", "balls[0] has unlock terms no ball takes and was left out"},
+        {R"({"id": "x", "unlockType": "Coin", "unlockPrice": -5})", "balls[0].unlockPrice is out of range"},
+        {R"({"id": "x", "unlockType": "Cheap"})", "balls[0] has unlock terms that do not read and was left out"},
+        {R"({"id": "x", "unlockType": "Coin", "unlockPrice": "free"})", "balls[0].unlockPrice is not a whole number"},
+        {R"({"id": "ok"})", "balls[1] repeats the id ok and was left out"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> problems;
+        const auto balls = BallDatasFile::FromText(Catalogue(std::string(c.record) + R"(, {"id": "ok"})"), nullptr, &problems);
+        ASSERT_EQ(balls.size(), 1u) << c.record;
+        EXPECT_EQ(balls.front()->id, "ok");
+        EXPECT_NE(std::find(problems.begin(), problems.end(), c.problem), problems.end()) << c.record;
+    }
+    std::vector<std::string> problems;
+    const auto looks = BallDatasFile::FromText(
+        Catalogue(R"({"id": "odd", "unlockType": "Star", "unlockPrice": 4, "look": {"shape": "Blob", "body": [2, -1, 0.5, 1],
+                      "accent": [1, 1], "trailWidth": 99, "sparks": "many"}})"),
+        nullptr, &problems);
+    ASSERT_EQ(looks.size(), 1u);
+    const auto& look = looks.front()->look;
+    EXPECT_EQ(look.shape, BallShape::Sphere);
+    EXPECT_EQ(look.body, glm::vec4(1.0f, 0.0f, 0.5f, 1.0f)) << "clamped to colours";
+    EXPECT_EQ(look.accent, Velora::Data::BallLook{}.accent);
+    EXPECT_EQ(look.trailWidth, Velora::Data::BallLook::maxTrailWidth);
+    EXPECT_EQ(look.sparks, Velora::Data::BallLook{}.sparks);
+    EXPECT_EQ(problems.size(), 3u) << "a value out of range is clamped, not refused";
+    EXPECT_FALSE(looks.front()->isUnlocked) << "a Star ball starts locked";
+}
+
+TEST(BallDatasFile, NoMoreThanTheCapOfBallsIsRead) {
+    std::string records;
+    for (std::size_t i = 0; i <= BallDatasFile::maxBalls; ++i)
+        records += (i ? "," : "") + std::string(R"({"id": "b)") + std::to_string(i) + R"("})";
+    std::vector<std::string> problems;
+    EXPECT_EQ(BallDatasFile::FromText(Catalogue(records), nullptr, &problems).size(), BallDatasFile::maxBalls);
+    EXPECT_EQ(problems.size(), 1u);
+}
+
+TEST(UIManagerAppId, AnswersTheDefaultWithoutAnInterfaceRoot) {
+    ASSERT_EQ(UIManager::instance(), nullptr);
+    EXPECT_EQ(UIManager::AppId(), UIManager::DefaultAppId);
+}
+
+}  // namespace
