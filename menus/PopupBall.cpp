@@ -4,6 +4,7 @@
 #include "core/DataManager.h"
 #include "core/GameConfig.h"
 #include "core/GameStateManager.h"
+#include "core/GameUIManager.h"
 #include "core/UserData.h"
 #include "menus/BallUI.h"
 #include "platform/engine/Log.h"
@@ -66,6 +67,9 @@ void PopupBall::OnFirstFrame() {
     // The interface draws no size tags: a plain plus before the amount.
     if (engine::Text* label = coinGetWatchAVideoStatus.Get()) label->text = "+" + std::to_string(coinGetWatchAVideo);
     if (engine::Button* video = coinGetWatchAVideoButton.Get()) video->onClick.Add(*this, [this] { OnVideoForCoins(); });
+    // The back key closes the shop as its own back button does.
+    GameUIManager::SetPanel(GameUIManager::Panel::BallShop, *this,
+                            {[] { return status() == UIAnimStatus::IsShow; }, [this] { Hide(); }, nullptr});
 }
 
 void PopupBall::OnEnabled() {

@@ -150,9 +150,9 @@ void UIGameOver::OnShowResult() {
                         UIGameOver* c = self.Get();
                         if (c == nullptr) return;
                         c->Status = 3;
-                        engine::Log::InfoF("UIGameOver", "Result: stars={} score={} record={}", GameStatistics::Stars(),
-                                           std::max(0, GameStatistics::Score()),
-                                           c->hightScore ? c->hightScore->text : std::string());
+                        engine::Log::InfoF("UIGameOver", "Result: stars={} score={} diamonds={} record={}",
+                                           GameStatistics::Stars(), std::max(0, GameStatistics::Score()),
+                                           c->book.coinsCredited, c->hightScore ? c->hightScore->text : std::string());
                         DataManager::Save(true);
                         c->SuggestionAds();
                         c->ShowButton();

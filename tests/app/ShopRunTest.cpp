@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -44,7 +45,9 @@ constexpr const char* shopSession =
     "tap Select_ball_ember\n"
     "wait PlayWith_ball_ember\n"
     "tap PlayWith_ball_ember\n"
-    "+600 wait Shop          # the main screen after the run\n";
+    "+600 wait Back          # the run's result\n"
+    "tap Back\n"
+    "wait Shop               # the main screen after the run\n";
 
 class ShopRunTest : public GameAppTest {
 protected:
@@ -75,7 +78,7 @@ TEST_F(ShopRunTest, ASessionBuysABallInTheShopAndPlaysARunWithIt) {
     EXPECT_TRUE(InOrder(run.output, {"LoadData -> Idle", "[InputScript] line 1: Shop is shown", "Idle -> Shop",
                                      wears + "ball_mint", wears + "ball_ember", wears + "ball_default",
                                      wears + "ball_ember", "Shop -> LoadGame", "Ready -> Play", "WaitComplete -> Complete",
-                                     "Complete -> Idle", "[InputScript] line 19: Shop is shown"}))
+                                     "Complete -> Idle", "[InputScript] line 21: Shop is shown"}))
         << Tail(run.output);
     // Between the shop and the end of the run the ball changes no more.
     const std::size_t shopLeft = run.output.find("Shop -> LoadGame");
@@ -85,7 +88,11 @@ TEST_F(ShopRunTest, ASessionBuysABallInTheShopAndPlaysARunWithIt) {
     for (std::size_t at = inRun.find(wears); at != std::string::npos; at = inRun.find(wears, at + 1))
         EXPECT_EQ(inRun.compare(at + wears.size(), 10, "ball_ember"), 0) << inRun.substr(at, 60);
     const std::string save = ReadFile(fs::path(DataDir()) / "GameData.gd");
-    EXPECT_NE(save.find("\"_totalCoin\": 200"), std::string::npos) << "exactly the price was spent";
+    // The price spent, the run's diamonds earned.
+    std::smatch result;
+    ASSERT_TRUE(std::regex_search(run.output, result, std::regex("Result: stars=\\d+ score=\\d+ diamonds=(\\d+)")));
+    EXPECT_NE(save.find("\"_totalCoin\": " + std::to_string(200 + std::stoi(result[1]))), std::string::npos)
+        << "exactly the price was spent";
     const auto ember = save.find("\"id\": \"ball_ember\"");
     ASSERT_NE(ember, std::string::npos) << save;
     const auto record = save.rfind('{', ember);
