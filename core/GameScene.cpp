@@ -27,7 +27,10 @@
 #include "devtools/DebugMode.h"
 #include "services/LocalizedManager.h"
 #include "ui/AdScreen.h"
+#include "ui/DailyScreen.h"
 #include "ui/DeveloperPanel.h"
+#include "ui/FeedbackScreen.h"
+#include "ui/GiftScreen.h"
 #include "ui/InGameScreen.h"
 #include "ui/InterfaceRoot.h"
 #include "ui/LoadGameScreen.h"
@@ -38,7 +41,14 @@
 #include "ui/UIInGame.h"
 #include "ui/UILoadGame.h"
 #include "ui/PopupMes.h"
+#include "ui/RateScreen.h"
+#include "ui/StarRateScreen.h"
 #include "ui/SongListScreen.h"
+#include "menus/PopupDailyLogin.h"
+#include "menus/PopupFeedback.h"
+#include "menus/PopupNewRate.h"
+#include "menus/PopupRate.h"
+#include "menus/PopupReward.h"
 #include "menus/PopupStage.h"
 #include "ui/UIManager.h"
 #include "ui/UIToast.h"
@@ -50,6 +60,11 @@ std::span<const ScreenBuild> GameScene::Screens() {
         {"LoadGame", &ScreenBuild::Of<&LoadGameScreen::Build>},
         {"InGame", &ScreenBuild::Of<&InGameScreen::Build>},
         {"Splash", &ScreenBuild::Of<&SplashScreen::Build>},
+        {"Daily", &ScreenBuild::Of<&DailyScreen::Build>},
+        {"Gift", &ScreenBuild::Of<&GiftScreen::Build>},
+        {"Rate", &ScreenBuild::Of<&RateScreen::Build>},
+        {"StarRate", &ScreenBuild::Of<&StarRateScreen::Build>},
+        {"Feedback", &ScreenBuild::Of<&FeedbackScreen::Build>},
         {"MessageBox", &ScreenBuild::Of<&MessageBoxScreen::Build>},
         {"Toast", &ScreenBuild::Of<&ToastScreen::Build>},
         {"DeveloperPanel", &ScreenBuild::Of<&DeveloperPanel::Build>},

@@ -1,5 +1,6 @@
 #include "ui/SongListScreen.h"
 
+#include "menus/PopupDailyLogin.h"
 #include "menus/PopupStage.h"
 #include "menus/StageUI.h"
 #include "platform/engine/GameObject.h"
@@ -264,6 +265,9 @@ PopupStage* SongListScreen::Build(RectTransform& root) {
     RectTransform* badge = UiBuilder::Node(*title, "Notice", {Anchor::Right, {40.0f, 40.0f}, {-300.0f, 20.0f}});
     UiBuilder::Icon(*badge, Theme::Icon(Theme::Glyph::info, Type::Body, Theme::Color::second));
     list->notice = &badge->gameObject();
+    engine::Button* daily = UiBuilder::IconButton(*title, "Daily", {Anchor::Left, {110.0f, 110.0f}, {55.0f, 0.0f}},
+                                                  Theme::RoundButton(Theme::Glyph::gift, Theme::Color::accent));
+    daily->onClick.AddForever([] { PopupDailyLogin::Show(); });
     BuildSwitches(*rect, *list);
     StageUI* rowTemplate = nullptr;
     list->scrollView = BuildList(*rect, rowTemplate);

@@ -110,6 +110,9 @@ public:
         static constexpr char32_t listen = 0xE310;
         static constexpr char32_t add = 0xE145;
         static constexpr char32_t video = 0xE04B;
+        static constexpr char32_t gift = 0xE8F6;
+        static constexpr char32_t close = 0xE5CD;
+        static constexpr char32_t check = 0xE5CA;
     };
 
     // Styles for the builder.

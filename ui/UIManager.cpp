@@ -305,7 +305,12 @@ void UIManager::SetUIContainer(engine::RectTransform* container) {
     if (UIManager* self = instance()) self->uiContainer = container;
 }
 
-const std::string& UIManager::AppId() { return instance()->appIdDROI; }
+const std::string& UIManager::AppId() {
+    // The build's own id stands in when the root is not there (a test, a shut-down).
+    static const std::string fallback{defaultAppId};
+    const UIManager* self = instance();
+    return self ? self->appIdDROI : fallback;
+}
 
 std::string UIManager::appVersion() { return "1.0.0"; }
 

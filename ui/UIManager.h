@@ -45,7 +45,8 @@ public:
     int bundleVersion = 1901010000;
     // Labels that receive the version text at start.
     std::vector<engine::Handle<engine::Text>> versionBuildTexts;
-    std::string appIdDROI = "com.velora.test";
+    static constexpr std::string_view defaultAppId = "com.velora.test";
+    std::string appIdDROI{defaultAppId};
     std::string appIdIOS = "123456789";
     std::string email;
     std::string emailCC;
