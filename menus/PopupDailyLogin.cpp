@@ -27,16 +27,6 @@ namespace {
 constexpr std::string_view Tag = "Daily";
 const engine::StaticReset::Entry resetStatics{&PopupDailyLogin::ResetStatics};
 
-// One gift to show for a reward already granted.
-struct Gift {
-    std::string id;
-    std::string title;
-    std::string description;
-    std::shared_ptr<engine::Sprite> picture;
-    std::shared_ptr<engine::Sprite> box;
-    float scale = 1.0f;
-};
-
 std::string Lower(std::string_view text) {
     std::string out(text);
     std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
@@ -56,7 +46,8 @@ auto UnlockRandom(Catalogue* catalogue) -> decltype(catalogue->GetRandom(false))
 }
 
 // Grants one reward n times over and answers what to show for it.
-std::vector<Gift> GrantReward(const RewardData& reward, int n) {
+std::vector<PopupDailyLogin::Gift> GrantReward(const RewardData& reward, int n) {
+    using Gift = PopupDailyLogin::Gift;
     std::vector<Gift> gifts;
     const std::string kind = Lower(ToString(reward.type));
     switch (reward.type) {
@@ -253,7 +244,7 @@ void PopupDailyLogin::ClaimXValue(int scaleValue) {
         cell->SetInteractable(false);
         if (const RewardGroup* group = cell->Claim()) {
             data = *group;
-            StartGrant(scaleValue);
+            DOClaimXValue(scaleValue);
         }
     }
     FillData();
@@ -271,23 +262,24 @@ void PopupDailyLogin::Record(const RewardGroup& group) {
     if (!engine::Preferences::Save()) engine::Log::Error(Tag, "The claim could not be saved to the preferences");
 }
 
-void PopupDailyLogin::StartGrant(int scaleValue) {
+void PopupDailyLogin::DOClaimXValue(int scaleValue) {
     if (!data) return;
     SetButtonShown(claimX2Button, false);
     SetButtonShown(claimButton, false);
-    if (grant.IsRunning()) engine::Log::Warning(Tag, "A claim came while gifts were still showing");
-    grant = StartRoutine(DOClaimXValue(*data, scaleValue));
-}
-
-engine::Routine PopupDailyLogin::DOClaimXValue(RewardGroup group, int scaleValue) {
-    Record(group);
-    // Everything is granted and saved before the first gift shows: the gifts only show it.
+    Record(*data);
+    // Everything is granted and saved in the claim itself: the gifts only
+    // show it, so a gift that cannot show loses nothing.
     std::vector<Gift> gifts;
-    for (const RewardData& reward : group.list) {
+    for (const RewardData& reward : data->list) {
         std::vector<Gift> more = GrantReward(reward, reward.value * scaleValue);
         gifts.insert(gifts.end(), std::make_move_iterator(more.begin()), std::make_move_iterator(more.end()));
     }
     DataManager::Save(true);
+    if (grant.IsRunning()) engine::Log::Warning(Tag, "A claim came while gifts were still showing");
+    if (gameObject().activeInHierarchy()) grant = StartRoutine(ShowGifts(std::move(gifts)));
+}
+
+engine::Routine PopupDailyLogin::ShowGifts(std::vector<Gift> gifts) {
     for (const Gift& gift : gifts) {
         // The gift's show would be dropped while this popup still animates in.
         while (Status() == UIAnimStatus::IsAnimationShow) co_await engine::NextFrame();

@@ -11,6 +11,7 @@
 #include "platform/engine/WallClock.h"
 #include "ui/UIAnimation.h"
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -19,6 +20,7 @@ namespace engine {
 class Button;
 class GameObject;
 class Text;
+struct Sprite;
 }  // namespace engine
 
 // The daily reward: a row of days claimed one per calendar day, in order.
@@ -95,9 +97,20 @@ private:
     void SetButtonShown(const engine::Handle<engine::Button>& button, bool shown);
     void Subscribe(DailyLoginUI& cell);
     void Record(const RewardGroup& group);
-    void StartGrant(int scaleValue);
-    engine::Routine DOClaimXValue(RewardGroup group, int scaleValue);
-    static void Grant(const RewardData& reward, int count);
+    void DOClaimXValue(int scaleValue);
+public:
+    // One gift to show for a reward already granted.
+    struct Gift {
+        std::string id;
+        std::string title;
+        std::string description;
+        std::shared_ptr<engine::Sprite> picture;
+        std::shared_ptr<engine::Sprite> box;
+        float scale = 1.0f;
+    };
+
+private:
+    engine::Routine ShowGifts(std::vector<Gift> gifts);
     void OnShowStarted();
     void OnHidden();
     void OpenOnStart();

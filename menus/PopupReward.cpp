@@ -8,12 +8,12 @@
 #include "platform/engine/Log.h"
 #include "platform/tween/TweenManager.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/RectTransform.h"
 #include "platform/ui/Selectable.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/UiTween.h"
 #include "services/AdsLocation.h"
 #include "services/AdsManager.h"
-#include "ui/TransformExtend.h"
 
 #include <utility>
 
@@ -144,10 +144,13 @@ void PopupReward::Reveal(float timeAnimation) {
     if (engine::GameObject* reward = rewardTransform.Get()) {
         engine::TweenManager::Kill(reward);
         reward->transform().SetLocalScale(glm::vec3(scaleReward * 0.5f));
-        TransformExtend::SetLocalY(reward->transform(), 0.0f);
         SetActive(rewardCanvas, true);
         engine::UiTween::Scale(*reward, scaleReward, timeAnimation).SetUnscaled();
-        engine::UiTween::LocalMoveY(*reward, RiseHeight, timeAnimation).SetUnscaled();
+        // The layout places an interface element by its anchored position.
+        if (engine::RectTransform* rect = engine::RectTransform::Of(reward)) {
+            rect->SetAnchoredPosition({0.0f, 0.0f});
+            engine::UiTween::AnchorPos(*rect, {0.0f, RiseHeight}, timeAnimation).SetUnscaled();
+        }
     } else {
         SetActive(rewardCanvas, true);
     }

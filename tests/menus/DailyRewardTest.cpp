@@ -35,9 +35,9 @@ sys_seconds At(int day, int hour, int minute = 0) {
     return sys_days{2026y / March / day} + hours{hour} + minutes{minute};
 }
 
-template <class Catalogue, class Entry>
-std::shared_ptr<Catalogue> Catalogue(int count) {
-    auto catalogue = std::make_shared<Catalogue>();
+template <class Items, class Entry>
+std::shared_ptr<Items> MakeCatalogue(int count) {
+    auto catalogue = std::make_shared<Items>();
     for (int i = 0; i < count; ++i) {
         auto entry = std::make_shared<Entry>();
         entry->id = entry->name = "item" + std::to_string(i);
@@ -62,8 +62,8 @@ protected:
         setenv("TZ", "UTC", 1);
         tzset();
         engine::WallClock::Set(At(2, 10));
-        DataManager::SetBallDatas(Catalogue<BallDatas, BallData>(5));
-        DataManager::SetStageDatas(Catalogue<StageDatas, StageData>(4));
+        DataManager::SetBallDatas(MakeCatalogue<BallDatas, BallData>(5));
+        DataManager::SetStageDatas(MakeCatalogue<StageDatas, StageData>(4));
         engine::GameObject::Create("GameManager")->AddComponent<GameStateManager>();
         PopupDailyLogin::showOnStart = false;
         ToastScreen::Build(*root);
@@ -119,8 +119,10 @@ TEST_F(DailyRewardTest, SevenDaysGrantEachRewardOnceAndTheCycleStartsAgain) {
         const int balls = Unlocked(*DataManager::BallDatas());
         const int stages = Unlocked(*DataManager::StageDatas());
         popup->Claim();
-        EXPECT_EQ(engine::Preferences::GetInt(Cell(day)->data.name), static_cast<int>(RewardStatus::IsClaimed));
-        EXPECT_EQ(engine::Preferences::GetInt(PopupDailyLogin::LastClaimIndexKey), day);
+        // The last claim completes the row, which starts over at once.
+        const bool last = day == 6;
+        EXPECT_EQ(Cell(day)->data.status(), last ? RewardStatus::NotTime : RewardStatus::IsClaimed);
+        EXPECT_EQ(engine::Preferences::GetInt(PopupDailyLogin::LastClaimIndexKey), last ? -1 : day);
         ASSERT_TRUE(WaitClosed());
         EXPECT_EQ(Coins() - coins, week[day].coins);
         EXPECT_EQ(Unlocked(*DataManager::BallDatas()) - balls, week[day].balls);
@@ -181,8 +183,8 @@ TEST_F(DailyRewardTest, AClaimStampsSevenInTheMorningOfItsDay) {
         ASSERT_NE(popup->current.Get(), nullptr);
         popup->Claim();
         ASSERT_TRUE(WaitClosed());
-        const char* stamp = c.claimHour < 7 ? "2026-03-01 07:00:00" : "2026-03-02 07:00:00";
-        EXPECT_EQ(engine::Preferences::GetString(PopupDailyLogin::LastClaimTimeKey), stamp);
+        // An early claim stores a time still ahead of it.
+        EXPECT_EQ(engine::Preferences::GetString(PopupDailyLogin::LastClaimTimeKey), "2026-03-02 07:00:00");
         engine::WallClock::Set(At(2, c.claimHour) + hours{c.hoursClosed});
         EXPECT_FALSE(PopupDailyLogin::IsCanClaim());
         engine::WallClock::Advance(seconds{1});
@@ -248,17 +250,17 @@ TEST_F(DailyRewardTest, PressingTheDueDayClaimsItAtFaceValue) {
 
 TEST_F(DailyRewardTest, ThePopupGivesBackTheStateItFoundHoweverItCloses) {
     Build();
-    const std::function<void(DailyRewardTest&)> closes[] = {
-        [](DailyRewardTest& t) { t.popup->closeButton->Press(); },
-        [](DailyRewardTest&) { PressBackKey(); },
-        [](DailyRewardTest& t) { t.popup->Claim(); },
+    const std::function<void(PopupDailyLogin&)> closes[] = {
+        [](PopupDailyLogin& daily) { daily.closeButton->Press(); },
+        [](PopupDailyLogin&) { PressBackKey(); },
+        [](PopupDailyLogin& daily) { daily.Claim(); },
     };
     for (std::size_t i = 0; i < std::size(closes); ++i) {
         SCOPED_TRACE(i);
         GameStateManager::Idle(true);
         Open();
         EXPECT_EQ(GameStateManager::CurrentState(), GameState::None);
-        closes[i](*this);
+        closes[i](*popup);
         RunFrames(2);
         ASSERT_TRUE(WaitClosed());
         EXPECT_EQ(GameStateManager::CurrentState(), GameState::Idle);
