@@ -54,12 +54,15 @@
 #include "ui/UIToast.h"
 
 std::span<const ScreenBuild> GameScene::Screens() {
-    // The developer panel over everything it reports on, a playing ad over all.
+    // The developer panel over the screens it reports on; the popups (some
+    // of which it opens), the message box and the toast over it; a playing
+    // ad over all.
     static constexpr ScreenBuild screens[] = {
         {"SongList", &ScreenBuild::Of<&SongListScreen::Build>},
         {"LoadGame", &ScreenBuild::Of<&LoadGameScreen::Build>},
         {"InGame", &ScreenBuild::Of<&InGameScreen::Build>},
         {"Splash", &ScreenBuild::Of<&SplashScreen::Build>},
+        {"DeveloperPanel", &ScreenBuild::Of<&DeveloperPanel::Build>},
         {"Daily", &ScreenBuild::Of<&DailyScreen::Build>},
         {"Gift", &ScreenBuild::Of<&GiftScreen::Build>},
         {"Rate", &ScreenBuild::Of<&RateScreen::Build>},
@@ -67,7 +70,6 @@ std::span<const ScreenBuild> GameScene::Screens() {
         {"Feedback", &ScreenBuild::Of<&FeedbackScreen::Build>},
         {"MessageBox", &ScreenBuild::Of<&MessageBoxScreen::Build>},
         {"Toast", &ScreenBuild::Of<&ToastScreen::Build>},
-        {"DeveloperPanel", &ScreenBuild::Of<&DeveloperPanel::Build>},
         {"AdPanel", &ScreenBuild::Of<&AdScreen::Build>},
     };
     return screens;
