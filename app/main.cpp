@@ -8,6 +8,7 @@
 #include "core/EnumText.h"
 #include "core/GameScene.h"
 #include "core/GameUIManager.h"
+#include "menus/PopupDailyLogin.h"
 #include "core/GameStateManager.h"
 #include "platform/engine/GameObject.h"
 #include "platform/audio/AudioDevice.h"
@@ -497,6 +498,8 @@ int Run(const AppOptions& options) {
     engine::Physics::Install();
     // A run that names its stage or song picks it from the main screen.
     GameUIManager::playFirstStageOnFirstStart = options.stage.empty() && options.importFile.empty();
+    // Such a run never stops on the main screen for the day's reward either.
+    PopupDailyLogin::showOnStart = GameUIManager::playFirstStageOnFirstStart;
     GameScene::Build();
     if (options.dumpUi) engine::UiDump::Watch();
     PlaySession* session = options.stage.empty() ? nullptr : StartSession(options);

@@ -33,7 +33,7 @@ std::string Lower(std::string_view text) {
     return out;
 }
 
-// Unlocks and selects a random locked entry of a catalogue and saves; none
+// Unlocks and selects a random locked entry of a catalogue; none
 // when the catalogue has too few locked entries to give one away.
 template <class Catalogue>
 auto UnlockRandom(Catalogue* catalogue) -> decltype(catalogue->GetRandom(false)) {
