@@ -498,7 +498,8 @@ int Run(const AppOptions& options) {
     engine::Physics::Install();
     // A run that names its stage or song picks it from the main screen.
     GameUIManager::playFirstStageOnFirstStart = options.stage.empty() && options.importFile.empty();
-    // Such a run never stops on the main screen for the day's reward either.
+    // A player's session greets with the day's reward; a run that names its
+    // stage or song never stops on the main screen for it.
     PopupDailyLogin::showOnStart = GameUIManager::playFirstStageOnFirstStart;
     GameScene::Build();
     if (options.dumpUi) engine::UiDump::Watch();

@@ -82,7 +82,7 @@ bool IsShown(UIAnimStatus status) { return status != UIAnimStatus::IsHide; }
 }  // namespace
 
 void PopupDailyLogin::ResetStatics() {
-    showOnStart = true;
+    showOnStart = false;
     startChecked = false;
 }
 

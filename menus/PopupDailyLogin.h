@@ -57,8 +57,9 @@ public:
     TimePoint lastClaimTime{};
     int lastClaimIndex = -1;
 
-    // Whether the main screen opens the popup when the app starts and a day is due.
-    static inline bool showOnStart = true;
+    // Whether the main screen opens the popup when a day is due, once per
+    // app run; the program turns it on for a player's session.
+    static inline bool showOnStart = false;
 
     // The stored claim time plus a day is earlier than now (local time).
     static bool IsCanClaim();

@@ -9,6 +9,7 @@
 #include "core/UserData.h"
 #include "menus/PopupDailyLogin.h"
 #include "menus/PopupReward.h"
+#include "platform/engine/Subscription.h"
 #include "platform/engine/WallClock.h"
 #include "platform/input/Input.h"
 #include "platform/store/Preferences.h"
@@ -65,7 +66,6 @@ protected:
         DataManager::SetBallDatas(MakeCatalogue<BallDatas, BallData>(5));
         DataManager::SetStageDatas(MakeCatalogue<StageDatas, StageData>(4));
         engine::GameObject::Create("GameManager")->AddComponent<GameStateManager>();
-        PopupDailyLogin::showOnStart = false;
         ToastScreen::Build(*root);
     }
     void TearDown() override {
@@ -107,14 +107,21 @@ protected:
 TEST_F(DailyRewardTest, SevenDaysGrantEachRewardOnceAndTheCycleStartsAgain) {
     Build();
     struct Day {
-        int coins, balls, stages;
+        int coins, balls, stages, gifts;
     };
     // The scene's week: diamonds, a ball on the third and the last day, a song on the fifth.
-    const Day week[] = {{100, 0, 0}, {150, 0, 0}, {0, 1, 0}, {200, 0, 0}, {0, 0, 1}, {300, 0, 0}, {500, 1, 0}};
+    const Day week[] = {{100, 0, 0, 1}, {150, 0, 0, 1}, {0, 1, 0, 1}, {200, 0, 0, 1},
+                        {0, 0, 1, 1}, {300, 0, 0, 1}, {500, 1, 0, 2}};
+    // Each gift opens on its own, after the one before has closed.
+    int gifts = 0;
+    const engine::Subscription opening = PopupReward::instance()->anim->OnStatusChanged.Add([&gifts](UIAnimStatus status) {
+        if (status == UIAnimStatus::IsAnimationShow) ++gifts;
+    });
     for (int day = 0; day < 7; ++day) {
         SCOPED_TRACE("day " + std::to_string(day + 1));
         Open();
         ASSERT_EQ(popup->current.Get(), Cell(day));
+        gifts = 0;
         const int coins = Coins();
         const int balls = Unlocked(*DataManager::BallDatas());
         const int stages = Unlocked(*DataManager::StageDatas());
@@ -127,6 +134,7 @@ TEST_F(DailyRewardTest, SevenDaysGrantEachRewardOnceAndTheCycleStartsAgain) {
         EXPECT_EQ(Coins() - coins, week[day].coins);
         EXPECT_EQ(Unlocked(*DataManager::BallDatas()) - balls, week[day].balls);
         EXPECT_EQ(Unlocked(*DataManager::StageDatas()) - stages, week[day].stages);
+        EXPECT_EQ(gifts, week[day].gifts);
         // The same day gives nothing twice, however often the popup opens.
         Open();
         EXPECT_EQ(popup->current.Get(), nullptr);
@@ -275,6 +283,7 @@ TEST_F(DailyRewardTest, TheMainScreenOpensItAtStartOnlyWhenADayIsDue) {
     popup->Claim();
     ASSERT_TRUE(WaitClosed());
     PopupDailyLogin::ResetStatics();
+    PopupDailyLogin::showOnStart = true;
     GameStateManager::Idle(true);
     RunFrames(30);
     EXPECT_EQ(PopupDailyLogin::Status(), UIAnimStatus::IsHide) << "nothing is due until tomorrow";
