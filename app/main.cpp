@@ -8,6 +8,7 @@
 #include "core/EnumText.h"
 #include "core/GameScene.h"
 #include "core/GameUIManager.h"
+#include "menus/PopupDailyLogin.h"
 #include "core/GameStateManager.h"
 #include "platform/engine/GameObject.h"
 #include "platform/audio/AudioDevice.h"
@@ -503,6 +504,9 @@ int Run(const AppOptions& options) {
     engine::Physics::Install();
     // A run that names its stage or song picks it from the main screen.
     GameUIManager::playFirstStageOnFirstStart = options.stage.empty() && options.importFile.empty();
+    // A player's session greets with the day's reward; a run that names its
+    // stage or song never stops on the main screen for it.
+    PopupDailyLogin::showOnStart = GameUIManager::playFirstStageOnFirstStart;
     GameScene::Build();
     if (options.dumpUi) engine::UiDump::Watch();
     PlaySession* session = options.stage.empty() ? nullptr : StartSession(options);

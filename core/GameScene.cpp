@@ -27,7 +27,10 @@
 #include "devtools/DebugMode.h"
 #include "services/LocalizedManager.h"
 #include "ui/AdScreen.h"
+#include "ui/DailyScreen.h"
 #include "ui/DeveloperPanel.h"
+#include "ui/FeedbackScreen.h"
+#include "ui/GiftScreen.h"
 #include "ui/InGameScreen.h"
 #include "ui/InterfaceRoot.h"
 #include "ui/LoadGameScreen.h"
@@ -43,13 +46,22 @@
 #include "ui/SettingsScreen.h"
 #include "menus/PopupBall.h"
 #include "ui/ShopScreen.h"
+#include "ui/RateScreen.h"
+#include "ui/StarRateScreen.h"
 #include "ui/SongListScreen.h"
+#include "menus/PopupDailyLogin.h"
+#include "menus/PopupFeedback.h"
+#include "menus/PopupNewRate.h"
+#include "menus/PopupRate.h"
+#include "menus/PopupReward.h"
 #include "menus/PopupStage.h"
 #include "ui/UIManager.h"
 #include "ui/UIToast.h"
 
 std::span<const ScreenBuild> GameScene::Screens() {
-    // The developer panel over everything it reports on, a playing ad over all.
+    // The developer panel over the screens it reports on; the popups (some
+    // of which it opens), the message box and the toast over it; a playing
+    // ad over all.
     static constexpr ScreenBuild screens[] = {
         {"SongList", &ScreenBuild::Of<&SongListScreen::Build>},
         {"Setting", &ScreenBuild::Of<&SettingsScreen::Build>},
@@ -58,9 +70,14 @@ std::span<const ScreenBuild> GameScene::Screens() {
         {"InGame", &ScreenBuild::Of<&InGameScreen::Build>},
         {"Result", &ScreenBuild::Of<&ResultScreen::Build>},
         {"Splash", &ScreenBuild::Of<&SplashScreen::Build>},
+        {"DeveloperPanel", &ScreenBuild::Of<&DeveloperPanel::Build>},
+        {"Daily", &ScreenBuild::Of<&DailyScreen::Build>},
+        {"Gift", &ScreenBuild::Of<&GiftScreen::Build>},
+        {"Rate", &ScreenBuild::Of<&RateScreen::Build>},
+        {"StarRate", &ScreenBuild::Of<&StarRateScreen::Build>},
+        {"Feedback", &ScreenBuild::Of<&FeedbackScreen::Build>},
         {"MessageBox", &ScreenBuild::Of<&MessageBoxScreen::Build>},
         {"Toast", &ScreenBuild::Of<&ToastScreen::Build>},
-        {"DeveloperPanel", &ScreenBuild::Of<&DeveloperPanel::Build>},
         {"AdPanel", &ScreenBuild::Of<&AdScreen::Build>},
     };
     return screens;

@@ -1,5 +1,8 @@
 #include "ui/DeveloperPanel.h"
 
+#include "menus/PopupNewRate.h"
+#include "menus/PopupRate.h"
+
 #include "devtools/DebugMode.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
@@ -47,10 +50,10 @@ engine::Button* LocalButton(RectTransform& row, const char* name, const char* ke
 // The buttons in two rows along the top, the log under them.
 RectTransform* BuildPanel(RectTransform& root, DebugMode& mode) {
     RectTransform* panel = UiBuilder::Node(
-        root, "DebugPanel", {Anchor::StretchBottom, {0.0f, 620.0f}, {0.0f, 90.0f}, {Theme::Space(Gap::Tight), 0.0f}});
+        root, "DebugPanel", {Anchor::StretchBottom, {0.0f, 760.0f}, {0.0f, 90.0f}, {Theme::Space(Gap::Tight), 0.0f}});
     UiBuilder::Panel(*panel, Theme::Panel(Theme::Color::shade, false));
     UiBuilder::Column(*panel, Theme::Stack(Gap::Small, Gap::Medium));
-    // Two rows of three: six labels in one row break mid-word on a phone.
+    // Rows of at most three: six labels in one row break mid-word on a phone.
     const float buttonHeight = Theme::Button(Theme::Color::second).height;
     const auto buttonRow = [&](const char* name) {
         RectTransform* buttons = UiBuilder::Item(*panel, name, {-1.0f, buttonHeight}, {-1.0f, 0.0f});
@@ -80,6 +83,14 @@ RectTransform* BuildPanel(RectTransform& root, DebugMode& mode) {
     remote.button->onClick.Add(mode, [] {
         if (const AppServicesHelper* services = AppServicesHelper::instance()) services->GetRemoteData();
     });
+    // The rating prompts' test entries: no flow shows the star prompt.
+    RectTransform* prompts = buttonRow("PromptButtons");
+    const UiBuilder::LabelledButton rate = UiBuilder::TextButton(*prompts, "TestRate", Theme::Button(Theme::Color::quiet));
+    rate.label->text = "Rate prompt";
+    rate.button->onClick.Add(mode, [] { PopupNewRate::ForceShowToTest(); });
+    const UiBuilder::LabelledButton stars = UiBuilder::TextButton(*prompts, "TestStarRate", Theme::Button(Theme::Color::quiet));
+    stars.label->text = "Star prompt";
+    stars.button->onClick.Add(mode, [] { PopupRate::ForceShowToTest(); });
     // Whatever the buttons leave: a long log runs on below, it never grows the panel.
     RectTransform* log = UiBuilder::Item(*panel, "Log", {-1.0f, 0.0f}, {-1.0f, 1.0f});
     mode.textLog = UiBuilder::Label(*log, Theme::Text(Type::Caption, Theme::Color::log, engine::TextAnchor::UpperLeft));

@@ -1,6 +1,7 @@
 #include "ui/SongListScreen.h"
 
 #include "menus/PopupSetting.h"
+#include "menus/PopupDailyLogin.h"
 #include "menus/PopupStage.h"
 #include "menus/StageUI.h"
 #include "platform/engine/GameObject.h"
@@ -282,6 +283,9 @@ PopupStage* SongListScreen::Build(RectTransform& root) {
     RectTransform* dot = UiBuilder::Node(*RectTransform::Of(&shop->gameObject()), "Notice", {Anchor::TopRight, {36.0f, 36.0f}, {-10.0f, -10.0f}});
     UiBuilder::Panel(*dot, Theme::Panel(Theme::Color::star, false));
     dot->gameObject().SetActive(false);
+    engine::Button* daily = UiBuilder::IconButton(*title, "Daily", {Anchor::Left, {110.0f, 110.0f}, {55.0f, 0.0f}},
+                                                  Theme::RoundButton(Theme::Glyph::gift, Theme::Color::accent));
+    daily->onClick.AddForever([] { PopupDailyLogin::Show(); });
     BuildSwitches(*rect, *list);
     StageUI* rowTemplate = nullptr;
     list->scrollView = BuildList(*rect, rowTemplate);

@@ -306,6 +306,7 @@ void UIManager::SetUIContainer(engine::RectTransform* container) {
 }
 
 const std::string& UIManager::AppId() {
+    // The build's own id stands in when the root is not there (a test, a shut-down).
     static const std::string fallback{DefaultAppId};
     const UIManager* self = instance();
     return self ? self->appIdDROI : fallback;

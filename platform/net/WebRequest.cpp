@@ -5,6 +5,7 @@
 #include "platform/net/CurlFetch.h"
 #include "platform/net/LocalFetch.h"
 
+#include <utility>
 #include <memory>
 #include <algorithm>
 #include <system_error>
@@ -79,6 +80,14 @@ void WebRequest::SetHeader(std::string name, std::string value) {
         return;
     }
     setup.headers.emplace_back(std::move(name), std::move(value));
+}
+
+void WebRequest::SetCaFile(std::string path) {
+    if (transfer) {
+        Log::Warning(kTag, "SetCaFile after Send is ignored");
+        return;
+    }
+    setup.caFile = std::move(path);
 }
 
 void WebRequest::SetMaxBytes(std::int64_t bytes) {

@@ -40,6 +40,8 @@ public:
     void SetLowSpeedLimit(std::int64_t bytesPerSecond, double seconds);
     void SetHeader(std::string name, std::string value);
     void SetMaxBytes(std::int64_t bytes);  // 0 = no cap
+    // Trusts the certificates of this PEM file instead of the system's.
+    void SetCaFile(std::string path);
     // A file request's check of a body that came without a length.
     void SetUnsizedCheck(std::function<std::string(const std::string& partPath)> check);
 

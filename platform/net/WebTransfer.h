@@ -33,6 +33,8 @@ struct WebRequestSetup {
     std::int64_t lowSpeedBytes = 0;
     double lowSpeedSeconds = 0.0;
     std::int64_t maxBytes = 0;    // larger bodies fail, 0 = no cap
+    // Certificates trusted instead of the system's (a private server's); empty: the system's.
+    std::string caFile;
     // For a file body the server sent without a length (closing the
     // connection may have cut it short): run on the finished ".part" before
     // the rename; a non-empty answer says why it is refused.

@@ -107,12 +107,13 @@ TEST_F(ScriptedRunTest, AScriptDrivesTheOverlayThroughPauseResumeAndBackByName) 
 TEST_F(ScriptedRunTest, ASessionPlaysARowFromTheListAndComesBackToIt) {
     ASSERT_EQ(Run({"--headless", "--frames", "10", "--data-dir", DataDir()}).exitCode, 0) << "the first start";
     const AppRun run = Run({"--headless", "--auto", "--frames", "12000", "--data-dir", DataDir(), "--input-script",
-                            Script("wait Play_sunrise_run\ntap Play_sunrise_run\n+600 wait Back\ntap Back\n"
+                            Script("wait DailyClose   # the day's reward greets a new player\ntap DailyClose\n"
+                                   "+30 wait Play_sunrise_run\ntap Play_sunrise_run\n+600 wait Back\ntap Back\n"
                                    "wait Play_sunrise_run\n").string()});
     EXPECT_EQ(run.exitCode, 0) << Tail(run.output);
-    EXPECT_TRUE(InOrder(run.output, {"LoadData -> Idle", "[InputScript] line 1: Play_sunrise_run is shown",
+    EXPECT_TRUE(InOrder(run.output, {"LoadData -> Idle", "[InputScript] line 3: Play_sunrise_run is shown",
                                      "Idle -> LoadGame", "Ready -> Play", "WaitComplete -> Complete",
-                                     "Complete -> Idle", "[InputScript] line 5: Play_sunrise_run is shown"}))
+                                     "Complete -> Idle", "[InputScript] line 7: Play_sunrise_run is shown"}))
         << Tail(run.output);
 }
 

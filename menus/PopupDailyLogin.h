@@ -1,0 +1,125 @@
+#pragma once
+#include "core/GameState.h"
+#include "menus/DailyLoginUI.h"
+#include "menus/RewardGroup.h"
+#include "platform/engine/Component.h"
+#include "platform/engine/Handle.h"
+#include "platform/engine/Routine.h"
+#include "platform/engine/RoutineHandle.h"
+#include "platform/engine/StaticInstance.h"
+#include "platform/engine/Subscription.h"
+#include "platform/engine/WallClock.h"
+#include "ui/UIAnimation.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace engine {
+class Button;
+class GameObject;
+class Text;
+struct Sprite;
+}  // namespace engine
+
+// The daily reward: a row of days claimed one per calendar day, in order.
+// A claim records the day and grants its rewards at once (and saves), then
+// shows each through the gift popup in turn; the x2 button doubles them
+// without a video. Once every day is claimed the row starts again.
+class PopupDailyLogin : public engine::Component, public engine::StaticInstance<PopupDailyLogin> {
+public:
+    using TimePoint = engine::WallClock::TimePoint;
+
+    static constexpr const char* LastClaimTimeKey = "lastClaimTime";
+    static constexpr const char* LastClaimIndexKey = "lastClaimIndex";
+    // A claim on day D opens the next day from D+1 at this hour.
+    static constexpr int ClaimHour = 7;
+    static constexpr float ClaimButtonDelay = 1.5f;
+    static constexpr const char* ComebackText = "Comeback daily to get your reward!";
+    static constexpr const char* GetRewardText = "Get your reward!";
+
+    engine::Handle<UIAnimation> anim;
+    engine::Handle<engine::Text> status;
+    std::vector<engine::Handle<engine::GameObject>> notices;
+    std::vector<engine::Handle<DailyLoginUI>> list;
+    engine::Handle<DailyLoginUI> current;
+    // The day being granted.
+    std::optional<RewardGroup> data;
+    int claimScale = 2;
+    engine::Handle<engine::Button> claimX2Button;
+    engine::Handle<engine::Text> claimX2ButtonTitle;
+    engine::Handle<engine::Text> claimX2ButtonSub;
+    engine::Handle<engine::GameObject> claimX2ButtonIcon;
+    engine::Handle<engine::Button> claimButton;
+    engine::Handle<engine::Button> closeButton;
+    // The cache of the stored claim time; a claim writes only a new value.
+    TimePoint lastClaimTime{};
+    int lastClaimIndex = -1;
+
+    // Whether the main screen opens the popup when a day is due, once per
+    // app run; the program turns it on for a player's session.
+    static inline bool showOnStart = false;
+
+    // The stored claim time plus a day is earlier than now (local time).
+    static bool IsCanClaim();
+    // The stored claim time; 1 January 1999 when missing or unreadable.
+    static TimePoint StoredClaimTime();
+    // Now on the local wall clock, as a time point read as if it were UTC.
+    static TimePoint LocalNow();
+    // ClaimHour on the local day of that moment.
+    static TimePoint ClaimStamp(TimePoint localNow);
+
+    void FillData();
+    void UIOnSelected(DailyLoginUI* cell, bool claim);
+    void Claim();
+    void ClaimXValue(int scaleValue);
+    void ResetData();
+
+    // Fills and shows the popup; nothing without one.
+    static void Show();
+    // Hides it; the game state it found comes back once it is down.
+    static void Hide();
+    static UIAnimStatus Status();
+
+    void Visit(engine::FieldVisitor& v) override;
+
+    static void ResetStatics();
+
+protected:
+    void OnCreated() override;
+    void OnFirstFrame() override;
+    void OnEnabled() override;
+    void OnDisabled() override;
+
+private:
+    void RefreshX2Title();
+    void SetNotices(bool shown);
+    void SetButtonShown(const engine::Handle<engine::Button>& button, bool shown);
+    void Subscribe(DailyLoginUI& cell);
+    void Record(const RewardGroup& group);
+    void DOClaimXValue(int scaleValue);
+public:
+    // One gift to show for a reward already granted.
+    struct Gift {
+        std::string id;
+        std::string title;
+        std::string description;
+        std::shared_ptr<engine::Sprite> picture;
+        std::shared_ptr<engine::Sprite> box;
+        float scale = 1.0f;
+    };
+
+private:
+    engine::Routine ShowGifts(std::vector<Gift> gifts);
+    void OnShowStarted();
+    void OnHidden();
+    void OpenOnStart();
+    std::string DelayId() const;
+
+    engine::RoutineHandle grant;
+    engine::Subscription coinToken;
+    // The state the popup found when it opened, given back when it closes.
+    std::optional<GameState> foundState;
+    static inline bool startChecked = false;
+};

@@ -1,0 +1,142 @@
+#include "menus/PopupFeedback.h"
+
+#include "devtools/DebugMode.h"
+#include "platform/engine/FieldVisitor.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/StaticReset.h"
+#include "platform/net/WebRequest.h"
+#include "platform/sdk/AppServicesAnalytics.h"
+#include "platform/ui/InputField.h"
+#include "platform/ui/Selectable.h"
+#include "platform/ui/UiSystem.h"
+#include "ui/UIManager.h"
+#include "ui/UIToast.h"
+
+#include <memory>
+#include <utility>
+
+namespace {
+constexpr std::string_view Tag = "Feedback";
+constexpr const char* DefaultUrl = "https://feedback.velora.example.com";
+const engine::StaticReset::Entry resetStatics{&PopupFeedback::ResetStatics};
+
+std::string TextOf(const engine::Handle<engine::InputField>& field) {
+    const engine::InputField* input = field.Get();
+    return input ? input->text() : std::string();
+}
+}  // namespace
+
+void PopupFeedback::ResetStatics() {
+    feedbackUrl = DefaultUrl;
+    trustedCertificates.clear();
+}
+
+void PopupFeedback::OnCreated() {
+    SetInstance(this);
+    engine::UiSystem::AddBackHandler(*this, [] {
+        if (status() != UIAnimStatus::IsShow) return false;
+        Hide();
+        return true;
+    });
+}
+
+void PopupFeedback::OnEnabled() {
+    if (engine::InputField* email = emailFeedback.Get()) email->SetText("");
+    if (engine::InputField* content = contentFeedback.Get()) content->SetText("");
+    if (engine::Button* close = closeButton.Get()) {
+        close->onClick.Clear();
+        close->onClick.AddForever([] { Hide(); });
+    }
+}
+
+void PopupFeedback::ShowFeedback(int star) {
+    PopupFeedback* self = instance();
+    UIAnimation* animation = self ? self->anim.Get() : nullptr;
+    if (animation == nullptr) return;
+    self->gameObject().SetActive(true);
+    const engine::Handle<PopupFeedback> handle(self);
+    animation->Show(nullptr, [handle, star] {
+        PopupFeedback* form = handle.Get();
+        engine::Button* submit = form ? form->submitFeedbackButton.Get() : nullptr;
+        if (submit == nullptr) return;
+        submit->interactable = true;
+        submit->onClick.Clear();
+        submit->onClick.AddForever([handle, star] {
+            if (PopupFeedback* f = handle.Get()) f->Feedback(star);
+        });
+    }, true);
+}
+
+engine::WebPairs PopupFeedback::FormFields(const std::string& email, const std::string& content, int star) const {
+    engine::WebPairs fields{{"appBundleID", UIManager::AppId()}, {"platform", platform}};
+    if (!email.empty()) fields.emplace_back("email", email);
+    if (!content.empty()) fields.emplace_back("content", content);
+    if (star > 0) fields.emplace_back("star", std::to_string(star));
+    return fields;
+}
+
+std::string PopupFeedback::PostAddress() {
+    if (!feedbackUrl.starts_with("https://")) {
+        engine::Log::ErrorF(Tag, "The feedback address '{}' is not https: nothing is sent", feedbackUrl);
+        return {};
+    }
+    std::string base = feedbackUrl;
+    while (base.ends_with('/')) base.pop_back();
+    return base + "/feedbacks";
+}
+
+void PopupFeedback::Feedback(int star) {
+    if (engine::Button* submit = submitFeedbackButton.Get()) submit->interactable = false;
+    const std::string email = TextOf(emailFeedback);
+    const std::string content = TextOf(contentFeedback);
+    if (email.empty() && content.empty()) {
+        Hide();
+        return;
+    }
+    // The e-mail is the player's own: it goes to the server, never to analytics.
+    sdk::AppServicesAnalytics::Parameters event{{"appBundleID", UIManager::AppId()}, {"platform", platform}};
+    if (!content.empty()) event.emplace_back("content", content);
+    if (star > 0) event.emplace_back("star", std::to_string(star));
+    sdk::AppServicesAnalytics::LogEvent("feedback", event);
+    if (std::string url = PostAddress(); !url.empty()) UIManager::DoStartRoutine(Post(std::move(url), FormFields(email, content, star)));
+    Hide();
+}
+
+engine::Routine PopupFeedback::Post(std::string url, engine::WebPairs fields) {
+    std::unique_ptr<engine::WebRequest> request = engine::WebRequest::PostForm(std::move(url), std::move(fields));
+    request->SetTimeout(PostTimeoutSeconds);
+    if (!trustedCertificates.empty()) request->SetCaFile(trustedCertificates);
+    request->Send();
+    while (!request->isDone()) {
+        co_await engine::NextFrame();
+    }
+    if (request->isNetworkError() || request->isHttpError()) {
+        const std::string error = request->error().empty() ? "HTTP " + std::to_string(request->responseCode()) : request->error();
+        engine::Log::ErrorF(Tag, "The feedback was not sent: {}", error);
+        DebugMode::LogError("Feedback: " + error);
+        co_return;
+    }
+    engine::Log::Info(Tag, "Form upload complete!");
+    UIToast::ShowNotice(ThanksText);
+}
+
+void PopupFeedback::Hide() {
+    PopupFeedback* self = instance();
+    UIAnimation* animation = self ? self->anim.Get() : nullptr;
+    if (animation != nullptr && animation->Status() == UIAnimStatus::IsShow) animation->Hide();
+}
+
+UIAnimStatus PopupFeedback::status() {
+    const PopupFeedback* self = instance();
+    const UIAnimation* animation = self ? self->anim.Get() : nullptr;
+    return animation ? animation->Status() : UIAnimStatus::IsHide;
+}
+
+void PopupFeedback::Visit(engine::FieldVisitor& v) {
+    using Need = engine::FieldVisitor::Need;
+    v("anim", anim);
+    v("emailFeedback", emailFeedback), v("contentFeedback", contentFeedback);
+    v("submitFeedbackButton", submitFeedbackButton);
+    v("closeButton", closeButton, Need::Optional);
+}

@@ -1,0 +1,57 @@
+#pragma once
+#include "platform/engine/Component.h"
+#include "platform/engine/Handle.h"
+#include "platform/engine/Routine.h"
+#include "platform/engine/StaticInstance.h"
+#include "platform/net/WebTransfer.h"
+#include "ui/UIAnimStatus.h"
+#include "ui/UIAnimation.h"
+
+#include <string>
+
+namespace engine {
+class Button;
+class InputField;
+}  // namespace engine
+
+// The feedback form: an e-mail and a text, posted as an HTTP form to the
+// feedback server and logged as an analytics event (without the e-mail).
+// The player is thanked only once the server took it.
+class PopupFeedback : public engine::Component, public engine::StaticInstance<PopupFeedback> {
+public:
+    static constexpr const char* ThanksText = "Thanks for your feedback!";
+    static constexpr double PostTimeoutSeconds = 20.0;
+
+    // Settings: the feedback server (https only) and, for a private server,
+    // the certificates it is trusted by (empty: the system's).
+    static inline std::string feedbackUrl = "https://feedback.velora.example.com";
+    static inline std::string trustedCertificates;
+
+    engine::Handle<UIAnimation> anim;
+    engine::Handle<engine::InputField> emailFeedback;
+    engine::Handle<engine::InputField> contentFeedback;
+    engine::Handle<engine::Button> submitFeedbackButton;
+    engine::Handle<engine::Button> closeButton;
+    std::string platform = "android";
+
+    // Nothing without a form.
+    static void ShowFeedback(int star);
+    void Feedback(int star);
+    static void Hide();
+    static UIAnimStatus status();
+
+    // The form's fields in the server's order; e-mail, text and star only when given.
+    engine::WebPairs FormFields(const std::string& email, const std::string& content, int star) const;
+    // Where the form goes; empty (logged) when the setting is not an https address.
+    static std::string PostAddress();
+
+    void Visit(engine::FieldVisitor& v) override;
+    static void ResetStatics();
+
+protected:
+    void OnCreated() override;
+    void OnEnabled() override;
+
+private:
+    static engine::Routine Post(std::string url, engine::WebPairs fields);
+};

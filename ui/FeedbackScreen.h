@@ -1,0 +1,12 @@
+#pragma once
+
+namespace engine {
+class RectTransform;
+}
+class PopupFeedback;
+
+// The feedback form: an e-mail line, a text line, "Send" and "Close".
+class FeedbackScreen {
+public:
+    static PopupFeedback* Build(engine::RectTransform& root);
+};
