@@ -101,8 +101,8 @@ public:
     static void ResetStatics();
 
     static StageLoader stageLoader;
-    // The rating popup and the feedback form; until they are built a
-    // request is only logged.
+    // Stand-ins for the rating popup and the feedback form, for tests; when
+    // unset the scene's own popups are asked.
     static std::function<void(Callback onRate, Callback onHide)> showRatePopup;
     static std::function<void(int star)> showFeedback;
     // Each panel registers itself when it is built; its hooks end with it.

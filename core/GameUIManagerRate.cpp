@@ -6,6 +6,8 @@
 #include "core/DataManager.h"
 #include "core/StageDatas.h"
 #include "devtools/DebugMode.h"
+#include "menus/PopupFeedback.h"
+#include "menus/PopupNewRate.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/WallClock.h"
 #include "platform/store/Preferences.h"
@@ -64,9 +66,11 @@ void GameUIManager::ShowRatePopup() {
     };
     Callback onHide = [] {
         if (showFeedback) showFeedback(0);
+        else PopupFeedback::ShowFeedback(0);
     };
     if (showRatePopup) showRatePopup(std::move(onRate), std::move(onHide));
-    else engine::Log::Info(Tag, "Rating request: there is no rating popup to show");
+    else if (!PopupNewRate::Show(std::move(onRate), std::move(onHide)))
+        engine::Log::Info(Tag, "Rating request: there is no rating popup to show");
 }
 
 void GameUIManager::OnAppPause(bool paused) {

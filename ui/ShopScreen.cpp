@@ -2,6 +2,7 @@
 
 #include "menus/BallUI.h"
 #include "menus/PopupBall.h"
+#include "platform/engine/Log.h"
 #include "platform/engine/Transform.h"
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/Image.h"
@@ -142,8 +143,11 @@ BallUI* BuildGrid(RectTransform& screen, PopupBall& shop) {
 
 // The main screen's button opens the shop; its dot points at a suggestion.
 void WireShopButton(RectTransform& root, PopupBall& shop) {
-    engine::Transform* button = root.transform().Find("PopupStage/Shop");
-    if (button == nullptr) return;
+    engine::Transform* button = root.transform().Find("PopupStage/Title/Shop");
+    if (button == nullptr) {
+        engine::Log::Warning("ShopScreen", "No shop button on the main screen: the shop cannot be opened");
+        return;
+    }
     if (auto* open = button->gameObject().GetComponent<engine::Button>())
         open->onClick.Add(shop, [&shop] { shop.Show(); });
     if (engine::Transform* dot = button->Find("Notice")) shop.notices.emplace_back(&dot->gameObject());

@@ -278,7 +278,7 @@ PopupStage* SongListScreen::Build(RectTransform& root) {
                                                     Theme::RoundButton(Theme::Glyph::settings, Theme::Color::quiet));
     setting->onClick.Add(*list, [] { PopupSetting::Show(); });
     // The ball shop opens from here; the shop wires it and its dot.
-    engine::Button* shop = UiBuilder::IconButton(*rect, "Shop", {Anchor::TopRight, {110.0f, 110.0f}, {-margin - 55.0f, -100.0f}},
+    engine::Button* shop = UiBuilder::IconButton(*title, "Shop", {Anchor::Right, {110.0f, 110.0f}, {-130.0f, 0.0f}},
                                                  Theme::RoundButton(Theme::Glyph::shop, Theme::Color::accent));
     RectTransform* dot = UiBuilder::Node(*RectTransform::Of(&shop->gameObject()), "Notice", {Anchor::TopRight, {36.0f, 36.0f}, {-10.0f, -10.0f}});
     UiBuilder::Panel(*dot, Theme::Panel(Theme::Color::star, false));

@@ -1,8 +1,10 @@
 #pragma once
 // Runs the game program as a child process, as a player or CI would.
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <cctype>
+#include <ctime>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -128,6 +130,23 @@ protected:
     }
 
     std::string DataDir() const { return (dir / "data").string(); }
+
+    // A profile after its first start (which goes into the first song),
+    // whose day's reward was claimed today: the next start opens on the bare
+    // song list.
+    void FirstStart() {
+        ASSERT_EQ(Run({"--headless", "--frames", "10", "--data-dir", DataDir()}).exitCode, 0) << "the first start";
+        const fs::path prefs = fs::path(DataDir()) / "prefs.json";
+        nlohmann::json stored = nlohmann::json::parse(ReadFile(prefs), nullptr, false);
+        ASSERT_TRUE(stored.is_object()) << prefs;
+        const std::time_t now = std::time(nullptr);
+        std::tm local{};
+        localtime_r(&now, &local);
+        char stamp[32];
+        std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S", &local);
+        stored["entries"]["lastClaimTime"] = {{"type", "string"}, {"value", stamp}};
+        std::ofstream(prefs, std::ios::trunc) << stored.dump();
+    }
 
     fs::path dir;
 };

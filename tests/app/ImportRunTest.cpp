@@ -151,7 +151,7 @@ TEST_F(ImportRunTest, ASongPickedFromTheListIsImportedAndPlayed) {
     ASSERT_TRUE(WriteSong(picked, {}));
     const fs::path data = dir / "data";
     // The first start goes straight into the first song; the list comes after.
-    ASSERT_EQ(Game(data, "first", {"--frames", "10"}).exitCode, 0);
+    FirstStart();
     const fs::path script = dir / "pick_script";
     // The import plays the new song at once; its result goes back to the list.
     std::ofstream(script) << "wait AddSong_OwnSong\ntap AddSong_OwnSong\nwait Back\ntap Back\n"

@@ -141,7 +141,7 @@ TEST_F(ScriptedRunTest, AScriptThatCannotGetThroughFailsNamingTheElement) {
 
 // The audio delay moved by name in the settings is the one the next start plays with.
 TEST_F(ScriptedRunTest, TheLatencySetInTheSettingsIsReadAtTheNextStart) {
-    ASSERT_EQ(Run({"--headless", "--frames", "10", "--data-dir", DataDir()}).exitCode, 0);
+    FirstStart();
     const AppRun set = Run({"--headless", "--frames", "900", "--data-dir", DataDir(), "--input-script",
                             Script("wait Setting\ntap Setting\nwait LatencyMore\ntap LatencyMore\n"
                                    "tap LatencyMore\ntap SettingClose\n").string()});

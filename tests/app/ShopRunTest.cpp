@@ -53,7 +53,7 @@ class ShopRunTest : public GameAppTest {
 protected:
     // A profile after its first start, with coins in its wallet.
     void ProfileWithCoins(int coins) {
-        ASSERT_EQ(Run({"--headless", "--frames", "10", "--data-dir", DataDir()}).exitCode, 0) << "the first start";
+        FirstStart();
         const fs::path save = fs::path(DataDir()) / "GameData.gd";
         std::string text = ReadFile(save);
         const std::string none = "\"_totalCoin\": 0";

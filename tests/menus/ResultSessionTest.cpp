@@ -43,7 +43,7 @@ class ResultSessionTest : public GameAppTest {
 protected:
     // A data folder past its first start, so the song list opens.
     void Profile(bool offerEveryContinue) {
-        ASSERT_EQ(Run({"--headless", "--frames", "10", "--data-dir", DataDir()}).exitCode, 0);
+        FirstStart();
         if (!offerEveryContinue) return;
         nlohmann::json save = Save();
         save["gameData"]["config"]["rebornOnlyProcess"] = 0.0;
@@ -107,6 +107,10 @@ TEST_F(ResultSessionTest, ACompletedRunShowsItsResultAndGoesOnToTheNextSongARepl
         "tap Next\n"
         "+30 wait Restart\n"
         "tap Restart\n"
+        "wait NotNow          # two three-star songs ask for a rating\n"
+        "tap NotNow\n"
+        "wait FeedbackClose   # not now offers the feedback form\n"
+        "+30 tap FeedbackClose\n"
         "+30 wait Back\n"
         "tap Back\n"
         "wait Play_sunrise_run\n");
@@ -116,7 +120,8 @@ TEST_F(ResultSessionTest, ACompletedRunShowsItsResultAndGoesOnToTheNextSongARepl
     EXPECT_TRUE(InOrder(run.output, {"song_ap ---> sunrise_run", "WaitComplete -> Complete", "Result: stars=3",
                                      "record=New RECORD", "Complete -> Next", "Next -> LoadGame", "song_ap ---> ",
                                      "WaitComplete -> Complete", "Result: stars=3", "Complete -> Restart",
-                                     "Restart -> Init", "WaitComplete -> Complete", "Result: stars=3", "record=Best",
+                                     "Restart -> Init", "[InputScript] line 9: FeedbackClose is shown", "WaitComplete -> Complete",
+                                     "Result: stars=3", "record=Best",
                                      "Complete -> Idle", "Play_sunrise_run is shown"}))
         << Tail(run.output);
     EXPECT_EQ(run.output.find("song_ap ---> sunrise_run", run.output.find("Next -> LoadGame")),
