@@ -1,9 +1,14 @@
 #include "ui/DeveloperPanel.h"
 
+#include "devtools/ContentValidation.h"
 #include "devtools/DebugMode.h"
+#include "devtools/EditorMode.h"
+#include "devtools/LevelPreviewControls.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/InputField.h"
+#include "platform/ui/Toggle.h"
 #include "platform/ui/Selectable.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/UiBuilder.h"
@@ -11,6 +16,7 @@
 #include "ui/Theme.h"
 #include "ui/UILocalizedText.h"
 #include "ui/UIManager.h"
+#include "ui/UISlider.h"
 #include "ui/UIToggle.h"
 
 namespace {
@@ -44,10 +50,69 @@ engine::Button* LocalButton(RectTransform& row, const char* name, const char* ke
     return made.button;
 }
 
-// The buttons in two rows along the top, the log under them.
+// A developer's control: its label is not translated.
+engine::Button* DevButton(RectTransform& row, const char* name, const char* text, glm::vec4 color) {
+    const UiBuilder::LabelledButton made = UiBuilder::TextButton(row, name, Theme::Button(color));
+    made.label->text = text;
+    return made.button;
+}
+
+// A box that shows a check while on, its label beside it.
+engine::Toggle* DevToggle(RectTransform& row, const char* name, const char* text) {
+    RectTransform* rect = UiBuilder::Node(row, name);
+    UiBuilder::Ask(*rect, {-1.0f, Theme::Button(Theme::Color::quiet).height}, {1.0f, -1.0f});
+    auto* toggle = rect->gameObject().AddComponent<engine::Toggle>();
+    toggle->targetGraphic = UiBuilder::Panel(*rect, Theme::Panel(Theme::Color::quiet, true));
+    RectTransform* check = UiBuilder::Node(*rect, "Check", {Anchor::Left, {48.0f, 48.0f}, {Theme::Space(Gap::Medium), 0.0f}});
+    toggle->graphic = UiBuilder::Panel(*check, Theme::Plain(Theme::Color::accent));
+    RectTransform* label = UiBuilder::Node(*rect, "Label", {Anchor::Stretch, {}, {}, {Theme::Space(Gap::Wide), 0.0f}});
+    UiBuilder::Label(*label, Theme::Text(Type::Caption), text);
+    toggle->SetIsOnWithoutNotify(false);
+    return toggle;
+}
+
+// A one-line field of digits and letters; the placeholder says what it takes.
+engine::InputField* DevField(RectTransform& row, const char* name, const char* hint) {
+    RectTransform* rect = UiBuilder::Node(row, name);
+    UiBuilder::Ask(*rect, {-1.0f, Theme::Button(Theme::Color::quiet).height}, {1.0f, -1.0f});
+    auto* field = rect->gameObject().AddComponent<engine::InputField>();
+    field->targetGraphic = UiBuilder::Panel(*rect, Theme::Panel(Theme::Color::panel, true));
+    field->placeholder = UiBuilder::Label(*UiBuilder::Node(*rect, "Placeholder"), Theme::Text(Type::Caption, Theme::Color::textFaint), hint);
+    field->textComponent = UiBuilder::Label(*UiBuilder::Node(*rect, "Text"), Theme::Text(Type::Caption));
+    return field;
+}
+
+// The preview switch with the running level's segment jump beside it, and
+// the slider that moves the ball through the song while the preview is on.
+void BuildPreview(RectTransform& panel, RectTransform& row, RectTransform& slider) {
+    engine::GameObject* object = engine::GameObject::Create("EditorMode", &panel.transform());
+    auto* mode = object->AddComponent<EditorMode>();
+    mode->PreviewModeToggle = DevToggle(row, "PreviewMode", "Preview Mode");
+    auto* controls = object->AddComponent<LevelPreviewControls>();
+    controls->goIndexInputField = DevField(row, "GoIndex", "Segment");
+    controls->playIndexButton = DevButton(row, "PlayIndex", "Play index", Theme::Color::second);
+    UiBuilder::Bar(slider, Theme::Bar(Theme::Color::second));
+    auto* bar = slider.gameObject().GetComponent<engine::Slider>();
+    bar->interactable = true;
+    auto* preview = slider.gameObject().AddComponent<UISlider>();
+    preview->autoSaveLoad = false;
+    controls->previewProcess = preview;
+    mode->EditModeGroup.emplace_back(&slider.gameObject());
+    slider.gameObject().SetActive(false);
+}
+
+// The content checks; each reports through its toasts and the log.
+void BuildChecks(RectTransform& row, DebugMode& mode) {
+    DevButton(row, "ValidateAll", "Check all", Theme::Color::quiet)->onClick.Add(mode, [] { ContentValidation::ValidateAll(); });
+    DevButton(row, "ValidateMidiList", "Check notes", Theme::Color::quiet)->onClick.Add(mode, [] {
+        ContentValidation::ValidateMidiList();
+    });
+}
+
+// The buttons in rows along the top, the log under them.
 RectTransform* BuildPanel(RectTransform& root, DebugMode& mode) {
     RectTransform* panel = UiBuilder::Node(
-        root, "DebugPanel", {Anchor::StretchBottom, {0.0f, 620.0f}, {0.0f, 90.0f}, {Theme::Space(Gap::Tight), 0.0f}});
+        root, "DebugPanel", {Anchor::StretchBottom, {0.0f, 1000.0f}, {0.0f, 90.0f}, {Theme::Space(Gap::Tight), 0.0f}});
     UiBuilder::Panel(*panel, Theme::Panel(Theme::Color::shade, false));
     UiBuilder::Column(*panel, Theme::Stack(Gap::Small, Gap::Medium));
     // Two rows of three: six labels in one row break mid-word on a phone.
@@ -62,6 +127,10 @@ RectTransform* BuildPanel(RectTransform& root, DebugMode& mode) {
     };
     RectTransform* buttons = buttonRow("Buttons");
     RectTransform* tools = buttonRow("ToolButtons");
+    RectTransform* preview = buttonRow("PreviewButtons");
+    BuildChecks(*buttonRow("CheckButtons"), mode);
+    RectTransform* slider = UiBuilder::Item(*panel, "PreviewProcess", {-1.0f, 48.0f}, {-1.0f, 0.0f});
+    BuildPreview(*panel, *preview, *slider);
     mode.sendDebugButton = LocalButton(*buttons, "SendLog", "base_SendLog", Theme::Color::second);
     engine::Button* autoPlay = LocalButton(*buttons, "AutoPlay", "base_AutoPlay", Theme::Color::accent);
     autoPlay->onClick.Add(mode, [] { DebugMode::SwitchAutoPlay(); });
@@ -91,6 +160,7 @@ RectTransform* BuildPanel(RectTransform& root, DebugMode& mode) {
 DebugMode* DeveloperPanel::Build(RectTransform& root) {
     engine::GameObject* object = engine::GameObject::Create("DebugMode");
     auto* mode = object->AddComponent<DebugMode>();
+    object->AddComponent<ContentValidation>();
     mode->debugModeToggle = engine::GameObject::Create("DebugModeToggle", &object->transform())->AddComponent<UIToggle>();
     mode->buttonDebugModeButton = TapsOnVersion(root);
     RectTransform* panel = BuildPanel(root, *mode);
