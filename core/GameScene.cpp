@@ -25,6 +25,7 @@
 #include "services/CorvantaLogListener.h"
 #include "platform/ui/RectTransform.h"
 #include "devtools/DebugMode.h"
+#include "devtools/PopupStageEditor.h"
 #include "services/LocalizedManager.h"
 #include "ui/AdScreen.h"
 #include "ui/DeveloperPanel.h"
@@ -33,6 +34,7 @@
 #include "ui/LoadGameScreen.h"
 #include "ui/MessageBoxScreen.h"
 #include "ui/SplashScreen.h"
+#include "ui/StageEditorScreen.h"
 #include "ui/ToastScreen.h"
 #include "ui/UIAdPanel.h"
 #include "ui/UIInGame.h"
@@ -50,6 +52,7 @@ std::span<const ScreenBuild> GameScene::Screens() {
         {"LoadGame", &ScreenBuild::Of<&LoadGameScreen::Build>},
         {"InGame", &ScreenBuild::Of<&InGameScreen::Build>},
         {"Splash", &ScreenBuild::Of<&SplashScreen::Build>},
+        {"StageEditor", &ScreenBuild::Of<&StageEditorScreen::Build>},
         {"MessageBox", &ScreenBuild::Of<&MessageBoxScreen::Build>},
         {"Toast", &ScreenBuild::Of<&ToastScreen::Build>},
         {"DeveloperPanel", &ScreenBuild::Of<&DeveloperPanel::Build>},

@@ -48,6 +48,7 @@ void NameRow(StageUI& row, const std::string& id) {
     if (engine::Toggle* favorite = row.toogleFavorite.Get()) favorite->gameObject().SetName("Favorite_" + id);
     if (engine::Button* preview = row.buttonPreviewPlay.Get()) preview->gameObject().SetName("Preview_" + id);
     if (engine::Button* own = row.buttonLocalSong.Get()) own->gameObject().SetName("AddSong_" + id);
+    if (engine::Button* edit = row.buttonEdit.Get()) edit->gameObject().SetName("Edit_" + id);
 }
 
 }  // namespace

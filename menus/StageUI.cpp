@@ -8,6 +8,7 @@
 #include "core/StageDatas.h"
 #include "core/UserData.h"
 #include "devtools/DebugMode.h"
+#include "devtools/PopupStageEditor.h"
 #include "gameplay/EnvironmentController.h"
 #include "menus/PopupStage.h"
 #include "platform/engine/Log.h"
@@ -94,7 +95,14 @@ void StageUI::OnFirstFrame() {
     if (engine::Button* local = buttonLocalSong.Get()) local->onClick.Add(*this, [this] { OnLocalSong(); });
     if (engine::Toggle* favorite = toogleFavorite.Get())
         favorite->onValueChanged.Add(*this, [this](bool isOn) { OnFavorite(isOn); });
+    if (engine::Button* edit = buttonEdit.Get()) edit->onClick.Add(*this, [this] { OnEdit(); });
     Show(buttonEdit, DebugMode::isDebugMode);
+}
+
+void StageUI::OnEdit() {
+    if (!data || !DebugMode::isDebugMode) return;
+    AnalyticsManager::LastAction("stage_edit", data->id);
+    PopupStageEditor::Show(data);
 }
 
 void StageUI::OnEnabled() {

@@ -13,6 +13,7 @@
 #include "platform/ui/Text.h"
 #include "platform/ui/UiBuilder.h"
 #include "services/AppServicesHelper.h"
+#include "ui/DevControls.h"
 #include "ui/Theme.h"
 #include "ui/UILocalizedText.h"
 #include "ui/UIManager.h"
@@ -50,47 +51,15 @@ engine::Button* LocalButton(RectTransform& row, const char* name, const char* ke
     return made.button;
 }
 
-// A developer's control: its label is not translated.
-engine::Button* DevButton(RectTransform& row, const char* name, const char* text, glm::vec4 color) {
-    const UiBuilder::LabelledButton made = UiBuilder::TextButton(row, name, Theme::Button(color));
-    made.label->text = text;
-    return made.button;
-}
-
-// A box that shows a check while on, its label beside it.
-engine::Toggle* DevToggle(RectTransform& row, const char* name, const char* text) {
-    RectTransform* rect = UiBuilder::Node(row, name);
-    UiBuilder::Ask(*rect, {-1.0f, Theme::Button(Theme::Color::quiet).height}, {1.0f, -1.0f});
-    auto* toggle = rect->gameObject().AddComponent<engine::Toggle>();
-    toggle->targetGraphic = UiBuilder::Panel(*rect, Theme::Panel(Theme::Color::quiet, true));
-    RectTransform* check = UiBuilder::Node(*rect, "Check", {Anchor::Left, {48.0f, 48.0f}, {Theme::Space(Gap::Medium), 0.0f}});
-    toggle->graphic = UiBuilder::Panel(*check, Theme::Plain(Theme::Color::accent));
-    RectTransform* label = UiBuilder::Node(*rect, "Label", {Anchor::Stretch, {}, {}, {Theme::Space(Gap::Wide), 0.0f}});
-    UiBuilder::Label(*label, Theme::Text(Type::Caption), text);
-    toggle->SetIsOnWithoutNotify(false);
-    return toggle;
-}
-
-// A one-line field of digits and letters; the placeholder says what it takes.
-engine::InputField* DevField(RectTransform& row, const char* name, const char* hint) {
-    RectTransform* rect = UiBuilder::Node(row, name);
-    UiBuilder::Ask(*rect, {-1.0f, Theme::Button(Theme::Color::quiet).height}, {1.0f, -1.0f});
-    auto* field = rect->gameObject().AddComponent<engine::InputField>();
-    field->targetGraphic = UiBuilder::Panel(*rect, Theme::Panel(Theme::Color::panel, true));
-    field->placeholder = UiBuilder::Label(*UiBuilder::Node(*rect, "Placeholder"), Theme::Text(Type::Caption, Theme::Color::textFaint), hint);
-    field->textComponent = UiBuilder::Label(*UiBuilder::Node(*rect, "Text"), Theme::Text(Type::Caption));
-    return field;
-}
-
 // The preview switch with the running level's segment jump beside it, and
 // the slider that moves the ball through the song while the preview is on.
 void BuildPreview(RectTransform& panel, RectTransform& row, RectTransform& slider) {
     engine::GameObject* object = engine::GameObject::Create("EditorMode", &panel.transform());
     auto* mode = object->AddComponent<EditorMode>();
-    mode->PreviewModeToggle = DevToggle(row, "PreviewMode", "Preview Mode");
+    mode->PreviewModeToggle = DevControls::Toggle(row, "PreviewMode", "Preview Mode");
     auto* controls = object->AddComponent<LevelPreviewControls>();
-    controls->goIndexInputField = DevField(row, "GoIndex", "Segment");
-    controls->playIndexButton = DevButton(row, "PlayIndex", "Play index", Theme::Color::second);
+    controls->goIndexInputField = DevControls::Field(row, "GoIndex", "Segment");
+    controls->playIndexButton = DevControls::Button(row, "PlayIndex", "Play index", Theme::Color::second);
     UiBuilder::Bar(slider, Theme::Bar(Theme::Color::second));
     auto* bar = slider.gameObject().GetComponent<engine::Slider>();
     bar->interactable = true;
@@ -103,8 +72,8 @@ void BuildPreview(RectTransform& panel, RectTransform& row, RectTransform& slide
 
 // The content checks; each reports through its toasts and the log.
 void BuildChecks(RectTransform& row, DebugMode& mode) {
-    DevButton(row, "ValidateAll", "Check all", Theme::Color::quiet)->onClick.Add(mode, [] { ContentValidation::ValidateAll(); });
-    DevButton(row, "ValidateMidiList", "Check notes", Theme::Color::quiet)->onClick.Add(mode, [] {
+    DevControls::Button(row, "ValidateAll", "Check all", Theme::Color::quiet)->onClick.Add(mode, [] { ContentValidation::ValidateAll(); });
+    DevControls::Button(row, "ValidateMidiList", "Check notes", Theme::Color::quiet)->onClick.Add(mode, [] {
         ContentValidation::ValidateMidiList();
     });
 }

@@ -36,7 +36,7 @@ protected:
 };
 
 TEST_F(ValidateRunTest, EveryBuiltInTrackPasses) {
-    const AppRun run = Run({GameApp().string(), "--headless", "--validate", "--data-dir", DataDir()});
+    const AppRun run = Run({"--headless", "--validate", "--data-dir", DataDir()});
     EXPECT_EQ(run.exitCode, 0) << run.output;
     EXPECT_EQ(LastLine(run.output), "validated 20 tracks") << run.output;
 }
@@ -46,7 +46,7 @@ TEST_F(ValidateRunTest, StopsAtTheBrokenTrackWithItsMessage) {
         list["gameData"]["stages"][1]["trackDatas"][0]["urlMp3"] = "no_such_song";
     });
     const AppRun run =
-        Run({GameApp().string(), "--headless", "--validate", "--data-dir", DataDir(), "--resources", resources.string()});
+        Run({"--headless", "--validate", "--data-dir", DataDir(), "--resources", resources.string()});
     EXPECT_EQ(run.exitCode, 1) << run.output;
     const std::string last = LastLine(run.output);
     EXPECT_EQ(last.rfind("validation failed: Checking MP3 neon_drift Easy: MP3 ", 0), 0u) << last;
@@ -57,7 +57,7 @@ TEST_F(ValidateRunTest, StopsAtTheBrokenTrackWithItsMessage) {
 
 TEST_F(ValidateRunTest, CannotRunWithAStage) {
     const AppRun run =
-        Run({GameApp().string(), "--headless", "--validate", "--stage", "sunrise_run", "--auto", "--data-dir", DataDir()});
+        Run({"--headless", "--validate", "--stage", "sunrise_run", "--auto", "--data-dir", DataDir()});
     EXPECT_EQ(run.exitCode, 2) << run.output;
 }
 
