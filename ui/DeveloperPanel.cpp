@@ -38,6 +38,8 @@ engine::Button* TapsOnVersion(RectTransform& root) {
         engine::Log::Warning("DeveloperPanel", "No version label to tap: developer mode opens only from its flag");
         return nullptr;
     }
+    // Over the screens built before it (the song list covers the whole screen), or no tap reaches it.
+    version->transform().SetAsLastSibling();
     RectTransform* area = UiBuilder::Node(*RectTransform::Of(&version->gameObject()), "ShowDebugMode");
     area->transform().SetAsFirstSibling();
     auto* taps = area->gameObject().AddComponent<engine::Button>();
@@ -124,6 +126,18 @@ RectTransform* BuildPanel(RectTransform& root, DebugMode& mode) {
     return panel;
 }
 
+// A tab in the top corner folds the panel away and back, so the screens under it can be reached.
+RectTransform* BuildFold(RectTransform& root, RectTransform& panel, DebugMode& mode) {
+    RectTransform* tab = UiBuilder::Node(root, "DevTools", {Anchor::TopLeft, {200.0f, 90.0f}, {Theme::Space(Gap::Small), -Theme::Space(Gap::Small)}});
+    engine::StackStyle fill = Theme::Stack(Gap::None);
+    fill.expandAlong = true;
+    UiBuilder::Row(*tab, fill);
+    engine::Button* fold = DevControls::Button(*tab, "FoldTools", "Tools", Theme::Color::second);
+    engine::GameObject* body = &panel.gameObject();
+    fold->onClick.Add(mode, [body] { body->SetActive(!body->activeSelf()); });
+    return tab;
+}
+
 }  // namespace
 
 DebugMode* DeveloperPanel::Build(RectTransform& root) {
@@ -133,7 +147,10 @@ DebugMode* DeveloperPanel::Build(RectTransform& root) {
     mode->debugModeToggle = engine::GameObject::Create("DebugModeToggle", &object->transform())->AddComponent<UIToggle>();
     mode->buttonDebugModeButton = TapsOnVersion(root);
     RectTransform* panel = BuildPanel(root, *mode);
-    mode->debugGroup.emplace_back(&panel->gameObject());
-    panel->gameObject().SetActive(DebugMode::isDebugMode);
+    RectTransform* fold = BuildFold(root, *panel, *mode);
+    for (RectTransform* shown : {panel, fold}) {
+        mode->debugGroup.emplace_back(&shown->gameObject());
+        shown->gameObject().SetActive(DebugMode::isDebugMode);
+    }
     return mode;
 }

@@ -1,0 +1,87 @@
+// A developer's session by name: developer mode, the stage editor from a
+// row, the preview switch and the segment jump in a run.
+#include "tests/app/AppProcess.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+
+namespace {
+
+using namespace app_process;
+
+constexpr const char* developerScript = R"(wait ShowDebugMode
+tap ShowDebugMode
+tap ShowDebugMode
+tap ShowDebugMode
+tap ShowDebugMode
+tap ShowDebugMode
+tap ShowDebugMode
+tap ShowDebugMode
+tap ShowDebugMode
+tap ShowDebugMode
+tap ShowDebugMode
++30 wait FoldTools
+tap FoldTools
+wait Edit_neon_drift
+tap Edit_neon_drift
++30 wait Save
+tap Save
++30 wait Confirm
+tap Confirm
++60 wait Play_sunrise_run
+tap Play_sunrise_run
++300 wait FoldTools
+tap FoldTools
+wait PreviewMode
+tap PreviewMode
++120 tap GoIndex
+key down 5
++1 key up 5
++1 key down Enter
++1 key up Enter
++2 tap PlayIndex
++60 wait PlayIndex
+)";
+
+class DeveloperSessionTest : public GameAppTest {
+protected:
+    fs::path Script(const std::string& text) {
+        const fs::path path = dir / "script.txt";
+        std::ofstream(path) << text;
+        return path;
+    }
+};
+
+TEST_F(DeveloperSessionTest, PanelEditorPreviewAndSegmentJumpByName) {
+    if (!GAME_DEVELOPER_BUILD) GTEST_SKIP() << "a release build has no developer mode";
+    // The first start of a fresh folder plays the first song; this one only makes the save.
+    ASSERT_EQ(Run({"--headless", "--frames", "10", "--data-dir", DataDir()}).exitCode, 0);
+    const AppRun run = Run({"--headless", "--auto", "--data-dir", DataDir(), "--input-script", Script(developerScript).string(),
+                            "--frames", "1500"});
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    const std::size_t saved = run.output.find("Update success...!");
+    const std::size_t preview = run.output.find("[LevelManager] Preview Mode");
+    const std::size_t jump = run.output.find("[LevelManager] 5\n");
+    ASSERT_NE(saved, std::string::npos) << run.output;
+    ASSERT_NE(preview, std::string::npos) << run.output;
+    ASSERT_NE(jump, std::string::npos) << run.output;
+    EXPECT_LT(saved, preview);
+    EXPECT_LT(preview, jump);
+    // The jump ends the preview and continues the run from the segment.
+    EXPECT_NE(run.output.find("[LevelManager] Normal Mode", jump), std::string::npos);
+    EXPECT_NE(run.output.find("reborn_continue", jump), std::string::npos);
+}
+
+// Without developer mode none of its controls can be reached.
+TEST_F(DeveloperSessionTest, ToolsAreNotReachableWithDeveloperModeOff) {
+    ASSERT_EQ(Run({"--headless", "--frames", "10", "--data-dir", DataDir()}).exitCode, 0);
+    for (const char* name : {"FoldTools", "PreviewMode", "ValidateAll", "Edit_neon_drift"}) {
+        const AppRun run = Run({"--headless", "--data-dir", DataDir(), "--input-script",
+                                Script(std::string("wait ") + name + "\n").string(), "--frames", "300"});
+        EXPECT_EQ(run.exitCode, 3) << name;
+    }
+}
+
+}  // namespace
