@@ -66,6 +66,7 @@ void DataManager::ResetStatics() {
     liveBalls = nullptr;
     itemDatas.clear();
     loaded = false;
+    testFTUERun = false;
     saveError.clear();
 }
 
@@ -93,7 +94,7 @@ void DataManager::SetUserData(std::unique_ptr<::UserData> value) {
 std::shared_ptr<StageData> DataManager::CurrentStage() { return liveStages ? liveStages->Current() : nullptr; }
 std::shared_ptr<BallData> DataManager::CurrentBall() { return liveBalls ? liveBalls->Current() : nullptr; }
 
-bool DataManager::IsTestFTUE() { return engine::Preferences::GetInt(TestFTUEKey, 0) == 1; }
+bool DataManager::IsTestFTUE() { return testFTUERun || engine::Preferences::GetInt(TestFTUEKey, 0) == 1; }
 
 void DataManager::SetIsTestFTUE(bool value) {
     engine::Preferences::SetInt(TestFTUEKey, value ? 1 : 0);
@@ -166,6 +167,11 @@ engine::Routine DataManager::DOLoad() {
         co_return;
     }
     loaded = false;
+    // A first-run test lasts one start: left on, no later session would ever be saved.
+    if (engine::Preferences::GetInt(TestFTUEKey, 0) == 1) {
+        testFTUERun = true;
+        SetIsTestFTUE(false);
+    }
     const Stopwatch watch;
     auto working = std::make_unique<GameData>();
     if (self->configData && self->configData->config) working->config = self->configData->config;

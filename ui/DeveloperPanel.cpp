@@ -4,6 +4,9 @@
 #include "devtools/DebugMode.h"
 #include "devtools/EditorMode.h"
 #include "devtools/LevelPreviewControls.h"
+#include "devtools/PopupStageEditor.h"
+#include "core/GameUIManager.h"
+#include "menus/PopupStage.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
 #include "platform/ui/Image.h"
@@ -78,12 +81,55 @@ void BuildChecks(RectTransform& row, DebugMode& mode) {
     DevControls::Button(row, "ValidateMidiList", "Check notes", Theme::Color::quiet)->onClick.Add(mode, [] {
         ContentValidation::ValidateMidiList();
     });
+    DevControls::Button(row, "NewStage", "New song", Theme::Color::accent)->onClick.Add(mode, [] {
+        if (PopupStageEditor* editor = PopupStageEditor::instance()) editor->New();
+    });
+}
+
+// Runs a screen-manager operation when one exists.
+template <class F>
+void OnManager(engine::Button& button, DebugMode& mode, F operation) {
+    button.onClick.Add(mode, [operation] {
+        if (GameUIManager* manager = GameUIManager::Instance()) operation(*manager);
+    });
+}
+
+// The operations on the whole game: the test stage list, unlocks, the
+// first-run test, the flows, the content walk and the analysis dump.
+void BuildOperations(RectTransform& list, RectTransform& data, RectTransform& flows, DebugMode& mode) {
+    GameUIManager* manager = GameUIManager::Instance();
+    engine::InputField* url = DevControls::Field(list, "StageListUrl", "Stage list address");
+    OnManager(*DevControls::Button(list, "ReloadStageList", "Load list", Theme::Color::second), mode,
+              [url](GameUIManager& m) { m.ReLoadStageData(url); });
+    OnManager(*DevControls::Button(data, "UnlockStages", "Unlock songs", Theme::Color::quiet), mode,
+              [](GameUIManager& m) { m.UnlockAllStages(); });
+    OnManager(*DevControls::Button(data, "UnlockBalls", "Unlock balls", Theme::Color::quiet), mode,
+              [](GameUIManager& m) { m.UnlockAllBalls(); });
+    OnManager(*DevControls::Button(data, "TestFTUE", "First run", Theme::Color::accent), mode,
+              [](GameUIManager& m) { m.TestFTUE(); });
+    engine::Dropdown* flow = DevControls::Choice(flows, "GameFlow", {"StageList", "HyperCasual"});
+    engine::Dropdown* levelMode = DevControls::Choice(flows, "ShowLevelMode", {"None", "InGame", "Stage", "Popup"});
+    flow->onValueChanged.Add(mode, [flow](int) {
+        if (GameUIManager* m = GameUIManager::Instance()) m->SetGameFlowMode(*flow);
+    });
+    levelMode->onValueChanged.Add(mode, [levelMode](int) {
+        if (GameUIManager* m = GameUIManager::Instance()) m->SetShowLevelMode(*levelMode);
+    });
+    OnManager(*DevControls::Button(flows, "DownloadAll", "Fetch all", Theme::Color::quiet), mode,
+              [](GameUIManager& m) { m.DownLoadAllGameContent(); });
+    OnManager(*DevControls::Button(flows, "FullNotes", "Dump notes", Theme::Color::quiet), mode,
+              [](GameUIManager& m) { m.CreateFullNotes(); });
+    if (manager == nullptr) return;
+    manager->inputField = url;
+    manager->gameFlowModeDropdown = flow;
+    manager->gameShowLevelModeDropdown = levelMode;
+    manager->popupStages = PopupStage::instance();
 }
 
 // The buttons in rows along the top, the log under them.
 RectTransform* BuildPanel(RectTransform& root, DebugMode& mode) {
     RectTransform* panel = UiBuilder::Node(
-        root, "DebugPanel", {Anchor::StretchBottom, {0.0f, 1000.0f}, {0.0f, 90.0f}, {Theme::Space(Gap::Tight), 0.0f}});
+        root, "DebugPanel", {Anchor::StretchBottom, {0.0f, 1480.0f}, {0.0f, 90.0f}, {Theme::Space(Gap::Tight), 0.0f}});
     UiBuilder::Panel(*panel, Theme::Panel(Theme::Color::shade, false));
     UiBuilder::Column(*panel, Theme::Stack(Gap::Small, Gap::Medium));
     // Two rows of three: six labels in one row break mid-word on a phone.
@@ -100,6 +146,7 @@ RectTransform* BuildPanel(RectTransform& root, DebugMode& mode) {
     RectTransform* tools = buttonRow("ToolButtons");
     RectTransform* preview = buttonRow("PreviewButtons");
     BuildChecks(*buttonRow("CheckButtons"), mode);
+    BuildOperations(*buttonRow("ListButtons"), *buttonRow("DataButtons"), *buttonRow("FlowButtons"), mode);
     RectTransform* slider = UiBuilder::Item(*panel, "PreviewProcess", {-1.0f, 48.0f}, {-1.0f, 0.0f});
     BuildPreview(*panel, *preview, *slider);
     mode.sendDebugButton = LocalButton(*buttons, "SendLog", "base_SendLog", Theme::Color::second);

@@ -74,6 +74,26 @@ TEST_F(DeveloperSessionTest, PanelEditorPreviewAndSegmentJumpByName) {
     EXPECT_NE(run.output.find("reborn_continue", jump), std::string::npos);
 }
 
+// The first-run test resets the player, runs one start without saving, and ends.
+TEST_F(DeveloperSessionTest, FirstRunTestModeLastsOneStart) {
+    if (!GAME_DEVELOPER_BUILD) GTEST_SKIP() << "a release build has no developer mode";
+    ASSERT_EQ(Run({"--headless", "--frames", "10", "--data-dir", DataDir()}).exitCode, 0);
+    std::string script = developerScript;
+    script = script.substr(0, script.find("+30 wait FoldTools")) + "+30 wait TestFTUE\ntap TestFTUE\n+30 wait Confirm\ntap Confirm\n";
+    const AppRun reset = Run({"--headless", "--data-dir", DataDir(), "--input-script", Script(script).string(), "--frames", "600"});
+    ASSERT_EQ(reset.exitCode, 0) << reset.output;
+    const fs::path save = fs::path(DataDir()) / "GameData.gd";
+    const std::string afterReset = ReadFile(save);
+    // Developer mode's stored flag went with the reset.
+    EXPECT_EQ(ReadFile(fs::path(DataDir()) / "prefs.json").find("\"DebugMode\""), std::string::npos);
+    const AppRun test = Run({"--headless", "--data-dir", DataDir(), "--frames", "300"});
+    EXPECT_NE(test.output.find("You are playing in test FTUE MODE"), std::string::npos);
+    EXPECT_EQ(ReadFile(save), afterReset);
+    const AppRun next = Run({"--headless", "--data-dir", DataDir(), "--frames", "300"});
+    EXPECT_EQ(next.output.find("You are playing in test FTUE MODE"), std::string::npos);
+    EXPECT_NE(ReadFile(save), afterReset);
+}
+
 // Without developer mode none of its controls can be reached.
 TEST_F(DeveloperSessionTest, ToolsAreNotReachableWithDeveloperModeOff) {
     ASSERT_EQ(Run({"--headless", "--frames", "10", "--data-dir", DataDir()}).exitCode, 0);
