@@ -1,7 +1,10 @@
 #include "ui/DeveloperPanel.h"
 
 #include "devtools/ContentValidation.h"
+#include "devtools/AdminGameDiffcult.h"
 #include "devtools/DebugMode.h"
+#include "devtools/FPSCounter.h"
+#include "devtools/FPSDisplay.h"
 #include "devtools/EditorMode.h"
 #include "devtools/LevelPreviewControls.h"
 #include "devtools/PopupStageEditor.h"
@@ -86,6 +89,45 @@ void BuildChecks(RectTransform& row, DebugMode& mode) {
     });
 }
 
+// The difficulty of the automatic levels and what the real one is computed from.
+void BuildDifficulty(RectTransform& row) {
+    auto* admin = row.gameObject().AddComponent<AdminGameDiffcult>();
+    RectTransform* bar = UiBuilder::Node(row, "GameDifficult");
+    UiBuilder::Ask(*bar, {-1.0f, 48.0f}, {2.0f, -1.0f});
+    engine::Slider* slider = UiBuilder::Bar(*bar, Theme::Bar(Theme::Color::accent));
+    slider->interactable = true;
+    slider->maxValue = AdminGameDiffcult::sliderMax;
+    admin->slider = slider;
+    const auto label = [&row](const char* name) {
+        RectTransform* cell = UiBuilder::Node(row, name);
+        UiBuilder::Ask(*cell, {-1.0f, 48.0f}, {1.0f, -1.0f});
+        return UiBuilder::Label(*cell, Theme::Text(Type::Caption, Theme::Color::log));
+    };
+    admin->text = label("Difficult");
+    admin->winScoreText = label("WinScore");
+    admin->playScoreText = label("PlayScore");
+    admin->realDifficultText = label("RealDifficult");
+}
+
+// Highest, average, lowest and current frame rate in the top right corner.
+RectTransform* BuildFps(RectTransform& root) {
+    RectTransform* corner = UiBuilder::Node(root, "FPSDisplay", {Anchor::TopRight, {300.0f, 70.0f}, {-Theme::Space(Gap::Small), -Theme::Space(Gap::Small)}});
+    UiBuilder::Panel(*corner, Theme::Plain(Theme::Color::shade));
+    UiBuilder::Row(*corner, Theme::Stack(Gap::None));
+    corner->gameObject().AddComponent<FPSCounter>();
+    auto* display = corner->gameObject().AddComponent<FPSDisplay>();
+    display->coloring = {{Theme::Color::fpsGood, 50}, {Theme::Color::fpsFair, 30}, {Theme::Color::fpsPoor, 0}};
+    engine::Handle<engine::Text>* labels[] = {&display->highestFPSLabel, &display->averageFPSLabel, &display->lowestFPSLabel,
+                                             &display->currentFPSLabel};
+    const char* names[] = {"Highest", "Average", "Lowest", "Current"};
+    for (std::size_t i = 0; i < std::size(names); ++i) {
+        RectTransform* cell = UiBuilder::Node(*corner, names[i]);
+        UiBuilder::Ask(*cell, {75.0f, 70.0f}, {1.0f, -1.0f});
+        *labels[i] = UiBuilder::Label(*cell, Theme::Text(Type::Caption));
+    }
+    return corner;
+}
+
 // Runs a screen-manager operation when one exists.
 template <class F>
 void OnManager(engine::Button& button, DebugMode& mode, F operation) {
@@ -107,7 +149,7 @@ void BuildOperations(RectTransform& list, RectTransform& data, RectTransform& fl
               [](GameUIManager& m) { m.UnlockAllBalls(); });
     OnManager(*DevControls::Button(data, "TestFTUE", "First run", Theme::Color::accent), mode,
               [](GameUIManager& m) { m.TestFTUE(); });
-    engine::Dropdown* flow = DevControls::Choice(flows, "GameFlow", {"StageList", "HyperCasual"});
+    engine::Dropdown* flow = DevControls::Choice(flows, "GameFlow", {"List", "Hyper"});
     engine::Dropdown* levelMode = DevControls::Choice(flows, "ShowLevelMode", {"None", "InGame", "Stage", "Popup"});
     flow->onValueChanged.Add(mode, [flow](int) {
         if (GameUIManager* m = GameUIManager::Instance()) m->SetGameFlowMode(*flow);
@@ -129,7 +171,7 @@ void BuildOperations(RectTransform& list, RectTransform& data, RectTransform& fl
 // The buttons in rows along the top, the log under them.
 RectTransform* BuildPanel(RectTransform& root, DebugMode& mode) {
     RectTransform* panel = UiBuilder::Node(
-        root, "DebugPanel", {Anchor::StretchBottom, {0.0f, 1480.0f}, {0.0f, 90.0f}, {Theme::Space(Gap::Tight), 0.0f}});
+        root, "DebugPanel", {Anchor::StretchBottom, {0.0f, 1560.0f}, {0.0f, 90.0f}, {Theme::Space(Gap::Tight), 0.0f}});
     UiBuilder::Panel(*panel, Theme::Panel(Theme::Color::shade, false));
     UiBuilder::Column(*panel, Theme::Stack(Gap::Small, Gap::Medium));
     // Two rows of three: six labels in one row break mid-word on a phone.
@@ -148,6 +190,7 @@ RectTransform* BuildPanel(RectTransform& root, DebugMode& mode) {
     BuildChecks(*buttonRow("CheckButtons"), mode);
     BuildOperations(*buttonRow("ListButtons"), *buttonRow("DataButtons"), *buttonRow("FlowButtons"), mode);
     RectTransform* slider = UiBuilder::Item(*panel, "PreviewProcess", {-1.0f, 48.0f}, {-1.0f, 0.0f});
+    BuildDifficulty(*buttonRow("DifficultyRow"));
     BuildPreview(*panel, *preview, *slider);
     mode.sendDebugButton = LocalButton(*buttons, "SendLog", "base_SendLog", Theme::Color::second);
     engine::Button* autoPlay = LocalButton(*buttons, "AutoPlay", "base_AutoPlay", Theme::Color::accent);
@@ -195,7 +238,7 @@ DebugMode* DeveloperPanel::Build(RectTransform& root) {
     mode->buttonDebugModeButton = TapsOnVersion(root);
     RectTransform* panel = BuildPanel(root, *mode);
     RectTransform* fold = BuildFold(root, *panel, *mode);
-    for (RectTransform* shown : {panel, fold}) {
+    for (RectTransform* shown : {panel, fold, BuildFps(root)}) {
         mode->debugGroup.emplace_back(&shown->gameObject());
         shown->gameObject().SetActive(DebugMode::isDebugMode);
     }
