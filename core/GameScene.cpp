@@ -46,16 +46,17 @@
 #include "ui/UIToast.h"
 
 std::span<const ScreenBuild> GameScene::Screens() {
-    // The developer panel over everything it reports on, a playing ad over all.
+    // The developer panel over everything it reports on, the stage editor,
+    // the message box and the toasts its tools open over it, a playing ad over all.
     static constexpr ScreenBuild screens[] = {
         {"SongList", &ScreenBuild::Of<&SongListScreen::Build>},
         {"LoadGame", &ScreenBuild::Of<&LoadGameScreen::Build>},
         {"InGame", &ScreenBuild::Of<&InGameScreen::Build>},
         {"Splash", &ScreenBuild::Of<&SplashScreen::Build>},
+        {"DeveloperPanel", &ScreenBuild::Of<&DeveloperPanel::Build>},
         {"StageEditor", &ScreenBuild::Of<&StageEditorScreen::Build>},
         {"MessageBox", &ScreenBuild::Of<&MessageBoxScreen::Build>},
         {"Toast", &ScreenBuild::Of<&ToastScreen::Build>},
-        {"DeveloperPanel", &ScreenBuild::Of<&DeveloperPanel::Build>},
         {"AdPanel", &ScreenBuild::Of<&AdScreen::Build>},
     };
     return screens;

@@ -2,6 +2,7 @@
 
 #include "devtools/ContentValidation.h"
 #include "devtools/AdminGameDiffcult.h"
+#include "devtools/CameraTakeScreenShot.h"
 #include "devtools/DebugMode.h"
 #include "devtools/FPSCounter.h"
 #include "devtools/FPSDisplay.h"
@@ -114,8 +115,9 @@ RectTransform* BuildFps(RectTransform& root) {
     RectTransform* corner = UiBuilder::Node(root, "FPSDisplay", {Anchor::TopRight, {300.0f, 70.0f}, {-Theme::Space(Gap::Small), -Theme::Space(Gap::Small)}});
     UiBuilder::Panel(*corner, Theme::Plain(Theme::Color::shade));
     UiBuilder::Row(*corner, Theme::Stack(Gap::None));
-    corner->gameObject().AddComponent<FPSCounter>();
+    auto* counter = corner->gameObject().AddComponent<FPSCounter>();
     auto* display = corner->gameObject().AddComponent<FPSDisplay>();
+    display->fpsCounter = counter;
     display->coloring = {{Theme::Color::fpsGood, 50}, {Theme::Color::fpsFair, 30}, {Theme::Color::fpsPoor, 0}};
     engine::Handle<engine::Text>* labels[] = {&display->highestFPSLabel, &display->averageFPSLabel, &display->lowestFPSLabel,
                                              &display->currentFPSLabel};
@@ -204,6 +206,10 @@ RectTransform* BuildPanel(RectTransform& root, DebugMode& mode) {
     screenshot.button->onClick.Add(mode, [] {
         if (UIManager* manager = UIManager::instance()) manager->TakeScreenshotAndShare();
     });
+    // The scene at four times the screen's size, into the desktop folder.
+    DevControls::Button(*tools, "ShotX4", "Shot x4", Theme::Color::quiet)->onClick.Add(mode, [&mode] {
+        if (auto* shooter = mode.gameObject().GetComponent<CameraTakeScreenShot>()) shooter->SaveScreenshot("");
+    });
     // A developer's report of the services and settings; not for players, so not translated.
     const UiBuilder::LabelledButton remote = UiBuilder::TextButton(*tools, "RemoteData", Theme::Button(Theme::Color::second));
     remote.label->text = "Remote data";
@@ -234,6 +240,7 @@ DebugMode* DeveloperPanel::Build(RectTransform& root) {
     engine::GameObject* object = engine::GameObject::Create("DebugMode");
     auto* mode = object->AddComponent<DebugMode>();
     object->AddComponent<ContentValidation>();
+    object->AddComponent<CameraTakeScreenShot>();
     mode->debugModeToggle = engine::GameObject::Create("DebugModeToggle", &object->transform())->AddComponent<UIToggle>();
     mode->buttonDebugModeButton = TapsOnVersion(root);
     RectTransform* panel = BuildPanel(root, *mode);

@@ -144,7 +144,8 @@ void BuildControls(RectTransform& face, StageUI& row) {
 // The developer's edit button, shown only in developer mode.
 void BuildDeveloperButtons(RectTransform& face, StageUI& row) {
     const UiBuilder::LabelledButton edit = UiBuilder::TextButton(face, "Edit", Theme::Button(Theme::Color::second), "EDIT");
-    UiBuilder::Put(*RectTransform::Of(&edit.button->gameObject()), {Anchor::TopRight, {140.0f, 64.0f}, {-12.0f, -12.0f}});
+    // Above the play button, clear of it.
+    UiBuilder::Put(*RectTransform::Of(&edit.button->gameObject()), {Anchor::TopRight, {120.0f, 44.0f}, {-12.0f, -4.0f}});
     edit.button->gameObject().SetActive(false);
     row.buttonEdit = edit.button;
 }

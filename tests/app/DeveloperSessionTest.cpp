@@ -6,12 +6,15 @@
 
 #include <fstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
 using namespace app_process;
 
-constexpr const char* developerScript = R"(wait ShowDebugMode
+constexpr const char* developerScript = R"(wait Play_sunrise_run
+wait ShowDebugMode
 tap ShowDebugMode
 tap ShowDebugMode
 tap ShowDebugMode
@@ -92,6 +95,42 @@ TEST_F(DeveloperSessionTest, FirstRunTestModeLastsOneStart) {
     const AppRun next = Run({"--headless", "--data-dir", DataDir(), "--frames", "300"});
     EXPECT_EQ(next.output.find("You are playing in test FTUE MODE"), std::string::npos);
     EXPECT_NE(ReadFile(save), afterReset);
+}
+
+// A PNG's width and height from its header; zeros when it is not one.
+std::pair<int, int> PngSize(const fs::path& path) {
+    const std::string bytes = ReadFile(path);
+    if (bytes.size() < 24 || bytes.compare(1, 3, "PNG") != 0) return {0, 0};
+    const auto word = [&bytes](std::size_t at) {
+        int value = 0;
+        for (std::size_t i = 0; i < 4; ++i) value = value * 256 + static_cast<unsigned char>(bytes[at + i]);
+        return value;
+    };
+    return {word(16), word(20)};
+}
+
+TEST_F(DeveloperSessionTest, TheScreenshotToolWritesFourTimesTheWindow) {
+    if (!GAME_DEVELOPER_BUILD) GTEST_SKIP() << "a release build has no developer mode";
+    ASSERT_EQ(Run({"--headless", "--frames", "10", "--data-dir", DataDir()}).exitCode, 0);
+    std::string script = developerScript;
+    script = script.substr(0, script.find("+30 wait FoldTools")) + "+30 wait ShotX4\ntap ShotX4\n+10 wait ShotX4\n";
+    const fs::path home = dir / "home";
+    fs::create_directories(home);
+    const EnvChanges window{{"DISPLAY", std::nullopt}, {"WAYLAND_DISPLAY", std::nullopt}, {"SDL_VIDEODRIVER", "offscreen"},
+                            {"SDL_AUDIODRIVER", "dummy"}, {"HOME", home.string()}, {"XDG_DESKTOP_DIR", std::nullopt}};
+    const fs::path last = dir / "last.png";
+    const AppRun run = Run({"--data-dir", DataDir(), "--input-script", Script(script).string(), "--frames", "300",
+                            "--screenshot", last.string()},
+                           window);
+    if (run.output.find("Window failed") != std::string::npos) GTEST_SKIP() << "no window here";
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    std::vector<fs::path> shots;
+    for (const auto& entry : fs::directory_iterator(home / "Desktop"))
+        if (entry.path().filename().string().rfind("SS-", 0) == 0) shots.push_back(entry.path());
+    ASSERT_EQ(shots.size(), 1u);
+    const auto [width, height] = PngSize(last);
+    ASSERT_GT(width, 0);
+    EXPECT_EQ(PngSize(shots.front()), std::make_pair(width * 4, height * 4));
 }
 
 // Without developer mode none of its controls can be reached.
