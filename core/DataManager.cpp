@@ -5,6 +5,7 @@
 #include "content/SaveSerializer.h"
 #include "core/SaturatingAdd.h"
 #include "core/StageDatasExtension.h"
+#include "devtools/DebugMode.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Paths.h"
 #include "platform/engine/StaticReset.h"
@@ -312,6 +313,11 @@ void DataManager::CloudData_OnLoaded(GameData& cloudData) {
 }
 
 void DataManager::ResetAndUpdateData() {
+    // It deletes the save and every preference: a developer's tool, never a player's.
+    if (!DebugMode::isDebugMode) {
+        engine::Log::Error("", "ResetAndUpdateData runs only from the developer panel");
+        return;
+    }
     try {
         ResetData();
         if (configData && configData->config) {

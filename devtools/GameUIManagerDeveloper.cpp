@@ -158,7 +158,8 @@ engine::Routine GameUIManager::DODownLoadAllGameContent() {
             }
             UIToast::ShowLoading(trackId + " is checking...", TrackToastSeconds);
             DebugMode::Log(trackId + " is checking...");
-            if (!track->urlMp3.empty()) {
+            // Only web addresses are fetched; packaged names and local files are read where they are.
+            if (HoldsHttp(track->urlMp3)) {
                 DebugMode::Log("Checking: " + track->urlMp3);
                 const LoadCallback<AudioClipPtr> onClip = [&](AudioClipPtr clip, FileStatus status, const std::string& why) {
                     if (clip && status == FileStatus::Success) return;
@@ -176,7 +177,7 @@ engine::Routine GameUIManager::DODownLoadAllGameContent() {
                     Failed(error, trackId + " bin " + StatusName(status) + "\n" + track->urlMid + "\n" + why,
                            trackId + " bin or mid " + StatusName(status) + "\n" + track->urlMid);
                 };
-                co_await FileExtend::DOGet<FileBytes>(onBytes, track->urlMid, cache);
+                if (HoldsHttp(track->urlMid)) co_await FileExtend::DOGet<FileBytes>(onBytes, track->urlMid, cache);
                 auto read = std::make_shared<std::optional<FileStatus>>();
                 auto readError = std::make_shared<std::string>();
                 LoadGameContent::LoadMidi(*stage, [read, readError](NoteList notes, FileStatus status, std::string why) {
@@ -196,7 +197,7 @@ engine::Routine GameUIManager::DODownLoadAllGameContent() {
                     const std::string text = trackId + " csv " + StatusName(status) + "\n" + track->urlLevel + "\n" + why;
                     Failed(error, text, text);
                 };
-                co_await FileExtend::DOGet<FileBytes>(onBytes, track->urlLevel, trackId + ".csv");
+                if (HoldsHttp(track->urlLevel)) co_await FileExtend::DOGet<FileBytes>(onBytes, track->urlLevel, trackId + ".csv");
                 if (LevelGenerate* generator = LevelGenerate::instance()) {
                     const LevelGenerate::LevelCallback onLevel = [&](std::unique_ptr<LevelMap> map, std::string why) {
                         if (map && !map->roadDatas.empty()) return;
@@ -209,6 +210,7 @@ engine::Routine GameUIManager::DODownLoadAllGameContent() {
         }
     }
     if (!error.empty()) ShowWalkError(error);
+    else DebugMode::Log("All contents checked");
 }
 
 // --- the analysis dump -------------------------------------------------------------

@@ -9,7 +9,10 @@
 #include "devtools/EditorMode.h"
 #include "devtools/LevelPreviewControls.h"
 #include "devtools/PopupStageEditor.h"
+#include "content/MidiHelper.h"
+#include "core/DataManager.h"
 #include "core/GameUIManager.h"
+#include "ui/PopupMes.h"
 #include "menus/PopupStage.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
@@ -151,6 +154,17 @@ void BuildOperations(RectTransform& list, RectTransform& data, RectTransform& fl
               [](GameUIManager& m) { m.UnlockAllBalls(); });
     OnManager(*DevControls::Button(data, "TestFTUE", "First run", Theme::Color::accent), mode,
               [](GameUIManager& m) { m.TestFTUE(); });
+    DevControls::Button(data, "ResetForBuild", "Reset data", Theme::Color::quiet)->onClick.Add(mode, [] {
+        PopupMes::Show("RESET", "Delete the save and every preference and reset the catalogues for a build?", "Reset", [] {
+            if (DataManager* data = DataManager::instance()) data->ResetAndUpdateData();
+        }, "Cancel", nullptr, true);
+    });
+    DevControls::Button(data, "OrderByLevel", "Order songs", Theme::Color::quiet)->onClick.Add(mode, [] {
+        std::vector<DataManager::MidiLevelData> levels;
+        for (const MidiData& analysed : MidiHelper::MidiLevelDatas)
+            levels.push_back({analysed.id, analysed.level, analysed.totalPoint});
+        if (DataManager* data = DataManager::instance()) data->ReoderStageByMidiLevel(&levels);
+    });
     engine::Dropdown* flow = DevControls::Choice(flows, "GameFlow", {"List", "Hyper"});
     engine::Dropdown* levelMode = DevControls::Choice(flows, "ShowLevelMode", {"None", "InGame", "Stage", "Popup"});
     flow->onValueChanged.Add(mode, [flow](int) {

@@ -6,11 +6,15 @@
 #include "core/GameUIManager.h"
 #include "core/StageData.h"
 #include "core/StageDatas.h"
+#include "devtools/DebugMode.h"
 #include "platform/engine/GameObject.h"
 #include "platform/ui/InputField.h"
 #include "tests/support/HeadlessGameTest.h"
 #include "ui/PopupMes.h"
+#include "ui/UIAnimation.h"
 #include "ui/UIToast.h"
+
+#include <filesystem>
 
 namespace {
 
@@ -85,6 +89,40 @@ TEST_F(DeveloperOperationsTest, TheFlowDropdownsChangeTheConfigurationInMemory) 
     manager->gameShowLevelModeDropdown->SetValue(3);
     EXPECT_EQ(DataManager::GameConfig()->gameFlow(), GameMode::HyperCasual);
     EXPECT_EQ(DataManager::GameConfig()->gameShowLevelMode(), ShowGameLevelMode::Popup);
+}
+
+TEST_F(DeveloperOperationsTest, AContentWalkEndsSilentlyWithoutFailures) {
+    manager->DownLoadAllGameContent();
+    ASSERT_TRUE(RunUntil([this] { return HasLogContaining("All contents checked"); }, 3000));
+    RunFrames(30);
+    EXPECT_FALSE(PopupMes::PressConfirm());
+}
+
+// A failed fetch does not stop the track's other steps; the box shows the track's last failure.
+TEST_F(DeveloperOperationsTest, AContentWalkShowsTheLastFailureOfTheFailingTrack) {
+    auto stage = DataManager::StageDatas()->Find("neon_drift");
+    DataManager::StageDatas()->list = {stage};
+    stage->trackDatas.resize(1);
+    stage->trackDatas.front()->urlMp3 = "https://127.0.0.1:1/no_song.mp3";
+    stage->trackDatas.front()->urlLevel = "https://127.0.0.1:1/no_level.csv";
+    manager->DownLoadAllGameContent();
+    ASSERT_TRUE(RunUntil([] { return PopupMes::Status() == UIAnimStatus::IsShow; }, 3000));
+    EXPECT_TRUE(HasLogContaining("neon_drift_Easy mp3 "));
+    EXPECT_TRUE(HasLogContaining("[PopupMes] Error: neon_drift_Easy levelMap Null"));
+}
+
+// Deleting the save belongs to the developer panel alone.
+TEST_F(DeveloperOperationsTest, TheBuildResetRunsOnlyInDeveloperMode) {
+    DataManager::Save();
+    const std::string save = dataDir + "/GameData.gd";
+    ASSERT_TRUE(std::filesystem::exists(save));
+    DataManager::instance()->ResetAndUpdateData();
+    EXPECT_TRUE(std::filesystem::exists(save));
+    EXPECT_TRUE(HasLogContaining("runs only from the developer panel"));
+    if (!DebugMode::developerBuild) return;
+    DebugMode::SetOn(true);
+    DataManager::instance()->ResetAndUpdateData();
+    EXPECT_FALSE(std::filesystem::exists(save));
 }
 
 }  // namespace
