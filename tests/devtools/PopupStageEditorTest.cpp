@@ -157,6 +157,39 @@ TEST_F(PopupStageEditorTest, SimpleExportIsNamedAfterTheTrack) {
     EXPECT_TRUE(LevelGenerateExtention::TryParse(ReadAll(file), map) && map && !map->roadDatas.empty());
 }
 
+TEST_F(PopupStageEditorTest, ChoosingAMissingModeAsksToCreateIt) {
+    editor->New();
+    RunUntil([this] { return editor->anim->status == UIAnimStatus::IsShow; });
+    const std::shared_ptr<StageData> stage = editor->stageData;
+    editor->levelDropdown->SetValue(1);
+    RunFrames(30);
+    ASSERT_TRUE(PopupMes::PressCancel());
+    RunFrames(30);
+    EXPECT_EQ(editor->levelDropdown->value(), 0);
+    EXPECT_FALSE(stage->getTrack(LevelMode::Hard));
+    editor->levelDropdown->SetValue(1);
+    RunFrames(30);
+    ASSERT_TRUE(PopupMes::PressConfirm());
+    RunFrames(30);
+    ASSERT_TRUE(stage->getTrack(LevelMode::Hard));
+    EXPECT_EQ(stage->levelMode(), LevelMode::Hard);
+    EXPECT_EQ(editor->mp3Url->text(), "");
+}
+
+TEST_F(PopupStageEditorTest, APickedSongNamesANewStage) {
+    editor->New();
+    RunUntil([this] { return editor->anim->status == UIAnimStatus::IsShow; });
+    const std::string picked = dataDir + "/My Song_Artist.mp3";
+    std::filesystem::copy_file(std::string(GAME_RESOURCES_DIR) + "/tracks/neon_drift_Easy.mp3", picked);
+    editor->pickType = PopupStageEditor::FileType::Mp3;
+    editor->OnPickerCompleted(picked);
+    ASSERT_TRUE(RunUntil([this] { return !editor->mp3Url->text().empty(); }, 1200));
+    EXPECT_EQ(editor->mp3Url->text(), "file://" + picked);
+    EXPECT_EQ(editor->idStage->text(), "My_Song_Artist");
+    EXPECT_EQ(editor->nameStage->text(), "My Song");
+    EXPECT_EQ(editor->descStage->text(), "Artist");
+}
+
 TEST(PopupStageEditorVibration, AnythingButAWholeNumberReadsZero) {
     EXPECT_EQ(PopupStageEditor::ParseVibration("7"), 7);
     EXPECT_EQ(PopupStageEditor::ParseVibration("abc"), 0);
