@@ -12,9 +12,11 @@
 #include "devtools/FPSDisplay.h"
 #include "devtools/LevelPreviewControls.h"
 #include "devtools/PopupStageEditor.h"
+#include "devtools/ScreenshotMovie.h"
 #include "menus/PopupStage.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/Paths.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/InputField.h"
 #include "platform/ui/Selectable.h"
@@ -224,6 +226,10 @@ RectTransform* BuildPanel(RectTransform& root, DebugMode& mode) {
     DevControls::Button(*tools, "ShotX4", "Shot x4", Theme::Color::quiet)->onClick.Add(mode, [&mode] {
         if (auto* shooter = mode.gameObject().GetComponent<CameraTakeScreenShot>()) shooter->SaveScreenshot("");
     });
+    // Every frame into a numbered picture, on a capture clock, until tapped again.
+    DevControls::Button(*tools, "Record", "Record", Theme::Color::quiet)->onClick.Add(mode, [&mode] {
+        if (auto* movie = mode.gameObject().GetComponent<ScreenshotMovie>()) movie->Record(!movie->isCapture);
+    });
     // A developer's report of the services and settings; not for players, so not translated.
     const UiBuilder::LabelledButton remote = UiBuilder::TextButton(*tools, "RemoteData", Theme::Button(Theme::Color::second));
     remote.label->text = "Remote data";
@@ -255,6 +261,7 @@ DebugMode* DeveloperPanel::Build(RectTransform& root) {
     auto* mode = object->AddComponent<DebugMode>();
     object->AddComponent<ContentValidation>();
     object->AddComponent<CameraTakeScreenShot>();
+    object->AddComponent<ScreenshotMovie>()->folder = engine::Paths::persistentDataPath() + "/ScreenshotMovieOutput";
     mode->debugModeToggle = engine::GameObject::Create("DebugModeToggle", &object->transform())->AddComponent<UIToggle>();
     mode->buttonDebugModeButton = TapsOnVersion(root);
     RectTransform* panel = BuildPanel(root, *mode);

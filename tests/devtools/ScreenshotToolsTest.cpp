@@ -2,6 +2,8 @@
 
 #include "devtools/CameraTakeScreenShot.h"
 #include "devtools/ScreenshotMovie.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Time.h"
 
 #include <ctime>
 #include <filesystem>
@@ -33,6 +35,21 @@ TEST_F(ScreenshotMovieTest, AnExistingFolderGetsTheNextFreeNumber) {
     EXPECT_EQ(ScreenshotMovie::FreeFolder(base), base + "2");
     EXPECT_EQ(ScreenshotMovie::ShotPath(base, 7), base + "/shot 0007.png");
     EXPECT_EQ(ScreenshotMovie::ShotPath(base, 12345), base + "/shot 12345.png");
+}
+
+TEST_F(ScreenshotMovieTest, ARecordingRunsOnTheCaptureClockInAFolderOfItsOwn) {
+    const std::string base = dataDir + "/ScreenshotMovieOutput";
+    std::filesystem::create_directories(base);
+    auto* movie = engine::GameObject::Create("Movie")->AddComponent<ScreenshotMovie>();
+    movie->folder = base;
+    movie->Record(true);
+    EXPECT_EQ(movie->realFolder, base + "1");
+    EXPECT_TRUE(std::filesystem::is_directory(base + "1"));
+    EXPECT_EQ(engine::Time::captureFramerate(), 25);
+    RunFrames(1);
+    EXPECT_FLOAT_EQ(engine::Time::unscaledDeltaTime(), 1.0f / 25.0f);
+    movie->Record(false);
+    EXPECT_EQ(engine::Time::captureFramerate(), 0);
 }
 
 }  // namespace
