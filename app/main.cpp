@@ -4,6 +4,7 @@
 #include "app/ClosingSave.h"
 #include "app/ImportSession.h"
 #include "app/PlaySession.h"
+#include "app/ValidateSession.h"
 #include "core/DataManager.h"
 #include "core/EnumText.h"
 #include "core/GameScene.h"
@@ -83,12 +84,13 @@ struct AppOptions {
     std::string remoteConfig;
     std::string screenshot;
     bool dumpUi = false;
+    bool validate = false;
 };
 
 // What the program's exit status says; the last line printed says why.
 enum ExitStatus {
     ExitDone = 0,
-    // Bad options, folders or script: nothing ran.
+    // Bad options, folders or script: nothing ran; or --validate found a broken track.
     ExitCannotStart = 1,
     // The stage cannot be played, the song cannot be imported, or an option cannot act in this run.
     ExitNotPlayed = 2,
@@ -112,7 +114,8 @@ interface object names (--dump-ui prints them); positions are pixels of a
 1080 x 1920 screen from the bottom left; '#' starts a comment. A run that
 ends while a script waits has failed.
 
-Exit status: 0 done; 1 could not start; 2 the stage cannot be played, the
+Exit status: 0 done; 1 could not start, or --validate stopped at a broken
+track; 2 the stage cannot be played, the
 song cannot be imported, or an option cannot act here; 3 a --stage or
 --import run stopped before its result, or the input script did not get
 through; 4 the final save was not written.)";
@@ -184,6 +187,9 @@ void AddOptions(CLI::App& cli, AppOptions& options) {
                    "Answer the file picker with FILE instead of asking (repeat for later picks, in order)")
         ->type_name("FILE")
         ->check(CLI::ExistingFile);
+    cli.add_flag("--validate", options.validate,
+                 "Load the audio, notes and level of every track of the stage list as a play would, stop at the "
+                 "first that fails and print it last");
     cli.add_option("--mode", options.mode, "With --stage: the track to play: " + ModeNames() + " (any case)")
         ->capture_default_str()
         ->check([](const std::string& text) {
@@ -365,6 +371,8 @@ std::string OptionsThatCannotAct(const AppOptions& options, bool headless) {
         return "--import adds a song and --stage plays one: run them one after the other";
     if (!options.importFile.empty() && !options.screenshot.empty())
         return "--import runs without a window, and --screenshot needs one: leave one of them out";
+    if (options.validate && (!options.stage.empty() || !options.importFile.empty()))
+        return "--validate checks the stage list on its own: run it apart from --stage and --import";
     if (options.modeGiven && options.stage.empty())
         return "--mode picks the track of a --stage run: add --stage ID, or leave --mode out";
     if (!options.screenshot.empty() && options.headless)
@@ -482,7 +490,8 @@ int Run(const AppOptions& options) {
     sdk::AdNetwork::Configure(*sdk::LocalAdSettings::Parse(options.ads));
     if (!options.remoteConfig.empty()) sdk::RemoteConfigService::SetSource(RemoteConfigSource(options.remoteConfig));
     if (headless) {
-        if (frames < 0) frames = options.stage.empty() && options.importFile.empty() ? headlessFrameCap : stageFrameCap;
+        const bool longRun = !options.stage.empty() || !options.importFile.empty() || options.validate;
+        if (frames < 0) frames = longRun ? stageFrameCap : headlessFrameCap;
         headless->SetScript(std::move(*script));
         if (!options.systemLanguage.empty()) engine::SystemLanguage::SetPreferred({options.systemLanguage});
         StartHeadlessAudio(*headless);
@@ -503,7 +512,7 @@ int Run(const AppOptions& options) {
     // Triggers and debris bodies step with the engine's fixed steps.
     engine::Physics::Install();
     // A run that names its stage or song picks it from the main screen.
-    GameUIManager::playFirstStageOnFirstStart = options.stage.empty() && options.importFile.empty();
+    GameUIManager::playFirstStageOnFirstStart = options.stage.empty() && options.importFile.empty() && !options.validate;
     // A player's session greets with the day's reward; a run that names its
     // stage or song never stops on the main screen for it.
     PopupDailyLogin::showOnStart = GameUIManager::playFirstStageOnFirstStart;
@@ -511,6 +520,8 @@ int Run(const AppOptions& options) {
     if (options.dumpUi) engine::UiDump::Watch();
     PlaySession* session = options.stage.empty() ? nullptr : StartSession(options);
     ImportSession* importer = StartImport(options);
+    ValidateSession* validator =
+        options.validate ? engine::GameObject::Create("ValidateSession")->AddComponent<ValidateSession>() : nullptr;
     if (options.autoPlay) StartAutoPlayer(headless);
     for (const std::string& picked : options.pickAnswers)
         sdk::FilePicker::QueueAnswer({true, std::filesystem::absolute(picked).string()});
@@ -529,6 +540,8 @@ int Run(const AppOptions& options) {
     else if (session) ending.Add(session->UnfinishedLine(StopReason(frames, framesRun, !headless)), ExitUnfinished);
     if (importer && importer->finished()) ending.Add(importer->ResultLine(), importer->exitCode());
     else if (importer) ending.Add("import unfinished: " + StopReason(frames, framesRun, !headless), ExitUnfinished);
+    if (validator && validator->finished()) ending.Add(validator->ResultLine(), validator->exitCode());
+    else if (validator) ending.Add("validation unfinished: " + StopReason(frames, framesRun, !headless), ExitUnfinished);
     AddSaveEnding(ending, preferencesSaved, options.dataDir);
     // The last lines of the output, for scripts and tests to read.
     std::fflush(stderr);

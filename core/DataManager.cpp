@@ -7,6 +7,7 @@
 #include "content/SaveSerializer.h"
 #include "core/SaturatingAdd.h"
 #include "core/StageDatasExtension.h"
+#include "devtools/DebugMode.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Paths.h"
 #include "platform/engine/StaticReset.h"
@@ -68,6 +69,7 @@ void DataManager::ResetStatics() {
     liveBalls = nullptr;
     itemDatas.clear();
     loaded = false;
+    testFTUERun = false;
     saveError.clear();
 }
 
@@ -95,7 +97,7 @@ void DataManager::SetUserData(std::unique_ptr<::UserData> value) {
 std::shared_ptr<StageData> DataManager::CurrentStage() { return liveStages ? liveStages->Current() : nullptr; }
 std::shared_ptr<BallData> DataManager::CurrentBall() { return liveBalls ? liveBalls->Current() : nullptr; }
 
-bool DataManager::IsTestFTUE() { return engine::Preferences::GetInt(TestFTUEKey, 0) == 1; }
+bool DataManager::IsTestFTUE() { return testFTUERun || engine::Preferences::GetInt(TestFTUEKey, 0) == 1; }
 
 void DataManager::SetIsTestFTUE(bool value) {
     engine::Preferences::SetInt(TestFTUEKey, value ? 1 : 0);
@@ -184,6 +186,11 @@ engine::Routine DataManager::DOLoad() {
         co_return;
     }
     loaded = false;
+    // A first-run test lasts one start: left on, no later session would ever be saved.
+    if (engine::Preferences::GetInt(TestFTUEKey, 0) == 1) {
+        testFTUERun = true;
+        SetIsTestFTUE(false);
+    }
     const Stopwatch watch;
     auto working = std::make_unique<GameData>();
     if (self->configData && self->configData->config) working->config = self->configData->config;
@@ -324,6 +331,11 @@ void DataManager::CloudData_OnLoaded(GameData& cloudData) {
 }
 
 void DataManager::ResetAndUpdateData() {
+    // It deletes the save and every preference: a developer's tool, never a player's.
+    if (!DebugMode::isDebugMode) {
+        engine::Log::Error("", "ResetAndUpdateData runs only from the developer panel");
+        return;
+    }
     try {
         ResetData();
         if (configData && configData->config) {

@@ -120,5 +120,7 @@ private:
     static std::shared_ptr<::BallDatas> liveBalls;
     static std::vector<std::shared_ptr<Velora::Data::ItemData>> itemDatas;
     static inline bool loaded = false;
+    // This start runs the first-run test; its preference is already cleared.
+    static inline bool testFTUERun = false;
     static inline std::string saveError;
 };

@@ -25,6 +25,7 @@
 #include "services/CorvantaLogListener.h"
 #include "platform/ui/RectTransform.h"
 #include "devtools/DebugMode.h"
+#include "devtools/PopupStageEditor.h"
 #include "services/LocalizedManager.h"
 #include "ui/AdScreen.h"
 #include "ui/DailyScreen.h"
@@ -38,6 +39,7 @@
 #include "ui/ResultScreen.h"
 #include "menus/UIGameOver.h"
 #include "ui/SplashScreen.h"
+#include "ui/StageEditorScreen.h"
 #include "ui/ToastScreen.h"
 #include "ui/UIAdPanel.h"
 #include "ui/UIInGame.h"
@@ -59,9 +61,9 @@
 #include "ui/UIToast.h"
 
 std::span<const ScreenBuild> GameScene::Screens() {
-    // The developer panel over the screens it reports on; the popups (some
-    // of which it opens), the message box and the toast over it; a playing
-    // ad over all.
+    // The developer panel over the screens it reports on; the popups and the
+    // stage editor (some of which it opens), the message box and the toast
+    // over it; a playing ad over all.
     static constexpr ScreenBuild screens[] = {
         {"SongList", &ScreenBuild::Of<&SongListScreen::Build>},
         {"Setting", &ScreenBuild::Of<&SettingsScreen::Build>},
@@ -76,6 +78,7 @@ std::span<const ScreenBuild> GameScene::Screens() {
         {"Rate", &ScreenBuild::Of<&RateScreen::Build>},
         {"StarRate", &ScreenBuild::Of<&StarRateScreen::Build>},
         {"Feedback", &ScreenBuild::Of<&FeedbackScreen::Build>},
+        {"StageEditor", &ScreenBuild::Of<&StageEditorScreen::Build>},
         {"MessageBox", &ScreenBuild::Of<&MessageBoxScreen::Build>},
         {"Toast", &ScreenBuild::Of<&ToastScreen::Build>},
         {"AdPanel", &ScreenBuild::Of<&AdScreen::Build>},

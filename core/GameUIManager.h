@@ -13,12 +13,15 @@
 #include <vector>
 
 namespace engine {
+class Dropdown;
+class InputField;
 class Text;
 }
 namespace Velora::Data {
 struct StageData;
 }
 class GameConfig;
+class PopupStage;
 class UIAnimation;
 class UserData;
 
@@ -139,6 +142,25 @@ public:
     void OnContentLoaded(FileStatus status, const std::string& message);
     // The back key's rules, first match wins; run after each frame's updates.
     static void CheckBackKey();
+    // The developer panel's controls (developer mode only); each may be absent.
+    engine::Handle<PopupStage> popupStages;
+    engine::Handle<engine::InputField> inputField;
+    engine::Handle<engine::Dropdown> gameFlowModeDropdown;
+    engine::Handle<engine::Dropdown> gameShowLevelModeDropdown;
+    // The panel shows the configuration's list address, flow and level-mode choice.
+    void FillDeveloperPanel();
+    // Loads a test stage list from a typed web address, after asking.
+    void ReLoadStageData(const engine::InputField* urlInput);
+    void UnlockAllStages();
+    void UnlockAllBalls();
+    void SetShowLevelMode(const engine::Dropdown& dropdown);
+    void SetGameFlowMode(const engine::Dropdown& dropdown);
+    // Restarts the game as a first-time player, in first-run test mode, after asking.
+    void TestFTUE();
+    void DownLoadAllGameContent();
+    engine::Routine DODownLoadAllGameContent();
+    // The analysed notes of the playing song to the console.
+    void CreateFullNotes();
 
     void IdleGame() override;
     void ShopGame() override;

@@ -135,6 +135,7 @@ engine::Routine GameUIManager::LoadGameData() {
     if (DataManager::IsTestFTUE()) UIToast::ShowNotice("You are playing in test FTUE MODE");
     if (UIAnimation* splash = splashScreen.Get()) splash->Hide();
     OpenFirstScreen();
+    FillDeveloperPanel();
 }
 
 // The services start with the loaded configuration as their remote

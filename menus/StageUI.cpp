@@ -8,6 +8,7 @@
 #include "core/StageDatas.h"
 #include "core/UserData.h"
 #include "devtools/DebugMode.h"
+#include "devtools/PopupStageEditor.h"
 #include "gameplay/EnvironmentController.h"
 #include "menus/PopupStage.h"
 #include "platform/engine/Log.h"
@@ -95,7 +96,14 @@ void StageUI::OnFirstFrame() {
     if (engine::Button* remove = buttonDelete.Get()) remove->onClick.Add(*this, [this] { OnDelete(); });
     if (engine::Toggle* favorite = toogleFavorite.Get())
         favorite->onValueChanged.Add(*this, [this](bool isOn) { OnFavorite(isOn); });
+    if (engine::Button* edit = buttonEdit.Get()) edit->onClick.Add(*this, [this] { OnEdit(); });
     Show(buttonEdit, DebugMode::isDebugMode);
+}
+
+void StageUI::OnEdit() {
+    if (!data || !DebugMode::isDebugMode) return;
+    AnalyticsManager::LastAction("stage_edit", data->id);
+    PopupStageEditor::Show(data);
 }
 
 void StageUI::OnEnabled() {
@@ -254,6 +262,7 @@ void StageUI::NameControls() {
     name(buttonPreviewPlay, "Preview_");
     name(buttonLocalSong, "AddSong_");
     name(buttonDelete, "Delete_");
+    name(buttonEdit, "Edit_");
 }
 
 void StageUI::OnFavorite(bool isOn) {

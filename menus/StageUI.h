@@ -72,6 +72,8 @@ public:
     void UpdateProcess(float process);
     void OnDebugModeChanged(bool isOn);
     void OnLocalSong();
+    // Developer mode: the stage editor on this row's stage.
+    void OnEdit();
     void OnFavorite(bool isOn);
     void OnDelete();
     void SetOwnSongStatus(std::string status);

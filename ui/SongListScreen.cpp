@@ -150,6 +150,15 @@ void BuildControls(RectTransform& face, StageUI& row) {
     row.noticeObj = &badge->gameObject();
 }
 
+// The developer's edit button, shown only in developer mode.
+void BuildDeveloperButtons(RectTransform& face, StageUI& row) {
+    const UiBuilder::LabelledButton edit = UiBuilder::TextButton(face, "Edit", Theme::Button(Theme::Color::second), "EDIT");
+    // Above the play button, clear of it.
+    UiBuilder::Put(*RectTransform::Of(&edit.button->gameObject()), {Anchor::TopRight, {120.0f, 44.0f}, {-12.0f, -4.0f}});
+    edit.button->gameObject().SetActive(false);
+    row.buttonEdit = edit.button;
+}
+
 // One row: the face (the row's first child, its main button) with a
 // mirrored accent band, the thumbnail and index, the texts and controls.
 StageUI* BuildRow(RectTransform& content) {
@@ -181,6 +190,7 @@ StageUI* BuildRow(RectTransform& content) {
     row->index = UiBuilder::Label(*UiBuilder::Node(*number, "Text"), Theme::Text(Type::Body, Theme::Color::text));
     BuildInfo(*face, *row);
     BuildControls(*face, *row);
+    BuildDeveloperButtons(*face, *row);
     row->onBeatTransform = {RectTransform::Of(&row->thumbImage->gameObject()),
                             RectTransform::Of(&row->buttonPlay->gameObject())};
     for (int stars = 0; stars <= 3; ++stars) row->starSpites.push_back(SongListScreen::StarStrip(stars));

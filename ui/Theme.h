@@ -28,6 +28,10 @@ public:
         static constexpr glm::vec4 textMuted{1.0f, 1.0f, 1.0f, 0.75f};
         static constexpr glm::vec4 textFaint{1.0f, 1.0f, 1.0f, 0.58f};
         static constexpr glm::vec4 log{0.85f, 1.0f, 0.85f, 1.0f};
+        // The frame-rate display's bands.
+        static constexpr glm::vec4 fpsGood{0.45f, 1.0f, 0.55f, 1.0f};
+        static constexpr glm::vec4 fpsFair{1.0f, 0.85f, 0.3f, 1.0f};
+        static constexpr glm::vec4 fpsPoor{1.0f, 0.35f, 0.35f, 1.0f};
         // The empty part of a bar.
         static constexpr glm::vec4 track{1.0f, 1.0f, 1.0f, 0.22f};
         // Behind a popup, and under the developer panel.

@@ -16,6 +16,7 @@ constexpr float kMaxTimeScale = 100.0f;
 constexpr double kStepSlack = 1e-6;
 
 struct TimeState {
+    int captureFramerate = 0;
     double delta = 0;
     double unscaledDelta = 0;
     double time = 0;
@@ -87,8 +88,14 @@ int Time::vSyncCount() { return State().vSync; }
 void Time::SetVSyncCount(int count) { State().vSync = std::max(0, count); }
 bool Time::inFixedStep() { return State().inFixed; }
 
+void Time::SetCaptureFramerate(int fps) { State().captureFramerate = std::max(fps, 0); }
+
+int Time::captureFramerate() { return State().captureFramerate; }
+
 int Time::BeginFrame(double rawDelta) {
     TimeState& s = State();
+    // A frame series advances by whole capture frames, however long each took to draw.
+    if (s.captureFramerate > 0) rawDelta = 1.0 / s.captureFramerate;
     const double raw = std::isfinite(rawDelta) && rawDelta > 0 ? rawDelta : 0.0;
     const double capped = std::min(raw, s.maxDelta);
     ++s.frame;

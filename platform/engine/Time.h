@@ -31,6 +31,10 @@ public:
     static int vSyncCount();
     static void SetVSyncCount(int count);
     static bool inFixedStep();
+    // Above 0: every frame advances the clocks by 1 / fps seconds, whatever
+    // time passed (a frame series); 0 follows the backend's clock again.
+    static void SetCaptureFramerate(int fps);
+    static int captureFramerate();
 
     // Loop-side: start a frame with the backend's measured delta and answer
     // how many fixed steps are due.

@@ -299,7 +299,7 @@ bool GlDevice::DrawShadowMap(const Camera& camera, const RenderQueue& queue, con
     DrawBatches(pass);
     glDisable(GL_POLYGON_OFFSET_FILL);
     current_ = nullptr;
-    glBindFramebuffer(GL_FRAMEBUFFER, offscreen_ ? scene_.framebuffer : 0);
+    glBindFramebuffer(GL_FRAMEBUFFER, shotFramebuffer_ != 0 ? shotFramebuffer_ : offscreen_ ? scene_.framebuffer : 0);
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, shadow_.depth);
     glActiveTexture(GL_TEXTURE0);
@@ -396,6 +396,48 @@ void GlDevice::EndFrame() {
     glFrontFace(GL_CCW);
     glDepthMask(GL_TRUE);
     current_ = nullptr;
+}
+
+std::vector<std::uint8_t> GlDevice::ShootCamera(const Camera& camera, const RenderQueue& queue, const FrameLights& lights,
+                                                float scale, glm::ivec2& size) {
+    std::vector<std::uint8_t> rgba;
+    const glm::ivec2 screen(Screen::width(), Screen::height());
+    const glm::ivec4 pixels = PixelsOf(camera, scale);
+    size = {pixels.z, pixels.w};
+    int largest = 0;
+    glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &largest);
+    const glm::ivec2 target = glm::ivec2(glm::vec2(screen) * scale);
+    if (size.x <= 0 || size.y <= 0 || target.x > largest || target.y > largest) {
+        Log::WarningF(tag, "A {}x{} shot does not fit a render target (at most {})", target.x, target.y, largest);
+        size = {0, 0};
+        return rgba;
+    }
+    SceneTarget shot;
+    shot.Make(target, 0);
+    if (shot.complete) {
+        const float kept = sceneScale_;
+        sceneScale_ = scale;
+        shotFramebuffer_ = shot.framebuffer;
+        glBindFramebuffer(GL_FRAMEBUFFER, shot.framebuffer);
+        DrawCamera(camera, queue, lights);
+        shotFramebuffer_ = 0;
+        sceneScale_ = kept;
+        rgba.resize(static_cast<std::size_t>(size.x) * static_cast<std::size_t>(size.y) * 4);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(pixels.x, pixels.y, size.x, size.y, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+        // GL reads bottom up; pictures go top down.
+        const std::size_t row = static_cast<std::size_t>(size.x) * 4;
+        for (int y = 0; y < size.y / 2; ++y)
+            std::swap_ranges(rgba.begin() + static_cast<std::ptrdiff_t>(y * row), rgba.begin() + static_cast<std::ptrdiff_t>((y + 1) * row),
+                             rgba.begin() + static_cast<std::ptrdiff_t>((size.y - 1 - y) * row));
+    }
+    shot.Free();
+    glBindFramebuffer(GL_FRAMEBUFFER, offscreen_ ? scene_.framebuffer : 0);
+    glViewport(0, 0, screen.x, screen.y);
+    glUseProgram(0);
+    current_ = nullptr;
+    if (rgba.empty()) size = {0, 0};
+    return rgba;
 }
 
 void GlDevice::Clear(const Camera& camera, const glm::ivec4& pixels) {

@@ -53,6 +53,11 @@ public:
     // Stretches a scaled scene over the screen and puts the viewport back
     // over the whole screen for whoever draws next.
     void EndFrame();
+    // Draws the camera alone at `scale` times the screen into a target of
+    // its own and reads its rectangle back: RGBA rows, top row first, `size`
+    // wide and high. Empty (logged) when the target cannot be made.
+    std::vector<std::uint8_t> ShootCamera(const Camera& camera, const RenderQueue& queue, const FrameLights& lights,
+                                          float scale, glm::ivec2& size);
 
 private:
     struct Pass;
@@ -97,6 +102,8 @@ private:
     std::unique_ptr<ShaderProgram> unlit_;
     std::unique_ptr<Texture> white_;
     const ShaderProgram* current_ = nullptr;
+    // The target of a camera shot while one is drawn, else 0.
+    unsigned shotFramebuffer_ = 0;
     // Kept between frames so that drawing allocates nothing once warm.
     std::vector<Batch> batches_;
     std::vector<float> instanceData_;

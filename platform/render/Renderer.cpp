@@ -127,6 +127,19 @@ void Renderer::RenderFrame() {
     CheckErrors(state.stats);
 }
 
+std::vector<std::uint8_t> Renderer::ShootCamera(const Camera& camera, float scale, int& width, int& height) {
+    width = height = 0;
+    RendererState& state = State();
+    GlDevice* device = Device();
+    if (device == nullptr) return {};
+    state.queue.Build(camera);
+    glm::ivec2 size{0};
+    std::vector<std::uint8_t> rgba = device->ShootCamera(camera, state.queue, CollectLights(state.ambient), scale, size);
+    width = size.x;
+    height = size.y;
+    return rgba;
+}
+
 void Renderer::SetAmbientLight(const glm::vec4& color) { State().ambient = color; }
 
 glm::vec4 Renderer::ambientLight() { return State().ambient; }

@@ -5,7 +5,12 @@
 // context is current; headless it does nothing. Main thread only.
 #include <glm/vec4.hpp>
 
+#include <cstdint>
+#include <vector>
+
 namespace engine {
+
+class Camera;
 
 struct RenderStats {
     int cameras = 0;
@@ -36,6 +41,10 @@ public:
     // Multisampled scene drawing: 0 off, 1 on (four samples).
     static void SetAntiAliasing(int level);
     static int antiAliasing();
+
+    // The camera drawn once more, alone, at scale times the screen: RGBA rows,
+    // top row first. Empty without GL or when no target of that size can be made.
+    static std::vector<std::uint8_t> ShootCamera(const Camera& camera, float scale, int& width, int& height);
 
     // Forgets the GL side without touching GL and restores the defaults: for tests.
     static void Reset();

@@ -229,12 +229,14 @@ TEST_F(UIInGameTest, TenTapsOnTheVersionOpenDeveloperMode) {
     DebugMode* mode = DeveloperPanel::Build(*root);
     RunFrames(1);
     ASSERT_TRUE(mode->buttonDebugModeButton);
-    ASSERT_EQ(mode->debugGroup.size(), 1u);
+    // The panel, its fold tab and the frame-rate display.
+    ASSERT_EQ(mode->debugGroup.size(), 3u);
     for (int tap = 0; tap < 9; ++tap) mode->buttonDebugModeButton->Press();
     EXPECT_FALSE(DebugMode::isDebugMode);
+    for (const auto& shown : mode->debugGroup) EXPECT_FALSE(shown->activeSelf()) << shown->name();
     mode->buttonDebugModeButton->Press();
     EXPECT_EQ(DebugMode::isDebugMode, DebugMode::developerBuild);
-    EXPECT_EQ(mode->debugGroup.front()->activeSelf(), DebugMode::developerBuild);
+    for (const auto& shown : mode->debugGroup) EXPECT_EQ(shown->activeSelf(), DebugMode::developerBuild) << shown->name();
     DebugMode::Log("Load Content Game In: 2s");
     EXPECT_NE(mode->textLog->text.find("Load Content Game In: 2s"), std::string::npos);
 }
