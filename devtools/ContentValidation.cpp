@@ -143,7 +143,8 @@ engine::Routine ContentValidation::DoValidateAll(RunPtr run) {
     // Held by value: the catalogue may be replaced while this waits.
     const StageDatas::List stages = catalogue ? catalogue->list : StageDatas::List{};
     for (const StagePtr& stage : stages) {
-        if (!stage) continue;
+        // The empty own-song entry has no content to check.
+        if (!stage || stage->id.empty()) continue;
         for (const TrackPtr& track : stage->trackDatas) {
             if (!track) continue;
             co_await CheckTrack(run, stage, track);
@@ -356,7 +357,7 @@ engine::Routine ContentValidation::DoValidateMidiList(RunPtr run) {
     const std::shared_ptr<StageDatas> catalogue = DataManager::StageDatas();
     const StageDatas::List stages = catalogue ? catalogue->list : StageDatas::List{};
     for (const StagePtr& stage : stages) {
-        if (!stage) continue;
+        if (!stage || stage->id.empty()) continue;
         run->stage = stage;
         run->where = "Checking notes " + stage->fileNameById();
         run->elapsedTime = 0.0f;

@@ -143,7 +143,8 @@ engine::Routine GameUIManager::DODownLoadAllGameContent() {
     const StageDatas::List stages = catalogue ? catalogue->list : StageDatas::List{};
     for (const std::shared_ptr<StageData>& listed : stages) {
         if (!error.empty()) break;
-        if (!listed) continue;
+        // The empty own-song entry has no content to fetch.
+        if (!listed || listed->id.empty()) continue;
         for (const std::shared_ptr<TrackData>& track : listed->trackDatas) {
             if (!error.empty()) break;
             if (!track) continue;

@@ -60,7 +60,7 @@ protected:
 TEST_F(DeveloperSessionTest, PanelEditorPreviewAndSegmentJumpByName) {
     if (!GAME_DEVELOPER_BUILD) GTEST_SKIP() << "a release build has no developer mode";
     // The first start of a fresh folder plays the first song; this one only makes the save.
-    ASSERT_EQ(Run({"--headless", "--frames", "10", "--data-dir", DataDir()}).exitCode, 0);
+    FirstStart();
     const AppRun run = Run({"--headless", "--auto", "--data-dir", DataDir(), "--input-script", Script(developerScript).string(),
                             "--frames", "1500"});
     EXPECT_EQ(run.exitCode, 0) << run.output;
@@ -80,7 +80,7 @@ TEST_F(DeveloperSessionTest, PanelEditorPreviewAndSegmentJumpByName) {
 // The first-run test resets the player, runs one start without saving, and ends.
 TEST_F(DeveloperSessionTest, FirstRunTestModeLastsOneStart) {
     if (!GAME_DEVELOPER_BUILD) GTEST_SKIP() << "a release build has no developer mode";
-    ASSERT_EQ(Run({"--headless", "--frames", "10", "--data-dir", DataDir()}).exitCode, 0);
+    FirstStart();
     std::string script = developerScript;
     script = script.substr(0, script.find("+30 wait FoldTools")) + "+30 wait TestFTUE\ntap TestFTUE\n+30 wait Confirm\ntap Confirm\n";
     const AppRun reset = Run({"--headless", "--data-dir", DataDir(), "--input-script", Script(script).string(), "--frames", "600"});
@@ -111,7 +111,7 @@ std::pair<int, int> PngSize(const fs::path& path) {
 
 TEST_F(DeveloperSessionTest, TheScreenshotToolWritesFourTimesTheWindow) {
     if (!GAME_DEVELOPER_BUILD) GTEST_SKIP() << "a release build has no developer mode";
-    ASSERT_EQ(Run({"--headless", "--frames", "10", "--data-dir", DataDir()}).exitCode, 0);
+    FirstStart();
     std::string script = developerScript;
     script = script.substr(0, script.find("+30 wait FoldTools")) + "+30 wait ShotX4\ntap ShotX4\n+10 wait ShotX4\n";
     const fs::path home = dir / "home";
@@ -135,7 +135,7 @@ TEST_F(DeveloperSessionTest, TheScreenshotToolWritesFourTimesTheWindow) {
 
 // Without developer mode none of its controls can be reached.
 TEST_F(DeveloperSessionTest, ToolsAreNotReachableWithDeveloperModeOff) {
-    ASSERT_EQ(Run({"--headless", "--frames", "10", "--data-dir", DataDir()}).exitCode, 0);
+    FirstStart();
     for (const char* name : {"FoldTools", "PreviewMode", "ValidateAll", "Edit_neon_drift"}) {
         const AppRun run = Run({"--headless", "--data-dir", DataDir(), "--input-script",
                                 Script(std::string("wait ") + name + "\n").string(), "--frames", "300"});
