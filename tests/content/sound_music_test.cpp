@@ -55,7 +55,7 @@ TEST_F(MusicManagerTest, PlayReportsOnlyOncePastStartTimePlusLatency) {
 // already in the source's position, and the start is never reported unheard.
 TEST_F(MusicManagerTest, PlayWaitsForTheWholeLatencySettingAndAtLeastTheDevicesDelay) {
     device->SetOutputDelay(0.2);
-    for (const auto [setting, wait] : {std::pair{0.3f, 0.3}, std::pair{0.1f, 0.2}}) {
+    for (const auto& [setting, wait] : {std::pair{0.3f, 0.3}, std::pair{0.1f, 0.2}}) {
         MusicManager::Stop(nullptr, false, 0.0f);
         RunSeconds(0.1);
         MusicManager::SetLatency(setting);
