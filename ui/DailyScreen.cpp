@@ -111,12 +111,7 @@ void BuildClaimButtons(RectTransform& column, PopupDailyLogin& popup) {
 PopupDailyLogin* DailyScreen::Build(RectTransform& root) {
     RectTransform* rect = UiBuilder::Node(root, "PopupDailyLogin");
     UiBuilder::Panel(*rect, Theme::Plain(Theme::Color::dim, true));
-    auto* anim = rect->gameObject().AddComponent<UIAnimation>();
-    anim->navigation = UIAnimation::NavigationType::Popup;
-    anim->animationIn = UIAnimation::Type::FadeIn;
-    anim->animationOut = UIAnimation::Type::FadeOut;
-    anim->timeAnimationIn = 0.2f;
-    anim->timeAnimationOut = 0.2f;
+    auto* anim = UIAnimation::AddPopupFade(rect->gameObject(), 0.2f, 0.2f);
     auto* popup = rect->gameObject().AddComponent<PopupDailyLogin>();
     popup->anim = anim;
 

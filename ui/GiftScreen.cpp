@@ -38,12 +38,7 @@ RectTransform* Burst(RectTransform& parent) {
 PopupReward* GiftScreen::Build(RectTransform& root) {
     RectTransform* rect = UiBuilder::Node(root, "PopupReward");
     UiBuilder::Panel(*rect, Theme::Plain(Theme::Color::shade, true));
-    auto* anim = rect->gameObject().AddComponent<UIAnimation>();
-    anim->navigation = UIAnimation::NavigationType::Popup;
-    anim->animationIn = UIAnimation::Type::FadeIn;
-    anim->animationOut = UIAnimation::Type::FadeOut;
-    anim->timeAnimationIn = 0.2f;
-    anim->timeAnimationOut = 0.2f;
+    auto* anim = UIAnimation::AddPopupFade(rect->gameObject(), 0.2f, 0.2f);
     auto* popup = rect->gameObject().AddComponent<PopupReward>();
     popup->anim = anim;
 

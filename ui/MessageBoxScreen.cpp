@@ -31,12 +31,7 @@ PopupMes* MessageBoxScreen::Build(RectTransform& root) {
     RectTransform* rect = UiBuilder::Node(root, "PopupMes");
     // The dimmed backdrop fades in and stops presses, then the box rises.
     UiBuilder::Panel(*rect, Theme::Plain(Theme::Color::dim, true));
-    auto* anim = rect->gameObject().AddComponent<UIAnimation>();
-    anim->navigation = UIAnimation::NavigationType::Popup;
-    anim->animationIn = UIAnimation::Type::FadeIn;
-    anim->animationOut = UIAnimation::Type::FadeOut;
-    anim->timeAnimationIn = 0.15f;
-    anim->timeAnimationOut = 0.2f;
+    auto* anim = UIAnimation::AddPopupFade(rect->gameObject(), 0.15f, 0.2f);
 
     RectTransform* box = UiBuilder::Node(*rect, "Box", {Anchor::Centre, {900.0f, 600.0f}});
     RiseFromBottom(*box);

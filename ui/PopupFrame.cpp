@@ -13,12 +13,7 @@ PopupFrame PopupFrame::Make(RectTransform& root, std::string_view name, const st
     PopupFrame frame;
     frame.backdrop = UiBuilder::Node(root, name);
     UiBuilder::Panel(*frame.backdrop, Theme::Plain(Theme::Color::dim, true));
-    frame.anim = frame.backdrop->gameObject().AddComponent<UIAnimation>();
-    frame.anim->navigation = UIAnimation::NavigationType::Popup;
-    frame.anim->animationIn = UIAnimation::Type::FadeIn;
-    frame.anim->animationOut = UIAnimation::Type::FadeOut;
-    frame.anim->timeAnimationIn = 0.2f;
-    frame.anim->timeAnimationOut = 0.2f;
+    frame.anim = UIAnimation::AddPopupFade(frame.backdrop->gameObject(), 0.2f, 0.2f);
     frame.column = UiBuilder::Node(*frame.backdrop, "Box", {Anchor::Centre, {width, 600.0f}});
     UiBuilder::Panel(*frame.column, Theme::Panel());
     UiBuilder::Column(*frame.column, Theme::Stack(Theme::Gap::Medium, Theme::Gap::Large));

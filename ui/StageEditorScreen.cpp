@@ -41,12 +41,7 @@ engine::InputField* Address(RectTransform& form, const char* name, const char* h
 PopupStageEditor* StageEditorScreen::Build(RectTransform& root) {
     RectTransform* rect = UiBuilder::Node(root, "PopupStageEditor");
     UiBuilder::Panel(*rect, Theme::Plain(Theme::Color::dim, true));
-    auto* anim = rect->gameObject().AddComponent<UIAnimation>();
-    anim->navigation = UIAnimation::NavigationType::Popup;
-    anim->animationIn = UIAnimation::Type::FadeIn;
-    anim->animationOut = UIAnimation::Type::FadeOut;
-    anim->timeAnimationIn = 0.15f;
-    anim->timeAnimationOut = 0.15f;
+    auto* anim = UIAnimation::AddPopupFade(rect->gameObject(), 0.15f, 0.15f);
     RectTransform* form = UiBuilder::Node(*rect, "Form", {Anchor::Centre, {1000.0f, 1500.0f}});
     UiBuilder::Panel(*form, Theme::Panel());
     UiBuilder::Column(*form, Theme::Stack(Gap::Small, Gap::Medium));

@@ -466,6 +466,16 @@ void UIAnimation::DoNumber(engine::Text* text, int startValue, int endValue, con
         });
 }
 
+UIAnimation* UIAnimation::AddPopupFade(engine::GameObject& object, float timeIn, float timeOut) {
+    auto* anim = object.AddComponent<UIAnimation>();
+    anim->navigation = NavigationType::Popup;
+    anim->animationIn = Type::FadeIn;
+    anim->animationOut = Type::FadeOut;
+    anim->timeAnimationIn = timeIn;
+    anim->timeAnimationOut = timeOut;
+    return anim;
+}
+
 UIAnimation* UIAnimation::AddFade(engine::GameObject& object) {
     auto* anim = object.AddComponent<UIAnimation>();
     anim->animationIn = Type::FadeIn;

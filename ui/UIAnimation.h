@@ -95,6 +95,8 @@ public:
 
     // A fade in and out of the whole object, through a group alpha added with it.
     static UIAnimation* AddFade(engine::GameObject& object);
+    // A popup's own animation: a fade in and out, as the popup list navigates.
+    static UIAnimation* AddPopupFade(engine::GameObject& object, float timeIn, float timeOut);
 
     // Static tween operations in scaled time; a missing target logs and ends.
     static void DoScale(engine::GameObject* target, float scaleTo = 1.05f, float timeAnimation = 0.25f,

@@ -45,6 +45,28 @@ inline std::string ReadFile(const fs::path& path) {
     return text.str();
 }
 
+// A run's output: its last line, its end, and whether texts come in order.
+inline std::string LastLine(std::string text) {
+    while (!text.empty() && text.back() == '\n') text.pop_back();
+    const auto cut = text.rfind('\n');
+    return cut == std::string::npos ? text : text.substr(cut + 1);
+}
+
+inline std::string Tail(const std::string& text, std::size_t size = 4000) {
+    return text.substr(text.size() > size ? text.size() - size : 0);
+}
+
+// Each text found after the one before, from `from` on.
+inline bool InOrder(const std::string& text, const std::vector<std::string>& parts, std::size_t from = 0) {
+    std::size_t at = from;
+    for (const std::string& part : parts) {
+        at = text.find(part, at);
+        if (at == std::string::npos) return false;
+        at += part.size();
+    }
+    return true;
+}
+
 inline std::vector<std::string> ChildEnvironment(const EnvChanges& changes) {
     std::map<std::string, std::string> env;
     for (char** entry = environ; *entry; ++entry) {

@@ -50,8 +50,6 @@ std::optional<Result> ResultOf(const std::string& output) {
     return Result{m[1], std::stoi(m[2]), std::stoi(m[3])};
 }
 
-std::string Tail(const std::string& output) { return output.substr(output.size() > 3000 ? output.size() - 3000 : 0); }
-
 // Taps in the middle of the screen until well after the level is ready
 // (loading takes real time, so its frame varies), then a press held for
 // good. The finger never moves. Holding matters on the first stage, whose

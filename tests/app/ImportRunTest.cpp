@@ -61,13 +61,6 @@ bool WriteSong(const fs::path& path, const SongShape& shape) {
     return sf_close(file) == 0 && whole;
 }
 
-std::string LastLine(const std::string& output) {
-    std::string text = output;
-    while (!text.empty() && text.back() == '\n') text.pop_back();
-    const auto cut = text.rfind('\n');
-    return cut == std::string::npos ? text : text.substr(cut + 1);
-}
-
 // The saved stages; none without a save.
 nlohmann::json SavedStages(const fs::path& data) {
     const nlohmann::json save = nlohmann::json::parse(ReadFile(data / "GameData.gd"), nullptr, false);

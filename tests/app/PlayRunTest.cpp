@@ -29,13 +29,6 @@ struct Result {
     int accuracy = -1;
 };
 
-std::string LastLine(const std::string& output) {
-    std::string text = output;
-    while (!text.empty() && text.back() == '\n') text.pop_back();
-    const auto cut = text.rfind('\n');
-    return cut == std::string::npos ? text : text.substr(cut + 1);
-}
-
 std::optional<Result> ParseResult(const std::string& line) {
     static const std::regex pattern(
         R"(^result state=(\w+) score=(\d+) stars=(\d+) perfect=(\d+) notes=(\d+) accuracy=(\d+)$)");

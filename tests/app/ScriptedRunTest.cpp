@@ -18,25 +18,6 @@ namespace {
 
 using namespace app_process;
 
-std::string LastLine(std::string text) {
-    while (!text.empty() && text.back() == '\n') text.pop_back();
-    const auto cut = text.rfind('\n');
-    return cut == std::string::npos ? text : text.substr(cut + 1);
-}
-
-std::string Tail(const std::string& text) { return text.substr(text.size() > 3000 ? text.size() - 3000 : 0); }
-
-// Where each of the texts first appears, in order; npos when one is missing.
-bool InOrder(const std::string& text, const std::vector<std::string>& parts) {
-    std::size_t at = 0;
-    for (const std::string& part : parts) {
-        at = text.find(part, at);
-        if (at == std::string::npos) return false;
-        at += part.size();
-    }
-    return true;
-}
-
 // Pause, resume, pause again and go back to the song list, by name.
 constexpr const char* pauseResumeBack =
     "wait Pause\n"

@@ -14,18 +14,6 @@ namespace {
 
 using namespace app_process;
 
-std::string Tail(const std::string& text) { return text.substr(text.size() > 4000 ? text.size() - 4000 : 0); }
-
-bool InOrder(const std::string& text, const std::vector<std::string>& parts, std::size_t from = 0) {
-    std::size_t at = from;
-    for (const std::string& part : parts) {
-        at = text.find(part, at);
-        if (at == std::string::npos) return false;
-        at += part.size();
-    }
-    return true;
-}
-
 constexpr const char* shopSession =
     "wait Shop\n"
     "tap Shop\n"

@@ -12,12 +12,6 @@ namespace {
 
 using namespace app_process;
 
-std::string LastLine(const std::string& output) {
-    std::string text = output;
-    while (!text.empty() && text.back() == '\n') text.pop_back();
-    return text.substr(text.rfind('\n') + 1);
-}
-
 class ValidateRunTest : public GameAppTest {
 protected:
     // The packaged resources with the stage list changed by edit.

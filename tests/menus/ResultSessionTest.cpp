@@ -19,16 +19,6 @@ namespace {
 
 using namespace app_process;
 
-bool InOrder(const std::string& text, const std::vector<std::string>& parts) {
-    std::size_t at = 0;
-    for (const std::string& part : parts) {
-        at = text.find(part, at);
-        if (at == std::string::npos) return false;
-        at += part.size();
-    }
-    return true;
-}
-
 std::vector<int> Numbers(const std::string& text, const std::string& pattern) {
     std::vector<int> found;
     const std::regex re(pattern);
@@ -36,8 +26,6 @@ std::vector<int> Numbers(const std::string& text, const std::string& pattern) {
         found.push_back(std::stoi((*it)[1].str()));
     return found;
 }
-
-std::string Tail(const std::string& text) { return text.substr(text.size() > 4000 ? text.size() - 4000 : 0); }
 
 class ResultSessionTest : public GameAppTest {
 protected:
