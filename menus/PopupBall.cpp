@@ -15,6 +15,8 @@
 #include "ui/UIManager.h"
 #include "ui/UIToast.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <exception>
 
@@ -65,7 +67,7 @@ void PopupBall::OnCreated() {
 
 void PopupBall::OnFirstFrame() {
     // The interface draws no size tags: a plain plus before the amount.
-    if (engine::Text* label = coinGetWatchAVideoStatus.Get()) label->text = "+" + std::to_string(coinGetWatchAVideo);
+    if (engine::Text* label = coinGetWatchAVideoStatus.Get()) label->text = fmt::format("+{}", coinGetWatchAVideo);
     if (engine::Button* video = coinGetWatchAVideoButton.Get()) video->onClick.Add(*this, [this] { OnVideoForCoins(); });
     // The back key closes the shop as its own back button does.
     GameUIManager::SetPanel(GameUIManager::Panel::BallShop, *this,

@@ -4,6 +4,7 @@
 #include "tools/content/BallPlan.h"
 #include "ui/UIManager.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -114,7 +115,7 @@ TEST(BallDatasFile, BadRecordsAreLeftOutAndReported) {
 TEST(BallDatasFile, NoMoreThanTheCapOfBallsIsRead) {
     std::string records;
     for (std::size_t i = 0; i <= BallDatasFile::maxBalls; ++i)
-        records += (i ? "," : "") + std::string(R"({"id": "b)") + std::to_string(i) + R"("})";
+        records += fmt::format(R"({}{{"id": "b{}"}})", i ? "," : "", i);
     std::vector<std::string> problems;
     EXPECT_EQ(BallDatasFile::FromText(Catalogue(records), nullptr, &problems).size(), BallDatasFile::maxBalls);
     EXPECT_EQ(problems.size(), 1u);

@@ -82,8 +82,11 @@ TEST_F(DeveloperOperationsTest, UnlockingTwiceLocksAllButTheFirstSong) {
     manager->UnlockAllStages();
     EXPECT_TRUE(list.front()->isUnlocked);
     // The own-song entry keeps its own terms.
-    for (std::size_t i = 1; i < list.size(); ++i)
-        if (!list[i]->id.empty()) EXPECT_FALSE(list[i]->isUnlocked) << list[i]->id;
+    for (std::size_t i = 1; i < list.size(); ++i) {
+        if (!list[i]->id.empty()) {
+            EXPECT_FALSE(list[i]->isUnlocked) << list[i]->id;
+        }
+    }
 }
 
 TEST_F(DeveloperOperationsTest, TheFlowDropdownsChangeTheConfigurationInMemory) {

@@ -114,7 +114,9 @@ TEST_F(RatingTest, StarRatingBelowThreeClosesAndThreeOrMoreReviews) {
         EXPECT_TRUE(stars->stars[4]->activeSelf()) << "all five stars on show";
         stars->starButtons[static_cast<std::size_t>(c.stars - 1)]->Press();
         EXPECT_TRUE(stars->stars[static_cast<std::size_t>(c.stars - 1)]->activeSelf());
-        if (c.stars < 5) EXPECT_FALSE(stars->stars[static_cast<std::size_t>(c.stars)]->activeSelf());
+        if (c.stars < 5) {
+            EXPECT_FALSE(stars->stars[static_cast<std::size_t>(c.stars)]->activeSelf());
+        }
         stars->rateButton->Press();
         RunSeconds(0.6);
         EXPECT_EQ(PopupNewRate::IsRated(), c.rated);

@@ -218,7 +218,9 @@ TEST_F(ResultScreenTest, TheCountDownShowsWholeSecondsDownToOneAndNeverAnExtraZe
             if (!text.empty() && text != "FAILED") numbers.push_back(text);
         ASSERT_FALSE(numbers.empty());
         EXPECT_EQ(numbers.front(), "5");
-        if (skipAt < 0) EXPECT_EQ(numbers.back(), "1");
+        if (skipAt < 0) {
+            EXPECT_EQ(numbers.back(), "1");
+        }
         for (const std::string& text : numbers) EXPECT_TRUE(text >= "1" && text <= "5") << text;
         // The offer ends by itself and the result follows.
         ASSERT_TRUE(ResultDone());
