@@ -98,7 +98,8 @@ void GameScene::Build() {
     engine::GameObject* root = engine::GameObject::Create("GameManager");
     root->AddComponent<DataManager>();
     root->AddComponent<GameStateManager>();
-    root->AddComponent<GameStatistics>();
+    // A run keeps a picture of its best streak for the result screen to share.
+    root->AddComponent<GameStatistics>()->takeScreenShotInGame = true;
     root->AddComponent<UpdateManager>();
     root->AddComponent<ActionQueueManager>();
     root->AddComponent<GameCoreManager>();

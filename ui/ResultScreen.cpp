@@ -217,6 +217,15 @@ void BuildResult(RectTransform& screenRect, UIGameOver& screen) {
     screen.backButton = UiBuilder::TextButton(*buttons, "Back", Theme::Button(Theme::Color::quiet), "Songs").button;
     screen.restartButton = UiBuilder::TextButton(*buttons, "Restart", Theme::Button(Theme::Color::second), "Replay").button;
     screen.nextButton = UiBuilder::TextButton(*buttons, "Next", Theme::Button(Theme::Color::accent), "Next song").button;
+    // Shown only when the run kept a picture of its best moment, which it carries.
+    RectTransform* share = UiBuilder::Item(*rect, "ShareRow", {-1.0f, 170.0f});
+    RectTransform* box = UiBuilder::Node(*share, "ShareBox", {Anchor::Centre, {440.0f, 150.0f}});
+    const UiBuilder::LabelledButton shareButton =
+        UiBuilder::TextButton(*box, "Share", Theme::Button(Theme::Color::second), "Share");
+    screen.shareButton = shareButton.button;
+    RectTransform* picture = UiBuilder::Node(*RectTransform::Of(&shareButton.button->gameObject()), "ShareImage",
+                                             {Anchor::Left, {70.0f, 124.0f}, {20.0f, 0.0f}});
+    screen.shareImage = UiBuilder::Panel(*picture, Theme::Plain(Theme::Color::text));
 }
 
 }  // namespace

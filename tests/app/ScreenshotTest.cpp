@@ -132,4 +132,23 @@ TEST_F(ScreenshotTest, StartJumpAndBonusRoadShowTheRoadBallNotesAndObstaclesInTh
     EXPECT_TRUE(last.Shows(diamond, 0.45f, 0.55f, 0.55f, 0.62f)) << "its row of diamonds";
 }
 
+// A run that kept a picture of its best streak offers it on its result,
+// and a tap shares that picture.
+TEST_F(ScreenshotTest, AResultWithAPictureOfTheRunSharesIt) {
+    FirstStart();
+    const fs::path script = dir / "share.script";
+    std::ofstream(script) << "wait Play_sunrise_run\ntap Play_sunrise_run\nwait Share\n+30 tap Share\n+60 app quit\n";
+    const fs::path output = dir / "share.txt";
+    Child child;
+    child.pid = SpawnWindowed({"--data-dir", DataDir(), "--auto", "--input-script", script.string(), "--frames", "9000"},
+                              output);
+    const int code = child.Join();
+    const std::string out = ReadFile(output);
+    if (out.find("Window failed") != std::string::npos) GTEST_SKIP() << "no window here: " << out;
+    EXPECT_EQ(code, 0) << Tail(out);
+    const std::string shared = ReadFile(fs::path(DataDir()) / "share_outbox.jsonl");
+    EXPECT_NE(shared.find("\"type\":\"image/png\""), std::string::npos) << Tail(out);
+    EXPECT_TRUE(fs::exists(fs::path(DataDir()) / "velora.png"));
+}
+
 }  // namespace

@@ -45,7 +45,8 @@ TEST_F(SettingsWindowTest, TheOpenPopupShowsEachSwitchsStateAndEachKnobAtItsValu
     ASSERT_TRUE(RunUntil([] { return DataManager::IsLoaded() && GameStateManager::CurrentState() == GameState::Idle; }, 1800));
     PopupSetting::Show();
     ASSERT_TRUE(RunUntil([] { return PopupSetting::Status() == UIAnimStatus::IsShow; }));
-    RunFrames(2);
+    // The switches fade to their colours after the popup is up.
+    RunSeconds(0.5);
     const PopupSetting& popup = *PopupSetting::instance();
     const Picture shot = Shot();
     ASSERT_GT(shot.width, 0);

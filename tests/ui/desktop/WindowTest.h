@@ -95,7 +95,9 @@ protected:
         GameTest::SetUp();
         windowtest::KeepDriverMapped();
         if (std::getenv("DISPLAY") == nullptr) setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        auto backend = std::make_unique<engine::DesktopBackend>();
+        engine::DesktopOptions options;
+        options.fixedFrameDelta = fixedFrameDelta;
+        auto backend = std::make_unique<engine::DesktopBackend>(options);
         if (!backend->Init()) GTEST_SKIP() << "no window here: " << backend->lastError();
         if (clearColor) backend->SetClearColor(*clearColor);
         engine::Application::Instance().SetBackend(std::move(backend));
@@ -113,6 +115,8 @@ protected:
 
     // Set before SetUp to clear the window to a colour of the test's own.
     std::optional<glm::vec4> clearColor;
+    // Set before SetUp to step game time by whole frames, however slow they come.
+    double fixedFrameDelta = 0.0;
     // Where the captures go; removed after the test.
     std::filesystem::path shots;
 
@@ -125,6 +129,9 @@ private:
 class SceneWindowTest : public WindowTest {
 protected:
     void SetUp() override {
+        // Game time and the song step together: a loaded machine slows the
+        // run down but never sets the ball and the music apart.
+        fixedFrameDelta = 1.0 / 60.0;
         WindowTest::SetUp();
         if (IsSkipped()) return;
         engine::AudioMixer::Instance().Reset();
