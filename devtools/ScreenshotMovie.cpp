@@ -3,10 +3,17 @@
 #include "devtools/DebugMode.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Time.h"
+#include "platform/render/Camera.h"
+#include "platform/render/Renderer.h"
+#include "platform/render/ScreenCapture.h"
+#include "platform/store/AtomicFile.h"
 #include "platform/store/FileSystem.h"
 #include "platform/ui/UiSystem.h"
 
 #include <fmt/format.h>
+
+#include <string_view>
+#include <vector>
 
 namespace {
 constexpr std::string_view Tag = "ScreenshotMovie";
@@ -32,8 +39,6 @@ void ScreenshotMovie::Record(bool on) {
         engine::Log::Error(Tag, "Cannot make " + realFolder);
         return;
     }
-    // Pictures come at the screen's size.
-    if (sizeMultiplier != 1) engine::Log::Warning(Tag, "Frames are saved at the screen's size");
     frame = 0;
     isCapture = true;
     engine::Time::SetCaptureFramerate(frameRate);
@@ -41,7 +46,22 @@ void ScreenshotMovie::Record(bool on) {
 
 void ScreenshotMovie::OnLateFrame() {
     if (!isCapture || realFolder.empty()) return;
-    engine::UiSystem::RequestCapture(ShotPath(realFolder, frame++));
+    const std::string path = ShotPath(realFolder, frame++);
+    if (sizeMultiplier <= 1) {
+        engine::UiSystem::RequestCapture(path);
+        return;
+    }
+    // Larger than the screen: the scene drawn again at that size.
+    const engine::Camera* camera = engine::Camera::main();
+    int width = 0, height = 0;
+    const std::vector<std::uint8_t> rgba =
+        camera ? engine::Renderer::ShootCamera(*camera, static_cast<float>(sizeMultiplier), width, height)
+               : std::vector<std::uint8_t>();
+    const std::vector<std::uint8_t> png = rgba.empty() ? rgba : engine::ScreenCapture::EncodePng(rgba, width, height);
+    std::string error = png.empty() ? "nothing was drawn" : "";
+    if (png.empty() ||
+        !engine::AtomicFile::Write(path, std::string_view(reinterpret_cast<const char*>(png.data()), png.size()), &error))
+        engine::Log::Error(Tag, "Cannot save " + path + ": " + error);
 }
 
 // The game's clock must not stay on capture frames after the recorder is gone.

@@ -7,6 +7,8 @@
 #include "core/GameCoreManager.h"
 #include "core/GameScene.h"
 #include "core/GameStateManager.h"
+#include "devtools/ScreenshotMovie.h"
+#include "platform/engine/GameObject.h"
 #include "platform/sdk/JsonLines.h"
 #include "platform/sdk/Share.h"
 #include "platform/store/FileSystem.h"
@@ -86,6 +88,27 @@ TEST_F(ScreenshotWindowTest, TheSharedScreenshotIsTheDrawnFrame) {
     ASSERT_TRUE(RunUntil([] { return GameStateManager::CurrentState() == GameState::Ready; }, 3600));
     EXPECT_FALSE(engine::FileSystem::Exists(UIManager::screenshotPath()));
     EXPECT_EQ(UIManager::screenshotTexture, nullptr);
+}
+
+// A recording larger than the screen draws each frame again at that size.
+TEST_F(ScreenshotWindowTest, ARecordingAtTwiceTheSizeSavesFramesTwiceTheWindow) {
+    GameScene::Build();
+    ASSERT_TRUE(RunUntil([] { return DataManager::IsLoaded() && GameStateManager::CurrentState() == GameState::Idle; }, 1800));
+    const fs::path reference = shots / "reference.png";
+    engine::UiSystem::RequestCapture(reference.string());
+    RunFrames(2);
+    auto* movie = engine::GameObject::Create("Movie")->AddComponent<ScreenshotMovie>();
+    movie->folder = (shots / "movie").string();
+    movie->sizeMultiplier = 2;
+    movie->Record(true);
+    RunFrames(2);
+    movie->Record(false);
+    const Picture seen = Read(reference);
+    const Picture first = Read(ScreenshotMovie::ShotPath(movie->realFolder, 0));
+    ASSERT_GT(seen.width, 0);
+    EXPECT_EQ(first.width, seen.width * 2);
+    EXPECT_EQ(first.height, seen.height * 2);
+    EXPECT_GT(Contrast(first), 0.3f) << "the scene, not a blank picture";
 }
 
 }  // namespace
