@@ -117,7 +117,9 @@ TEST_F(DeveloperSessionTest, TheScreenshotToolWritesFourTimesTheWindow) {
     const fs::path home = dir / "home";
     fs::create_directories(home);
     const EnvChanges window{{"DISPLAY", std::nullopt}, {"WAYLAND_DISPLAY", std::nullopt}, {"SDL_VIDEODRIVER", "offscreen"},
-                            {"SDL_AUDIODRIVER", "dummy"}, {"HOME", home.string()}, {"XDG_DESKTOP_DIR", std::nullopt}};
+                            {"SDL_AUDIODRIVER", "dummy"}, {"HOME", home.string()}, {"XDG_DESKTOP_DIR", std::nullopt},
+                            // The GL driver keeps a few allocations to the end of a windowed process.
+                            {"ASAN_OPTIONS", "detect_leaks=0"}};
     const fs::path last = dir / "last.png";
     const AppRun run = Run({"--data-dir", DataDir(), "--input-script", Script(script).string(), "--frames", "300",
                             "--screenshot", last.string()},
