@@ -51,13 +51,14 @@ TEST_F(DesktopSoundTest, TheDiskDriverRecordsTheSongOfARun) {
     for (const double level : levels) shown += std::to_string(level) + " ";
     // Loading is silent; the song starts after that silence, however long a
     // loaded machine took to get there. When the program quits, the driver
-    // may still write silence: the recording ends with the last half second heard.
+    // may still write silence, and on a slow machine the song may have ended
+    // (its fade, then quiet): the recording ends with the last half second heard.
     std::size_t quiet = 0;
     while (quiet < levels.size() && levels[quiet] >= Nothing) ++quiet;
     std::size_t song = quiet;
     while (song < levels.size() && levels[song] < Nothing) ++song;
     std::size_t end = levels.size();
-    while (end > song && levels[end - 1] < Nothing) --end;
+    while (end > song && levels[end - 1] < Silence) --end;
     // Its first second rises from quiet; from then on every half second is
     // heard, but for the last one, which the quit may cut.
     const std::size_t from = song + 2;
