@@ -1,5 +1,6 @@
 // What sound costs: mixing a second of output while a song and ten effects
-// play, and decoding a three-minute MP3 (WAV where MP3 cannot be written).
+// play, one device buffer's callback against the time that buffer lasts, and
+// decoding a three-minute MP3 (WAV where MP3 cannot be written).
 #include "platform/audio/AudioDecoder.h"
 #include "platform/audio/AudioMixer.h"
 #include "platform/audio/AudioSource.h"
@@ -111,22 +112,33 @@ void PlayLoopedMusic(AudioSource& music) {
     music.Play();
 }
 
+// A song and ten effects at different pitches, all looping.
+struct BusyMix {
+    BusyMix() {
+        AudioMixer::Instance().Reset();
+        PlayLoopedMusic(music);
+        const auto effect = ToneClip(880.0, 0.5, 22050, 1);
+        for (int i = 0; i < 10; ++i) {
+            auto source = std::make_unique<AudioSource>();
+            source->SetClip(effect);
+            source->SetLoop(true);
+            source->SetPitch(0.8f + 0.05f * static_cast<float>(i));
+            source->SetVolume(0.5f);
+            source->Play();
+            effects.push_back(std::move(source));
+        }
+    }
+    ~BusyMix() { AudioMixer::Instance().Reset(); }
+    BusyMix(const BusyMix&) = delete;
+    BusyMix& operator=(const BusyMix&) = delete;
+
+    AudioSource music;
+    std::vector<std::unique_ptr<AudioSource>> effects;
+};
+
 void MixOneSecond(benchmark::State& state) {
     AudioMixer& mixer = AudioMixer::Instance();
-    mixer.Reset();
-    AudioSource music;
-    PlayLoopedMusic(music);
-    const auto effect = ToneClip(880.0, 0.5, 22050, 1);
-    std::vector<std::unique_ptr<AudioSource>> effects;
-    for (int i = 0; i < 10; ++i) {
-        auto source = std::make_unique<AudioSource>();
-        source->SetClip(effect);
-        source->SetLoop(true);
-        source->SetPitch(0.8f + 0.05f * static_cast<float>(i));
-        source->SetVolume(0.5f);
-        source->Play();
-        effects.push_back(std::move(source));
-    }
+    const BusyMix playing;
     constexpr int buffer = 512;
     std::vector<float> out(2 * buffer);
     for (auto _ : state) {
@@ -136,9 +148,28 @@ void MixOneSecond(benchmark::State& state) {
         benchmark::DoNotOptimize(out.data());
     }
     state.SetItemsProcessed(state.iterations() * AudioMixer::sampleRate);
-    mixer.Reset();
 }
 BENCHMARK(MixOneSecond)->Unit(benchmark::kMillisecond);
+
+// One run of the device's callback for a buffer of the given frames: its
+// time per iteration is the callback's cost, buffer_us how long that buffer
+// plays, and times_realtime the seconds of sound mixed per second of mixing
+// (the device starves below 1; the audio thread wants plenty to spare).
+void MixOneDeviceBuffer(benchmark::State& state) {
+    AudioMixer& mixer = AudioMixer::Instance();
+    const BusyMix playing;
+    const auto frames = static_cast<int>(state.range(0));
+    std::vector<float> out(2 * static_cast<std::size_t>(frames));
+    for (auto _ : state) {
+        mixer.Mix(out.data(), frames);
+        benchmark::DoNotOptimize(out.data());
+    }
+    const double bufferSeconds = static_cast<double>(frames) / AudioMixer::sampleRate;
+    state.counters["buffer_us"] = bufferSeconds * 1e6;
+    state.counters["times_realtime"] =
+        benchmark::Counter(bufferSeconds * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(MixOneDeviceBuffer)->Arg(256)->Arg(512)->Unit(benchmark::kMicrosecond);
 
 // A headless run: nobody hears the output, the song plays and a pool of
 // effect sources waits idle, one of them firing now and then.

@@ -11,6 +11,28 @@ namespace {
 
 constexpr const char* tag = "Audio";
 
+// What SDL calls the output it opens for no name; "default" when the driver
+// names none (the dummy and disk drivers, older servers).
+std::string DefaultDeviceName() {
+    char* name = nullptr;
+    SDL_AudioSpec spec{};
+    std::string found = "default";
+    if (SDL_GetDefaultAudioInfo(&name, &spec, 0) == 0 && name != nullptr && name[0] != '\0') found = name;
+    SDL_free(name);
+    return found;
+}
+
+// "32-bit float", "16-bit signed", ...: the sample format the device took.
+std::string FormatName(SDL_AudioFormat format) {
+    const char* kind = SDL_AUDIO_ISFLOAT(format) ? "float" : SDL_AUDIO_ISSIGNED(format) ? "signed" : "unsigned";
+    return std::to_string(SDL_AUDIO_BITSIZE(format)) + "-bit " + kind;
+}
+
+std::string ChannelsName(int channels) {
+    static constexpr const char* names[] = {"no channels", "mono", "stereo"};
+    return channels >= 0 && channels < 3 ? names[channels] : std::to_string(channels) + " channels";
+}
+
 }  // namespace
 
 SdlAudioDevice::~SdlAudioDevice() {
@@ -69,8 +91,12 @@ bool SdlAudioDevice::OpenDevice() {
     obtainedFrames = have.samples > 0 ? have.samples : bufferFrames;
     const char* current = SDL_GetCurrentAudioDriver();
     driver = current ? current : "unknown";
-    Log::InfoF(tag, "Opened {}: {} Hz, {} frames a buffer, output latency {:.1f} ms", name(), want.freq,
-               obtainedFrames, outputLatency() * 1000.0);
+    device = DefaultDeviceName();
+    // What the device granted, not what was asked: a driver may hand back a
+    // larger buffer, and that buffer is the latency a player hears.
+    Log::InfoF(tag, "Opened {} on {}: {} Hz, {} {}, {} frames a buffer (asked for {}), output latency {:.1f} ms",
+               name(), device, have.freq, FormatName(have.format), ChannelsName(have.channels), obtainedFrames,
+               bufferFrames, outputLatency() * 1000.0);
     framesOut.store(0, std::memory_order_relaxed);
     AudioMixer& mixer = AudioMixer::Instance();
     mixer.SetOutputLatencyFrames(obtainedFrames);

@@ -1,7 +1,7 @@
 #pragma once
-// Real sound through SDL: float stereo at 48 kHz, asking for 512-frame
-// buffers and playing from the buffer the device grants, the mixer running
-// in SDL's audio callback. Without a usable sound device it
+// Real sound through SDL: float stereo at 48 kHz, asking for 256-frame
+// buffers (5.3 ms) and playing from the buffer the device grants, the mixer
+// running in SDL's audio callback. Without a usable sound device it
 // falls back to SDL's dummy driver, which takes audio and plays nothing.
 #include "platform/audio/AudioDevice.h"
 
@@ -14,7 +14,7 @@ namespace engine {
 
 class SdlAudioDevice final : public AudioDevice {
 public:
-    static constexpr int bufferFrames = 512;
+    static constexpr int bufferFrames = 256;
 
     SdlAudioDevice() = default;
     ~SdlAudioDevice() override;
@@ -30,6 +30,8 @@ public:
     std::string name() const override;
 
     bool usingDummyDriver() const { return dummy; }
+    // The output's own name, or "default" where the driver names none.
+    const std::string& deviceName() const { return device; }
 
     // Opens an SDL device (falling back to the dummy driver) and makes it
     // current; the null device when even that fails.
@@ -50,6 +52,7 @@ private:
     bool startedDummy = false;
     bool external = false;  // someone else started the subsystem
     std::string driver;
+    std::string device;
     std::atomic<std::int64_t> framesOut{0};
 };
 

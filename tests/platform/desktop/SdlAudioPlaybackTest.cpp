@@ -59,7 +59,8 @@ TEST(SdlAudioPlayback, APackagedSongIsMixedIntoTheDevice) {
     EXPECT_GT(loud, count / 10) << "the device got mostly silence";
 }
 
-// The delay a player hears is what the device granted, and the log says it.
+// The delay a player hears is what the device granted, the mixer takes the
+// same buffer off its positions, and one log line says what was opened.
 TEST(SdlAudioPlayback, TheOpenedDeviceReportsAndLogsItsOutputLatency) {
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     engine::Log::SetConsole(false);
@@ -68,6 +69,7 @@ TEST(SdlAudioPlayback, TheOpenedDeviceReportsAndLogsItsOutputLatency) {
     engine::AudioDevice& device = engine::SdlAudioDevice::OpenAsCurrent();
     const double latency = device.outputLatency();
     const std::string name = device.name();
+    const std::int64_t mixerLatency = engine::AudioMixer::Instance().outputLatencyFrames();
     engine::AudioDevice::CloseCurrent();
     SDL_Quit();
     engine::Log::RemoveSink(sink);
@@ -78,8 +80,11 @@ TEST(SdlAudioPlayback, TheOpenedDeviceReportsAndLogsItsOutputLatency) {
     const double frames = latency * engine::AudioMixer::sampleRate;
     EXPECT_GT(frames, 0.0);
     EXPECT_NEAR(frames, std::round(frames), 1e-6);
-    const std::string said = fmt::format("[Audio] Opened SDL audio (dummy): 48000 Hz, {} frames a buffer, output latency {:.1f} ms",
-                                         std::lround(frames), latency * 1000.0);
+    EXPECT_EQ(mixerLatency, std::lround(frames));
+    const std::string said = fmt::format(
+        "[Audio] Opened SDL audio (dummy) on default: 48000 Hz, 32-bit float stereo, {} frames a buffer (asked for "
+        "{}), output latency {:.1f} ms",
+        std::lround(frames), engine::SdlAudioDevice::bufferFrames, latency * 1000.0);
     EXPECT_NE(std::find(lines.begin(), lines.end(), said), lines.end()) << said;
 }
 
