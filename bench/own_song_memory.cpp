@@ -3,7 +3,8 @@
 // frame) is copied into the data folder, decoded and analysed into notes,
 // then played headless with the automatic player to its result. peak_mb is
 // the process's peak resident set from getrusage, start-up included; the
-// figure to hold is 120 MB.
+// figure to hold is 60 MB. The import's clip and notes go before play, as
+// they do when the import routine ends.
 #include "bench/HeadlessStart.h"
 #include "content/MidiCreator.h"
 #include "content/MidiHelper.h"
@@ -146,6 +147,30 @@ struct Outcome {
     bool completed = false;
 };
 
+// Decodes and analyses the copied song and writes its note file; what went
+// wrong, or "" with notesFile set. Everything it made but the file is gone
+// when it returns.
+std::string Import(const fs::path& song, Outcome& outcome, std::string& notesFile) {
+    const engine::AudioDecodeResult decoded = engine::AudioDecoder::Decode(song, "own_song");
+    if (!decoded.clip) return "decode failed: " + decoded.error;
+    outcome.songSeconds = decoded.clip->length();
+    bool answered = false;
+    NoteList notes;
+    MidiHelper::GetNotesByClip(
+        [&](NoteList list, FileStatus status) {
+            answered = true;
+            if (status == FileStatus::Success) notes = std::move(list);
+        },
+        decoded.clip);
+    RunUntil([&] { return answered; }, FrameCap);
+    outcome.notes = static_cast<long>(notes.size());
+    if (notes.size() < 2) return "the analysis gave no notes";
+    MidiUtils::ConvertToFileMidi(OwnSong::PlayableNotes(notes, outcome.songSeconds), OwnSong::NoteFileName(StageId),
+                                 [&notesFile](const std::string& location, FileStatus) { notesFile = location; });
+    if (notesFile.empty()) return "the note file was not written";
+    return {};
+}
+
 Outcome ImportAndPlay(const fs::path& root) {
     Outcome outcome;
     const fs::path dataDir = root / "data";
@@ -163,31 +188,9 @@ Outcome ImportAndPlay(const fs::path& root) {
         outcome.label = "cannot write the MP3";
         return outcome;
     }
-    const engine::AudioDecodeResult decoded = engine::AudioDecoder::Decode(song, "own_song");
-    if (!decoded.clip) {
-        outcome.label = "decode failed: " + decoded.error;
-        return outcome;
-    }
-    outcome.songSeconds = decoded.clip->length();
-    bool answered = false;
-    NoteList notes;
-    MidiHelper::GetNotesByClip(
-        [&](NoteList list, FileStatus status) {
-            answered = true;
-            if (status == FileStatus::Success) notes = std::move(list);
-        },
-        decoded.clip);
-    RunUntil([&] { return answered; }, FrameCap);
-    outcome.notes = static_cast<long>(notes.size());
-    if (notes.size() < 2) {
-        outcome.label = "the analysis gave no notes";
-        return outcome;
-    }
     std::string notesFile;
-    MidiUtils::ConvertToFileMidi(OwnSong::PlayableNotes(notes, outcome.songSeconds), OwnSong::NoteFileName(StageId),
-                                 [&notesFile](const std::string& location, FileStatus) { notesFile = location; });
-    if (notesFile.empty()) {
-        outcome.label = "the note file was not written";
+    if (std::string failed = Import(song, outcome, notesFile); !failed.empty()) {
+        outcome.label = std::move(failed);
         return outcome;
     }
     outcome.importMb = PeakMb();
@@ -261,7 +264,7 @@ void BM_OwnSongMemory(benchmark::State& state) {
     state.counters["song_s"] = outcome.songSeconds;
     state.counters["notes"] = static_cast<double>(outcome.notes);
     fmt::print("own song: {:.1f} s, {} notes, {}; peak {:.1f} MB after start-up, {:.1f} MB after the import, "
-               "{:.1f} MB after play (at most 120)\n",
+               "{:.1f} MB after play (at most 60)\n",
                outcome.songSeconds, outcome.notes, outcome.label, outcome.startUpMb, outcome.importMb, outcome.peakMb);
 }
 

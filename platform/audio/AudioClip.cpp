@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace engine {
 
@@ -68,13 +69,14 @@ void AudioClip::Stream::Wait(std::int64_t frames) {
 }
 
 std::shared_ptr<AudioClip> AudioClip::Streamed(std::string name, int frames, int channels, int frequency, Fill fill,
-                                               Reloader reloader) {
+                                               Reloader reloader, SourceOpener opener) {
     if (!ShapeIsValid(name, frames, channels, frequency)) {
         return nullptr;
     }
     auto clip = std::make_shared<AudioClip>(Key{}, std::move(name), frames, channels, frequency);
     clip->stream = std::make_shared<Stream>();
     clip->stream->fill = std::move(fill);
+    clip->stream->opener = std::move(opener);
     clip->reloader = std::move(reloader);
     clip->state = AudioDataLoadState::Loaded;
     return clip;
@@ -82,6 +84,7 @@ std::shared_ptr<AudioClip> AudioClip::Streamed(std::string name, int frames, int
 
 void AudioClip::StartStream() const {
     std::call_once(stream->started, [this] {
+        stream->begun.store(true, std::memory_order_release);
         const auto total = static_cast<std::size_t>(frameCount) * static_cast<std::size_t>(channelCount);
         // The worker holds the stream state, never the clip.
         filler = std::jthread([stream = stream, total](std::stop_token stop) {
@@ -119,17 +122,74 @@ std::shared_ptr<const AudioClip::Pcm> AudioClip::PcmWith(std::int64_t frames) co
     return data;
 }
 
-AudioClip::PcmSource AudioClip::PcmWhenReady() const {
+namespace {
+
+// Reads samples() frames in order from a PCM that fills while it is read.
+struct PcmFrames {
+    std::function<std::shared_ptr<const AudioClip::Pcm>(std::int64_t frames)> pcmWith;
+    std::size_t channels;
+    std::int64_t total;
+    std::int64_t at = 0;
+
+    std::size_t operator()(std::span<std::int16_t> out) {
+        const std::int64_t frames = std::min<std::int64_t>(static_cast<std::int64_t>(out.size() / channels), total - at);
+        const auto pcm = frames > 0 ? pcmWith(at + frames) : nullptr;
+        if (!pcm || pcm->size() < static_cast<std::size_t>(total) * channels) return 0;
+        const auto begin = pcm->begin() + static_cast<std::ptrdiff_t>(static_cast<std::size_t>(at) * channels);
+        std::copy(begin, begin + static_cast<std::ptrdiff_t>(static_cast<std::size_t>(frames) * channels), out.begin());
+        at += frames;
+        return static_cast<std::size_t>(frames);
+    }
+};
+
+// Reads samples() frames in order from a pass of its own over the source,
+// opened on the reading thread at the first read; silence after the source
+// ends, or when it cannot be opened again.
+struct SourceFrames {
+    AudioClip::SourceOpener opener;
+    std::string name;
+    std::size_t channels;
+    std::int64_t total;
+    std::int64_t at = 0;
+    AudioClip::FrameReader source;
+
+    std::size_t operator()(std::span<std::int16_t> out) {
+        if (opener) {
+            source = std::exchange(opener, nullptr)();
+            if (!source) Log::ErrorF(tag, "Clip {}: its source did not open again, it reads as silence", name);
+        }
+        const auto frames = std::clamp<std::int64_t>(static_cast<std::int64_t>(out.size() / channels), 0, total - at);
+        const auto wanted = out.first(static_cast<std::size_t>(frames) * channels);
+        std::size_t got = 0;
+        while (source && got * channels < wanted.size()) {
+            const std::size_t more = source(wanted.subspan(got * channels));
+            if (more == 0) source = nullptr;
+            got += more;
+        }
+        std::fill(wanted.begin() + static_cast<std::ptrdiff_t>(got * channels), wanted.end(), std::int16_t{0});
+        at += frames;
+        return static_cast<std::size_t>(frames);
+    }
+};
+
+}  // namespace
+
+AudioClip::FrameReader AudioClip::ReadFrames() const {
+    const auto channels = static_cast<std::size_t>(channelCount);
     std::lock_guard lock(dataMutex);
+    if (stream && !streamTaken && !stream->begun.load(std::memory_order_acquire) && stream->opener) {
+        return SourceFrames{stream->opener, clipName, channels, frameCount, 0, nullptr};
+    }
     if (!stream || streamTaken) {
-        return [now = data] { return now; };
+        return PcmFrames{[now = data](std::int64_t) { return now; }, channels, frameCount};
     }
     StartStream();
-    return [stream = stream, frames = static_cast<std::int64_t>(frameCount)]() -> std::shared_ptr<const Pcm> {
-        stream->Wait(frames);
-        std::lock_guard streamLock(stream->mutex);
-        return stream->samples;
-    };
+    return PcmFrames{[stream = stream](std::int64_t frames) -> std::shared_ptr<const Pcm> {
+                         stream->Wait(frames);
+                         std::lock_guard streamLock(stream->mutex);
+                         return stream->samples;
+                     },
+                     channels, frameCount};
 }
 
 std::int64_t AudioClip::framesReady() const {

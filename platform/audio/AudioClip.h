@@ -70,18 +70,27 @@ public:
     // for: a clip that is never heard or read is never decoded.
     using Done = std::function<void(std::int64_t frames)>;
     using Fill = std::function<void(std::stop_token, Pcm& samples, const Done& done)>;
+    // Fills out (whole frames, interleaved) with the next frames and answers
+    // how many frames it wrote: fewer than fit only at the end.
+    using FrameReader = std::function<std::size_t(std::span<std::int16_t> out)>;
+    // A fresh pass over a streamed clip's source from its first frame, or
+    // nullptr when the source cannot be read.
+    using SourceOpener = std::function<FrameReader()>;
     static std::shared_ptr<AudioClip> Streamed(std::string name, int frames, int channels, int frequency, Fill fill,
-                                               Reloader reloader = {});
+                                               Reloader reloader = {}, SourceOpener opener = {});
     // For the mixer: the PCM once at least frames frames of it are in (or the
     // stream ended), nullptr while unloaded. Waits only on a streaming clip.
     std::shared_ptr<const Pcm> PcmWith(std::int64_t frames) const;
     // Frames in so far: all of them for a clip that does not stream.
     std::int64_t framesReady() const;
-    // The whole PCM for another thread to fetch later: the call waits there
-    // for a clip still streaming in and keeps the data alive without the
-    // clip. It answers nullptr when the clip is unloaded now.
-    using PcmSource = std::function<std::shared_ptr<const Pcm>()>;
-    PcmSource PcmWhenReady() const;
+    // Every frame once, in order, for another thread that reads the clip
+    // through without keeping it: from the data while it is in memory or
+    // streaming in, else from a pass of its own over the source, so that a
+    // clip only read through (a song being analysed) never holds its whole
+    // PCM. Always samples() frames: what the source lacks reads as silence,
+    // as it plays. Keeps what it reads from alive without the clip; reads
+    // nothing when the clip is unloaded now.
+    FrameReader ReadFrames() const;
 
 private:
     // Only the factories construct: they check the shape first.
@@ -102,6 +111,8 @@ private:
         std::shared_ptr<Pcm> samples;
         Fill fill;
         std::once_flag started;
+        std::atomic<bool> begun{false};
+        SourceOpener opener;
         void Wait(std::int64_t frames);
     };
     void StartStream() const;

@@ -395,6 +395,27 @@ bool Mp3StatesItsLength(const std::filesystem::path& path) {
     return true;
 }
 
+// A pass of its own over the file, a chunk at a time, in the clip's 16-bit
+// samples: what reads a song through without keeping it (the analysis).
+AudioClip::FrameReader ReadThrough(const std::filesystem::path& path) {
+    auto opened = std::make_shared<Opened>(OpenPath(path));
+    if (!opened->file || !ShapeError(opened->info).empty()) {
+        return nullptr;
+    }
+    return [opened, chunk = std::vector<float>()](std::span<std::int16_t> out) mutable -> std::size_t {
+        const auto channels = static_cast<std::size_t>(opened->info.channels);
+        chunk.resize(out.size() - out.size() % channels);
+        const sf_count_t got =
+            sf_readf_float(opened->file.get(), chunk.data(), static_cast<sf_count_t>(chunk.size() / channels));
+        if (got <= 0) {
+            return 0;
+        }
+        std::transform(chunk.begin(), chunk.begin() + got * static_cast<sf_count_t>(channels), out.begin(),
+                       FloatToPcm16);
+        return static_cast<std::size_t>(got);
+    };
+}
+
 // Files whose length is known up front (from their header, or for an MP3
 // from a walk over its frames) play while a worker decodes them: no whole
 // decode before play. Others are decoded whole.
@@ -434,7 +455,7 @@ std::shared_ptr<AudioClip> Stream(const std::filesystem::path& path, const std::
     };
     auto reloader = [path]() { return DecodeAgain(OpenPath(path)); };
     return AudioClip::Streamed(name, static_cast<int>(info.frames), info.channels, info.samplerate, std::move(fill),
-                               std::move(reloader));
+                               std::move(reloader), [path] { return ReadThrough(path); });
 }
 
 AudioDecodeJob::Outcome ToOutcome(AudioDecodeResult result) {

@@ -1,7 +1,8 @@
 #pragma once
 // Background analysis of a decoded clip into feature tracks: beats, onsets,
 // chroma notes and volume. The owner polls progress() and isDone() once per
-// frame; the results may be read once isDone() is true.
+// frame; the results may be read once isDone() is true. The signal streams
+// through: the analysis holds a frame's window of it, never the whole song.
 #include "platform/media/AudioAnalysisResult.h"
 #include "platform/media/ChromaExtractor.h"
 #include "platform/media/OnsetDetector.h"
@@ -9,6 +10,7 @@
 #include <atomic>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <thread>
 #include <vector>
@@ -42,10 +44,12 @@ public:
     // cannot be analysed end the analysis at once with error() set and give
     // false; empty input is done at once with empty tracks.
     bool Start(std::vector<float> samples, int channels, int sampleRate, AnalysisOptions options = {});
-    // The same for one channel of frames samples that mono makes on the
-    // analysis thread, so that the caller's thread waits for nothing.
-    bool Start(std::size_t frames, std::function<std::vector<float>()> mono, int sampleRate,
-               AnalysisOptions options = {});
+    // Fills out with the next samples of one channel and answers how many it
+    // wrote: fewer than asked only at the end. Called on the analysis thread.
+    using MonoReader = std::function<std::size_t(std::span<float> out)>;
+    // The same for one channel of about frames samples that read gives on
+    // the analysis thread, so that the caller's thread waits for nothing.
+    bool Start(std::size_t frames, MonoReader read, int sampleRate, AnalysisOptions options = {});
     // Stops a running analysis and waits for it; it ends done, with empty
     // tracks and error() "Analysis cancelled". A finished one is kept.
     void Cancel();
@@ -65,9 +69,10 @@ public:
 
 private:
     static std::string Validate(size_t sampleCount, int channels, int sampleRate, const AnalysisOptions& options);
-    void Run(std::vector<float> samples, int channels, int sampleRate, const AnalysisOptions& options);
+    bool Launch(std::size_t frames, MonoReader read, int sampleRate, AnalysisOptions options);
+    void Run(std::size_t frames, const MonoReader& read, int sampleRate, const AnalysisOptions& options);
     // Nothing when cancelled.
-    std::optional<AudioAnalysisResult> Analyze(const std::vector<float>& mono, int sampleRate,
+    std::optional<AudioAnalysisResult> Analyze(std::size_t frames, const MonoReader& read, int sampleRate,
                                                const AnalysisOptions& options);
     void Finish(AudioAnalysisResult result, std::string error);
 

@@ -35,6 +35,15 @@ bool IsLocalMax(std::span<const float> values, int at, int radius) {
     return true;
 }
 
+// What the flux is measured against. The first frame rises from the silence
+// taken to be before the signal, not from a heard frame: a song that starts
+// loud would make it the strongest, and the same song behind a short lead-in
+// would then be scaled otherwise. It counts only when nothing else rises.
+float Strongest(std::span<const float> flux) {
+    const float rest = flux.size() > 1 ? *std::max_element(flux.begin() + 1, flux.end()) : 0.0f;
+    return rest > MinFlux || flux.empty() ? rest : flux.front();
+}
+
 }  // namespace
 
 OnsetDetector::OnsetDetector(const OnsetOptions& options, int sampleRate, int frameSize)
@@ -90,7 +99,7 @@ std::vector<OnsetPeak> OnsetDetector::Detect(float hopSeconds) const {
 std::vector<OnsetPeak> OnsetDetector::PickPeaks(std::span<const float> flux, const OnsetOptions& options,
                                                 float hopSeconds) {
     std::vector<OnsetPeak> peaks;
-    const float maxFlux = flux.empty() ? 0.0f : *std::max_element(flux.begin(), flux.end());
+    const float maxFlux = Strongest(flux);
     if (!(maxFlux > MinFlux) || !(hopSeconds > 0.0f)) {
         return peaks;
     }
@@ -107,7 +116,7 @@ std::vector<OnsetPeak> OnsetDetector::PickPeaks(std::span<const float> flux, con
             continue;
         }
         if (value > WindowMedian(normal, i, options.medianRadius, scratch) + options.delta) {
-            peaks.push_back({i, value});
+            peaks.push_back({i, std::min(value, 1.0f)});
             last = i;
         }
     }

@@ -11,13 +11,19 @@ void SpectralFrames::FftFree::operator()(kiss_fftr_state* state) const {
 }
 
 SpectralFrames::SpectralFrames(std::span<const float> mono, int sampleRate, int frameSize, int hopSize)
-    : mono(mono),
-      sampleRate(sampleRate),
+    : SpectralFrames(sampleRate, frameSize, hopSize) {
+    this->mono = mono;
+    count = mono.empty() ? 0 : static_cast<int>((mono.size() - 1) / static_cast<size_t>(hopSize)) + 1;
+}
+
+SpectralFrames::SpectralFrames(int sampleRate, int frameSize, int hopSize)
+    : sampleRate(sampleRate),
       frameSize(frameSize),
       hopSize(hopSize),
-      count(mono.empty() ? 0 : static_cast<int>((mono.size() - 1) / static_cast<size_t>(hopSize)) + 1),
+      count(0),
       magnitudeScale(0.0f),
       window(static_cast<size_t>(frameSize)),
+      frameData(static_cast<size_t>(frameSize)),
       timeData(static_cast<size_t>(frameSize)),
       spectrum(static_cast<size_t>(BinCount())),
       fft(kiss_fftr_alloc(frameSize, 0, nullptr, nullptr)) {
@@ -38,8 +44,14 @@ void SpectralFrames::Magnitudes(int frame, std::vector<float>& out) {
     const long long size = static_cast<long long>(mono.size());
     for (int i = 0; i < frameSize; ++i) {
         const long long at = start + i;
-        const float sample = at >= 0 && at < size ? mono[static_cast<size_t>(at)] : 0.0f;
-        timeData[static_cast<size_t>(i)] = sample * window[static_cast<size_t>(i)];
+        frameData[static_cast<size_t>(i)] = at >= 0 && at < size ? mono[static_cast<size_t>(at)] : 0.0f;
+    }
+    MagnitudesOf(frameData, out);
+}
+
+void SpectralFrames::MagnitudesOf(std::span<const float> frame, std::vector<float>& out) {
+    for (size_t i = 0; i < timeData.size(); ++i) {
+        timeData[i] = (i < frame.size() ? frame[i] : 0.0f) * window[i];
     }
     kiss_fftr(fft.get(), timeData.data(), spectrum.data());
     out.resize(spectrum.size());
@@ -58,6 +70,14 @@ float SpectralFrames::Rms(int frame) const {
         sum += static_cast<double>(mono[static_cast<size_t>(at)]) * mono[static_cast<size_t>(at)];
     }
     // Samples beyond the ends count as silence, like the spectra.
+    return static_cast<float>(std::sqrt(sum / frameSize));
+}
+
+float SpectralFrames::RmsOf(std::span<const float> frame) const {
+    double sum = 0.0;
+    for (const float sample : frame.first(std::min(frame.size(), static_cast<size_t>(frameSize)))) {
+        sum += static_cast<double>(sample) * sample;
+    }
     return static_cast<float>(std::sqrt(sum / frameSize));
 }
 

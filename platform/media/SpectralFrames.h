@@ -2,6 +2,8 @@
 // Hann-windowed magnitude spectra of a mono signal. Frame i is centred on
 // sample i * hop (the signal reads as zero outside its ends), so a frame's
 // time is simply i * hop / rate and an attack at t shows near frame t / hop.
+// A signal that streams in gives its frames one by one from a window of
+// frameSize samples (MagnitudesOf, RmsOf): no whole copy of it is needed.
 #include <kissfft/kiss_fftr.h>
 
 #include <memory>
@@ -14,6 +16,8 @@ class SpectralFrames {
 public:
     // `frameSize` even and > 0, `hopSize` > 0; the caller checks.
     SpectralFrames(std::span<const float> mono, int sampleRate, int frameSize, int hopSize);
+    // For frames handed in whole, through MagnitudesOf and RmsOf.
+    SpectralFrames(int sampleRate, int frameSize, int hopSize);
     ~SpectralFrames();
     SpectralFrames(const SpectralFrames&) = delete;
     SpectralFrames& operator=(const SpectralFrames&) = delete;
@@ -29,6 +33,9 @@ public:
     void Magnitudes(int frame, std::vector<float>& out);
     // RMS of the frame's unwindowed samples.
     float Rms(int frame) const;
+    // The same for one frame's frameSize samples, centred on its middle.
+    void MagnitudesOf(std::span<const float> frame, std::vector<float>& out);
+    float RmsOf(std::span<const float> frame) const;
 
 private:
     struct FftFree {
@@ -42,6 +49,7 @@ private:
     int count;
     float magnitudeScale;
     std::vector<float> window;
+    std::vector<float> frameData;
     std::vector<float> timeData;
     std::vector<kiss_fft_cpx> spectrum;
     std::unique_ptr<kiss_fftr_state, FftFree> fft;

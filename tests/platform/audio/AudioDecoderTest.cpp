@@ -184,6 +184,37 @@ TEST_P(DecoderTest, AFileOpenedOnAWorkerPlaysAsTheWholeDecodeDoes) {
     AudioMixer::Instance().Reset();
 }
 
+// Read through by one who does not keep it (the analysis), a clip nobody
+// plays is decoded in passing, not into the clip: the same frames the clip
+// plays, and the clip still holds none of them.
+TEST_P(DecoderTest, ReadingAFileThroughLeavesTheClipUndecoded) {
+    const auto bytes = EncodeAs(GetParam(), Sine(441.0, 2 * rate, rate, 2, 0.5f), 2, rate);
+    const std::filesystem::path path = folder.File("read-through");
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                static_cast<std::streamsize>(bytes.size()));
+    const auto clip = AudioDecoder::Decode(path, "read-through").clip;
+    ASSERT_NE(clip, nullptr);
+    // A clip decoded whole up front holds its frames already.
+    const bool streams = clip->framesReady() == 0;
+    if (GetParam().format != mp3Format) {
+        EXPECT_TRUE(streams);
+    }
+    const auto channels = static_cast<std::size_t>(clip->channels());
+    // Reads of odd sizes, as a reader's blocks fall.
+    AudioClip::FrameReader read = clip->ReadFrames();
+    AudioClip::Pcm frames;
+    std::vector<std::int16_t> block(1000 * channels);
+    for (std::size_t got = 1; got > 0;) {
+        got = read(block);
+        frames.insert(frames.end(), block.begin(), block.begin() + static_cast<std::ptrdiff_t>(got * channels));
+    }
+    if (streams) {
+        EXPECT_EQ(clip->framesReady(), 0) << "the clip decoded what was only read through";
+    }
+
+    EXPECT_EQ(frames, *clip->pcm());
+}
+
 INSTANTIATE_TEST_SUITE_P(Formats, DecoderTest, ::testing::ValuesIn(formats),
                          [](const auto& info) { return std::string(info.param.name); });
 

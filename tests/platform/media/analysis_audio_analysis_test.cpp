@@ -274,6 +274,44 @@ TEST(AudioAnalysisTest, CancelStopsTheAnalysisWithEmptyTracks) {
     ExpectEmptyTracks(analysis);
 }
 
+// The same song behind a short lead-in of faint noise (an MP3's encoder
+// delay, with the codec's pre-echo in it) is cut into the same frames, only
+// later: the same onsets, each moved by the lead-in.
+TEST(AudioAnalysisTest, ALeadInMovesTheOnsetsAndChangesNoneOfThem) {
+    const std::vector<Tone> tones = TestMelody();
+    const float seconds = tones.back().time + 1.0f;
+    std::vector<float> song = Melody(tones, seconds, Rate);
+    const std::vector<float> clicks = ClickTrack(100.0f, seconds, Rate);
+    for (size_t i = 0; i < song.size(); ++i) song[i] += 0.5f * clicks[i];
+    AudioAnalysis plain;
+    Analyse(plain, song);
+    ASSERT_GT(plain.onsets().size(), 20u);
+
+    for (const int lead : {81, 576, 1105}) {
+        SCOPED_TRACE(lead);
+        std::vector<float> delayed(static_cast<size_t>(lead));
+        std::uint32_t seed = 99;
+        for (float& s : delayed) {
+            seed = seed * 1664525u + 1013904223u;
+            s = 0.02f * (static_cast<float>(seed >> 8) / static_cast<float>(1u << 24) - 0.5f);
+        }
+        delayed.insert(delayed.end(), song.begin(), song.end());
+        AudioAnalysis moved;
+        Analyse(moved, delayed);
+        ASSERT_EQ(moved.onsets().size(), plain.onsets().size());
+        const float shift = static_cast<float>(lead) / Rate;
+        for (size_t i = 0; i < plain.onsets().size(); ++i) {
+            const OnsetFeature& before = plain.onsets()[i];
+            const OnsetFeature& after = moved.onsets()[i];
+            EXPECT_NEAR(after.time, before.time + shift, 1e-4f) << "onset " << i;
+            // The first frames hear the lead-in; later ones hear the same song.
+            if (before.time > 0.1f) {
+                EXPECT_NEAR(after.strength, before.strength, 1e-4f) << "onset " << i;
+            }
+        }
+    }
+}
+
 TEST(AudioAnalysisTest, CancelAfterDoneKeepsTheResult) {
     AudioAnalysis analysis;
     Analyse(analysis, ClickTrack(120.0f, 2.0f, Rate));
