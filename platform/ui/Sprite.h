@@ -5,9 +5,11 @@
 #include <glm/vec4.hpp>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
+#include <vector>
 
 namespace engine {
 
@@ -29,7 +31,22 @@ struct Sprite {
     // RGBA rows top first.
     static std::shared_ptr<Sprite> FromPixels(std::string name, int width, int height,
                                               std::span<const std::uint8_t> rgba, glm::vec4 border = glm::vec4(0.0f));
+    // A picture made in code, painted (RGBA rows top first, width x height)
+    // only when it is first drawn: a run that never draws it never pays.
+    static std::shared_ptr<Sprite> Painted(std::string name, int width, int height,
+                                           std::function<std::vector<std::uint8_t>()> paint,
+                                           glm::vec4 border = glm::vec4(0.0f));
     static void ClearCache();
+
+    // Puts the picture into the atlas (or its own texture) if it is not
+    // there yet; texture and uv are set from then on. The draw calls it.
+    void Prepare();
+
+    // Sets texture and uv on the first Prepare, then is dropped.
+    std::function<void(Sprite&)> pending;
+
+private:
+    void Place(const std::vector<std::uint8_t>& rgba);
 };
 
 }  // namespace engine
