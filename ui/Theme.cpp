@@ -72,11 +72,11 @@ std::shared_ptr<engine::Sprite> Theme::Sprite(Art art) {
 std::shared_ptr<engine::Sprite> Theme::IconSprite(char32_t codepoint, Type size) {
     // Sized now for layout; the glyph goes into the atlas when first drawn.
     const int pixels = Size(size);
-    const engine::GlyphPicture picture = engine::Font::Default().Picture(codepoint, pixels);
-    if (picture.rgba.empty()) return nullptr;
+    const engine::GlyphInfo& glyph = engine::Font::Default().Glyph(codepoint, pixels);
+    if (!glyph.found || glyph.width == 0 || glyph.height == 0) return nullptr;
     auto sprite = std::make_shared<engine::Sprite>();
     sprite->name = "icon";
-    sprite->size = glm::vec2(picture.width, picture.height);
+    sprite->size = glm::vec2(glyph.width, glyph.height);
     sprite->pending = [codepoint, pixels](engine::Sprite& self) {
         const engine::GlyphInfo& glyph = engine::Font::Default().DrawnGlyph(codepoint, pixels);
         if (!glyph.region.valid()) return;

@@ -216,7 +216,8 @@ FontMetrics Font::Metrics(int pixelSize) {
     return metrics;
 }
 
-// Loading without rendering gives the same advance as rendering does.
+// Loading without rendering gives the advance and the picture's size that
+// rendering would: FreeType sizes the bitmap as it loads the outline.
 const GlyphInfo& Font::Glyph(char32_t codepoint, int pixelSize) { return Measured(codepoint, ClampSize(pixelSize)); }
 
 GlyphInfo& Font::Measured(char32_t codepoint, int size) {
@@ -237,6 +238,8 @@ GlyphInfo& Font::Measured(char32_t codepoint, int size) {
     if (FT_Load_Glyph(face, index, FT_LOAD_DEFAULT) != 0) return info;
     info.found = true;
     info.advance = face->glyph->advance.x / 64.0f;
+    info.width = static_cast<int>(face->glyph->bitmap.width);
+    info.height = static_cast<int>(face->glyph->bitmap.rows);
     return info;
 }
 
@@ -252,23 +255,22 @@ FT_GlyphSlotRec_* Font::Render(char32_t codepoint, int size) {
 
 namespace {
 
-GlyphPicture Coverage(const FT_Bitmap& bitmap) {
-    GlyphPicture picture;
-    picture.width = static_cast<int>(bitmap.width);
-    picture.height = static_cast<int>(bitmap.rows);
-    if (picture.width == 0 || picture.height == 0) return {};
-    picture.rgba.assign(static_cast<std::size_t>(picture.width) * picture.height * 4, 255);
-    for (int y = 0; y < picture.height; ++y) {
+// White with the coverage as alpha, rows top first.
+std::vector<std::uint8_t> Coverage(const FT_Bitmap& bitmap) {
+    const int width = static_cast<int>(bitmap.width);
+    const int height = static_cast<int>(bitmap.rows);
+    std::vector<std::uint8_t> rgba(static_cast<std::size_t>(width) * height * 4, 255);
+    for (int y = 0; y < height; ++y) {
         const unsigned char* row = bitmap.buffer + static_cast<std::ptrdiff_t>(y) * bitmap.pitch;
-        for (int x = 0; x < picture.width; ++x) {
+        for (int x = 0; x < width; ++x) {
             std::uint8_t coverage = 0;
             if (bitmap.pixel_mode == FT_PIXEL_MODE_MONO) coverage = (row[x >> 3] & (0x80 >> (x & 7))) ? 255 : 0;
             else if (bitmap.pixel_mode == FT_PIXEL_MODE_BGRA) coverage = row[x * 4 + 3];
             else coverage = row[x];
-            picture.rgba[(static_cast<std::size_t>(y) * picture.width + x) * 4 + 3] = coverage;
+            rgba[(static_cast<std::size_t>(y) * width + x) * 4 + 3] = coverage;
         }
     }
-    return picture;
+    return rgba;
 }
 
 }  // namespace
@@ -282,16 +284,10 @@ const GlyphInfo& Font::DrawnGlyph(char32_t codepoint, int pixelSize) {
     if (slot == nullptr) return info;
     info.left = static_cast<float>(slot->bitmap_left);
     info.top = static_cast<float>(slot->bitmap_top);
-    const GlyphPicture picture = Coverage(slot->bitmap);
-    if (!picture.rgba.empty()) info.region = UiAtlas::Instance().Add(picture.width, picture.height, picture.rgba);
+    const int width = static_cast<int>(slot->bitmap.width);
+    const int height = static_cast<int>(slot->bitmap.rows);
+    if (width > 0 && height > 0) info.region = UiAtlas::Instance().Add(width, height, Coverage(slot->bitmap));
     return info;
-}
-
-GlyphPicture Font::Picture(char32_t codepoint, int pixelSize) {
-    const int size = ClampSize(pixelSize);
-    if (!Measured(codepoint, size).found) return {};
-    const FT_GlyphSlot slot = Render(codepoint, size);
-    return slot ? Coverage(slot->bitmap) : GlyphPicture{};
 }
 
 std::u32string DecodeUtf8(std::string_view text) {

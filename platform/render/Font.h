@@ -20,6 +20,9 @@ struct GlyphInfo {
     bool found = false;
     // Advance in pixels at the asked size: all that laying out needs.
     float advance = 0.0f;
+    // The size of its picture in pixels, known without rasterising; 0 for blanks.
+    int width = 0;
+    int height = 0;
     // Set once the glyph is drawn (DrawnGlyph): its picture in the atlas,
     // invalid for blanks, and its left and top bearing in pixels.
     bool drawn = false;
@@ -28,13 +31,6 @@ struct GlyphInfo {
     float top = 0.0f;
 };
 
-// A glyph's coverage as an RGBA picture, rows top first, white with the
-// coverage as alpha; empty for blanks and characters no face holds.
-struct GlyphPicture {
-    int width = 0;
-    int height = 0;
-    std::vector<std::uint8_t> rgba;
-};
 
 struct FontMetrics {
     float ascender = 0.0f;
@@ -59,7 +55,6 @@ public:
     // also rasterises into the atlas, on the first draw that needs it.
     const GlyphInfo& Glyph(char32_t codepoint, int pixelSize);
     const GlyphInfo& DrawnGlyph(char32_t codepoint, int pixelSize);
-    GlyphPicture Picture(char32_t codepoint, int pixelSize);
     FontMetrics Metrics(int pixelSize);
     bool HasGlyph(char32_t codepoint);
 

@@ -2,6 +2,7 @@
 #include "NetTestSupport.h"
 
 #include "platform/engine/Log.h"
+#include "platform/net/CurlLibrary.h"
 #include "platform/net/WebRequest.h"
 #include "platform/net/WebUrl.h"
 
@@ -32,6 +33,23 @@ TEST_F(WebRequestTest, GetKeepsTheBodyInMemory) {
     EXPECT_EQ(request->downloadedBytes(), 15);
     EXPECT_EQ(request->progress(), 1.0);
     EXPECT_TRUE(request->error().empty());
+}
+
+// The network library is opened on the first request; without it a request
+// fails with a message naming it, and once it is there again requests work.
+TEST_F(WebRequestTest, AMissingNetworkLibraryFailsTheRequestAndSaysWhich) {
+    CurlLibrary::SetSoname("libcurl-missing.so.4");
+    const auto request = WebRequest::Get(server.Url("/hello"));
+    request->Send();
+    ASSERT_TRUE(WaitDone(*request));
+    EXPECT_TRUE(request->isNetworkError());
+    EXPECT_NE(request->error().find("The network library libcurl-missing.so.4 cannot be opened"), std::string::npos)
+        << request->error();
+    CurlLibrary::SetSoname(CurlLibrary::defaultSoname);
+    const auto again = WebRequest::Get(server.Url("/hello"));
+    again->Send();
+    ASSERT_TRUE(WaitDone(*again));
+    EXPECT_EQ(again->text(), "hello, loopback") << again->error();
 }
 
 TEST_F(WebRequestTest, GetFollowsRedirects) {
