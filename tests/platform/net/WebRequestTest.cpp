@@ -3,6 +3,7 @@
 
 #include "platform/engine/Log.h"
 #include "platform/net/CurlLibrary.h"
+#include "platform/net/WorkerPool.h"
 #include "platform/net/WebRequest.h"
 #include "platform/net/WebUrl.h"
 
@@ -50,6 +51,30 @@ TEST_F(WebRequestTest, AMissingNetworkLibraryFailsTheRequestAndSaysWhich) {
     again->Send();
     ASSERT_TRUE(WaitDone(*again));
     EXPECT_EQ(again->text(), "hello, loopback") << again->error();
+}
+
+// A request never waits behind a stalled one for a worker, and a worker
+// that is done is kept for the next request.
+TEST_F(WebRequestTest, RequestsRunSideBySideAndAFinishedWorkerIsKept) {
+    auto stalled = WebRequest::Get(server.Url("/gated/sized"));
+    stalled->Send();
+    auto quick = WebRequest::Get(server.Url("/hello"));
+    quick->Send();
+    ASSERT_TRUE(WaitDone(*quick));
+    EXPECT_EQ(quick->text(), "hello, loopback");
+    EXPECT_FALSE(stalled->isDone());
+    server.AllowChunks(LoopbackServer::kGatedChunks);
+    ASSERT_TRUE(WaitDone(*stalled));
+    EXPECT_EQ(stalled->text(), LoopbackServer::Blob(4000));
+    stalled.reset();
+    quick.reset();
+    ASSERT_TRUE(WaitUntil([] { return WorkerPool::idleCount() == WorkerPool::threadCount(); }));
+    const int threads = WorkerPool::threadCount();
+    const auto again = WebRequest::Get(server.Url("/hello"));
+    again->Send();
+    ASSERT_TRUE(WaitDone(*again));
+    EXPECT_EQ(again->text(), "hello, loopback");
+    EXPECT_EQ(WorkerPool::threadCount(), threads);
 }
 
 TEST_F(WebRequestTest, GetFollowsRedirects) {
