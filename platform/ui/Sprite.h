@@ -28,7 +28,7 @@ struct Sprite {
 
     // PNG through stb_image; cached by path. Null (logged) on a bad file.
     static std::shared_ptr<Sprite> Load(const std::string& path, glm::vec4 border = glm::vec4(0.0f));
-    // RGBA rows top first.
+    // RGBA rows top first, kept until the first draw puts them into the atlas.
     static std::shared_ptr<Sprite> FromPixels(std::string name, int width, int height,
                                               std::span<const std::uint8_t> rgba, glm::vec4 border = glm::vec4(0.0f));
     // A picture made in code, painted (RGBA rows top first, width x height)
