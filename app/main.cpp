@@ -2,6 +2,7 @@
 // window opens, the headless one otherwise, and runs the start scene.
 #include "app/AutoPlayer.h"
 #include "app/ClosingSave.h"
+#include "app/DesktopLoader.h"
 #include "app/ImportSession.h"
 #include "app/PlaySession.h"
 #include "app/ValidateSession.h"
@@ -14,11 +15,7 @@
 #include "platform/engine/GameObject.h"
 #include "platform/audio/AudioDevice.h"
 #include "platform/audio/NullAudioDevice.h"
-#include "platform/desktop/DesktopBackend.h"
-#include "platform/desktop/SdlAudioDevice.h"
-#include "platform/desktop/DesktopServices.h"
-#include "platform/desktop/SdlHaptics.h"
-#include "platform/desktop/SdlLocale.h"
+#include "platform/desktop/WindowBackend.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Paths.h"
@@ -251,10 +248,16 @@ std::unique_ptr<engine::Backend> PickBackend(const AppOptions& options) {
         engine::Log::Info("App", "No display: running headless");
         return Headless();
     }
+    std::string missing;
+    const engine::DesktopModule* module = DesktopLoader::Open(missing);
+    if (module == nullptr) {
+        engine::Log::WarningF("App", "Window failed: {}, running headless", missing);
+        return Headless();
+    }
     engine::DesktopOptions window;
     // A picture must come out the same every run: game time steps by whole frames.
     if (!options.screenshot.empty()) window.fixedFrameDelta = 1.0 / 60.0;
-    auto desktop = std::make_unique<engine::DesktopBackend>(window);
+    std::unique_ptr<engine::WindowBackend> desktop = module->makeWindow(window);
     if (desktop->Init()) return desktop;
     engine::Log::WarningF("App", "Window failed: {}, running headless", desktop->lastError());
     return Headless();
@@ -270,16 +273,15 @@ void StartHeadlessAudio(engine::HeadlessBackend& backend) {
     });
 }
 
-// Real sound (or SDL's dummy driver) and rumble where a controller has it.
+// Real sound (or SDL's dummy driver) and rumble where a controller has it;
+// only a window's run gets here, with its module open.
 void StartDesktopDevices() {
-    engine::AudioDevice& device = engine::SdlAudioDevice::OpenAsCurrent();
+    std::string missing;
+    DesktopLoader::Open(missing)->startDevices();
     // When even SDL's dummy driver fails, the null device must still follow the clock.
-    if (auto* null = dynamic_cast<engine::NullAudioDevice*>(&device))
+    if (auto* null = dynamic_cast<engine::NullAudioDevice*>(engine::AudioDevice::Current()))
         engine::Application::Instance().AddSystem(engine::FrameStage::Input,
                                                   [null] { null->Advance(engine::Time::unscaledDeltaTime()); });
-    engine::Haptics::SetSink(std::make_unique<engine::SdlRumbleSink>());
-    engine::InstallSdlLocales();
-    engine::InstallDesktopServices();
     engine::Renderer::Install();
 }
 
@@ -473,7 +475,7 @@ int Run(const AppOptions& options) {
     std::unique_ptr<engine::Backend> backend = PickBackend(options);
     // Kept for wiring and the closing report; the application owns it.
     auto* headless = dynamic_cast<engine::HeadlessBackend*>(backend.get());
-    auto* desktop = dynamic_cast<engine::DesktopBackend*>(backend.get());
+    auto* desktop = dynamic_cast<engine::WindowBackend*>(backend.get());
     // The window failed and the run fell back to headless.
     if (NeedsInput(options, headless != nullptr)) {
         std::cerr << "The window did not open and --stage without a window needs input: add --auto or --input-script FILE"

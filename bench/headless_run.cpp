@@ -1,6 +1,8 @@
 // A whole headless run of a three-minute song, start-up to result, as the
 // program's --stage --auto run does it: how many times faster than real time
-// it completes, and the mean and worst cost of one frame.
+// it completes, and the mean and worst cost of one frame. And the program's
+// own start: game_app --headless --frames 1 from exec to exit, against a goal
+// of 10 ms.
 //
 // No packaged song is that long, so the run plays its own stage from a
 // temporary resources folder: links to every packaged entry, plus the new
@@ -47,6 +49,12 @@
 #include <string>
 #include <system_error>
 #include <vector>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -518,5 +526,79 @@ void BM_HeadlessRunThreeMinuteSong(benchmark::State& state) {
     totals.Report(state);
 }
 BENCHMARK(BM_HeadlessRunThreeMinuteSong)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+
+// --- the program's start ----------------------------------------------------------
+
+constexpr double StartGoalMs = 10.0;
+
+struct ProgramRun {
+    bool ok = false;
+    double cpuMs = 0.0;  // user and system time of the child
+};
+
+// Runs the program with its output thrown away; waits for it to exit.
+ProgramRun RunProgram(const std::vector<std::string>& args) {
+    std::vector<char*> argv;
+    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ProgramRun run;
+    if (spawned != 0) return run;
+    int status = 0;
+    rusage usage{};
+    if (wait4(pid, &status, 0, &usage) != pid) return run;
+    const auto ms = [](const timeval& t) { return t.tv_sec * 1e3 + t.tv_usec / 1e3; };
+    run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    run.cpuMs = ms(usage.ru_utime) + ms(usage.ru_stime);
+    return run;
+}
+
+// A first start each time, on a fresh data folder, so the closing save and
+// its flushes to disk are part of it.
+void BM_ProgramStartHeadlessOneFrame(benchmark::State& state) {
+    const fs::path program = fs::read_symlink("/proc/self/exe").parent_path() / "game_app";
+    if (!fs::exists(program)) {
+        state.SkipWithError("game_app is not built next to the benchmark");
+        return;
+    }
+    std::string pattern = (fs::temp_directory_path() / "velora-start-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) {
+        state.SkipWithError("no temporary folder");
+        return;
+    }
+    const fs::path root = pattern;
+    int runs = 0;
+    int failed = 0;
+    int withinGoal = 0;
+    double cpuMs = 0.0;
+    double bestMs = 1e9;
+    for (auto _ : state) {
+        const std::string data = (root / fmt::format("data-{}", ++runs)).string();
+        const auto started = Clock::now();
+        const ProgramRun run =
+            RunProgram({program.string(), "--headless", "--frames", "1", "--resources", GAME_RESOURCES_DIR, "--data-dir", data});
+        const double wallMs = std::chrono::duration<double, std::milli>(Clock::now() - started).count();
+        state.SetIterationTime(wallMs / 1e3);
+        if (!run.ok) ++failed;
+        cpuMs += run.cpuMs;
+        bestMs = std::min(bestMs, wallMs);
+        if (wallMs <= StartGoalMs) ++withinGoal;
+    }
+    std::error_code ignored;
+    fs::remove_all(root, ignored);
+    state.counters["failed"] = failed;
+    // Child CPU time (user + system) per start: steadier than wall time on a busy machine.
+    state.counters["cpu_ms"] = runs > 0 ? cpuMs / runs : 0.0;
+    state.counters["best_wall_ms"] = bestMs;
+    state.counters["goal_ms"] = StartGoalMs;
+    state.counters["starts_within_goal"] = withinGoal;
+}
+BENCHMARK(BM_ProgramStartHeadlessOneFrame)->Iterations(20)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

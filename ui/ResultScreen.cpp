@@ -44,18 +44,21 @@ engine::Text* Line(RectTransform& column, const char* name, Type type, glm::vec4
 
 // A ring of the count-down, white, tinted when drawn.
 std::shared_ptr<engine::Sprite> Ring(int side, float thickness) {
-    std::vector<std::uint8_t> rgba(static_cast<std::size_t>(side * side * 4), 0);
-    const float r = side / 2.0f;
-    for (int y = 0; y < side; ++y)
-        for (int x = 0; x < side; ++x) {
-            const float d = std::hypot(x + 0.5f - r, y + 0.5f - r);
-            const float edge = std::min(r - d, d - (r - thickness));
-            const float a = std::clamp(edge, 0.0f, 1.0f);
-            std::uint8_t* p = &rgba[static_cast<std::size_t>((y * side + x) * 4)];
-            p[0] = p[1] = p[2] = 255;
-            p[3] = static_cast<std::uint8_t>(a * 255.0f);
-        }
-    return engine::Sprite::FromPixels("resultRing", side, side, rgba);
+    // Painted when first drawn, like the badges.
+    return engine::Sprite::Painted("resultRing", side, side, [side, thickness] {
+        std::vector<std::uint8_t> rgba(static_cast<std::size_t>(side * side * 4), 0);
+        const float r = side / 2.0f;
+        for (int y = 0; y < side; ++y)
+            for (int x = 0; x < side; ++x) {
+                const float d = std::hypot(x + 0.5f - r, y + 0.5f - r);
+                const float edge = std::min(r - d, d - (r - thickness));
+                const float a = std::clamp(edge, 0.0f, 1.0f);
+                std::uint8_t* p = &rgba[static_cast<std::size_t>((y * side + x) * 4)];
+                p[0] = p[1] = p[2] = 255;
+                p[3] = static_cast<std::uint8_t>(a * 255.0f);
+            }
+        return rgba;
+    });
 }
 
 bool InStar(float x, float y) {
@@ -69,17 +72,20 @@ bool InStar(float x, float y) {
 // Three stars in a strip, the first `filled` in the star colour: a card's badge.
 std::shared_ptr<engine::Sprite> Badge(int filled) {
     constexpr int width = BadgeStar * 3;
-    std::vector<std::uint8_t> rgba(static_cast<std::size_t>(width * BadgeStar * 4), 0);
-    for (int y = 0; y < BadgeStar; ++y)
-        for (int x = 0; x < width; ++x) {
-            const float u = (static_cast<float>(x % BadgeStar) + 0.5f) / BadgeStar * 2.2f - 1.1f;
-            const float v = 1.1f - (static_cast<float>(y) + 0.5f) / BadgeStar * 2.2f;
-            if (!InStar(u, v)) continue;
-            const glm::vec4 color = x / BadgeStar < filled ? Theme::Color::star : Theme::Color::track;
-            std::uint8_t* p = &rgba[static_cast<std::size_t>((y * width + x) * 4)];
-            for (int c = 0; c < 4; ++c) p[c] = static_cast<std::uint8_t>(color[c] * 255.0f);
-        }
-    return engine::Sprite::FromPixels("resultBadge" + std::to_string(filled), width, BadgeStar, rgba);
+    // Painted when first drawn: a run that never reaches its result never pays.
+    return engine::Sprite::Painted("resultBadge" + std::to_string(filled), width, BadgeStar, [filled] {
+        std::vector<std::uint8_t> rgba(static_cast<std::size_t>(width * BadgeStar * 4), 0);
+        for (int y = 0; y < BadgeStar; ++y)
+            for (int x = 0; x < width; ++x) {
+                const float u = (static_cast<float>(x % BadgeStar) + 0.5f) / BadgeStar * 2.2f - 1.1f;
+                const float v = 1.1f - (static_cast<float>(y) + 0.5f) / BadgeStar * 2.2f;
+                if (!InStar(u, v)) continue;
+                const glm::vec4 color = x / BadgeStar < filled ? Theme::Color::star : Theme::Color::track;
+                std::uint8_t* p = &rgba[static_cast<std::size_t>((y * width + x) * 4)];
+                for (int c = 0; c < 4; ++c) p[c] = static_cast<std::uint8_t>(color[c] * 255.0f);
+            }
+        return rgba;
+    });
 }
 
 // The ring with the seconds left in it; a tap on it skips a second.

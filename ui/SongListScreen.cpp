@@ -45,19 +45,22 @@ bool InStar(float x, float y) {
 
 std::shared_ptr<engine::Sprite> SongListScreen::StarStrip(int filled) {
     constexpr int width = StarSide * 3;
-    std::vector<std::uint8_t> rgba(static_cast<std::size_t>(width * StarSide * 4), 0);
-    for (int y = 0; y < StarSide; ++y) {
-        for (int x = 0; x < width; ++x) {
-            const int slot = x / StarSide;
-            const float u = (static_cast<float>(x % StarSide) + 0.5f) / StarSide * 2.2f - 1.1f;
-            const float v = 1.1f - (static_cast<float>(y) + 0.5f) / StarSide * 2.2f;
-            if (!InStar(u, v)) continue;
-            const glm::vec4 color = slot < filled ? Theme::Color::star : Theme::Color::track;
-            std::uint8_t* pixel = &rgba[static_cast<std::size_t>((y * width + x) * 4)];
-            for (int c = 0; c < 4; ++c) pixel[c] = static_cast<std::uint8_t>(color[c] * 255.0f);
+    // Painted when first drawn: a run that never shows the list never pays.
+    return engine::Sprite::Painted("stars" + std::to_string(filled), width, StarSide, [filled] {
+        std::vector<std::uint8_t> rgba(static_cast<std::size_t>(width * StarSide * 4), 0);
+        for (int y = 0; y < StarSide; ++y) {
+            for (int x = 0; x < width; ++x) {
+                const int slot = x / StarSide;
+                const float u = (static_cast<float>(x % StarSide) + 0.5f) / StarSide * 2.2f - 1.1f;
+                const float v = 1.1f - (static_cast<float>(y) + 0.5f) / StarSide * 2.2f;
+                if (!InStar(u, v)) continue;
+                const glm::vec4 color = slot < filled ? Theme::Color::star : Theme::Color::track;
+                std::uint8_t* pixel = &rgba[static_cast<std::size_t>((y * width + x) * 4)];
+                for (int c = 0; c < 4; ++c) pixel[c] = static_cast<std::uint8_t>(color[c] * 255.0f);
+            }
         }
-    }
-    return engine::Sprite::FromPixels("stars" + std::to_string(filled), width, StarSide, rgba);
+        return rgba;
+    });
 }
 
 namespace {
@@ -65,14 +68,16 @@ namespace {
 // A plain two-colour picture for songs without a thumbnail of their own.
 std::shared_ptr<engine::Sprite> Gradient(int which, glm::vec4 top, glm::vec4 bottom) {
     constexpr int side = 64;
-    std::vector<std::uint8_t> rgba(static_cast<std::size_t>(side * side * 4));
-    for (int y = 0; y < side; ++y) {
-        const glm::vec4 color = glm::mix(top, bottom, static_cast<float>(y) / (side - 1));
-        for (int x = 0; x < side; ++x)
-            for (int c = 0; c < 4; ++c)
-                rgba[static_cast<std::size_t>((y * side + x) * 4 + c)] = static_cast<std::uint8_t>(color[c] * 255.0f);
-    }
-    return engine::Sprite::FromPixels("defaultThumb" + std::to_string(which), side, side, rgba);
+    return engine::Sprite::Painted("defaultThumb" + std::to_string(which), side, side, [top, bottom] {
+        std::vector<std::uint8_t> rgba(static_cast<std::size_t>(side * side * 4));
+        for (int y = 0; y < side; ++y) {
+            const glm::vec4 color = glm::mix(top, bottom, static_cast<float>(y) / (side - 1));
+            for (int x = 0; x < side; ++x)
+                for (int c = 0; c < 4; ++c)
+                    rgba[static_cast<std::size_t>((y * side + x) * 4 + c)] = static_cast<std::uint8_t>(color[c] * 255.0f);
+        }
+        return rgba;
+    });
 }
 
 engine::Text* Line(RectTransform& column, const char* name, Type type, glm::vec4 color, float height) {

@@ -70,13 +70,19 @@ std::shared_ptr<engine::Sprite> Theme::Sprite(Art art) {
 }
 
 std::shared_ptr<engine::Sprite> Theme::IconSprite(char32_t codepoint, Type size) {
-    const engine::GlyphInfo& glyph = engine::Font::Default().Glyph(codepoint, Size(size));
-    if (!glyph.found || !glyph.region.valid()) return nullptr;
+    // Sized now for layout; the glyph goes into the atlas when first drawn.
+    const int pixels = Size(size);
+    const engine::GlyphInfo& glyph = engine::Font::Default().Glyph(codepoint, pixels);
+    if (!glyph.found || glyph.width == 0 || glyph.height == 0) return nullptr;
     auto sprite = std::make_shared<engine::Sprite>();
     sprite->name = "icon";
-    sprite->texture = glyph.region.page;
-    sprite->uv = glyph.region.uv;
-    sprite->size = glm::vec2(glyph.region.size);
+    sprite->size = glm::vec2(glyph.width, glyph.height);
+    sprite->pending = [codepoint, pixels](engine::Sprite& self) {
+        const engine::GlyphInfo& glyph = engine::Font::Default().DrawnGlyph(codepoint, pixels);
+        if (!glyph.region.valid()) return;
+        self.texture = glyph.region.page;
+        self.uv = glyph.region.uv;
+    };
     return sprite;
 }
 

@@ -4,7 +4,7 @@
 // vsync is not honoured everywhere (virtual X servers ignore it). An input
 // script plays into the same fingers as the mouse, so a scripted run can be
 // watched. Closing the window and a quit signal both go to the close handler.
-#include "platform/engine/Backend.h"
+#include "platform/desktop/WindowBackend.h"
 #include "platform/headless/ScriptPlayer.h"
 #include "platform/headless/TouchTracker.h"
 
@@ -23,17 +23,7 @@ struct SDL_KeyboardEvent;
 
 namespace engine {
 
-struct DesktopOptions {
-    int width = 540;
-    int height = 960;
-    std::string title = "Velora";
-    bool resizable = true;
-    // Above 0: every frame advances the game by exactly this many seconds and
-    // frames are not paced, so that a windowed run repeats (pictures, benchmarks).
-    double fixedFrameDelta = 0.0;
-};
-
-class DesktopBackend : public Backend {
+class DesktopBackend : public WindowBackend {
 public:
     explicit DesktopBackend(DesktopOptions options = {});
     ~DesktopBackend() override;
@@ -50,18 +40,14 @@ public:
     void Shutdown() override;
     bool IsHeadless() const override { return false; }
 
-    // Runs the script from the first frame polled; a script that cannot go
-    // on asks the game to quit.
-    void SetScript(InputScript script) { player.SetScript(std::move(script)); }
+    void SetScript(InputScript script) override { player.SetScript(std::move(script)); }
     ScriptPlayer& scriptPlayer() { return player; }
-    const ScriptPlayer& scriptPlayer() const { return player; }
-    // Asked when the window is closed or a quit signal arrives; without one
-    // the game quits at once. The handler decides whether and when.
-    void SetCloseHandler(std::function<void()> handler) { onClose = std::move(handler); }
+    const ScriptPlayer& scriptPlayer() const override { return player; }
+    void SetCloseHandler(std::function<void()> handler) override { onClose = std::move(handler); }
 
     void SetClearColor(glm::vec4 color) { clearColor = color; }
     glm::vec4 clearColorValue() const { return clearColor; }
-    const std::string& lastError() const { return error; }
+    const std::string& lastError() const override { return error; }
     // Drawable size in pixels (larger than the window on high-density screens).
     glm::ivec2 drawableSize() const;
 

@@ -125,7 +125,7 @@ void WebRequest::Send() {
 
 void WebRequest::Start(const WebUrl& target) {
     try {
-        worker = std::thread([job = transfer, target, busy = std::make_shared<BackgroundWork::Scope>()] {
+        worker = WorkerPool::Run([job = transfer, target, busy = std::make_shared<BackgroundWork::Scope>()] {
             if (!job->Open()) {
                 return;
             }
@@ -147,8 +147,9 @@ void WebRequest::Abort() {
     if (!transfer->isDone()) {
         transfer->RequestAbort();
     }
-    if (worker.joinable()) {
-        worker.join();
+    if (worker) {
+        worker->Wait();
+        worker.reset();
     }
     // Without a worker (never sent, or carried by a fake) the request settles here.
     transfer->Finish();

@@ -1,16 +1,17 @@
 #pragma once
 // One web request: GET into memory or into a file, or POST of form fields.
-// Send() starts it on a worker thread; the main thread polls its state. Local
-// paths and file:// addresses are read the same way, from the disk.
+// Send() starts it on a worker thread (kept for later requests once it is
+// done); the main thread polls its state. Local paths and file:// addresses
+// are read the same way, from the disk.
 #include "platform/net/IWebTransport.h"
 #include "platform/net/WebTransfer.h"
+#include "platform/net/WorkerPool.h"
 
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <span>
 #include <string>
-#include <thread>
 
 namespace engine {
 
@@ -79,7 +80,7 @@ private:
 
     WebRequestSetup setup;
     std::shared_ptr<WebTransfer> transfer;
-    std::thread worker;
+    std::shared_ptr<WorkerPool::Done> worker;
 };
 
 }  // namespace engine

@@ -146,15 +146,19 @@ Font& Font::Default() {
 
 void Font::Reset() { DefaultSlot().reset(); }
 
-Font::Font(std::vector<std::string> families) : faces_(std::make_unique<Faces>()) {
+Font::Font(std::vector<std::string> families) : families_(std::move(families)) {}
+
+Font::Faces& Font::faces() {
+    if (faces_) return *faces_;
+    faces_ = std::make_unique<Faces>();
     if (FT_Init_FreeType(&faces_->library) != 0) {
         Log::Error(tag, "FreeType did not start: interface text is not drawn");
         faces_->library = nullptr;
-        return;
+        return *faces_;
     }
     Configs configs;
     std::set<std::string> seen;
-    for (const std::string& family : families) {
+    for (const std::string& family : families_) {
         const std::string file = configs.Find(family);
         if (file.empty()) {
             Log::WarningF(tag, "No font of the family '{}'", family);
@@ -171,22 +175,24 @@ Font::Font(std::vector<std::string> families) : faces_(std::make_unique<Faces>()
         faces_->sizes.push_back(0);
     }
     if (faces_->faces.empty()) Log::Error(tag, "No interface font found: text is not drawn");
+    return *faces_;
 }
 
 Font::~Font() = default;
 
-int Font::faceCount() const { return static_cast<int>(faces_->faces.size()); }
+int Font::faceCount() { return static_cast<int>(faces().faces.size()); }
 
-std::vector<std::string> Font::faceFiles() const { return faces_->files; }
+std::vector<std::string> Font::faceFiles() { return faces().files; }
 
 int Font::FaceFor(char32_t codepoint, unsigned& glyphIndex) {
-    const int count = static_cast<int>(faces_->faces.size());
+    const std::vector<FT_Face>& held = faces().faces;
+    const int count = static_cast<int>(held.size());
     // Private characters mean interface icons, which the last face of the
     // chain holds; a text face's own private characters are something else.
     const bool icon = codepoint >= 0xE000 && codepoint <= 0xF8FF;
     for (int k = 0; k < count; ++k) {
         const int i = icon ? count - 1 - k : k;
-        glyphIndex = FT_Get_Char_Index(faces_->faces[static_cast<std::size_t>(i)], codepoint);
+        glyphIndex = FT_Get_Char_Index(held[static_cast<std::size_t>(i)], codepoint);
         if (glyphIndex != 0) return i;
     }
     return -1;
@@ -200,55 +206,87 @@ bool Font::HasGlyph(char32_t codepoint) {
 FontMetrics Font::Metrics(int pixelSize) {
     const int size = ClampSize(pixelSize);
     FontMetrics metrics{size * 0.8f, -size * 0.2f, size * 1.2f};
-    if (faces_->faces.empty()) return metrics;
-    faces_->SetSize(0, size);
-    const FT_Size_Metrics& m = faces_->faces[0]->size->metrics;
+    Faces& held = faces();
+    if (held.faces.empty()) return metrics;
+    held.SetSize(0, size);
+    const FT_Size_Metrics& m = held.faces[0]->size->metrics;
     metrics.ascender = m.ascender / 64.0f;
     metrics.descender = m.descender / 64.0f;
     metrics.lineHeight = m.height / 64.0f;
     return metrics;
 }
 
-const GlyphInfo& Font::Glyph(char32_t codepoint, int pixelSize) {
-    const int size = ClampSize(pixelSize);
+// Loading without rendering gives the advance and the picture's size that
+// rendering would: FreeType sizes the bitmap as it loads the outline.
+const GlyphInfo& Font::Glyph(char32_t codepoint, int pixelSize) { return Measured(codepoint, ClampSize(pixelSize)); }
+
+GlyphInfo& Font::Measured(char32_t codepoint, int size) {
     auto [it, added] = glyphs_.try_emplace(Key(codepoint, size));
     if (!added) return it->second;
     GlyphInfo& info = it->second;
+    info.advance = size * 0.5f;
     unsigned index = 0;
     const int faceIndex = FaceFor(codepoint, index);
     if (faceIndex < 0) {
         ++missing_;
         Log::WarningF(tag, "No face holds the character U+{:04X}", static_cast<unsigned>(codepoint));
-        info.advance = size * 0.5f;
         return info;
     }
-    faces_->SetSize(static_cast<std::size_t>(faceIndex), size);
-    FT_Face face = faces_->faces[static_cast<std::size_t>(faceIndex)];
-    if (FT_Load_Glyph(face, index, FT_LOAD_RENDER) != 0) {
-        info.advance = size * 0.5f;
-        return info;
-    }
-    const FT_GlyphSlot slot = face->glyph;
+    Faces& held = faces();
+    held.SetSize(static_cast<std::size_t>(faceIndex), size);
+    FT_Face face = held.faces[static_cast<std::size_t>(faceIndex)];
+    if (FT_Load_Glyph(face, index, FT_LOAD_DEFAULT) != 0) return info;
     info.found = true;
-    info.left = static_cast<float>(slot->bitmap_left);
-    info.top = static_cast<float>(slot->bitmap_top);
-    info.advance = slot->advance.x / 64.0f;
-    const FT_Bitmap& bitmap = slot->bitmap;
+    info.advance = face->glyph->advance.x / 64.0f;
+    info.width = static_cast<int>(face->glyph->bitmap.width);
+    info.height = static_cast<int>(face->glyph->bitmap.rows);
+    return info;
+}
+
+FT_GlyphSlotRec_* Font::Render(char32_t codepoint, int size) {
+    unsigned index = 0;
+    const int faceIndex = FaceFor(codepoint, index);
+    if (faceIndex < 0) return nullptr;
+    Faces& held = faces();
+    held.SetSize(static_cast<std::size_t>(faceIndex), size);
+    FT_Face face = held.faces[static_cast<std::size_t>(faceIndex)];
+    return FT_Load_Glyph(face, index, FT_LOAD_RENDER) == 0 ? face->glyph : nullptr;
+}
+
+namespace {
+
+// White with the coverage as alpha, rows top first.
+std::vector<std::uint8_t> Coverage(const FT_Bitmap& bitmap) {
     const int width = static_cast<int>(bitmap.width);
     const int height = static_cast<int>(bitmap.rows);
-    if (width == 0 || height == 0) return info;
     std::vector<std::uint8_t> rgba(static_cast<std::size_t>(width) * height * 4, 255);
     for (int y = 0; y < height; ++y) {
+        const unsigned char* row = bitmap.buffer + static_cast<std::ptrdiff_t>(y) * bitmap.pitch;
         for (int x = 0; x < width; ++x) {
             std::uint8_t coverage = 0;
-            const unsigned char* row = bitmap.buffer + static_cast<std::ptrdiff_t>(y) * bitmap.pitch;
             if (bitmap.pixel_mode == FT_PIXEL_MODE_MONO) coverage = (row[x >> 3] & (0x80 >> (x & 7))) ? 255 : 0;
             else if (bitmap.pixel_mode == FT_PIXEL_MODE_BGRA) coverage = row[x * 4 + 3];
             else coverage = row[x];
             rgba[(static_cast<std::size_t>(y) * width + x) * 4 + 3] = coverage;
         }
     }
-    info.region = UiAtlas::Instance().Add(width, height, rgba);
+    return rgba;
+}
+
+}  // namespace
+
+const GlyphInfo& Font::DrawnGlyph(char32_t codepoint, int pixelSize) {
+    const int size = ClampSize(pixelSize);
+    GlyphInfo& info = Measured(codepoint, size);
+    if (info.drawn || !info.found) return info;
+    info.drawn = true;
+    const FT_GlyphSlot slot = Render(codepoint, size);
+    if (slot == nullptr) return info;
+    info.left = static_cast<float>(slot->bitmap_left);
+    info.top = static_cast<float>(slot->bitmap_top);
+    const int width = static_cast<int>(slot->bitmap.width);
+    const int height = static_cast<int>(slot->bitmap.rows);
+    if (width > 0 && height > 0) info.region = UiAtlas::Instance().Add(width, height, Coverage(slot->bitmap));
     return info;
 }
 

@@ -12,16 +12,25 @@
 #include <unordered_map>
 #include <vector>
 
+struct FT_GlyphSlotRec_;
+
 namespace engine {
 
 struct GlyphInfo {
     bool found = false;
-    AtlasRegion region;  // invalid for blanks
-    // Left and top bearing and advance in pixels at the asked size.
+    // Advance in pixels at the asked size: all that laying out needs.
+    float advance = 0.0f;
+    // The size of its picture in pixels, known without rasterising; 0 for blanks.
+    int width = 0;
+    int height = 0;
+    // Set once the glyph is drawn (DrawnGlyph): its picture in the atlas,
+    // invalid for blanks, and its left and top bearing in pixels.
+    bool drawn = false;
+    AtlasRegion region;
     float left = 0.0f;
     float top = 0.0f;
-    float advance = 0.0f;
 };
+
 
 struct FontMetrics {
     float ascender = 0.0f;
@@ -35,30 +44,40 @@ public:
     static const std::vector<std::string>& DefaultFamilies();
     static Font& Default();
 
+    // The faces are looked for (fontconfig) and opened on first use, so a
+    // run that never lays out or draws text never pays for them.
     explicit Font(std::vector<std::string> families);
     ~Font();
     Font(const Font&) = delete;
     Font& operator=(const Font&) = delete;
 
-    // Pixel sizes are clamped to 4..256.
+    // Pixel sizes are clamped to 4..256. Glyph measures only; DrawnGlyph
+    // also rasterises into the atlas, on the first draw that needs it.
     const GlyphInfo& Glyph(char32_t codepoint, int pixelSize);
+    const GlyphInfo& DrawnGlyph(char32_t codepoint, int pixelSize);
     FontMetrics Metrics(int pixelSize);
     bool HasGlyph(char32_t codepoint);
 
     // Characters asked for that no face of the chain holds.
     std::uint64_t missingCount() const { return missing_; }
-    int faceCount() const;
+    int faceCount();
     // The file of each face that was found, in chain order.
-    std::vector<std::string> faceFiles() const;
+    std::vector<std::string> faceFiles();
 
     // Drops the default font: for tests.
     static void Reset();
 
 private:
     struct Faces;
+    Faces& faces();
+    GlyphInfo& Measured(char32_t codepoint, int size);
     // Index of the first face holding the character, -1 when none does.
     int FaceFor(char32_t codepoint, unsigned& glyphIndex);
+    // The glyph rendered in its face's slot; null when no face holds it or
+    // it cannot be rendered.
+    FT_GlyphSlotRec_* Render(char32_t codepoint, int size);
 
+    std::vector<std::string> families_;
     std::unique_ptr<Faces> faces_;
     std::unordered_map<std::uint64_t, GlyphInfo> glyphs_;
     std::uint64_t missing_ = 0;

@@ -80,7 +80,7 @@ void SceneText::Rebuild() {
     const Texture* page = nullptr;
     float pen = 0.0f;
     for (const char32_t c : characters) {
-        const GlyphInfo& glyph = font.Glyph(c, pixels);
+        const GlyphInfo& glyph = font.DrawnGlyph(c, pixels);
         if (!glyph.found) continue;
         // One texture per text: a glyph that landed on another page is left out.
         if (glyph.region.valid() && (page == nullptr || glyph.region.page == page)) {

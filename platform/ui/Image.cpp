@@ -24,6 +24,7 @@ void Image::Populate(UiMesh& mesh) {
     const RectTransform* rt = rectTransform();
     if (rt == nullptr) return;
     UiRect r = rt->rect();
+    if (sprite) sprite->Prepare();
     const Texture* tex = sprite ? sprite->texture : UiAtlas::Instance().White().page;
     const glm::vec4 uv = sprite ? sprite->uv : UiAtlas::Instance().White().uv;
     if (preserveAspect && sprite && sprite->size.x > 0 && sprite->size.y > 0 &&

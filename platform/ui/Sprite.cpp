@@ -27,20 +27,48 @@ void Sprite::ClearCache() { Cache().clear(); }
 
 std::shared_ptr<Sprite> Sprite::FromPixels(std::string name, int width, int height, std::span<const std::uint8_t> rgba,
                                            glm::vec4 border) {
-    (void)registered;
     if (width <= 0 || height <= 0 || rgba.size() != static_cast<std::size_t>(width) * height * 4) {
         Log::ErrorF("UI", "Sprite '{}': the pixels do not match {}x{}", name, width, height);
+        return nullptr;
+    }
+    return Painted(std::move(name), width, height,
+                   [pixels = std::vector<std::uint8_t>(rgba.begin(), rgba.end())]() mutable { return std::move(pixels); }, border);
+}
+
+std::shared_ptr<Sprite> Sprite::Painted(std::string name, int width, int height,
+                                        std::function<std::vector<std::uint8_t>()> paint, glm::vec4 border) {
+    (void)registered;
+    if (width <= 0 || height <= 0 || !paint) {
+        Log::ErrorF("UI", "Sprite '{}': nothing to paint at {}x{}", name, width, height);
         return nullptr;
     }
     auto sprite = std::make_shared<Sprite>();
     sprite->name = std::move(name);
     sprite->size = {width, height};
     sprite->border = border;
+    sprite->pending = [paint = std::move(paint)](Sprite& self) { self.Place(paint()); };
+    return sprite;
+}
+
+void Sprite::Prepare() {
+    if (!pending) return;
+    const std::function<void(Sprite&)> prepare = std::move(pending);
+    pending = nullptr;
+    prepare(*this);
+}
+
+void Sprite::Place(const std::vector<std::uint8_t>& rgba) {
+    const int width = static_cast<int>(size.x);
+    const int height = static_cast<int>(size.y);
+    if (rgba.size() != static_cast<std::size_t>(width) * height * 4) {
+        Log::ErrorF("UI", "Sprite '{}': the pixels painted do not match {}x{}", name, width, height);
+        return;
+    }
     const AtlasRegion region = UiAtlas::Instance().Add(width, height, rgba);
     if (region.valid()) {
-        sprite->texture = region.page;
-        sprite->uv = region.uv;
-        return sprite;
+        texture = region.page;
+        uv = region.uv;
+        return;
     }
     // Too large for the atlas: its own texture, rows bottom first.
     std::vector<std::uint8_t> flipped(rgba.size());
@@ -48,10 +76,9 @@ std::shared_ptr<Sprite> Sprite::FromPixels(std::string name, int width, int heig
     for (int y = 0; y < height; ++y)
         std::copy_n(rgba.begin() + static_cast<std::ptrdiff_t>(y * row), row,
                     flipped.begin() + static_cast<std::ptrdiff_t>((height - 1 - y) * row));
-    sprite->owned = std::make_shared<Texture>(width, height, std::move(flipped));
-    sprite->owned->wrapMode = WrapMode::Clamp;
-    sprite->texture = sprite->owned.get();
-    return sprite;
+    owned = std::make_shared<Texture>(width, height, std::move(flipped));
+    owned->wrapMode = WrapMode::Clamp;
+    texture = owned.get();
 }
 
 std::shared_ptr<Sprite> Sprite::Load(const std::string& path, glm::vec4 border) {

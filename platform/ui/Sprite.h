@@ -5,9 +5,11 @@
 #include <glm/vec4.hpp>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
+#include <vector>
 
 namespace engine {
 
@@ -26,10 +28,25 @@ struct Sprite {
 
     // PNG through stb_image; cached by path. Null (logged) on a bad file.
     static std::shared_ptr<Sprite> Load(const std::string& path, glm::vec4 border = glm::vec4(0.0f));
-    // RGBA rows top first.
+    // RGBA rows top first, kept until the first draw puts them into the atlas.
     static std::shared_ptr<Sprite> FromPixels(std::string name, int width, int height,
                                               std::span<const std::uint8_t> rgba, glm::vec4 border = glm::vec4(0.0f));
+    // A picture made in code, painted (RGBA rows top first, width x height)
+    // only when it is first drawn: a run that never draws it never pays.
+    static std::shared_ptr<Sprite> Painted(std::string name, int width, int height,
+                                           std::function<std::vector<std::uint8_t>()> paint,
+                                           glm::vec4 border = glm::vec4(0.0f));
     static void ClearCache();
+
+    // Puts the picture into the atlas (or its own texture) if it is not
+    // there yet; texture and uv are set from then on. The draw calls it.
+    void Prepare();
+
+    // Sets texture and uv on the first Prepare, then is dropped.
+    std::function<void(Sprite&)> pending;
+
+private:
+    void Place(const std::vector<std::uint8_t>& rgba);
 };
 
 }  // namespace engine

@@ -243,7 +243,7 @@ void Text::Populate(UiMesh& mesh) {
         while (span + 1 < lineSpans.size() && lineSpans[span].first != g.origin.y) ++span;
         const float lineWidth = lineSpans.empty() ? 0.0f : lineSpans[span].second;
         const float left = column == 0 ? r.x : column == 1 ? r.x + (r.width - lineWidth) * 0.5f : r.x + r.width - lineWidth;
-        const GlyphInfo& info = f.Glyph(g.codepoint, fontSize);
+        const GlyphInfo& info = f.DrawnGlyph(g.codepoint, fontSize);
         if (!info.found || !info.region.valid()) continue;
         const glm::vec2 lo(std::round(left + g.origin.x + info.left),
                            std::round(top + g.origin.y + info.top - static_cast<float>(info.region.size.y)));

@@ -150,6 +150,33 @@ TEST_F(GameAppTest, AnInstalledGameFindsItsResourcesBesideItsFolder) {
     EXPECT_NE(text.find("LoadData -> LoadGame"), std::string::npos) << text;
 }
 
+// A headless run never loads the window, GL and sound-device stack nor the
+// network library: the dynamic loader's own report lists what it opened.
+TEST_F(GameAppTest, AHeadlessRunLoadsNoWindowStackAndNoNetworkLibrary) {
+    EnvChanges env = noDisplay;
+    env["LD_DEBUG"] = "files";
+    const AppRun run = Run({"--headless", "--frames", "1", "--data-dir", DataDir()}, env);
+    ASSERT_EQ(run.exitCode, 0) << Tail(run.output);
+    ASSERT_NE(run.output.find("file=libfmt"), std::string::npos) << Tail(run.output);
+    for (const char* library : {"libSDL2", "libGL", "libEGL", "libX11", "libasound", "libcurl", "libgame_desktop"})
+        EXPECT_EQ(run.output.find(library), std::string::npos) << library;
+}
+
+// A program without its desktop module beside it says so and plays headless.
+TEST_F(GameAppTest, WithoutItsDesktopModuleAWindowedRunFallsBackToHeadless) {
+    fs::create_directories(dir / "bin");
+    fs::copy_file(GameApp(), dir / "bin" / "game_app");
+    EnvChanges env = noDisplay;
+    env["SDL_VIDEODRIVER"] = "offscreen";
+    const fs::path output = dir / "alone.txt";
+    const int code = Wait(Spawn({"--frames", "5", "--resources", GAME_RESOURCES_DIR, "--data-dir", DataDir()}, env,
+                                output, dir / "bin" / "game_app"));
+    const std::string text = ReadFile(output);
+    EXPECT_EQ(code, 0) << text;
+    EXPECT_NE(text.find("[App] Window failed: the desktop module cannot be opened"), std::string::npos) << text;
+    EXPECT_NE(text.find("[App] Headless run ended after 5 frames"), std::string::npos) << text;
+}
+
 TEST_F(GameAppTest, ABadInputScriptStopsTheRunWithItsLine) {
     const fs::path script = dir / "bad.script";
     std::ofstream(script) << "0 touch began 0 10 10\n3 touch wobble 0 1 1\n";

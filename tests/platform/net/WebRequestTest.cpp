@@ -2,6 +2,8 @@
 #include "NetTestSupport.h"
 
 #include "platform/engine/Log.h"
+#include "platform/net/CurlLibrary.h"
+#include "platform/net/WorkerPool.h"
 #include "platform/net/WebRequest.h"
 #include "platform/net/WebUrl.h"
 
@@ -32,6 +34,47 @@ TEST_F(WebRequestTest, GetKeepsTheBodyInMemory) {
     EXPECT_EQ(request->downloadedBytes(), 15);
     EXPECT_EQ(request->progress(), 1.0);
     EXPECT_TRUE(request->error().empty());
+}
+
+// The network library is opened on the first request; without it a request
+// fails with a message naming it, and once it is there again requests work.
+TEST_F(WebRequestTest, AMissingNetworkLibraryFailsTheRequestAndSaysWhich) {
+    CurlLibrary::SetSoname("libcurl-missing.so.4");
+    const auto request = WebRequest::Get(server.Url("/hello"));
+    request->Send();
+    ASSERT_TRUE(WaitDone(*request));
+    EXPECT_TRUE(request->isNetworkError());
+    EXPECT_NE(request->error().find("The network library libcurl-missing.so.4 cannot be opened"), std::string::npos)
+        << request->error();
+    CurlLibrary::SetSoname(CurlLibrary::defaultSoname);
+    const auto again = WebRequest::Get(server.Url("/hello"));
+    again->Send();
+    ASSERT_TRUE(WaitDone(*again));
+    EXPECT_EQ(again->text(), "hello, loopback") << again->error();
+}
+
+// A request never waits behind a stalled one for a worker, and a worker
+// that is done is kept for the next request.
+TEST_F(WebRequestTest, RequestsRunSideBySideAndAFinishedWorkerIsKept) {
+    auto stalled = WebRequest::Get(server.Url("/gated/sized"));
+    stalled->Send();
+    auto quick = WebRequest::Get(server.Url("/hello"));
+    quick->Send();
+    ASSERT_TRUE(WaitDone(*quick));
+    EXPECT_EQ(quick->text(), "hello, loopback");
+    EXPECT_FALSE(stalled->isDone());
+    server.AllowChunks(LoopbackServer::kGatedChunks);
+    ASSERT_TRUE(WaitDone(*stalled));
+    EXPECT_EQ(stalled->text(), LoopbackServer::Blob(4000));
+    stalled.reset();
+    quick.reset();
+    ASSERT_TRUE(WaitUntil([] { return WorkerPool::idleCount() == WorkerPool::threadCount(); }));
+    const int threads = WorkerPool::threadCount();
+    const auto again = WebRequest::Get(server.Url("/hello"));
+    again->Send();
+    ASSERT_TRUE(WaitDone(*again));
+    EXPECT_EQ(again->text(), "hello, loopback");
+    EXPECT_EQ(WorkerPool::threadCount(), threads);
 }
 
 TEST_F(WebRequestTest, GetFollowsRedirects) {

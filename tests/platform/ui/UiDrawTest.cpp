@@ -179,6 +179,9 @@ TEST_F(UiDrawTest, PngSpriteLoadsIntoTheAtlasAndBadFilesGiveNothing) {
     auto sprite = engine::Sprite::Load((dir / "red.png").string());
     ASSERT_NE(sprite, nullptr);
     EXPECT_EQ(sprite->size, glm::vec2(8, 4));
+    // The atlas takes the picture when it is first drawn.
+    EXPECT_EQ(sprite->texture, nullptr);
+    sprite->Prepare();
     EXPECT_EQ(sprite->texture, engine::UiAtlas::Instance().page(engine::UiAtlas::Instance().pageCount() - 1));
     engine::UiAtlas::Instance().Flush();
     // The top-left texel keeps its colour in the atlas.

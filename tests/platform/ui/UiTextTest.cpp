@@ -1,5 +1,6 @@
 #include "UiKit.h"
 #include "platform/render/Font.h"
+#include "platform/render/UiAtlas.h"
 #include "platform/ui/Text.h"
 
 #include <glm/glm.hpp>
@@ -26,6 +27,45 @@ TEST_F(UiTextTest, FontChainFindsLatinCjkAndIconFaces) {
     engine::Text* label = Label(*rt, "a\U000F0001b");
     EXPECT_EQ(label->missingGlyphs(), 1);
     EXPECT_EQ(engine::UiSystem::Build().QuadsOf(label).size(), 2u);
+}
+
+// Laying out only measures: no glyph is rasterised and no atlas page made
+// until a draw needs them, and drawing finds the sizes measuring gave.
+TEST_F(UiTextTest, MeasuringMakesNoPictureAndAgreesWithDrawing) {
+    engine::Font& font = engine::Font::Default();
+    const std::pair<char32_t, int> cases[] = {{U'A', 40}, {U'g', 13}, {U'é', 64}, {U'Ж', 28},
+                                              {U'日', 40}, {U'한', 33}, {U'\uE88E', 96}, {U' ', 40}};
+    std::vector<engine::GlyphInfo> measured;
+    for (const auto& [c, size] : cases) measured.push_back(font.Glyph(c, size));
+    EXPECT_EQ(engine::UiAtlas::Instance().pageCount(), 0);
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const engine::GlyphInfo& drawn = font.DrawnGlyph(cases[i].first, cases[i].second);
+        EXPECT_TRUE(drawn.found) << i;
+        EXPECT_EQ(drawn.advance, measured[i].advance) << i;
+        EXPECT_EQ(drawn.region.size, glm::ivec2(measured[i].width, measured[i].height)) << i;
+    }
+    EXPECT_EQ(engine::UiAtlas::Instance().pageCount(), 1);
+}
+
+// The faces are found when text is first measured; a label measures the
+// same then as with faces found before, and as after it is drawn.
+TEST_F(UiTextTest, ALabelMeasuresTheSameWhenTheFacesAreFoundLate) {
+    engine::Font early(engine::Font::DefaultFamilies());
+    ASSERT_GE(early.faceCount(), 3);
+    RectTransform* rt = Rect("Late", {300, 400});
+    engine::Text* late = Label(*rt, "Stage 12: ệ 日本語 \uE88E", 44);
+    late->wrap = true;
+    engine::Text* ready = Label(*Rect("Early", {300, 400}), late->text, 44);
+    ready->wrap = true;
+    ready->font = &early;
+    const glm::vec2 lateSize(late->PreferredSize(engine::Axis::Horizontal), late->PreferredSize(engine::Axis::Vertical));
+    EXPECT_EQ(engine::UiAtlas::Instance().pageCount(), 0);
+    EXPECT_EQ(lateSize, glm::vec2(ready->PreferredSize(engine::Axis::Horizontal),
+                                  ready->PreferredSize(engine::Axis::Vertical)));
+    EXPECT_GT(lateSize.y, 44.0f);
+    EXPECT_FALSE(engine::UiSystem::Build().QuadsOf(late).empty());
+    EXPECT_EQ(lateSize, glm::vec2(late->PreferredSize(engine::Axis::Horizontal), late->PreferredSize(engine::Axis::Vertical)));
+    ready->font = nullptr;
 }
 
 TEST_F(UiTextTest, RichColourTagsColourTheirCharactersOnly) {

@@ -1,0 +1,28 @@
+#include "platform/desktop/DesktopModule.h"
+
+#include "platform/desktop/DesktopBackend.h"
+#include "platform/desktop/DesktopServices.h"
+#include "platform/desktop/SdlAudioDevice.h"
+#include "platform/desktop/SdlHaptics.h"
+#include "platform/desktop/SdlLocale.h"
+#include "platform/sdk/Haptics.h"
+
+namespace {
+
+std::unique_ptr<engine::WindowBackend> MakeWindow(const engine::DesktopOptions& options) {
+    return std::make_unique<engine::DesktopBackend>(options);
+}
+
+void StartDevices() {
+    engine::SdlAudioDevice::OpenAsCurrent();
+    engine::Haptics::SetSink(std::make_unique<engine::SdlRumbleSink>());
+    engine::InstallSdlLocales();
+    engine::InstallDesktopServices();
+}
+
+}  // namespace
+
+extern "C" const engine::DesktopModule* GameDesktopModule() {
+    static const engine::DesktopModule module{MakeWindow, StartDevices};
+    return &module;
+}

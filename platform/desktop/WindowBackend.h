@@ -1,0 +1,36 @@
+#pragma once
+// What the program asks of a window backend, apart from the loop's own calls.
+// Header only: the program holds the window through it without linking the
+// window stack, which lives in the desktop module it opens when it needs one.
+#include "platform/engine/Backend.h"
+#include "platform/headless/InputScript.h"
+#include "platform/headless/ScriptPlayer.h"
+
+#include <functional>
+#include <string>
+
+namespace engine {
+
+struct DesktopOptions {
+    int width = 540;
+    int height = 960;
+    std::string title = "Velora";
+    bool resizable = true;
+    // Above 0: every frame advances the game by exactly this many seconds and
+    // frames are not paced, so that a windowed run repeats (pictures, benchmarks).
+    double fixedFrameDelta = 0.0;
+};
+
+class WindowBackend : public Backend {
+public:
+    // Runs the script from the first frame polled; a script that cannot go
+    // on asks the game to quit.
+    virtual void SetScript(InputScript script) = 0;
+    virtual const ScriptPlayer& scriptPlayer() const = 0;
+    // Asked when the window is closed or a quit signal arrives; without one
+    // the game quits at once. The handler decides whether and when.
+    virtual void SetCloseHandler(std::function<void()> handler) = 0;
+    virtual const std::string& lastError() const = 0;
+};
+
+}  // namespace engine
