@@ -79,6 +79,7 @@ ShaderProgram::ShaderProgram(unsigned program) : program_(program) {
     uniforms_.shadowStrength = find("uShadowStrength");
     uniforms_.shadowLight = find("uShadowLight");
     uniforms_.shadowTexel = find("uShadowTexel");
+    uniforms_.shadowScale = find("uShadowScale");
 }
 
 }  // namespace engine
