@@ -99,6 +99,7 @@ bool StartUp(const std::string& dataDir) {
     window.height = size.height;
     window.resizable = false;
     window.fitToDisplay = false;
+    window.startAudio = false;
     window.fixedFrameDelta = 1.0 / 60.0;
     auto desktop = std::make_unique<engine::DesktopBackend>(window);
     if (!desktop->Init()) return false;

@@ -68,7 +68,13 @@ bool DesktopBackend::Init() {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return Fail("SDL video init failed");
     videoStarted = true;
     if (FellBackToOffscreen()) return Fail("the display cannot be reached", false);
-    if (!OpenWindow()) return false;
+    // The sound driver's probe touches nothing of the video's: it runs while
+    // the window and its GL context are made.
+    if (options.startAudio)
+        audioStart = std::thread([this] { audioStarted = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0; });
+    const bool opened = OpenWindow();
+    if (audioStart.joinable()) audioStart.join();
+    if (!opened) return false;
     // Vsync where the driver honours it; EndFrame paces the rest.
     SDL_GL_SetSwapInterval(1);
     UpdateScreenSize();
@@ -107,6 +113,9 @@ glm::ivec2 DesktopBackend::FitWindow(glm::ivec2 wanted, glm::ivec2 usable) {
 }
 
 void DesktopBackend::Shutdown() {
+    if (audioStart.joinable()) audioStart.join();
+    if (audioStarted) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    audioStarted = false;
     touches.Clear();
     fingerSlots.clear();
     if (context) SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context));

@@ -15,6 +15,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <thread>
 
 struct SDL_Window;
 union SDL_Event;
@@ -31,6 +32,9 @@ struct DesktopOptions {
     // Scaled down to fit the display; off when a size was asked for exactly
     // (pictures and benchmarks of a given size).
     bool fitToDisplay = true;
+    // Starts SDL's audio while the window comes up, so that the sound device
+    // opened next finds the driver probed; off where no SDL sound is played.
+    bool startAudio = true;
     // Above 0: every frame advances the game by exactly this many seconds and
     // frames are not paced, so that a windowed run repeats (pictures, benchmarks).
     double fixedFrameDelta = 0.0;
@@ -98,6 +102,8 @@ private:
     SDL_Window* window = nullptr;
     void* context = nullptr;
     bool videoStarted = false;
+    std::thread audioStart;
+    bool audioStarted = false;
     std::string error;
     glm::vec4 clearColor{0.05f, 0.05f, 0.08f, 1.0f};
     TouchTracker touches;
