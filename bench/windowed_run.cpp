@@ -13,7 +13,9 @@
 #include "core/GameCoreManager.h"
 #include "core/GameScene.h"
 #include "core/GameStateManager.h"
+#include "core/GameUIManager.h"
 #include "gameplay/QualityManager.h"
+#include "menus/PopupDailyLogin.h"
 #include "platform/audio/AudioDevice.h"
 #include "platform/audio/NullAudioDevice.h"
 #include "platform/desktop/DesktopBackend.h"
@@ -112,6 +114,11 @@ bool StartUp(const std::string& dataDir) {
     engine::Renderer::Install();
     engine::TweenManager::Install();
     engine::Physics::Install();
+    // The stage is picked here, as the game's own --stage run does: a first
+    // start would otherwise go straight into the first stage, and greet with
+    // the day's reward, before the run is asked for.
+    GameUIManager::playFirstStageOnFirstStart = false;
+    PopupDailyLogin::showOnStart = false;
     GameScene::Build();
     return true;
 }
