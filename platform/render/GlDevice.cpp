@@ -72,6 +72,8 @@ uniform int uShadowMode;
 uniform int uShadowLight;
 uniform float uShadowStrength;
 uniform float uShadowTexel;
+// 0 for a surface without a picture: the white texture's sample is 1.
+uniform int uTextured;
 out vec4 fragColor;
 // 1 where the light reaches, down to 1 - strength in full shadow.
 float Lit(vec3 n, vec3 toLight) {
@@ -92,7 +94,7 @@ float Lit(vec3 n, vec3 toLight) {
     return mix(1.0 - uShadowStrength, 1.0, seen);
 }
 void main() {
-    vec4 base = vColor * texture(uTexture, vUv);
+    vec4 base = uTextured != 0 ? vColor * texture(uTexture, vUv) : vColor;
     vec3 n = normalize(vNormal);
     vec3 light = uAmbient;
     for (int i = 0; i < uLightCount; ++i) {
@@ -109,9 +111,10 @@ in vec3 vNormal;
 in vec2 vUv;
 in vec4 vColor;
 uniform sampler2D uTexture;
+uniform int uTextured;
 out vec4 fragColor;
 void main() {
-    fragColor = vColor * texture(uTexture, vUv);
+    fragColor = uTextured != 0 ? vColor * texture(uTexture, vUv) : vColor;
 }
 )";
 
@@ -605,6 +608,8 @@ int GlDevice::DrawBatches(const Pass& pass) {
         glFrontFace(Mirrored(item) ? GL_CCW : GL_CW);
         glActiveTexture(GL_TEXTURE0);
         glBindTexture(GL_TEXTURE_2D, TextureName(item.texture));
+        // Sampling the white texture costs a software rasteriser a fetch a pixel for nothing.
+        glUniform1i(current_->uniforms().textured, item.texture != nullptr ? 1 : 0);
         glBindVertexArray(mesh->vertexArray);
         glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
         DescribeInstances(first);

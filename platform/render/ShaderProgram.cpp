@@ -80,6 +80,7 @@ ShaderProgram::ShaderProgram(unsigned program) : program_(program) {
     uniforms_.shadowLight = find("uShadowLight");
     uniforms_.shadowTexel = find("uShadowTexel");
     uniforms_.shadowScale = find("uShadowScale");
+    uniforms_.textured = find("uTextured");
 }
 
 }  // namespace engine

@@ -25,6 +25,7 @@ struct ShaderUniforms {
     int shadowLight = -1;
     int shadowTexel = -1;
     int shadowScale = -1;
+    int textured = -1;
 };
 
 class ShaderProgram {
