@@ -240,8 +240,8 @@ void AddOptions(CLI::App& cli, AppOptions& options) {
     cli.add_option("--window", options.window, "Windowed: open the window at this size in pixels, e.g. 1080x1920")
         ->type_name("WxH")
         ->check([](const std::string& text) {
-            return ParseWindowSize(text) ? std::string()
-                                         : "takes a size as WIDTHxHEIGHT in pixels (1 to 16384 each), not '" + text + "'";
+            if (ParseWindowSize(text)) return std::string();
+            return "takes a size as WIDTHxHEIGHT in pixels (1 to 16384 each), not '" + text + "'";
         });
     cli.footer(helpFooter);
 }

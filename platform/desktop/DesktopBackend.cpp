@@ -94,7 +94,8 @@ bool DesktopBackend::OpenWindow() {
     if (options.resizable) flags |= SDL_WINDOW_RESIZABLE;
     glm::ivec2 size{options.width, options.height};
     SDL_Rect usable{};
-    if (options.fitToDisplay && SDL_GetDisplayUsableBounds(0, &usable) == 0) size = FitWindow(size, {usable.w, usable.h});
+    if (options.fitToDisplay && SDL_GetDisplayUsableBounds(0, &usable) == 0)
+        size = FitWindow(size, {usable.w, usable.h});
     window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.x, size.y,
                               flags);
     if (!window) return Fail("cannot create the window");

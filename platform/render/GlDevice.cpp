@@ -302,7 +302,8 @@ bool GlDevice::DrawShadowMap(const Camera& camera, const RenderQueue& queue, con
         if (view.texels.x <= 0) return false;
         // Grown in steps and kept, so that the map is not made again as the view moves.
         constexpr int step = 256;
-        const int wanted = std::min(lights.shadow.size, (std::max(view.texels.x, view.texels.y) + step - 1) / step * step);
+        const int longer = std::max(view.texels.x, view.texels.y);
+        const int wanted = std::min(lights.shadow.size, (longer + step - 1) / step * step);
         side = shadow_.size >= wanted && shadow_.size <= lights.shadow.size ? shadow_.size : wanted;
     }
     // Failed once at this size: not again every frame.

@@ -344,8 +344,8 @@ TEST_F(GlRenderTest, TheFramesDrawCountHoldsTheShadowAndInterfacePasses) {
     const auto texture = std::make_shared<engine::Texture>(1, 1);
     engine::UiDrawList list;
     const auto quad = [](float x) {
-        return engine::UiDrawList::Quad{engine::UiVertex{{x, 0}}, engine::UiVertex{{x, 8}}, engine::UiVertex{{x + 8, 8}},
-                                        engine::UiVertex{{x + 8, 0}}};
+        using engine::UiVertex;
+        return engine::UiDrawList::Quad{UiVertex{{x, 0}}, UiVertex{{x, 8}}, UiVertex{{x + 8, 8}}, UiVertex{{x + 8, 0}}};
     };
     list.AddQuad(nullptr, quad(0), nullptr);
     list.AddQuad(texture.get(), quad(20), nullptr);

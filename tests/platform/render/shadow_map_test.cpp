@@ -160,7 +160,8 @@ TEST_F(FittedShadowTest, TheFittedMapHoldsTheBallAndTheTilesInViewOnTheWholeMaps
         EXPECT_GT(clip.z, -1.0f);
         EXPECT_LT(clip.z, 1.0f);
         // Every point sits on the whole map's texel grid, shifted by the same whole texels.
-        const glm::vec2 shift = texel(whole, glm::ivec2(size), shown[i]) - texel(fitted.viewProjection, fitted.texels, shown[i]);
+        const glm::vec2 shift =
+            texel(whole, glm::ivec2(size), shown[i]) - texel(fitted.viewProjection, fitted.texels, shown[i]);
         if (i == 0) offset = shift;
         EXPECT_NEAR(shift.x, std::round(shift.x), 1e-2f);
         EXPECT_NEAR(shift.y, std::round(shift.y), 1e-2f);
