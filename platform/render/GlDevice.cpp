@@ -55,7 +55,10 @@ void main() {
 }
 )";
 
-constexpr const char* litSource = R"(#version 330 core
+// Built twice, with SOFT_SHADOWS 0 and 1 defined ahead of it: a software
+// rasteriser would run the soft filter's loop for every pixel if the choice
+// were made while drawing.
+constexpr const char* litSource = R"(
 in vec3 vNormal;
 in vec2 vUv;
 in vec4 vColor;
@@ -81,16 +84,15 @@ float Lit(vec3 n, vec3 toLight) {
     if (c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0 || c.z > 1.0) return 1.0;
     c.xy *= uShadowScale;
     float bias = max(0.004 * (1.0 - dot(n, toLight)), 0.0008);
-    float seen;
-    if (uShadowMode == 2) {
-        seen = 0.0;
-        for (int x = -1; x <= 1; ++x)
-            for (int y = -1; y <= 1; ++y)
-                seen += texture(uShadowMap, vec3(c.xy + vec2(x, y) * uShadowTexel, c.z - bias));
-        seen /= 9.0;
-    } else {
-        seen = texture(uShadowMap, vec3(c.xy, c.z - bias));
-    }
+#if SOFT_SHADOWS
+    float seen = 0.0;
+    for (int x = -1; x <= 1; ++x)
+        for (int y = -1; y <= 1; ++y)
+            seen += texture(uShadowMap, vec3(c.xy + vec2(x, y) * uShadowTexel, c.z - bias));
+    seen /= 9.0;
+#else
+    float seen = texture(uShadowMap, vec3(c.xy, c.z - bias));
+#endif
     return mix(1.0 - uShadowStrength, 1.0, seen);
 }
 void main() {
@@ -122,6 +124,11 @@ void main() {
 constexpr const char* depthSource = R"(#version 330 core
 void main() {}
 )";
+
+std::unique_ptr<ShaderProgram> BuildLit(bool soft) {
+    const std::string source = std::string("#version 330 core\n#define SOFT_SHADOWS ") + (soft ? "1" : "0") + litSource;
+    return ShaderProgram::Build(soft ? "lit soft" : "lit", vertexSource, source.c_str());
+}
 
 // Half the side of the cube round the camera's focus that shadows cover.
 constexpr float shadowRadius = 30.0f;
@@ -235,7 +242,7 @@ std::unique_ptr<GlDevice> GlDevice::Create(std::uint64_t serial) {
         Log::ErrorF(tag, "GL {}.{} is too old: 3.3 is needed, nothing will be drawn", version / 10, version % 10);
         return nullptr;
     }
-    std::unique_ptr<ShaderProgram> lit = ShaderProgram::Build("lit", vertexSource, litSource);
+    std::unique_ptr<ShaderProgram> lit = BuildLit(false);
     std::unique_ptr<ShaderProgram> unlit = ShaderProgram::Build("unlit", vertexSource, unlitSource);
     if (!lit || !unlit) return nullptr;
     auto device = std::make_unique<GlDevice>(serial, std::move(lit), std::move(unlit));
@@ -601,7 +608,7 @@ int GlDevice::DrawBatches(const Pass& pass) {
         const DrawItem& item = *batch.items.front();
         const GpuMesh* mesh = Upload(*item.mesh);
         if (mesh == nullptr || !mesh->drawable || mesh->indexCount == 0) continue;
-        const ShaderProgram& program = pass.only ? *pass.only : (item.lit ? *lit_ : *unlit_);
+        const ShaderProgram& program = pass.only ? *pass.only : (item.lit ? LitFor(pass) : *unlit_);
         UseProgram(program, pass);
         if (item.twoSided) glDisable(GL_CULL_FACE);
         else glEnable(GL_CULL_FACE);
@@ -619,6 +626,16 @@ int GlDevice::DrawBatches(const Pass& pass) {
         ++calls;
     }
     return calls;
+}
+
+const ShaderProgram& GlDevice::LitFor(const Pass& pass) {
+    if (pass.shadowMode != 2) return *lit_;
+    // Made the first time soft shadows are drawn; hard ones stand in if it does not build.
+    if (!litSoft_ && !litSoftFailed_) {
+        litSoft_ = BuildLit(true);
+        litSoftFailed_ = litSoft_ == nullptr;
+    }
+    return litSoft_ ? *litSoft_ : *lit_;
 }
 
 const GpuMesh* GlDevice::Upload(const Mesh& mesh) {

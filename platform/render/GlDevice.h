@@ -102,12 +102,16 @@ private:
     void GroupOpaque(const std::vector<DrawItem>& items);
     void GroupInOrder(const std::vector<DrawItem>& items);
     int DrawBatches(const Pass& pass);
+    // The lit program for the pass's shadows.
+    const ShaderProgram& LitFor(const Pass& pass);
     const GpuMesh* Upload(const Mesh& mesh);
     unsigned TextureName(const Texture* texture);
 
     std::shared_ptr<GpuContext> context_;
     std::unique_ptr<ShaderProgram> lit_;
     std::unique_ptr<ShaderProgram> unlit_;
+    std::unique_ptr<ShaderProgram> litSoft_;
+    bool litSoftFailed_ = false;
     std::unique_ptr<Texture> white_;
     const ShaderProgram* current_ = nullptr;
     // The target of a camera shot while one is drawn, else 0.

@@ -363,8 +363,12 @@ TEST_F(GlRenderTest, TheFramesDrawCountHoldsTheShadowAndInterfacePasses) {
     EXPECT_EQ(drawn.DrawCallsIn(DrawPass::Blit), software ? 0 : 1);
     EXPECT_EQ(drawn.drawCalls, 4 + drawn.DrawCallsIn(DrawPass::Blit));
     // The next frame counts afresh.
-    Frame();
+    const glm::vec4 hard = Frame()->GetPixel(32, 32);
     EXPECT_EQ(Renderer::lastFrame().drawCalls, drawn.drawCalls);
+    // Soft shadows draw with a program of their own, made when first needed.
+    sun->shadows = engine::LightShadows::Soft;
+    EXPECT_TRUE(Looks(Frame()->GetPixel(32, 32), hard));
+    EXPECT_EQ(Renderer::lastFrame().DrawCallsIn(DrawPass::Shadow), 1);
 }
 
 }  // namespace
