@@ -80,6 +80,8 @@ struct AppOptions {
     std::string ads;
     std::string remoteConfig;
     std::string screenshot;
+    // Empty: the desktop backend's own portrait size.
+    std::string window;
     bool dumpUi = false;
     bool validate = false;
 };
@@ -156,6 +158,23 @@ std::string CheckFrames(const std::string& text) {
     return value > 0 ? std::string() : "must be positive";
 }
 
+// "WxH" in pixels, each side 1..16384; nullopt for anything else.
+std::optional<glm::ivec2> ParseWindowSize(const std::string& text) {
+    const auto side = [](std::string_view part) -> std::optional<int> {
+        int value = 0;
+        const auto [at, error] = std::from_chars(part.data(), part.data() + part.size(), value);
+        if (part.empty() || error != std::errc() || at != part.data() + part.size()) return std::nullopt;
+        if (value < 1 || value > 16384) return std::nullopt;
+        return value;
+    };
+    const std::size_t cross = text.find('x');
+    if (cross == std::string::npos) return std::nullopt;
+    const std::optional<int> width = side(std::string_view(text).substr(0, cross));
+    const std::optional<int> height = side(std::string_view(text).substr(cross + 1));
+    if (!width || !height) return std::nullopt;
+    return glm::ivec2(*width, *height);
+}
+
 bool HasDisplay() {
     const bool videoDriver = IsSet("SDL_VIDEODRIVER") && std::string_view(std::getenv("SDL_VIDEODRIVER")) != "dummy";
     return IsSet("DISPLAY") || IsSet("WAYLAND_DISPLAY") || videoDriver;
@@ -215,6 +234,12 @@ void AddOptions(CLI::App& cli, AppOptions& options) {
                    "path (default: the remote_config_url preference, else none)");
     cli.add_option("--screenshot", options.screenshot,
                    "Windowed: run on a fixed 1/60 s clock and write the last frame drawn to FILE (PNG)");
+    cli.add_option("--window", options.window, "Windowed: open the window at this size in pixels, e.g. 1080x1920")
+        ->type_name("WxH")
+        ->check([](const std::string& text) {
+            if (ParseWindowSize(text)) return std::string();
+            return "takes a size as WIDTHxHEIGHT in pixels (1 to 16384 each), not '" + text + "'";
+        });
     cli.footer(helpFooter);
 }
 
@@ -257,6 +282,11 @@ std::unique_ptr<engine::Backend> PickBackend(const AppOptions& options) {
     engine::DesktopOptions window;
     // A picture must come out the same every run: game time steps by whole frames.
     if (!options.screenshot.empty()) window.fixedFrameDelta = 1.0 / 60.0;
+    if (const std::optional<glm::ivec2> size = ParseWindowSize(options.window)) {
+        window.width = size->x;
+        window.height = size->y;
+        window.fitToDisplay = false;
+    }
     std::unique_ptr<engine::WindowBackend> desktop = module->makeWindow(window);
     if (desktop->Init()) return desktop;
     engine::Log::WarningF("App", "Window failed: {}, running headless", desktop->lastError());
@@ -377,6 +407,8 @@ std::string OptionsThatCannotAct(const AppOptions& options, bool headless) {
         return "--validate checks the stage list on its own: run it apart from --stage and --import";
     if (options.modeGiven && options.stage.empty())
         return "--mode picks the track of a --stage run: add --stage ID, or leave --mode out";
+    if (!options.window.empty() && options.headless)
+        return "--window sizes the window, and --headless has none: leave one of them out";
     if (!options.screenshot.empty() && options.headless)
         return "--screenshot draws a window's last frame, and --headless has none: leave one of them out";
     if (!options.screenshot.empty() && headless)

@@ -1,15 +1,21 @@
-// A windowed auto run of a built-in stage at 1280 x 720 and the High graphics
-// level, as a player on a desktop sees it: the mean and worst time of a frame
-// (update and drawing, the swap included, no pacing) and the draw calls per
-// frame, from the first played frame to the result. Needs a display (run it
-// under xvfb-run) or SDL_VIDEODRIVER=offscreen; the target is 60 frames per
-// second, a mean under 16.7 ms, on software GL.
+// A windowed auto run of a built-in stage at the High graphics level, as a
+// player on a desktop sees it: the mean and worst time of a frame (update and
+// drawing, the swap included, no pacing), the CPU time of a frame over every
+// thread of the process (a software GL driver draws on its own threads), and
+// the GL draw calls per frame with their breakdown by pass, from the first
+// played frame to the result. The window is 1280 x 720 unless
+// WINDOWED_RUN_SIZE asks for another (e.g. 1080x1920, the game's portrait
+// shape; under xvfb-run give a screen that holds it: -screen 0 1920x1920x24).
+// Needs a display (run it under xvfb-run) or SDL_VIDEODRIVER=offscreen; the
+// target is 60 frames per second, a mean under 16.7 ms, on software GL.
 #include "core/DataManager.h"
 #include "core/EnumText.h"
 #include "core/GameCoreManager.h"
 #include "core/GameScene.h"
 #include "core/GameStateManager.h"
+#include "core/GameUIManager.h"
 #include "gameplay/QualityManager.h"
+#include "menus/PopupDailyLogin.h"
 #include "platform/audio/AudioDevice.h"
 #include "platform/audio/NullAudioDevice.h"
 #include "platform/desktop/DesktopBackend.h"
@@ -26,10 +32,15 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <array>
+#include <charconv>
 #include <chrono>
+#include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace {
 
@@ -43,10 +54,39 @@ struct Result {
     long frames = 0;
     double sumMs = 0.0;
     double worstMs = 0.0;
+    double cpuMs = 0.0;
     long drawCalls = 0;
     int worstDrawCalls = 0;
+    std::array<long, engine::drawPassCount> passDrawCalls{};
     std::string end;
 };
+
+struct WindowSize {
+    int width = 1280;
+    int height = 720;
+};
+
+// WINDOWED_RUN_SIZE as WIDTHxHEIGHT; the default when unset or unreadable.
+WindowSize AskedSize() {
+    WindowSize size;
+    const char* asked = std::getenv("WINDOWED_RUN_SIZE");
+    if (asked == nullptr) return size;
+    const std::string_view text(asked);
+    const std::size_t cross = text.find('x');
+    int width = 0, height = 0;
+    const bool read = cross != std::string_view::npos &&
+                      std::from_chars(text.data(), text.data() + cross, width).ec == std::errc() &&
+                      std::from_chars(text.data() + cross + 1, text.data() + text.size(), height).ec == std::errc();
+    if (read && width > 0 && height > 0) size = {width, height};
+    return size;
+}
+
+// CPU time of every thread of the process, milliseconds.
+double ProcessCpuMs() {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1000.0 + static_cast<double>(now.tv_nsec) / 1.0e6;
+}
 
 bool StartUp(const std::string& dataDir) {
     std::error_code ignored;
@@ -56,9 +96,12 @@ bool StartUp(const std::string& dataDir) {
     engine::Preferences::Open(dataDir + "/prefs.json");
     engine::Preferences::SetInt(QualityManager::PreferenceKey, static_cast<int>(Quality::High));
     engine::DesktopOptions window;
-    window.width = 1280;
-    window.height = 720;
+    const WindowSize size = AskedSize();
+    window.width = size.width;
+    window.height = size.height;
     window.resizable = false;
+    window.fitToDisplay = false;
+    window.startAudio = false;
     window.fixedFrameDelta = 1.0 / 60.0;
     auto desktop = std::make_unique<engine::DesktopBackend>(window);
     if (!desktop->Init()) return false;
@@ -71,6 +114,11 @@ bool StartUp(const std::string& dataDir) {
     engine::Renderer::Install();
     engine::TweenManager::Install();
     engine::Physics::Install();
+    // The stage is picked here, as the game's own --stage run does: a first
+    // start would otherwise go straight into the first stage, and greet with
+    // the day's reward, before the run is asked for.
+    GameUIManager::playFirstStageOnFirstStart = false;
+    PopupDailyLogin::showOnStart = false;
     GameScene::Build();
     return true;
 }
@@ -105,16 +153,22 @@ Result PlayOnce(const std::string& dataDir) {
     bool going = true;
     for (long frame = 0; going && frame < FrameCap; ++frame) {
         const Clock::time_point begin = Clock::now();
+        const double cpuBegin = ProcessCpuMs();
         app.RunFrame();
         const double ms = std::chrono::duration<double, std::milli>(Clock::now() - begin).count();
+        const double cpuMs = ProcessCpuMs() - cpuBegin;
         going = Step(started);
         // Only the played frames: loading and the menus are not the road.
         if (GameStateManager::CurrentState() != GameState::Play) continue;
         ++result.frames;
         result.sumMs += ms;
         result.worstMs = std::max(result.worstMs, ms);
-        result.drawCalls += engine::Renderer::lastFrame().drawCalls;
-        result.worstDrawCalls = std::max(result.worstDrawCalls, engine::Renderer::lastFrame().drawCalls);
+        result.cpuMs += cpuMs;
+        const engine::RenderStats& drawn = engine::Renderer::lastFrame();
+        result.drawCalls += drawn.drawCalls;
+        result.worstDrawCalls = std::max(result.worstDrawCalls, drawn.drawCalls);
+        for (int pass = 0; pass < engine::drawPassCount; ++pass)
+            result.passDrawCalls[static_cast<std::size_t>(pass)] += drawn.passDrawCalls[static_cast<std::size_t>(pass)];
     }
     result.end = ToString(GameStateManager::CurrentState());
     app.RequestQuit();
@@ -135,7 +189,10 @@ void BM_WindowedRunAtHigh(benchmark::State& state) {
         total.frames += run.frames;
         total.sumMs += run.sumMs;
         total.worstMs = std::max(total.worstMs, run.worstMs);
+        total.cpuMs += run.cpuMs;
         total.drawCalls += run.drawCalls;
+        for (std::size_t pass = 0; pass < total.passDrawCalls.size(); ++pass)
+            total.passDrawCalls[pass] += run.passDrawCalls[pass];
         total.worstDrawCalls = std::max(total.worstDrawCalls, run.worstDrawCalls);
         total.end = run.end;
     }
@@ -148,9 +205,15 @@ void BM_WindowedRunAtHigh(benchmark::State& state) {
     state.counters["mean_ms"] = total.sumMs / frames;
     state.counters["worst_ms"] = total.worstMs;
     state.counters["fps"] = 1000.0 * frames / total.sumMs;
+    state.counters["cpu_ms"] = total.cpuMs / frames;
     state.counters["draw_calls"] = static_cast<double>(total.drawCalls) / frames;
     state.counters["worst_draw_calls"] = total.worstDrawCalls;
-    state.SetLabel("ended " + total.end);
+    // draw_calls split by pass: these add up to it.
+    for (int pass = 0; pass < engine::drawPassCount; ++pass)
+        state.counters["draws_" + std::string(engine::DrawPassName(static_cast<engine::DrawPass>(pass)))] =
+            static_cast<double>(total.passDrawCalls[static_cast<std::size_t>(pass)]) / frames;
+    const WindowSize size = AskedSize();
+    state.SetLabel(std::to_string(size.width) + "x" + std::to_string(size.height) + ", ended " + total.end);
 }
 
 BENCHMARK(BM_WindowedRunAtHigh)->Unit(benchmark::kSecond)->Iterations(1);

@@ -68,7 +68,13 @@ bool DesktopBackend::Init() {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return Fail("SDL video init failed");
     videoStarted = true;
     if (FellBackToOffscreen()) return Fail("the display cannot be reached", false);
-    if (!OpenWindow()) return false;
+    // The sound driver's probe touches nothing of the video's: it runs while
+    // the window and its GL context are made.
+    if (options.startAudio)
+        audioStart = std::thread([this] { audioStarted = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0; });
+    const bool opened = OpenWindow();
+    if (audioStart.joinable()) audioStart.join();
+    if (!opened) return false;
     // Vsync where the driver honours it; EndFrame paces the rest.
     SDL_GL_SetSwapInterval(1);
     UpdateScreenSize();
@@ -88,7 +94,8 @@ bool DesktopBackend::OpenWindow() {
     if (options.resizable) flags |= SDL_WINDOW_RESIZABLE;
     glm::ivec2 size{options.width, options.height};
     SDL_Rect usable{};
-    if (SDL_GetDisplayUsableBounds(0, &usable) == 0) size = FitWindow(size, {usable.w, usable.h});
+    if (options.fitToDisplay && SDL_GetDisplayUsableBounds(0, &usable) == 0)
+        size = FitWindow(size, {usable.w, usable.h});
     window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.x, size.y,
                               flags);
     if (!window) return Fail("cannot create the window");
@@ -107,6 +114,9 @@ glm::ivec2 DesktopBackend::FitWindow(glm::ivec2 wanted, glm::ivec2 usable) {
 }
 
 void DesktopBackend::Shutdown() {
+    if (audioStart.joinable()) audioStart.join();
+    if (audioStarted) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    audioStarted = false;
     touches.Clear();
     fingerSlots.clear();
     if (context) SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context));

@@ -15,6 +15,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <thread>
 
 struct SDL_Window;
 union SDL_Event;
@@ -81,6 +82,8 @@ private:
     SDL_Window* window = nullptr;
     void* context = nullptr;
     bool videoStarted = false;
+    std::thread audioStart;
+    bool audioStarted = false;
     std::string error;
     glm::vec4 clearColor{0.05f, 0.05f, 0.08f, 1.0f};
     TouchTracker touches;

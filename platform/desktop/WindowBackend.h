@@ -16,6 +16,12 @@ struct DesktopOptions {
     int height = 960;
     std::string title = "Velora";
     bool resizable = true;
+    // Scaled down to fit the display; off when a size was asked for exactly
+    // (pictures and benchmarks of a given size).
+    bool fitToDisplay = true;
+    // Starts SDL's audio while the window comes up, so that the sound device
+    // opened next finds the driver probed; off where no SDL sound is played.
+    bool startAudio = true;
     // Above 0: every frame advances the game by exactly this many seconds and
     // frames are not paced, so that a windowed run repeats (pictures, benchmarks).
     double fixedFrameDelta = 0.0;

@@ -37,21 +37,28 @@ layout(location = 9) in vec3 iNormal2;
 layout(location = 10) in vec4 iColor;
 layout(location = 11) in vec4 iUvTransform;
 uniform mat4 uViewProjection;
+uniform mat4 uShadowMatrix;
 out vec3 vNormal;
 out vec2 vUv;
 out vec4 vColor;
-out vec3 vWorld;
+out vec3 vShadow;
 void main() {
     mat4 model = mat4(iModel0, iModel1, iModel2, iModel3);
-    vWorld = (model * vec4(aPosition, 1.0)).xyz;
+    vec4 world = model * vec4(aPosition, 1.0);
+    // The map's view is orthographic: its coordinates interpolate exactly,
+    // so they are worked out per vertex rather than per pixel.
+    vShadow = (uShadowMatrix * world).xyz * 0.5 + 0.5;
     vNormal = mat3(iNormal0, iNormal1, iNormal2) * aNormal;
     vUv = aUv * iUvTransform.xy + iUvTransform.zw;
     vColor = iColor;
-    gl_Position = uViewProjection * model * vec4(aPosition, 1.0);
+    gl_Position = uViewProjection * world;
 }
 )";
 
-constexpr const char* litSource = R"(#version 330 core
+// Built twice, with SOFT_SHADOWS 0 and 1 defined ahead of it: a software
+// rasteriser would run the soft filter's loop for every pixel if the choice
+// were made while drawing.
+constexpr const char* litSource = R"(
 in vec3 vNormal;
 in vec2 vUv;
 in vec4 vColor;
@@ -60,34 +67,36 @@ uniform vec3 uAmbient;
 uniform vec3 uLightDirections[4];
 uniform vec3 uLightColors[4];
 uniform int uLightCount;
-in vec3 vWorld;
+in vec3 vShadow;
 uniform sampler2DShadow uShadowMap;
-uniform mat4 uShadowMatrix;
+// The share of the map's side the drawn part fills.
+uniform vec2 uShadowScale;
 uniform int uShadowMode;
 uniform int uShadowLight;
 uniform float uShadowStrength;
 uniform float uShadowTexel;
+// 0 for a surface without a picture: the white texture's sample is 1.
+uniform int uTextured;
 out vec4 fragColor;
 // 1 where the light reaches, down to 1 - strength in full shadow.
 float Lit(vec3 n, vec3 toLight) {
-    vec4 p = uShadowMatrix * vec4(vWorld, 1.0);
-    vec3 c = p.xyz / p.w * 0.5 + 0.5;
+    vec3 c = vShadow;
     if (c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0 || c.z > 1.0) return 1.0;
+    c.xy *= uShadowScale;
     float bias = max(0.004 * (1.0 - dot(n, toLight)), 0.0008);
-    float seen;
-    if (uShadowMode == 2) {
-        seen = 0.0;
-        for (int x = -1; x <= 1; ++x)
-            for (int y = -1; y <= 1; ++y)
-                seen += texture(uShadowMap, vec3(c.xy + vec2(x, y) * uShadowTexel, c.z - bias));
-        seen /= 9.0;
-    } else {
-        seen = texture(uShadowMap, vec3(c.xy, c.z - bias));
-    }
+#if SOFT_SHADOWS
+    float seen = 0.0;
+    for (int x = -1; x <= 1; ++x)
+        for (int y = -1; y <= 1; ++y)
+            seen += texture(uShadowMap, vec3(c.xy + vec2(x, y) * uShadowTexel, c.z - bias));
+    seen /= 9.0;
+#else
+    float seen = texture(uShadowMap, vec3(c.xy, c.z - bias));
+#endif
     return mix(1.0 - uShadowStrength, 1.0, seen);
 }
 void main() {
-    vec4 base = vColor * texture(uTexture, vUv);
+    vec4 base = uTextured != 0 ? vColor * texture(uTexture, vUv) : vColor;
     vec3 n = normalize(vNormal);
     vec3 light = uAmbient;
     for (int i = 0; i < uLightCount; ++i) {
@@ -104,9 +113,10 @@ in vec3 vNormal;
 in vec2 vUv;
 in vec4 vColor;
 uniform sampler2D uTexture;
+uniform int uTextured;
 out vec4 fragColor;
 void main() {
-    fragColor = vColor * texture(uTexture, vUv);
+    fragColor = uTextured != 0 ? vColor * texture(uTexture, vUv) : vColor;
 }
 )";
 
@@ -114,6 +124,11 @@ void main() {
 constexpr const char* depthSource = R"(#version 330 core
 void main() {}
 )";
+
+std::unique_ptr<ShaderProgram> BuildLit(bool soft) {
+    const std::string source = std::string("#version 330 core\n#define SOFT_SHADOWS ") + (soft ? "1" : "0") + litSource;
+    return ShaderProgram::Build(soft ? "lit soft" : "lit", vertexSource, source.c_str());
+}
 
 // Half the side of the cube round the camera's focus that shadows cover.
 constexpr float shadowRadius = 30.0f;
@@ -227,10 +242,15 @@ std::unique_ptr<GlDevice> GlDevice::Create(std::uint64_t serial) {
         Log::ErrorF(tag, "GL {}.{} is too old: 3.3 is needed, nothing will be drawn", version / 10, version % 10);
         return nullptr;
     }
-    std::unique_ptr<ShaderProgram> lit = ShaderProgram::Build("lit", vertexSource, litSource);
+    std::unique_ptr<ShaderProgram> lit = BuildLit(false);
     std::unique_ptr<ShaderProgram> unlit = ShaderProgram::Build("unlit", vertexSource, unlitSource);
     if (!lit || !unlit) return nullptr;
     auto device = std::make_unique<GlDevice>(serial, std::move(lit), std::move(unlit));
+    const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    device->renderer_ = renderer ? renderer : "";
+    if (RenderBudget::IsSoftware(device->renderer_))
+        Log::InfoF(tag, "{} draws in software: the scene at full size, the shadow map only where it is seen",
+                   device->renderer_);
     // Without it the scene is still drawn, only without shadows.
     device->depthOnly_ = ShaderProgram::Build("depth", vertexSource, depthSource);
     return device;
@@ -272,22 +292,44 @@ void GlDevice::ShadowTarget::Free() {
     *this = ShadowTarget{};
 }
 
-bool GlDevice::DrawShadowMap(const Camera& camera, const RenderQueue& queue, const FrameLights& lights) {
+bool GlDevice::DrawShadowMap(const Camera& camera, const RenderQueue& queue, const FrameLights& lights,
+                             DrawCounts& counts) {
     if (!depthOnly_ || lights.shadowLight < 0 || lights.shadow.size <= 0 || queue.opaque().empty()) return false;
-    // Failed once at this size: not again every frame.
-    if (shadow_.size != lights.shadow.size) shadow_.Make(lights.shadow.size);
-    if (!shadow_.complete) return false;
     const glm::vec3 direction = lights.directions[static_cast<std::size_t>(lights.shadowLight)];
     const glm::vec3 focus = camera.transform().position() + camera.transform().forward() * (shadowRadius * 0.8f);
-    shadowMatrix_ = ShadowMap::LightViewProjection(direction, focus, shadowRadius, shadow_.size);
+    ShadowView view{ShadowMap::LightViewProjection(direction, focus, shadowRadius, lights.shadow.size),
+                    glm::ivec2(lights.shadow.size)};
+    int side = lights.shadow.size;
+    if (budget_.fitShadows) {
+        const glm::mat4 seen = camera.projectionMatrix() * camera.worldToCameraMatrix();
+        receivers_.clear();
+        ShadowMap::AddReceivers(seen, view.viewProjection, queue.opaque(), receivers_);
+        ShadowMap::AddReceivers(seen, view.viewProjection, queue.transparent(), receivers_);
+        view = ShadowMap::FitView(direction, focus, shadowRadius, lights.shadow.size, receivers_);
+        if (view.texels.x <= 0) return false;
+        // Grown in steps and kept, so that the map is not made again as the view moves.
+        constexpr int step = 256;
+        const int longer = std::max(view.texels.x, view.texels.y);
+        const int wanted = std::min(lights.shadow.size, (longer + step - 1) / step * step);
+        side = shadow_.size >= wanted && shadow_.size <= lights.shadow.size ? shadow_.size : wanted;
+    }
+    // Failed once at this size: not again every frame.
+    if (shadow_.size != side) shadow_.Make(side);
+    if (!shadow_.complete) return false;
+    shadowMatrix_ = view.viewProjection;
+    shadowScale_ = glm::vec2(view.texels) / static_cast<float>(shadow_.size);
     // Not sampled while it is drawn into.
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, 0);
     glActiveTexture(GL_TEXTURE0);
     glBindFramebuffer(GL_FRAMEBUFFER, shadow_.framebuffer);
-    glViewport(0, 0, shadow_.size, shadow_.size);
+    glViewport(0, 0, view.texels.x, view.texels.y);
     glDepthMask(GL_TRUE);
+    // Only the part drawn into is cleared (and a texel round it that filtering may reach).
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(0, 0, std::min(view.texels.x + 1, shadow_.size), std::min(view.texels.y + 1, shadow_.size));
     glClear(GL_DEPTH_BUFFER_BIT);
+    glDisable(GL_SCISSOR_TEST);
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glDisable(GL_BLEND);
@@ -296,7 +338,7 @@ bool GlDevice::DrawShadowMap(const Camera& camera, const RenderQueue& queue, con
     Pass pass{shadowMatrix_, &lights, depthOnly_.get(), 0};
     current_ = nullptr;
     GroupOpaque(queue.opaque());
-    DrawBatches(pass);
+    counts[static_cast<std::size_t>(DrawPass::Shadow)] += DrawBatches(pass);
     glDisable(GL_POLYGON_OFFSET_FILL);
     current_ = nullptr;
     glBindFramebuffer(GL_FRAMEBUFFER, shotFramebuffer_ != 0 ? shotFramebuffer_ : offscreen_ ? scene_.framebuffer : 0);
@@ -309,6 +351,8 @@ bool GlDevice::DrawShadowMap(const Camera& camera, const RenderQueue& queue, con
 void GlDevice::BeginFrame(float resolutionScale, int antiAliasing) {
     context_->DeletePending();
     const glm::ivec2 screen(Screen::width(), Screen::height());
+    budget_ = RenderBudget::For(renderer_, resolutionScale);
+    resolutionScale = budget_.resolutionScale;
     const bool offscreen = (resolutionScale < 1.0f || antiAliasing > 0) && screen.x > 0 && screen.y > 0;
     sceneScale_ = 1.0f;
     offscreen_ = false;
@@ -368,9 +412,11 @@ void GlDevice::SceneTarget::Free() {
     *this = SceneTarget{};
 }
 
-void GlDevice::PresentScene() {
+int GlDevice::PresentScene() {
+    int blits = 1;
     unsigned source = scene_.framebuffer;
     if (scene_.samples > 0) {
+        ++blits;
         glBindFramebuffer(GL_READ_FRAMEBUFFER, scene_.framebuffer);
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, scene_.resolveFramebuffer);
         glBlitFramebuffer(0, 0, scene_.size.x, scene_.size.y, 0, 0, scene_.size.x, scene_.size.y,
@@ -382,10 +428,11 @@ void GlDevice::PresentScene() {
     glBlitFramebuffer(0, 0, scene_.size.x, scene_.size.y, 0, 0, Screen::width(), Screen::height(),
                       GL_COLOR_BUFFER_BIT, GL_LINEAR);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    return blits;
 }
 
-void GlDevice::EndFrame() {
-    if (offscreen_) PresentScene();
+void GlDevice::EndFrame(DrawCounts& counts) {
+    if (offscreen_) counts[static_cast<std::size_t>(DrawPass::Blit)] += PresentScene();
     offscreen_ = false;
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glViewport(0, 0, Screen::width(), Screen::height());
@@ -399,7 +446,7 @@ void GlDevice::EndFrame() {
 }
 
 std::vector<std::uint8_t> GlDevice::ShootCamera(const Camera& camera, const RenderQueue& queue, const FrameLights& lights,
-                                                float scale, glm::ivec2& size) {
+                                                float scale, glm::ivec2& size, DrawCounts& counts) {
     std::vector<std::uint8_t> rgba;
     const glm::ivec2 screen(Screen::width(), Screen::height());
     const glm::ivec4 pixels = PixelsOf(camera, scale);
@@ -419,7 +466,7 @@ std::vector<std::uint8_t> GlDevice::ShootCamera(const Camera& camera, const Rend
         sceneScale_ = scale;
         shotFramebuffer_ = shot.framebuffer;
         glBindFramebuffer(GL_FRAMEBUFFER, shot.framebuffer);
-        DrawCamera(camera, queue, lights);
+        DrawCamera(camera, queue, lights, counts);
         shotFramebuffer_ = 0;
         sceneScale_ = kept;
         rgba.resize(static_cast<std::size_t>(size.x) * static_cast<std::size_t>(size.y) * 4);
@@ -456,10 +503,11 @@ void GlDevice::Clear(const Camera& camera, const glm::ivec4& pixels) {
     glDisable(GL_SCISSOR_TEST);
 }
 
-int GlDevice::DrawCamera(const Camera& camera, const RenderQueue& queue, const FrameLights& lights) {
+void GlDevice::DrawCamera(const Camera& camera, const RenderQueue& queue, const FrameLights& lights,
+                          DrawCounts& counts) {
     const glm::ivec4 pixels = PixelsOf(camera, sceneScale_);
-    if (pixels.z <= 0 || pixels.w <= 0) return 0;
-    const bool shadowed = DrawShadowMap(camera, queue, lights);
+    if (pixels.z <= 0 || pixels.w <= 0) return;
+    const bool shadowed = DrawShadowMap(camera, queue, lights, counts);
     glViewport(pixels.x, pixels.y, pixels.z, pixels.w);
     Clear(camera, pixels);
     glEnable(GL_DEPTH_TEST);
@@ -468,22 +516,20 @@ int GlDevice::DrawCamera(const Camera& camera, const RenderQueue& queue, const F
     const Pass pass{camera.projectionMatrix() * camera.worldToCameraMatrix(), &lights, nullptr,
                     shadowed ? (lights.shadow.soft ? 2 : 1) : 0};
     current_ = nullptr;
-    int calls = 0;
     glDisable(GL_BLEND);
     glDepthMask(GL_TRUE);
     // Opaque order only helps the depth test: gather each mesh's copies into one call.
     GroupOpaque(queue.opaque());
-    calls += DrawBatches(pass);
+    counts[static_cast<std::size_t>(DrawPass::Opaque)] += DrawBatches(pass);
     // Blended surfaces test against the opaque depth but do not hide each other;
     // only neighbours in their back-to-front order may share a call.
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_FALSE);
     GroupInOrder(queue.transparent());
-    calls += DrawBatches(pass);
+    counts[static_cast<std::size_t>(DrawPass::Transparent)] += DrawBatches(pass);
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
-    return calls;
 }
 
 void GlDevice::UseProgram(const ShaderProgram& program, const Pass& pass) {
@@ -502,6 +548,7 @@ void GlDevice::UseProgram(const ShaderProgram& program, const Pass& pass) {
     glUniform1i(u.shadowLight, pass.lights->shadowLight);
     glUniform1f(u.shadowStrength, pass.lights->shadow.strength);
     glUniform1f(u.shadowTexel, shadow_.size > 0 ? 1.0f / static_cast<float>(shadow_.size) : 0.0f);
+    glUniform2fv(u.shadowScale, 1, glm::value_ptr(shadowScale_));
     glUniformMatrix4fv(u.shadowMatrix, 1, GL_FALSE, glm::value_ptr(shadowMatrix_));
 }
 
@@ -561,7 +608,7 @@ int GlDevice::DrawBatches(const Pass& pass) {
         const DrawItem& item = *batch.items.front();
         const GpuMesh* mesh = Upload(*item.mesh);
         if (mesh == nullptr || !mesh->drawable || mesh->indexCount == 0) continue;
-        const ShaderProgram& program = pass.only ? *pass.only : (item.lit ? *lit_ : *unlit_);
+        const ShaderProgram& program = pass.only ? *pass.only : (item.lit ? LitFor(pass) : *unlit_);
         UseProgram(program, pass);
         if (item.twoSided) glDisable(GL_CULL_FACE);
         else glEnable(GL_CULL_FACE);
@@ -569,6 +616,8 @@ int GlDevice::DrawBatches(const Pass& pass) {
         glFrontFace(Mirrored(item) ? GL_CCW : GL_CW);
         glActiveTexture(GL_TEXTURE0);
         glBindTexture(GL_TEXTURE_2D, TextureName(item.texture));
+        // Sampling the white texture costs a software rasteriser a fetch a pixel for nothing.
+        glUniform1i(current_->uniforms().textured, item.texture != nullptr ? 1 : 0);
         glBindVertexArray(mesh->vertexArray);
         glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
         DescribeInstances(first);
@@ -577,6 +626,16 @@ int GlDevice::DrawBatches(const Pass& pass) {
         ++calls;
     }
     return calls;
+}
+
+const ShaderProgram& GlDevice::LitFor(const Pass& pass) {
+    if (pass.shadowMode != 2) return *lit_;
+    // Made the first time soft shadows are drawn; hard ones stand in if it does not build.
+    if (!litSoft_ && !litSoftFailed_) {
+        litSoft_ = BuildLit(true);
+        litSoftFailed_ = litSoft_ == nullptr;
+    }
+    return litSoft_ ? *litSoft_ : *lit_;
 }
 
 const GpuMesh* GlDevice::Upload(const Mesh& mesh) {

@@ -4,6 +4,8 @@
 // Made and used only while its context is current; dropping it makes no GL
 // calls, so it can be dropped after the context is gone.
 #include "platform/render/Light.h"
+#include "platform/render/RenderBudget.h"
+#include "platform/render/Renderer.h"
 #include "platform/render/RenderQueue.h"
 #include "platform/render/ShaderProgram.h"
 #include "platform/render/ShadowMap.h"
@@ -15,6 +17,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace engine {
@@ -36,6 +39,9 @@ struct FrameLights {
     ShadowSettings shadow;
 };
 
+// Draw calls by DrawPass.
+using DrawCounts = std::array<int, drawPassCount>;
+
 class GlDevice {
 public:
     // Null (logged) when the context is older than GL 3.3 or a shader fails.
@@ -45,19 +51,20 @@ public:
 
     // Frees the names of meshes and textures that died since the last frame,
     // and points the scene's drawing at a target of the scaled size (with four
-    // samples when anti-aliased) unless it is the whole screen without.
+    // samples when anti-aliased) unless it is the whole screen without. The
+    // scale is the one this device's budget draws with.
     void BeginFrame(float resolutionScale = 1.0f, int antiAliasing = 0);
-    // Clears per the camera's flags within its rect, then draws the queue.
-    // Answers the number of draw calls.
-    int DrawCamera(const Camera& camera, const RenderQueue& queue, const FrameLights& lights);
+    // Clears per the camera's flags within its rect, then draws the queue
+    // (its shadow map first), adding its draw calls to `counts`.
+    void DrawCamera(const Camera& camera, const RenderQueue& queue, const FrameLights& lights, DrawCounts& counts);
     // Stretches a scaled scene over the screen and puts the viewport back
     // over the whole screen for whoever draws next.
-    void EndFrame();
+    void EndFrame(DrawCounts& counts);
     // Draws the camera alone at `scale` times the screen into a target of
     // its own and reads its rectangle back: RGBA rows, top row first, `size`
     // wide and high. Empty (logged) when the target cannot be made.
     std::vector<std::uint8_t> ShootCamera(const Camera& camera, const RenderQueue& queue, const FrameLights& lights,
-                                          float scale, glm::ivec2& size);
+                                          float scale, glm::ivec2& size, DrawCounts& counts);
 
 private:
     struct Pass;
@@ -76,10 +83,11 @@ private:
         void Make(glm::ivec2 wanted, int wantedSamples);
         void Free();
     };
-    void PresentScene();
+    // Answers the blits made.
+    int PresentScene();
     // Draws the opaque surfaces' depth as the shadowing light sees them;
     // false when there is nothing to draw or the map cannot be made.
-    bool DrawShadowMap(const Camera& camera, const RenderQueue& queue, const FrameLights& lights);
+    bool DrawShadowMap(const Camera& camera, const RenderQueue& queue, const FrameLights& lights, DrawCounts& counts);
     struct ShadowTarget {
         unsigned framebuffer = 0, depth = 0;
         int size = 0;
@@ -94,12 +102,16 @@ private:
     void GroupOpaque(const std::vector<DrawItem>& items);
     void GroupInOrder(const std::vector<DrawItem>& items);
     int DrawBatches(const Pass& pass);
+    // The lit program for the pass's shadows.
+    const ShaderProgram& LitFor(const Pass& pass);
     const GpuMesh* Upload(const Mesh& mesh);
     unsigned TextureName(const Texture* texture);
 
     std::shared_ptr<GpuContext> context_;
     std::unique_ptr<ShaderProgram> lit_;
     std::unique_ptr<ShaderProgram> unlit_;
+    std::unique_ptr<ShaderProgram> litSoft_;
+    bool litSoftFailed_ = false;
     std::unique_ptr<Texture> white_;
     const ShaderProgram* current_ = nullptr;
     // The target of a camera shot while one is drawn, else 0.
@@ -112,6 +124,12 @@ private:
     std::unique_ptr<ShaderProgram> depthOnly_;
     ShadowTarget shadow_;
     glm::mat4 shadowMatrix_{1.0f};
+    // The share of the map's side the frame's shadows were drawn into.
+    glm::vec2 shadowScale_{1.0f};
+    std::vector<glm::vec4> receivers_;
+    // The GL renderer string: what kind of device this is.
+    std::string renderer_;
+    RenderBudget budget_;
     float sceneScale_ = 1.0f;
     bool offscreen_ = false;
 };

@@ -2,6 +2,7 @@
 
 #include "platform/render/GpuResources.h"
 
+#include <glm/common.hpp>
 #include <glm/geometric.hpp>
 #include <glm/gtc/constants.hpp>
 
@@ -210,6 +211,25 @@ bool Mesh::IsValid() const {
     if (!uvs_.empty() && uvs_.size() != count) return false;
     if (indices_.size() % 3 != 0) return false;
     return std::all_of(indices_.begin(), indices_.end(), [count](std::uint32_t i) { return i < count; });
+}
+
+}  // namespace engine
+
+namespace engine {
+
+glm::vec4 Mesh::boundingSphere() const {
+    if (boundsVersion_ == version_) return bounds_;
+    boundsVersion_ = version_;
+    if (positions_.empty()) return bounds_ = glm::vec4(0.0f);
+    glm::vec3 low = positions_.front(), high = positions_.front();
+    for (const glm::vec3& p : positions_) {
+        low = glm::min(low, p);
+        high = glm::max(high, p);
+    }
+    const glm::vec3 centre = (low + high) * 0.5f;
+    float radius = 0.0f;
+    for (const glm::vec3& p : positions_) radius = std::max(radius, glm::distance(p, centre));
+    return bounds_ = glm::vec4(centre, radius);
 }
 
 }  // namespace engine

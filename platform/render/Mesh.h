@@ -5,6 +5,7 @@
 // The GL copy is made lazily by the renderer and follows every edit.
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
+#include <glm/vec4.hpp>
 
 #include <cstdint>
 #include <memory>
@@ -51,6 +52,9 @@ public:
     // Whole triangles, indices in range and attribute counts that match:
     // the renderer skips a mesh that is not valid.
     bool IsValid() const;
+    // Centre (xyz) and radius (w) of a sphere round every position, in the
+    // mesh's own space; worked out again only after an edit.
+    glm::vec4 boundingSphere() const;
 
     // Unique per mesh; version grows with every edit.
     std::uint64_t id() const { return id_; }
@@ -69,6 +73,8 @@ private:
     std::uint64_t version_ = 1;
     // The GL copy: a cache, so filled in from const draws.
     mutable std::unique_ptr<GpuMesh> gpu_;
+    mutable glm::vec4 bounds_{0.0f};
+    mutable std::uint64_t boundsVersion_ = 0;
 };
 
 }  // namespace engine

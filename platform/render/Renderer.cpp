@@ -3,6 +3,7 @@
 #include "platform/engine/Application.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/StaticReset.h"
+#include "platform/engine/Time.h"
 #include "platform/engine/Transform.h"
 #include "platform/render/Camera.h"
 #include "platform/render/GlDevice.h"
@@ -80,6 +81,25 @@ FrameLights CollectLights(const glm::vec4& ambient) {
     return lights;
 }
 
+// The counts of the frame being drawn, started afresh when a new frame draws.
+RenderStats& FrameStats() {
+    RenderStats& stats = State().stats;
+    if (stats.frame != Time::frameCount()) {
+        const unsigned error = stats.glError;
+        stats = RenderStats{};
+        stats.glError = error;
+        stats.frame = Time::frameCount();
+    }
+    return stats;
+}
+
+void Add(RenderStats& stats, const DrawCounts& counts) {
+    for (int pass = 0; pass < drawPassCount; ++pass) {
+        stats.passDrawCalls[static_cast<std::size_t>(pass)] += counts[static_cast<std::size_t>(pass)];
+        stats.drawCalls += counts[static_cast<std::size_t>(pass)];
+    }
+}
+
 void CheckErrors(RenderStats& stats) {
     const GLenum error = glGetError();
     if (error == GL_NO_ERROR) return;
@@ -109,22 +129,23 @@ bool Renderer::ContextCurrent() {
 
 void Renderer::RenderFrame() {
     RendererState& state = State();
-    state.stats.cameras = 0;
-    state.stats.drawCalls = 0;
+    RenderStats& stats = FrameStats();
     GlDevice* device = Device();
     if (device == nullptr) return;
     device->BeginFrame(state.resolutionScale, state.antiAliasing);
+    DrawCounts counts{};
     std::vector<Camera*> cameras = Camera::allCameras();
     std::stable_sort(cameras.begin(), cameras.end(),
                      [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
     const FrameLights lights = CollectLights(state.ambient);
     for (const Camera* camera : cameras) {
         state.queue.Build(*camera);
-        state.stats.drawCalls += device->DrawCamera(*camera, state.queue, lights);
-        ++state.stats.cameras;
+        device->DrawCamera(*camera, state.queue, lights, counts);
+        ++stats.cameras;
     }
-    device->EndFrame();
-    CheckErrors(state.stats);
+    device->EndFrame(counts);
+    Add(stats, counts);
+    CheckErrors(stats);
 }
 
 std::vector<std::uint8_t> Renderer::ShootCamera(const Camera& camera, float scale, int& width, int& height) {
@@ -134,7 +155,10 @@ std::vector<std::uint8_t> Renderer::ShootCamera(const Camera& camera, float scal
     if (device == nullptr) return {};
     state.queue.Build(camera);
     glm::ivec2 size{0};
-    std::vector<std::uint8_t> rgba = device->ShootCamera(camera, state.queue, CollectLights(state.ambient), scale, size);
+    DrawCounts counts{};
+    std::vector<std::uint8_t> rgba =
+        device->ShootCamera(camera, state.queue, CollectLights(state.ambient), scale, size, counts);
+    Add(FrameStats(), counts);
     width = size.x;
     height = size.y;
     return rgba;
@@ -145,6 +169,18 @@ void Renderer::SetAmbientLight(const glm::vec4& color) { State().ambient = color
 glm::vec4 Renderer::ambientLight() { return State().ambient; }
 
 const RenderStats& Renderer::lastFrame() { return State().stats; }
+
+void Renderer::CountDraws(DrawPass pass, int calls) {
+    RenderStats& stats = FrameStats();
+    stats.passDrawCalls[static_cast<std::size_t>(pass)] += calls;
+    stats.drawCalls += calls;
+}
+
+std::string_view DrawPassName(DrawPass pass) {
+    constexpr std::array<std::string_view, drawPassCount> names{"shadow", "opaque", "transparent", "interface",
+                                                                "blit"};
+    return names[static_cast<std::size_t>(pass)];
+}
 
 void Renderer::SetResolutionScale(float scale) { State().resolutionScale = std::clamp(scale, 0.1f, 1.0f); }
 

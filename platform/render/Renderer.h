@@ -5,18 +5,33 @@
 // context is current; headless it does nothing. Main thread only.
 #include <glm/vec4.hpp>
 
+#include <array>
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 namespace engine {
 
 class Camera;
 
+// The passes a frame's GL draws are counted in. A blit (stretching a scaled
+// scene, resolving its samples) counts as one draw.
+enum class DrawPass { Shadow, Opaque, Transparent, Interface, Blit };
+constexpr int drawPassCount = 5;
+std::string_view DrawPassName(DrawPass pass);
+
 struct RenderStats {
     int cameras = 0;
+    // Every GL draw of the frame, all passes together.
     int drawCalls = 0;
+    // The same, by DrawPass.
+    std::array<int, drawPassCount> passDrawCalls{};
     // The last GL error code seen, 0 when none.
     unsigned glError = 0;
+    // The frame (Time::frameCount) these counts are of.
+    long frame = -1;
+
+    int DrawCallsIn(DrawPass pass) const { return passDrawCalls[static_cast<std::size_t>(pass)]; }
 };
 
 class Renderer {
@@ -32,7 +47,10 @@ public:
     static void SetAmbientLight(const glm::vec4& color);
     static glm::vec4 ambientLight();
 
+    // What the latest frame drew: the scene's passes and the interface's.
     static const RenderStats& lastFrame();
+    // Adds draws another part of the frame made (the interface) to its counts.
+    static void CountDraws(DrawPass pass, int calls);
 
     // The scene is drawn at this share of the screen's size (0.1..1) and
     // scaled up; the interface drawn after it stays sharp.

@@ -79,6 +79,8 @@ ShaderProgram::ShaderProgram(unsigned program) : program_(program) {
     uniforms_.shadowStrength = find("uShadowStrength");
     uniforms_.shadowLight = find("uShadowLight");
     uniforms_.shadowTexel = find("uShadowTexel");
+    uniforms_.shadowScale = find("uShadowScale");
+    uniforms_.textured = find("uTextured");
 }
 
 }  // namespace engine

@@ -24,6 +24,8 @@ struct ShaderUniforms {
     int shadowStrength = -1;
     int shadowLight = -1;
     int shadowTexel = -1;
+    int shadowScale = -1;
+    int textured = -1;
 };
 
 class ShaderProgram {

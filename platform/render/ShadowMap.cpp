@@ -1,13 +1,47 @@
 #include "platform/render/ShadowMap.h"
 
+#include "platform/engine/Transform.h"
+#include "platform/render/Camera.h"
+#include "platform/render/Mesh.h"
+#include "platform/render/RenderQueue.h"
+
 #include <glm/common.hpp>
 #include <glm/geometric.hpp>
 #include <glm/gtc/matrix_transform.hpp>
 
+#include <glm/matrix.hpp>
+
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace engine {
+namespace {
+
+// The six planes (normal xyz pointing in, offset w) of a view-projection's
+// clip volume.
+std::array<glm::vec4, 6> ClipPlanes(const glm::mat4& viewProjection) {
+    const glm::mat4 m = glm::transpose(viewProjection);
+    std::array<glm::vec4, 6> planes{m[3] + m[0], m[3] - m[0], m[3] + m[1], m[3] - m[1], m[3] + m[2], m[3] - m[2]};
+    for (glm::vec4& plane : planes) plane /= glm::length(glm::vec3(plane));
+    return planes;
+}
+
+// A sphere (centre, radius) not wholly outside any of the planes.
+bool Touches(const std::array<glm::vec4, 6>& planes, const glm::vec4& sphere) {
+    return std::all_of(planes.begin(), planes.end(), [&sphere](const glm::vec4& plane) {
+        return glm::dot(glm::vec3(plane), glm::vec3(sphere)) + plane.w >= -sphere.w;
+    });
+}
+
+glm::vec4 WorldSphere(const DrawItem& item) {
+    const glm::vec4 local = item.mesh->boundingSphere();
+    const float scale = std::max({glm::length(glm::vec3(item.model[0])), glm::length(glm::vec3(item.model[1])),
+                                  glm::length(glm::vec3(item.model[2]))});
+    return {glm::vec3(item.model * glm::vec4(glm::vec3(local), 1.0f)), local.w * scale};
+}
+
+}  // namespace
 
 int ShadowMap::SizeFor(ShadowResolution resolution) {
     switch (resolution) {
@@ -42,6 +76,49 @@ glm::mat4 ShadowMap::LightViewProjection(const glm::vec3& direction, const glm::
     const glm::mat4 view = glm::translate(glm::mat4(1.0f), glm::vec3(-centre, -at.z - radius * 2.0f)) * turn;
     const glm::mat4 projection = glm::ortho(-radius, radius, -radius, radius, radius * 0.5f, radius * 3.5f);
     return projection * view;
+}
+
+}  // namespace engine
+
+namespace engine {
+
+void ShadowMap::AddReceivers(const glm::mat4& view, const glm::mat4& cover, const std::vector<DrawItem>& items,
+                             std::vector<glm::vec4>& receivers) {
+    const std::array<glm::vec4, 6> seen = ClipPlanes(view);
+    const std::array<glm::vec4, 6> covered = ClipPlanes(cover);
+    for (const DrawItem& item : items) {
+        if (!item.lit || item.mesh == nullptr || item.mesh->vertexCount() == 0) continue;
+        const glm::vec4 sphere = WorldSphere(item);
+        if (Touches(seen, sphere) && Touches(covered, sphere)) receivers.push_back(sphere);
+    }
+}
+
+ShadowView ShadowMap::FitView(const glm::vec3& direction, const glm::vec3& focus, float radius, int size,
+                              const std::vector<glm::vec4>& receivers) {
+    if (receivers.empty() || size <= 0 || radius <= 0.0f) return {};
+    const glm::mat4 cover = LightViewProjection(direction, focus, radius, size);
+    // The whole map's texels run 0..size; the receivers' box is taken on them.
+    const float texelsPerUnit = static_cast<float>(size) / (2.0f * radius);
+    glm::vec2 low(static_cast<float>(size)), high(0.0f);
+    for (const glm::vec4& sphere : receivers) {
+        const glm::vec2 at = (glm::vec2(cover * glm::vec4(glm::vec3(sphere), 1.0f)) * 0.5f + 0.5f) *
+                             static_cast<float>(size);
+        low = glm::min(low, at - sphere.w * texelsPerUnit);
+        high = glm::max(high, at + sphere.w * texelsPerUnit);
+    }
+    // A texel spare on each side for the filter's reach.
+    const glm::ivec2 first = glm::clamp(glm::ivec2(glm::floor(low)) - 1, glm::ivec2(0), glm::ivec2(size));
+    const glm::ivec2 last = glm::clamp(glm::ivec2(glm::ceil(high)) + 1, glm::ivec2(0), glm::ivec2(size));
+    if (last.x <= first.x || last.y <= first.y) return {};
+    // Clip -1..1 over texels first..last of the whole map: a scale and a shift.
+    const glm::vec2 span = glm::vec2(last - first) / static_cast<float>(size);
+    const glm::vec2 middle = (glm::vec2(first + last) / static_cast<float>(size)) - 1.0f;
+    glm::mat4 crop(1.0f);
+    crop[0][0] = 1.0f / span.x;
+    crop[1][1] = 1.0f / span.y;
+    crop[3][0] = -middle.x / span.x;
+    crop[3][1] = -middle.y / span.y;
+    return {crop * cover, last - first};
 }
 
 }  // namespace engine

@@ -5,9 +5,16 @@
 #include "platform/render/Light.h"
 
 #include <glm/mat4x4.hpp>
+#include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
+#include <glm/vec4.hpp>
+
+#include <vector>
 
 namespace engine {
+
+class Camera;
+struct DrawItem;
 
 struct ShadowSettings {
     // Texels along a side; 0 when the light casts none.
@@ -15,6 +22,13 @@ struct ShadowSettings {
     // Filtered over neighbouring texels for soft edges.
     bool soft = false;
     float strength = 1.0f;
+};
+
+// A light's view fitted to what it must shadow, and the corner of the map it
+// fills: `texels` wide and high from the map's origin.
+struct ShadowView {
+    glm::mat4 viewProjection{1.0f};
+    glm::ivec2 texels{0};
 };
 
 struct ShadowMap {
@@ -27,6 +41,16 @@ struct ShadowMap {
     // of a cube of half side `radius` round `focus`, moved in whole texels so
     // that edges do not crawl as the camera moves.
     static glm::mat4 LightViewProjection(const glm::vec3& direction, const glm::vec3& focus, float radius, int size);
+
+    // Adds the world spheres (centre, radius) of the lit items that fall both
+    // in the camera's view and in the map's cover: what a shadow can be seen on.
+    static void AddReceivers(const glm::mat4& view, const glm::mat4& cover, const std::vector<DrawItem>& items,
+                             std::vector<glm::vec4>& receivers);
+    // The part of LightViewProjection's map that holds `receivers`, on the
+    // same texels: a shadow drawn into it looks as one drawn into the whole
+    // map, for a fraction of the texels. No texels without receivers.
+    static ShadowView FitView(const glm::vec3& direction, const glm::vec3& focus, float radius, int size,
+                              const std::vector<glm::vec4>& receivers);
 };
 
 }  // namespace engine

@@ -183,6 +183,7 @@ int UiBatch::Draw(const UiDrawList& list, int width, int height) {
         ++state.lastDrawCalls;
     }
     glDisable(GL_SCISSOR_TEST);
+    Renderer::CountDraws(DrawPass::Interface, state.lastDrawCalls);
     glBindVertexArray(0);
     glDepthMask(GL_TRUE);
     glEnable(GL_DEPTH_TEST);

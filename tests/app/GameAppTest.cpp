@@ -27,7 +27,7 @@ TEST_F(GameAppTest, HelpListsEveryOption) {
     const AppRun run = Run({"--help"});
     EXPECT_EQ(run.exitCode, 0);
     for (const char* option : {"--headless", "--data-dir", "--resources", "--frames", "--log-file", "--input-script",
-                               "--dump-ui", "--auto"})
+                               "--dump-ui", "--auto", "--window"})
         EXPECT_NE(run.output.find(option), std::string::npos) << option << " missing from:\n" << run.output;
     // The script format and what each exit status means.
     for (const char* text : {"wait <Name>", "tap <Name>", "+N frames", "Exit status:"})
@@ -107,6 +107,11 @@ TEST_F(GameAppTest, CommandLineMistakesAreExplained) {
         {{"--headless", "--mode", "Hard"}, 2, {"--mode picks the track of a --stage run"}, true},
         {{"--headless", "--screenshot", "shot.png"}, 2, {"--screenshot", "--headless has none"}, true},
         {{"--screenshot", "shot.png"}, 2, {"--screenshot needs a window", "no display"}, true},
+        {{"--window", "big"}, -1, {"WIDTHxHEIGHT", "not 'big'"}, true},
+        {{"--window", "0x640"}, -1, {"1 to 16384"}, true},
+        {{"--window", "360x"}, -1, {"not '360x'"}, true},
+        {{"--window", "360x640x2"}, -1, {"not '360x640x2'"}, true},
+        {{"--headless", "--window", "360x640"}, 2, {"--window sizes the window", "--headless has none"}, true},
         // It can act on a run the menus start, so it runs, and says what it waits for.
         {{"--headless", "--auto", "--frames", "60"}, 0, {"--auto without --stage plays the runs the menus start"}, false},
         // Any case is a mode: the run gets as far as looking the stage up.

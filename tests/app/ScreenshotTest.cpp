@@ -132,6 +132,24 @@ TEST_F(ScreenshotTest, StartJumpAndBonusRoadShowTheRoadBallNotesAndObstaclesInTh
     EXPECT_TRUE(last.Shows(diamond, 0.45f, 0.55f, 0.55f, 0.62f)) << "its row of diamonds";
 }
 
+// Taller than the room a 720-line screen leaves: the size asked is kept all the same.
+TEST_F(ScreenshotTest, TheWindowOpensAtTheSizeAsked) {
+    const fs::path png = dir / "sized.png";
+    const fs::path output = dir / "sized.txt";
+    Child child;
+    child.pid = SpawnWindowed({"--data-dir", DataDir(), "--frames", "20", "--window", "400x700", "--screenshot",
+                               png.string()},
+                              output);
+    const int code = child.Join();
+    const std::string out = ReadFile(output);
+    if (out.find("Window failed") != std::string::npos) GTEST_SKIP() << "no window here: " << out;
+    EXPECT_EQ(code, 0) << Tail(out);
+    const std::optional<Picture> picture = Load(png);
+    ASSERT_TRUE(picture) << Tail(out);
+    EXPECT_EQ(picture->width, 400);
+    EXPECT_EQ(picture->height, 700);
+}
+
 // A run that kept a picture of its best streak offers it on its result,
 // and a tap shares that picture.
 TEST_F(ScreenshotTest, AResultWithAPictureOfTheRunSharesIt) {

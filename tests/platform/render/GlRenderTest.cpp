@@ -6,11 +6,15 @@
 #include "platform/engine/Application.h"
 #include "platform/engine/Backend.h"
 #include "platform/render/Camera.h"
+#include "platform/render/GraphicsInfo.h"
 #include "platform/render/Light.h"
 #include "platform/render/MeshRenderer.h"
+#include "platform/render/RenderBudget.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/ScreenCapture.h"
 #include "platform/render/SpriteRenderer.h"
+#include "platform/render/UiBatch.h"
+#include "platform/render/UiDrawList.h"
 
 #include <dlfcn.h>
 #include <epoxy/egl.h>
@@ -321,6 +325,50 @@ TEST_F(GlRenderTest, CopiesOfAMeshShareOneDrawCall) {
     const auto frame = Frame();
     EXPECT_TRUE(Looks(frame->GetPixel(32, 32), green));
     EXPECT_EQ(Renderer::lastFrame().drawCalls, 1);
+}
+
+}  // namespace
+
+namespace {
+
+// The counter the benchmark and the overlay read: every pass's draws, the
+// shadow map's and the interface's among them.
+TEST_F(GlRenderTest, TheFramesDrawCountHoldsTheShadowAndInterfacePasses) {
+    using engine::DrawPass;
+    Add(Mesh::CreateCube(), glm::vec3(0.0f), red, true);
+    engine::Light* sun = Spawn("Sun")->AddComponent<engine::Light>();
+    sun->transform().SetEulerAngles({50, -30, 0});
+    sun->shadows = engine::LightShadows::Hard;
+    sun->shadowResolution = engine::ShadowResolution::Low;
+    // Two textures: two interface batches.
+    const auto texture = std::make_shared<engine::Texture>(1, 1);
+    engine::UiDrawList list;
+    const auto quad = [](float x) {
+        using engine::UiVertex;
+        return engine::UiDrawList::Quad{UiVertex{{x, 0}}, UiVertex{{x, 8}}, UiVertex{{x + 8, 8}}, UiVertex{{x + 8, 0}}};
+    };
+    list.AddQuad(nullptr, quad(0), nullptr);
+    list.AddQuad(texture.get(), quad(20), nullptr);
+    engine::Application::Instance().AddSystem(engine::FrameStage::Render,
+                                              [&list] { engine::UiBatch::Draw(list, side, side); });
+    Renderer::SetResolutionScale(0.5f);
+    const auto frame = Frame();
+    const engine::RenderStats drawn = Renderer::lastFrame();
+    const bool software = engine::RenderBudget::IsSoftware(engine::GraphicsInfo::Name());
+    EXPECT_EQ(drawn.DrawCallsIn(DrawPass::Shadow), 1);
+    EXPECT_EQ(drawn.DrawCallsIn(DrawPass::Opaque), 1);
+    EXPECT_EQ(drawn.DrawCallsIn(DrawPass::Transparent), 0);
+    EXPECT_EQ(drawn.DrawCallsIn(DrawPass::Interface), 2);
+    // A scaled scene is stretched over the window; software draws it there at full size.
+    EXPECT_EQ(drawn.DrawCallsIn(DrawPass::Blit), software ? 0 : 1);
+    EXPECT_EQ(drawn.drawCalls, 4 + drawn.DrawCallsIn(DrawPass::Blit));
+    // The next frame counts afresh.
+    const glm::vec4 hard = Frame()->GetPixel(32, 32);
+    EXPECT_EQ(Renderer::lastFrame().drawCalls, drawn.drawCalls);
+    // Soft shadows draw with a program of their own, made when first needed.
+    sun->shadows = engine::LightShadows::Soft;
+    EXPECT_TRUE(Looks(Frame()->GetPixel(32, 32), hard));
+    EXPECT_EQ(Renderer::lastFrame().DrawCallsIn(DrawPass::Shadow), 1);
 }
 
 }  // namespace

@@ -1,8 +1,20 @@
 #include "platform/render/ShadowMap.h"
 
+#include "platform/engine/GameObject.h"
+#include "platform/engine/StaticReset.h"
+#include "platform/engine/Transform.h"
+#include "platform/input/Screen.h"
+#include "platform/render/Camera.h"
+#include "platform/render/Mesh.h"
+#include "platform/render/RenderQueue.h"
+
 #include <gtest/gtest.h>
 
 #include <glm/geometric.hpp>
+#include <glm/gtc/matrix_transform.hpp>
+
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -71,6 +83,103 @@ TEST(ShadowMap, SmallCameraMovesKeepTheMapOnWholeTexels) {
         const float texels = d / texel;
         EXPECT_NEAR(texels, std::round(texels), 1e-2f) << d;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The play view: the camera behind and above the ball, the road of tiles
+// running ahead, and things off to the side and behind it that it does not see.
+class FittedShadowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        engine::StaticReset::ResetAll();
+        engine::Screen::SetSize(1080, 1920);
+        engine::GameObject* object = engine::GameObject::Create("Camera");
+        object->transform().SetPosition({0.0f, 4.6f, -6.2f});
+        object->transform().SetEulerAngles({18.0f, 0.0f, 0.0f});
+        camera = object->AddComponent<engine::Camera>();
+        camera->fieldOfView = 80.0f;
+        camera->nearClipPlane = 0.3f;
+        camera->farClipPlane = 400.0f;
+    }
+    void TearDown() override { engine::StaticReset::ResetAll(); }
+
+    engine::DrawItem Item(const glm::vec3& at, const glm::vec3& scale) const {
+        engine::DrawItem item;
+        item.mesh = cube.get();
+        item.model = glm::scale(glm::translate(glm::mat4(1.0f), at), scale);
+        return item;
+    }
+
+    engine::Camera* camera = nullptr;
+    std::shared_ptr<engine::Mesh> cube = engine::Mesh::CreateCube();
+};
+
+TEST_F(FittedShadowTest, TheFittedMapHoldsTheBallAndTheTilesInViewOnTheWholeMapsTexels) {
+    const glm::vec3 direction = glm::normalize(glm::vec3(-0.38f, -0.77f, 0.51f));
+    const int size = 2048;
+    const float radius = 30.0f;
+    const glm::vec3 focus = camera->transform().position() + camera->transform().forward() * (radius * 0.8f);
+    std::vector<engine::DrawItem> items;
+    std::vector<glm::vec3> shown;
+    // Five lanes of tiles from under the camera to far ahead, and the ball.
+    for (int row = 0; row < 60; ++row)
+        for (int lane = -2; lane <= 2; ++lane) {
+            const glm::vec3 at{static_cast<float>(lane) * 1.2f, 0.0f, static_cast<float>(row) * 1.5f};
+            items.push_back(Item(at, {1.1f, 0.2f, 1.4f}));
+            const glm::vec3 seen = camera->WorldToViewportPoint(at);
+            const bool onScreen = seen.x >= 0.0f && seen.x <= 1.0f && seen.y >= 0.0f && seen.y <= 1.0f;
+            // Within the whole map's reach, as far as shadows went before.
+            if (onScreen && seen.z > 0.0f && at.z < 45.0f) shown.push_back(at);
+        }
+    const glm::vec3 ball{0.0f, 0.5f, 0.0f};
+    items.push_back(Item(ball, glm::vec3(0.8f)));
+    shown.push_back(ball);
+    // Far off to the side and behind the camera: in the whole map's cover, never seen.
+    items.push_back(Item({28.0f, 0.0f, 10.0f}, glm::vec3(1.0f)));
+    items.push_back(Item({0.0f, 0.0f, -20.0f}, glm::vec3(1.0f)));
+
+    const glm::mat4 whole = ShadowMap::LightViewProjection(direction, focus, radius, size);
+    std::vector<glm::vec4> receivers;
+    ShadowMap::AddReceivers(camera->projectionMatrix() * camera->worldToCameraMatrix(), whole, items, receivers);
+    const engine::ShadowView fitted = ShadowMap::FitView(direction, focus, radius, size, receivers);
+
+    // A smaller map than the whole one.
+    ASSERT_GT(shown.size(), 100u);
+    ASSERT_GT(fitted.texels.x, 0);
+    EXPECT_LT(fitted.texels.x * fitted.texels.y, size * size / 2);
+    const auto texel = [](const glm::mat4& map, glm::ivec2 texels, const glm::vec3& p) {
+        return (glm::vec2(map * glm::vec4(p, 1.0f)) * 0.5f + 0.5f) * glm::vec2(texels);
+    };
+    glm::vec2 offset{0.0f};
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+        const glm::vec3 clip = glm::vec3(fitted.viewProjection * glm::vec4(shown[i], 1.0f));
+        EXPECT_LE(std::max(std::abs(clip.x), std::abs(clip.y)), 1.0f) << shown[i].x << " " << shown[i].z;
+        EXPECT_GT(clip.z, -1.0f);
+        EXPECT_LT(clip.z, 1.0f);
+        // Every point sits on the whole map's texel grid, shifted by the same whole texels.
+        const glm::vec2 shift =
+            texel(whole, glm::ivec2(size), shown[i]) - texel(fitted.viewProjection, fitted.texels, shown[i]);
+        if (i == 0) offset = shift;
+        EXPECT_NEAR(shift.x, std::round(shift.x), 1e-2f);
+        EXPECT_NEAR(shift.y, std::round(shift.y), 1e-2f);
+        EXPECT_NEAR(glm::distance(shift, offset), 0.0f, 1e-2f);
+    }
+}
+
+TEST_F(FittedShadowTest, NothingLitInViewLeavesNoMapToDraw) {
+    const glm::vec3 direction = glm::normalize(glm::vec3(0.0f, -1.0f, 0.3f));
+    const glm::vec3 focus = camera->transform().position() + camera->transform().forward() * 24.0f;
+    const glm::mat4 whole = ShadowMap::LightViewProjection(direction, focus, 30.0f, 1024);
+    std::vector<engine::DrawItem> items{Item({0.0f, 0.0f, -20.0f}, glm::vec3(1.0f)), Item({0, 0, 10}, glm::vec3(1.0f))};
+    // Unlit surfaces take no shadow.
+    items[1].lit = false;
+    std::vector<glm::vec4> receivers;
+    ShadowMap::AddReceivers(camera->projectionMatrix() * camera->worldToCameraMatrix(), whole, items, receivers);
+    EXPECT_TRUE(receivers.empty());
+    EXPECT_EQ(ShadowMap::FitView(direction, focus, 30.0f, 1024, receivers).texels, glm::ivec2(0));
 }
 
 }  // namespace
