@@ -11,6 +11,7 @@
 #include "core/EnumText.h"
 #include "core/GameCoreManager.h"
 #include "core/GameScene.h"
+#include "core/GameUIManager.h"
 #include "core/GameState.h"
 #include "core/GameStateManager.h"
 #include "platform/audio/AudioDevice.h"
@@ -396,6 +397,9 @@ RunResult PlayOnce(LongRunResources& folder) {
         if (level == engine::LogLevel::Error && result.firstError.empty()) result.firstError = line;
     });
     const Clock::time_point begin = Clock::now();
+    // As the program's --stage run: a fresh profile's first start would
+    // otherwise play the first packaged stage instead of the one picked.
+    GameUIManager::playFirstStageOnFirstStart = false;
     StampedBackend& backend = StartHeadless<StampedBackend>(folder.resources(), folder.NewDataDir());
     AutoRun run(backend);
     bool going = true;
