@@ -49,6 +49,15 @@
 #include <system_error>
 #include <vector>
 
+// Under callgrind with --collect-atstart=no the run collects play frames
+// only, from the first frame in play to the result; elsewhere a no-op.
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#define PLAY_COLLECT() CALLGRIND_TOGGLE_COLLECT
+#else
+#define PLAY_COLLECT()
+#endif
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -255,6 +264,7 @@ struct RunResult {
     double worstPlayMs = 0.0;
     long worstPlayFrame = 0;
     long firstPlayFrame = 0;
+    long playFrames = 0;
     long playFramesOverMs = 0;
     double worstLoadCpuMs = 0.0;
     long worstLoadCpuFrame = 0;
@@ -388,7 +398,10 @@ void TimeFrame(StampedBackend& backend, RunResult& result, double& cpuMark) {
         ++result.playFramesOverMs;
         if (std::getenv("BENCH_SHOW_SLOW_FRAMES")) fmt::print(stderr, "slow play frame {}: {:.2f} ms\n", result.frames, ms);
     }
-    if (!inPlay && GameStateManager::CurrentState() == GameState::Ready) result.firstPlayFrame = result.frames + 1;
+    if (!inPlay && GameStateManager::CurrentState() == GameState::Ready) {
+        result.firstPlayFrame = result.frames + 1;
+        PLAY_COLLECT();
+    }
 }
 
 RunResult PlayOnce(LongRunResources& folder) {
@@ -408,7 +421,9 @@ RunResult PlayOnce(LongRunResources& folder) {
         TimeFrame(backend, result, cpuMark);
         going = run.Step();
     }
+    if (result.firstPlayFrame > 0) PLAY_COLLECT();
     result.wallSeconds = std::chrono::duration<double>(Clock::now() - begin).count();
+    result.playFrames = result.firstPlayFrame > 0 ? result.frames - result.firstPlayFrame + 1 : 0;
     result.gameSeconds = backend.elapsed();
     result.endState = going ? fmt::format("still {} after {} frames", ToString(GameStateManager::CurrentState()),
                                           result.frames)
@@ -439,6 +454,7 @@ struct Totals {
     double worstPlayMs = 0.0;
     long worstPlayFrame = 0;
     long firstPlayFrame = 0;
+    long playFrames = 0;
     long playFramesOverMs = 0;
     double worstLoadCpuMs = 0.0;
     long worstLoadCpuFrame = 0;
@@ -464,6 +480,7 @@ struct Totals {
             worstPlayFrame = run.worstPlayFrame;
         }
         firstPlayFrame = run.firstPlayFrame;
+        playFrames += run.playFrames;
         playFramesOverMs += run.playFramesOverMs;
         if (run.worstLoadCpuMs > worstLoadCpuMs) {
             worstLoadCpuMs = run.worstLoadCpuMs;
@@ -490,6 +507,9 @@ struct Totals {
         state.counters["play_worst_ms"] = worstPlayMs;
         state.counters["play_worst_frame"] = static_cast<double>(worstPlayFrame);
         state.counters["first_play_frame"] = static_cast<double>(firstPlayFrame);
+        // Frames from the first in play to the result: what callgrind's
+        // play-only collection divides by.
+        state.counters["play_frames"] = perRun(static_cast<double>(playFrames));
         state.counters["play_frames_over_1ms"] = perRun(static_cast<double>(playFramesOverMs));
         // The worst set-up frame by this thread's processor time, which the
         // system's other work does not inflate.

@@ -3,6 +3,7 @@
 #include "platform/engine/Application.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/Scene.h"
 #include "platform/engine/StaticReset.h"
 #include "platform/input/EventSystem.h"
 #include "platform/input/Input.h"
@@ -251,6 +252,9 @@ void RenderPass() {
     // readers of rectangles lay out first.
     if (!Renderer::ContextCurrent() && state.captures.empty()) {
         UiSystem::layoutPending = true;
+        // A pending pass lays out the tree the frame ended with: before
+        // anything joins or leaves it, the pass is run.
+        Scene::beforeRegistryChange = [] { UiSystem::EnsureLayout(); };
         state.listStale = true;
         state.drawCalls = 0;
         return;
@@ -284,8 +288,9 @@ void UiSystem::Install() {
 }
 
 void UiSystem::LayOutPending() {
-    // Cleared first: the pass reads rectangles itself.
+    // Cleared first: the pass reads rectangles itself, and may make or drop components.
     layoutPending = false;
+    Scene::beforeRegistryChange = nullptr;
     LayOut();
 }
 
@@ -304,6 +309,7 @@ void UiSystem::Reset() {
     state.pointer = PointerState{};
     state.drawCalls = 0;
     layoutPending = false;
+    Scene::beforeRegistryChange = nullptr;
     state.renderId = 0;
     state.inputId = 0;
     dragThreshold = 10.0f;
@@ -315,6 +321,7 @@ const UiDrawList& UiSystem::Build() {
     state.listStale = false;
     // Every root canvas is laid out below.
     layoutPending = false;
+    Scene::beforeRegistryChange = nullptr;
     for (Canvas* canvas : Canvas::RootCanvases()) {
         canvas->UpdateLayout();
         Walk(canvas->transform(), 1.0f, true, std::nullopt,
