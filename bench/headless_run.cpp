@@ -13,6 +13,7 @@
 #include "core/EnumText.h"
 #include "core/GameCoreManager.h"
 #include "core/GameScene.h"
+#include "core/GameUIManager.h"
 #include "core/GameState.h"
 #include "core/GameStateManager.h"
 #include "platform/audio/AudioDevice.h"
@@ -55,6 +56,15 @@
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+// Under callgrind with --collect-atstart=no the run collects play frames
+// only, from the first frame in play to the result; elsewhere a no-op.
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#define PLAY_COLLECT() CALLGRIND_TOGGLE_COLLECT
+#else
+#define PLAY_COLLECT()
+#endif
 
 namespace {
 
@@ -262,6 +272,7 @@ struct RunResult {
     double worstPlayMs = 0.0;
     long worstPlayFrame = 0;
     long firstPlayFrame = 0;
+    long playFrames = 0;
     long playFramesOverMs = 0;
     double worstLoadCpuMs = 0.0;
     long worstLoadCpuFrame = 0;
@@ -395,7 +406,10 @@ void TimeFrame(StampedBackend& backend, RunResult& result, double& cpuMark) {
         ++result.playFramesOverMs;
         if (std::getenv("BENCH_SHOW_SLOW_FRAMES")) fmt::print(stderr, "slow play frame {}: {:.2f} ms\n", result.frames, ms);
     }
-    if (!inPlay && GameStateManager::CurrentState() == GameState::Ready) result.firstPlayFrame = result.frames + 1;
+    if (!inPlay && GameStateManager::CurrentState() == GameState::Ready) {
+        result.firstPlayFrame = result.frames + 1;
+        PLAY_COLLECT();
+    }
 }
 
 RunResult PlayOnce(LongRunResources& folder) {
@@ -404,6 +418,9 @@ RunResult PlayOnce(LongRunResources& folder) {
         if (level == engine::LogLevel::Error && result.firstError.empty()) result.firstError = line;
     });
     const Clock::time_point begin = Clock::now();
+    // As the program's --stage run: a fresh profile's first start would
+    // otherwise play the first packaged stage instead of the one picked.
+    GameUIManager::playFirstStageOnFirstStart = false;
     StampedBackend& backend = StartHeadless<StampedBackend>(folder.resources(), folder.NewDataDir());
     AutoRun run(backend);
     bool going = true;
@@ -412,7 +429,9 @@ RunResult PlayOnce(LongRunResources& folder) {
         TimeFrame(backend, result, cpuMark);
         going = run.Step();
     }
+    if (result.firstPlayFrame > 0) PLAY_COLLECT();
     result.wallSeconds = std::chrono::duration<double>(Clock::now() - begin).count();
+    result.playFrames = result.firstPlayFrame > 0 ? result.frames - result.firstPlayFrame + 1 : 0;
     result.gameSeconds = backend.elapsed();
     result.endState = going ? fmt::format("still {} after {} frames", ToString(GameStateManager::CurrentState()),
                                           result.frames)
@@ -443,6 +462,7 @@ struct Totals {
     double worstPlayMs = 0.0;
     long worstPlayFrame = 0;
     long firstPlayFrame = 0;
+    long playFrames = 0;
     long playFramesOverMs = 0;
     double worstLoadCpuMs = 0.0;
     long worstLoadCpuFrame = 0;
@@ -468,6 +488,7 @@ struct Totals {
             worstPlayFrame = run.worstPlayFrame;
         }
         firstPlayFrame = run.firstPlayFrame;
+        playFrames += run.playFrames;
         playFramesOverMs += run.playFramesOverMs;
         if (run.worstLoadCpuMs > worstLoadCpuMs) {
             worstLoadCpuMs = run.worstLoadCpuMs;
@@ -494,6 +515,9 @@ struct Totals {
         state.counters["play_worst_ms"] = worstPlayMs;
         state.counters["play_worst_frame"] = static_cast<double>(worstPlayFrame);
         state.counters["first_play_frame"] = static_cast<double>(firstPlayFrame);
+        // Frames from the first in play to the result: what callgrind's
+        // play-only collection divides by.
+        state.counters["play_frames"] = perRun(static_cast<double>(playFrames));
         state.counters["play_frames_over_1ms"] = perRun(static_cast<double>(playFramesOverMs));
         // The worst set-up frame by this thread's processor time, which the
         // system's other work does not inflate.

@@ -67,6 +67,7 @@ std::unordered_map<const std::type_info*, std::uint8_t>& DefaultStages() {
 }  // namespace
 
 void Scene::Register(Component* component) {
+    if (beforeRegistryChange != nullptr) beforeRegistryChange();
     component->registryIndex_ = components_.size();
     components_.push_back(component);
     auto stages = static_cast<std::uint8_t>(kFrame | kLateFrame | kFixedStep);
@@ -79,6 +80,7 @@ void Scene::Register(Component* component) {
 }
 
 void Scene::Unregister(const Component* component) {
+    if (beforeRegistryChange != nullptr) beforeRegistryChange();
     const std::size_t index = component->registryIndex_;
     if (index < components_.size() && components_[index] == component) {
         ++registryVersion_;

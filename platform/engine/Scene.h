@@ -36,6 +36,10 @@ public:
     // components(). A list derived from it keeps what it saw while this
     // stays, and only looks at the components added since.
     std::uint64_t registryVersion() const { return registryVersion_; }
+    // Called before a component joins or leaves any scene: work a system
+    // left for later is done on the scene as it stood (the interface's
+    // pending layout). Null when nothing waits.
+    static inline void (*beforeRegistryChange)() = nullptr;
 
     // Frame stages, called by the Application.
     void RunFixedStep();

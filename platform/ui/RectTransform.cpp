@@ -2,6 +2,7 @@
 
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Transform.h"
+#include "platform/ui/UiSystem.h"
 
 #include <glm/glm.hpp>
 #include <glm/gtc/matrix_inverse.hpp>
@@ -64,7 +65,12 @@ std::optional<UiRect> RectTransform::parentRectangle() const {
     return parent->rect();
 }
 
-UiRect RectTransform::rect() const { return AroundPivot(SizeInParents(*this), pivot_); }
+UiRect RectTransform::rect() const {
+    UiSystem::EnsureLayout();
+    return RectNow();
+}
+
+UiRect RectTransform::RectNow() const { return AroundPivot(SizeInParents(*this), pivot_); }
 
 UiRect RectTransform::RectWithin(const std::optional<UiRect>& parent) const {
     if (!parent) return AroundPivot(SizeWithin(*this, nullptr), pivot_);
@@ -72,7 +78,10 @@ UiRect RectTransform::RectWithin(const std::optional<UiRect>& parent) const {
     return AroundPivot(SizeWithin(*this, &above), pivot_);
 }
 
-void RectTransform::Apply() { ApplyWithin(parentRectangle()); }
+void RectTransform::Apply() {
+    const RectTransform* parent = parentRect();
+    ApplyWithin(parent ? std::optional<UiRect>(parent->RectNow()) : std::nullopt);
+}
 
 bool RectTransform::ApplyWithin(const std::optional<UiRect>& parent) {
     glm::vec2 reference(0.0f);
@@ -134,6 +143,7 @@ void RectTransform::Stretch() {
 }
 
 std::array<glm::vec3, 4> RectTransform::GetWorldCorners() const {
+    UiSystem::EnsureLayout();
     const UiRect r = rect();
     const glm::mat4& m = transform().localToWorldMatrix();
     auto at = [&m](float x, float y) { return glm::vec3(m * glm::vec4(x, y, 0.0f, 1.0f)); };
@@ -143,6 +153,7 @@ std::array<glm::vec3, 4> RectTransform::GetWorldCorners() const {
 bool RectTransform::ScreenPointToLocal(glm::vec2 screenPoint, glm::vec2& local) const {
     // The interface is drawn flat: the screen point meets the plane z = 0 of
     // the rectangle along the view axis.
+    UiSystem::EnsureLayout();
     const glm::mat4& m = transform().localToWorldMatrix();
     const glm::mat2 linear{glm::vec2(m[0]), glm::vec2(m[1])};
     const float det = glm::determinant(linear);

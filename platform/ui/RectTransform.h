@@ -71,7 +71,8 @@ public:
     // Stretches over the whole parent.
     void Stretch();
 
-    // In local coordinates (relative to the pivot).
+    // In local coordinates (relative to the pivot). This and the other
+    // readers below run a pass left pending first (see UiSystem::EnsureLayout).
     UiRect rect() const;
     glm::vec2 size() const { return rect().size(); }
     RectTransform* parentRect() const;
@@ -98,6 +99,10 @@ public:
     static RectTransform* Create(const char* name, RectTransform* parent);
 
 private:
+    // rect() as the fields stand now, for placing this one rectangle: a
+    // pending pass places it again anyway.
+    UiRect RectNow() const;
+
     // Bit for bit: a zero turning negative is a change too.
     void Store(glm::vec2& field, glm::vec2 value) {
         if (!SameBits(field, value)) ++edits_;

@@ -3,6 +3,7 @@
 #include "platform/engine/Application.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/Scene.h"
 #include "platform/engine/StaticReset.h"
 #include "platform/input/EventSystem.h"
 #include "platform/input/Input.h"
@@ -25,6 +26,7 @@
 namespace engine {
 
 float UiSystem::dragThreshold = 10.0f;
+bool UiSystem::layoutPending = false;
 
 namespace {
 
@@ -245,10 +247,14 @@ void LayOut() {
 
 void RenderPass() {
     SystemState& state = State();
-    // With nothing to draw into, building the quads is wasted: the layout
-    // is what pointer events need, and drawList() builds on demand.
+    // With nothing to draw into, building the quads is wasted, and so is the
+    // layout until a rectangle is read: drawList() builds on demand, and the
+    // readers of rectangles lay out first.
     if (!Renderer::ContextCurrent() && state.captures.empty()) {
-        LayOut();
+        UiSystem::layoutPending = true;
+        // A pending pass lays out the tree the frame ended with: before
+        // anything joins or leaves it, the pass is run.
+        Scene::beforeRegistryChange = [] { UiSystem::EnsureLayout(); };
         state.listStale = true;
         state.drawCalls = 0;
         return;
@@ -281,6 +287,13 @@ void UiSystem::Install() {
     }
 }
 
+void UiSystem::LayOutPending() {
+    // Cleared first: the pass reads rectangles itself, and may make or drop components.
+    layoutPending = false;
+    Scene::beforeRegistryChange = nullptr;
+    LayOut();
+}
+
 void UiSystem::ProcessInput() {
     ProcessPointer();
     ProcessBackKey();
@@ -295,6 +308,8 @@ void UiSystem::Reset() {
     state.captures.clear();
     state.pointer = PointerState{};
     state.drawCalls = 0;
+    layoutPending = false;
+    Scene::beforeRegistryChange = nullptr;
     state.renderId = 0;
     state.inputId = 0;
     dragThreshold = 10.0f;
@@ -304,6 +319,9 @@ const UiDrawList& UiSystem::Build() {
     SystemState& state = State();
     state.list.Clear();
     state.listStale = false;
+    // Every root canvas is laid out below.
+    layoutPending = false;
+    Scene::beforeRegistryChange = nullptr;
     for (Canvas* canvas : Canvas::RootCanvases()) {
         canvas->UpdateLayout();
         Walk(canvas->transform(), 1.0f, true, std::nullopt,
@@ -343,6 +361,7 @@ const UiDrawList& UiSystem::drawList() {
 int UiSystem::lastDrawCalls() { return State().drawCalls; }
 
 Graphic* UiSystem::Raycast(glm::vec2 point) {
+    EnsureLayout();
     Graphic* top = nullptr;
     for (Canvas* canvas : Canvas::RootCanvases()) {
         Walk(canvas->transform(), 1.0f, true, std::nullopt,

@@ -30,6 +30,13 @@ public:
     // GL draw calls of the last drawn frame; 0 headless.
     static int lastDrawCalls();
 
+    // With nothing drawn the frame's layout pass is left until something
+    // reads a laid-out rectangle: the readers call this, which runs it once.
+    static void EnsureLayout() {
+        if (layoutPending) LayOutPending();
+    }
+    static bool layoutPending;
+
     // The input stage's work: pointer events, then the back key.
     static void ProcessInput();
 
@@ -48,6 +55,9 @@ public:
     static void RequestCapture(std::string path, std::function<void(bool)> onDone = nullptr);
 
     static void Reset();
+
+private:
+    static void LayOutPending();
 };
 
 }  // namespace engine

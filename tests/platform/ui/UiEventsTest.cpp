@@ -54,6 +54,27 @@ TEST_F(UiEventsTest, ClickReachesTheButtonAboveItsLabelButNotAfterADrag) {
     EXPECT_EQ(clicks, 2);
 }
 
+// Frames here draw nothing, so their layout waits for a reader: the press
+// is one, and finds the button where its group has just moved it.
+TEST_F(UiEventsTest, PressFindsAButtonItsGroupMovedInAFrameWithNothingDrawn) {
+    int clicks = 0;
+    RectTransform* list = Rect("List", {600, 1000});
+    list->gameObject().AddComponent<engine::VerticalLayoutGroup>()->childForceExpandHeight = false;
+    auto* spacer = Rect("Spacer", {10, 10}, {}, list)->gameObject().AddComponent<engine::LayoutElement>();
+    spacer->preferredHeight = 100;
+    RectTransform* rt = Rect("Button", {10, 10}, {}, list);
+    rt->gameObject().AddComponent<engine::LayoutElement>()->preferredHeight = 100;
+    AddButton(*rt, clicks);
+    RunFrames(1);
+    // Pushed down from 1310..1360 to 1010..1060 by the spacer alone.
+    spacer->preferredHeight = 400;
+    RunFrames(1);
+    Gesture({{540, 1300}, {540, 1300}});
+    EXPECT_EQ(clicks, 0);
+    Gesture({{540, 1000}, {540, 1000}});
+    EXPECT_EQ(clicks, 1);
+}
+
 TEST_F(UiEventsTest, GroupThatIsNotInteractableStopsItsButtons) {
     int clicks = 0;
     RectTransform* panel = Rect("Panel", {600, 600});

@@ -5,6 +5,7 @@
 
 #include <glm/glm.hpp>
 
+#include <cmath>
 #include <functional>
 #include <vector>
 
@@ -98,6 +99,41 @@ TEST_F(UiLayoutTest, VerticalGroupStacksChildrenWithPaddingAndSpacing) {
         EXPECT_NEAR(rows[i]->size().x, 580.0f, 1e-3f);
     }
     EXPECT_NEAR(group->Preferred(engine::Axis::Vertical), 20 + 100 + 5 + 50 + 5 + 70, 1e-3f);
+}
+
+// No frame here has a drawing context: the pass a frame leaves pending runs
+// when a rectangle is read, and reads what an eager pass would have made.
+TEST_F(UiLayoutTest, FrameWithNothingDrawnLaysOutWhenARectangleIsRead) {
+    RectTransform* list = Rect("List", {600, 1000});
+    auto* group = list->gameObject().AddComponent<engine::VerticalLayoutGroup>();
+    group->childForceExpandHeight = false;
+    auto* first = Rect("First", {10, 10}, {}, list)->gameObject().AddComponent<engine::LayoutElement>();
+    first->preferredHeight = 100;
+    RectTransform* second = Rect("Second", {10, 10}, {}, list);
+    second->gameObject().AddComponent<engine::LayoutElement>()->preferredHeight = 50;
+    const float top = 960 + 500;
+    RunFrames(1);
+    EXPECT_NEAR(second->GetWorldCorners()[1].y, top - 100, 1e-3f);
+    first->preferredHeight = 300;
+    RunFrames(1);
+    EXPECT_TRUE(engine::UiSystem::layoutPending);
+    // Read through each kind of reader, each on a fresh frame.
+    const std::function<float()> readers[] = {
+        [&] { return second->GetWorldCorners()[1].y; },
+        [&] { return second->size().y == 50.0f ? top - 300 : 0.0f; },
+        [&] {
+            glm::vec2 local;
+            return second->ScreenPointToLocal({540, top - 325}, local) && std::abs(local.y) < 1e-3f ? top - 300 : 0.0f;
+        },
+    };
+    for (const auto& read : readers) {
+        first->preferredHeight = 301;
+        RunFrames(1);
+        first->preferredHeight = 300;
+        RunFrames(1);
+        EXPECT_NEAR(read(), top - 300, 1e-3f);
+        EXPECT_FALSE(engine::UiSystem::layoutPending);
+    }
 }
 
 TEST_F(UiLayoutTest, HorizontalGroupSharesSpareWidthByFlexibility) {
