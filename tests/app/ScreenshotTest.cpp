@@ -57,25 +57,25 @@ constexpr Rgb sky{18, 26, 61}, floorBlue{56, 154, 255}, floorTeal{42, 225, 217},
 
 class ScreenshotTest : public GameAppTest {
 protected:
-    // One windowed auto run per picture, all at once; nullopt when this machine has no window.
-    std::map<long, Picture> Shoot(const std::vector<long>& frames) {
-        std::map<long, Picture> pictures;
-        std::vector<std::unique_ptr<Child>> children;
-        for (long frame : frames) {
-            const fs::path png = dir / ("frame" + std::to_string(frame) + ".png");
-            std::vector<std::string> args = {"--data-dir", (dir / ("data" + std::to_string(frame))).string(),
-                                             "--stage", "sunrise_run", "--mode", "Easy", "--auto",
-                                             "--frames", std::to_string(frame), "--screenshot", png.string()};
-            children.push_back(std::make_unique<Child>());
-            children.back()->pid = SpawnWindowed(args, dir / ("out" + std::to_string(frame) + ".txt"));
-        }
-        for (std::size_t i = 0; i < frames.size(); ++i) {
-            // Cut by the frame cap mid-run: the run is unfinished, and says so.
-            EXPECT_EQ(children[i]->Join(), 3) << ReadFile(dir / ("out" + std::to_string(frames[i]) + ".txt"));
-            if (auto picture = Load(dir / ("frame" + std::to_string(frames[i]) + ".png")))
-                pictures.emplace(frames[i], std::move(*picture));
-        }
-        return pictures;
+    // One windowed auto run cut at `frame`, and the picture of its last
+    // frame; a skip when this machine has no window. Each picture is its own
+    // test, so that the runs go in parallel with the rest of the suite.
+    std::optional<Picture> Shoot(long frame) {
+        const fs::path png = dir / ("frame" + std::to_string(frame) + ".png");
+        const fs::path output = dir / ("out" + std::to_string(frame) + ".txt");
+        std::vector<std::string> args = {"--data-dir", (dir / ("data" + std::to_string(frame))).string(),
+                                         "--stage", "sunrise_run", "--mode", "Easy", "--auto",
+                                         "--frames", std::to_string(frame), "--screenshot", png.string()};
+        Child child;
+        child.pid = SpawnWindowed(args, output);
+        const int code = child.Join();
+        const std::string out = ReadFile(output);
+        if (out.find("Window failed") != std::string::npos) return std::nullopt;
+        // Cut by the frame cap mid-run: the run is unfinished, and says so.
+        EXPECT_EQ(code, 3) << out;
+        std::optional<Picture> picture = Load(png);
+        EXPECT_TRUE(picture) << "no picture written: " << out;
+        return picture;
     }
 
     // Under the display the tests run in, else a private virtual X server,
@@ -102,34 +102,31 @@ protected:
     }
 };
 
-TEST_F(ScreenshotTest, StartJumpAndBonusRoadShowTheRoadBallNotesAndObstaclesInTheThemesColours) {
-    constexpr long start = 300, jump = 1500, bonus = 4800;
-    std::map<long, Picture> shots = Shoot({start, jump, bonus});
-    if (shots.empty()) {
-        for (long frame : {start, jump, bonus}) {
-            const std::string out = ReadFile(dir / ("out" + std::to_string(frame) + ".txt"));
-            if (out.find("Window failed") != std::string::npos) GTEST_SKIP() << "no window here: " << out;
-        }
-    }
-    ASSERT_EQ(shots.size(), 3u);
+TEST_F(ScreenshotTest, TheStartShowsTheRoadAndTheBallInTheThemesColours) {
+    const std::optional<Picture> first = Shoot(300);
+    if (!first) GTEST_SKIP() << "no window here: " << ReadFile(dir / "out300.txt");
+    EXPECT_TRUE(first->Shows(sky, 0.45f, 0.05f, 0.55f, 0.15f, 12)) << "the theme's sky";
+    EXPECT_TRUE(first->Shows(ball, 0.45f, 0.64f, 0.55f, 0.69f)) << "the ball on the road";
+    EXPECT_TRUE(first->Shows(floorBlue, 0.45f, 0.85f, 0.55f, 0.95f)) << "the road under the ball";
+    EXPECT_TRUE(first->Shows(floorBlue, 0.45f, 0.55f, 0.55f, 0.60f)) << "the road ahead";
+}
 
-    const Picture& first = shots.at(start);
-    EXPECT_TRUE(first.Shows(sky, 0.45f, 0.05f, 0.55f, 0.15f, 12)) << "the theme's sky";
-    EXPECT_TRUE(first.Shows(ball, 0.45f, 0.64f, 0.55f, 0.69f)) << "the ball on the road";
-    EXPECT_TRUE(first.Shows(floorBlue, 0.45f, 0.85f, 0.55f, 0.95f)) << "the road under the ball";
-    EXPECT_TRUE(first.Shows(floorBlue, 0.45f, 0.55f, 0.55f, 0.60f)) << "the road ahead";
+TEST_F(ScreenshotTest, AJumpShowsTheBallInTheAirAndTheObstaclesInTheThemesColours) {
+    const std::optional<Picture> air = Shoot(1500);
+    if (!air) GTEST_SKIP() << "no window here: " << ReadFile(dir / "out1500.txt");
+    EXPECT_TRUE(air->Shows(ball, 0.45f, 0.56f, 0.55f, 0.62f)) << "the ball";
+    EXPECT_TRUE(air->Shows(sky, 0.44f, 0.64f, 0.56f, 0.70f, 12)) << "nothing under the ball in a jump";
+    EXPECT_TRUE(air->Shows(obstacle, 0.75f, 0.70f, 0.95f, 0.88f, 50)) << "spikes beside the road";
+    EXPECT_TRUE(air->Shows(floorBlue, 0.72f, 0.38f, 0.80f, 0.44f, 60)) << "the sky beacon in the road's colour";
+    EXPECT_TRUE(air->Shows(floorBlue, 0.45f, 0.85f, 0.55f, 0.95f)) << "the road below";
+}
 
-    const Picture& air = shots.at(jump);
-    EXPECT_TRUE(air.Shows(ball, 0.45f, 0.56f, 0.55f, 0.62f)) << "the ball";
-    EXPECT_TRUE(air.Shows(sky, 0.44f, 0.64f, 0.56f, 0.70f, 12)) << "nothing under the ball in a jump";
-    EXPECT_TRUE(air.Shows(obstacle, 0.75f, 0.70f, 0.95f, 0.88f, 50)) << "spikes beside the road";
-    EXPECT_TRUE(air.Shows(floorBlue, 0.72f, 0.38f, 0.80f, 0.44f, 60)) << "the sky beacon in the road's colour";
-    EXPECT_TRUE(air.Shows(floorBlue, 0.45f, 0.85f, 0.55f, 0.95f)) << "the road below";
-
-    const Picture& last = shots.at(bonus);
-    EXPECT_TRUE(last.Shows(ball, 0.45f, 0.64f, 0.55f, 0.69f)) << "the ball on the bonus road";
-    EXPECT_TRUE(last.Shows(floorTeal, 0.45f, 0.85f, 0.55f, 0.95f)) << "the bonus road";
-    EXPECT_TRUE(last.Shows(diamond, 0.45f, 0.55f, 0.55f, 0.62f)) << "its row of diamonds";
+TEST_F(ScreenshotTest, TheBonusRoadShowsTheBallAndItsDiamondsInTheThemesColours) {
+    const std::optional<Picture> last = Shoot(4800);
+    if (!last) GTEST_SKIP() << "no window here: " << ReadFile(dir / "out4800.txt");
+    EXPECT_TRUE(last->Shows(ball, 0.45f, 0.64f, 0.55f, 0.69f)) << "the ball on the bonus road";
+    EXPECT_TRUE(last->Shows(floorTeal, 0.45f, 0.85f, 0.55f, 0.95f)) << "the bonus road";
+    EXPECT_TRUE(last->Shows(diamond, 0.45f, 0.55f, 0.55f, 0.62f)) << "its row of diamonds";
 }
 
 // Taller than the room a 720-line screen leaves: the size asked is kept all the same.
