@@ -48,6 +48,15 @@ std::int64_t CountNotes(std::span<const std::uint8_t> bytes) {
     return notes;
 }
 
+// The figures both note-reading benchmarks report.
+void ReportNotes(benchmark::State& state, std::int64_t bytes, std::size_t files, std::int64_t failed,
+                 std::int64_t notes) {
+    state.SetBytesProcessed(bytes);
+    state.counters["files"] = static_cast<double>(files);
+    state.counters["failed"] = static_cast<double>(failed);
+    state.counters["notes_per_s"] = benchmark::Counter(static_cast<double>(notes), benchmark::Counter::kIsRate);
+}
+
 void BM_MidiFolderAsTheGameReadsIt(benchmark::State& state) {
     engine::Log::SetConsole(false);
     const std::vector<std::string> files = NoteFiles();
@@ -67,10 +76,7 @@ void BM_MidiFolderAsTheGameReadsIt(benchmark::State& state) {
             else notes += found;
         }
     }
-    state.SetBytesProcessed(bytes);
-    state.counters["files"] = static_cast<double>(files.size());
-    state.counters["failed"] = static_cast<double>(failed);
-    state.counters["notes_per_s"] = benchmark::Counter(static_cast<double>(notes), benchmark::Counter::kIsRate);
+    ReportNotes(state, bytes, files.size(), failed, notes);
 }
 BENCHMARK(BM_MidiFolderAsTheGameReadsIt)->Unit(benchmark::kMillisecond);
 
@@ -96,10 +102,7 @@ void BM_MidiFolderParseOnly(benchmark::State& state) {
             bytes += static_cast<std::int64_t>(body.size());
         }
     }
-    state.SetBytesProcessed(bytes);
-    state.counters["files"] = static_cast<double>(bodies.size());
-    state.counters["failed"] = static_cast<double>(failed);
-    state.counters["notes_per_s"] = benchmark::Counter(static_cast<double>(notes), benchmark::Counter::kIsRate);
+    ReportNotes(state, bytes, bodies.size(), failed, notes);
 }
 BENCHMARK(BM_MidiFolderParseOnly)->Unit(benchmark::kMillisecond);
 
