@@ -1,6 +1,7 @@
 #include "platform/store/Preferences.h"
 
 #include "platform/engine/Log.h"
+#include "platform/engine/MainThreadDispatcher.h"
 #include "platform/engine/StaticReset.h"
 #include "platform/store/AtomicFile.h"
 #include "platform/store/FileSystem.h"
@@ -61,12 +62,15 @@ bool StillOnDisk(const Written& written) {
 // A durable write waits for the disk twice (the file, then its folder): on
 // the writer's own thread, so that a toggle or the first frame does not stall
 // on it. Only the newest text waiting is written; writes keep their order.
+// Saves made in a row are held and handed over together, so that a start
+// step or a frame that saves several times writes the file once.
 class Writer {
 public:
     Writer() = default;
     Writer(const Writer&) = delete;
     Writer& operator=(const Writer&) = delete;
     ~Writer() {
+        Release();
         {
             std::lock_guard hold(lock_);
             stopping_ = true;
@@ -90,8 +94,28 @@ public:
         return true;
     }
 
-    // Waits for every queued write; false when the last one failed.
+    // Keeps the newest text until Release; an earlier held one is dropped.
+    void Hold(const std::string& path, std::string text) { held_.emplace(path, std::move(text)); }
+
+    // Hands the held text, if any, to the writer thread.
+    void Release() {
+        if (!held_) return;
+        const std::pair<std::string, std::string> job = std::move(*held_);
+        held_.reset();
+        Queue(job.first, job.second);
+    }
+
+    // The text just read from path is what is on disk: saving it unchanged
+    // costs no write.
+    void Remember(const std::string& path, const std::string& text) {
+        std::optional<Written> stamp = Stamp(path, text);
+        std::lock_guard hold(lock_);
+        written_ = std::move(stamp);
+    }
+
+    // Waits for every held and queued write; false when the last one failed.
     bool Flush() {
+        Release();
         std::unique_lock hold(lock_);
         changed_.wait(hold, [this] { return !waiting_ && !busy_; });
         return lastOk_;
@@ -122,6 +146,8 @@ private:
     std::mutex lock_;
     std::condition_variable changed_;
     std::thread thread_;
+    // Touched by the main thread only, outside the lock.
+    std::optional<std::pair<std::string, std::string>> held_;
     std::optional<std::pair<std::string, std::string>> waiting_;
     std::pair<std::string, std::string> inFlight_;
     std::optional<Written> written_;
@@ -353,6 +379,7 @@ bool Preferences::Open(const std::string& filePath) {
         return false;
     }
     if (!reading.dropped.empty()) CopyAside(filePath, *text, reading.dropped);
+    else TheWriter().Remember(filePath, *text);
     return true;
 }
 
@@ -374,7 +401,9 @@ bool Preferences::Save() {
                     maxFileBytes);
         return false;
     }
-    TheWriter().Queue(store.path, text);
+    // Written at the next dispatcher drain, or at Flush, whichever comes first.
+    TheWriter().Hold(store.path, text);
+    MainThreadDispatcher::Enqueue([] { TheWriter().Release(); });
     return true;
 }
 
