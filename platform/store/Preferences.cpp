@@ -164,7 +164,16 @@ Writer& TheWriter() {
 struct Store {
     std::map<std::string, Value, std::less<>> values;
     std::string path;
+    // The values as the last save wrote them out, until they change: a
+    // start saves the same store many times over.
+    std::optional<std::string> text;
 };
+
+// Every change goes through here, so that the next save writes it out.
+std::map<std::string, Value, std::less<>>& Changed(Store& store) {
+    store.text.reset();
+    return store.values;
+}
 
 Store& State() {
     static Store store;
@@ -340,6 +349,16 @@ Json ToJson(const Value& value) {
     return entry;
 }
 
+std::string Serialized(const std::map<std::string, Value, std::less<>>& values) {
+    Json entries = Json::object();
+    for (const auto& [key, value] : values) {
+        entries[key] = ToJson(value);
+    }
+    const Json root = {{"version", formatVersion}, {"entries", std::move(entries)}};
+    // Bad UTF-8 from a caller must not throw here; it is written replaced.
+    return root.dump(1, '\t', false, Json::error_handler_t::replace);
+}
+
 template <class T>
 T GetTyped(const std::string& key, T def) {
     const auto& values = State().values;
@@ -357,7 +376,7 @@ bool Preferences::Open(const std::string& filePath) {
     // What is on its way to disk lands before the file is read.
     TheWriter().Flush();
     Store& store = State();
-    store.values.clear();
+    Changed(store).clear();
     store.path = filePath;
     if (!FileSystem::Exists(filePath)) {
         return true;
@@ -374,7 +393,7 @@ bool Preferences::Open(const std::string& filePath) {
         return false;
     }
     if (!reading.damage.empty()) {
-        store.values.clear();
+        Changed(store).clear();
         MoveAside(filePath, reading.damage);
         return false;
     }
@@ -389,13 +408,8 @@ bool Preferences::Save() {
         Log::Error(tag, "cannot save: no preferences file was opened");
         return false;
     }
-    Json entries = Json::object();
-    for (const auto& [key, value] : store.values) {
-        entries[key] = ToJson(value);
-    }
-    const Json root = {{"version", formatVersion}, {"entries", std::move(entries)}};
-    // Bad UTF-8 from a caller must not throw here; it is written replaced.
-    const std::string text = root.dump(1, '\t', false, Json::error_handler_t::replace);
+    if (!store.text) store.text = Serialized(store.values);
+    const std::string& text = *store.text;
     if (text.size() > maxFileBytes) {
         Log::ErrorF(tag, "cannot save {}: {} bytes is more than the {} allowed", store.path, text.size(),
                     maxFileBytes);
@@ -410,7 +424,7 @@ bool Preferences::Save() {
 bool Preferences::Flush() { return TheWriter().Flush(); }
 
 void Preferences::SetInt(const std::string& key, int value) {
-    State().values.insert_or_assign(key, Value(value));
+    Changed(State()).insert_or_assign(key, Value(value));
 }
 
 void Preferences::SetFloat(const std::string& key, float value) {
@@ -419,11 +433,11 @@ void Preferences::SetFloat(const std::string& key, float value) {
         Log::WarningF(tag, "ignoring non-finite value for \"{}\"", key);
         return;
     }
-    State().values.insert_or_assign(key, Value(value));
+    Changed(State()).insert_or_assign(key, Value(value));
 }
 
 void Preferences::SetString(const std::string& key, std::string value) {
-    State().values.insert_or_assign(key, Value(std::move(value)));
+    Changed(State()).insert_or_assign(key, Value(std::move(value)));
 }
 
 int Preferences::GetInt(const std::string& key, int def) {
@@ -443,11 +457,11 @@ bool Preferences::HasKey(const std::string& key) {
 }
 
 void Preferences::DeleteKey(const std::string& key) {
-    State().values.erase(key);
+    Changed(State()).erase(key);
 }
 
 void Preferences::DeleteAll() {
-    State().values.clear();
+    Changed(State()).clear();
 }
 
 const std::string& Preferences::filePath() {

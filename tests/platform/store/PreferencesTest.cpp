@@ -272,6 +272,20 @@ TEST_F(PreferencesTest, AStoreSavedAsItWasReadIsNotWrittenAgain) {
     ASSERT_TRUE(Preferences::Save());
     ASSERT_TRUE(Preferences::Flush());
     EXPECT_NE(InodeOf(path), written);
+
+    // Removals after a save go with the next one as well.
+    const auto savedAndReopened = [this] {
+        EXPECT_TRUE(Preferences::Save());
+        Preferences::Reset();
+        EXPECT_TRUE(Preferences::Open(path));
+    };
+    Preferences::DeleteKey("name");
+    savedAndReopened();
+    EXPECT_FALSE(Preferences::HasKey("name"));
+    EXPECT_TRUE(Preferences::HasKey("level"));
+    Preferences::DeleteAll();
+    savedAndReopened();
+    EXPECT_FALSE(Preferences::HasKey("level"));
 }
 
 // What is kept but not yet handed over is written on the way out of the
