@@ -34,6 +34,7 @@
 #include "platform/sdk/FilePicker.h"
 #include "platform/sdk/SdkSettings.h"
 #include "platform/store/DataFolderLock.h"
+#include "platform/render/Font.h"
 #include "platform/store/Preferences.h"
 #include "platform/tween/TweenManager.h"
 
@@ -501,6 +502,7 @@ int Run(const AppOptions& options) {
     }
     engine::Log::InfoF("App", "Resources from {}", engine::Paths::resourcesPath());
     engine::Preferences::Open(options.dataDir + "/prefs.json");
+    engine::Font::KeepFacesIn(options.dataDir + "/font_faces.cache");
     // From here a quit signal is a quit request: the game saves and closes.
     engine::QuitSignals::Install();
 

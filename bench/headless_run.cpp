@@ -583,9 +583,11 @@ ProgramRun RunProgram(const std::vector<std::string>& args) {
     return run;
 }
 
-// A first start each time, on a fresh data folder, so the closing save and
-// its flushes to disk are part of it.
+// later 0: a first start each time, on a fresh data folder, so the first
+// save and its flushes to disk are part of it. later 1: a start on a folder
+// an earlier start (not timed) left, as a player's every start after the first.
 void BM_ProgramStartHeadlessOneFrame(benchmark::State& state) {
+    const bool later = state.range(0) != 0;
     const fs::path program = fs::read_symlink("/proc/self/exe").parent_path() / "game_app";
     if (!fs::exists(program)) {
         state.SkipWithError("game_app is not built next to the benchmark");
@@ -603,10 +605,12 @@ void BM_ProgramStartHeadlessOneFrame(benchmark::State& state) {
     double cpuMs = 0.0;
     double bestMs = 1e9;
     for (auto _ : state) {
-        const std::string data = (root / fmt::format("data-{}", ++runs)).string();
+        const std::string data = (root / fmt::format("data-{}", later ? 0 : ++runs)).string();
+        const std::vector<std::string> args{program.string(), "--headless",       "--frames",  "1",
+                                            "--resources",    GAME_RESOURCES_DIR, "--data-dir", data};
+        if (later && runs++ == 0 && !RunProgram(args).ok) ++failed;
         const auto started = Clock::now();
-        const ProgramRun run =
-            RunProgram({program.string(), "--headless", "--frames", "1", "--resources", GAME_RESOURCES_DIR, "--data-dir", data});
+        const ProgramRun run = RunProgram(args);
         const double wallMs = std::chrono::duration<double, std::milli>(Clock::now() - started).count();
         state.SetIterationTime(wallMs / 1e3);
         if (!run.ok) ++failed;
@@ -623,6 +627,12 @@ void BM_ProgramStartHeadlessOneFrame(benchmark::State& state) {
     state.counters["goal_ms"] = StartGoalMs;
     state.counters["starts_within_goal"] = withinGoal;
 }
-BENCHMARK(BM_ProgramStartHeadlessOneFrame)->Iterations(20)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ProgramStartHeadlessOneFrame)
+    ->ArgName("later")
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(20)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "platform/engine/Log.h"
 #include "platform/engine/StaticReset.h"
+#include "platform/render/FontFaceCache.h"
 
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
@@ -9,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <set>
 
 namespace engine {
@@ -19,6 +21,11 @@ constexpr std::string_view tag = "Font";
 std::unique_ptr<Font>& DefaultSlot() {
     static std::unique_ptr<Font> font;
     return font;
+}
+
+std::string& DefaultCacheFile() {
+    static std::string file;
+    return file;
 }
 
 const bool registered = [] {
@@ -140,13 +147,29 @@ const std::vector<std::string>& Font::DefaultFamilies() {
 Font& Font::Default() {
     (void)registered;
     auto& slot = DefaultSlot();
-    if (!slot) slot = std::make_unique<Font>(DefaultFamilies());
+    if (!slot) slot = std::make_unique<Font>(DefaultFamilies(), DefaultCacheFile());
     return *slot;
 }
 
-void Font::Reset() { DefaultSlot().reset(); }
+void Font::KeepFacesIn(std::string cacheFile) { DefaultCacheFile() = std::move(cacheFile); }
 
-Font::Font(std::vector<std::string> families) : families_(std::move(families)) {}
+void Font::Reset() {
+    DefaultSlot().reset();
+    DefaultCacheFile().clear();
+}
+
+std::vector<std::string> Font::FamilyFiles() const {
+    if (!cacheFile_.empty())
+        if (std::optional<std::vector<std::string>> kept = FontFaceCache::Files(cacheFile_, families_)) return *kept;
+    Configs configs;
+    std::vector<std::string> files;
+    for (const std::string& family : families_) files.push_back(configs.Find(family));
+    if (!cacheFile_.empty()) FontFaceCache::Keep(cacheFile_, families_, files);
+    return files;
+}
+
+Font::Font(std::vector<std::string> families, std::string cacheFile)
+    : families_(std::move(families)), cacheFile_(std::move(cacheFile)) {}
 
 Font::Faces& Font::faces() {
     if (faces_) return *faces_;
@@ -156,12 +179,12 @@ Font::Faces& Font::faces() {
         faces_->library = nullptr;
         return *faces_;
     }
-    Configs configs;
+    const std::vector<std::string> files = FamilyFiles();
     std::set<std::string> seen;
-    for (const std::string& family : families_) {
-        const std::string file = configs.Find(family);
+    for (std::size_t i = 0; i < families_.size(); ++i) {
+        const std::string& file = files[i];
         if (file.empty()) {
-            Log::WarningF(tag, "No font of the family '{}'", family);
+            Log::WarningF(tag, "No font of the family '{}'", families_[i]);
             continue;
         }
         if (!seen.insert(file).second) continue;

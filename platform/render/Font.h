@@ -45,8 +45,9 @@ public:
     static Font& Default();
 
     // The faces are looked for (fontconfig) and opened on first use, so a
-    // run that never lays out or draws text never pays for them.
-    explicit Font(std::vector<std::string> families);
+    // run that never lays out or draws text never pays for them. With a
+    // cacheFile, the lookup's answer is kept there for the next start.
+    explicit Font(std::vector<std::string> families, std::string cacheFile = {});
     ~Font();
     Font(const Font&) = delete;
     Font& operator=(const Font&) = delete;
@@ -64,7 +65,11 @@ public:
     // The file of each face that was found, in chain order.
     std::vector<std::string> faceFiles();
 
-    // Drops the default font: for tests.
+    // The cacheFile of the default font (empty: it looks every time). Set
+    // before the first text is laid out.
+    static void KeepFacesIn(std::string cacheFile);
+
+    // Drops the default font and its cache file's name: for tests.
     static void Reset();
 
 private:
@@ -76,8 +81,11 @@ private:
     // The glyph rendered in its face's slot; null when no face holds it or
     // it cannot be rendered.
     FT_GlyphSlotRec_* Render(char32_t codepoint, int size);
+    // The file of each family, empty where there is none.
+    std::vector<std::string> FamilyFiles() const;
 
     std::vector<std::string> families_;
+    std::string cacheFile_;
     std::unique_ptr<Faces> faces_;
     std::unordered_map<std::uint64_t, GlyphInfo> glyphs_;
     std::uint64_t missing_ = 0;

@@ -67,7 +67,8 @@ int CreateTemporary(std::string& tmp, const std::string& path) {
     }
 }
 
-bool WriteTemporary(const std::string& path, std::string& tmp, std::string_view bytes, std::string* error) {
+bool WriteTemporary(const std::string& path, std::string& tmp, std::string_view bytes, bool durable,
+                    std::string* error) {
     const int fd = CreateTemporary(tmp, path);
     if (fd < 0) {
         return Fail(error, ErrnoText("cannot create", tmp));
@@ -75,7 +76,7 @@ bool WriteTemporary(const std::string& path, std::string& tmp, std::string_view 
     std::string failure;
     if (!WriteAllBytes(fd, bytes)) {
         failure = ErrnoText("cannot write", tmp);
-    } else if (::fsync(fd) != 0) {
+    } else if (durable && ::fsync(fd) != 0) {
         failure = ErrnoText("cannot flush", tmp);
     }
     if (::close(fd) != 0 && failure.empty()) {
@@ -86,6 +87,23 @@ bool WriteTemporary(const std::string& path, std::string& tmp, std::string_view 
     }
     std::remove(tmp.c_str());
     return Fail(error, std::move(failure));
+}
+
+bool Replace(const std::string& path, std::string_view bytes, bool durable, std::string* error) {
+    if (path.empty()) {
+        return Fail(error, "empty path");
+    }
+    std::string tmp;
+    if (!WriteTemporary(path, tmp, bytes, durable, error)) {
+        return false;
+    }
+    if (::rename(tmp.c_str(), path.c_str()) != 0) {
+        const std::string text = ErrnoText("cannot replace", path);
+        std::remove(tmp.c_str());
+        return Fail(error, text);
+    }
+    if (durable) SyncParentDirectory(path);
+    return true;
 }
 
 }  // namespace
@@ -120,20 +138,11 @@ bool AtomicFile::IsTemporary(std::string_view fileName) {
 }
 
 bool AtomicFile::Write(const std::string& path, std::string_view bytes, std::string* error) {
-    if (path.empty()) {
-        return Fail(error, "empty path");
-    }
-    std::string tmp;
-    if (!WriteTemporary(path, tmp, bytes, error)) {
-        return false;
-    }
-    if (::rename(tmp.c_str(), path.c_str()) != 0) {
-        const std::string text = ErrnoText("cannot replace", path);
-        std::remove(tmp.c_str());
-        return Fail(error, text);
-    }
-    SyncParentDirectory(path);
-    return true;
+    return Replace(path, bytes, true, error);
+}
+
+bool AtomicFile::WriteCache(const std::string& path, std::string_view bytes, std::string* error) {
+    return Replace(path, bytes, false, error);
 }
 
 std::optional<std::string> AtomicFile::Read(const std::string& path, std::size_t maxBytes,

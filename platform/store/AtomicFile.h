@@ -15,6 +15,9 @@ class AtomicFile {
 public:
     // On failure the previous content of `path` is untouched and `error` says why.
     static bool Write(const std::string& path, std::string_view bytes, std::string* error = nullptr);
+    // The same replace without waiting for the disk, for files that can be
+    // made again: after a power cut the old file, the new one or none.
+    static bool WriteCache(const std::string& path, std::string_view bytes, std::string* error = nullptr);
     // A fresh temporary name beside path.
     static std::string TemporaryName(const std::string& path);
     // Whether fileName is a temporary of baseName (both bare names), as a

@@ -1,6 +1,7 @@
 #include "platform/store/Preferences.h"
 
 #include "platform/engine/Log.h"
+#include "platform/engine/MainThreadDispatcher.h"
 #include "platform/engine/StaticReset.h"
 #include "platform/store/AtomicFile.h"
 #include "platform/store/FileSystem.h"
@@ -61,12 +62,15 @@ bool StillOnDisk(const Written& written) {
 // A durable write waits for the disk twice (the file, then its folder): on
 // the writer's own thread, so that a toggle or the first frame does not stall
 // on it. Only the newest text waiting is written; writes keep their order.
+// Saves made in a row are held and handed over together, so that a start
+// step or a frame that saves several times writes the file once.
 class Writer {
 public:
     Writer() = default;
     Writer(const Writer&) = delete;
     Writer& operator=(const Writer&) = delete;
     ~Writer() {
+        Release();
         {
             std::lock_guard hold(lock_);
             stopping_ = true;
@@ -90,8 +94,28 @@ public:
         return true;
     }
 
-    // Waits for every queued write; false when the last one failed.
+    // Keeps the newest text until Release; an earlier held one is dropped.
+    void Hold(const std::string& path, std::string text) { held_.emplace(path, std::move(text)); }
+
+    // Hands the held text, if any, to the writer thread.
+    void Release() {
+        if (!held_) return;
+        const std::pair<std::string, std::string> job = std::move(*held_);
+        held_.reset();
+        Queue(job.first, job.second);
+    }
+
+    // The text just read from path is what is on disk: saving it unchanged
+    // costs no write.
+    void Remember(const std::string& path, const std::string& text) {
+        std::optional<Written> stamp = Stamp(path, text);
+        std::lock_guard hold(lock_);
+        written_ = std::move(stamp);
+    }
+
+    // Waits for every held and queued write; false when the last one failed.
     bool Flush() {
+        Release();
         std::unique_lock hold(lock_);
         changed_.wait(hold, [this] { return !waiting_ && !busy_; });
         return lastOk_;
@@ -122,6 +146,8 @@ private:
     std::mutex lock_;
     std::condition_variable changed_;
     std::thread thread_;
+    // Touched by the main thread only, outside the lock.
+    std::optional<std::pair<std::string, std::string>> held_;
     std::optional<std::pair<std::string, std::string>> waiting_;
     std::pair<std::string, std::string> inFlight_;
     std::optional<Written> written_;
@@ -138,7 +164,16 @@ Writer& TheWriter() {
 struct Store {
     std::map<std::string, Value, std::less<>> values;
     std::string path;
+    // The values as the last save wrote them out, until they change: a
+    // start saves the same store many times over.
+    std::optional<std::string> text;
 };
+
+// Every change goes through here, so that the next save writes it out.
+std::map<std::string, Value, std::less<>>& Changed(Store& store) {
+    store.text.reset();
+    return store.values;
+}
 
 Store& State() {
     static Store store;
@@ -314,6 +349,16 @@ Json ToJson(const Value& value) {
     return entry;
 }
 
+std::string Serialized(const std::map<std::string, Value, std::less<>>& values) {
+    Json entries = Json::object();
+    for (const auto& [key, value] : values) {
+        entries[key] = ToJson(value);
+    }
+    const Json root = {{"version", formatVersion}, {"entries", std::move(entries)}};
+    // Bad UTF-8 from a caller must not throw here; it is written replaced.
+    return root.dump(1, '\t', false, Json::error_handler_t::replace);
+}
+
 template <class T>
 T GetTyped(const std::string& key, T def) {
     const auto& values = State().values;
@@ -331,7 +376,7 @@ bool Preferences::Open(const std::string& filePath) {
     // What is on its way to disk lands before the file is read.
     TheWriter().Flush();
     Store& store = State();
-    store.values.clear();
+    Changed(store).clear();
     store.path = filePath;
     if (!FileSystem::Exists(filePath)) {
         return true;
@@ -348,11 +393,12 @@ bool Preferences::Open(const std::string& filePath) {
         return false;
     }
     if (!reading.damage.empty()) {
-        store.values.clear();
+        Changed(store).clear();
         MoveAside(filePath, reading.damage);
         return false;
     }
     if (!reading.dropped.empty()) CopyAside(filePath, *text, reading.dropped);
+    else TheWriter().Remember(filePath, *text);
     return true;
 }
 
@@ -362,26 +408,23 @@ bool Preferences::Save() {
         Log::Error(tag, "cannot save: no preferences file was opened");
         return false;
     }
-    Json entries = Json::object();
-    for (const auto& [key, value] : store.values) {
-        entries[key] = ToJson(value);
-    }
-    const Json root = {{"version", formatVersion}, {"entries", std::move(entries)}};
-    // Bad UTF-8 from a caller must not throw here; it is written replaced.
-    const std::string text = root.dump(1, '\t', false, Json::error_handler_t::replace);
+    if (!store.text) store.text = Serialized(store.values);
+    const std::string& text = *store.text;
     if (text.size() > maxFileBytes) {
         Log::ErrorF(tag, "cannot save {}: {} bytes is more than the {} allowed", store.path, text.size(),
                     maxFileBytes);
         return false;
     }
-    TheWriter().Queue(store.path, text);
+    // Written at the next dispatcher drain, or at Flush, whichever comes first.
+    TheWriter().Hold(store.path, text);
+    MainThreadDispatcher::Enqueue([] { TheWriter().Release(); });
     return true;
 }
 
 bool Preferences::Flush() { return TheWriter().Flush(); }
 
 void Preferences::SetInt(const std::string& key, int value) {
-    State().values.insert_or_assign(key, Value(value));
+    Changed(State()).insert_or_assign(key, Value(value));
 }
 
 void Preferences::SetFloat(const std::string& key, float value) {
@@ -390,11 +433,11 @@ void Preferences::SetFloat(const std::string& key, float value) {
         Log::WarningF(tag, "ignoring non-finite value for \"{}\"", key);
         return;
     }
-    State().values.insert_or_assign(key, Value(value));
+    Changed(State()).insert_or_assign(key, Value(value));
 }
 
 void Preferences::SetString(const std::string& key, std::string value) {
-    State().values.insert_or_assign(key, Value(std::move(value)));
+    Changed(State()).insert_or_assign(key, Value(std::move(value)));
 }
 
 int Preferences::GetInt(const std::string& key, int def) {
@@ -414,11 +457,11 @@ bool Preferences::HasKey(const std::string& key) {
 }
 
 void Preferences::DeleteKey(const std::string& key) {
-    State().values.erase(key);
+    Changed(State()).erase(key);
 }
 
 void Preferences::DeleteAll() {
-    State().values.clear();
+    Changed(State()).clear();
 }
 
 const std::string& Preferences::filePath() {

@@ -1,7 +1,7 @@
 #pragma once
 // The player's preferences: a typed key-value store kept in one JSON file.
 // Main thread only. Changes stay in memory until Save(); Open and Reset
-// wait for writes still on their way.
+// write what is kept and wait for writes still on their way.
 #include <cstddef>
 #include <string>
 
@@ -16,12 +16,15 @@ public:
     // that do not read are left out, the others kept, and a copy of the file
     // as it was is set aside the same way.
     static bool Open(const std::string& filePath);
-    // Hands the store to the writer thread, which replaces the opened file
+    // Keeps the store for the writer thread, which replaces the opened file
     // atomically and durably; false without a file or when the store is too
-    // big. An unchanged store is not written again.
+    // big. Saves made in a row are handed over together at the next drain of
+    // the main-thread dispatcher (once per frame) or at Flush, so that they
+    // cost one write with the newest store. A store as the file already holds
+    // it is not written again.
     static bool Save();
-    // Waits for the writes handed over so far; false when the last failed
-    // (the failure is logged as well).
+    // Hands over what is kept and waits for the writes so far; false when the
+    // last failed (the failure is logged as well).
     static bool Flush();
 
     static void SetInt(const std::string& key, int value);

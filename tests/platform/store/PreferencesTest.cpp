@@ -1,14 +1,18 @@
 #include "platform/store/Preferences.h"
 
 #include "platform/engine/Log.h"
+#include "platform/engine/MainThreadDispatcher.h"
 #include "platform/engine/StaticReset.h"
+#include "platform/store/AtomicFile.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <limits>
 #include <vector>
@@ -220,6 +224,91 @@ TEST_F(PreferencesTest, AnUnchangedStoreIsNotWrittenAgainUnlessTheFileChanged) {
     ASSERT_TRUE(Preferences::Open(path));
     EXPECT_EQ(Preferences::GetInt("level"), 4);
     EXPECT_TRUE(errors.empty());
+}
+
+namespace {
+// How many atomic writes this process has begun: each takes the next
+// temporary name, whose last number counts them.
+long WritesSoFar() {
+    const std::string name = engine::AtomicFile::TemporaryName("count");
+    const std::size_t dash = name.rfind('-');
+    return std::stol(name.substr(dash + 1)) - 1;
+}
+}  // namespace
+
+// A start step or a frame that saves several times writes the file once,
+// with the newest store, when the dispatcher drains.
+TEST_F(PreferencesTest, SavesInARowAreOneWriteOfTheLastStoreAtTheNextDrain) {
+    ASSERT_TRUE(Preferences::Open(path));
+    const long before = WritesSoFar();
+    for (int i = 1; i <= 3; ++i) {
+        Preferences::SetInt("count", i);
+        ASSERT_TRUE(Preferences::Save());
+    }
+    EXPECT_FALSE(std::filesystem::exists(path)) << "nothing is written before the drain";
+    engine::MainThreadDispatcher::Drain();
+    ASSERT_TRUE(Preferences::Flush());
+    EXPECT_EQ(WritesSoFar() - before, 2) << "one write, and this count's own name";
+    Preferences::Reset();
+    ASSERT_TRUE(Preferences::Open(path));
+    EXPECT_EQ(Preferences::GetInt("count"), 3);
+}
+
+// A later start that saves what it read writes nothing.
+TEST_F(PreferencesTest, AStoreSavedAsItWasReadIsNotWrittenAgain) {
+    ASSERT_TRUE(Preferences::Open(path));
+    Preferences::SetFloat("volume", 0.3f);
+    Preferences::SetString("name", "Ren");
+    ASSERT_TRUE(Preferences::Save());
+    Preferences::Reset();
+    const ino_t written = InodeOf(path);
+    ASSERT_NE(written, 0u);
+
+    ASSERT_TRUE(Preferences::Open(path));
+    ASSERT_TRUE(Preferences::Save());
+    ASSERT_TRUE(Preferences::Flush());
+    EXPECT_EQ(InodeOf(path), written);
+    Preferences::SetInt("level", 2);
+    ASSERT_TRUE(Preferences::Save());
+    ASSERT_TRUE(Preferences::Flush());
+    EXPECT_NE(InodeOf(path), written);
+
+    // Removals after a save go with the next one as well.
+    const auto savedAndReopened = [this] {
+        EXPECT_TRUE(Preferences::Save());
+        Preferences::Reset();
+        EXPECT_TRUE(Preferences::Open(path));
+    };
+    Preferences::DeleteKey("name");
+    savedAndReopened();
+    EXPECT_FALSE(Preferences::HasKey("name"));
+    EXPECT_TRUE(Preferences::HasKey("level"));
+    Preferences::DeleteAll();
+    savedAndReopened();
+    EXPECT_FALSE(Preferences::HasKey("level"));
+}
+
+// What is kept but not yet handed over is written on the way out of the
+// program, even when no one flushes. The child runs this test afresh (its
+// writer thread is its own), so the file is named after the parent.
+TEST_F(PreferencesTest, AKeptSaveIsWrittenWhenTheProgramExits) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const auto fileOf = [](pid_t parent) {
+        return (std::filesystem::temp_directory_path() / ("prefs-at-exit-" + std::to_string(parent) + ".json")).string();
+    };
+    const std::string kept = fileOf(::getpid());
+    std::filesystem::remove(kept);
+    EXPECT_EXIT(
+        {
+            Preferences::Open(fileOf(::getppid()));
+            Preferences::SetInt("level", 5);
+            Preferences::Save();
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+    ASSERT_TRUE(Preferences::Open(kept));
+    EXPECT_EQ(Preferences::GetInt("level"), 5);
+    std::filesystem::remove(kept);
 }
 
 // Saves in quick succession land in order, the newest last; a write that
