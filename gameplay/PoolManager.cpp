@@ -11,6 +11,7 @@
 #include "level/LevelMap.h"
 #include "level/TileData.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <limits>
@@ -179,6 +180,9 @@ void PoolManager::CountWindows(const LevelMap& levelMap, float timeShowLength, C
     // segments, pieces and jump points.
     KeyTotals tiles(n);
     KeyTotals held(n);
+    // Notes again on their own: a passed or hit note is only taken back
+    // after its linger, well after its segment has gone.
+    KeyTotals notes(n);
     // The segment in which a tile key was last seen: a template is looked up
     // for the first tile of each key in a segment only.
     std::vector<std::size_t> seenIn;
@@ -202,7 +206,11 @@ void PoolManager::CountWindows(const LevelMap& levelMap, float timeShowLength, C
             for (const auto& tile : piece->tiles) {
                 if (!tile || static_cast<int>(tile->type()) <= 0) continue;
                 count(GetTilePoolId(tile->type()), *tile);
-                if (static_cast<int>(tile->element) >= 0) count(GetElementPoolId(tile->element), *tile);
+                if (static_cast<int>(tile->element) >= 0) {
+                    const int key = GetElementPoolId(tile->element);
+                    count(key, *tile);
+                    notes.Add(notes.Row(key), k, 1);
+                }
                 count(GetTileRenderPoolId(*tile), *tile);
                 count(GetTileFaceID(*tile, levelMap), *tile);
             }
@@ -215,6 +223,14 @@ void PoolManager::CountWindows(const LevelMap& levelMap, float timeShowLength, C
     }
     tiles.Accumulate();
     held.Accumulate();
+    notes.Accumulate();
+    float linger = 0.0f;
+    for (std::size_t row = 0; row < notes.size(); ++row) {
+        const auto found = templatesInLevel.find(notes.key(row));
+        engine::GameObject* template_ = found == templatesInLevel.end() ? nullptr : found->second.Get();
+        const NoteComponent* note = template_ ? template_->GetComponent<NoteComponent>() : nullptr;
+        if (note != nullptr && note->dieGC) linger = std::max(linger, note->delayGC);
+    }
     const float speed = levelMap.speed > 0.0f ? levelMap.speed : 1.0f;
     // Segments are in time order: the first one beyond a window ends it.
     const auto end = [&](std::size_t start, float limit) {
@@ -224,16 +240,22 @@ void PoolManager::CountWindows(const LevelMap& levelMap, float timeShowLength, C
     };
     std::vector<int> tilesLargest(tiles.size(), 0);
     std::vector<int> heldLargest(held.size(), 0);
+    std::vector<int> notesLargest(notes.size(), 0);
     for (std::size_t i = 0; i < n; ++i) {
         const RoadSegmentData& first = *segments[i];
         tiles.TakeLargest(i, end(i, first.atTime + timeShowLength), tilesLargest);
         const float behind = std::max(first.endTime - first.startTime, 0.0f) + StreamLead + StreamBehind / speed;
         held.TakeLargest(i, end(i, first.atTime + timeShowLength + behind), heldLargest);
+        notes.TakeLargest(i, end(i, first.atTime + timeShowLength + behind + linger), notesLargest);
     }
     for (std::size_t row = 0; row < tiles.size(); ++row)
         if (tilesLargest[row] > 0) largest[tiles.key(row)] = tilesLargest[row];
     for (std::size_t row = 0; row < held.size(); ++row)
         if (heldLargest[row] > 0) streamed[held.key(row)] = heldLargest[row];
+    for (std::size_t row = 0; row < notes.size(); ++row) {
+        int& most = streamed[notes.key(row)];
+        most = std::max(most, notesLargest[row]);
+    }
 }
 
 void PoolManager::ReserveFixedPools(const Counts& streamed) {

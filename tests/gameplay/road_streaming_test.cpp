@@ -177,15 +177,30 @@ TEST_F(RoadStreamingTest, NoteEventsSetDeathHeightsAndTargetSlots) {
     EXPECT_EQ(scene.road->targetGroup[0].Get(), nullptr);
 }
 
-TEST_F(RoadStreamingTest, NoObjectIsInstantiatedDuringPlayOnceThePoolsAreWarm) {
-    ASSERT_NO_FATAL_FAILURE(SetUpRun(MakeRhythm(2.0f, {0.25f, 0.5f}, 20)));
+// A short song, and one long enough that passed notes, taken back only after
+// their linger, are still out when later segments want theirs.
+class RoadStreamingPoolTest : public RoadStreamingTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(RoadStreamingPoolTest, NoObjectIsInstantiatedDuringPlayOnceThePoolsAreWarm) {
+    ASSERT_NO_FATAL_FAILURE(SetUpRun(MakeRhythm(2.0f, {0.25f, 0.5f}, GetParam())));
     const int warm = ObjectPool::instantiateCount;
     const std::size_t live = engine::Object::LiveCount();
     Play();
-    while (LevelManager::GetRealtime() < LevelManager::levelTimeEnd() + 1.0f) Step();
+    while (LevelManager::GetRealtime() < LevelManager::levelTimeEnd() + 1.0f) {
+        Step();
+        // As the ball would: every note whose time has come is hit.
+        for (const auto& segment : scene.road->roadSegments)
+            for (const auto& piece : segment->roadPieces)
+                for (const auto& tile : piece->tiles) {
+                    NoteComponent* note = tile ? tile->note.Get() : nullptr;
+                    if (note != nullptr && note->attime <= LevelManager::GetRealtime()) note->SetState(ObjectState::Die);
+                }
+    }
     EXPECT_EQ(ObjectPool::instantiateCount, warm);
     EXPECT_LE(engine::Object::LiveCount(), live);
 }
+
+INSTANTIATE_TEST_SUITE_P(Songs, RoadStreamingPoolTest, ::testing::Values(20, 60));
 
 TEST_F(RoadStreamingTest, BuiltTilesStandSwitchedOnWithTheirRendersAndNotesAndWereSwitchedOnOnce) {
     for (const auto& entry : scene.pools->tileObjectDatas.data) entry.template_->AddComponent<SwitchCount>();
