@@ -473,6 +473,12 @@ int Run(const AppOptions& options) {
         std::cerr << why << std::endl;
         return ExitNotPlayed;
     }
+    // Opened now rather than when the window is made: the GL driver loads
+    // while the data folder and the preferences are read.
+    if (!headlessAsked) {
+        std::string missing;
+        DesktopLoader::Open(missing);
+    }
     if (options.autoPlay && options.stage.empty() && options.inputScript.empty() && headlessAsked)
         engine::Log::Warning("App", "--auto without --stage plays the runs the menus start, and without a window or "
                                     "an --input-script nothing drives the menus");

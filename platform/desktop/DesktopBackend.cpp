@@ -2,6 +2,7 @@
 
 #include "platform/engine/BackgroundWork.h"
 
+#include "platform/desktop/GlDriverPreload.h"
 #include "platform/desktop/SdlKeyMap.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/Log.h"
@@ -102,6 +103,8 @@ bool DesktopBackend::OpenWindow() {
     context = SDL_GL_CreateContext(window);
     if (!context) return Fail("cannot create a GL 3.3 core context");
     if (SDL_GL_MakeCurrent(window, context) != 0) return Fail("cannot use the GL context");
+    // The driver is in by now; the helper that loaded it is done.
+    GlDriverPreload::Wait();
     return true;
 }
 

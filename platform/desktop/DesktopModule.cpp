@@ -2,6 +2,7 @@
 
 #include "platform/desktop/DesktopBackend.h"
 #include "platform/desktop/DesktopServices.h"
+#include "platform/desktop/GlDriverPreload.h"
 #include "platform/desktop/SdlAudioDevice.h"
 #include "platform/desktop/SdlHaptics.h"
 #include "platform/desktop/SdlLocale.h"
@@ -22,7 +23,9 @@ void StartDevices() {
 
 }  // namespace
 
+// The module is opened only for a window: the GL driver starts loading now.
 extern "C" const engine::DesktopModule* GameDesktopModule() {
+    engine::GlDriverPreload::Start();
     static const engine::DesktopModule module{MakeWindow, StartDevices};
     return &module;
 }

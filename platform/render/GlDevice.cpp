@@ -325,11 +325,10 @@ bool GlDevice::DrawShadowMap(const Camera& camera, const RenderQueue& queue, con
     glBindFramebuffer(GL_FRAMEBUFFER, shadow_.framebuffer);
     glViewport(0, 0, view.texels.x, view.texels.y);
     glDepthMask(GL_TRUE);
-    // Only the part drawn into is cleared (and a texel round it that filtering may reach).
-    glEnable(GL_SCISSOR_TEST);
-    glScissor(0, 0, std::min(view.texels.x + 1, shadow_.size), std::min(view.texels.y + 1, shadow_.size));
-    glClear(GL_DEPTH_BUFFER_BIT);
+    // The whole map, though only the fitted part is drawn into: a clear of the
+    // whole target is the driver's quick path, a scissored one is drawn like a quad.
     glDisable(GL_SCISSOR_TEST);
+    glClear(GL_DEPTH_BUFFER_BIT);
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glDisable(GL_BLEND);

@@ -41,6 +41,16 @@ glm::vec4 WorldSphere(const DrawItem& item) {
     return {glm::vec3(item.model * glm::vec4(glm::vec3(local), 1.0f)), local.w * scale};
 }
 
+// The corners of the cube round the mesh's local sphere, as points: a long or
+// flat surface (a pillar, a floor) covers far less of the map than its sphere.
+void AddCorners(const DrawItem& item, std::vector<glm::vec4>& points) {
+    const glm::vec4 local = item.mesh->boundingSphere();
+    for (int corner = 0; corner < 8; ++corner) {
+        const glm::vec3 side(corner & 1 ? 1.0f : -1.0f, corner & 2 ? 1.0f : -1.0f, corner & 4 ? 1.0f : -1.0f);
+        points.emplace_back(glm::vec3(item.model * glm::vec4(glm::vec3(local) + side * local.w, 1.0f)), 0.0f);
+    }
+}
+
 }  // namespace
 
 int ShadowMap::SizeFor(ShadowResolution resolution) {
@@ -89,7 +99,7 @@ void ShadowMap::AddReceivers(const glm::mat4& view, const glm::mat4& cover, cons
     for (const DrawItem& item : items) {
         if (!item.lit || item.mesh == nullptr || item.mesh->vertexCount() == 0) continue;
         const glm::vec4 sphere = WorldSphere(item);
-        if (Touches(seen, sphere) && Touches(covered, sphere)) receivers.push_back(sphere);
+        if (Touches(seen, sphere) && Touches(covered, sphere)) AddCorners(item, receivers);
     }
 }
 

@@ -42,8 +42,9 @@ struct ShadowMap {
     // that edges do not crawl as the camera moves.
     static glm::mat4 LightViewProjection(const glm::vec3& direction, const glm::vec3& focus, float radius, int size);
 
-    // Adds the world spheres (centre, radius) of the lit items that fall both
-    // in the camera's view and in the map's cover: what a shadow can be seen on.
+    // Adds, for the lit items that fall both in the camera's view and in the
+    // map's cover (what a shadow can be seen on), the corners of a box round
+    // each as world spheres (centre, radius 0).
     static void AddReceivers(const glm::mat4& view, const glm::mat4& cover, const std::vector<DrawItem>& items,
                              std::vector<glm::vec4>& receivers);
     // The part of LightViewProjection's map that holds `receivers`, on the

@@ -169,6 +169,27 @@ TEST_F(FittedShadowTest, TheFittedMapHoldsTheBallAndTheTilesInViewOnTheWholeMaps
     }
 }
 
+// A pillar's sphere is as wide as it is tall; the map need only hold the pillar.
+TEST_F(FittedShadowTest, ATallPillarTakesTheTexelsOfItsBoxNotOfItsSphere) {
+    const glm::vec3 direction = glm::normalize(glm::vec3(0.0f, -1.0f, 0.3f));
+    const glm::vec3 focus = camera->transform().position() + camera->transform().forward() * 24.0f;
+    const int size = 2048;
+    const float radius = 30.0f;
+    const glm::mat4 whole = ShadowMap::LightViewProjection(direction, focus, radius, size);
+    const std::vector<engine::DrawItem> items{Item({4.0f, 0.0f, 20.0f}, {1.0f, 16.0f, 1.0f})};
+    std::vector<glm::vec4> receivers;
+    ShadowMap::AddReceivers(camera->projectionMatrix() * camera->worldToCameraMatrix(), whole, items, receivers);
+    const engine::ShadowView fitted = ShadowMap::FitView(direction, focus, radius, size, receivers);
+
+    ASSERT_GT(fitted.texels.x, 0);
+    const float sphereTexels = 2.0f * cube->boundingSphere().w * 16.0f * static_cast<float>(size) / (2.0f * radius);
+    EXPECT_LT(static_cast<float>(fitted.texels.x), sphereTexels / 4.0f);
+    for (const glm::vec3& corner : cube->positions()) {
+        const glm::vec3 clip = glm::vec3(fitted.viewProjection * items[0].model * glm::vec4(corner, 1.0f));
+        EXPECT_LE(std::max(std::abs(clip.x), std::abs(clip.y)), 1.0f) << corner.x << " " << corner.y << " " << corner.z;
+    }
+}
+
 TEST_F(FittedShadowTest, NothingLitInViewLeavesNoMapToDraw) {
     const glm::vec3 direction = glm::normalize(glm::vec3(0.0f, -1.0f, 0.3f));
     const glm::vec3 focus = camera->transform().position() + camera->transform().forward() * 24.0f;
