@@ -4,7 +4,7 @@
 #include "platform/engine/Log.h"
 #include "platform/media/BeatTracker.h"
 #include "platform/media/SlidingFrames.h"
-#include "platform/media/SpectralFrames.h"
+#include "platform/media/FftFrames.h"
 
 #include <algorithm>
 #include <cmath>
@@ -131,7 +131,7 @@ public:
         Drain();
     }
 
-    SpectralFrames spectra;
+    FftFrames spectra;
     SlidingFrames frames;
     OnsetDetector onsets;
     ChromaExtractor chroma;

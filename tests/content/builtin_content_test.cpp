@@ -20,7 +20,7 @@
 #include "platform/media/ChartReader.h"
 #include "platform/media/MidiFile.h"
 #include "platform/media/OnsetDetector.h"
-#include "platform/media/SpectralFrames.h"
+#include "platform/media/FftFrames.h"
 #include "platform/store/FileSystem.h"
 #include "tests/support/GameTest.h"
 
@@ -568,7 +568,7 @@ std::vector<float> Mono(const engine::AudioClip& clip) {
 
 std::vector<float> OnsetTimes(const engine::AudioClip& clip) {
     const std::vector<float> mono = Mono(clip);
-    engine::SpectralFrames spectra(mono, clip.frequency(), 1024, 256);
+    engine::FftFrames spectra(mono, clip.frequency(), 1024, 256);
     engine::OnsetDetector detector(engine::OnsetOptions{}, clip.frequency(), 1024);
     std::vector<float> magnitudes;
     for (int frame = 0; frame < spectra.Count(); ++frame) {

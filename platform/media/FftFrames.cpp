@@ -1,4 +1,4 @@
-#include "platform/media/SpectralFrames.h"
+#include "platform/media/FftFrames.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,17 +6,17 @@
 
 namespace engine {
 
-void SpectralFrames::FftFree::operator()(kiss_fftr_state* state) const {
+void FftFrames::FftFree::operator()(kiss_fftr_state* state) const {
     kiss_fftr_free(state);
 }
 
-SpectralFrames::SpectralFrames(std::span<const float> mono, int sampleRate, int frameSize, int hopSize)
-    : SpectralFrames(sampleRate, frameSize, hopSize) {
+FftFrames::FftFrames(std::span<const float> mono, int sampleRate, int frameSize, int hopSize)
+    : FftFrames(sampleRate, frameSize, hopSize) {
     this->mono = mono;
     count = mono.empty() ? 0 : static_cast<int>((mono.size() - 1) / static_cast<size_t>(hopSize)) + 1;
 }
 
-SpectralFrames::SpectralFrames(int sampleRate, int frameSize, int hopSize)
+FftFrames::FftFrames(int sampleRate, int frameSize, int hopSize)
     : sampleRate(sampleRate),
       frameSize(frameSize),
       hopSize(hopSize),
@@ -37,9 +37,9 @@ SpectralFrames::SpectralFrames(int sampleRate, int frameSize, int hopSize)
     magnitudeScale = static_cast<float>(2.0 / windowSum);
 }
 
-SpectralFrames::~SpectralFrames() = default;
+FftFrames::~FftFrames() = default;
 
-void SpectralFrames::Magnitudes(int frame, std::vector<float>& out) {
+void FftFrames::Magnitudes(int frame, std::vector<float>& out) {
     const long long start = static_cast<long long>(frame) * hopSize - frameSize / 2;
     const long long size = static_cast<long long>(mono.size());
     for (int i = 0; i < frameSize; ++i) {
@@ -49,7 +49,7 @@ void SpectralFrames::Magnitudes(int frame, std::vector<float>& out) {
     MagnitudesOf(frameData, out);
 }
 
-void SpectralFrames::MagnitudesOf(std::span<const float> frame, std::vector<float>& out) {
+void FftFrames::MagnitudesOf(std::span<const float> frame, std::vector<float>& out) {
     for (size_t i = 0; i < timeData.size(); ++i) {
         timeData[i] = (i < frame.size() ? frame[i] : 0.0f) * window[i];
     }
@@ -61,19 +61,7 @@ void SpectralFrames::MagnitudesOf(std::span<const float> frame, std::vector<floa
     }
 }
 
-float SpectralFrames::Rms(int frame) const {
-    const long long size = static_cast<long long>(mono.size());
-    const long long begin = std::max(0LL, static_cast<long long>(frame) * hopSize - frameSize / 2);
-    const long long end = std::min(size, static_cast<long long>(frame) * hopSize + frameSize / 2);
-    double sum = 0.0;
-    for (long long at = begin; at < end; ++at) {
-        sum += static_cast<double>(mono[static_cast<size_t>(at)]) * mono[static_cast<size_t>(at)];
-    }
-    // Samples beyond the ends count as silence, like the spectra.
-    return static_cast<float>(std::sqrt(sum / frameSize));
-}
-
-float SpectralFrames::RmsOf(std::span<const float> frame) const {
+float FftFrames::RmsOf(std::span<const float> frame) const {
     double sum = 0.0;
     for (const float sample : frame.first(std::min(frame.size(), static_cast<size_t>(frameSize)))) {
         sum += static_cast<double>(sample) * sample;

@@ -12,15 +12,15 @@
 
 namespace engine {
 
-class SpectralFrames {
+class FftFrames {
 public:
     // `frameSize` even and > 0, `hopSize` > 0; the caller checks.
-    SpectralFrames(std::span<const float> mono, int sampleRate, int frameSize, int hopSize);
+    FftFrames(std::span<const float> mono, int sampleRate, int frameSize, int hopSize);
     // For frames handed in whole, through MagnitudesOf and RmsOf.
-    SpectralFrames(int sampleRate, int frameSize, int hopSize);
-    ~SpectralFrames();
-    SpectralFrames(const SpectralFrames&) = delete;
-    SpectralFrames& operator=(const SpectralFrames&) = delete;
+    FftFrames(int sampleRate, int frameSize, int hopSize);
+    ~FftFrames();
+    FftFrames(const FftFrames&) = delete;
+    FftFrames& operator=(const FftFrames&) = delete;
 
     int Count() const { return count; }
     int BinCount() const { return frameSize / 2 + 1; }
@@ -31,10 +31,9 @@ public:
     // Scaled so that a full-scale sine peaks near 1 at its bin. Reuses the
     // work buffers, hence not const.
     void Magnitudes(int frame, std::vector<float>& out);
-    // RMS of the frame's unwindowed samples.
-    float Rms(int frame) const;
     // The same for one frame's frameSize samples, centred on its middle.
     void MagnitudesOf(std::span<const float> frame, std::vector<float>& out);
+    // RMS of one frame's unwindowed samples.
     float RmsOf(std::span<const float> frame) const;
 
 private:
