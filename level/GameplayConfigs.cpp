@@ -232,9 +232,18 @@ std::optional<GameplayConfigs> GameplayConfigs::FromFile(const std::string& path
         error = "cannot open " + path;
         return std::nullopt;
     }
-    std::string text(MaxTuningBytes + 1, '\0');
-    in.read(text.data(), static_cast<std::streamsize>(text.size()));
-    text.resize(static_cast<std::size_t>(in.gcount()));
+    // Read in chunks up to one byte past the cap, which FromJson refuses: a
+    // buffer of the whole cap would be cleared on every load for a file of a
+    // few kilobytes.
+    std::string text;
+    std::array<char, 16384> chunk{};
+    while (text.size() <= MaxTuningBytes) {
+        in.read(chunk.data(), static_cast<std::streamsize>(chunk.size()));
+        const std::streamsize got = in.gcount();
+        if (got <= 0) break;
+        text.append(chunk.data(), static_cast<std::size_t>(got));
+    }
+    if (text.size() > MaxTuningBytes + 1) text.resize(MaxTuningBytes + 1);
     auto configs = FromJson(text, error);
     if (!configs) error = path + ": " + error;
     return configs;

@@ -16,6 +16,8 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <iterator>
+#include <string>
 #include <tuple>
 
 class LevelMathsTest : public GameTest {
@@ -286,6 +288,30 @@ TEST(GameplayConfigsTest, BadTuningIsRejectedWithTheField) {
     }
     std::string error;
     EXPECT_TRUE(GameplayConfigs::FromJson("{" + curves + "," + land + "}", error)) << error;
+}
+
+// A file is read whole however it falls into read chunks, and one past the
+// cap is refused rather than cut to a parse error.
+TEST(GameplayConfigsTest, TuningFileIsReadWholeUpToTheCap) {
+    std::string packagedError;
+    std::ifstream packagedIn(LevelMaths::DefaultConfigsPath(), std::ios::binary);
+    std::string packaged((std::istreambuf_iterator<char>(packagedIn)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(packaged.empty());
+    const std::string path = ::testing::TempDir() + "tuning_cap_" + std::to_string(::getpid()) + ".json";
+    const auto write = [&](const std::string& text) {
+        std::ofstream(path, std::ios::binary) << text;
+    };
+    // Trailing spaces carry the packaged tuning over several chunks and up to the cap.
+    for (const std::size_t size : {std::size_t{16384 * 3 + 7}, std::size_t{1} << 20}) {
+        write(packaged + std::string(size - packaged.size(), ' '));
+        std::string error;
+        EXPECT_TRUE(GameplayConfigs::FromFile(path, error)) << size << ": " << error;
+    }
+    write(packaged + std::string((std::size_t{1} << 20) + 1 - packaged.size(), ' '));
+    std::string error;
+    EXPECT_FALSE(GameplayConfigs::FromFile(path, error));
+    EXPECT_NE(error.find("larger than 1 MiB"), std::string::npos) << error;
+    std::remove(path.c_str());
 }
 
 TEST_F(LevelMathsTest, DifficultyReadsTheProfileAndTheSavedConfiguration) {
