@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <numeric>
 
 namespace engine {
 
@@ -45,15 +46,27 @@ float Draw(std::uint32_t& s) {
 
 float ParticleSystem::Random01() { return Draw(state); }
 
+namespace {
+// Unread steps before lifetimes are counted by age: a system read every
+// frame (drawn) keeps counting each particle, as each read would undo it.
+constexpr std::uint64_t UnreadStepsBeforeAges = 4;
+// Longer lives than this many steps are counted one by one.
+constexpr std::size_t MaxAgeSteps = 1 << 14;
+float EmittedLifetime(float startLifetime) { return std::max(0.01f, startLifetime); }
+}  // namespace
+
 void ParticleSystem::Resize() {
     const auto capacity = static_cast<std::size_t>(std::max(0, maxParticles));
     // Mostly the store already has its size; live never passes it.
     if (store.size() == capacity) return;
+    CountLifetimes();
     Reclaim();
     store.resize(capacity);
     movedAt.resize(capacity);
     lifetimes.resize(capacity);
     births.resize(capacity);
+    bornAt.resize(capacity);
+    birthPlace.resize(capacity);
     live = std::min(live, capacity);
 }
 
@@ -85,12 +98,20 @@ void ParticleSystem::Clear() {
 void ParticleSystem::Forget() {
     steps.clear();
     stepBase = stepCount;
+    byBirth.clear();
+    byBirthHead = 0;
+    mixedLifetimes = false;
+    lifetimesWritten = false;
 }
+
 
 void ParticleSystem::EmitAt(const glm::vec3& position, const glm::vec3& velocity) {
     Wake();
     Resize();
     if (live >= store.size()) return;
+    const float lifetime = EmittedLifetime(startLifetime);
+    // A table for another lifetime cannot count this one.
+    if (byAge && lifetime != ages.lifetime) CountLifetimes();
     Particle& p = store[live++];
     p.position = position;
     p.velocity = velocity;
@@ -98,12 +119,13 @@ void ParticleSystem::EmitAt(const glm::vec3& position, const glm::vec3& velocity
     p.color = startColor;
     p.startSize = startSize;
     p.size = startSize;
-    p.startLifetime = std::max(0.01f, startLifetime);
+    p.startLifetime = lifetime;
     p.remainingLifetime = p.startLifetime;
     p.blend = Random01();
     movedAt[live - 1] = stepCount;
     lifetimes[live - 1] = p.remainingLifetime;
     births[live - 1].pending = false;
+    Born(live - 1, lifetime);
 }
 
 void ParticleSystem::Emit(int count) {
@@ -112,7 +134,8 @@ void ParticleSystem::Emit(int count) {
     Resize();
     const glm::vec3 origin = worldSpace ? transform().position() : glm::vec3(0.0f);
     const glm::quat turn = worldSpace ? transform().rotation() : glm::quat(1.0f, 0.0f, 0.0f, 0.0f);
-    const float lifetime = std::max(0.01f, startLifetime);
+    const float lifetime = EmittedLifetime(startLifetime);
+    if (byAge && lifetime != ages.lifetime) CountLifetimes();
     for (int i = 0; i < count; ++i) {
         // A full store still takes the direction's and the radius's draws.
         if (live >= store.size()) {
@@ -130,6 +153,7 @@ void ParticleSystem::Emit(int count) {
         movedAt[slot] = stepCount;
         lifetimes[slot] = lifetime;
         births[slot] = {origin, turn, coneAngle, shapeRadius, startSpeed, state, worldSpace, true};
+        Born(slot, lifetime);
         // Direction, radius and blend: four draws, taken again when hatched.
         state = Next(Next(Next(Next(state))));
     }
@@ -158,6 +182,8 @@ glm::vec4 ParticleSystem::LifetimeColor(const Particle& particle) const {
 }
 
 void ParticleSystem::Run(float dt) {
+    // A step of another length ages particles by another table.
+    if (byAge && dt != ages.dt) CountLifetimes();
     if (playing) {
         time += dt;
         while (nextBurst < bursts.size() && bursts[nextBurst].time <= time) Emit(bursts[nextBurst++].count);
@@ -177,7 +203,24 @@ void ParticleSystem::Run(float dt) {
     const glm::vec3 gravity(0.0f, -9.81f * gravityModifier, 0.0f);
     steps.push_back({dt, gravity * dt});
     ++stepCount;
+    ++unreadSteps;
     Reclaim();
+    if (byAge) DropAged();
+    else CountDown(dt);
+    looksStale = true;
+    if (live == 0) Forget();
+    else if (steps.size() >= trimAt) {
+        // Drop the steps every live particle has already taken.
+        std::uint64_t oldest = stepCount;
+        for (std::size_t k = 0; k < live; ++k) oldest = std::min(oldest, movedAt[k]);
+        steps.erase(steps.begin(), steps.begin() + static_cast<std::ptrdiff_t>(oldest - stepBase));
+        stepBase = oldest;
+        trimAt = std::max<std::size_t>(64, steps.size() * 2);
+    }
+    if (!byAge) TryCountByAge(dt);
+}
+
+void ParticleSystem::CountDown(float dt) {
     // Four lifetimes at a time; the same subtraction as one at a time.
     using Lanes = float __attribute__((vector_size(16)));
     using LaneMask = int __attribute__((vector_size(16)));
@@ -202,25 +245,99 @@ void ParticleSystem::Run(float dt) {
             if (left[i] <= 0.0f) {
                 // Swap-remove: order carries no meaning.
                 --live;
-                store[i] = store[live];
-                left[i] = left[live];
-                movedAt[i] = movedAt[live];
-                births[i] = births[live];
+                MoveSlot(live, i);
                 continue;
             }
             ++i;
         }
     }
-    looksStale = true;
-    if (live == 0) Forget();
-    else if (steps.size() >= trimAt) {
-        // Drop the steps every live particle has already taken.
-        std::uint64_t oldest = stepCount;
-        for (std::size_t k = 0; k < live; ++k) oldest = std::min(oldest, movedAt[k]);
-        steps.erase(steps.begin(), steps.begin() + static_cast<std::ptrdiff_t>(oldest - stepBase));
-        stepBase = oldest;
-        trimAt = std::max<std::size_t>(64, steps.size() * 2);
+}
+
+void ParticleSystem::TryCountByAge(float dt) {
+    if (unreadSteps % UnreadStepsBeforeAges != 0) return;
+    if (lifetimesLent || lifetimesWritten || mixedLifetimes || !(dt > 0.0f) || !std::isfinite(dt)) return;
+    const float lifetime = live > 0 ? liveLifetime : EmittedLifetime(startLifetime);
+    if (ages.dt != dt || ages.lifetime != lifetime) {
+        ages = {dt, lifetime, {}};
+        float left = lifetime;
+        ages.left.push_back(left);
+        while (left > 0.0f && ages.left.size() <= MaxAgeSteps) {
+            left -= dt;
+            ages.left.push_back(left);
+        }
+        if (left > 0.0f) ages.left.clear();
     }
+    if (ages.left.empty()) return;
+    // Each live particle must stand where its age says (whatever steps it took
+    // before), as from here on the table stands in for its countdown.
+    for (std::size_t i = 0; i < live; ++i) {
+        const std::uint64_t age = stepCount - bornAt[i];
+        if (age + 1 >= ages.left.size() || lifetimes[i] != ages.left[age]) return;
+    }
+    byBirth.resize(live);
+    std::iota(byBirth.begin(), byBirth.end(), 0u);
+    std::stable_sort(byBirth.begin(), byBirth.end(),
+                     [this](std::uint32_t a, std::uint32_t b) { return bornAt[a] < bornAt[b]; });
+    byBirthHead = 0;
+    for (std::size_t k = 0; k < byBirth.size(); ++k) birthPlace[byBirth[k]] = static_cast<std::uint32_t>(k);
+    byAge = true;
+}
+
+void ParticleSystem::CountLifetimes() const {
+    if (!byAge) return;
+    byAge = false;
+    for (std::size_t i = 0; i < live; ++i) lifetimes[i] = ages.left[stepCount - bornAt[i]];
+}
+
+void ParticleSystem::DropAged() {
+    // The age at which the lifetime left first reaches 0.
+    const std::uint64_t dies = ages.left.size() - 1;
+    const auto aged = [&](std::size_t place) {
+        return place < byBirth.size() && stepCount - bornAt[byBirth[place]] >= dies;
+    };
+    if (!aged(byBirthHead)) return;
+    if (!aged(byBirthHead + 1)) {
+        // Mostly one goes at a time: the last slot fills its place.
+        const std::uint32_t slot = byBirth[byBirthHead++];
+        --live;
+        if (slot != live) {
+            MoveSlot(live, slot);
+            birthPlace[slot] = birthPlace[live];
+            byBirth[birthPlace[slot]] = slot;
+        }
+        CompactBirths();
+        return;
+    }
+    gone.clear();
+    while (byBirthHead < byBirth.size() && stepCount - bornAt[byBirth[byBirthHead]] >= dies)
+        gone.push_back(byBirth[byBirthHead++]);
+    std::sort(gone.begin(), gone.end());
+    // As the sweep does: the lowest gone slot takes the last one, which is
+    // looked at again in its place.
+    std::size_t first = 0;
+    while (first < gone.size()) {
+        const std::uint32_t slot = gone[first];
+        --live;
+        if (slot == live) {
+            ++first;
+        } else if (gone.back() == live) {
+            MoveSlot(live, slot);
+            gone.pop_back();
+        } else {
+            MoveSlot(live, slot);
+            birthPlace[slot] = birthPlace[live];
+            byBirth[birthPlace[slot]] = slot;
+            ++first;
+        }
+    }
+    CompactBirths();
+}
+
+void ParticleSystem::CompactBirths() {
+    if (byBirthHead < 64 || byBirthHead * 2 < byBirth.size()) return;
+    byBirth.erase(byBirth.begin(), byBirth.begin() + static_cast<std::ptrdiff_t>(byBirthHead));
+    byBirthHead = 0;
+    for (std::size_t k = 0; k < byBirth.size(); ++k) birthPlace[byBirth[k]] = static_cast<std::uint32_t>(k);
 }
 
 void ParticleSystem::Reclaim() const {
@@ -230,6 +347,8 @@ void ParticleSystem::Reclaim() const {
 }
 
 void ParticleSystem::CatchUp() const {
+    CountLifetimes();
+    unreadSteps = 0;
     Reclaim();
     for (std::size_t i = 0; i < live; ++i) {
         if (births[i].pending) Hatch(i);

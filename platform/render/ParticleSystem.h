@@ -94,6 +94,7 @@ public:
         RefreshLooks();
         // What the caller writes into the lifetimes counts from here on.
         lifetimesLent = true;
+        lifetimesWritten = true;
         return {store.data(), live};
     }
     std::span<const Particle> particles() const {
@@ -133,6 +134,33 @@ private:
     void Hatch(std::size_t slot) const;
     // Takes back the lifetimes the particles handed out may have changed.
     void Reclaim() const;
+    // A step's countdown of each particle's lifetime, and the sweep of the gone.
+    void CountDown(float dt);
+    // Lifetimes by age (see below): entered after a few unread steps when the
+    // live particles allow it, left by writing each particle's lifetime back.
+    void TryCountByAge(float dt);
+    void CountLifetimes() const;
+    void DropAged();
+    // Bookkeeping of each emission, whichever way lifetimes are counted.
+    void Born(std::size_t slot, float lifetime) {
+        bornAt[slot] = stepCount;
+        if (live == 1) liveLifetime = lifetime;
+        else mixedLifetimes = mixedLifetimes || lifetime != liveLifetime;
+        if (byAge) {
+            birthPlace[slot] = static_cast<std::uint32_t>(byBirth.size());
+            byBirth.push_back(static_cast<std::uint32_t>(slot));
+        }
+    }
+    // Moves a particle to another slot, as a step's sweep does.
+    void MoveSlot(std::size_t from, std::size_t to) {
+        store[to] = store[from];
+        lifetimes[to] = lifetimes[from];
+        movedAt[to] = movedAt[from];
+        births[to] = births[from];
+        bornAt[to] = bornAt[from];
+    }
+    // Drops the places of the gone from the front of byBirth now and then.
+    void CompactBirths();
     void Forget();
     // Back on the frame walk after resting: anything that could give the
     // frames work again wakes the system first.
@@ -173,6 +201,34 @@ private:
         bool pending = false;
     };
     mutable std::vector<Birth> births;
+
+    // While every live particle was born with the same lifetime, none had it
+    // written through particles(), and each one's lifetime left is what that
+    // lifetime less its age in steps of this length gives, it stays so (the
+    // same subtractions in the same order) and the oldest go first. Then a
+    // step looks at the oldest particles only, not at each one.
+    struct AgeTable {
+        float dt = 0.0f;
+        float lifetime = 0.0f;
+        // Lifetime left after each step of age; the last entry is the first at or below 0.
+        std::vector<float> left;
+    };
+    AgeTable ages;
+    mutable bool byAge = false;
+    // Per store slot: the step count it was emitted at.
+    std::vector<std::uint64_t> bornAt;
+    // Slots oldest first from byBirthHead (counting by age only), and each slot's place there.
+    std::vector<std::uint32_t> byBirth;
+    std::size_t byBirthHead = 0;
+    std::vector<std::uint32_t> birthPlace;
+    // The slots a step by age found gone, lowest first.
+    std::vector<std::uint32_t> gone;
+    // What counting by age asks of the live particles, kept as they are emitted.
+    float liveLifetime = 0.0f;
+    bool mixedLifetimes = false;
+    bool lifetimesWritten = false;
+    // Steps since the particles were last read.
+    mutable std::uint64_t unreadSteps = 0;
 
     mutable std::vector<Particle> store;
     // Lifetimes left, per store slot, apart from the particles so that a

@@ -29,7 +29,7 @@ ParticleSystem* MakeSystem(const char* name) {
     return system;
 }
 
-void ExpectSame(ParticleSystem& a, ParticleSystem& b, int step) {
+void ExpectSame(const ParticleSystem& a, const ParticleSystem& b, int step) {
     const auto pa = a.particles();
     const auto pb = b.particles();
     ASSERT_EQ(pa.size(), pb.size()) << step;
@@ -78,6 +78,88 @@ TEST_F(ParticleSystemTest, ParticlesReadRarelyMoveAsIfReadEveryStep) {
     }
     EXPECT_EQ(nextRead, reads.size());
     EXPECT_GT(unseen->particleCount(), 0);
+}
+
+// Unread, even frames count lifetimes by age rather than particle by
+// particle: how many live, which slot each takes and what a later read
+// shows are as if every particle were counted down every step, across
+// changes of frame length and lifetime, many deaths at once and written lifetimes.
+TEST_F(ParticleSystemTest, UnreadEvenFramesAgeParticlesAsIfEachWereCounted) {
+    struct Case {
+        const char* name;
+        std::function<float(int)> dt;
+        std::function<void(ParticleSystem&, int)> change;
+    };
+    const auto even = [](int) { return 1.0f / 60.0f; };
+    const auto none = [](ParticleSystem&, int) {};
+    const Case cases[] = {
+        {"even frames", even, none},
+        {"a change of frame length", [](int step) { return step < 150 ? 1.0f / 60.0f : 1.0f / 30.0f; }, none},
+        {"a new lifetime", even,
+         [](ParticleSystem& s, int step) {
+             if (step == 100) s.startLifetime = 0.25f;
+             if (step == 220) s.startLifetime = 0.4f;
+         }},
+        {"many die at once", even,
+         [](ParticleSystem& s, int step) {
+             if (step == 0) s.maxParticles = 80;
+             if (step % 90 == 10) s.Emit(40);
+         }},
+        {"a burst alone", even,
+         [](ParticleSystem& s, int step) {
+             if (step == 0) {
+                 s.maxParticles = 80;
+                 s.rateOverTime = 0.0f;
+             }
+             if (step == 10 || step == 380) s.Emit(40);
+         }},
+        {"crowded", even,
+         [](ParticleSystem& s, int step) {
+             if (step == 0) {
+                 s.maxParticles = 200;
+                 s.rateOverTime = 200.0f;
+             }
+         }},
+        {"uneven emission", even,
+         [](ParticleSystem& s, int step) {
+             if (step == 0) {
+                 s.maxParticles = 120;
+                 s.rateOverTime = 0.0f;
+             }
+             s.Emit((step * 7919) % 7 == 0 ? 9 : (step * 31) % 4);
+         }},
+        {"written lifetimes", even,
+         [](ParticleSystem& s, int step) {
+             if (step == 120)
+                 for (Particle& p : s.particles()) p.remainingLifetime *= 0.5f;
+         }},
+        {"stopped and played again", even,
+         [](ParticleSystem& s, int step) {
+             if (step == 130) s.Stop();
+             if (step == 200) s.Play();
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ParticleSystem* watched = MakeSystem("Watched");
+        ParticleSystem* unseen = MakeSystem("Unseen");
+        const std::vector<int> reads = {2, 60, 61, 140, 300, 399};
+        std::size_t nextRead = 0;
+        for (int step = 0; step < 400; ++step) {
+            for (ParticleSystem* system : {watched, unseen}) {
+                system->transform().SetPosition({1.0f + 0.02f * static_cast<float>(step), 2.0f, 3.0f});
+                c.change(*system, step);
+                system->Simulate(c.dt(step));
+            }
+            (void)watched->particles();
+            ASSERT_EQ(watched->particleCount(), unseen->particleCount()) << step;
+            if (nextRead < reads.size() && reads[nextRead] == step) {
+                ExpectSame(*watched, *unseen, step);
+                ++nextRead;
+            }
+        }
+        EXPECT_GT(unseen->particleCount(), 0);
+    }
 }
 
 // A stopped, empty system does no work, yet what is emitted into it later
