@@ -87,7 +87,8 @@ void CameraAnimator::BlendTo(const std::string& trigger) {
 }
 
 void CameraAnimator::Step(float dt) {
-    if (engine::Animator* animator = anim.Get()) {
+    // Most frames fire no trigger: there is nothing to drop or take.
+    if (engine::Animator* animator = anim.Get(); animator != nullptr && animator->AnyTriggerSet()) {
         // Only the newest trigger counts; older ones of the same frame are dropped.
         const std::string newest = animator->lastTrigger();
         for (const auto& entry : Framings())

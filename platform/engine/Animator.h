@@ -18,6 +18,8 @@ public:
     void SetTrigger(const std::string& name);
     void ResetTrigger(const std::string& name) { triggers_.erase(name); }
     bool IsTriggerSet(const std::string& name) const { return triggers_.count(name) != 0; }
+    // Whether any trigger waits to be taken.
+    bool AnyTriggerSet() const { return !triggers_.empty(); }
     // True once per firing: the trigger is cleared by taking it.
     bool TakeTrigger(const std::string& name) { return triggers_.erase(name) != 0; }
     // The name of the trigger fired last, empty before the first.
