@@ -440,7 +440,8 @@ void PoolManager::SetupRenders(const TileData& data, RoadTile& tile, bool switch
     attach(*face);
     face->SetActive(true);
     // Faces lie on the tile, looking down its normal.
-    face->transform().SetLocalRotation(engine::Transform::EulerToQuat(glm::vec3(90.0f, 0.0f, 0.0f)));
+    static const glm::quat lying = engine::Transform::EulerToQuat(glm::vec3(90.0f, 0.0f, 0.0f));
+    face->transform().SetLocalRotation(lying);
     face->transform().SetLocalPosition(face->transform().localPosition() + glm::vec3(0.0f, tileIconPositionOffset, 0.0f));
     face->transform().SetLocalScale(faceTemplate->transform().localScale());
 }
