@@ -268,18 +268,7 @@ std::unique_ptr<engine::Backend> Headless() {
     return headless;
 }
 
-std::unique_ptr<engine::Backend> PickBackend(const AppOptions& options) {
-    if (options.headless) return Headless();
-    if (!HasDisplay()) {
-        engine::Log::Info("App", "No display: running headless");
-        return Headless();
-    }
-    std::string missing;
-    const engine::DesktopModule* module = DesktopLoader::Open(missing);
-    if (module == nullptr) {
-        engine::Log::WarningF("App", "Window failed: {}, running headless", missing);
-        return Headless();
-    }
+engine::DesktopOptions WindowOptions(const AppOptions& options) {
     engine::DesktopOptions window;
     // A picture must come out the same every run: game time steps by whole frames.
     if (!options.screenshot.empty()) window.fixedFrameDelta = 1.0 / 60.0;
@@ -288,9 +277,36 @@ std::unique_ptr<engine::Backend> PickBackend(const AppOptions& options) {
         window.height = size->y;
         window.fitToDisplay = false;
     }
-    std::unique_ptr<engine::WindowBackend> desktop = module->makeWindow(window);
-    if (desktop->Init()) return desktop;
-    engine::Log::WarningF("App", "Window failed: {}, running headless", desktop->lastError());
+    return window;
+}
+
+// The window is made on a helper thread while the data folder and the
+// preferences are read; null when the desktop module is missing.
+std::unique_ptr<engine::WindowBackend> StartWindow(const AppOptions& options) {
+    std::string missing;
+    const engine::DesktopModule* module = DesktopLoader::Open(missing);
+    if (module == nullptr) return nullptr;
+    std::unique_ptr<engine::WindowBackend> window = module->makeWindow(WindowOptions(options));
+    window->StartOpening();
+    return window;
+}
+
+// `opening` is the window StartWindow began, for a run that wants one.
+std::unique_ptr<engine::Backend> PickBackend(const AppOptions& options,
+                                             std::unique_ptr<engine::WindowBackend> opening) {
+    if (options.headless) return Headless();
+    if (!HasDisplay()) {
+        engine::Log::Info("App", "No display: running headless");
+        return Headless();
+    }
+    if (opening == nullptr) {
+        std::string missing;
+        DesktopLoader::Open(missing);
+        engine::Log::WarningF("App", "Window failed: {}, running headless", missing);
+        return Headless();
+    }
+    if (opening->Init()) return opening;
+    engine::Log::WarningF("App", "Window failed: {}, running headless", opening->lastError());
     return Headless();
 }
 
@@ -473,11 +489,11 @@ int Run(const AppOptions& options) {
         std::cerr << why << std::endl;
         return ExitNotPlayed;
     }
-    // Opened now rather than when the window is made: the GL driver loads
-    // while the data folder and the preferences are read.
+    std::unique_ptr<engine::WindowBackend> opening;
     if (!headlessAsked) {
-        std::string missing;
-        DesktopLoader::Open(missing);
+        // Taken before SDL's video starts, which then leaves them to the game.
+        engine::QuitSignals::Install();
+        opening = StartWindow(options);
     }
     if (options.autoPlay && options.stage.empty() && options.inputScript.empty() && headlessAsked)
         engine::Log::Warning("App", "--auto without --stage plays the runs the menus start, and without a window or "
@@ -512,7 +528,7 @@ int Run(const AppOptions& options) {
     // From here a quit signal is a quit request: the game saves and closes.
     engine::QuitSignals::Install();
 
-    std::unique_ptr<engine::Backend> backend = PickBackend(options);
+    std::unique_ptr<engine::Backend> backend = PickBackend(options, std::move(opening));
     // Kept for wiring and the closing report; the application owns it.
     auto* headless = dynamic_cast<engine::HeadlessBackend*>(backend.get());
     auto* desktop = dynamic_cast<engine::WindowBackend*>(backend.get());

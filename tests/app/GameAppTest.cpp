@@ -265,4 +265,35 @@ INSTANTIATE_TEST_SUITE_P(Drivers, GameAppWindow,
                                            WindowCase{"X11", {{"SDL_VIDEODRIVER", "x11"}}, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The window is opened on a helper thread while the start goes on; when it
+// cannot be, the run still says why and plays headless.
+struct WindowFailure {
+    const char* name;
+    EnvChanges env;
+    const char* why;
+};
+
+class GameAppWindowFailure : public GameAppTest, public ::testing::WithParamInterface<WindowFailure> {};
+
+TEST_P(GameAppWindowFailure, SaysWhyAndPlaysHeadless) {
+    EnvChanges env = noDisplay;
+    for (const auto& [name, value] : GetParam().env) env[name] = value;
+    env["SDL_AUDIODRIVER"] = "dummy";
+    env["ASAN_OPTIONS"] = "detect_leaks=0";
+    const AppRun run = Run({"--frames", "5", "--data-dir", DataDir()}, env);
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_NE(run.output.find(std::string("[App] Window failed: ") + GetParam().why), std::string::npos)
+        << run.output;
+    EXPECT_NE(run.output.find("[App] Headless run ended after 5 frames"), std::string::npos) << run.output;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Causes, GameAppWindowFailure,
+    ::testing::Values(WindowFailure{"NoServerAtTheDisplay", {{"DISPLAY", ":12345"}}, "the display cannot be reached"},
+                      // The driver offers no more than GL 3.0.
+                      WindowFailure{"NoCoreContext",
+                                    {{"SDL_VIDEODRIVER", "offscreen"}, {"MESA_GL_VERSION_OVERRIDE", "3.0"}},
+                                    "cannot create a GL 3.3 core context"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace
