@@ -381,6 +381,26 @@ std::optional<engine::InputScript> LoadInputScript(const std::string& path) {
     return engine::InputScript::Load(path);
 }
 
+void ConfigureServices(const AppOptions& options) {
+    sdk::SdkSettings::SetPlatform(*sdk::SdkSettings::ParsePlatform(options.platform));
+    sdk::AdNetwork::Configure(*sdk::LocalAdSettings::Parse(options.ads));
+    if (!options.remoteConfig.empty()) sdk::RemoteConfigService::SetSource(RemoteConfigSource(options.remoteConfig));
+}
+
+// Makes no GL call and asks nothing of the backend or the sound device until
+// the first frame, so a window's run builds it while the window opens.
+void BuildScene(const AppOptions& options) {
+    engine::TweenManager::Install();
+    // Triggers and debris bodies step with the engine's fixed steps.
+    engine::Physics::Install();
+    // A run that names its stage or song picks it from the main screen.
+    GameUIManager::playFirstStageOnFirstStart = options.stage.empty() && options.importFile.empty() && !options.validate;
+    // A player's session greets with the day's reward; a run that names its
+    // stage or song never stops on the main screen for it.
+    PopupDailyLogin::showOnStart = GameUIManager::playFirstStageOnFirstStart;
+    GameScene::Build();
+}
+
 // A tap in the middle of the screen, where the touch panel is.
 void TapPanel(engine::HeadlessBackend& backend) { backend.scriptPlayer().TapAt({540.0f, 960.0f}); }
 
@@ -528,6 +548,18 @@ int Run(const AppOptions& options) {
     // From here a quit signal is a quit request: the game saves and closes.
     engine::QuitSignals::Install();
 
+    // A window's run builds its scene while the window opens.
+    const bool sceneFirst = opening != nullptr;
+    if (sceneFirst) {
+        ConfigureServices(options);
+        // Before the scene, whose interface draws after it in each frame.
+        engine::Renderer::Install();
+        if (!options.screenshot.empty()) {
+            StartPictureDevices();
+            CaptureLastFrame(options.screenshot, options.frames);
+        }
+        BuildScene(options);
+    }
     std::unique_ptr<engine::Backend> backend = PickBackend(options, std::move(opening));
     // Kept for wiring and the closing report; the application owns it.
     auto* headless = dynamic_cast<engine::HeadlessBackend*>(backend.get());
@@ -544,9 +576,7 @@ int Run(const AppOptions& options) {
     }
     long frames = options.frames;
     ClosingSave closing(options.dataDir);
-    sdk::SdkSettings::SetPlatform(*sdk::SdkSettings::ParsePlatform(options.platform));
-    sdk::AdNetwork::Configure(*sdk::LocalAdSettings::Parse(options.ads));
-    if (!options.remoteConfig.empty()) sdk::RemoteConfigService::SetSource(RemoteConfigSource(options.remoteConfig));
+    if (!sceneFirst) ConfigureServices(options);
     if (headless) {
         const bool longRun = !options.stage.empty() || !options.importFile.empty() || options.validate;
         if (frames < 0) frames = longRun ? stageFrameCap : headlessFrameCap;
@@ -556,25 +586,14 @@ int Run(const AppOptions& options) {
     } else {
         desktop->SetScript(std::move(*script));
         desktop->SetCloseHandler([&closing] { closing.Ask(); });
-        if (!options.screenshot.empty()) {
-            StartPictureDevices();
-            CaptureLastFrame(options.screenshot, frames);
-        } else {
-            StartDesktopDevices();
-        }
+        // A picture's devices came with the scene; the sound device needs
+        // the driver the window started.
+        if (options.screenshot.empty()) StartDesktopDevices();
     }
 
     engine::Application& app = engine::Application::Instance();
     app.SetBackend(std::move(backend));
-    engine::TweenManager::Install();
-    // Triggers and debris bodies step with the engine's fixed steps.
-    engine::Physics::Install();
-    // A run that names its stage or song picks it from the main screen.
-    GameUIManager::playFirstStageOnFirstStart = options.stage.empty() && options.importFile.empty() && !options.validate;
-    // A player's session greets with the day's reward; a run that names its
-    // stage or song never stops on the main screen for it.
-    PopupDailyLogin::showOnStart = GameUIManager::playFirstStageOnFirstStart;
-    GameScene::Build();
+    if (!sceneFirst) BuildScene(options);
     if (options.dumpUi) engine::UiDump::Watch();
     PlaySession* session = options.stage.empty() ? nullptr : StartSession(options);
     ImportSession* importer = StartImport(options);

@@ -296,4 +296,27 @@ INSTANTIATE_TEST_SUITE_P(
                                     "cannot create a GL 3.3 core context"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A window's run builds its scene while the window opens: when the context
+// then fails, the stage plays out as a headless run of it does.
+TEST_F(GameAppTest, AStageWhoseWindowFailsLateEndsAsTheHeadlessRun) {
+    const std::vector<std::string> stage{"--stage", "sunrise_run", "--auto", "--data-dir"};
+    std::vector<std::string> windowed = stage;
+    windowed.push_back((dir / "windowed").string());
+    std::vector<std::string> headless = stage;
+    headless.push_back((dir / "headless").string());
+    headless.push_back("--headless");
+    EnvChanges env = noDisplay;
+    env["SDL_VIDEODRIVER"] = "offscreen";
+    env["MESA_GL_VERSION_OVERRIDE"] = "3.0";
+    env["SDL_AUDIODRIVER"] = "dummy";
+    env["ASAN_OPTIONS"] = "detect_leaks=0";
+    const AppRun fellBack = Run(windowed, env);
+    const AppRun plain = Run(headless);
+    ASSERT_NE(fellBack.output.find("[App] Window failed: cannot create a GL 3.3 core context"), std::string::npos)
+        << fellBack.output;
+    EXPECT_EQ(fellBack.exitCode, plain.exitCode) << fellBack.output;
+    EXPECT_EQ(LastLine(plain.output).rfind("result state=Complete", 0), 0u) << plain.output;
+    EXPECT_EQ(LastLine(fellBack.output), LastLine(plain.output));
+}
+
 }  // namespace
