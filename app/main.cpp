@@ -280,8 +280,9 @@ engine::DesktopOptions WindowOptions(const AppOptions& options) {
     return window;
 }
 
-// The window is made on a helper thread while the data folder and the
-// preferences are read; null when the desktop module is missing.
+// The video starts here; the window is made on a helper thread while the
+// preferences are read and the scene is built. Null when the desktop module
+// is missing.
 std::unique_ptr<engine::WindowBackend> StartWindow(const AppOptions& options) {
     std::string missing;
     const engine::DesktopModule* module = DesktopLoader::Open(missing);

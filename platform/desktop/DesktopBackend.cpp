@@ -67,7 +67,10 @@ bool DesktopBackend::Abandon(const std::string& what, bool withSdlError) {
 
 void DesktopBackend::StartOpening() {
     if (ready || opener.joinable()) return;
-    opener = std::thread([this] { openedOk = Open(); });
+    // SDL's video start sets the process's locale for a moment, which would
+    // race the caller's reading of numbers: it is done before returning.
+    const bool started = StartVideo();
+    opener = std::thread([this, started] { openedOk = started && OpenWindowAndDriver(); });
 }
 
 bool DesktopBackend::Init() {
@@ -98,14 +101,20 @@ bool DesktopBackend::Init() {
     return true;
 }
 
-// SDL's video on X11 may be started and used from any thread, one at a time.
-bool DesktopBackend::Open() {
+bool DesktopBackend::Open() { return StartVideo() && OpenWindowAndDriver(); }
+
+bool DesktopBackend::StartVideo() {
     // Touches must not also arrive as mouse clicks, or a tap would be two fingers.
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return Abandon("SDL video init failed");
     videoStarted = true;
     if (FellBackToOffscreen()) return Abandon("the display cannot be reached", false);
+    return true;
+}
+
+// SDL's video on X11 may be used from any thread, one at a time.
+bool DesktopBackend::OpenWindowAndDriver() {
     // The sound driver's probe touches nothing of the video's: it runs while
     // the window and its GL context are made.
     if (options.startAudio)

@@ -67,10 +67,12 @@ public:
 
 private:
     bool Fail(const std::string& what, bool withSdlError = true);
-    // On whichever thread opens: the window, its context (current nowhere
-    // once done) and the sound driver; false with `error` set and all of it
-    // closed again.
+    // The video, then the window, its context (current nowhere once done)
+    // and the sound driver; false with `error` set and all of it closed
+    // again. The second half may run on a helper thread.
     bool Open();
+    bool StartVideo();
+    bool OpenWindowAndDriver();
     bool Abandon(const std::string& what, bool withSdlError = true);
     bool OpenWindow();
     // Closes what Open made; Shutdown first waits for an opening in flight.

@@ -296,6 +296,22 @@ INSTANTIATE_TEST_SUITE_P(
                                     "cannot create a GL 3.3 core context"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The start stops on a data folder it cannot use while its window is still
+// being opened: it waits for the opening and closes the window cleanly.
+TEST_F(GameAppTest, AWindowedStartOnAnUnusableDataFolderStopsCleanly) {
+    const std::string folder = "/sys";
+    if (access(folder.c_str(), W_OK) == 0 && std::ofstream(folder + "/probe").good())
+        GTEST_SKIP() << folder << " takes files here";
+    EnvChanges env = noDisplay;
+    env["SDL_VIDEODRIVER"] = "offscreen";
+    env["SDL_AUDIODRIVER"] = "dummy";
+    env["ASAN_OPTIONS"] = "detect_leaks=0";
+    const AppRun run = Run({"--frames", "5", "--data-dir", folder}, env);
+    EXPECT_EQ(run.exitCode, 1) << run.output;
+    EXPECT_NE(run.output.find("Cannot start: the data folder '/sys' cannot be written"), std::string::npos)
+        << run.output;
+}
+
 // A window's run builds its scene while the window opens: when the context
 // then fails, the stage plays out as a headless run of it does.
 TEST_F(GameAppTest, AStageWhoseWindowFailsLateEndsAsTheHeadlessRun) {
