@@ -268,18 +268,7 @@ std::unique_ptr<engine::Backend> Headless() {
     return headless;
 }
 
-std::unique_ptr<engine::Backend> PickBackend(const AppOptions& options) {
-    if (options.headless) return Headless();
-    if (!HasDisplay()) {
-        engine::Log::Info("App", "No display: running headless");
-        return Headless();
-    }
-    std::string missing;
-    const engine::DesktopModule* module = DesktopLoader::Open(missing);
-    if (module == nullptr) {
-        engine::Log::WarningF("App", "Window failed: {}, running headless", missing);
-        return Headless();
-    }
+engine::DesktopOptions WindowOptions(const AppOptions& options) {
     engine::DesktopOptions window;
     // A picture must come out the same every run: game time steps by whole frames.
     if (!options.screenshot.empty()) window.fixedFrameDelta = 1.0 / 60.0;
@@ -288,9 +277,37 @@ std::unique_ptr<engine::Backend> PickBackend(const AppOptions& options) {
         window.height = size->y;
         window.fitToDisplay = false;
     }
-    std::unique_ptr<engine::WindowBackend> desktop = module->makeWindow(window);
-    if (desktop->Init()) return desktop;
-    engine::Log::WarningF("App", "Window failed: {}, running headless", desktop->lastError());
+    return window;
+}
+
+// The video starts here; the window is made on a helper thread while the
+// preferences are read and the scene is built. Null when the desktop module
+// is missing.
+std::unique_ptr<engine::WindowBackend> StartWindow(const AppOptions& options) {
+    std::string missing;
+    const engine::DesktopModule* module = DesktopLoader::Open(missing);
+    if (module == nullptr) return nullptr;
+    std::unique_ptr<engine::WindowBackend> window = module->makeWindow(WindowOptions(options));
+    window->StartOpening();
+    return window;
+}
+
+// `opening` is the window StartWindow began, for a run that wants one.
+std::unique_ptr<engine::Backend> PickBackend(const AppOptions& options,
+                                             std::unique_ptr<engine::WindowBackend> opening) {
+    if (options.headless) return Headless();
+    if (!HasDisplay()) {
+        engine::Log::Info("App", "No display: running headless");
+        return Headless();
+    }
+    if (opening == nullptr) {
+        std::string missing;
+        DesktopLoader::Open(missing);
+        engine::Log::WarningF("App", "Window failed: {}, running headless", missing);
+        return Headless();
+    }
+    if (opening->Init()) return opening;
+    engine::Log::WarningF("App", "Window failed: {}, running headless", opening->lastError());
     return Headless();
 }
 
@@ -363,6 +380,26 @@ void ReportHeadlessRun(const engine::HeadlessBackend& backend) {
 std::optional<engine::InputScript> LoadInputScript(const std::string& path) {
     if (path.empty()) return engine::InputScript{};
     return engine::InputScript::Load(path);
+}
+
+void ConfigureServices(const AppOptions& options) {
+    sdk::SdkSettings::SetPlatform(*sdk::SdkSettings::ParsePlatform(options.platform));
+    sdk::AdNetwork::Configure(*sdk::LocalAdSettings::Parse(options.ads));
+    if (!options.remoteConfig.empty()) sdk::RemoteConfigService::SetSource(RemoteConfigSource(options.remoteConfig));
+}
+
+// Makes no GL call and asks nothing of the backend or the sound device until
+// the first frame, so a window's run builds it while the window opens.
+void BuildScene(const AppOptions& options) {
+    engine::TweenManager::Install();
+    // Triggers and debris bodies step with the engine's fixed steps.
+    engine::Physics::Install();
+    // A run that names its stage or song picks it from the main screen.
+    GameUIManager::playFirstStageOnFirstStart = options.stage.empty() && options.importFile.empty() && !options.validate;
+    // A player's session greets with the day's reward; a run that names its
+    // stage or song never stops on the main screen for it.
+    PopupDailyLogin::showOnStart = GameUIManager::playFirstStageOnFirstStart;
+    GameScene::Build();
 }
 
 // A tap in the middle of the screen, where the touch panel is.
@@ -473,11 +510,11 @@ int Run(const AppOptions& options) {
         std::cerr << why << std::endl;
         return ExitNotPlayed;
     }
-    // Opened now rather than when the window is made: the GL driver loads
-    // while the data folder and the preferences are read.
+    std::unique_ptr<engine::WindowBackend> opening;
     if (!headlessAsked) {
-        std::string missing;
-        DesktopLoader::Open(missing);
+        // Taken before SDL's video starts, which then leaves them to the game.
+        engine::QuitSignals::Install();
+        opening = StartWindow(options);
     }
     if (options.autoPlay && options.stage.empty() && options.inputScript.empty() && headlessAsked)
         engine::Log::Warning("App", "--auto without --stage plays the runs the menus start, and without a window or "
@@ -512,7 +549,19 @@ int Run(const AppOptions& options) {
     // From here a quit signal is a quit request: the game saves and closes.
     engine::QuitSignals::Install();
 
-    std::unique_ptr<engine::Backend> backend = PickBackend(options);
+    // A window's run builds its scene while the window opens.
+    const bool sceneFirst = opening != nullptr;
+    if (sceneFirst) {
+        ConfigureServices(options);
+        // Before the scene, whose interface draws after it in each frame.
+        engine::Renderer::Install();
+        if (!options.screenshot.empty()) {
+            StartPictureDevices();
+            CaptureLastFrame(options.screenshot, options.frames);
+        }
+        BuildScene(options);
+    }
+    std::unique_ptr<engine::Backend> backend = PickBackend(options, std::move(opening));
     // Kept for wiring and the closing report; the application owns it.
     auto* headless = dynamic_cast<engine::HeadlessBackend*>(backend.get());
     auto* desktop = dynamic_cast<engine::WindowBackend*>(backend.get());
@@ -528,9 +577,7 @@ int Run(const AppOptions& options) {
     }
     long frames = options.frames;
     ClosingSave closing(options.dataDir);
-    sdk::SdkSettings::SetPlatform(*sdk::SdkSettings::ParsePlatform(options.platform));
-    sdk::AdNetwork::Configure(*sdk::LocalAdSettings::Parse(options.ads));
-    if (!options.remoteConfig.empty()) sdk::RemoteConfigService::SetSource(RemoteConfigSource(options.remoteConfig));
+    if (!sceneFirst) ConfigureServices(options);
     if (headless) {
         const bool longRun = !options.stage.empty() || !options.importFile.empty() || options.validate;
         if (frames < 0) frames = longRun ? stageFrameCap : headlessFrameCap;
@@ -540,25 +587,14 @@ int Run(const AppOptions& options) {
     } else {
         desktop->SetScript(std::move(*script));
         desktop->SetCloseHandler([&closing] { closing.Ask(); });
-        if (!options.screenshot.empty()) {
-            StartPictureDevices();
-            CaptureLastFrame(options.screenshot, frames);
-        } else {
-            StartDesktopDevices();
-        }
+        // A picture's devices came with the scene; the sound device needs
+        // the driver the window started.
+        if (options.screenshot.empty()) StartDesktopDevices();
     }
 
     engine::Application& app = engine::Application::Instance();
     app.SetBackend(std::move(backend));
-    engine::TweenManager::Install();
-    // Triggers and debris bodies step with the engine's fixed steps.
-    engine::Physics::Install();
-    // A run that names its stage or song picks it from the main screen.
-    GameUIManager::playFirstStageOnFirstStart = options.stage.empty() && options.importFile.empty() && !options.validate;
-    // A player's session greets with the day's reward; a run that names its
-    // stage or song never stops on the main screen for it.
-    PopupDailyLogin::showOnStart = GameUIManager::playFirstStageOnFirstStart;
-    GameScene::Build();
+    if (!sceneFirst) BuildScene(options);
     if (options.dumpUi) engine::UiDump::Watch();
     PlaySession* session = options.stage.empty() ? nullptr : StartSession(options);
     ImportSession* importer = StartImport(options);

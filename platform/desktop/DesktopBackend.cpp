@@ -59,16 +59,62 @@ bool DesktopBackend::Fail(const std::string& what, bool withSdlError) {
     return false;
 }
 
+bool DesktopBackend::Abandon(const std::string& what, bool withSdlError) {
+    error = withSdlError ? fmt::format("{}: {}", what, SDL_GetError()) : what;
+    Close();
+    return false;
+}
+
+void DesktopBackend::StartOpening() {
+    if (ready || opener.joinable()) return;
+    // SDL's video start sets the process's locale for a moment, which would
+    // race the caller's reading of numbers: it is done before returning.
+    const bool started = StartVideo();
+    opener = std::thread([this, started] { openedOk = started && OpenWindowAndDriver(); });
+}
+
 bool DesktopBackend::Init() {
     // The app opens the window early to learn whether it can; the loop's own
     // Init then finds it open.
-    if (window) return true;
+    if (ready) return true;
+    bool opened = false;
+    if (opener.joinable()) {
+        opener.join();
+        opened = openedOk;
+    } else {
+        opened = Open();
+    }
+    if (!opened) {
+        Log::Error("Desktop", error);
+        return false;
+    }
+    if (SDL_GL_MakeCurrent(window, context) != 0) return Fail("cannot use the GL context");
+    // The driver is in by now; the helper that loaded it is done.
+    GlDriverPreload::Wait();
+    // Vsync where the driver honours it; EndFrame paces the rest.
+    SDL_GL_SetSwapInterval(1);
+    UpdateScreenSize();
+    Log::InfoF("Desktop", "Window {}x{} ({}), GL {}", windowSize.x, windowSize.y, SDL_GetCurrentVideoDriver(),
+               reinterpret_cast<const char*>(glGetString(GL_VERSION)));
+    frameStart = SDL_GetPerformanceCounter();
+    ready = true;
+    return true;
+}
+
+bool DesktopBackend::Open() { return StartVideo() && OpenWindowAndDriver(); }
+
+bool DesktopBackend::StartVideo() {
     // Touches must not also arrive as mouse clicks, or a tap would be two fingers.
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return Fail("SDL video init failed");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return Abandon("SDL video init failed");
     videoStarted = true;
-    if (FellBackToOffscreen()) return Fail("the display cannot be reached", false);
+    if (FellBackToOffscreen()) return Abandon("the display cannot be reached", false);
+    return true;
+}
+
+// SDL's video on X11 may be used from any thread, one at a time.
+bool DesktopBackend::OpenWindowAndDriver() {
     // The sound driver's probe touches nothing of the video's: it runs while
     // the window and its GL context are made.
     if (options.startAudio)
@@ -76,12 +122,8 @@ bool DesktopBackend::Init() {
     const bool opened = OpenWindow();
     if (audioStart.joinable()) audioStart.join();
     if (!opened) return false;
-    // Vsync where the driver honours it; EndFrame paces the rest.
-    SDL_GL_SetSwapInterval(1);
-    UpdateScreenSize();
-    Log::InfoF("Desktop", "Window {}x{} ({}), GL {}", windowSize.x, windowSize.y, SDL_GetCurrentVideoDriver(),
-               reinterpret_cast<const char*>(glGetString(GL_VERSION)));
-    frameStart = SDL_GetPerformanceCounter();
+    // Whoever draws makes it current on their own thread.
+    SDL_GL_MakeCurrent(window, nullptr);
     return true;
 }
 
@@ -99,12 +141,9 @@ bool DesktopBackend::OpenWindow() {
         size = FitWindow(size, {usable.w, usable.h});
     window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.x, size.y,
                               flags);
-    if (!window) return Fail("cannot create the window");
+    if (!window) return Abandon("cannot create the window");
     context = SDL_GL_CreateContext(window);
-    if (!context) return Fail("cannot create a GL 3.3 core context");
-    if (SDL_GL_MakeCurrent(window, context) != 0) return Fail("cannot use the GL context");
-    // The driver is in by now; the helper that loaded it is done.
-    GlDriverPreload::Wait();
+    if (!context) return Abandon("cannot create a GL 3.3 core context");
     return true;
 }
 
@@ -117,6 +156,12 @@ glm::ivec2 DesktopBackend::FitWindow(glm::ivec2 wanted, glm::ivec2 usable) {
 }
 
 void DesktopBackend::Shutdown() {
+    if (opener.joinable()) opener.join();
+    ready = false;
+    Close();
+}
+
+void DesktopBackend::Close() {
     if (audioStart.joinable()) audioStart.join();
     if (audioStarted) SDL_QuitSubSystem(SDL_INIT_AUDIO);
     audioStarted = false;

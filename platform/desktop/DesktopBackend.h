@@ -31,8 +31,11 @@ public:
     DesktopBackend(const DesktopBackend&) = delete;
     DesktopBackend& operator=(const DesktopBackend&) = delete;
 
-    // Opens the window once (later calls answer true). False, with lastError() set and logged, when no window or context can be made.
+    // Opens the window once (later calls answer true), or waits for the
+    // opening StartOpening began. False, with lastError() set and logged,
+    // when no window or context can be made.
     bool Init() override;
+    void StartOpening() override;
     double NextFrameDelta() override;
     void PollInput(InputFrame& frame) override;
     // Drawing is the render systems' job; the frame was cleared as it began.
@@ -64,7 +67,16 @@ public:
 
 private:
     bool Fail(const std::string& what, bool withSdlError = true);
+    // The video, then the window, its context (current nowhere once done)
+    // and the sound driver; false with `error` set and all of it closed
+    // again. The second half may run on a helper thread.
+    bool Open();
+    bool StartVideo();
+    bool OpenWindowAndDriver();
+    bool Abandon(const std::string& what, bool withSdlError = true);
     bool OpenWindow();
+    // Closes what Open made; Shutdown first waits for an opening in flight.
+    void Close();
     void HandleEvent(const SDL_Event& event, InputFrame& frame);
     void HandleWindowEvent(const SDL_WindowEvent& event);
     void HandleMouseEvent(const SDL_Event& event);
@@ -82,6 +94,10 @@ private:
     SDL_Window* window = nullptr;
     void* context = nullptr;
     bool videoStarted = false;
+    std::thread opener;
+    // Written by the opener, read once it has been joined.
+    bool openedOk = false;
+    bool ready = false;
     std::thread audioStart;
     bool audioStarted = false;
     std::string error;

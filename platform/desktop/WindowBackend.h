@@ -37,6 +37,10 @@ public:
     // the game quits at once. The handler decides whether and when.
     virtual void SetCloseHandler(std::function<void()> handler) = 0;
     virtual const std::string& lastError() const = 0;
+    // Starts the video, then opens the window on a helper thread, so that
+    // the program's own start goes on meanwhile; Init then waits for it and
+    // takes the GL context over. A backend that opens only in Init ignores it.
+    virtual void StartOpening() {}
 };
 
 }  // namespace engine

@@ -265,4 +265,74 @@ INSTANTIATE_TEST_SUITE_P(Drivers, GameAppWindow,
                                            WindowCase{"X11", {{"SDL_VIDEODRIVER", "x11"}}, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The window is opened on a helper thread while the start goes on; when it
+// cannot be, the run still says why and plays headless.
+struct WindowFailure {
+    const char* name;
+    EnvChanges env;
+    const char* why;
+};
+
+class GameAppWindowFailure : public GameAppTest, public ::testing::WithParamInterface<WindowFailure> {};
+
+TEST_P(GameAppWindowFailure, SaysWhyAndPlaysHeadless) {
+    EnvChanges env = noDisplay;
+    for (const auto& [name, value] : GetParam().env) env[name] = value;
+    env["SDL_AUDIODRIVER"] = "dummy";
+    env["ASAN_OPTIONS"] = "detect_leaks=0";
+    const AppRun run = Run({"--frames", "5", "--data-dir", DataDir()}, env);
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_NE(run.output.find(std::string("[App] Window failed: ") + GetParam().why), std::string::npos)
+        << run.output;
+    EXPECT_NE(run.output.find("[App] Headless run ended after 5 frames"), std::string::npos) << run.output;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Causes, GameAppWindowFailure,
+    ::testing::Values(WindowFailure{"NoServerAtTheDisplay", {{"DISPLAY", ":12345"}}, "the display cannot be reached"},
+                      // The driver offers no more than GL 3.0.
+                      WindowFailure{"NoCoreContext",
+                                    {{"SDL_VIDEODRIVER", "offscreen"}, {"MESA_GL_VERSION_OVERRIDE", "3.0"}},
+                                    "cannot create a GL 3.3 core context"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The start stops on a data folder it cannot use while its window is still
+// being opened: it waits for the opening and closes the window cleanly.
+TEST_F(GameAppTest, AWindowedStartOnAnUnusableDataFolderStopsCleanly) {
+    const std::string folder = "/sys";
+    if (access(folder.c_str(), W_OK) == 0 && std::ofstream(folder + "/probe").good())
+        GTEST_SKIP() << folder << " takes files here";
+    EnvChanges env = noDisplay;
+    env["SDL_VIDEODRIVER"] = "offscreen";
+    env["SDL_AUDIODRIVER"] = "dummy";
+    env["ASAN_OPTIONS"] = "detect_leaks=0";
+    const AppRun run = Run({"--frames", "5", "--data-dir", folder}, env);
+    EXPECT_EQ(run.exitCode, 1) << run.output;
+    EXPECT_NE(run.output.find("Cannot start: the data folder '/sys' cannot be written"), std::string::npos)
+        << run.output;
+}
+
+// A window's run builds its scene while the window opens: when the context
+// then fails, the stage plays out as a headless run of it does.
+TEST_F(GameAppTest, AStageWhoseWindowFailsLateEndsAsTheHeadlessRun) {
+    const std::vector<std::string> stage{"--stage", "sunrise_run", "--auto", "--data-dir"};
+    std::vector<std::string> windowed = stage;
+    windowed.push_back((dir / "windowed").string());
+    std::vector<std::string> headless = stage;
+    headless.push_back((dir / "headless").string());
+    headless.push_back("--headless");
+    EnvChanges env = noDisplay;
+    env["SDL_VIDEODRIVER"] = "offscreen";
+    env["MESA_GL_VERSION_OVERRIDE"] = "3.0";
+    env["SDL_AUDIODRIVER"] = "dummy";
+    env["ASAN_OPTIONS"] = "detect_leaks=0";
+    const AppRun fellBack = Run(windowed, env);
+    const AppRun plain = Run(headless);
+    ASSERT_NE(fellBack.output.find("[App] Window failed: cannot create a GL 3.3 core context"), std::string::npos)
+        << fellBack.output;
+    EXPECT_EQ(fellBack.exitCode, plain.exitCode) << fellBack.output;
+    EXPECT_EQ(LastLine(plain.output).rfind("result state=Complete", 0), 0u) << plain.output;
+    EXPECT_EQ(LastLine(fellBack.output), LastLine(plain.output));
+}
+
 }  // namespace
