@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -232,7 +233,11 @@ std::optional<GameplayConfigs> GameplayConfigs::FromFile(const std::string& path
         error = "cannot open " + path;
         return std::nullopt;
     }
-    std::string text(MaxTuningBytes + 1, '\0');
+    // Sized by the file, up to one byte past the cap: zeroing a whole
+    // megabyte for a file of a few kilobytes was a cost of every start.
+    std::error_code unknown;
+    const std::uintmax_t size = std::filesystem::file_size(path, unknown);
+    std::string text(unknown ? MaxTuningBytes + 1 : std::min<std::uintmax_t>(size, MaxTuningBytes) + 1, '\0');
     in.read(text.data(), static_cast<std::streamsize>(text.size()));
     text.resize(static_cast<std::size_t>(in.gcount()));
     auto configs = FromJson(text, error);
