@@ -51,10 +51,10 @@ std::string KeptInstallId() {
         if (IsInstallId(*kept)) return *kept;
         engine::Log::WarningF(Tag, "the install id in {} is unreadable; a new one is made", path);
     }
-    // Written durably off the main thread, before the program ends: the
+    // Written durably off the main thread with the frame's other saves: the
     // first start would otherwise wait for the disk twice here.
     std::string id = NewInstallId();
-    engine::DurableWriter::Shared().Queue(path, id, Tag);
+    engine::DurableWriter::SaveSoon(path, id, Tag);
     return id;
 }
 

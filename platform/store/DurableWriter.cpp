@@ -1,6 +1,7 @@
 #include "platform/store/DurableWriter.h"
 
 #include "platform/engine/Log.h"
+#include "platform/engine/MainThreadDispatcher.h"
 #include "platform/store/AtomicFile.h"
 
 #include <algorithm>
@@ -38,38 +39,53 @@ bool DurableWriter::StillOnDisk(const std::string& path, const Written& written)
     return std::filesystem::last_write_time(path, ec) == written.time && !ec;
 }
 
-DurableWriter::Job* DurableWriter::WaitingFor(const std::string& path) {
-    const auto found = std::find_if(waiting_.begin(), waiting_.end(), [&](const Job& job) { return job.path == path; });
-    return found == waiting_.end() ? nullptr : &*found;
+DurableWriter::Job* DurableWriter::Find(std::vector<Job>& jobs, const std::string& path) {
+    const auto found = std::find_if(jobs.begin(), jobs.end(), [&](const Job& job) { return job.path == path; });
+    return found == jobs.end() ? nullptr : &*found;
 }
 
-bool DurableWriter::Queue(const std::string& path, const std::string& text, std::string_view logTag) {
-    std::lock_guard hold(lock_);
+bool DurableWriter::QueueLocked(const std::string& path, const std::string& text, std::string_view logTag) {
     // The newest text on its way, or else the one on disk, may already be this.
-    Job* waiting = WaitingFor(path);
+    Job* waiting = Find(waiting_, path);
+    const Job* writing = busy_ ? Find(inFlight_, path) : nullptr;
     const auto kept = written_.find(path);
-    const bool already = waiting != nullptr              ? waiting->text == text
-                         : busy_ && inFlight_.path == path ? inFlight_.text == text
-                                                           : kept != written_.end() && kept->second.text == text &&
-                                                                 StillOnDisk(path, kept->second);
+    const bool already = waiting != nullptr   ? waiting->text == text
+                         : writing != nullptr ? writing->text == text
+                                              : kept != written_.end() && kept->second.text == text &&
+                                                    StillOnDisk(path, kept->second);
     if (already) return false;
     Job job{path, text, std::string(logTag)};
     if (waiting != nullptr) *waiting = std::move(job);
     else waiting_.push_back(std::move(job));
     if (!thread_.joinable()) thread_ = std::thread([this] { Run(); });
-    changed_.notify_all();
     return true;
 }
 
+bool DurableWriter::Queue(const std::string& path, const std::string& text, std::string_view logTag) {
+    std::lock_guard hold(lock_);
+    const bool queued = QueueLocked(path, text, logTag);
+    changed_.notify_all();
+    return queued;
+}
+
 void DurableWriter::Hold(const std::string& path, std::string text, std::string_view logTag) {
-    held_.emplace(Job{path, std::move(text), std::string(logTag)});
+    Job job{path, std::move(text), std::string(logTag)};
+    if (Job* held = Find(held_, path)) *held = std::move(job);
+    else held_.push_back(std::move(job));
 }
 
 void DurableWriter::Release() {
-    if (!held_) return;
-    const Job job = std::move(*held_);
-    held_.reset();
-    Queue(job.path, job.text, job.logTag);
+    if (held_.empty()) return;
+    const std::vector<Job> jobs = std::move(held_);
+    held_.clear();
+    std::lock_guard hold(lock_);
+    for (const Job& job : jobs) QueueLocked(job.path, job.text, job.logTag);
+    changed_.notify_all();
+}
+
+void DurableWriter::SaveSoon(const std::string& path, std::string text, std::string_view logTag) {
+    Shared().Hold(path, std::move(text), logTag);
+    MainThreadDispatcher::Enqueue([] { Shared().Release(); });
 }
 
 void DurableWriter::Remember(const std::string& path, const std::string& text) {
@@ -80,10 +96,10 @@ void DurableWriter::Remember(const std::string& path, const std::string& text) {
 }
 
 std::optional<std::string> DurableWriter::Unwritten(const std::string& path) {
-    if (held_ && held_->path == path) return held_->text;
+    if (const Job* held = Find(held_, path)) return held->text;
     std::lock_guard hold(lock_);
-    if (const Job* waiting = WaitingFor(path)) return waiting->text;
-    if (busy_ && inFlight_.path == path) return inFlight_.text;
+    if (const Job* waiting = Find(waiting_, path)) return waiting->text;
+    if (const Job* writing = busy_ ? Find(inFlight_, path) : nullptr) return writing->text;
     return std::nullopt;
 }
 
@@ -100,18 +116,27 @@ void DurableWriter::Run() {
     for (;;) {
         changed_.wait(hold, [this] { return stopping_ || !waiting_.empty(); });
         if (waiting_.empty()) return;
-        inFlight_ = std::move(waiting_.front());
-        waiting_.erase(waiting_.begin());
+        inFlight_ = std::move(waiting_);
+        waiting_.clear();
         busy_ = true;
         hold.unlock();
-        std::string error;
-        const bool ok = AtomicFile::Write(inFlight_.path, inFlight_.text, &error);
-        if (!ok) Log::ErrorF(inFlight_.logTag, "cannot save {}: {}", inFlight_.path, error);
-        std::optional<Written> stamp = ok ? Stamp(inFlight_.path, inFlight_.text) : std::nullopt;
+        std::vector<AtomicFile::Replacement> files;
+        for (const Job& job : inFlight_) files.push_back({job.path, job.text});
+        const std::vector<std::string> errors = AtomicFile::WriteAll(files);
+        std::vector<std::optional<Written>> stamps;
+        for (std::size_t i = 0; i < inFlight_.size(); ++i) {
+            const Job& job = inFlight_[i];
+            if (!errors[i].empty()) Log::ErrorF(job.logTag, "cannot save {}: {}", job.path, errors[i]);
+            stamps.push_back(errors[i].empty() ? Stamp(job.path, job.text) : std::nullopt);
+        }
         hold.lock();
-        if (stamp) written_.insert_or_assign(inFlight_.path, std::move(*stamp));
-        else written_.erase(inFlight_.path);
-        lastOk_.insert_or_assign(inFlight_.path, ok);
+        for (std::size_t i = 0; i < inFlight_.size(); ++i) {
+            const std::string& path = inFlight_[i].path;
+            if (stamps[i]) written_.insert_or_assign(path, std::move(*stamps[i]));
+            else written_.erase(path);
+            lastOk_.insert_or_assign(path, errors[i].empty());
+        }
+        inFlight_.clear();
         busy_ = false;
         changed_.notify_all();
     }

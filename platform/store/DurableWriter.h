@@ -1,10 +1,11 @@
 #pragma once
-// Durable whole-file writes (AtomicFile::Write) on one writer thread of their
-// own, so that neither a toggle nor the first start stalls on the disk: each
-// write waits for it twice (the file, then its folder). Only the newest text
-// waiting for a file is written; files are written in the order they were
-// first queued. What is still queued or held when the program exits is
-// written on the way out, even when no one flushes.
+// Durable whole-file writes (as AtomicFile::Write) on one writer thread of
+// their own, so that neither a toggle nor the first start stalls on the disk:
+// each write waits for it twice (the file, then its folder). Only the newest
+// text waiting for a file is written; what waits when the thread comes round
+// is written together (AtomicFile::WriteAll), in the order first queued.
+// What is still queued or held when the program exits is written on the way
+// out, even when no one flushes.
 #include <condition_variable>
 #include <cstdint>
 #include <filesystem>
@@ -32,10 +33,15 @@ public:
     // False when the text is already on disk or on its way there. A failed
     // write is logged under logTag.
     bool Queue(const std::string& path, const std::string& text, std::string_view logTag);
-    // Keeps the newest text until Release; an earlier held one is dropped.
+    // Keeps the newest text for path until Release; an earlier one held for
+    // it is dropped.
     void Hold(const std::string& path, std::string text, std::string_view logTag);
-    // Hands the held text, if any, to the writer thread.
+    // Hands every held text to the writer thread at once.
     void Release();
+    // Holds the text until the main-thread dispatcher's next drain (once a
+    // frame) or the next Flush: the saves of one frame, of any file, go to
+    // disk once and together. Main thread.
+    static void SaveSoon(const std::string& path, std::string text, std::string_view logTag);
     // The text just read from path is what is on disk: saving it unchanged
     // costs no write.
     void Remember(const std::string& path, const std::string& text);
@@ -62,16 +68,18 @@ private:
     };
     static std::optional<Written> Stamp(const std::string& path, const std::string& text);
     static bool StillOnDisk(const std::string& path, const Written& written);
-    Job* WaitingFor(const std::string& path);
+    static Job* Find(std::vector<Job>& jobs, const std::string& path);
+    // Queue with the lock held; the caller wakes the thread.
+    bool QueueLocked(const std::string& path, const std::string& text, std::string_view logTag);
     void Run();
 
     std::mutex lock_;
     std::condition_variable changed_;
     std::thread thread_;
     // Touched by the main thread only, outside the lock.
-    std::optional<Job> held_;
+    std::vector<Job> held_;
     std::vector<Job> waiting_;
-    Job inFlight_;
+    std::vector<Job> inFlight_;
     std::map<std::string, Written> written_;
     std::map<std::string, bool> lastOk_;
     bool busy_ = false;

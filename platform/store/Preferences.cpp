@@ -1,7 +1,6 @@
 #include "platform/store/Preferences.h"
 
 #include "platform/engine/Log.h"
-#include "platform/engine/MainThreadDispatcher.h"
 #include "platform/engine/StaticReset.h"
 #include "platform/store/AtomicFile.h"
 #include "platform/store/DurableWriter.h"
@@ -290,8 +289,7 @@ bool Preferences::Save() {
         return false;
     }
     // Written at the next dispatcher drain, or at Flush, whichever comes first.
-    TheWriter().Hold(store.path, text, tag);
-    MainThreadDispatcher::Enqueue([] { TheWriter().Release(); });
+    DurableWriter::SaveSoon(store.path, text, tag);
     return true;
 }
 

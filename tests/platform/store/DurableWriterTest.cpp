@@ -47,12 +47,17 @@ TEST(DurableWriter, EachFileLandsWithItsNewestTextAndFailsAlone) {
 TEST(DurableWriter, TextNotYetWrittenIsSeenAndLandsWhenTheWriterEnds) {
     TempDir dir;
     const std::string path = dir.File("id");
+    const std::string prefs = dir.File("prefs.json");
     {
         DurableWriter writer;
         EXPECT_EQ(writer.Unwritten(path), std::nullopt);
+        writer.Hold(path, "first", "Test");
+        writer.Hold(prefs, "kept", "Test");
         writer.Hold(path, "held", "Test");
         EXPECT_EQ(writer.Unwritten(path), "held");
+        EXPECT_EQ(writer.Unwritten(prefs), "kept");
         EXPECT_FALSE(std::filesystem::exists(path));
     }
     EXPECT_EQ(ReadFile(path), "held");
+    EXPECT_EQ(ReadFile(prefs), "kept");
 }
