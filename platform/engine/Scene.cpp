@@ -1,5 +1,6 @@
 #include "platform/engine/Scene.h"
 
+#include "platform/engine/BackgroundWork.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
 
@@ -16,6 +17,19 @@ namespace {
 // the rest goes without callbacks rather than looping forever.
 constexpr int kMaxDestroyRounds = 16;
 
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(leak_sanitizer) || __has_feature(thread_sanitizer) || \
+    __has_feature(memory_sanitizer)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+#else
+constexpr bool kSanitized = false;
+#endif
+
 }  // namespace
 
 Scene::Scene() {
@@ -24,6 +38,10 @@ Scene::Scene() {
 }
 
 Scene::~Scene() {
+    if (skipFreeingAtExit_ && !kSanitized && BackgroundWork::Pending() == 0) {
+        for (std::unique_ptr<GameObject>& object : objects_) (void)object.release();
+        return;
+    }
     // At exit other statics may be gone: free silently, no callbacks.
     components_.clear();
     roots_.clear();

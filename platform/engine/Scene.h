@@ -35,6 +35,12 @@ public:
     // components(). A list derived from it keeps what it saw while this
     // stays, and only looks at the components added since.
     std::uint64_t registryVersion() const { return registryVersion_; }
+    // Lets the exit leave the scene's objects to the system instead of
+    // freeing them one by one (most of what an exit costs). The program asks
+    // for it only once every save and log is flushed; the scene still frees
+    // them in sanitizer builds, whose leak checks must stay clean, and while
+    // background work runs that an object's teardown would stop.
+    static void SkipFreeingAtExit() { skipFreeingAtExit_ = true; }
     // Called before a component joins or leaves any scene: work a system
     // left for later is done on the scene as it stood (the interface's
     // pending layout). Null when nothing waits.
@@ -115,6 +121,7 @@ private:
     template <class Call>
     void Walk(std::uint8_t lists, Call call);
 
+    static inline bool skipFreeingAtExit_ = false;
     std::vector<std::unique_ptr<GameObject>> objects_;
     // May hold nulls (rootHoles_ of them), as a transform's children may.
     mutable std::vector<Transform*> roots_;
