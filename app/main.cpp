@@ -19,6 +19,7 @@
 #include "platform/engine/Application.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Paths.h"
+#include "platform/engine/Scene.h"
 #include "platform/engine/SystemLanguage.h"
 #include "platform/engine/Time.h"
 #include "platform/headless/HeadlessBackend.h"
@@ -645,5 +646,7 @@ int main(int argc, char** argv) {
     }
     const int status = Run(options);
     engine::Log::SetFile("");
+    // Everything is saved and logged by now.
+    engine::Scene::SkipFreeingAtExit();
     return status;
 }

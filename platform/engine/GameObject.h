@@ -155,6 +155,16 @@ private:
     static T* Typed(const void* found) {
         return static_cast<T*>(const_cast<void*>(found));
     }
+    // The component as a T, or null. Whether a class converts to T is asked
+    // once per class: the first search of each object, as a screen is
+    // built, would otherwise pay a failing dynamic_cast per component.
+    template <class T>
+    static T* As(Component* component) {
+        static std::unordered_map<const std::type_info*, bool> converts;
+        const auto [known, added] = converts.try_emplace(&typeid(*component), false);
+        if (added) known->second = dynamic_cast<T*>(component) != nullptr;
+        return known->second ? dynamic_cast<T*>(component) : nullptr;
+    }
     template <class T>
     const FoundType& Found() const {
         const void* key = &typeKey_<T>;
@@ -163,7 +173,7 @@ private:
         FoundType found{key, nullptr, false};
         for (const auto& component : components_) {
             if (component->destroying_) continue;
-            if (auto* typed = dynamic_cast<T*>(component.get())) {
+            if (auto* typed = As<T>(component.get())) {
                 if (found.first != nullptr) {
                     found.several = true;
                     break;
@@ -189,7 +199,7 @@ private:
         }
         for (const auto& component : components_) {
             if (component->destroying_) continue;
-            if (auto* found = dynamic_cast<T*>(component.get())) out.push_back(found);
+            if (auto* found = As<T>(component.get())) out.push_back(found);
         }
     }
     template <class T>

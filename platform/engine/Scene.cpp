@@ -1,10 +1,12 @@
 #include "platform/engine/Scene.h"
 
+#include "platform/engine/BackgroundWork.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <typeinfo>
 #include <unordered_map>
 
@@ -15,6 +17,19 @@ namespace {
 // the rest goes without callbacks rather than looping forever.
 constexpr int kMaxDestroyRounds = 16;
 
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(leak_sanitizer) || __has_feature(thread_sanitizer) || \
+    __has_feature(memory_sanitizer)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+#else
+constexpr bool kSanitized = false;
+#endif
+
 }  // namespace
 
 Scene::Scene() {
@@ -23,6 +38,10 @@ Scene::Scene() {
 }
 
 Scene::~Scene() {
+    if (skipFreeingAtExit_ && !kSanitized && BackgroundWork::Pending() == 0) {
+        for (std::unique_ptr<GameObject>& object : objects_) (void)object.release();
+        return;
+    }
     // At exit other statics may be gone: free silently, no callbacks.
     components_.clear();
     roots_.clear();
@@ -118,11 +137,6 @@ void Scene::RestFrames(const Component& component, bool resting) {
     Place(component, before, needs_[index]);
 }
 
-std::vector<Component*>::iterator Scene::FirstFrom(std::vector<Component*>& list, std::size_t index) {
-    return std::lower_bound(list.begin(), list.end(), index,
-                            [](const Component* c, std::size_t i) { return c->registryIndex_ < i; });
-}
-
 std::uint8_t Scene::ListsOf(std::uint8_t needs) {
     // Components go live and idle by the thousand as the road's pools turn
     // over: the table is made by the compiler, with no guard to ask at run time.
@@ -139,25 +153,41 @@ std::uint8_t Scene::ListsOf(std::uint8_t needs) {
 
 void Scene::Place(const Component& component, std::uint8_t before, std::uint8_t after) {
     // Most changes of state move a component between no lists at all.
-    const std::uint8_t was = ListsOf(before);
+    const auto changed = static_cast<std::uint8_t>(ListsOf(before) ^ ListsOf(after));
+    if (changed == 0) return;
     const std::uint8_t now = ListsOf(after);
-    if (was == now) return;
+    const std::size_t word = component.registryIndex_ / 64;
+    const std::uint64_t bit = std::uint64_t{1} << (component.registryIndex_ % 64);
     for (int stage = 0; stage < kStageLists; ++stage) {
-        const bool is = (now >> stage) & 1u;
-        if (((was >> stage) & 1u) == is) continue;
-        std::vector<Component*>& list = stageLists_[stage];
-        const auto at = FirstFrom(list, component.registryIndex_);
-        if (is) {
-            list.insert(at, const_cast<Component*>(&component));
-            ++listEdits_[stage];
-        } else if (at != list.end() && *at == &component) {
-            list.erase(at);
-            ++listEdits_[stage];
-        }
+        if (((changed >> stage) & 1u) == 0) continue;
+        std::vector<std::uint64_t>& bits = stageBits_[stage];
+        if (bits.size() <= word) bits.resize(word + 1, 0);
+        if ((now >> stage) & 1u) bits[word] |= bit;
+        else bits[word] &= ~bit;
     }
 }
 
-// Registry order is kept, so the stage lists stay sorted.
+void Scene::RebuildStageBits() {
+    for (auto& bits : stageBits_) bits.assign((components_.size() + 63) / 64, 0);
+    for (std::size_t i = 0; i < components_.size(); ++i) {
+        const std::uint8_t lists = ListsOf(needs_[i]);
+        for (int stage = 0; stage < kStageLists; ++stage)
+            if ((lists >> stage) & 1u) stageBits_[stage][i / 64] |= std::uint64_t{1} << (i % 64);
+    }
+}
+
+std::size_t Scene::NextIn(std::uint8_t lists, std::size_t from, std::size_t end) const {
+    std::uint64_t mask = ~std::uint64_t{0} << (from % 64);
+    for (std::size_t word = from / 64; word * 64 < end; ++word, mask = ~std::uint64_t{0}) {
+        std::uint64_t bits = 0;
+        for (int stage = 0; stage < kStageLists; ++stage)
+            if (((lists >> stage) & 1u) && word < stageBits_[stage].size()) bits |= stageBits_[stage][word];
+        bits &= mask;
+        if (bits != 0) return std::min(end, word * 64 + static_cast<std::size_t>(std::countr_zero(bits)));
+    }
+    return end;
+}
+
 void Scene::Compact() {
     if (iterating_ > 0 || !holes_) return;
     std::size_t kept = 0;
@@ -170,6 +200,7 @@ void Scene::Compact() {
     }
     components_.resize(kept);
     needs_.resize(kept);
+    RebuildStageBits();
     holes_ = false;
     ++registryVersion_;
 }
@@ -188,64 +219,18 @@ void Scene::ForEachComponent(Call call) {
 }
 
 template <class Call>
-void Scene::Walk(std::initializer_list<Stage> stages, Call call) {
+void Scene::Walk(std::uint8_t lists, Call call) {
     ++iterating_;
     const std::size_t end = components_.size();
-    std::size_t from = 0;
-    // Where each list stood after the last step, and its edit count then.
-    std::size_t at[kStageLists] = {};
-    std::uint64_t seen[kStageLists];
-    std::copy(std::begin(listEdits_), std::end(listEdits_), std::begin(seen));
-    for (;;) {
-        Component* next = nullptr;
-        for (const Stage stage : stages) {
-            const std::vector<Component*>& list = stageLists_[stage];
-            std::size_t& i = at[stage];
-            if (seen[stage] != listEdits_[stage]) {
-                i = static_cast<std::size_t>(FirstFrom(stageLists_[stage], from) - stageLists_[stage].begin());
-                seen[stage] = listEdits_[stage];
-            } else {
-                while (i < list.size() && list[i]->registryIndex_ < from) ++i;
-            }
-            if (i == list.size() || list[i]->registryIndex_ >= end) continue;
-            if (next == nullptr || list[i]->registryIndex_ < next->registryIndex_) next = list[i];
-        }
-        if (next == nullptr) break;
-        from = next->registryIndex_ + 1;
-        call(*next);
-    }
-    --iterating_;
-    Compact();
-}
-
-template <class Call>
-void Scene::WalkOne(Stage stage, Call call) {
-    ++iterating_;
-    const std::size_t end = components_.size();
-    std::vector<Component*>& list = stageLists_[stage];
-    std::uint64_t seen = listEdits_[stage];
-    std::size_t from = 0;
-    std::size_t i = 0;
-    for (;;) {
-        // A callback changed the list: find the place again.
-        if (seen != listEdits_[stage]) {
-            i = static_cast<std::size_t>(FirstFrom(list, from) - list.begin());
-            seen = listEdits_[stage];
-        }
-        if (i >= list.size()) break;
-        Component* next = list[i];
-        if (next->registryIndex_ >= end) break;
-        from = next->registryIndex_ + 1;
-        ++i;
-        call(*next);
-    }
+    // Each step looks again from where the last call left the lists.
+    for (std::size_t at = NextIn(lists, 0, end); at < end; at = NextIn(lists, at + 1, end)) call(*components_[at]);
     --iterating_;
     Compact();
 }
 
 // A live component not started yet is started here too, in its turn.
 void Scene::RunFixedStep() {
-    Walk({kUnstartedList, kFixedList}, [](Component& c) {
+    Walk(1u << kUnstartedList | 1u << kFixedList, [](Component& c) {
         if (!c.live_) return;
         c.EnsureStarted();
         if (c.live_) c.CallStage<&Component::OnFixedStep>("OnFixedStep");
@@ -253,17 +238,17 @@ void Scene::RunFixedStep() {
 }
 
 void Scene::RunFirstFrames() {
-    WalkOne(kUnstartedList, [](Component& c) { c.EnsureStarted(); });
+    Walk(1u << kUnstartedList, [](Component& c) { c.EnsureStarted(); });
 }
 
 void Scene::RunFrame() {
-    WalkOne(kFrameList, [](Component& c) {
+    Walk(1u << kFrameList, [](Component& c) {
         if (c.live_ && c.started_) c.CallStage<&Component::OnFrame>("OnFrame");
     });
 }
 
 void Scene::RunLateFrame() {
-    WalkOne(kLateList, [](Component& c) {
+    Walk(1u << kLateList, [](Component& c) {
         if (c.live_ && c.started_) c.CallStage<&Component::OnLateFrame>("OnLateFrame");
     });
 }
@@ -310,8 +295,7 @@ void Scene::Clear() {
         ++registryVersion_;
         std::fill(components_.begin(), components_.end(), nullptr);
         std::fill(needs_.begin(), needs_.end(), std::uint8_t{0});
-        for (auto& list : stageLists_) list.clear();
-        for (std::uint64_t& edits : listEdits_) ++edits;
+        for (auto& bits : stageBits_) bits.clear();
         holes_ = true;
         roots_.clear();
         rootHoles_ = 0;

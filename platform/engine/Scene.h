@@ -6,7 +6,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <initializer_list>
 #include <memory>
 #include <vector>
 
@@ -36,6 +35,12 @@ public:
     // components(). A list derived from it keeps what it saw while this
     // stays, and only looks at the components added since.
     std::uint64_t registryVersion() const { return registryVersion_; }
+    // Lets the exit leave the scene's objects to the system instead of
+    // freeing them one by one (most of what an exit costs). The program asks
+    // for it only once every save and log is flushed; the scene still frees
+    // them in sanitizer builds, whose leak checks must stay clean, and while
+    // background work runs that an object's teardown would stop.
+    static void SkipFreeingAtExit() { skipFreeingAtExit_ = true; }
     // Called before a component joins or leaves any scene: work a system
     // left for later is done on the scene as it stood (the interface's
     // pending layout). Null when nothing waits.
@@ -106,26 +111,28 @@ private:
     static std::uint8_t ListsOf(std::uint8_t needs);
     // Brings the component's place in every stage list up to date.
     void Place(const Component& component, std::uint8_t before, std::uint8_t after);
+    // Sets the stage bits again from needs_, after the registry was renumbered.
+    void RebuildStageBits();
+    // The first registry index in [from, end) that is in any of the given
+    // lists (one bit each), or end.
+    std::size_t NextIn(std::uint8_t lists, std::size_t from, std::size_t end) const;
     // Calls call for the members of the given lists in registry order, as
     // they stand when each is reached; components registered meanwhile wait.
-    // The first member at or after registry index.
-    static std::vector<Component*>::iterator FirstFrom(std::vector<Component*>& list, std::size_t index);
     template <class Call>
-    void Walk(std::initializer_list<Stage> stages, Call call);
-    // The same over one list, as most stages walk.
-    template <class Call>
-    void WalkOne(Stage stage, Call call);
+    void Walk(std::uint8_t lists, Call call);
 
+    static inline bool skipFreeingAtExit_ = false;
     std::vector<std::unique_ptr<GameObject>> objects_;
     // May hold nulls (rootHoles_ of them), as a transform's children may.
     mutable std::vector<Transform*> roots_;
     mutable std::size_t rootHoles_ = 0;
     std::vector<Component*> components_;
     std::vector<std::uint8_t> needs_;
-    std::vector<Component*> stageLists_[kStageLists];
-    // Counts inserts and removals per list, so that a walk over an unchanged
-    // list steps on from where it was instead of searching it again.
-    std::uint64_t listEdits_[kStageLists] = {};
+    // Each stage list as one bit per registry index: joining or leaving a
+    // list costs the same wherever the component stands in the registry,
+    // which a sorted vector did not (a scene of thousands going live, then
+    // starting from the front, moved the whole list each time).
+    std::vector<std::uint64_t> stageBits_[kStageLists];
     std::vector<Handle<Object>> pendingDestroy_;
     int iterating_ = 0;
     bool holes_ = false;

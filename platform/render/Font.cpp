@@ -122,15 +122,42 @@ std::uint64_t Key(char32_t codepoint, int size) { return (static_cast<std::uint6
 
 }  // namespace
 
+// Each face is opened when a character first asks for it: most text is held
+// by the first face, and opening the large fallback faces (above all the CJK
+// ones) was most of what the first text of a start cost.
 struct Font::Faces {
     FT_Library library = nullptr;
-    std::vector<FT_Face> faces;
     std::vector<std::string> files;
+    std::vector<FT_Face> faces;  // null until opened
+    std::vector<bool> unopenable;
     std::vector<int> sizes;  // pixel size each face is set to
 
     ~Faces() {
-        for (FT_Face face : faces) FT_Done_Face(face);
+        for (FT_Face face : faces)
+            if (face) FT_Done_Face(face);
         if (library) FT_Done_FreeType(library);
+    }
+    void Add(std::string file) {
+        files.push_back(std::move(file));
+        faces.push_back(nullptr);
+        unopenable.push_back(false);
+        sizes.push_back(0);
+    }
+    // The face, opened on first use; null when it cannot be opened.
+    FT_Face Open(std::size_t index) {
+        if (faces[index] != nullptr || unopenable[index]) return faces[index];
+        if (FT_New_Face(library, files[index].c_str(), 0, &faces[index]) != 0) {
+            Log::WarningF(tag, "Cannot open the font '{}'", files[index]);
+            faces[index] = nullptr;
+            unopenable[index] = true;
+        }
+        return faces[index];
+    }
+    // The first face of the chain that opens, or -1.
+    int First() {
+        for (std::size_t i = 0; i < files.size(); ++i)
+            if (Open(i) != nullptr) return static_cast<int>(i);
+        return -1;
     }
     void SetSize(std::size_t index, int size) {
         if (sizes[index] == size) return;
@@ -187,35 +214,35 @@ Font::Faces& Font::faces() {
             Log::WarningF(tag, "No font of the family '{}'", families_[i]);
             continue;
         }
-        if (!seen.insert(file).second) continue;
-        FT_Face face = nullptr;
-        if (FT_New_Face(faces_->library, file.c_str(), 0, &face) != 0) {
-            Log::WarningF(tag, "Cannot open the font '{}'", file);
-            continue;
-        }
-        faces_->faces.push_back(face);
-        faces_->files.push_back(file);
-        faces_->sizes.push_back(0);
+        if (seen.insert(file).second) faces_->Add(file);
     }
-    if (faces_->faces.empty()) Log::Error(tag, "No interface font found: text is not drawn");
+    if (faces_->First() < 0) Log::Error(tag, "No interface font found: text is not drawn");
     return *faces_;
 }
 
 Font::~Font() = default;
 
-int Font::faceCount() { return static_cast<int>(faces().faces.size()); }
+int Font::faceCount() { return static_cast<int>(faceFiles().size()); }
 
-std::vector<std::string> Font::faceFiles() { return faces().files; }
+std::vector<std::string> Font::faceFiles() {
+    Faces& held = faces();
+    std::vector<std::string> opened;
+    for (std::size_t i = 0; i < held.files.size(); ++i)
+        if (held.Open(i) != nullptr) opened.push_back(held.files[i]);
+    return opened;
+}
 
 int Font::FaceFor(char32_t codepoint, unsigned& glyphIndex) {
-    const std::vector<FT_Face>& held = faces().faces;
-    const int count = static_cast<int>(held.size());
+    Faces& held = faces();
+    const int count = static_cast<int>(held.files.size());
     // Private characters mean interface icons, which the last face of the
     // chain holds; a text face's own private characters are something else.
     const bool icon = codepoint >= 0xE000 && codepoint <= 0xF8FF;
     for (int k = 0; k < count; ++k) {
         const int i = icon ? count - 1 - k : k;
-        glyphIndex = FT_Get_Char_Index(held[static_cast<std::size_t>(i)], codepoint);
+        const FT_Face face = held.Open(static_cast<std::size_t>(i));
+        if (face == nullptr) continue;
+        glyphIndex = FT_Get_Char_Index(face, codepoint);
         if (glyphIndex != 0) return i;
     }
     return -1;
@@ -230,9 +257,10 @@ FontMetrics Font::Metrics(int pixelSize) {
     const int size = ClampSize(pixelSize);
     FontMetrics metrics{size * 0.8f, -size * 0.2f, size * 1.2f};
     Faces& held = faces();
-    if (held.faces.empty()) return metrics;
-    held.SetSize(0, size);
-    const FT_Size_Metrics& m = held.faces[0]->size->metrics;
+    const int first = held.First();
+    if (first < 0) return metrics;
+    held.SetSize(static_cast<std::size_t>(first), size);
+    const FT_Size_Metrics& m = held.faces[static_cast<std::size_t>(first)]->size->metrics;
     metrics.ascender = m.ascender / 64.0f;
     metrics.descender = m.descender / 64.0f;
     metrics.lineHeight = m.height / 64.0f;

@@ -6,6 +6,7 @@
 #include "platform/engine/WallClock.h"
 #include "platform/sdk/JsonLines.h"
 #include "platform/store/AtomicFile.h"
+#include "platform/store/DurableWriter.h"
 
 #include <nlohmann/json.hpp>
 
@@ -43,13 +44,17 @@ std::string InstallIdPath() { return engine::Paths::persistentDataPath() + "/" +
 // The kept id, or a new one written in its place.
 std::string KeptInstallId() {
     const std::string path = InstallIdPath();
-    if (const std::optional<std::string> kept = engine::AtomicFile::Read(path, 256); kept) {
+    // An id made moments ago may still be on its way to disk.
+    std::optional<std::string> kept = engine::DurableWriter::Shared().Unwritten(path);
+    if (!kept) kept = engine::AtomicFile::Read(path, 256);
+    if (kept) {
         if (IsInstallId(*kept)) return *kept;
         engine::Log::WarningF(Tag, "the install id in {} is unreadable; a new one is made", path);
     }
+    // Written durably off the main thread with the frame's other saves: the
+    // first start would otherwise wait for the disk twice here.
     std::string id = NewInstallId();
-    if (std::string error; !engine::AtomicFile::Write(path, id, &error))
-        engine::Log::WarningF(Tag, "cannot keep the install id in {}: {}; it lasts this run only", path, error);
+    engine::DurableWriter::SaveSoon(path, id, Tag);
     return id;
 }
 
@@ -92,6 +97,8 @@ bool AttributionSdk::TrackEvent(const std::string& name, const std::map<std::str
 }
 
 void AttributionSdk::Reset() {
+    // The id on its way to disk lands before anyone looks at the folder again.
+    engine::DurableWriter::Shared().Flush(InstallIdPath());
     userId.clear();
     appId.clear();
     started = false;

@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdint>
@@ -44,17 +45,18 @@ bool WriteAllBytes(int fd, std::string_view bytes) {
 }
 
 // The rename itself only survives a power cut once the folder entry is on disk.
-void SyncParentDirectory(const std::string& path) {
-    std::filesystem::path parent = std::filesystem::path(path).parent_path();
-    if (parent.empty()) {
-        parent = ".";
+void SyncFolder(std::filesystem::path folder) {
+    if (folder.empty()) {
+        folder = ".";
     }
-    const int fd = ::open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd >= 0) {
         ::fsync(fd);
         ::close(fd);
     }
 }
+
+std::filesystem::path FolderOf(const std::string& path) { return std::filesystem::path(path).parent_path(); }
 
 // Made afresh, never opened through what already holds the name: a link
 // planted there would have the write land wherever it points.
@@ -67,43 +69,53 @@ int CreateTemporary(std::string& tmp, const std::string& path) {
     }
 }
 
-bool WriteTemporary(const std::string& path, std::string& tmp, std::string_view bytes, bool durable,
-                    std::string* error) {
-    const int fd = CreateTemporary(tmp, path);
-    if (fd < 0) {
-        return Fail(error, ErrnoText("cannot create", tmp));
-    }
+// A temporary being written: its descriptor stays open until it is flushed.
+struct Pending {
+    std::string tmp;
+    int fd = -1;
     std::string failure;
-    if (!WriteAllBytes(fd, bytes)) {
-        failure = ErrnoText("cannot write", tmp);
-    } else if (durable && ::fsync(fd) != 0) {
-        failure = ErrnoText("cannot flush", tmp);
+};
+
+Pending StartTemporary(const std::string& path, std::string_view bytes) {
+    Pending pending;
+    if (path.empty()) {
+        pending.failure = "empty path";
+        return pending;
     }
-    if (::close(fd) != 0 && failure.empty()) {
-        failure = ErrnoText("cannot close", tmp);
+    pending.fd = CreateTemporary(pending.tmp, path);
+    if (pending.fd < 0) {
+        pending.failure = ErrnoText("cannot create", pending.tmp);
+    } else if (!WriteAllBytes(pending.fd, bytes)) {
+        pending.failure = ErrnoText("cannot write", pending.tmp);
     }
-    if (failure.empty()) {
-        return true;
-    }
-    std::remove(tmp.c_str());
-    return Fail(error, std::move(failure));
+    return pending;
+}
+
+// Closes the temporary, flushed first when durable; on failure it is removed.
+bool FinishTemporary(Pending& pending, bool durable) {
+    if (pending.fd < 0) return false;
+    if (pending.failure.empty() && durable && ::fsync(pending.fd) != 0)
+        pending.failure = ErrnoText("cannot flush", pending.tmp);
+    if (::close(pending.fd) != 0 && pending.failure.empty()) pending.failure = ErrnoText("cannot close", pending.tmp);
+    pending.fd = -1;
+    if (!pending.failure.empty()) std::remove(pending.tmp.c_str());
+    return pending.failure.empty();
+}
+
+bool Rename(Pending& pending, const std::string& path) {
+    if (::rename(pending.tmp.c_str(), path.c_str()) == 0) return true;
+    pending.failure = ErrnoText("cannot replace", path);
+    std::remove(pending.tmp.c_str());
+    return false;
 }
 
 bool Replace(const std::string& path, std::string_view bytes, bool durable, std::string* error) {
-    if (path.empty()) {
-        return Fail(error, "empty path");
+    Pending pending = StartTemporary(path, bytes);
+    if (FinishTemporary(pending, durable) && Rename(pending, path)) {
+        if (durable) SyncFolder(FolderOf(path));
+        return true;
     }
-    std::string tmp;
-    if (!WriteTemporary(path, tmp, bytes, durable, error)) {
-        return false;
-    }
-    if (::rename(tmp.c_str(), path.c_str()) != 0) {
-        const std::string text = ErrnoText("cannot replace", path);
-        std::remove(tmp.c_str());
-        return Fail(error, text);
-    }
-    if (durable) SyncParentDirectory(path);
-    return true;
+    return Fail(error, std::move(pending.failure));
 }
 
 }  // namespace
@@ -139,6 +151,28 @@ bool AtomicFile::IsTemporary(std::string_view fileName) {
 
 bool AtomicFile::Write(const std::string& path, std::string_view bytes, std::string* error) {
     return Replace(path, bytes, true, error);
+}
+
+std::vector<std::string> AtomicFile::WriteAll(std::span<const Replacement> files) {
+    std::vector<Pending> pending;
+    pending.reserve(files.size());
+    for (const Replacement& file : files) {
+        pending.push_back(StartTemporary(file.path, file.bytes));
+        // Starts the data on its way, so that the first flush's commit takes
+        // the later files along and their own flushes find little left.
+        if (pending.back().failure.empty()) ::sync_file_range(pending.back().fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+    }
+    std::vector<std::filesystem::path> folders;
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        if (!FinishTemporary(pending[i], true) || !Rename(pending[i], files[i].path)) continue;
+        const std::filesystem::path folder = FolderOf(files[i].path);
+        if (std::find(folders.begin(), folders.end(), folder) == folders.end()) folders.push_back(folder);
+    }
+    for (const std::filesystem::path& folder : folders) SyncFolder(folder);
+    std::vector<std::string> errors;
+    errors.reserve(files.size());
+    for (Pending& each : pending) errors.push_back(std::move(each.failure));
+    return errors;
 }
 
 bool AtomicFile::WriteCache(const std::string& path, std::string_view bytes, std::string* error) {

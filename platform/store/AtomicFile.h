@@ -6,8 +6,10 @@
 // ever written through it.
 #include <cstddef>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace engine {
 
@@ -15,6 +17,15 @@ class AtomicFile {
 public:
     // On failure the previous content of `path` is untouched and `error` says why.
     static bool Write(const std::string& path, std::string_view bytes, std::string* error = nullptr);
+    struct Replacement {
+        std::string path;
+        std::string_view bytes;
+    };
+    // Each file replaced as Write does, the disk waited for together: every
+    // temporary is on its way before the first flush, and each folder is
+    // flushed once after all the renames. One error per file, empty where
+    // the file landed.
+    static std::vector<std::string> WriteAll(std::span<const Replacement> files);
     // The same replace without waiting for the disk, for files that can be
     // made again: after a power cut the old file, the new one or none.
     static bool WriteCache(const std::string& path, std::string_view bytes, std::string* error = nullptr);

@@ -1,19 +1,16 @@
 #include "platform/store/Preferences.h"
 
 #include "platform/engine/Log.h"
-#include "platform/engine/MainThreadDispatcher.h"
 #include "platform/engine/StaticReset.h"
 #include "platform/store/AtomicFile.h"
+#include "platform/store/DurableWriter.h"
 #include "platform/store/FileSystem.h"
 
 #include <nlohmann/json.hpp>
 
 #include <cmath>
-#include <condition_variable>
 #include <cstdint>
 #include <filesystem>
-#include <mutex>
-#include <thread>
 #include <utility>
 #include <limits>
 #include <map>
@@ -35,131 +32,7 @@ constexpr int formatVersion = 1;
 constexpr int maxNesting = 16;
 constexpr const char* tag = "Preferences";
 
-// What a write put on disk, so that saving an unchanged store costs no
-// durable write; the file's size and time tell whether it was touched since.
-struct Written {
-    std::string path;
-    std::string text;
-    std::uintmax_t size = 0;
-    std::filesystem::file_time_type time{};
-};
-
-std::optional<Written> Stamp(const std::string& path, const std::string& text) {
-    std::error_code ec;
-    const std::uintmax_t size = std::filesystem::file_size(path, ec);
-    if (ec) return std::nullopt;
-    const std::filesystem::file_time_type time = std::filesystem::last_write_time(path, ec);
-    if (ec) return std::nullopt;
-    return Written{path, text, size, time};
-}
-
-bool StillOnDisk(const Written& written) {
-    std::error_code ec;
-    if (std::filesystem::file_size(written.path, ec) != written.size || ec) return false;
-    return std::filesystem::last_write_time(written.path, ec) == written.time && !ec;
-}
-
-// A durable write waits for the disk twice (the file, then its folder): on
-// the writer's own thread, so that a toggle or the first frame does not stall
-// on it. Only the newest text waiting is written; writes keep their order.
-// Saves made in a row are held and handed over together, so that a start
-// step or a frame that saves several times writes the file once.
-class Writer {
-public:
-    Writer() = default;
-    Writer(const Writer&) = delete;
-    Writer& operator=(const Writer&) = delete;
-    ~Writer() {
-        Release();
-        {
-            std::lock_guard hold(lock_);
-            stopping_ = true;
-        }
-        changed_.notify_all();
-        if (thread_.joinable()) thread_.join();
-    }
-
-    // False when the text is already on disk or on its way there.
-    bool Queue(const std::string& path, const std::string& text) {
-        std::lock_guard hold(lock_);
-        // The newest text on its way, or else the one on disk, may already be this.
-        const std::pair<std::string, std::string> job(path, text);
-        const bool already = waiting_  ? *waiting_ == job
-                             : busy_   ? inFlight_ == job
-                             : written_ && written_->path == path && written_->text == text && StillOnDisk(*written_);
-        if (already) return false;
-        waiting_.emplace(path, text);
-        if (!thread_.joinable()) thread_ = std::thread([this] { Run(); });
-        changed_.notify_all();
-        return true;
-    }
-
-    // Keeps the newest text until Release; an earlier held one is dropped.
-    void Hold(const std::string& path, std::string text) { held_.emplace(path, std::move(text)); }
-
-    // Hands the held text, if any, to the writer thread.
-    void Release() {
-        if (!held_) return;
-        const std::pair<std::string, std::string> job = std::move(*held_);
-        held_.reset();
-        Queue(job.first, job.second);
-    }
-
-    // The text just read from path is what is on disk: saving it unchanged
-    // costs no write.
-    void Remember(const std::string& path, const std::string& text) {
-        std::optional<Written> stamp = Stamp(path, text);
-        std::lock_guard hold(lock_);
-        written_ = std::move(stamp);
-    }
-
-    // Waits for every held and queued write; false when the last one failed.
-    bool Flush() {
-        Release();
-        std::unique_lock hold(lock_);
-        changed_.wait(hold, [this] { return !waiting_ && !busy_; });
-        return lastOk_;
-    }
-
-private:
-    void Run() {
-        std::unique_lock hold(lock_);
-        for (;;) {
-            changed_.wait(hold, [this] { return stopping_ || waiting_.has_value(); });
-            if (!waiting_) return;
-            inFlight_ = std::move(*waiting_);
-            waiting_.reset();
-            busy_ = true;
-            hold.unlock();
-            std::string error;
-            const bool ok = AtomicFile::Write(inFlight_.first, inFlight_.second, &error);
-            if (!ok) Log::ErrorF(tag, "cannot save {}: {}", inFlight_.first, error);
-            std::optional<Written> stamp = ok ? Stamp(inFlight_.first, inFlight_.second) : std::nullopt;
-            hold.lock();
-            written_ = std::move(stamp);
-            lastOk_ = ok;
-            busy_ = false;
-            changed_.notify_all();
-        }
-    }
-
-    std::mutex lock_;
-    std::condition_variable changed_;
-    std::thread thread_;
-    // Touched by the main thread only, outside the lock.
-    std::optional<std::pair<std::string, std::string>> held_;
-    std::optional<std::pair<std::string, std::string>> waiting_;
-    std::pair<std::string, std::string> inFlight_;
-    std::optional<Written> written_;
-    bool busy_ = false;
-    bool lastOk_ = true;
-    bool stopping_ = false;
-};
-
-Writer& TheWriter() {
-    static Writer writer;
-    return writer;
-}
+DurableWriter& TheWriter() { return DurableWriter::Shared(); }
 
 struct Store {
     std::map<std::string, Value, std::less<>> values;
@@ -374,7 +247,7 @@ T GetTyped(const std::string& key, T def) {
 
 bool Preferences::Open(const std::string& filePath) {
     // What is on its way to disk lands before the file is read.
-    TheWriter().Flush();
+    TheWriter().Flush(State().path);
     Store& store = State();
     Changed(store).clear();
     store.path = filePath;
@@ -416,12 +289,11 @@ bool Preferences::Save() {
         return false;
     }
     // Written at the next dispatcher drain, or at Flush, whichever comes first.
-    TheWriter().Hold(store.path, text);
-    MainThreadDispatcher::Enqueue([] { TheWriter().Release(); });
+    DurableWriter::SaveSoon(store.path, text, tag);
     return true;
 }
 
-bool Preferences::Flush() { return TheWriter().Flush(); }
+bool Preferences::Flush() { return TheWriter().Flush(State().path); }
 
 void Preferences::SetInt(const std::string& key, int value) {
     Changed(State()).insert_or_assign(key, Value(value));
@@ -469,7 +341,7 @@ const std::string& Preferences::filePath() {
 }
 
 void Preferences::Reset() {
-    TheWriter().Flush();
+    TheWriter().Flush(State().path);
     State() = Store{};
 }
 

@@ -1,8 +1,12 @@
 #include "EngineTestKit.h"
 
+#include "platform/engine/BackgroundWork.h"
 #include "platform/engine/FieldVisitor.h"
 #include "platform/engine/Handle.h"
 #include "platform/engine/Scene.h"
+
+#include <cstdlib>
+#include <optional>
 
 using namespace engine;
 using enginetest::Journal;
@@ -358,3 +362,33 @@ TEST_F(SceneTest, InstantiatePointsTheCopysReferencesAtItsOwnTree) {
 }
 
 }  // namespace
+
+namespace {
+
+// Its teardown ends the process with a code of its own, so that the exit
+// code tells whether the scene was freed.
+struct ExitsWhenFreed : Component {
+    ~ExitsWhenFreed() override { std::_Exit(3); }
+};
+
+[[noreturn]] void ExitWithObjectsLeft(bool working) {
+    GameObject::Create("Kept")->AddComponent<ExitsWhenFreed>();
+    std::optional<BackgroundWork::Scope> busy;
+    if (working) busy.emplace();
+    Scene::SkipFreeingAtExit();
+    std::exit(0);
+}
+
+}  // namespace
+
+// Once the program says all is saved, its exit leaves the scene to the
+// system; work still running keeps the teardown that stops it.
+TEST_F(SceneTest, AnExitAfterTheLastSaveFreesTheSceneOnlyWhileWorkRuns) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(ExitWithObjectsLeft(true), ::testing::ExitedWithCode(3), "");
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "sanitizer builds always free the scene";
+#else
+    EXPECT_EXIT(ExitWithObjectsLeft(false), ::testing::ExitedWithCode(0), "");
+#endif
+}

@@ -8,6 +8,7 @@
 #include <iterator>
 #include <filesystem>
 #include <thread>
+#include <vector>
 
 using engine::AtomicFile;
 
@@ -75,6 +76,32 @@ TEST(AtomicFile, WriteIntoMissingFolderFails) {
     std::string error;
     EXPECT_FALSE(AtomicFile::Write(dir.File("missing/save.json"), "x", &error));
     EXPECT_FALSE(error.empty());
+}
+
+// Written together, each file still lands or fails on its own, and a
+// failed one keeps what it held and leaves no temporary.
+TEST(AtomicFile, WriteAllReplacesEachFileAndReportsOnlyTheOneThatFails) {
+    TempDir dir;
+    TempDir other;
+    const std::string kept = dir.File(std::string(250, 'k'));
+    WriteFile(kept, "previous");
+    const AtomicFile::Replacement files[] = {
+        {dir.File("prefs.json"), "one"},
+        {kept, "new"},
+        {dir.File("missing/id"), "two"},
+        {other.File("id"), "three"},
+    };
+    const std::vector<std::string> errors = AtomicFile::WriteAll(files);
+    ASSERT_EQ(errors.size(), 4u);
+    EXPECT_EQ(errors[0], "");
+    EXPECT_NE(errors[1].find("cannot create " + kept), std::string::npos) << errors[1];
+    EXPECT_NE(errors[2], "");
+    EXPECT_EQ(errors[3], "");
+    EXPECT_EQ(ReadFile(dir.File("prefs.json")), "one");
+    EXPECT_EQ(ReadFile(kept), "previous");
+    EXPECT_EQ(ReadFile(other.File("id")), "three");
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+        EXPECT_FALSE(AtomicFile::IsTemporary(entry.path().filename().string())) << entry.path();
 }
 
 TEST(AtomicFile, ReadHonoursSizeCap) {
