@@ -20,13 +20,20 @@ void BackgroundLoop::OnFrame() {
     const glm::vec2 next = OffsetAt(static_cast<float>(engine::Time::time()));
     if (next == offset) return;
     offset = next;
-    engine::MeshRenderer* renderer = meshRenderer.Get();
-    // The shared material: every renderer using it scrolls together.
-    if (renderer && renderer->sharedMaterial()) renderer->sharedMaterial()->mainTextureOffset = offset;
+    Apply();
 }
 
 void BackgroundLoop::OnDisabled() {
-    engine::MeshRenderer* renderer = meshRenderer.Get();
-    if (renderer && renderer->sharedMaterial()) renderer->sharedMaterial()->mainTextureOffset = organicOffset;
     offset = organicOffset;
+    Apply();
+}
+
+void BackgroundLoop::Apply() {
+    if (sparseQuad) {
+        sparseQuad->Scroll(offset);
+        return;
+    }
+    engine::MeshRenderer* renderer = meshRenderer.Get();
+    // The shared material: every renderer using it scrolls together.
+    if (renderer && renderer->sharedMaterial()) renderer->sharedMaterial()->mainTextureOffset = offset;
 }

@@ -2,10 +2,14 @@
 #include "platform/engine/Component.h"
 #include "platform/engine/Handle.h"
 #include "platform/render/MeshRenderer.h"
+#include "platform/render/SparseQuad.h"
 
 #include <glm/vec2.hpp>
 
-// Scrolls the texture of a renderer's shared material with game time.
+#include <memory>
+
+// Scrolls the texture of a renderer's shared material with game time, or the
+// pieces of a sparse quad when the renderer draws one.
 class BackgroundLoop : public engine::Component {
 public:
     std::unique_ptr<engine::Component> Clone() const override {
@@ -16,6 +20,8 @@ public:
     float scrollXSpeed = 0.0f;
     float scrollYSpeed = 0.1f;
     engine::Handle<engine::MeshRenderer> meshRenderer;
+    // Its mesh is the renderer's; the material then keeps no uv offset.
+    std::shared_ptr<engine::SparseQuad> sparseQuad;
     glm::vec2 organicOffset{0.0f};
     glm::vec2 offset{0.0f};
 
@@ -26,4 +32,7 @@ protected:
     void OnCreated() override;
     void OnFrame() override;
     void OnDisabled() override;
+
+private:
+    void Apply();
 };

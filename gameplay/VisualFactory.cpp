@@ -161,13 +161,17 @@ void BuildStarfield(GameObject& parent) {
     auto material = engine::Material::Create(glm::vec4(1.0f), false);
     material->transparent = true;
     material->mainTexture = stars;
-    material->mainTextureScale = {3.0f, 2.0f};
+    // Drawn only round the stars: the sky's whole quad would be blended
+    // over the screen for some hundreds of star pixels.
+    auto quad = std::make_shared<engine::SparseQuad>(*stars, glm::vec2(3.0f, 2.0f));
     GameObject* sky = Child("Starfield", parent);
     sky->transform().SetLocalPosition({0.0f, 10.0f, 200.0f});
     sky->transform().SetLocalScale({420.0f, 280.0f, 1.0f});
-    auto* renderer = sky->AddComponent<engine::MeshRenderer>(engine::SpriteRenderer::QuadMesh(), material);
+    auto* renderer = sky->AddComponent<engine::MeshRenderer>(quad->mesh(), material);
     renderer->sortingOrder = -100;
-    sky->AddComponent<BackgroundLoop>()->scrollYSpeed = 0.004f;
+    auto* loop = sky->AddComponent<BackgroundLoop>();
+    loop->scrollYSpeed = 0.004f;
+    loop->sparseQuad = std::move(quad);
 }
 
 void BuildEnvironment(GameObject& cameraObject) {

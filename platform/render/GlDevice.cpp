@@ -74,7 +74,8 @@ uniform vec2 uShadowScale;
 uniform int uShadowMode;
 uniform int uShadowLight;
 uniform float uShadowStrength;
-uniform float uShadowTexel;
+// One texel of the target, which need not be square.
+uniform vec2 uShadowTexel;
 // 0 for a surface without a picture: the white texture's sample is 1.
 uniform int uTextured;
 out vec4 fragColor;
@@ -264,13 +265,14 @@ GlDevice::GlDevice(std::uint64_t serial, std::unique_ptr<ShaderProgram> lit, std
 
 GlDevice::~GlDevice() = default;
 
-void GlDevice::ShadowTarget::Make(int wanted) {
+void GlDevice::ShadowTarget::Make(glm::ivec2 wanted, bool compact) {
     Free();
     size = wanted;
     glGenFramebuffers(1, &framebuffer);
     glGenTextures(1, &depth);
     glBindTexture(GL_TEXTURE_2D, depth);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_FLOAT, nullptr);
+    glTexImage2D(GL_TEXTURE_2D, 0, compact ? GL_DEPTH_COMPONENT16 : GL_DEPTH_COMPONENT24, size.x, size.y, 0,
+                 GL_DEPTH_COMPONENT, GL_FLOAT, nullptr);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -299,7 +301,7 @@ bool GlDevice::DrawShadowMap(const Camera& camera, const RenderQueue& queue, con
     const glm::vec3 focus = camera.transform().position() + camera.transform().forward() * (shadowRadius * 0.8f);
     ShadowView view{ShadowMap::LightViewProjection(direction, focus, shadowRadius, lights.shadow.size),
                     glm::ivec2(lights.shadow.size)};
-    int side = lights.shadow.size;
+    glm::ivec2 target(lights.shadow.size);
     if (budget_.fitShadows) {
         const glm::mat4 seen = camera.projectionMatrix() * camera.worldToCameraMatrix();
         receivers_.clear();
@@ -307,17 +309,13 @@ bool GlDevice::DrawShadowMap(const Camera& camera, const RenderQueue& queue, con
         ShadowMap::AddReceivers(seen, view.viewProjection, queue.transparent(), receivers_);
         view = ShadowMap::FitView(direction, focus, shadowRadius, lights.shadow.size, receivers_);
         if (view.texels.x <= 0) return false;
-        // Grown in steps and kept, so that the map is not made again as the view moves.
-        constexpr int step = 256;
-        const int longer = std::max(view.texels.x, view.texels.y);
-        const int wanted = std::min(lights.shadow.size, (longer + step - 1) / step * step);
-        side = shadow_.size >= wanted && shadow_.size <= lights.shadow.size ? shadow_.size : wanted;
+        target = ShadowMap::TargetFor(view.texels, shadow_.size, lights.shadow.size);
     }
     // Failed once at this size: not again every frame.
-    if (shadow_.size != side) shadow_.Make(side);
+    if (shadow_.size != target) shadow_.Make(target, budget_.fitShadows);
     if (!shadow_.complete) return false;
     shadowMatrix_ = view.viewProjection;
-    shadowScale_ = glm::vec2(view.texels) / static_cast<float>(shadow_.size);
+    shadowScale_ = glm::vec2(view.texels) / glm::vec2(shadow_.size);
     // Not sampled while it is drawn into.
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, 0);
@@ -325,8 +323,8 @@ bool GlDevice::DrawShadowMap(const Camera& camera, const RenderQueue& queue, con
     glBindFramebuffer(GL_FRAMEBUFFER, shadow_.framebuffer);
     glViewport(0, 0, view.texels.x, view.texels.y);
     glDepthMask(GL_TRUE);
-    // The whole map, though only the fitted part is drawn into: a clear of the
-    // whole target is the driver's quick path, a scissored one is drawn like a quad.
+    // The whole target, which holds little more than the fitted part: a clear
+    // of the whole target is the driver's quick path, a scissored one is drawn like a quad.
     glDisable(GL_SCISSOR_TEST);
     glClear(GL_DEPTH_BUFFER_BIT);
     glEnable(GL_DEPTH_TEST);
@@ -546,7 +544,8 @@ void GlDevice::UseProgram(const ShaderProgram& program, const Pass& pass) {
     glUniform1i(u.shadowMode, pass.shadowMode);
     glUniform1i(u.shadowLight, pass.lights->shadowLight);
     glUniform1f(u.shadowStrength, pass.lights->shadow.strength);
-    glUniform1f(u.shadowTexel, shadow_.size > 0 ? 1.0f / static_cast<float>(shadow_.size) : 0.0f);
+    const glm::vec2 texel = shadow_.size.x > 0 && shadow_.size.y > 0 ? 1.0f / glm::vec2(shadow_.size) : glm::vec2(0.0f);
+    glUniform2fv(u.shadowTexel, 1, glm::value_ptr(texel));
     glUniform2fv(u.shadowScale, 1, glm::value_ptr(shadowScale_));
     glUniformMatrix4fv(u.shadowMatrix, 1, GL_FALSE, glm::value_ptr(shadowMatrix_));
 }

@@ -90,9 +90,10 @@ private:
     bool DrawShadowMap(const Camera& camera, const RenderQueue& queue, const FrameLights& lights, DrawCounts& counts);
     struct ShadowTarget {
         unsigned framebuffer = 0, depth = 0;
-        int size = 0;
+        glm::ivec2 size{0};
         bool complete = false;
-        void Make(int wanted);
+        // 16 bits a texel when `compact`, else 24.
+        void Make(glm::ivec2 wanted, bool compact);
         void Free();
     };
 

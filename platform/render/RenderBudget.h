@@ -12,7 +12,9 @@ namespace engine {
 struct RenderBudget {
     // Share of the screen's size the scene is drawn at.
     float resolutionScale = 1.0f;
-    // The shadow map is drawn only where the camera sees lit surfaces.
+    // The shadow map is drawn only where the camera sees lit surfaces, into
+    // a target little larger than that part, at 16 bits a texel: half the
+    // bytes to clear, write and read of 24, still far finer than the bias.
     bool fitShadows = false;
 
     // The GL renderer string names a software rasteriser.

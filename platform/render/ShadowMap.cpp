@@ -10,6 +10,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include <glm/matrix.hpp>
+#include <glm/vector_relational.hpp>
 
 #include <algorithm>
 #include <array>
@@ -129,6 +130,20 @@ ShadowView ShadowMap::FitView(const glm::vec3& direction, const glm::vec3& focus
     crop[3][0] = -middle.x / span.x;
     crop[3][1] = -middle.y / span.y;
     return {crop * cover, last - first};
+}
+
+glm::ivec2 ShadowMap::TargetFor(glm::ivec2 texels, glm::ivec2 current, int size) {
+    constexpr int step = 64;
+    const glm::ivec2 wanted = glm::min((texels + step - 1) / step * step, glm::ivec2(size));
+    const bool holds = glm::all(glm::greaterThanEqual(current, glm::min(texels, glm::ivec2(size)))) &&
+                       glm::all(glm::lessThanEqual(current, glm::ivec2(size)));
+    // Every texel of the target is cleared each frame: a much larger one is let go.
+    const auto snug = [wanted](glm::ivec2 side) { return side.x * side.y <= wanted.x * wanted.y * 3 / 2; };
+    if (holds && snug(current)) return current;
+    // Grown on the side that was short only, so that a view swaying between
+    // two shapes settles on one target.
+    const glm::ivec2 grown = glm::min(glm::max(current, wanted), glm::ivec2(size));
+    return snug(grown) ? grown : wanted;
 }
 
 }  // namespace engine

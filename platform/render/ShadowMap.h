@@ -50,6 +50,11 @@ struct ShadowMap {
     // The part of LightViewProjection's map that holds `receivers`, on the
     // same texels: a shadow drawn into it looks as one drawn into the whole
     // map, for a fraction of the texels. No texels without receivers.
+    // The target a fitted view of `texels` is drawn into, given the one held
+    // (`current`, 0 for none) and the map's whole side: kept while it holds
+    // the view and is not much larger, so that it is not made again as the
+    // view moves; else the view grown to whole steps, at most the whole map.
+    static glm::ivec2 TargetFor(glm::ivec2 texels, glm::ivec2 current, int size);
     static ShadowView FitView(const glm::vec3& direction, const glm::vec3& focus, float radius, int size,
                               const std::vector<glm::vec4>& receivers);
 };

@@ -21,6 +21,7 @@
 #include <epoxy/gl.h>
 #include <stb_image.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 
@@ -330,6 +331,34 @@ TEST_F(GlRenderTest, CopiesOfAMeshShareOneDrawCall) {
 }  // namespace
 
 namespace {
+
+// A wide floor fits a wide map, drawn into a target that is not square: the
+// shadow must land where the light puts it on either axis, hard or soft.
+TEST_F(GlRenderTest, ACastersShadowFallsWhereTheLightPutsItOnAWideFloor) {
+    Renderer::SetAmbientLight({0.2f, 0.2f, 0.2f, 1});
+    MeshRenderer* floor = Add(Mesh::CreateCube(), {0, 0, 2}, white, true);
+    floor->transform().SetLocalScale({8.0f, 3.0f, 0.2f});
+    Add(Mesh::CreateCube(), {-1.5f, 0, 0}, white, true)->transform().SetLocalScale(glm::vec3(0.8f));
+    engine::Light* sun = Spawn("Sun")->AddComponent<engine::Light>();
+    // Along +Z turned 25 degrees towards +X: the shadow falls 1.9 tan 25 to the right of the caster.
+    sun->transform().SetEulerAngles({0, 25, 0});
+    sun->shadowResolution = engine::ShadowResolution::Low;
+    const glm::vec3 shadowed{-1.5f + 1.9f * std::tan(glm::radians(25.0f)), 0.0f, 1.9f};
+    const glm::vec3 open{1.5f, 0.0f, 1.9f}, beside{-1.5f + 1.9f * std::tan(glm::radians(25.0f)), 1.0f, 1.9f};
+    for (const engine::LightShadows kind : {engine::LightShadows::Hard, engine::LightShadows::Soft}) {
+        SCOPED_TRACE(kind == engine::LightShadows::Hard ? "hard" : "soft");
+        sun->shadows = kind;
+        const auto frame = Frame();
+        const auto at = [&](const glm::vec3& world) {
+            const glm::vec3 p = camera->WorldToScreenPoint(world);
+            return frame->GetPixel(static_cast<int>(p.x), static_cast<int>(p.y));
+        };
+        EXPECT_LT(at(shadowed).r, 0.3f);
+        EXPECT_GT(at(open).r, 0.9f);
+        // Above the caster's shadow, which is 0.8 high: lit.
+        EXPECT_GT(at(beside).r, 0.9f);
+    }
+}
 
 // The counter the benchmark and the overlay read: every pass's draws, the
 // shadow map's and the interface's among them.

@@ -204,3 +204,30 @@ TEST_F(FittedShadowTest, NothingLitInViewLeavesNoMapToDraw) {
 }
 
 }  // namespace
+
+namespace {
+
+// The target a fitted view is drawn into: it always holds the view and never
+// passes the whole map, is kept while the view sways inside it, and is let go
+// when the view has shrunk to a fraction of it (every texel is cleared).
+TEST(ShadowMap, TheTargetHoldsTheFittedViewAndIsKeptWhileItSwaysInside) {
+    const struct {
+        const char* name;
+        glm::ivec2 view, current, expected;
+    } cases[] = {
+        {"first", {1630, 1835}, {0, 0}, {1664, 1856}},
+        {"swaysInside", {1647, 1848}, {1664, 1856}, {1664, 1856}},
+        {"longerOnOneSide", {1700, 1800}, {1664, 1856}, {1728, 1856}},
+        {"shrunkFar", {300, 400}, {2048, 2048}, {320, 448}},
+        {"wholeMap", {2040, 2048}, {1664, 1856}, {2048, 2048}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const glm::ivec2 target = ShadowMap::TargetFor(c.view, c.current, 2048);
+        EXPECT_EQ(target, c.expected);
+        EXPECT_TRUE(glm::all(glm::greaterThanEqual(target, c.view)));
+        EXPECT_TRUE(glm::all(glm::lessThanEqual(target, glm::ivec2(2048))));
+    }
+}
+
+}  // namespace

@@ -1,0 +1,41 @@
+#pragma once
+// A unit quad (as Mesh::CreateQuad) showing a repeating texture that is clear
+// but for a few texels, cut down to pieces round those texels. Drawn blended,
+// it leaves the same pixels as the whole quad with the texture at the same uv
+// scale and offset: a clear sample changes nothing. A software rasteriser
+// pays for every pixel a surface covers, seen or not.
+#include "platform/render/Mesh.h"
+#include "platform/render/Texture.h"
+
+#include <glm/vec2.hpp>
+#include <glm/vec4.hpp>
+
+#include <memory>
+#include <vector>
+
+namespace engine {
+
+class SparseQuad {
+public:
+    // The texels are read here: later edits to the texture are not followed.
+    SparseQuad(const Texture& texture, glm::vec2 scale);
+
+    // The pieces for the texture at `offset` (uv units, as a material's
+    // texture offset); the mesh's uvs are the texture's own, so it is drawn
+    // with no uv scale or offset.
+    void Scroll(glm::vec2 offset);
+    const std::shared_ptr<Mesh>& mesh() const { return mesh_; }
+
+    // Rectangles of one repeat in texels (low x, low y, high x, high y),
+    // outside which a filtered sample of the texture is clear. No two touch,
+    // across repeats too: a pixel is never blended twice.
+    const std::vector<glm::vec4>& pieces() const { return pieces_; }
+
+private:
+    glm::vec2 size_;
+    glm::vec2 scale_;
+    std::vector<glm::vec4> pieces_;
+    std::shared_ptr<Mesh> mesh_;
+};
+
+}  // namespace engine
