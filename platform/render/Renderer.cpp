@@ -9,6 +9,7 @@
 #include "platform/render/GlDevice.h"
 #include "platform/render/Light.h"
 #include "platform/render/RenderQueue.h"
+#include "platform/render/SparseQuad.h"
 
 #include <epoxy/gl.h>
 
@@ -132,6 +133,7 @@ void Renderer::RenderFrame() {
     RenderStats& stats = FrameStats();
     GlDevice* device = Device();
     if (device == nullptr) return;
+    SparseQuad::RefreshAll();
     device->BeginFrame(state.resolutionScale, state.antiAliasing);
     DrawCounts counts{};
     std::vector<Camera*> cameras = Camera::allCameras();
@@ -153,6 +155,7 @@ std::vector<std::uint8_t> Renderer::ShootCamera(const Camera& camera, float scal
     RendererState& state = State();
     GlDevice* device = Device();
     if (device == nullptr) return {};
+    SparseQuad::RefreshAll();
     state.queue.Build(camera);
     glm::ivec2 size{0};
     DrawCounts counts{};

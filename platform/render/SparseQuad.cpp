@@ -60,17 +60,37 @@ std::vector<glm::vec4> Footprint(const Texture& texture) {
     return pieces;
 }
 
+// The quads alive, for the renderer's refresh (main thread only).
+std::vector<SparseQuad*>& Live() {
+    static std::vector<SparseQuad*> live;
+    return live;
+}
+
 }  // namespace
 
 SparseQuad::SparseQuad(const Texture& texture, glm::vec2 scale)
     : size_(texture.width(), texture.height()), scale_(scale), pieces_(Footprint(texture)),
       mesh_(std::make_shared<Mesh>()) {
-    Scroll(glm::vec2(0.0f));
+    Live().push_back(this);
 }
 
+SparseQuad::~SparseQuad() { std::erase(Live(), this); }
+
 void SparseQuad::Scroll(glm::vec2 offset) {
+    if (offset == offset_ && !pending_) return;
+    offset_ = offset;
+    pending_ = true;
+}
+
+void SparseQuad::RefreshAll() {
+    for (const SparseQuad* quad : Live()) quad->Refresh();
+}
+
+void SparseQuad::Refresh() const {
+    if (!pending_) return;
+    pending_ = false;
     // The picture repeats every whole uv: the wrapped offset keeps the uvs small.
-    const glm::vec2 from = glm::fract(offset);
+    const glm::vec2 from = glm::fract(offset_);
     const glm::ivec2 repeats = glm::ivec2(glm::ceil(from + scale_)) + 1;
     std::vector<glm::vec3> positions;
     std::vector<glm::vec2> uvs;

@@ -19,12 +19,22 @@ class SparseQuad {
 public:
     // The texels are read here: later edits to the texture are not followed.
     SparseQuad(const Texture& texture, glm::vec2 scale);
+    ~SparseQuad();
+    SparseQuad(const SparseQuad&) = delete;
+    SparseQuad& operator=(const SparseQuad&) = delete;
 
     // The pieces for the texture at `offset` (uv units, as a material's
     // texture offset); the mesh's uvs are the texture's own, so it is drawn
-    // with no uv scale or offset.
+    // with no uv scale or offset. They are cut when the mesh is next read or
+    // drawn: a run that draws nothing does not cut them every frame.
     void Scroll(glm::vec2 offset);
-    const std::shared_ptr<Mesh>& mesh() const { return mesh_; }
+    const std::shared_ptr<Mesh>& mesh() const {
+        Refresh();
+        return mesh_;
+    }
+    // Cuts the pieces of every quad scrolled since: the renderer calls it
+    // before it draws.
+    static void RefreshAll();
 
     // Rectangles of one repeat in texels (low x, low y, high x, high y),
     // outside which a filtered sample of the texture is clear. No two touch,
@@ -32,10 +42,14 @@ public:
     const std::vector<glm::vec4>& pieces() const { return pieces_; }
 
 private:
+    void Refresh() const;
+
     glm::vec2 size_;
     glm::vec2 scale_;
     std::vector<glm::vec4> pieces_;
     std::shared_ptr<Mesh> mesh_;
+    glm::vec2 offset_{0.0f};
+    mutable bool pending_ = true;
 };
 
 }  // namespace engine

@@ -38,4 +38,25 @@ TEST_F(BackgroundLoopTest, ASparseSkyDriftsByItsPiecesAndNotTwiceByItsMaterial) 
     EXPECT_FLOAT_EQ(LowestStarPiece(*quad->mesh()), LowestStarPiece(*engine::SparseQuad(stars, glm::vec2(1.0f)).mesh()));
 }
 
+// Frames that draw nothing leave the pieces as they were; the draw that
+// follows cuts them for the offset the sky has reached.
+TEST_F(BackgroundLoopTest, AnUndrawnSkyIsCutOnlyWhenItIsNextDrawn) {
+    engine::Texture stars(16, 16, std::vector<std::uint8_t>(16 * 16 * 4, 0));
+    stars.SetPixel(8, 8, glm::vec4(1.0f));
+    auto quad = std::make_shared<engine::SparseQuad>(stars, glm::vec2(1.0f));
+    const std::shared_ptr<engine::Mesh> drawn = quad->mesh();
+    engine::GameObject* sky = engine::GameObject::Create("Sky");
+    sky->AddComponent<engine::MeshRenderer>(drawn, engine::Material::Create(glm::vec4(1.0f), false));
+    auto* loop = sky->AddComponent<BackgroundLoop>();
+    loop->scrollYSpeed = 0.1f;
+    loop->sparseQuad = quad;
+    RunFrames(1);
+    const std::uint64_t version = drawn->version();
+    const float before = LowestStarPiece(*drawn);
+    RunSeconds(1.0);
+    EXPECT_EQ(drawn->version(), version);
+    engine::SparseQuad::RefreshAll();
+    EXPECT_LT(LowestStarPiece(*drawn), before - 0.05f);
+}
+
 }  // namespace
