@@ -20,7 +20,7 @@ namespace {
 
 using namespace app_process;
 
-struct Result {
+struct RunResult {
     std::string state;
     int score = -1;
     int stars = -1;
@@ -29,22 +29,22 @@ struct Result {
     int accuracy = -1;
 };
 
-std::optional<Result> ParseResult(const std::string& line) {
+std::optional<RunResult> ParseResult(const std::string& line) {
     static const std::regex pattern(
         R"(^result state=(\w+) score=(\d+) stars=(\d+) perfect=(\d+) notes=(\d+) accuracy=(\d+)$)");
     std::smatch m;
     if (!std::regex_match(line, m, pattern)) return std::nullopt;
-    return Result{m[1], std::stoi(m[2]), std::stoi(m[3]), std::stoi(m[4]), std::stoi(m[5]), std::stoi(m[6])};
+    return RunResult{m[1], std::stoi(m[2]), std::stoi(m[3]), std::stoi(m[4]), std::stoi(m[5]), std::stoi(m[6])};
 }
 
-struct Track {
+struct PackagedTrack {
     std::string stage;
     std::string mode;
 };
 
 // Every stage and mode that ships its own audio.
-std::vector<Track> PackagedTracks() {
-    std::vector<Track> tracks;
+std::vector<PackagedTrack> PackagedTracks() {
+    std::vector<PackagedTrack> tracks;
     const fs::path folder = fs::path(GAME_RESOURCES_DIR) / "tracks";
     for (const auto& entry : fs::directory_iterator(folder)) {
         const std::string name = entry.path().filename().string();
@@ -55,7 +55,7 @@ std::vector<Track> PackagedTracks() {
         tracks.push_back({base.substr(0, cut), base.substr(cut + 1)});
     }
     std::sort(tracks.begin(), tracks.end(),
-              [](const Track& a, const Track& b) { return std::tie(a.stage, a.mode) < std::tie(b.stage, b.mode); });
+              [](const PackagedTrack& a, const PackagedTrack& b) { return std::tie(a.stage, a.mode) < std::tie(b.stage, b.mode); });
     return tracks;
 }
 
@@ -79,7 +79,7 @@ protected:
 };
 
 TEST_F(PlayRunTest, TheAutomaticPlayerCompletesEveryPackagedTrackAllPerfect) {
-    const std::vector<Track> tracks = PackagedTracks();
+    const std::vector<PackagedTrack> tracks = PackagedTracks();
     ASSERT_GE(tracks.size(), 18u);
     // Runs are independent processes: a few at a time keeps the suite short.
     const unsigned parallel = std::max(2u, std::min(8u, std::thread::hardware_concurrency()));

@@ -15,7 +15,7 @@ std::vector<std::uint8_t> Song(int key = 72) {
     return writer.Build();
 }
 
-std::vector<std::uint8_t> EasyChart() {
+std::vector<std::uint8_t> EasyChartBytes() {
     engine::ChartFile chart;
     chart.tabs = {{1, {{3.0f, 7, 0, 0}, {3.5f, 8, 1, 0}, {4.0f, 9, 2, 0}}}};
     return engine::ChartWriter::Write(chart);
@@ -44,7 +44,7 @@ struct ResourceCase {
 TEST_F(NotesLoadingTest, PackagedFilesAreFoundByTypeExtension) {
     const std::vector<ResourceCase> cases = {
         {MidiType::Default, "song_Easy.mid", Song(), 13},
-        {MidiType::Easy, "song_Easy.bin", EasyChart(), 4},
+        {MidiType::Easy, "song_Easy.bin", EasyChartBytes(), 4},
         {MidiType::Local, "song_Easy.bin", Song(74), 13},
     };
     for (const ResourceCase& c : cases) {
@@ -83,7 +83,7 @@ TEST_F(NotesLoadingTest, OnlineFileIsDownloadedOnceThenReadFromTheCache) {
 
 TEST_F(NotesLoadingTest, OnlineChartIsCachedAsBin) {
     auto web = InstallFakeWeb();
-    web->Route("http://cdn.test/chart", engine::FakeWeb::Body(Text(EasyChart())));
+    web->Route("http://cdn.test/chart", engine::FakeWeb::Body(Text(EasyChartBytes())));
     Load("http://cdn.test/chart", "song_Easy", MidiType::Easy);
     ASSERT_EQ(answer.status, FileStatus::Success) << answer.error;
     EXPECT_TRUE(Exists(DataPath("song_Easy.bin")));

@@ -40,7 +40,7 @@ constexpr const char* FirstStage = "sunrise_run";
 // Half-second windows of the mixed output.
 constexpr std::size_t WindowFrames = engine::AudioMixer::sampleRate / 2;
 // -50 dB: far below any note of a song, far above rounding noise.
-constexpr double Silence = 0.003;
+constexpr double SilenceLevel = 0.003;
 
 bool Ended(GameState state) { return state == GameState::Complete || state == GameState::GameOver; }
 
@@ -121,7 +121,7 @@ TEST_F(GameRunTest, TheSongIsHeardFromItsStartToItsEnd) {
     const auto windows = static_cast<std::size_t>(std::floor((songLeft - 1.0) * 2.0));
     ASSERT_GE(meter.levels.size(), windows);
     for (std::size_t w = 0; w < windows; ++w)
-        EXPECT_GT(meter.levels[w], Silence) << "silent half second " << w << " of the song";
+        EXPECT_GT(meter.levels[w], SilenceLevel) << "silent half second " << w << " of the song";
 }
 
 TEST_F(GameRunTest, APauseHoldsTheSongAndThePlayGoesOnWithIt) {

@@ -177,7 +177,7 @@ NoteList MixedSong() {
 }
 
 // A level-design song: chords on most instants and the pitches that steer it.
-NoteList DesignSong() {
+NoteList DigestSong() {
     static const char* lanes[] = {"C5", "C#5", "D5", "D#5", "E5"};
     std::vector<SongNote> song;
     for (int i = 0; i < 80; ++i) {
@@ -220,7 +220,7 @@ protected:
 
 TEST_F(LevelDigestTest, GeneratedLevelsStayTheSame) {
     const NoteList mixed = MixedSong();
-    const NoteList design = DesignSong();
+    const NoteList design = DigestSong();
     const NoteList steady = MakeRhythm(1.0f, {0.25f}, 200);
     const struct {
         const char* name;

@@ -30,7 +30,7 @@ namespace {
 using Velora::Data::StageData;
 using Velora::Data::TrackData;
 
-struct StageSpec {
+struct ResultStageSpec {
     const char* id;
     int count = 0;
     int star = 0;
@@ -47,7 +47,7 @@ protected:
         engine::GameObject::Create("GameManager")->AddComponent<GameStateManager>();
     }
 
-    void Build(const std::vector<StageSpec>& specs) {
+    void Build(const std::vector<ResultStageSpec>& specs) {
         auto stages = std::make_shared<StageDatas>();
         for (std::size_t i = 0; i < specs.size(); ++i) {
             auto stage = std::make_shared<StageData>(LevelMode::Easy);

@@ -30,8 +30,8 @@ const Format formats[] = {
     {"mp3_without_length_header", mp3Format, true, true},
 };
 
-constexpr int rate = 44100;
-constexpr int frames = rate / 2;
+constexpr int fileRate = 44100;
+constexpr int frames = fileRate / 2;
 
 std::vector<std::uint8_t> EncodeAs(const Format& format, const std::vector<float>& samples, int channels, int at) {
     auto bytes = Encode(samples, channels, at, format.format);
@@ -40,7 +40,7 @@ std::vector<std::uint8_t> EncodeAs(const Format& format, const std::vector<float
 
 // Half a second of a 441 Hz stereo tone in the given format.
 std::vector<std::uint8_t> Tone(const Format& format) {
-    return EncodeAs(format, Sine(441.0, frames, rate, 2, 0.5f), 2, rate);
+    return EncodeAs(format, Sine(441.0, frames, fileRate, 2, 0.5f), 2, fileRate);
 }
 
 bool Skip(const Format& format) {
@@ -78,7 +78,7 @@ TEST_P(DecoderTest, DecodesBytesWithTheirShape) {
     const AudioClip& clip = *result.clip;
     EXPECT_EQ(clip.name(), "song");
     EXPECT_EQ(clip.channels(), 2);
-    EXPECT_EQ(clip.frequency(), rate);
+    EXPECT_EQ(clip.frequency(), fileRate);
     if (GetParam().lossy) {
         // Lossy codecs add encoder delay and padding.
         EXPECT_NEAR(clip.samples(), frames, 2048);
@@ -140,7 +140,7 @@ TEST_P(DecoderTest, UnloadedDataLoadsAgain) {
 // A file opened on a worker plays at once while its frames stream in, once
 // heard: the same length, the same samples and the same mix as a whole decode.
 TEST_P(DecoderTest, AFileOpenedOnAWorkerPlaysAsTheWholeDecodeDoes) {
-    const auto bytes = EncodeAs(GetParam(), Sine(441.0, 4 * rate, rate, 2, 0.5f), 2, rate);
+    const auto bytes = EncodeAs(GetParam(), Sine(441.0, 4 * fileRate, fileRate, 2, 0.5f), 2, fileRate);
     const std::filesystem::path path = folder.File("streamed");
     std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
                                                 static_cast<std::streamsize>(bytes.size()));
@@ -171,7 +171,7 @@ TEST_P(DecoderTest, AFileOpenedOnAWorkerPlaysAsTheWholeDecodeDoes) {
         source.SetClip(streamed);
         source.Play();
         device.Advance(1.0);
-        EXPECT_EQ(source.timeSamples(), rate);
+        EXPECT_EQ(source.timeSamples(), fileRate);
         if (GetParam().format != mp3Format) {
             EXPECT_EQ(streamed->framesReady(), 0);
         }
@@ -188,7 +188,7 @@ TEST_P(DecoderTest, AFileOpenedOnAWorkerPlaysAsTheWholeDecodeDoes) {
 // plays is decoded in passing, not into the clip: the same frames the clip
 // plays, and the clip still holds none of them.
 TEST_P(DecoderTest, ReadingAFileThroughLeavesTheClipUndecoded) {
-    const auto bytes = EncodeAs(GetParam(), Sine(441.0, 2 * rate, rate, 2, 0.5f), 2, rate);
+    const auto bytes = EncodeAs(GetParam(), Sine(441.0, 2 * fileRate, fileRate, 2, 0.5f), 2, fileRate);
     const std::filesystem::path path = folder.File("read-through");
     std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
                                                 static_cast<std::streamsize>(bytes.size()));
@@ -301,7 +301,7 @@ TEST(AudioDecoderMp3, TagsAndACutLastFrameAreSteppedOver) {
     Log::SetConsole(false);
     std::vector<std::string> lines;
     Log::AddSink([&](LogLevel, std::string_view line) { lines.emplace_back(line); });
-    const auto frames = WithoutLengthHeader(EncodeMp3(Sine(441.0, 2 * rate, rate, 2, 0.5f), 2, rate, true));
+    const auto frames = WithoutLengthHeader(EncodeMp3(Sine(441.0, 2 * fileRate, fileRate, 2, 0.5f), 2, fileRate, true));
     std::vector<std::uint8_t> bytes{'I', 'D', '3', 3, 0, 0, 0, 0, 0, 20};
     bytes.resize(30, 0);
     bytes.insert(bytes.end(), frames.begin(), frames.end() - 100);
@@ -313,8 +313,8 @@ TEST(AudioDecoderMp3, TagsAndACutLastFrameAreSteppedOver) {
     ASSERT_NE(clip, nullptr);
     const auto pcm = clip->pcm();
     ASSERT_NE(pcm, nullptr);
-    EXPECT_GT(clip->samples(), 2 * rate - 2 * 1152);
-    EXPECT_LT(clip->samples(), 2 * rate);
+    EXPECT_GT(clip->samples(), 2 * fileRate - 2 * 1152);
+    EXPECT_LT(clip->samples(), 2 * fileRate);
     EXPECT_EQ(clip->framesReady(), clip->samples());
     // Sound to the very end: no silence stands in for missing frames.
     const auto last = std::vector<std::int16_t>(pcm->end() - 2 * 441, pcm->end());
@@ -331,7 +331,7 @@ TEST(AudioDecoderMp3, AFileCutAfterOpeningSaysSo) {
     Log::SetConsole(false);
     std::vector<std::string> lines;
     Log::AddSink([&](LogLevel, std::string_view line) { lines.emplace_back(line); });
-    const auto bytes = WithoutLengthHeader(EncodeMp3(Sine(441.0, 3 * rate, rate, 2, 0.5f), 2, rate, true));
+    const auto bytes = WithoutLengthHeader(EncodeMp3(Sine(441.0, 3 * fileRate, fileRate, 2, 0.5f), 2, fileRate, true));
     const auto path = WriteTemp(folder, "cut_later", bytes);
     const auto clip = AudioDecoder::Decode(path, "shrunk").clip;
     ASSERT_NE(clip, nullptr);

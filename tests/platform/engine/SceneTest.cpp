@@ -64,7 +64,7 @@ struct Ticking : Quiet {
 protected:
     void OnFrame() override { ++frames; }
 };
-struct LateOnly : Component {
+struct LateOnlyScript : Component {
     int lates = 0;
 
 protected:
@@ -74,12 +74,12 @@ protected:
 TEST_F(SceneTest, ACallbackLeftAtItsDefaultByOneClassStillReachesOtherClassesAndLaterObjectsThatTakeItOver) {
     UseBackend();
     GameObject::Create("quiet")->AddComponent<Quiet>();
-    LateOnly* firstLate = GameObject::Create("late")->AddComponent<LateOnly>();
+    LateOnlyScript* firstLate = GameObject::Create("late")->AddComponent<LateOnlyScript>();
     Frames(2);
     // Made after their kinds were seen: a subclass that takes over a stage and
     // a second object of a class that keeps others at their default.
     Ticking* ticking = GameObject::Create("ticking")->AddComponent<Ticking>();
-    LateOnly* secondLate = GameObject::Create("late2")->AddComponent<LateOnly>();
+    LateOnlyScript* secondLate = GameObject::Create("late2")->AddComponent<LateOnlyScript>();
     GameObject::Create("quiet2")->AddComponent<Quiet>();
     Frames(3);
     EXPECT_EQ(ticking->frames, 3);

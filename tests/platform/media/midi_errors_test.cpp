@@ -12,7 +12,7 @@ namespace {
 using engine::MidiFile;
 using smf::Bytes;
 
-class QuietLog : public testing::Test {
+class QuietMidiLog : public testing::Test {
 protected:
     void SetUp() override { engine::Log::SetConsole(false); }
     void TearDown() override { engine::Log::Reset(); }
@@ -28,7 +28,7 @@ struct BadCase {
 
 void PrintTo(const BadCase& c, std::ostream* os) { *os << c.name; }
 
-class MidiBadInput : public QuietLog, public testing::WithParamInterface<BadCase> {};
+class MidiBadInput : public QuietMidiLog, public testing::WithParamInterface<BadCase> {};
 
 TEST_P(MidiBadInput, GivesAnErrorAndNoFile) {
     const auto result = MidiFile::Parse(GetParam().bytes);
@@ -74,7 +74,7 @@ INSTANTIATE_TEST_SUITE_P(
                 "track 1"}),
     [](const testing::TestParamInfo<BadCase>& info) { return std::string(info.param.name); });
 
-using MidiHostileInput = QuietLog;
+using MidiHostileInput = QuietMidiLog;
 
 // Running-status Note Ons that never end: three bytes a note after the first.
 Bytes NotesThatNeverEnd(std::size_t count) {

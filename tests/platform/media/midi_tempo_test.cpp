@@ -12,7 +12,7 @@ using engine::MidiTempo;
 using engine::MidiTempoMap;
 using smf::Bytes;
 
-MidiFile ParseOk(const Bytes& bytes) {
+MidiFile ParseTempoOk(const Bytes& bytes) {
     auto result = MidiFile::Parse(bytes);
     EXPECT_TRUE(result.Ok()) << result.error;
     return result.Ok() ? *result.file : MidiFile{};
@@ -24,7 +24,7 @@ MidiFile ThreeTempoSong() {
     const Bytes conductor = smf::Cat({{0x00}, smf::Tempo(500000), smf::Vlq(960), smf::Tempo(400000), smf::Vlq(480),
                                       smf::Tempo(333333), smf::kEndOfTrack});
     const Bytes notes = smf::Cat({smf::Vlq(900), {0x90, 0x3C, 0x64}, smf::Vlq(600), {0x80, 0x3C, 0x40}, smf::kEndOfTrack});
-    return ParseOk(smf::Cat({smf::Header(1, 2, 480), smf::Track(conductor), smf::Track(notes)}));
+    return ParseTempoOk(smf::Cat({smf::Header(1, 2, 480), smf::Track(conductor), smf::Track(notes)}));
 }
 
 struct TickCase {
@@ -76,7 +76,7 @@ TEST(MidiTempo, ManySegmentsDoNotDrift) {
 }
 
 TEST(MidiTempo, NoTempoMeans120Bpm) {
-    const MidiFile file = ParseOk(smf::Cat({smf::Header(0, 1, 96), smf::Track({0x00, 0x90, 0x3C, 0x64, 0x60, 0x80, 0x3C, 0x40})}));
+    const MidiFile file = ParseTempoOk(smf::Cat({smf::Header(0, 1, 96), smf::Track({0x00, 0x90, 0x3C, 0x64, 0x60, 0x80, 0x3C, 0x40})}));
     EXPECT_TRUE(file.tempoMap.Changes().empty());
     EXPECT_DOUBLE_EQ(file.FirstTempoBpm(), 120.0);
     EXPECT_EQ(file.tracks[0].notes[0].lengthUs, 500000);
@@ -86,7 +86,7 @@ TEST(MidiTempo, NoTempoMeans120Bpm) {
 TEST(MidiTempo, TempoInALaterTrackGovernsEveryTrack) {
     const Bytes notes = smf::Cat({smf::Vlq(480), {0x90, 0x3C, 0x64}, smf::Vlq(480), {0x80, 0x3C, 0x40}, smf::kEndOfTrack});
     const Bytes tempo = smf::Cat({smf::Vlq(240), smf::Tempo(600000), smf::kEndOfTrack});
-    const MidiFile file = ParseOk(smf::Cat({smf::Header(1, 2, 480), smf::Track(notes), smf::Track(tempo)}));
+    const MidiFile file = ParseTempoOk(smf::Cat({smf::Header(1, 2, 480), smf::Track(notes), smf::Track(tempo)}));
 
     EXPECT_DOUBLE_EQ(file.FirstTempoBpm(), 100.0);
     const auto& note = file.tracks[0].notes[0];
@@ -97,7 +97,7 @@ TEST(MidiTempo, TempoInALaterTrackGovernsEveryTrack) {
 TEST(MidiTempo, LaterTrackWinsATieAtOneTick) {
     const Bytes first = smf::Cat({{0x00}, smf::Tempo(500000), smf::kEndOfTrack});
     const Bytes second = smf::Cat({{0x00}, smf::Tempo(400000), smf::kEndOfTrack});
-    const MidiFile file = ParseOk(smf::Cat({smf::Header(1, 2, 480), smf::Track(first), smf::Track(second)}));
+    const MidiFile file = ParseTempoOk(smf::Cat({smf::Header(1, 2, 480), smf::Track(first), smf::Track(second)}));
     ASSERT_EQ(file.tempoMap.Changes().size(), 1u);
     EXPECT_EQ(file.tempoMap.Changes()[0].usPerQuarter, 400000u);
     EXPECT_EQ(file.TicksToMicroseconds(480), 400000);

@@ -38,26 +38,26 @@ protected:
     RenderQueue queue;
 };
 
-const glm::vec4 red{1, 0, 0, 1}, green{0, 1, 0, 1}, blue{0, 0, 1, 1};
+const glm::vec4 redColor{1, 0, 0, 1}, greenColor{0, 1, 0, 1}, blueColor{0, 0, 1, 1};
 
 TEST_F(RenderQueueTest, OpaqueGoNearFirstAndBlendedFarFirst) {
-    AddMesh(5, false, red);
-    AddMesh(1, false, green);
-    AddMesh(1, true, blue);
-    AddMesh(9, true, red);
+    AddMesh(5, false, redColor);
+    AddMesh(1, false, greenColor);
+    AddMesh(1, true, blueColor);
+    AddMesh(9, true, redColor);
     queue.Build(*camera);
-    EXPECT_EQ(Colors(queue.opaque()), (std::vector<glm::vec4>{green, red}));
-    EXPECT_EQ(Colors(queue.transparent()), (std::vector<glm::vec4>{red, blue}));
+    EXPECT_EQ(Colors(queue.opaque()), (std::vector<glm::vec4>{greenColor, redColor}));
+    EXPECT_EQ(Colors(queue.transparent()), (std::vector<glm::vec4>{redColor, blueColor}));
     EXPECT_FLOAT_EQ(queue.opaque()[0].depth, 11.0f);
 }
 
 TEST_F(RenderQueueTest, SortingOrderComesBeforeDistanceForBlendedSurfaces) {
-    AddMesh(1, true, green)->sortingOrder = 2;
-    AddMesh(9, true, red)->sortingOrder = 5;
+    AddMesh(1, true, greenColor)->sortingOrder = 2;
+    AddMesh(9, true, redColor)->sortingOrder = 5;
     auto* sprite = Spawn("Sprite", {0, 0, 20})->AddComponent<SpriteRenderer>();
-    sprite->color = blue;
+    sprite->color = blueColor;
     queue.Build(*camera);
-    EXPECT_EQ(Colors(queue.transparent()), (std::vector<glm::vec4>{blue, green, red}));
+    EXPECT_EQ(Colors(queue.transparent()), (std::vector<glm::vec4>{blueColor, greenColor, redColor}));
 }
 
 TEST_F(RenderQueueTest, HiddenRenderersAreLeftOut) {
@@ -67,10 +67,10 @@ TEST_F(RenderQueueTest, HiddenRenderersAreLeftOut) {
     MeshRenderer* otherLayer = AddMesh(4);
     otherLayer->gameObject().SetLayer(5);
     Spawn("Sprite")->AddComponent<SpriteRenderer>()->SetEnabled(false);
-    AddMesh(6, false, green);
+    AddMesh(6, false, greenColor);
     camera->cullingMask = ~(1u << 5);
     queue.Build(*camera);
-    EXPECT_EQ(Colors(queue.opaque()), (std::vector<glm::vec4>{green}));
+    EXPECT_EQ(Colors(queue.opaque()), (std::vector<glm::vec4>{greenColor}));
     EXPECT_TRUE(queue.transparent().empty());
     camera->cullingMask = 1u << 5;
     queue.Build(*camera);
@@ -80,7 +80,7 @@ TEST_F(RenderQueueTest, HiddenRenderersAreLeftOut) {
 TEST_F(RenderQueueTest, ItemsCarryTheMaterialAndTheTransform) {
     MeshRenderer* plain = Spawn("Plain", {1, 2, 3})->AddComponent<MeshRenderer>(cube);
     plain->transform().SetLocalScale({2, 2, 2});
-    auto material = Material::Create(green, false);
+    auto material = Material::Create(greenColor, false);
     material->mainTextureOffset = {0.25f, 0.5f};
     material->mainTextureScale = {2, 3};
     material->mainTexture = std::make_shared<engine::Texture>(2, 2);
@@ -118,13 +118,13 @@ TEST_F(RenderQueueTest, SpritesAreBlendedTwoSidedQuadsSizedByTheirPicture) {
 }
 
 TEST_F(RenderQueueTest, OwnMaterialTintsOneRendererAlone) {
-    auto shared = Material::Create(red);
+    auto shared = Material::Create(redColor);
     MeshRenderer* a = Spawn("A")->AddComponent<MeshRenderer>(cube, shared);
     MeshRenderer* b = Spawn("B")->AddComponent<MeshRenderer>(cube, shared);
-    a->SetColor(green);
-    EXPECT_EQ(a->color(), green);
-    EXPECT_EQ(b->color(), red);
-    EXPECT_EQ(shared->color, red);
+    a->SetColor(greenColor);
+    EXPECT_EQ(a->color(), greenColor);
+    EXPECT_EQ(b->color(), redColor);
+    EXPECT_EQ(shared->color, redColor);
     EXPECT_NE(a->sharedMaterial(), shared);
 
     // A copy of a renderer with its own material gets a material of its own.
@@ -132,8 +132,8 @@ TEST_F(RenderQueueTest, OwnMaterialTintsOneRendererAlone) {
     auto* c = copy->GetComponent<MeshRenderer>();
     ASSERT_NE(c, nullptr);
     EXPECT_EQ(c->mesh, cube);
-    c->SetColor(blue);
-    EXPECT_EQ(a->color(), green);
+    c->SetColor(blueColor);
+    EXPECT_EQ(a->color(), greenColor);
     // While a copy of one that shares keeps sharing.
     auto* d = engine::GameObject::Instantiate(b->gameObject())->GetComponent<MeshRenderer>();
     EXPECT_EQ(d->sharedMaterial(), shared);

@@ -15,7 +15,7 @@ namespace {
 
 class ScreenCaptureTest : public rendertest::RenderTest {};
 
-class HeadlessStub : public engine::Backend {
+class CaptureStub : public engine::Backend {
 public:
     double NextFrameDelta() override { return 1.0 / 60.0; }
     bool IsHeadless() const override { return true; }
@@ -60,7 +60,7 @@ TEST_F(ScreenCaptureTest, CaptureWithoutGlAnswersFalseAndWritesNothing) {
     rendertest::LogCapture log;
     EXPECT_FALSE(ScreenCapture::CapturePng(path));
     EXPECT_EQ(ScreenCapture::CaptureTexture(), nullptr);
-    engine::Application::Instance().SetBackend(std::make_unique<HeadlessStub>());
+    engine::Application::Instance().SetBackend(std::make_unique<CaptureStub>());
     EXPECT_FALSE(ScreenCapture::CapturePng(path));
     EXPECT_FALSE(std::filesystem::exists(path));
     EXPECT_FALSE(std::filesystem::exists(path + ".part"));

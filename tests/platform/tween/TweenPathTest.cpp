@@ -19,7 +19,7 @@ using engine::TweenManager;
 
 namespace {
 
-class Target : public engine::Object {};
+class PathTarget : public engine::Object {};
 
 void ExpectNear(const glm::vec3& actual, const glm::vec3& expected, float tolerance = 1e-4f) {
     EXPECT_NEAR(actual.x, expected.x, tolerance);
@@ -161,7 +161,7 @@ TEST_F(TweenPathTest, FromRunsBackFromTheLastWaypoint) {
 }
 
 TEST_F(TweenPathTest, UnscaledIdsTargetsAndCompletion) {
-    auto target = std::make_unique<Target>();
+    auto target = std::make_unique<PathTarget>();
     int completed = 0;
     const TweenHandle h = Move(corner, PathType::Linear)
                               .SetUnscaled()

@@ -46,7 +46,7 @@ namespace fs = std::filesystem;
 using windowtest::Picture;
 using windowtest::Read;
 
-bool Near(glm::vec4 a, glm::vec4 b, float tolerance = 0.08f) { return windowtest::Near(a, b, tolerance); }
+bool Close(glm::vec4 a, glm::vec4 b, float tolerance = 0.08f) { return windowtest::Near(a, b, tolerance); }
 
 // What a colour looks like drawn over another with its alpha.
 glm::vec4 Over(glm::vec4 top, glm::vec4 below) { return glm::vec4(glm::mix(glm::vec3(below), glm::vec3(top), top.a), 1.0f); }
@@ -103,22 +103,22 @@ TEST_F(InterfaceWindowTest, ScreenSlidesInThenToastAndMessageBoxShowOverIt) {
     RunSeconds(0.25);
     const Picture sliding = Shot("screen_sliding_in");
     // Half way in with an out-cubic ease: the left edge still shows the clear colour.
-    EXPECT_TRUE(Near(sliding.At(0.05f, 0.5f), clear));
-    EXPECT_TRUE(Near(sliding.At(0.95f, 0.5f), screenColor));
+    EXPECT_TRUE(Close(sliding.At(0.05f, 0.5f), clear));
+    EXPECT_TRUE(Close(sliding.At(0.95f, 0.5f), screenColor));
     ASSERT_TRUE(RunUntil([&screen] { return screen.status == UIAnimStatus::IsShow; }, 120));
 
     UIToast::ShowNotice("The song is ready to play!");
     RunSeconds(0.4);
     const Picture toast = Shot("toast_over_screen");
-    EXPECT_TRUE(Near(toast.At(0.5f, 0.5f), screenColor));
+    EXPECT_TRUE(Close(toast.At(0.5f, 0.5f), screenColor));
     // The panel hangs under the top edge, in the panel colour.
-    EXPECT_TRUE(Near(toast.At(0.12f, 0.03f), Over(Theme::Color::panel, screenColor))) << toast.At(0.12f, 0.03f).r;
+    EXPECT_TRUE(Close(toast.At(0.12f, 0.03f), Over(Theme::Color::panel, screenColor))) << toast.At(0.12f, 0.03f).r;
 
     PopupMes::Show("Error", "Please check your internet connection...!", "Ok", nullptr, "Retry");
     RunSeconds(0.7);
     const Picture box = Shot("message_box");
-    EXPECT_TRUE(Near(box.At(0.5f, 0.5f), Over(Theme::Color::panel, Over(Theme::Color::dim, screenColor))));
-    EXPECT_TRUE(Near(box.At(0.5f, 0.97f), Over(Theme::Color::dim, screenColor)));
+    EXPECT_TRUE(Close(box.At(0.5f, 0.5f), Over(Theme::Color::panel, Over(Theme::Color::dim, screenColor))));
+    EXPECT_TRUE(Close(box.At(0.5f, 0.97f), Over(Theme::Color::dim, screenColor)));
 }
 
 TEST_F(InterfaceWindowTest, EveryLanguageLineRendersWithoutMissingGlyphs) {
@@ -180,8 +180,8 @@ TEST_F(StartSceneWindowTest, StartSceneHasTheInterfaceRootToastAndMessageBoxOnSc
     PopupMes::Show("QUIT!?", "Do you want to quit the game?", "Cancel", nullptr, "Quit");
     RunSeconds(0.8);
     const Picture picture = Shot("start_scene");
-    EXPECT_TRUE(Near(picture.At(0.12f, 0.03f), Theme::Color::panel, 0.12f));
-    EXPECT_TRUE(Near(picture.At(0.5f, 0.5f), Theme::Color::panel, 0.12f));
+    EXPECT_TRUE(Close(picture.At(0.12f, 0.03f), Theme::Color::panel, 0.12f));
+    EXPECT_TRUE(Close(picture.At(0.5f, 0.5f), Theme::Color::panel, 0.12f));
     // The version label in the lower right corner.
     EXPECT_EQ(UIManager::instance()->versionBuildTexts[0]->text, UIManager::appVerstionDetail());
 
