@@ -204,6 +204,7 @@ TEST_F(DataRunBooking, AHitInPlayBooksTheLoadedNoteItNames) {
         note->atTime = 1.5f * static_cast<float>(i);
         song.push_back(note);
     }
+    engine::GameObject::Create("Midi")->AddComponent<MidiHelper>();
     MidiHelper::SetNoteDatas(song);
     engine::GameObject::Create("Statistics")->AddComponent<GameStatistics>();
     NoteComponent* note = engine::GameObject::Create("Note")->AddComponent<NoteComponent>();
