@@ -22,14 +22,13 @@ engine::Event<int> GameStatistics::OnStarsChanged;
 namespace {
 const engine::StaticReset::Entry resetStatics{&GameStatistics::ResetStatics};
 
-// The booking's view of the loaded notes.
-std::vector<GameStatisticsRun::Note> BookedNotes() {
-    std::vector<GameStatisticsRun::Note> notes;
+// The booking's view of the loaded note a contact reads: none for index 0
+// or past the loaded notes. One note, not a copy of all of them per hit.
+std::optional<GameStatisticsRun::Note> BookedNote(int segmentIndex) {
     const NoteList& loaded = MidiHelper::NoteDatas();
-    notes.reserve(loaded.size());
-    for (const NoteDataPtr& note : loaded)
-        notes.push_back(note ? GameStatisticsRun::Note{note->index, note->atTime} : GameStatisticsRun::Note{});
-    return notes;
+    if (segmentIndex <= 0 || static_cast<std::size_t>(segmentIndex) >= loaded.size()) return std::nullopt;
+    const NoteDataPtr& note = loaded[static_cast<std::size_t>(segmentIndex)];
+    return note ? GameStatisticsRun::Note{note->index, note->atTime} : GameStatisticsRun::Note{};
 }
 
 void BookHit(int segmentIndex, NoteComponent& note) {
@@ -37,7 +36,7 @@ void BookHit(int segmentIndex, NoteComponent& note) {
     if (const RoadTile* holder = note.tileHolder.Get(); holder && holder->data)
         tile = GameStatisticsRun::Tile{holder->data->ToExportString(), holder->data->segmentPosition.x,
                                        holder->data->segmentPosition.y};
-    GameStatisticsRun::OnPlayerHitSuccess(segmentIndex, BookedNotes(), &note, std::move(tile));
+    GameStatisticsRun::OnPlayerHitSuccess(segmentIndex, BookedNote(segmentIndex), &note, std::move(tile));
 }
 
 struct RankStep {

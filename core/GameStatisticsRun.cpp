@@ -196,10 +196,18 @@ void GameStatisticsRun::OnStateChanged(GameState current, GameState last) {
 
 void GameStatisticsRun::OnPlayerHitSuccess(int segmentIndex, std::span<const Note> loadedNotes,
                                            engine::Component* noteComponent, std::optional<Tile> tile) {
+    std::optional<Note> hitNote;
+    if (segmentIndex > 0 && static_cast<std::size_t>(segmentIndex) < loadedNotes.size())
+        hitNote = loadedNotes[static_cast<std::size_t>(segmentIndex)];
+    OnPlayerHitSuccess(segmentIndex, hitNote, noteComponent, std::move(tile));
+}
+
+void GameStatisticsRun::OnPlayerHitSuccess(int segmentIndex, std::optional<Note> hitNote,
+                                           engine::Component* noteComponent, std::optional<Tile> tile) {
     try {
-        if (segmentIndex > 0 && static_cast<std::size_t>(segmentIndex) < loadedNotes.size()) {
+        if (segmentIndex > 0 && hitNote) {
             CurrentIndex = segmentIndex;
-            CurrentNote = loadedNotes[static_cast<std::size_t>(segmentIndex)];
+            CurrentNote = *hitNote;
             CurrentNoteComponent = noteComponent;
             CurrentTile = std::move(tile);
         }

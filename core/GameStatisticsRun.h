@@ -49,6 +49,10 @@ public:
     // hit and its tile. Errors are logged and the hit ignored.
     static void OnPlayerHitSuccess(int segmentIndex, std::span<const Note> loadedNotes, engine::Component* noteComponent,
                                    std::optional<Tile> tile = std::nullopt);
+    // The same with the one loaded note the contact reads, looked up by the
+    // caller: none when segmentIndex is 0 or past the loaded notes.
+    static void OnPlayerHitSuccess(int segmentIndex, std::optional<Note> hitNote, engine::Component* noteComponent,
+                                   std::optional<Tile> tile = std::nullopt);
 
     static void ResetStatics();
 };

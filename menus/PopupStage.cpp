@@ -105,7 +105,8 @@ std::shared_ptr<engine::Sprite> PopupStage::SongThumb(const std::string& idThumb
     }
     const std::string path = ResourceFinder::Find("tracks/" + idThumb + ".png", ResourceKind::Text);
     if (path.empty()) return nullptr;
-    std::shared_ptr<engine::Sprite> sprite = engine::Sprite::Load(path);
+    // A picture whose pixels prove bad when first drawn shows a default one.
+    std::shared_ptr<engine::Sprite> sprite = engine::Sprite::Load(path, glm::vec4(0.0f), [] { return DefaultThumb(); });
     if (sprite) songThumbs.emplace(idThumb, sprite);
     return sprite;
 }

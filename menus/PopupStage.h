@@ -50,7 +50,8 @@ public:
     static PopupStage* instance() { return engine::StaticInstance<PopupStage>::instance(); }
     void Visit(engine::FieldVisitor& v) override;
 
-    // A packaged thumbnail "tracks/<id>", cached; none for an empty or unsafe id.
+    // A packaged thumbnail "tracks/<id>", cached; none for an empty or unsafe
+    // id or a bad file header. Decoded when first drawn.
     static std::shared_ptr<engine::Sprite> SongThumb(const std::string& idThumb);
     // The fallback thumbnails handed out in turn.
     static std::shared_ptr<engine::Sprite> DefaultThumb();

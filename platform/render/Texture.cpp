@@ -155,32 +155,49 @@ Texture::Texture(const Texture& other)
       pixels_(other.pixels_),
       id_(NextTextureId()) {}
 
-std::shared_ptr<Texture> Texture::LoadFile(const std::string& path) {
+std::optional<std::vector<std::uint8_t>> Texture::ReadFile(const std::string& path) {
+    const auto reject = [&path](std::string_view why) {
+        Reject(path, why);
+        return std::optional<std::vector<std::uint8_t>>{};
+    };
     std::ifstream in(path, std::ios::binary | std::ios::ate);
-    if (!in) return Reject(path, "the file cannot be opened");
+    if (!in) return reject("the file cannot be opened");
     const std::streamoff size = in.tellg();
-    if (size <= 0) return Reject(path, "the file is empty");
-    if (static_cast<std::size_t>(size) > maxFileBytes) return Reject(path, "the file is too large");
+    if (size <= 0) return reject("the file is empty");
+    if (static_cast<std::size_t>(size) > maxFileBytes) return reject("the file is too large");
     std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
     in.seekg(0);
-    if (!in.read(reinterpret_cast<char*>(bytes.data()), size)) return Reject(path, "the file cannot be read");
-    return Decode(bytes, path);
+    if (!in.read(reinterpret_cast<char*>(bytes.data()), size)) return reject("the file cannot be read");
+    return bytes;
+}
+
+std::shared_ptr<Texture> Texture::LoadFile(const std::string& path) {
+    const std::optional<std::vector<std::uint8_t>> bytes = ReadFile(path);
+    return bytes ? Decode(*bytes, path) : nullptr;
+}
+
+std::optional<Texture::Size> Texture::ReadSize(std::span<const std::uint8_t> bytes, std::string_view what) {
+    const auto reject = [what](std::string_view why) {
+        Reject(what, why);
+        return std::optional<Size>{};
+    };
+    if (bytes.empty()) return reject("no data");
+    if (bytes.size() > maxFileBytes) return reject("the data is too large");
+    if (!IsPngOrJpeg(bytes)) return reject("not a PNG or JPEG image");
+    if (bytes[0] == 0x89 && !PngChunksFit(bytes)) return reject("a PNG chunk runs past the end of the data");
+    if (bytes[0] == 0xff && !JpegWalk(bytes).TablesFit()) return reject("a JPEG Huffman table holds more than 256 codes");
+    int width = 0, height = 0, channels = 0;
+    // The header is checked first so that a hostile size never allocates.
+    if (!stbi_info_from_memory(bytes.data(), static_cast<int>(bytes.size()), &width, &height, &channels))
+        return reject(FailureReason());
+    if (!SizeAllowed(width, height)) return reject(fmt::format("{}x{} pixels is too large", width, height));
+    return Size{width, height};
 }
 
 std::shared_ptr<Texture> Texture::Decode(std::span<const std::uint8_t> bytes, std::string_view what) {
-    if (bytes.empty()) return Reject(what, "no data");
-    if (bytes.size() > maxFileBytes) return Reject(what, "the data is too large");
-    if (!IsPngOrJpeg(bytes)) return Reject(what, "not a PNG or JPEG image");
-    if (bytes[0] == 0x89 && !PngChunksFit(bytes)) return Reject(what, "a PNG chunk runs past the end of the data");
-    if (bytes[0] == 0xff && !JpegWalk(bytes).TablesFit())
-        return Reject(what, "a JPEG Huffman table holds more than 256 codes");
-    const int length = static_cast<int>(bytes.size());
+    if (!ReadSize(bytes, what)) return nullptr;
     int width = 0, height = 0, channels = 0;
-    // The header is checked first so that a hostile size never allocates.
-    if (!stbi_info_from_memory(bytes.data(), length, &width, &height, &channels))
-        return Reject(what, FailureReason());
-    if (!SizeAllowed(width, height)) return Reject(what, fmt::format("{}x{} pixels is too large", width, height));
-    stbi_uc* decoded = stbi_load_from_memory(bytes.data(), length, &width, &height, &channels, 4);
+    stbi_uc* decoded = stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()), &width, &height, &channels, 4);
     if (decoded == nullptr) return Reject(what, FailureReason());
     std::vector<std::uint8_t> rgba(decoded, decoded + ByteCount(width, height));
     stbi_image_free(decoded);

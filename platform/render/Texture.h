@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -33,6 +34,17 @@ public:
     static std::shared_ptr<Texture> LoadFile(const std::string& path);
     // `what` names the source in the error line.
     static std::shared_ptr<Texture> Decode(std::span<const std::uint8_t> bytes, std::string_view what = "image");
+
+    // A file's bytes, to decode later; none (logged as LoadFile logs) when
+    // it cannot be read.
+    static std::optional<std::vector<std::uint8_t>> ReadFile(const std::string& path);
+    struct Size {
+        int width = 0;
+        int height = 0;
+    };
+    // What Decode checks before it decodes, from the header alone: the size
+    // it would give, or none, logged as Decode logs it.
+    static std::optional<Size> ReadSize(std::span<const std::uint8_t> bytes, std::string_view what = "image");
 
     int width() const { return width_; }
     int height() const { return height_; }

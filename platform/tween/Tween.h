@@ -129,6 +129,8 @@ public:
     std::size_t logPos = 0;
     // Where the manager watches its target while it rests.
     std::size_t watchIndex = 0;
+    // The target address the manager counts this tween under; null for none.
+    const Object* countedTarget = nullptr;
 
 private:
     struct Progress {

@@ -63,6 +63,7 @@ TweenHandle TweenHandle::SetTarget(const Object* target) const {
     return Change([target](Tween& t) {
         t.settings.hasTarget = target != nullptr;
         t.settings.target = Handle<const Object>(target);
+        TweenManager::CountTarget(t, target);
     });
 }
 

@@ -11,6 +11,7 @@
 #include <exception>
 #include <optional>
 #include <type_traits>
+#include <unordered_map>
 #include <vector>
 
 namespace engine {
@@ -69,6 +70,9 @@ struct ManagerState {
     } log;
     std::size_t sleeping = 0;
     std::vector<Watch> watches;
+    // How many listed tweens were given each target address, finished ones
+    // until swept: never fewer than those a kill by that target would find.
+    std::unordered_map<const Object*, std::uint32_t> targeted;
     // Object::deaths() when the watched targets were last looked at: no
     // target died while it stays.
     std::uint64_t watchedStamp = 0;
@@ -223,6 +227,10 @@ int TweenManager::Kill(const std::string& id, bool complete) {
 }
 
 int TweenManager::Kill(const Object* target, bool complete) {
+    if (!Targeted(target)) {
+        RemoveFinished();
+        return 0;
+    }
     return EndMatching([target](const Tween& t) { return t.MatchesTarget(target); }, complete);
 }
 
@@ -251,7 +259,7 @@ bool TweenManager::IsTweening(const std::string& id) {
 }
 
 bool TweenManager::IsTweening(const Object* target) {
-    return AnyLive([target](const Tween& t) { return t.MatchesTarget(target); });
+    return Targeted(target) && AnyLive([target](const Tween& t) { return t.MatchesTarget(target); });
 }
 
 int TweenManager::TotalPlaying() {
@@ -563,10 +571,26 @@ void TweenManager::RemoveFinished() {
             slot.tween = nullptr;
             ++slot.generation;
             state.freeSlots.push_back(tween->slot);
+            CountTarget(*tween, nullptr);
         }
     }
     std::erase_if(state.walk, [](const Tween* t) { return t->finished(); });
     std::erase_if(state.tweens, [](const std::unique_ptr<Tween>& t) { return t->finished(); });
+}
+
+void TweenManager::CountTarget(Tween& tween, const Object* target) {
+    ManagerState& state = State();
+    if (tween.countedTarget == target) return;
+    if (tween.countedTarget != nullptr) {
+        const auto counted = state.targeted.find(tween.countedTarget);
+        if (counted != state.targeted.end() && --counted->second == 0) state.targeted.erase(counted);
+    }
+    tween.countedTarget = target;
+    if (target != nullptr) ++state.targeted[target];
+}
+
+bool TweenManager::Targeted(const Object* target) {
+    return target != nullptr && State().targeted.contains(target);
 }
 
 }  // namespace engine

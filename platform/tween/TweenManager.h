@@ -96,6 +96,9 @@ private:
     static void EndTween(Tween& tween, bool complete);
     static void ProceedSafely(Tween& tween);
     static void RemoveFinished();
+    // Kills and questions by target skip the walk when no tween was given it.
+    static void CountTarget(Tween& tween, const Object* target);
+    static bool Targeted(const Object* target);
     // A tween that only waits rests out of the per-frame walk until it is
     // due; anything that reads its time or changes it brings it up to date.
     static void Sleep(Tween& tween, double rest);

@@ -6,6 +6,7 @@
 #include "platform/render/UiAtlas.h"
 
 #include <map>
+#include <optional>
 #include <vector>
 
 namespace engine {
@@ -81,21 +82,47 @@ void Sprite::Place(const std::vector<std::uint8_t>& rgba) {
     texture = owned.get();
 }
 
-std::shared_ptr<Sprite> Sprite::Load(const std::string& path, glm::vec4 border) {
+void Sprite::Mimic(const std::shared_ptr<Sprite>& other) {
+    if (!other) {
+        const AtlasRegion white = UiAtlas::Instance().White();
+        texture = white.page;
+        uv = white.uv;
+        return;
+    }
+    other->Prepare();
+    texture = other->texture;
+    owned = other->owned;
+    uv = other->uv;
+    size = other->size;
+    border = other->border;
+}
+
+std::shared_ptr<Sprite> Sprite::Load(const std::string& path, glm::vec4 border, Fallback fallback) {
+    (void)registered;
     auto found = Cache().find(path);
     if (found != Cache().end()) return found->second;
-    std::shared_ptr<Texture> texture = Texture::LoadFile(path);
-    if (!texture) return nullptr;
-    // Texture rows are bottom first; the atlas takes them top first.
-    const int w = texture->width();
-    const int h = texture->height();
-    std::vector<std::uint8_t> top(texture->pixels().size());
-    const std::size_t row = static_cast<std::size_t>(w) * 4;
-    for (int y = 0; y < h; ++y)
-        std::copy_n(texture->pixels().begin() + static_cast<std::ptrdiff_t>(y * row), row,
-                    top.begin() + static_cast<std::ptrdiff_t>((h - 1 - y) * row));
-    auto sprite = FromPixels(path, w, h, top, border);
-    if (sprite) Cache()[path] = sprite;
+    std::optional<std::vector<std::uint8_t>> bytes = Texture::ReadFile(path);
+    if (!bytes) return nullptr;
+    const std::optional<Texture::Size> header = Texture::ReadSize(*bytes, path);
+    if (!header) return nullptr;
+    auto sprite = std::make_shared<Sprite>();
+    sprite->name = path;
+    sprite->size = {header->width, header->height};
+    sprite->border = border;
+    sprite->pending = [bytes = std::move(*bytes), fallback = std::move(fallback)](Sprite& self) {
+        const std::shared_ptr<Texture> decoded = Texture::Decode(bytes, self.name);
+        if (!decoded) return self.Mimic(fallback ? fallback() : nullptr);
+        // Texture rows are bottom first; the atlas takes them top first.
+        const int w = decoded->width();
+        const int h = decoded->height();
+        std::vector<std::uint8_t> top(decoded->pixels().size());
+        const std::size_t row = static_cast<std::size_t>(w) * 4;
+        for (int y = 0; y < h; ++y)
+            std::copy_n(decoded->pixels().begin() + static_cast<std::ptrdiff_t>(y * row), row,
+                        top.begin() + static_cast<std::ptrdiff_t>((h - 1 - y) * row));
+        self.Place(top);
+    };
+    Cache()[path] = sprite;
     return sprite;
 }
 

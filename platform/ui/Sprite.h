@@ -26,8 +26,13 @@ struct Sprite {
     // Left, bottom, right, top border in pixels, for sliced drawing.
     glm::vec4 border{0.0f};
 
-    // PNG through stb_image; cached by path. Null (logged) on a bad file.
-    static std::shared_ptr<Sprite> Load(const std::string& path, glm::vec4 border = glm::vec4(0.0f));
+    using Fallback = std::function<std::shared_ptr<Sprite>()>;
+    // A PNG or JPEG file, cached by path. Only its header is read now, for
+    // the size: null (logged) when the file or header is bad. The pixels are
+    // decoded on the first draw; if they turn out bad then (logged), the
+    // sprite draws as `fallback`'s picture, or as a plain rectangle without one.
+    static std::shared_ptr<Sprite> Load(const std::string& path, glm::vec4 border = glm::vec4(0.0f),
+                                        Fallback fallback = nullptr);
     // RGBA rows top first, kept until the first draw puts them into the atlas.
     static std::shared_ptr<Sprite> FromPixels(std::string name, int width, int height,
                                               std::span<const std::uint8_t> rgba, glm::vec4 border = glm::vec4(0.0f));
@@ -47,6 +52,8 @@ struct Sprite {
 
 private:
     void Place(const std::vector<std::uint8_t>& rgba);
+    // Draws as `other` does from now on; a plain rectangle for none.
+    void Mimic(const std::shared_ptr<Sprite>& other);
 };
 
 }  // namespace engine

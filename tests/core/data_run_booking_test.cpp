@@ -1,6 +1,9 @@
 #include "core/DataManager.h"
 #include "core/GameStatistics.h"
 #include "core/GameStatisticsRun.h"
+#include "content/MidiHelper.h"
+#include "gameplay/NoteComponent.h"
+#include "gameplay/PlayerController.h"
 #include "platform/engine/WallClock.h"
 #include "services/AnalyticsManager.h"
 #include "services/CorvantaLog.h"
@@ -189,4 +192,27 @@ TEST_F(DataRunBooking, ObstacleNamesTheLastHitTile) {
     const std::vector<GameStatisticsRun::Note> notes = {{0, 0.0f}, {1, 2.0f}};
     GameStatisticsRun::OnPlayerHitSuccess(1, notes, nullptr, GameStatisticsRun::Tile{"O1S", 2, 0});
     EXPECT_EQ(GameStatisticsRun::Obstacle(), "O1S_lane_(2, 0)");
+}
+
+// A hit raised in play books the loaded note its segment index names; index 0
+// and one past the loaded notes book nothing.
+TEST_F(DataRunBooking, AHitInPlayBooksTheLoadedNoteItNames) {
+    NoteList song;
+    for (int i = 0; i < 3; ++i) {
+        auto note = std::make_shared<NoteData>();
+        note->index = 10 + i;
+        note->atTime = 1.5f * static_cast<float>(i);
+        song.push_back(note);
+    }
+    engine::GameObject::Create("Midi")->AddComponent<MidiHelper>();
+    MidiHelper::SetNoteDatas(song);
+    engine::GameObject::Create("Statistics")->AddComponent<GameStatistics>();
+    NoteComponent* note = engine::GameObject::Create("Note")->AddComponent<NoteComponent>();
+    for (const int outside : {0, 3}) PlayerController::OnPlayerHitSuccess.Invoke(outside, *note, false);
+    EXPECT_EQ(GameStatisticsRun::CurrentIndex, -1);
+    PlayerController::OnPlayerHitSuccess.Invoke(2, *note, false);
+    EXPECT_EQ(GameStatisticsRun::CurrentIndex, 2);
+    EXPECT_EQ(GameStatisticsRun::CurrentNote.index, 12);
+    EXPECT_EQ(GameStatisticsRun::CurrentNote.atTime, 3.0f);
+    EXPECT_EQ(GameStatisticsRun::CurrentNoteComponent, note);
 }

@@ -7,10 +7,15 @@
 #include "menus/PopupStage.h"
 #include "menus/StageUI.h"
 #include "platform/engine/Paths.h"
+#include "platform/render/Texture.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Sprite.h"
 #include "tests/ui/UiTest.h"
 #include "ui/SongListScreen.h"
 
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 
 namespace {
@@ -234,6 +239,46 @@ TEST_F(SongListTest, ThumbnailNamesFromAListMustBeSafe) {
     ASSERT_NE(thumb, nullptr);
     EXPECT_EQ(PopupStage::SongThumb("song"), thumb) << "cached";
     EXPECT_EQ(PopupStage::SongThumb("missing_song"), nullptr);
+}
+
+// A thumbnail's pixels are decoded when it is first drawn, not when its row
+// is filled. A file whose header is bad is refused at the fill: logged, and
+// the row takes a default picture. One whose pixels alone are bad is found
+// out at the first draw: logged then, and it draws as a default picture.
+TEST_F(SongListTest, BadThumbnailsShowADefaultPictureWhenFirstNeeded) {
+    const std::string resources = dataDir + "/res";
+    std::filesystem::create_directories(resources + "/tracks");
+    std::vector<std::uint8_t> png = engine::Texture(6, 3).EncodeToPng();
+    const auto data = std::search(png.begin(), png.end(), std::begin("IDAT"), std::end("IDAT") - 1) + 4;
+    ASSERT_LT(data + 2, png.end());
+    data[0] = data[1] = 0;  // a compression method the decoder does not know
+    std::ofstream(resources + "/tracks/bad_pixels.png", std::ios::binary)
+        .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+    std::ofstream(resources + "/tracks/bad_header.png") << "not a picture";
+    engine::Paths::SetResourcesPath(resources);
+    Build({{"a"}, {"b"}});
+    Row(0)->data->idThumb = "bad_header";
+    Row(1)->data->idThumb = "bad_pixels";
+    const auto thumbOf = [this](int position) { return Row(position)->thumbImage->sprite; };
+    Row(0)->thumbImage->sprite = nullptr;
+    Row(1)->thumbImage->sprite = nullptr;
+    Row(0)->FillData(false);
+    Row(1)->FillData(false);
+
+    EXPECT_TRUE(HasLogContaining("bad_header.png': not a PNG or JPEG image"));
+    EXPECT_NE(std::find(list->defaultThumbs.begin(), list->defaultThumbs.end(), thumbOf(0)), list->defaultThumbs.end());
+    const std::shared_ptr<engine::Sprite> late = thumbOf(1);
+    ASSERT_NE(late, nullptr);
+    EXPECT_EQ(late->size, glm::vec2(6, 3)) << "from the header";
+    EXPECT_FALSE(HasLogContaining("bad_pixels.png"));
+
+    late->Prepare();
+    EXPECT_TRUE(HasLogContaining("Cannot read the texture '" + resources + "/tracks/bad_pixels.png'"));
+    const auto fallback = std::find_if(list->defaultThumbs.begin(), list->defaultThumbs.end(),
+                                       [&](const auto& thumb) { return thumb->texture == late->texture && thumb->uv == late->uv; });
+    ASSERT_NE(fallback, list->defaultThumbs.end());
+    EXPECT_NE(late->texture, nullptr);
+    EXPECT_EQ(late->size, (*fallback)->size);
 }
 
 }  // namespace

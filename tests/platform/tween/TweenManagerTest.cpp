@@ -259,6 +259,27 @@ TEST_F(TweenTest, KillAndCompleteByTarget) {
     EXPECT_EQ(other, 2.0f);
 }
 
+// A kill by target finds a tween under the target it was last given, and
+// the tweens of a target whose earlier ones ended and were swept away.
+TEST_F(TweenTest, KillByTargetFollowsRetargetingAndEndedTweens) {
+    const auto a = std::make_unique<Target>();
+    const auto b = std::make_unique<Target>();
+    const TweenHandle moved = Linear().SetTarget(a.get());
+    moved.SetTarget(b.get());
+    EXPECT_FALSE(TweenManager::IsTweening(a.get()));
+    EXPECT_EQ(TweenManager::Kill(a.get()), 0);
+    EXPECT_TRUE(moved.IsActive());
+    EXPECT_EQ(TweenManager::Kill(b.get()), 1);
+    Linear(10.0f, 0.5f).SetTarget(a.get());
+    Step(1.0f);
+    EXPECT_FALSE(TweenManager::IsTweening(a.get()));
+    Linear().SetTarget(a.get());
+    Linear().SetTarget(a.get());
+    EXPECT_TRUE(TweenManager::IsTweening(a.get()));
+    EXPECT_EQ(TweenManager::Kill(a.get()), 2);
+    EXPECT_EQ(TweenManager::Kill(a.get()), 0);
+}
+
 TEST_F(TweenTest, TweenOfDeadTargetIsDroppedWithoutSetterCall) {
     auto target = std::make_unique<Target>();
     int completed = 0;
