@@ -60,9 +60,16 @@ std::vector<glm::vec4> Footprint(const Texture& texture) {
     return pieces;
 }
 
-// The quads alive, for the renderer's refresh (main thread only).
-std::vector<SparseQuad*>& Live() {
-    static std::vector<SparseQuad*> live;
+// The quads alive, for the renderer's refresh (main thread only). A scene
+// torn down at exit can outlive this list: its quads then leave it alone.
+struct LiveQuads {
+    std::vector<SparseQuad*> quads;
+    ~LiveQuads() { gone = true; }
+    static inline bool gone = false;
+};
+
+LiveQuads& Live() {
+    static LiveQuads live;
     return live;
 }
 
@@ -71,10 +78,12 @@ std::vector<SparseQuad*>& Live() {
 SparseQuad::SparseQuad(const Texture& texture, glm::vec2 scale)
     : size_(texture.width(), texture.height()), scale_(scale), pieces_(Footprint(texture)),
       mesh_(std::make_shared<Mesh>()) {
-    Live().push_back(this);
+    Live().quads.push_back(this);
 }
 
-SparseQuad::~SparseQuad() { std::erase(Live(), this); }
+SparseQuad::~SparseQuad() {
+    if (!LiveQuads::gone) std::erase(Live().quads, this);
+}
 
 void SparseQuad::Scroll(glm::vec2 offset) {
     if (offset == offset_ && !pending_) return;
@@ -83,7 +92,7 @@ void SparseQuad::Scroll(glm::vec2 offset) {
 }
 
 void SparseQuad::RefreshAll() {
-    for (const SparseQuad* quad : Live()) quad->Refresh();
+    for (const SparseQuad* quad : Live().quads) quad->Refresh();
 }
 
 void SparseQuad::Refresh() const {
