@@ -24,6 +24,8 @@ AudioMixer& AudioMixer::Instance() {
 
 AudioMixer::AudioMixer() : scratch(static_cast<std::size_t>(maxBlockFrames) * 2, 0.0f) {}
 
+AudioMixer::~AudioMixer() { gone = true; }
+
 void AudioMixer::Register(AudioSource* source) {
     std::lock_guard guard(lock);
     source->order = nextOrder++;

@@ -50,6 +50,10 @@ public:
 private:
     friend class AudioSource;
     AudioMixer();
+    ~AudioMixer();
+    // Set once the mixer is gone at exit: sources freed after it (a scene
+    // torn down later) have nothing to leave.
+    static inline bool gone = false;
     void Register(AudioSource* source);
     void Unregister(AudioSource* source);
     // Lock held: the source may have something to play, so blocks look at it

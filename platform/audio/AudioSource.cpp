@@ -15,7 +15,7 @@ AudioSource::AudioSource() : mixer(AudioMixer::Instance()) {
 }
 
 AudioSource::~AudioSource() {
-    mixer.Unregister(this);
+    if (!AudioMixer::gone) mixer.Unregister(this);
 }
 
 void AudioSource::SetClip(std::shared_ptr<AudioClip> clip) {
