@@ -167,7 +167,7 @@ void BuildStarfield(GameObject& parent) {
     GameObject* sky = Child("Starfield", parent);
     sky->transform().SetLocalPosition({0.0f, 10.0f, 200.0f});
     sky->transform().SetLocalScale({420.0f, 280.0f, 1.0f});
-    auto* renderer = sky->AddComponent<engine::MeshRenderer>(quad->mesh(), material);
+    auto* renderer = sky->AddComponent<engine::MeshRenderer>(quad->drawnMesh(), material);
     renderer->sortingOrder = -100;
     auto* loop = sky->AddComponent<BackgroundLoop>();
     loop->scrollYSpeed = 0.004f;

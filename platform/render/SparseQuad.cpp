@@ -41,13 +41,12 @@ bool JoinOne(std::vector<glm::vec4>& pieces, glm::vec2 size) {
     return false;
 }
 
-std::vector<glm::vec4> Footprint(const Texture& texture) {
-    const glm::vec2 size(texture.width(), texture.height());
+std::vector<glm::vec4> Footprint(const std::vector<std::uint8_t>& rgba, glm::ivec2 texels) {
+    const glm::vec2 size(texels);
     std::vector<glm::vec4> pieces;
-    const std::vector<std::uint8_t>& rgba = texture.pixels();
-    for (int y = 0; y < texture.height(); ++y)
-        for (int x = 0; x < texture.width(); ++x)
-            if (rgba[(static_cast<std::size_t>(y) * static_cast<std::size_t>(texture.width()) + static_cast<std::size_t>(x)) * 4 + 3] != 0)
+    for (int y = 0; y < texels.y; ++y)
+        for (int x = 0; x < texels.x; ++x)
+            if (rgba[(static_cast<std::size_t>(y) * static_cast<std::size_t>(texels.x) + static_cast<std::size_t>(x)) * 4 + 3] != 0)
                 pieces.emplace_back(x - reach, y - reach, x + 1 + reach, y + 1 + reach);
     while (JoinOne(pieces, size)) {
         // Past half a repeat a piece could meet its own repeats: the whole
@@ -76,9 +75,17 @@ LiveQuads& Live() {
 }  // namespace
 
 SparseQuad::SparseQuad(const Texture& texture, glm::vec2 scale)
-    : size_(texture.width(), texture.height()), scale_(scale), pieces_(Footprint(texture)),
+    : size_(texture.width(), texture.height()), scale_(scale), texels_(texture.pixels()),
       mesh_(std::make_shared<Mesh>()) {
     Live().quads.push_back(this);
+}
+
+const std::vector<glm::vec4>& SparseQuad::pieces() const {
+    if (!texels_.empty()) {
+        pieces_ = Footprint(texels_, glm::ivec2(size_));
+        texels_ = {};
+    }
+    return pieces_;
 }
 
 SparseQuad::~SparseQuad() {
@@ -106,7 +113,7 @@ void SparseQuad::Refresh() const {
     std::vector<std::uint32_t> indices;
     for (int ky = -1; ky <= repeats.y; ++ky) {
         for (int kx = -1; kx <= repeats.x; ++kx) {
-            for (const glm::vec4& piece : pieces_) {
+            for (const glm::vec4& piece : pieces()) {
                 const glm::vec4 uv = Shifted(piece / glm::vec4(size_, size_), glm::vec2(kx, ky));
                 // The quad's own place of these uvs, cut to the quad.
                 const glm::vec2 low = glm::max((glm::vec2(uv.x, uv.y) - from) / scale_ - 0.5f, glm::vec2(-0.5f));

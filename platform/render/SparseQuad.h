@@ -10,6 +10,7 @@
 #include <glm/vec2.hpp>
 #include <glm/vec4.hpp>
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -17,7 +18,9 @@ namespace engine {
 
 class SparseQuad {
 public:
-    // The texels are read here: later edits to the texture are not followed.
+    // The texels are copied here: later edits to the texture are not
+    // followed. The pieces are found when first needed (a run that draws
+    // nothing never looks for them).
     SparseQuad(const Texture& texture, glm::vec2 scale);
     ~SparseQuad();
     SparseQuad(const SparseQuad&) = delete;
@@ -32,6 +35,9 @@ public:
         Refresh();
         return mesh_;
     }
+    // The same mesh, as yet uncut: for a renderer, before whose draws
+    // RefreshAll cuts it.
+    const std::shared_ptr<Mesh>& drawnMesh() const { return mesh_; }
     // Cuts the pieces of every quad scrolled since: the renderer calls it
     // before it draws.
     static void RefreshAll();
@@ -39,14 +45,16 @@ public:
     // Rectangles of one repeat in texels (low x, low y, high x, high y),
     // outside which a filtered sample of the texture is clear. No two touch,
     // across repeats too: a pixel is never blended twice.
-    const std::vector<glm::vec4>& pieces() const { return pieces_; }
+    const std::vector<glm::vec4>& pieces() const;
 
 private:
     void Refresh() const;
 
     glm::vec2 size_;
     glm::vec2 scale_;
-    std::vector<glm::vec4> pieces_;
+    // The texture's texels until the pieces are found from them.
+    mutable std::vector<std::uint8_t> texels_;
+    mutable std::vector<glm::vec4> pieces_;
     std::shared_ptr<Mesh> mesh_;
     glm::vec2 offset_{0.0f};
     mutable bool pending_ = true;
