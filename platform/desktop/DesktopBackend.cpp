@@ -53,9 +53,8 @@ DesktopBackend::DesktopBackend(DesktopOptions options) : options(std::move(optio
 DesktopBackend::~DesktopBackend() { Shutdown(); }
 
 bool DesktopBackend::Fail(const std::string& what, bool withSdlError) {
-    error = withSdlError ? fmt::format("{}: {}", what, SDL_GetError()) : what;
+    Abandon(what, withSdlError);
     Log::Error("Desktop", error);
-    Shutdown();
     return false;
 }
 

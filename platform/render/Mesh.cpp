@@ -213,9 +213,6 @@ bool Mesh::IsValid() const {
     return std::all_of(indices_.begin(), indices_.end(), [count](std::uint32_t i) { return i < count; });
 }
 
-}  // namespace engine
-
-namespace engine {
 
 glm::vec4 Mesh::boundingSphere() const {
     if (boundsVersion_ == version_) return bounds_;

@@ -1,14 +1,11 @@
 #include "platform/render/ShadowMap.h"
 
-#include "platform/engine/Transform.h"
-#include "platform/render/Camera.h"
 #include "platform/render/Mesh.h"
 #include "platform/render/RenderQueue.h"
 
 #include <glm/common.hpp>
 #include <glm/geometric.hpp>
 #include <glm/gtc/matrix_transform.hpp>
-
 #include <glm/matrix.hpp>
 #include <glm/vector_relational.hpp>
 
@@ -89,9 +86,6 @@ glm::mat4 ShadowMap::LightViewProjection(const glm::vec3& direction, const glm::
     return projection * view;
 }
 
-}  // namespace engine
-
-namespace engine {
 
 void ShadowMap::AddReceivers(const glm::mat4& view, const glm::mat4& cover, const std::vector<DrawItem>& items,
                              std::vector<glm::vec4>& receivers) {
