@@ -10,7 +10,7 @@
 namespace engine::test {
 namespace {
 
-constexpr int spectrumRate = AudioMixer::sampleRate;
+constexpr int mixRate = AudioMixer::sampleRate;
 
 std::size_t PeakBin(const std::vector<float>& bins) {
     return static_cast<std::size_t>(std::max_element(bins.begin(), bins.end()) - bins.begin());
@@ -20,7 +20,7 @@ class SpectrumTest : public MixerTest {
 protected:
     // A sine of the given frequency, played long enough to fill the ring.
     void PlaySine(AudioSource& source, double hertz) {
-        source.SetClip(MakeClip("sine", Sine(hertz, spectrumRate, spectrumRate, 1, 0.5f), 1, spectrumRate));
+        source.SetClip(MakeClip("sine", Sine(hertz, mixRate, mixRate, 1, 0.5f), 1, mixRate));
         source.SetLoop(true);
         source.SetKeepOutput(true);
         source.Play();
