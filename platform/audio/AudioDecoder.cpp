@@ -1,10 +1,9 @@
 #include "platform/audio/AudioDecoder.h"
 
 #include "platform/audio/Mp3Frames.h"
+#include "platform/audio/SndfileLibrary.h"
 #include "platform/audio/TruncatedAudio.h"
 #include "platform/engine/Log.h"
-
-#include <sndfile.h>
 
 #include <algorithm>
 #include <cstring>
@@ -56,7 +55,8 @@ struct MemoryReader {
 };
 
 struct FileCloser {
-    void operator()(SNDFILE* file) const { sf_close(file); }
+    std::shared_ptr<const SndfileApi> sf;
+    void operator()(SNDFILE* file) const { sf->close(file); }
 };
 using FileHandle = std::unique_ptr<SNDFILE, FileCloser>;
 
@@ -115,6 +115,7 @@ struct SplicedReader {
 };
 
 struct Opened {
+    std::shared_ptr<const SndfileApi> sf;
     // Before the handle, so that it outlives it.
     std::unique_ptr<SplicedReader> spliced;
     FileHandle file;
@@ -126,8 +127,8 @@ struct Opened {
 
 // The library's text for bytes it does not recognise speaks of a missing
 // file, which misleads: only its codes that mean something are passed on.
-std::string OpenError() {
-    switch (sf_error(nullptr)) {
+std::string OpenError(const SndfileApi& sf) {
+    switch (sf.error(nullptr)) {
         case SF_ERR_MALFORMED_FILE: return "damaged audio data";
         case SF_ERR_UNSUPPORTED_ENCODING: return "audio in an encoding the game cannot decode";
         default: return "not audio the game can decode (no MP3, WAV, OGG or FLAC data)";
@@ -149,7 +150,7 @@ void Splice(Opened& opened, const std::optional<Mp3Frames>& frames, std::unique_
     SF_VIRTUAL_IO io{&SplicedReader::Length, &SplicedReader::Seek, &SplicedReader::Read, &SplicedReader::Write,
                      &SplicedReader::Tell};
     SF_INFO info{};
-    FileHandle file(sf_open_virtual(&io, SFM_READ, &info, reader.get()));
+    FileHandle file(opened.sf->openVirtual(&io, SFM_READ, &info, reader.get()), FileCloser{opened.sf});
     if (!file || !IsMpeg(info) || info.channels != opened.info.channels ||
         info.samplerate != opened.info.samplerate) {
         return;
@@ -158,6 +159,12 @@ void Splice(Opened& opened, const std::optional<Mp3Frames>& frames, std::unique_
     opened.info = info;
     opened.spliced = std::move(reader);
     opened.exactLength = true;
+}
+
+// Without the library every decode fails, saying which library is missing.
+bool OpenLibrary(Opened& opened) {
+    opened.sf = SndfileLibrary::Get(opened.error);
+    return opened.sf != nullptr;
 }
 
 Opened OpenBytes(MemoryReader& reader) {
@@ -175,11 +182,12 @@ Opened OpenBytes(MemoryReader& reader) {
         opened.error = "truncated file";
         return opened;
     }
+    if (!OpenLibrary(opened)) return opened;
     SF_VIRTUAL_IO io{&MemoryReader::Length, &MemoryReader::Seek, &MemoryReader::Read, &MemoryReader::Write,
                      &MemoryReader::Tell};
-    opened.file.reset(sf_open_virtual(&io, SFM_READ, &opened.info, &reader));
+    opened.file = FileHandle(opened.sf->openVirtual(&io, SFM_READ, &opened.info, &reader), FileCloser{opened.sf});
     if (!opened.file) {
-        opened.error = OpenError();
+        opened.error = OpenError(*opened.sf);
     } else if (IsMpeg(opened.info)) {
         auto spliced = std::make_unique<SplicedReader>();
         spliced->memory = reader.bytes;
@@ -222,9 +230,10 @@ Opened OpenPath(const std::filesystem::path& path) {
         opened.error = "truncated file";
         return opened;
     }
-    opened.file.reset(sf_open(path.c_str(), SFM_READ, &opened.info));
+    if (!OpenLibrary(opened)) return opened;
+    opened.file = FileHandle(opened.sf->open(path.c_str(), SFM_READ, &opened.info), FileCloser{opened.sf});
     if (!opened.file) {
-        opened.error = OpenError();
+        opened.error = OpenError(*opened.sf);
     } else if (IsMpeg(opened.info)) {
         auto spliced = std::make_unique<SplicedReader>();
         spliced->file.open(path, std::ios::binary);
@@ -273,7 +282,7 @@ Pcm ReadAll(Opened& opened, std::stop_token stop, const Progress& progress) {
         if (stop.stop_requested()) {
             return {nullptr, "cancelled"};
         }
-        const sf_count_t got = sf_readf_float(opened.file.get(), chunk.data(), chunkFrames);
+        const sf_count_t got = opened.sf->readfFloat(opened.file.get(), chunk.data(), chunkFrames);
         if (got <= 0) {
             break;
         }
@@ -285,8 +294,8 @@ Pcm ReadAll(Opened& opened, std::stop_token stop, const Progress& progress) {
                        FloatToPcm16);
         progress(static_cast<float>(std::min(0.99, static_cast<double>(decoded) / expected)));
     }
-    if (sf_error(opened.file.get()) != SF_ERR_NO_ERROR) {
-        return {nullptr, std::string("broken audio data (") + sf_strerror(opened.file.get()) + ")"};
+    if (opened.sf->error(opened.file.get()) != SF_ERR_NO_ERROR) {
+        return {nullptr, std::string("broken audio data (") + opened.sf->strerror(opened.file.get()) + ")"};
     }
     if (decoded == 0) {
         return {nullptr, "no audio in the file"};
@@ -406,7 +415,7 @@ AudioClip::FrameReader ReadThrough(const std::filesystem::path& path) {
         const auto channels = static_cast<std::size_t>(opened->info.channels);
         chunk.resize(out.size() - out.size() % channels);
         const sf_count_t got =
-            sf_readf_float(opened->file.get(), chunk.data(), static_cast<sf_count_t>(chunk.size() / channels));
+            opened->sf->readfFloat(opened->file.get(), chunk.data(), static_cast<sf_count_t>(chunk.size() / channels));
         if (got <= 0) {
             return 0;
         }
@@ -438,7 +447,7 @@ std::shared_ptr<AudioClip> Stream(const std::filesystem::path& path, const std::
         sf_count_t decoded = 0;
         while (decoded < total && !stop.stop_requested()) {
             const sf_count_t want = std::min(chunkFrames, total - decoded);
-            const sf_count_t got = sf_readf_float(opened->file.get(), chunk.data(), want);
+            const sf_count_t got = opened->sf->readfFloat(opened->file.get(), chunk.data(), want);
             if (got <= 0) {
                 break;
             }

@@ -2,11 +2,12 @@
 
 #include "platform/engine/Log.h"
 
-#include <kiss_fftr.h>
+#include "platform/audio/KissFftLibrary.h"
 
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstdlib>
 #include <numbers>
 #include <numeric>
 #include <vector>
@@ -16,12 +17,13 @@ namespace engine {
 namespace {
 
 struct ConfigFree {
-    void operator()(kiss_fftr_state* config) const { kiss_fftr_free(config); }
+    void operator()(kiss_fftr_state* config) const { std::free(config); }
 };
 
 }  // namespace
 
 struct SpectrumAnalyzer::Plan {
+    std::shared_ptr<const KissFftApi> kiss;
     std::size_t length = 0;
     FFTWindow window = FFTWindow::Rectangular;
     std::unique_ptr<kiss_fftr_state, ConfigFree> config;
@@ -62,12 +64,16 @@ float SpectrumAnalyzer::WindowValue(FFTWindow window, std::size_t index, std::si
     return 1.0f;
 }
 
-void SpectrumAnalyzer::Prepare(std::size_t length, FFTWindow window) {
+bool SpectrumAnalyzer::Prepare(std::size_t length, FFTWindow window) {
     if (!plan) {
+        std::string error;
+        auto kiss = KissFftLibrary::Get(error);
+        if (!kiss) return false;
         plan = std::make_unique<Plan>();
+        plan->kiss = std::move(kiss);
     }
     if (plan->length != length) {
-        plan->config.reset(kiss_fftr_alloc(static_cast<int>(length), 0, nullptr, nullptr));
+        plan->config.reset(plan->kiss->fftrAlloc(static_cast<int>(length), 0, nullptr, nullptr));
         plan->timeData.assign(length, 0.0f);
         plan->frequencyData.assign(length / 2 + 1, kiss_fft_cpx{});
         plan->length = length;
@@ -82,6 +88,7 @@ void SpectrumAnalyzer::Prepare(std::size_t length, FFTWindow window) {
                                                                              plan->windowTable.end(), 0.0)));
         plan->window = window;
     }
+    return true;
 }
 
 bool SpectrumAnalyzer::Analyze(std::span<const float> samples, FFTWindow window, std::span<float> magnitudes) {
@@ -91,11 +98,15 @@ bool SpectrumAnalyzer::Analyze(std::span<const float> samples, FFTWindow window,
         Log::ErrorF("Audio", "Spectrum size {} is not a power of two from {} to {}", bins, minBins, maxBins);
         return false;
     }
-    Prepare(2 * bins, window);
+    // Without the FFT library (logged once) every spectrum reads as silence.
+    if (!Prepare(2 * bins, window)) {
+        std::fill(magnitudes.begin(), magnitudes.end(), 0.0f);
+        return false;
+    }
     for (std::size_t i = 0; i < samples.size(); ++i) {
         plan->timeData[i] = samples[i] * plan->windowTable[i];
     }
-    kiss_fftr(plan->config.get(), plan->timeData.data(), plan->frequencyData.data());
+    plan->kiss->fftr(plan->config.get(), plan->timeData.data(), plan->frequencyData.data());
     // Normalised by the window's sum, a sine of amplitude A reads A / 2.
     const float scale = 1.0f / plan->windowSum;
     for (std::size_t k = 0; k < bins; ++k) {

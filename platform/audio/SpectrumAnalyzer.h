@@ -33,7 +33,8 @@ private:
     // The transform's set-up and buffers, kept out of this header.
     struct Plan;
 
-    void Prepare(std::size_t length, FFTWindow window);
+    // False when the FFT library cannot be opened.
+    bool Prepare(std::size_t length, FFTWindow window);
 
     std::unique_ptr<Plan> plan;
 };

@@ -9,9 +9,9 @@
 #include "platform/engine/Time.h"
 #include "platform/headless/QuitSignals.h"
 #include "platform/input/Screen.h"
+#include "platform/render/GlFunctionsLoader.h"
 
 #include <SDL2/SDL.h>
-#include <epoxy/gl.h>
 
 #include <algorithm>
 #include <chrono>
@@ -88,6 +88,7 @@ bool DesktopBackend::Init() {
         return false;
     }
     if (SDL_GL_MakeCurrent(window, context) != 0) return Fail("cannot use the GL context");
+    LoadGlFunctions();
     // The driver is in by now; the helper that loaded it is done.
     GlDriverPreload::Wait();
     // Vsync where the driver honours it; EndFrame paces the rest.

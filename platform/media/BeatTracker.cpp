@@ -1,7 +1,5 @@
 #include "platform/media/BeatTracker.h"
 
-#include <soundtouch/BPMDetect.h>
-
 #include <algorithm>
 #include <cmath>
 
@@ -143,7 +141,7 @@ Grid FitGrid(std::span<const OnsetFeature> onsets, Grid grid, float basePeriod) 
 
 }  // namespace
 
-BeatTracker::BeatTracker(int sampleRate) : detector(std::make_unique<soundtouch::BPMDetect>(1, sampleRate)) {}
+BeatTracker::BeatTracker(int sampleRate) : detector(1, sampleRate) {}
 
 BeatTracker::~BeatTracker() = default;
 
@@ -151,12 +149,12 @@ void BeatTracker::AddSamples(std::span<const float> mono) {
     // The detector works in place on what it is given.
     scratch.assign(mono.begin(), mono.end());
     if (!scratch.empty()) {
-        detector->inputSamples(scratch.data(), static_cast<int>(scratch.size()));
+        detector.Add(scratch.data(), static_cast<int>(scratch.size()));
     }
 }
 
 float BeatTracker::Bpm() {
-    const float bpm = detector->getBpm();
+    const float bpm = detector.Bpm();
     return std::isfinite(bpm) && bpm > 0.0f ? bpm : 0.0f;
 }
 

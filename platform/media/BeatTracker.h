@@ -3,19 +3,16 @@
 // on that tempo's grid with the phase (and a fine period correction) fitted
 // to the strongest onsets.
 #include "platform/media/AudioAnalysisResult.h"
+#include "platform/media/TempoDetector.h"
 
-#include <memory>
 #include <span>
 #include <vector>
-
-namespace soundtouch {
-class BPMDetect;
-}
 
 namespace engine {
 
 class BeatTracker {
 public:
+    // Throws std::runtime_error when the tempo library cannot be opened.
     explicit BeatTracker(int sampleRate);
     ~BeatTracker();
     BeatTracker(const BeatTracker&) = delete;
@@ -33,7 +30,7 @@ public:
     static std::vector<BeatFeature> PlaceBeats(float bpm, std::span<const OnsetFeature> onsets, float duration);
 
 private:
-    std::unique_ptr<soundtouch::BPMDetect> detector;
+    TempoDetector detector;
     std::vector<float> scratch;
 };
 

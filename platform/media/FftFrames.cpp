@@ -2,12 +2,24 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <numbers>
+#include <stdexcept>
 
 namespace engine {
+namespace {
+
+std::shared_ptr<const KissFftApi> OpenFft() {
+    std::string error;
+    auto api = KissFftLibrary::Get(error);
+    if (!api) throw std::runtime_error(error);
+    return api;
+}
+
+}  // namespace
 
 void FftFrames::FftFree::operator()(kiss_fftr_state* state) const {
-    kiss_fftr_free(state);
+    std::free(state);
 }
 
 FftFrames::FftFrames(std::span<const float> mono, int sampleRate, int frameSize, int hopSize)
@@ -26,7 +38,8 @@ FftFrames::FftFrames(int sampleRate, int frameSize, int hopSize)
       frameData(static_cast<size_t>(frameSize)),
       timeData(static_cast<size_t>(frameSize)),
       spectrum(static_cast<size_t>(BinCount())),
-      fft(kiss_fftr_alloc(frameSize, 0, nullptr, nullptr)) {
+      kiss(OpenFft()),
+      fft(kiss->fftrAlloc(frameSize, 0, nullptr, nullptr)) {
     double windowSum = 0.0;
     for (int i = 0; i < frameSize; ++i) {
         const double w = 0.5 - 0.5 * std::cos(2.0 * std::numbers::pi * i / frameSize);
@@ -53,7 +66,7 @@ void FftFrames::MagnitudesOf(std::span<const float> frame, std::vector<float>& o
     for (size_t i = 0; i < timeData.size(); ++i) {
         timeData[i] = (i < frame.size() ? frame[i] : 0.0f) * window[i];
     }
-    kiss_fftr(fft.get(), timeData.data(), spectrum.data());
+    kiss->fftr(fft.get(), timeData.data(), spectrum.data());
     out.resize(spectrum.size());
     for (size_t k = 0; k < spectrum.size(); ++k) {
         // No overflow to guard against here, so plain sqrt beats hypot.

@@ -4,7 +4,7 @@
 // time is simply i * hop / rate and an attack at t shows near frame t / hop.
 // A signal that streams in gives its frames one by one from a window of
 // frameSize samples (MagnitudesOf, RmsOf): no whole copy of it is needed.
-#include <kissfft/kiss_fftr.h>
+#include "platform/audio/KissFftLibrary.h"
 
 #include <memory>
 #include <span>
@@ -14,7 +14,8 @@ namespace engine {
 
 class FftFrames {
 public:
-    // `frameSize` even and > 0, `hopSize` > 0; the caller checks.
+    // `frameSize` even and > 0, `hopSize` > 0; the caller checks. Throws
+    // std::runtime_error, saying which, when the FFT library cannot be opened.
     FftFrames(std::span<const float> mono, int sampleRate, int frameSize, int hopSize);
     // For frames handed in whole, through MagnitudesOf and RmsOf.
     FftFrames(int sampleRate, int frameSize, int hopSize);
@@ -51,6 +52,7 @@ private:
     std::vector<float> frameData;
     std::vector<float> timeData;
     std::vector<kiss_fft_cpx> spectrum;
+    std::shared_ptr<const KissFftApi> kiss;
     std::unique_ptr<kiss_fftr_state, FftFree> fft;
 };
 

@@ -1,9 +1,9 @@
 #include "platform/render/DeviceMemory.h"
 
 #include "platform/engine/StaticReset.h"
+#include "platform/render/GlFunctions.h"
 #include "platform/render/Renderer.h"
 
-#include <epoxy/gl.h>
 #include <unistd.h>
 
 #include <string_view>
@@ -38,11 +38,11 @@ int MeasuredSystemMemory() {
 int MeasuredGraphicsMemory() {
     if (!Renderer::ContextCurrent()) return 0;
     GLint kilobytes[4] = {0, 0, 0, 0};
-    if (epoxy_has_gl_extension("GL_NVX_gpu_memory_info")) {
+    if (glTable.hasExtension("GL_NVX_gpu_memory_info")) {
         glGetIntegerv(0x9047 /* dedicated video memory */, kilobytes);
         if (kilobytes[0] > 0) return kilobytes[0] / 1024;
     }
-    if (epoxy_has_gl_extension("GL_ATI_meminfo")) {
+    if (glTable.hasExtension("GL_ATI_meminfo")) {
         glGetIntegerv(0x87FC /* texture free memory */, kilobytes);
         if (kilobytes[0] > 0) return kilobytes[0] / 1024;
     }

@@ -4,11 +4,11 @@
 #include "platform/engine/Transform.h"
 #include "platform/input/Screen.h"
 #include "platform/render/Camera.h"
+#include "platform/render/GlFunctions.h"
 #include "platform/render/GpuResources.h"
 #include "platform/render/Mesh.h"
 #include "platform/render/Texture.h"
 
-#include <epoxy/gl.h>
 #include <glm/gtc/type_ptr.hpp>
 #include <glm/matrix.hpp>
 
@@ -238,7 +238,7 @@ struct GlDevice::Pass {
 };
 
 std::unique_ptr<GlDevice> GlDevice::Create(std::uint64_t serial) {
-    const int version = epoxy_gl_version();
+    const int version = glTable.version();
     if (version < 33) {
         Log::ErrorF(tag, "GL {}.{} is too old: 3.3 is needed, nothing will be drawn", version / 10, version % 10);
         return nullptr;

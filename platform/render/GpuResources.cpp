@@ -1,6 +1,6 @@
 #include "platform/render/GpuResources.h"
 
-#include <epoxy/gl.h>
+#include "platform/render/GlFunctions.h"
 
 namespace engine {
 

@@ -1,8 +1,7 @@
 #include "platform/render/GraphicsInfo.h"
 
+#include "platform/render/GlFunctions.h"
 #include "platform/render/Renderer.h"
-
-#include <epoxy/gl.h>
 
 namespace engine {
 namespace {

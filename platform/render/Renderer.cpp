@@ -7,11 +7,10 @@
 #include "platform/engine/Transform.h"
 #include "platform/render/Camera.h"
 #include "platform/render/GlDevice.h"
+#include "platform/render/GlFunctions.h"
 #include "platform/render/Light.h"
 #include "platform/render/RenderQueue.h"
 #include "platform/render/SparseQuad.h"
-
-#include <epoxy/gl.h>
 
 #include <algorithm>
 #include <optional>

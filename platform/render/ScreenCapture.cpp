@@ -2,9 +2,9 @@
 
 #include "platform/engine/Log.h"
 #include "platform/input/Screen.h"
+#include "platform/render/GlFunctions.h"
 #include "platform/render/Renderer.h"
 
-#include <epoxy/gl.h>
 #include <stb_image_write.h>
 
 #include <filesystem>

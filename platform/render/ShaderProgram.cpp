@@ -1,8 +1,7 @@
 #include "platform/render/ShaderProgram.h"
 
 #include "platform/engine/Log.h"
-
-#include <epoxy/gl.h>
+#include "platform/render/GlFunctions.h"
 
 #include <string>
 

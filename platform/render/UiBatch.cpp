@@ -3,11 +3,10 @@
 #include "platform/engine/Application.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/StaticReset.h"
+#include "platform/render/GlFunctions.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/ShaderProgram.h"
 #include "platform/render/Texture.h"
-
-#include <epoxy/gl.h>
 
 #include <algorithm>
 #include <cstddef>

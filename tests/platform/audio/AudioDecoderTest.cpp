@@ -2,14 +2,17 @@
 
 #include "platform/audio/AudioDecoder.h"
 #include "platform/audio/AudioSource.h"
+#include "platform/audio/SndfileLibrary.h"
 #include "tests/support/TestFolder.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <optional>
 #include <string>
+#include <thread>
 
 namespace engine::test {
 namespace {
@@ -231,6 +234,40 @@ std::vector<std::string> ErrorLines(std::vector<std::string>& lines) {
         if (line.find("[Audio]") != std::string::npos) errors.push_back(line);
     }
     return errors;
+}
+
+// The sound library is opened on the first decode; without it a decode
+// fails with a message naming it (logged once), and once it is there again
+// decoding works.
+TEST(AudioDecoderLibrary, AMissingSoundLibraryFailsTheDecodeAndSaysWhich) {
+    const TestFolder folder("audio-decoder");
+    Log::SetConsole(false);
+    std::vector<std::string> lines;
+    Log::AddSink([&](LogLevel, std::string_view line) { lines.emplace_back(line); });
+    const auto bytes = Tone(formats[0]);
+    const auto path = folder.File("tone.wav");
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                static_cast<std::streamsize>(bytes.size()));
+    SndfileLibrary::SetSoname("libsndfile-missing.so.1");
+    const std::string missing = "The sound library libsndfile-missing.so.1 cannot be opened";
+    const AudioDecodeResult fromBytes = AudioDecoder::Decode(bytes, "bytes");
+    const AudioDecodeResult fromPath = AudioDecoder::Decode(path, "path");
+    const auto job = AudioDecoder::DecodeAsync(path, "job");
+    while (!job->isDone()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    SndfileLibrary::SetSoname(SndfileLibrary::defaultSoname);
+    EXPECT_EQ(fromBytes.clip, nullptr);
+    EXPECT_NE(fromBytes.error.find(missing), std::string::npos) << fromBytes.error;
+    EXPECT_EQ(fromPath.clip, nullptr);
+    EXPECT_NE(fromPath.error.find(missing), std::string::npos) << fromPath.error;
+    EXPECT_NE(job->error().find(missing), std::string::npos) << job->error();
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [&](const std::string& line) { return line.find(missing) != std::string::npos &&
+                                                                  line.find("Cannot decode") == std::string::npos; }),
+              1);
+    const AudioDecodeResult again = AudioDecoder::Decode(bytes, "again");
+    ASSERT_NE(again.clip, nullptr) << again.error;
+    EXPECT_GT(Peak(*again.clip), 0.4f);
+    Log::Reset();
 }
 
 struct Mp3Shape {

@@ -1,11 +1,14 @@
 #include "AudioTestSupport.h"
 
 #include "platform/audio/AudioSource.h"
+#include "platform/audio/KissFftLibrary.h"
 #include "platform/audio/SpectrumAnalyzer.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
+#include <vector>
 
 namespace engine::test {
 namespace {
@@ -84,6 +87,31 @@ TEST_F(SpectrumTest, SizesThatAreNotPowersOfTwoGiveZeros) {
         source.GetSpectrumData(bins, 0, FFTWindow::Blackman);
         EXPECT_TRUE(std::all_of(bins.begin(), bins.end(), [](float v) { return v == 0.0f; })) << size;
     }
+}
+
+// The FFT library is opened on the first spectrum; without it every
+// spectrum reads as silence, and once it is there again spectra come back.
+TEST_F(SpectrumTest, AMissingFftLibraryGivesZerosAndSaysWhich) {
+    Log::SetConsole(false);
+    std::vector<std::string> lines;
+    Log::AddSink([&](LogLevel, std::string_view line) { lines.emplace_back(line); });
+    KissFftLibrary::SetSoname("libkissfft-missing.so.131");
+    std::vector<float> bins(64, 1.0f);
+    {
+        AudioSource source;
+        PlaySine(source, 1500.0);
+        source.GetSpectrumData(bins, 0, FFTWindow::Blackman);
+    }
+    KissFftLibrary::SetSoname(KissFftLibrary::defaultSoname);
+    EXPECT_TRUE(std::all_of(bins.begin(), bins.end(), [](float v) { return v == 0.0f; }));
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& line) {
+        return line.find("The FFT library libkissfft-missing.so.131 cannot be opened") != std::string::npos;
+    }));
+    AudioSource source;
+    PlaySine(source, 1500.0);
+    source.GetSpectrumData(bins, 0, FFTWindow::Blackman);
+    EXPECT_GT(*std::max_element(bins.begin(), bins.end()), 0.1f);
+    Log::Reset();
 }
 
 TEST(SpectrumAnalyzer, WindowsAreSymmetricAndPeakInTheMiddle) {

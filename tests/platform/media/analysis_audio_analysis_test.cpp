@@ -1,12 +1,16 @@
 #include "platform/media/AudioAnalysis.h"
 
 #include "analysis_signals.h"
+#include "platform/audio/KissFftLibrary.h"
 #include "platform/engine/Log.h"
+#include "platform/media/TempoDetector.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
+#include <string>
 #include <limits>
 #include <thread>
 
@@ -195,6 +199,37 @@ TEST(AudioAnalysisTest, SilenceAndEmptyInputGiveEmptyTracks) {
         EXPECT_EQ(analysis.progress(), 1.0f);
         ExpectEmptyTracks(analysis);
     }
+}
+
+// The FFT library and the tempo module are opened when an analysis first
+// needs them; without either the analysis fails saying which, and once it
+// is there again analyses work.
+TEST(AudioAnalysisTest, AMissingLibraryFailsTheAnalysisAndSaysWhich) {
+    Log::SetConsole(false);
+    struct Case {
+        std::function<void(bool missing)> use;
+        std::string said;
+    };
+    const std::string tempoModule = TempoDetector::ModulePath();
+    const Case cases[] = {
+        {[](bool missing) { KissFftLibrary::SetSoname(missing ? "libkissfft-missing.so.131" : KissFftLibrary::defaultSoname); },
+         "The FFT library libkissfft-missing.so.131 cannot be opened"},
+        {[&](bool missing) { TempoDetector::SetModulePath(missing ? tempoModule + ".missing" : tempoModule); },
+         "The tempo library " + tempoModule + ".missing cannot be opened"},
+    };
+    for (const Case& c : cases) {
+        c.use(true);
+        AudioAnalysis failed;
+        Analyse(failed, ClickTrack(120.0f, 5.0f, Rate));
+        c.use(false);
+        EXPECT_NE(failed.error().find("Analysis failed: " + c.said), std::string::npos) << failed.error();
+        EXPECT_TRUE(failed.onsets().empty());
+        AudioAnalysis again;
+        Analyse(again, ClickTrack(120.0f, 5.0f, Rate));
+        EXPECT_TRUE(again.error().empty()) << again.error();
+        EXPECT_FALSE(again.onsets().empty());
+    }
+    Log::Reset();
 }
 
 TEST(AudioAnalysisTest, NonFiniteSamplesReadAsSilence) {

@@ -6,6 +6,7 @@
 #include "platform/engine/Application.h"
 #include "platform/engine/Backend.h"
 #include "platform/render/Camera.h"
+#include "platform/render/GlFunctionsLoader.h"
 #include "platform/render/GraphicsInfo.h"
 #include "platform/render/Light.h"
 #include "platform/render/MeshRenderer.h"
@@ -47,7 +48,9 @@ public:
         if (dlopen("libEGL.so.1", RTLD_LAZY) == nullptr) return nullptr;
         if (!epoxy_has_egl_extension(EGL_NO_DISPLAY, "EGL_MESA_platform_surfaceless")) return nullptr;
         auto made = std::make_unique<EglContext>();
-        return made->Open() ? std::move(made) : nullptr;
+        if (!made->Open()) return nullptr;
+        engine::LoadGlFunctions();
+        return made;
     }
     // Another context's teardown may have left none current.
     bool MakeCurrent() const { return eglMakeCurrent(display, surface, surface, context); }

@@ -1,0 +1,59 @@
+#include "platform/media/TempoDetector.h"
+
+#include "platform/engine/LazyLibrary.h"
+
+#include <filesystem>
+#include <stdexcept>
+#include <system_error>
+#include <utility>
+
+namespace engine {
+namespace {
+
+std::string Bind(void* handle, TempoApi& api) {
+    std::string missing;
+    LazyLibrary::Find(handle, "GameTempoOpen", api.open, missing);
+    LazyLibrary::Find(handle, "GameTempoAdd", api.add, missing);
+    LazyLibrary::Find(handle, "GameTempoBpm", api.bpm, missing);
+    LazyLibrary::Find(handle, "GameTempoClose", api.close, missing);
+    return missing.empty() ? std::string() : "lacks " + missing;
+}
+
+LazyApi<TempoApi>& Library() {
+    static LazyApi<TempoApi> library("AudioAnalysis", "tempo library", TempoDetector::ModulePath(), Bind);
+    return library;
+}
+
+}  // namespace
+
+TempoDetector::TempoDetector(int channels, int sampleRate) {
+    std::string error;
+    api = Library().Get(error);
+    if (!api) throw std::runtime_error(error);
+    detector = api->open(channels, sampleRate);
+    if (detector == nullptr) throw std::bad_alloc();
+}
+
+TempoDetector::~TempoDetector() {
+    api->close(detector);
+}
+
+void TempoDetector::Add(float* samples, int count) {
+    api->add(detector, samples, count);
+}
+
+float TempoDetector::Bpm() {
+    return api->bpm(detector);
+}
+
+std::string TempoDetector::ModulePath() {
+    std::error_code error;
+    const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
+    return (program.parent_path() / GAME_TEMPO_MODULE).string();
+}
+
+void TempoDetector::SetModulePath(std::string path) {
+    Library().SetSoname(std::move(path));
+}
+
+}  // namespace engine

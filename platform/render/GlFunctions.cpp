@@ -1,0 +1,7 @@
+#include "platform/render/GlFunctions.h"
+
+namespace engine {
+
+GlFunctions glTable;
+
+}  // namespace engine
