@@ -3,8 +3,8 @@
 #include "platform/engine/Log.h"
 #include "platform/engine/StaticReset.h"
 #include "platform/render/FontFaceCache.h"
+#include "platform/render/FontconfigLibrary.h"
 
-#include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
@@ -35,25 +35,25 @@ const bool registered = [] {
 
 // The file fontconfig names for a family, only when it really is that family
 // (fontconfig answers its best guess for anything).
-std::string FindFamily(FcConfig* config, const std::string& family) {
+std::string FindFamily(const FontconfigApi& fc, FcConfig* config, const std::string& family) {
     std::string file;
-    FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>(family.c_str()));
+    FcPattern* pattern = fc.nameParse(reinterpret_cast<const FcChar8*>(family.c_str()));
     if (pattern == nullptr) return file;
-    FcConfigSubstitute(config, pattern, FcMatchPattern);
-    FcDefaultSubstitute(pattern);
+    fc.configSubstitute(config, pattern, FcMatchPattern);
+    fc.defaultSubstitute(pattern);
     FcResult result = FcResultNoMatch;
-    FcPattern* match = FcFontMatch(config, pattern, &result);
+    FcPattern* match = fc.fontMatch(config, pattern, &result);
     if (match != nullptr) {
         FcChar8* found = nullptr;
         FcChar8* path = nullptr;
         bool same = false;
-        for (int i = 0; FcPatternGetString(match, FC_FAMILY, i, &found) == FcResultMatch; ++i)
-            if (FcStrCmpIgnoreCase(found, reinterpret_cast<const FcChar8*>(family.c_str())) == 0) same = true;
-        if (same && FcPatternGetString(match, FC_FILE, 0, &path) == FcResultMatch)
+        for (int i = 0; fc.patternGetString(match, FC_FAMILY, i, &found) == FcResultMatch; ++i)
+            if (fc.strCmpIgnoreCase(found, reinterpret_cast<const FcChar8*>(family.c_str())) == 0) same = true;
+        if (same && fc.patternGetString(match, FC_FILE, 0, &path) == FcResultMatch)
             file = reinterpret_cast<const char*>(path);
-        FcPatternDestroy(match);
+        fc.patternDestroy(match);
     }
-    FcPatternDestroy(pattern);
+    fc.patternDestroy(pattern);
     return file;
 }
 
@@ -71,45 +71,50 @@ constexpr const char* quickConfig = R"(<?xml version="1.0"?>
   <cachedir>~/.fontconfig</cachedir>
 </fontconfig>)";
 
-FcConfig* QuickConfig() {
-    FcConfig* config = FcConfigCreate();
+FcConfig* QuickConfig(const FontconfigApi& fc) {
+    FcConfig* config = fc.configCreate();
     if (config == nullptr) return nullptr;
-    if (!FcConfigParseAndLoadFromMemory(config, reinterpret_cast<const FcChar8*>(quickConfig), FcFalse) ||
-        !FcConfigBuildFonts(config)) {
-        FcConfigDestroy(config);
+    if (!fc.configParseAndLoadFromMemory(config, reinterpret_cast<const FcChar8*>(quickConfig), FcFalse) ||
+        !fc.configBuildFonts(config)) {
+        fc.configDestroy(config);
         return nullptr;
     }
     return config;
 }
 
 // Configurations made on first use and dropped with it, so that fontconfig
-// keeps nothing for the rest of the run.
+// keeps nothing for the rest of the run. Without the library (logged once)
+// no family is found.
 class Configs {
 public:
     Configs() = default;
     Configs(const Configs&) = delete;
     Configs& operator=(const Configs&) = delete;
     ~Configs() {
-        if (quick_) FcConfigDestroy(quick_);
-        if (full_) FcConfigDestroy(full_);
+        if (quick_) fc_->configDestroy(quick_);
+        if (full_) fc_->configDestroy(full_);
     }
 
     std::string Find(const std::string& family) {
         if (!quickTried_) {
             quickTried_ = true;
-            quick_ = QuickConfig();
+            std::string error;
+            fc_ = FontconfigLibrary::Get(error);
+            quick_ = fc_ ? QuickConfig(*fc_) : nullptr;
         }
-        std::string file = quick_ ? FindFamily(quick_, family) : std::string();
+        if (!fc_) return {};
+        std::string file = quick_ ? FindFamily(*fc_, quick_, family) : std::string();
         if (!file.empty()) return file;
         if (!fullTried_) {
             fullTried_ = true;
-            full_ = FcInitLoadConfigAndFonts();
+            full_ = fc_->initLoadConfigAndFonts();
             if (full_ == nullptr) Log::Warning(tag, "fontconfig did not start");
         }
-        return full_ ? FindFamily(full_, family) : std::string();
+        return full_ ? FindFamily(*fc_, full_, family) : std::string();
     }
 
 private:
+    std::shared_ptr<const FontconfigApi> fc_;
     FcConfig* quick_ = nullptr;
     FcConfig* full_ = nullptr;
     bool quickTried_ = false;

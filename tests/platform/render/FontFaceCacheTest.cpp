@@ -1,13 +1,18 @@
 #include "platform/render/FontFaceCache.h"
 
+#include "platform/engine/Log.h"
 #include "platform/render/Font.h"
+#include "platform/render/FontconfigLibrary.h"
 #include "tests/support/TestFolder.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <vector>
 
 using engine::Font;
 using engine::FontFaceCache;
@@ -58,4 +63,31 @@ TEST(FontFaceCacheTest, AnAnswerReadsBackAsItWasWritten) {
     EXPECT_EQ(read->families, answer.families);
     EXPECT_EQ(read->files, answer.files);
     EXPECT_EQ(read->stamps, answer.stamps);
+}
+
+// The font library is opened on the first lookup; without it no face is
+// found and text measures as missing, with a line naming the library, and
+// a face the cache names still opens, since that needs no lookup.
+TEST(FontFaceCacheTest, AMissingFontLibraryFindsNoFaceButTheCacheStillServes) {
+    TestFolder folder;
+    const std::string cache = folder.File("font_faces.cache");
+    const std::vector<std::string> found = Font(families, cache).faceFiles();
+    if (found.empty()) GTEST_SKIP() << "no DejaVu Sans on this machine";
+    engine::Log::SetConsole(false);
+    std::vector<std::string> lines;
+    engine::Log::AddSink([&](engine::LogLevel, std::string_view line) { lines.emplace_back(line); });
+    engine::FontconfigLibrary::SetSoname("libfontconfig-missing.so.1");
+    Font lookedUp(families);
+    const bool glyphFound = lookedUp.Glyph(U'A', 16).found;
+    const int lookedUpFaces = lookedUp.faceCount();
+    const std::vector<std::string> cached = Font(families, cache).faceFiles();
+    engine::FontconfigLibrary::SetSoname(engine::FontconfigLibrary::defaultSoname);
+    engine::Log::Reset();
+    EXPECT_FALSE(glyphFound);
+    EXPECT_EQ(lookedUpFaces, 0);
+    EXPECT_EQ(cached, found);
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& line) {
+        return line.find("The font library libfontconfig-missing.so.1 cannot be opened") != std::string::npos;
+    }));
+    EXPECT_EQ(Font(families).faceFiles(), found) << "found again once the library is there";
 }
