@@ -558,6 +558,7 @@ constexpr double StartGoalMs = 10.0;
 struct ProgramRun {
     bool ok = false;
     double cpuMs = 0.0;  // user and system time of the child
+    long minorFaults = 0;  // pages the child touched first: mapping, loading, relocating, heap
 };
 
 // Runs the program with its output thrown away; waits for it to exit.
@@ -580,6 +581,7 @@ ProgramRun RunProgram(const std::vector<std::string>& args) {
     const auto ms = [](const timeval& t) { return t.tv_sec * 1e3 + t.tv_usec / 1e3; };
     run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
     run.cpuMs = ms(usage.ru_utime) + ms(usage.ru_stime);
+    run.minorFaults = usage.ru_minflt;
     return run;
 }
 
@@ -603,6 +605,7 @@ void BM_ProgramStartHeadlessOneFrame(benchmark::State& state) {
     int failed = 0;
     int withinGoal = 0;
     double cpuMs = 0.0;
+    double faults = 0.0;
     double bestMs = 1e9;
     for (auto _ : state) {
         const std::string data = (root / fmt::format("data-{}", later ? 0 : ++runs)).string();
@@ -615,6 +618,7 @@ void BM_ProgramStartHeadlessOneFrame(benchmark::State& state) {
         state.SetIterationTime(wallMs / 1e3);
         if (!run.ok) ++failed;
         cpuMs += run.cpuMs;
+        faults += static_cast<double>(run.minorFaults);
         bestMs = std::min(bestMs, wallMs);
         if (wallMs <= StartGoalMs) ++withinGoal;
     }
@@ -623,6 +627,8 @@ void BM_ProgramStartHeadlessOneFrame(benchmark::State& state) {
     state.counters["failed"] = failed;
     // Child CPU time (user + system) per start: steadier than wall time on a busy machine.
     state.counters["cpu_ms"] = runs > 0 ? cpuMs / runs : 0.0;
+    // Minor page faults per start: what the kernel spends on it beyond exec.
+    state.counters["page_faults"] = runs > 0 ? faults / runs : 0.0;
     state.counters["best_wall_ms"] = bestMs;
     state.counters["goal_ms"] = StartGoalMs;
     state.counters["starts_within_goal"] = withinGoal;

@@ -1,8 +1,7 @@
 #include "platform/audio/SpectrumAnalyzer.h"
 
-#include "platform/engine/Log.h"
-
 #include "platform/audio/KissFftLibrary.h"
+#include "platform/engine/Log.h"
 
 #include <algorithm>
 #include <bit>

@@ -26,7 +26,8 @@ public:
     static float WindowValue(FFTWindow window, std::size_t index, std::size_t length);
 
     // samples holds 2 * magnitudes.size() values, oldest first; false (and
-    // magnitudes zeroed) for a bin count that is not valid.
+    // magnitudes zeroed) for a bin count that is not valid or without the FFT
+    // library.
     bool Analyze(std::span<const float> samples, FFTWindow window, std::span<float> magnitudes);
 
 private:
