@@ -1,10 +1,16 @@
 #include "content/AudioFxPool.h"
 
 #include "content/SoundFxManager.h"
+#include "platform/audio/AudioDecoder.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
+#include "platform/store/FileSystem.h"
 
 #include <algorithm>
+#include <optional>
+#include <span>
+#include <string>
+#include <utility>
 
 namespace {
 constexpr std::string_view kTag = "AudioFxPool";
@@ -16,7 +22,35 @@ void AudioFxPool::Init(std::shared_ptr<engine::AudioClip> poolClip, float latenc
     Volume = volume;
     PoolCount = std::max(0, poolCount);
     ClearPool();
+    if (waiting()) return;
     while (static_cast<int>(AudioSourcesPool.size()) < PoolCount) AddSource();
+}
+
+namespace {
+
+// The whole file read through one open, then decoded from memory.
+engine::AudioDecodeResult DecodeFile(const std::filesystem::path& path) {
+    std::string error;
+    const std::optional<std::string> bytes =
+        engine::FileSystem::ReadAll(path.string(), engine::AudioDecoder::maxInputBytes, &error);
+    if (!bytes) return {nullptr, error};
+    const auto* data = reinterpret_cast<const std::uint8_t*>(bytes->data());
+    return engine::AudioDecoder::Decode(std::span<const std::uint8_t>(data, bytes->size()), path.stem().string());
+}
+
+}  // namespace
+
+bool AudioFxPool::Open() {
+    if (clip) return true;
+    for (const std::filesystem::path& path : std::exchange(files, {})) {
+        engine::AudioDecodeResult decoded = DecodeFile(path);
+        if (decoded.clip) {
+            Init(std::move(decoded.clip), Latency, Volume, PoolCount);
+            return true;
+        }
+        engine::Log::Warning(SoundFxManager::LogTag, path.filename().string() + ": " + decoded.error);
+    }
+    return false;
 }
 
 AudioSourceFx& AudioFxPool::AddSource() {
