@@ -7,10 +7,12 @@
 #include "platform/store/FileSystem.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <functional>
 #include <optional>
-#include <span>
+#include <stop_token>
 #include <string>
-#include <utility>
+#include <vector>
 
 namespace {
 constexpr std::string_view kTag = "AudioFxPool";
@@ -28,29 +30,45 @@ void AudioFxPool::Init(std::shared_ptr<engine::AudioClip> poolClip, float latenc
 
 namespace {
 
-// The whole file read through one open, then decoded from memory.
-engine::AudioDecodeResult DecodeFile(const std::filesystem::path& path) {
+// The whole file through one open, decoded from memory on a worker.
+std::unique_ptr<engine::AudioDecodeJob> DecodeFile(const std::filesystem::path& path) {
     std::string error;
     const std::optional<std::string> bytes =
         engine::FileSystem::ReadAll(path.string(), engine::AudioDecoder::maxInputBytes, &error);
-    if (!bytes) return {nullptr, error};
-    const auto* data = reinterpret_cast<const std::uint8_t*>(bytes->data());
-    return engine::AudioDecoder::Decode(std::span<const std::uint8_t>(data, bytes->size()), path.stem().string());
+    if (!bytes) {
+        return std::make_unique<engine::AudioDecodeJob>([error](std::stop_token, const std::function<void(float)>&) {
+            return engine::AudioDecodeJob::Outcome{nullptr, error};
+        });
+    }
+    return engine::AudioDecoder::DecodeAsync(std::vector<std::uint8_t>(bytes->begin(), bytes->end()),
+                                             path.stem().string());
 }
 
 }  // namespace
 
+void AudioFxPool::OpenSoon() {
+    if (waiting() && !decoding) decoding = DecodeFile(files.front());
+}
+
+bool AudioFxPool::decoded() const { return !decoding || decoding->isDone(); }
+
 bool AudioFxPool::Open() {
-    if (clip) return true;
-    for (const std::filesystem::path& path : std::exchange(files, {})) {
-        engine::AudioDecodeResult decoded = DecodeFile(path);
-        if (decoded.clip) {
-            Init(std::move(decoded.clip), Latency, Volume, PoolCount);
+    while (waiting()) {
+        OpenSoon();
+        decoding->Wait();
+        std::shared_ptr<engine::AudioClip> decodedClip = decoding->clip();
+        const std::string error = decoding->error();
+        decoding.reset();
+        const std::filesystem::path path = files.front();
+        files.erase(files.begin());
+        if (decodedClip) {
+            files.clear();
+            Init(std::move(decodedClip), Latency, Volume, PoolCount);
             return true;
         }
-        engine::Log::Warning(SoundFxManager::LogTag, path.filename().string() + ": " + decoded.error);
+        engine::Log::Warning(SoundFxManager::LogTag, path.filename().string() + ": " + error);
     }
-    return false;
+    return clip != nullptr;
 }
 
 AudioSourceFx& AudioFxPool::AddSource() {
