@@ -4,15 +4,9 @@
 #include "platform/audio/AudioDecoder.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
-#include "platform/store/FileSystem.h"
 
 #include <algorithm>
-#include <cstdint>
-#include <functional>
-#include <optional>
-#include <stop_token>
 #include <string>
-#include <vector>
 
 namespace {
 constexpr std::string_view kTag = "AudioFxPool";
@@ -28,45 +22,20 @@ void AudioFxPool::Init(std::shared_ptr<engine::AudioClip> poolClip, float latenc
     while (static_cast<int>(AudioSourcesPool.size()) < PoolCount) AddSource();
 }
 
-namespace {
-
-// The whole file through one open, decoded from memory on a worker.
-std::unique_ptr<engine::AudioDecodeJob> DecodeFile(const std::filesystem::path& path) {
-    std::string error;
-    const std::optional<std::string> bytes =
-        engine::FileSystem::ReadAll(path.string(), engine::AudioDecoder::maxInputBytes, &error);
-    if (!bytes) {
-        return std::make_unique<engine::AudioDecodeJob>([error](std::stop_token, const std::function<void(float)>&) {
-            return engine::AudioDecodeJob::Outcome{nullptr, error};
-        });
-    }
-    return engine::AudioDecoder::DecodeAsync(std::vector<std::uint8_t>(bytes->begin(), bytes->end()),
-                                             path.stem().string());
-}
-
-}  // namespace
-
-void AudioFxPool::OpenSoon() {
-    if (waiting() && !decoding) decoding = DecodeFile(files.front());
-}
-
-bool AudioFxPool::decoded() const { return !decoding || decoding->isDone(); }
-
+// A file whose length it states is only opened here: the clip decodes on
+// its own worker when it is first heard, so an effect never played is never
+// decoded.
 bool AudioFxPool::Open() {
     while (waiting()) {
-        OpenSoon();
-        decoding->Wait();
-        std::shared_ptr<engine::AudioClip> decodedClip = decoding->clip();
-        const std::string error = decoding->error();
-        decoding.reset();
         const std::filesystem::path path = files.front();
         files.erase(files.begin());
-        if (decodedClip) {
+        engine::AudioDecodeResult decoded = engine::AudioDecoder::Decode(path, path.stem().string());
+        if (decoded.clip) {
             files.clear();
-            Init(std::move(decodedClip), Latency, Volume, PoolCount);
+            Init(std::move(decoded.clip), Latency, Volume, PoolCount);
             return true;
         }
-        engine::Log::Warning(SoundFxManager::LogTag, path.filename().string() + ": " + error);
+        engine::Log::Warning(SoundFxManager::LogTag, path.filename().string() + ": " + decoded.error);
     }
     return clip != nullptr;
 }

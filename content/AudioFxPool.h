@@ -1,7 +1,6 @@
 #pragma once
 #include "content/AudioSourceFx.h"
 #include "platform/audio/AudioClip.h"
-#include "platform/audio/AudioDecodeJob.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/Handle.h"
 #include "platform/engine/Routine.h"
@@ -38,18 +37,11 @@ public:
     void ClearPool();
     void DestroyPool();
     bool waiting() const { return !clip && !files.empty(); }
-    // Starts decoding the next file on a worker, read here through one open.
-    void OpenSoon();
-    // No decode of a file is still running.
-    bool decoded() const;
-    // The clip from the first of the files that holds a sound, waiting for
-    // a decode under way; false (each failure logged) when none does.
+    // The clip from the first of the files that holds a sound; false (each
+    // failure logged) when none does.
     bool Open();
 
 private:
     AudioSourceFx* FirstReady() const;
     AudioSourceFx& AddSource();
-
-    // The decode of files.front() while it runs.
-    std::unique_ptr<engine::AudioDecodeJob> decoding;
 };

@@ -62,16 +62,14 @@ void SoundFxManager::OnFirstFrame() {
     StartRoutine(ArmPools());
 }
 
-// From the second frame on, one pool after another, each file decoded on a
-// worker: a run that ends on its first frame reads no effect file, and the
-// effects are in well before a player can start a level.
+// From the second frame on, one pool after another: a run that ends on its
+// first frame opens no effect file, and the effects are in well before a
+// player can start a level.
 engine::Routine SoundFxManager::ArmPools() {
     co_await engine::NextFrame();
     std::vector<engine::Handle<AudioFxPool>> pools;
     for (const auto& [name, pool] : Pools()) pools.push_back(pool);
     for (const engine::Handle<AudioFxPool>& pool : pools) {
-        if (pool) pool->OpenSoon();
-        while (pool && !pool->decoded()) co_await engine::NextFrame();
         if (pool && Opened(*pool)) co_await pool->IEMakeAudiosReady();
     }
 }

@@ -264,16 +264,14 @@ TEST_F(FxFolderTest, EffectFilesAreReadOnlyAfterTheFirstFrameAndABrokenOneIsDrop
     EXPECT_FALSE(HasLogContaining("fx_bad.wav"));
     WriteToneWav(Effect("fx_coin.wav"), 0.5);
 
-    // The second frame starts on the first pool in name order; a play of it waits for its decode.
-    RunFrames(1);
-    SoundFxManager::Play("fx_bad");
-    EXPECT_TRUE(HasLogContaining("fx_bad.wav: "));
-    EXPECT_TRUE(HasLogContaining("Play Error: fx_bad doesnt exist!"));
-    EXPECT_EQ(PoolOf("fx_bad"), nullptr);
-    EXPECT_EQ(engine::GameObject::Find("SoundFx/fx_bad"), nullptr);
     AudioFxPool* coin = PoolOf("fx_coin");
     ASSERT_TRUE(RunUntil([&] { return !coin->waiting() && AllReady(*coin); }, 2.0));
     EXPECT_EQ(coin->AudioSourcesPool.size(), static_cast<std::size_t>(SoundFxRoad::Voices));
+    EXPECT_TRUE(HasLogContaining("fx_bad.wav: "));
+    EXPECT_EQ(PoolOf("fx_bad"), nullptr);
+    EXPECT_EQ(engine::GameObject::Find("SoundFx/fx_bad"), nullptr);
+    SoundFxManager::Play("fx_bad");
+    EXPECT_TRUE(HasLogContaining("Play Error: fx_bad doesnt exist!"));
     SoundFxManager::Play("fx_coin");
     EXPECT_TRUE(SourceOf(*coin, 0).isPlaying());
 }
