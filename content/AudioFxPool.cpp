@@ -22,9 +22,9 @@ void AudioFxPool::Init(std::shared_ptr<engine::AudioClip> poolClip, float latenc
     while (static_cast<int>(AudioSourcesPool.size()) < PoolCount) AddSource();
 }
 
-// A file whose length it states is only opened here: the clip decodes on
-// its own worker when it is first heard, so an effect never played is never
-// decoded.
+// A file whose length is known up front (a WAV's is) is only opened here:
+// its clip decodes on a worker of its own when first heard, so an effect
+// never played is never decoded.
 bool AudioFxPool::Open() {
     while (waiting()) {
         const std::filesystem::path path = files.front();
