@@ -18,7 +18,6 @@ void AudioFxPool::Init(std::shared_ptr<engine::AudioClip> poolClip, float latenc
     Volume = volume;
     PoolCount = std::max(0, poolCount);
     ClearPool();
-    if (waiting()) return;
     while (static_cast<int>(AudioSourcesPool.size()) < PoolCount) AddSource();
 }
 
@@ -32,7 +31,11 @@ bool AudioFxPool::Open() {
         engine::AudioDecodeResult decoded = engine::AudioDecoder::Decode(path, path.stem().string());
         if (decoded.clip) {
             files.clear();
-            Init(std::move(decoded.clip), Latency, Volume, PoolCount);
+            clip = std::move(decoded.clip);
+            // The sources were made with the scene: making objects during a
+            // frame would make the interface lay itself out first.
+            for (const engine::Handle<AudioSourceFx>& handle : AudioSourcesPool)
+                if (AudioSourceFx* fx = handle.Get(); fx != nullptr && fx->audioSource) fx->audioSource->source().SetClip(clip);
             return true;
         }
         engine::Log::Warning(SoundFxManager::LogTag, path.filename().string() + ": " + decoded.error);

@@ -22,7 +22,7 @@ public:
     // the order they are tried; empty once opened or for a pool made from a clip.
     std::vector<std::filesystem::path> files;
 
-    // A pool still waiting for its file gets its sources when it is opened.
+    // A pool still waiting for its file gets its clip when it is opened.
     void Init(std::shared_ptr<engine::AudioClip> poolClip, float latency, float volume, int poolCount);
     // Grows the pool to at least voices sources, arming the new ones; a
     // pool never shrinks while it lives.

@@ -260,13 +260,14 @@ TEST_F(FxFolderTest, EffectFilesAreReadOnlyAfterTheFirstFrameAndABrokenOneIsDrop
     RunFrames(1);
     ASSERT_NE(PoolOf("fx_coin"), nullptr);
     EXPECT_TRUE(PoolOf("fx_coin")->waiting());
-    EXPECT_TRUE(PoolOf("fx_coin")->AudioSourcesPool.empty());
+    EXPECT_EQ(SourceOf(*PoolOf("fx_coin"), 0).clip(), nullptr);
     EXPECT_FALSE(HasLogContaining("fx_bad.wav"));
     WriteToneWav(Effect("fx_coin.wav"), 0.5);
 
     AudioFxPool* coin = PoolOf("fx_coin");
     ASSERT_TRUE(RunUntil([&] { return !coin->waiting() && AllReady(*coin); }, 2.0));
-    EXPECT_EQ(coin->AudioSourcesPool.size(), static_cast<std::size_t>(SoundFxRoad::Voices));
+    ASSERT_EQ(coin->AudioSourcesPool.size(), static_cast<std::size_t>(SoundFxRoad::Voices));
+    EXPECT_EQ(SourceOf(*coin, SoundFxRoad::Voices - 1).clip(), coin->clip);
     EXPECT_TRUE(HasLogContaining("fx_bad.wav: "));
     EXPECT_EQ(PoolOf("fx_bad"), nullptr);
     EXPECT_EQ(engine::GameObject::Find("SoundFx/fx_bad"), nullptr);
