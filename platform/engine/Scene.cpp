@@ -185,20 +185,11 @@ void Scene::RebuildStageBits() {
 }
 
 template <std::uint8_t Lists>
-std::size_t Scene::NextIn(std::size_t from, std::size_t end) const {
-    const std::size_t words = (end + 63) / 64;
-    std::size_t word = from / 64;
-    std::uint64_t mask = ~std::uint64_t{0} << (from % 64);
-    while (word < words) {
-        std::uint64_t bits = 0;
-        for (int stage = 0; stage < kStageLists; ++stage)
-            if ((Lists >> stage) & 1u) bits |= stageBits_[stage].bits[word];
-        bits &= mask;
-        if (bits != 0) return std::min(end, word * 64 + static_cast<std::size_t>(std::countr_zero(bits)));
-        word = NextWord<Lists>(word + 1, words);
-        mask = ~std::uint64_t{0};
-    }
-    return end;
+std::uint64_t Scene::WordOf(std::size_t word) const {
+    std::uint64_t bits = 0;
+    for (int stage = 0; stage < kStageLists; ++stage)
+        if ((Lists >> stage) & 1u) bits |= stageBits_[stage].bits[word];
+    return bits;
 }
 
 template <std::uint8_t Lists>
@@ -248,8 +239,24 @@ template <std::uint8_t Lists, class Call>
 void Scene::Walk(Call call) {
     ++iterating_;
     const std::size_t end = components_.size();
-    // Each step looks again from where the last call left the lists.
-    for (std::size_t at = NextIn<Lists>(0, end); at < end; at = NextIn<Lists>(at + 1, end)) call(*components_[at]);
+    const std::size_t words = (end + 63) / 64;
+    // Each step reads the word again from where the last call left the
+    // lists; the bits only grow while a stage runs.
+    std::size_t word = 0;
+    std::uint64_t mask = ~std::uint64_t{0};
+    while (word < words) {
+        const std::uint64_t bits = WordOf<Lists>(word) & mask;
+        if (bits == 0) {
+            word = NextWord<Lists>(word + 1, words);
+            mask = ~std::uint64_t{0};
+            continue;
+        }
+        const auto bit = static_cast<std::size_t>(std::countr_zero(bits));
+        const std::size_t at = word * 64 + bit;
+        if (at >= end) break;
+        call(*components_[at]);
+        mask = bit == 63 ? 0 : ~std::uint64_t{0} << (bit + 1);
+    }
     --iterating_;
     Compact();
 }

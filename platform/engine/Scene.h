@@ -113,11 +113,11 @@ private:
     void Place(const Component& component, std::uint8_t before, std::uint8_t after);
     // Sets the stage bits again from needs_, after the registry was renumbered.
     void RebuildStageBits();
-    // The first registry index in [from, end) that is in any of the given
-    // lists (one bit each), or end. The lists are known where each stage is
-    // walked, and a frame asks this once per member it calls.
+    // The word of registry bits at this index, over the given lists (one
+    // bit each). The lists are known where each stage is walked, and a
+    // frame asks this once per member it calls.
     template <std::uint8_t Lists>
-    std::size_t NextIn(std::size_t from, std::size_t end) const;
+    std::uint64_t WordOf(std::size_t word) const;
     // The first word of registry bits in [from, words) that any of the given
     // lists has a member in, or words.
     template <std::uint8_t Lists>
