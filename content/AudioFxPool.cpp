@@ -1,10 +1,12 @@
 #include "content/AudioFxPool.h"
 
 #include "content/SoundFxManager.h"
+#include "platform/audio/AudioDecoder.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
 
 #include <algorithm>
+#include <string>
 
 namespace {
 constexpr std::string_view kTag = "AudioFxPool";
@@ -17,6 +19,28 @@ void AudioFxPool::Init(std::shared_ptr<engine::AudioClip> poolClip, float latenc
     PoolCount = std::max(0, poolCount);
     ClearPool();
     while (static_cast<int>(AudioSourcesPool.size()) < PoolCount) AddSource();
+}
+
+// A file whose length is known up front (a WAV's is) is only opened here:
+// its clip decodes on a worker of its own when first heard, so an effect
+// never played is never decoded.
+bool AudioFxPool::Open() {
+    while (waiting()) {
+        const std::filesystem::path path = files.front();
+        files.erase(files.begin());
+        engine::AudioDecodeResult decoded = engine::AudioDecoder::Decode(path, path.stem().string());
+        if (decoded.clip) {
+            files.clear();
+            clip = std::move(decoded.clip);
+            // The sources were made with the scene: making objects during a
+            // frame would make the interface lay itself out first.
+            for (const engine::Handle<AudioSourceFx>& handle : AudioSourcesPool)
+                if (AudioSourceFx* fx = handle.Get(); fx != nullptr && fx->audioSource) fx->audioSource->source().SetClip(clip);
+            return true;
+        }
+        engine::Log::Warning(SoundFxManager::LogTag, path.filename().string() + ": " + decoded.error);
+    }
+    return clip != nullptr;
 }
 
 AudioSourceFx& AudioFxPool::AddSource() {

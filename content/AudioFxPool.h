@@ -5,6 +5,7 @@
 #include "platform/engine/Handle.h"
 #include "platform/engine/Routine.h"
 
+#include <filesystem>
 #include <memory>
 #include <vector>
 
@@ -17,7 +18,11 @@ public:
     float Volume = 1.0f;
     int PoolCount = 1;
     std::vector<engine::Handle<AudioSourceFx>> AudioSourcesPool;
+    // Packaged files the clip is read from when the pool is first needed, in
+    // the order they are tried; empty once opened or for a pool made from a clip.
+    std::vector<std::filesystem::path> files;
 
+    // A pool still waiting for its file gets its clip when it is opened.
     void Init(std::shared_ptr<engine::AudioClip> poolClip, float latency, float volume, int poolCount);
     // Grows the pool to at least voices sources, arming the new ones; a
     // pool never shrinks while it lives.
@@ -31,6 +36,10 @@ public:
     engine::Routine IEMakeAudiosReady();
     void ClearPool();
     void DestroyPool();
+    bool waiting() const { return !clip && !files.empty(); }
+    // The clip from the first of the files that holds a sound; false (each
+    // failure logged) when none does.
+    bool Open();
 
 private:
     AudioSourceFx* FirstReady() const;

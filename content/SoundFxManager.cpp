@@ -1,6 +1,5 @@
 #include "content/SoundFxManager.h"
 
-#include "platform/audio/AudioDecoder.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Paths.h"
@@ -63,13 +62,31 @@ void SoundFxManager::OnFirstFrame() {
     StartRoutine(ArmPools());
 }
 
+// From the second frame on, one pool after another: a run that ends on its
+// first frame opens no effect file, and the effects are in well before a
+// player can start a level.
 engine::Routine SoundFxManager::ArmPools() {
-    co_await engine::EndOfFrame();
+    co_await engine::NextFrame();
     std::vector<engine::Handle<AudioFxPool>> pools;
     for (const auto& [name, pool] : Pools()) pools.push_back(pool);
     for (const engine::Handle<AudioFxPool>& pool : pools) {
-        if (pool) co_await pool->IEMakeAudiosReady();
+        if (pool && Opened(*pool)) co_await pool->IEMakeAudiosReady();
     }
+}
+
+bool SoundFxManager::Opened(AudioFxPool& pool) {
+    if (!pool.waiting()) return true;
+    if (pool.Open()) return true;
+    // As if the file had never been there: plays of it are refused by name.
+    RemoveAudioFx(&pool);
+    return false;
+}
+
+AudioFxPool* SoundFxManager::Opened(const std::string& name) {
+    const Registry& pools = Pools();
+    const auto found = pools.find(name);
+    AudioFxPool* pool = found != pools.end() ? found->second.Get() : nullptr;
+    return pool != nullptr && Opened(*pool) ? pool : nullptr;
 }
 
 float SoundFxManager::SoundLatency() {
@@ -88,14 +105,13 @@ void SoundFxManager::Play(const std::string& name) {
         engine::Log::Error(LogTag, "Play Error: " + name + " doesnt exist!");
         return;
     }
-    const Registry& pools = self->Pools();
-    const auto found = pools.find(name);
-    if (found == pools.end() || !found->second) {
+    AudioFxPool* pool = self->Opened(name);
+    if (pool == nullptr) {
         engine::Log::Error(LogTag, "Play Error: " + name + " doesnt exist!");
         return;
     }
-    self->audioFx = found->second;
-    found->second->Play();
+    self->audioFx = pool;
+    pool->Play();
 }
 
 void SoundFxManager::AddSoundFx(const std::shared_ptr<engine::AudioClip>& clip) {
@@ -117,11 +133,23 @@ void SoundFxManager::CreateSoundPool() {
         return;
     }
     for (const fs::directory_entry& entry : it) {
-        if (!entry.is_regular_file(error)) continue;
-        engine::AudioDecodeResult decoded = engine::AudioDecoder::Decode(entry.path(), entry.path().stem().string());
-        if (decoded.clip) AddSoundFx(decoded.clip);
-        else engine::Log::Warning(LogTag, entry.path().filename().string() + ": " + decoded.error);
+        if (entry.is_regular_file(error)) AddSoundFile(entry.path());
     }
+}
+
+// The file is read when the pool is first needed: armed after the first
+// frame, played, or sized for a level.
+void SoundFxManager::AddSoundFile(const fs::path& path) {
+    const std::string name = path.stem().string();
+    if (const auto found = Pools().find(name); found != Pools().end()) {
+        if (AudioFxPool* pool = found->second.Get(); pool != nullptr && pool->waiting()) pool->files.push_back(path);
+        return;
+    }
+    engine::GameObject* child = engine::GameObject::Create(name, &transform());
+    auto* pool = child->AddComponent<AudioFxPool>();
+    pool->files = {path};
+    pool->Init(nullptr, soundLatency, 1.0f, 1);
+    Pools()[name] = pool;
 }
 
 void SoundFxManager::RemoveAudioFx(AudioFxPool* pool) {

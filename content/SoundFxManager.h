@@ -5,6 +5,7 @@
 #include "platform/engine/Handle.h"
 #include "platform/engine/Routine.h"
 
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <optional>
@@ -35,7 +36,11 @@ public:
     static bool IsOn();
 
     void AddSoundFx(const std::shared_ptr<engine::AudioClip>& clip);
+    // A pool for each packaged effect file, read when first needed.
     void CreateSoundPool();
+    // The pool of that name with its clip in (its file read now if need be);
+    // nullptr when there is none, or its file holds no sound (then dropped).
+    AudioFxPool* Opened(const std::string& name);
     void RemoveAudioFx(AudioFxPool* pool);
     void DestroyAudio(AudioFxPool* pool);
     void ClearSoundPool();
@@ -54,6 +59,8 @@ protected:
 private:
     Registry& Pools();
     engine::Routine ArmPools();
+    void AddSoundFile(const std::filesystem::path& path);
+    bool Opened(AudioFxPool& pool);
 
     static engine::Handle<SoundFxManager> managerHandle;
     static std::vector<engine::Handle<AudioSourceComponent>> heldByPause;

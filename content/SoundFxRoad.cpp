@@ -103,9 +103,8 @@ std::map<std::string, int> SoundFxRoad::VoicesFor(const LevelMap& map,
 void SoundFxRoad::SizePools(SoundFxManager& registry, const LevelMap& map) {
     if (!registry.AudioDictionary) return;
     const SoundFxManager::Registry& pools = *registry.AudioDictionary;
-    const auto busyTime = [&pools](const std::string& name) {
-        const auto found = pools.find(name);
-        const AudioFxPool* pool = found != pools.end() ? found->second.Get() : nullptr;
+    const auto busyTime = [&registry](const std::string& name) {
+        const AudioFxPool* pool = registry.Opened(name);
         return (pool && pool->clip ? pool->clip->length() : 0.0) + ArmSlack;
     };
     for (const auto& [name, voices] : VoicesFor(map, busyTime)) {

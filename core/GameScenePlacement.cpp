@@ -24,13 +24,19 @@
 #include "ui/UIManager.h"
 #include "ui/UITextNumber.h"
 
+#include <string_view>
+#include <vector>
+
 namespace {
 
-// A button of the interface by name, shown or not (the developer panel's are hidden until it opens).
-engine::Button* PanelButton(std::string_view name) {
+// Every button of the interface, shown or not (the developer panel's are hidden until it opens).
+std::vector<engine::Button*> InterfaceButtons() {
     const UIManager* ui = UIManager::instance();
-    if (ui == nullptr) return nullptr;
-    for (engine::Button* button : ui->gameObject().GetComponentsInChildren<engine::Button>(true))
+    return ui != nullptr ? ui->gameObject().GetComponentsInChildren<engine::Button>(true) : std::vector<engine::Button*>{};
+}
+
+engine::Button* PanelButton(const std::vector<engine::Button*>& buttons, std::string_view name) {
+    for (engine::Button* button : buttons)
         if (button->gameObject().name() == name) return button;
     return nullptr;
 }
@@ -59,8 +65,9 @@ void GameScene::PlaceSoundWalletAndServices() {
     AdsManager* ads = services->AddComponent<AdsManager>();
     services->AddComponent<MediationAdsHelper>();
     services->AddComponent<AlternateAdsHelper>();
-    ads->interstitialButton = PanelButton("TestInterstitial");
-    ads->videoRewarded = PanelButton("TestVideoReward");
+    const std::vector<engine::Button*> buttons = InterfaceButtons();
+    ads->interstitialButton = PanelButton(buttons, "TestInterstitial");
+    ads->videoRewarded = PanelButton(buttons, "TestVideoReward");
     services->AddComponent<NotifiManager>();
     services->AddComponent<GameService>();
     services->AddComponent<ABTestManagerBase>();

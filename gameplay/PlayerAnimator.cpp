@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <functional>
 #include <optional>
 #include <utility>
 
@@ -42,8 +43,8 @@ float Wave(float time) { return std::sin(glm::two_pi<float>() * time / PlayerAni
 }  // namespace
 
 void PlayerAnimator::OnCreated() {
-    booleans["Preview"] = false;
-    booleans["Init"] = false;
+    SetBool("Preview", false);
+    SetBool("Init", false);
     // A listener may move the game on while a change is still announced (Ready
     // straight to Play); the rest of that announcement comes after the newer
     // one, and its clip would replace the newer state's.
@@ -59,6 +60,12 @@ bool PlayerAnimator::Bool(const std::string& name) const {
     return found != booleans.end() && found->second;
 }
 
+void PlayerAnimator::SetBool(const std::string& name, bool value) {
+    booleans[name] = value;
+    if (name == "Preview") preview = value;
+    if (name == "Init") init = value;
+}
+
 void PlayerAnimator::Trigger(const std::string& name) {
     lastTrigger = name;
     Play(name);
@@ -67,6 +74,10 @@ void PlayerAnimator::Trigger(const std::string& name) {
 void PlayerAnimator::Play(const std::string& name) {
     entryScale = shown ? AppearAt(clipTime) : 0.0f;
     clip = name;
+    static const std::map<std::string, ClipKind, std::less<>> kinds{
+        {"Idle", ClipKind::Idle}, {"Hide", ClipKind::Hide}, {"Roll", ClipKind::Roll}, {"Jump", ClipKind::Jump}};
+    const auto kind = kinds.find(name);
+    clipKind = kind != kinds.end() ? kind->second : ClipKind::Other;
     clipTime = 0.0f;
     // Back to the start pose: upright, whatever the roll left.
     if (name == "Reset") transform().SetLocalRotation(glm::quat(1.0f, 0.0f, 0.0f, 0.0f));
@@ -87,8 +98,8 @@ void PlayerAnimator::ApplyState(GameState current, bool triggers) {
     const auto found = looks.find(current);
     if (found == looks.end()) return;
     const Look& look = found->second;
-    if (look.preview) booleans["Preview"] = *look.preview;
-    if (look.init) booleans["Init"] = *look.init;
+    if (look.preview) SetBool("Preview", *look.preview);
+    if (look.init) SetBool("Init", *look.init);
     if (triggers) Trigger(look.trigger);
 }
 
@@ -102,31 +113,31 @@ void PlayerAnimator::OnPlayerMoveStateUpdate(MoveType type, float) {
     lastTrigger = found->second;
     // A ball put away for loading stays away until the level is ready: the
     // road it is placed on may report its tiles meanwhile.
-    if (clip != "Hide") Play(found->second);
+    if (clipKind != ClipKind::Hide) Play(found->second);
 }
 
 // Hiding shrinks the ball away; any other clip begun on a shrunk ball grows
 // it back first.
 float PlayerAnimator::AppearAt(float time) const {
-    if (clip == "Hide") return entryScale * (1.0f - engine::Evaluate(engine::Ease::InQuad, std::min(1.0f, time / HideTime)));
+    if (clipKind == ClipKind::Hide) return entryScale * (1.0f - engine::Evaluate(engine::Ease::InQuad, std::min(1.0f, time / HideTime)));
     return glm::mix(entryScale, 1.0f, engine::Evaluate(engine::Ease::OutBack, std::min(1.0f, time / ShowTime)));
 }
 
 glm::vec3 PlayerAnimator::ScaleAt(float time) const {
     const float appear = AppearAt(time);
-    if (clip == "Jump") return appear * Squash(JumpHeightShare(time));
-    if (clip == "Idle" && !Bool("Init")) return appear * Squash(1.0f + BreatheShare * Wave(time));
+    if (clipKind == ClipKind::Jump) return appear * Squash(JumpHeightShare(time));
+    if (clipKind == ClipKind::Idle && !init) return appear * Squash(1.0f + BreatheShare * Wave(time));
     return glm::vec3(appear);
 }
 
 glm::vec3 PlayerAnimator::OffsetAt(float time) const {
-    if (clip == "Jump") return {0.0f, (JumpHeightShare(time) - 1.0f) * SkinRadius, 0.0f};
-    if (clip == "Idle" && !Bool("Init"))
+    if (clipKind == ClipKind::Jump) return {0.0f, (JumpHeightShare(time) - 1.0f) * SkinRadius, 0.0f};
+    if (clipKind == ClipKind::Idle && !init)
         return {0.0f, BobHeight * 0.5f * (1.0f - std::cos(glm::two_pi<float>() * time / BobPeriod)), 0.0f};
     return glm::vec3(0.0f);
 }
 
-bool PlayerAnimator::VisibleAt(float time) const { return clip != "Hide" || (time < HideTime && entryScale > 0.0f); }
+bool PlayerAnimator::VisibleAt(float time) const { return clipKind != ClipKind::Hide || (time < HideTime && entryScale > 0.0f); }
 
 void PlayerAnimator::ShowRenderers(bool on) {
     if (on == shown) return;
@@ -142,8 +153,8 @@ void PlayerAnimator::Step(float dt) {
     own.SetLocalPosition(OffsetAt(clipTime));
     ShowRenderers(VisibleAt(clipTime));
     // Rolls forward about its own x axis, on the ground and in the air.
-    if (clip == "Roll" || clip == "Jump") own.Rotate({rollSpeed * dt, 0.0f, 0.0f});
-    if (Bool("Preview")) own.Rotate({0.0f, previewTurnSpeed * dt, 0.0f});
+    if (clipKind == ClipKind::Roll || clipKind == ClipKind::Jump) own.Rotate({rollSpeed * dt, 0.0f, 0.0f});
+    if (preview) own.Rotate({0.0f, previewTurnSpeed * dt, 0.0f});
 }
 
 void PlayerAnimator::OnFrame() { Step(engine::Time::deltaTime()); }

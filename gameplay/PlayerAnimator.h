@@ -9,6 +9,8 @@
 
 #include <glm/vec3.hpp>
 
+#include <cstdint>
+
 #include <map>
 #include <string>
 #include <vector>
@@ -73,7 +75,16 @@ private:
     void Play(const std::string& name);
     void ShowRenderers(bool on);
 
+    // The clips whose pose differs, told apart once when a clip begins
+    // rather than by its name on every frame.
+    enum class ClipKind : std::uint8_t { Other, Idle, Hide, Roll, Jump };
+    // Read every frame: the booleans' two that the pose asks for, kept with them.
+    void SetBool(const std::string& name, bool value);
+
     std::string clip;
+    ClipKind clipKind = ClipKind::Other;
+    bool preview = false;
+    bool init = false;
     float clipTime = 0.0f;
     // The size share the ball had when the clip began: it grows back from it.
     float entryScale = 1.0f;

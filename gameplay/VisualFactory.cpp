@@ -331,22 +331,25 @@ void BuildCharacter(GameObject* player, GameObject* body) {
     for (const glm::vec4& road : RoadColors) tint->colors.push_back({glm::vec3(glm::mix(road, glm::vec4(1.0f), 0.4f)), 0.8f});
 }
 
+// Painted when first drawn: a headless run never pays for the six pictures.
 std::shared_ptr<engine::Sprite> BackdropPicture(const char* name, int kind) {
     constexpr int side = 64;
-    std::vector<std::uint8_t> pixels(static_cast<std::size_t>(side * side * 4));
-    for (int y = 0; y < side; ++y)
-        for (int x = 0; x < side; ++x) {
-            const float u = static_cast<float>(x) / side, v = static_cast<float>(y) / side;
-            // Soft rays, rings or bands: one look per group of stages.
-            const float shade = kind == 0   ? 0.5f + 0.5f * std::sin(std::atan2(v - 0.5f, u - 0.5f) * 9.0f)
-                                : kind == 1 ? 0.5f + 0.5f * std::sin(std::hypot(u - 0.5f, v - 0.5f) * 40.0f)
-                                            : 0.5f + 0.5f * std::sin(v * 25.0f);
-            const auto value = static_cast<std::uint8_t>(120.0f + 135.0f * shade);
-            std::uint8_t* p = &pixels[static_cast<std::size_t>((y * side + x) * 4)];
-            p[0] = p[1] = p[2] = value;
-            p[3] = 255;
-        }
-    return engine::Sprite::FromPixels(name, side, side, pixels);
+    return engine::Sprite::Painted(name, side, side, [kind] {
+        std::vector<std::uint8_t> pixels(static_cast<std::size_t>(side * side * 4));
+        for (int y = 0; y < side; ++y)
+            for (int x = 0; x < side; ++x) {
+                const float u = static_cast<float>(x) / side, v = static_cast<float>(y) / side;
+                // Soft rays, rings or bands: one look per group of stages.
+                const float shade = kind == 0   ? 0.5f + 0.5f * std::sin(std::atan2(v - 0.5f, u - 0.5f) * 9.0f)
+                                    : kind == 1 ? 0.5f + 0.5f * std::sin(std::hypot(u - 0.5f, v - 0.5f) * 40.0f)
+                                                : 0.5f + 0.5f * std::sin(v * 25.0f);
+                const auto value = static_cast<std::uint8_t>(120.0f + 135.0f * shade);
+                std::uint8_t* p = &pixels[static_cast<std::size_t>((y * side + x) * 4)];
+                p[0] = p[1] = p[2] = value;
+                p[3] = 255;
+            }
+        return pixels;
+    });
 }
 
 // The menu's backdrop behind the interface: a picture per three stages in

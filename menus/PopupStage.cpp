@@ -155,6 +155,9 @@ void PopupStage::DOInit(bool autoFill) {
     if (!stages || list == nullptr) return;
     list->SetIsChanging(true);
     DataManager::UserData().SetTotalStar(UserData::SumOfStars(*stages));
+    // Laid out once when every row is in: a pass for each row added costs
+    // the square of the list's length.
+    addingRows = true;
     AddStageLocal();
     std::stable_sort(stages->list.begin(), stages->list.end(),
                      [](const auto& a, const auto& b) { return a && b && a->index < b->index; });
@@ -167,6 +170,8 @@ void PopupStage::DOInit(bool autoFill) {
         // The own-song entry heads the list, whatever its index.
         else AddStage(stage, IsLocalEntry(*stage) ? 0 : -1, true);
     }
+    addingRows = false;
+    list->UpdateLayout();
     list->SetIsChanging(false);
     // By the row's place in what is shown, never by the catalogue index: a
     // view or a hidden stage puts the two apart.
@@ -186,10 +191,11 @@ void PopupStage::AddStage(const std::shared_ptr<StageData>& stage, int index, bo
     list->SetIsChanging(true);
     if (PositionOf(stage->id) >= 0) return;
     StageUI* row = list->Add<StageUI>(index);
-    if (updateLayout) list->UpdateLayout();
+    const bool layOut = !addingRows;
+    if (updateLayout && layOut) list->UpdateLayout();
     if (row == nullptr) {
         if (list->itemsLength() > 0) list->RemoveChild(list->itemsLength() - 1);
-        list->UpdateLayout();
+        if (layOut) list->UpdateLayout();
         return;
     }
     try {
@@ -203,10 +209,10 @@ void PopupStage::AddStage(const std::shared_ptr<StageData>& stage, int index, bo
         }
         const auto at = index < 0 || index > static_cast<int>(objList.size()) ? objList.end() : objList.begin() + index;
         objList.insert(at, engine::Handle<StageUI>(row));
-        list->UpdateLayout();
+        if (layOut) list->UpdateLayout();
     } catch (const std::exception& error) {
         list->RemoveChild(list->itemsLength() - 1);
-        list->UpdateLayout();
+        if (layOut) list->UpdateLayout();
         engine::Log::ErrorF(Tag, "{} AddStage: {}", gameObject().name(), error.what());
     }
 }

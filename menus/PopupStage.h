@@ -116,6 +116,8 @@ private:
     static inline std::map<std::string, std::shared_ptr<engine::Sprite>> songThumbs;
 
     engine::RoutineHandle doFillDataCoroutine;
+    // While the list is filled: the rows added wait for one layout pass.
+    bool addingRows = false;
     // The entry's stage while its import runs.
     std::shared_ptr<Velora::Data::StageData> importEntry;
     engine::Subscription statusToken;

@@ -44,8 +44,13 @@ void UIToggle::UpdateStatus() {
 void UIToggle::OnValueChanged(bool value) {
     if (autoSaveLoad) {
         UpdateStatus();
-        engine::Preferences::SetInt(gameObject().name(), value ? 1 : 0);
-        engine::Preferences::Save();
+        // A state already kept (as read back at creation) is not written again.
+        const std::string& key = gameObject().name();
+        const int kept = value ? 1 : 0;
+        if (!engine::Preferences::HasKey(key) || engine::Preferences::GetInt(key, 1 - kept) != kept) {
+            engine::Preferences::SetInt(key, kept);
+            engine::Preferences::Save();
+        }
     }
     (value ? isOnEvent : isOffEvent).Invoke();
     AnalyticsManager::LogEvent(gameObject().name(), {{"value_change", value}});

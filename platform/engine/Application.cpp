@@ -126,9 +126,19 @@ std::uint64_t Application::AddSystem(FrameStage stage, std::function<void()> fn)
 void Application::RemoveSystem(std::uint64_t id) {
     // Emptied, not erased: RunSystems may be walking the list right now.
     for (System& system : systems_) {
-        if (system.id == id) system.fn = nullptr;
+        if (system.id != id || !system.fn) continue;
+        if (runningSystems_ > 0) retired_.push_back(std::move(system.fn));
+        system.fn = nullptr;
+        systemsRemoved_ = true;
     }
-    if (runningSystems_ == 0) std::erase_if(systems_, [](const System& s) { return !s.fn; });
+    if (runningSystems_ == 0) DropRemovedSystems();
+}
+
+void Application::DropRemovedSystems() {
+    retired_.clear();
+    if (!systemsRemoved_) return;
+    std::erase_if(systems_, [](const System& s) { return !s.fn; });
+    systemsRemoved_ = false;
 }
 
 bool Application::HasSystem(std::uint64_t id) const {
@@ -141,10 +151,10 @@ void Application::RunSystems(FrameStage stage) {
     const std::size_t count = systems_.size();
     for (std::size_t i = 0; i < count; ++i) {
         if (systems_[i].stage != stage || !systems_[i].fn) continue;
-        // Held: the system may remove itself or add others while it runs.
-        const std::shared_ptr<const std::function<void()>> fn = systems_[i].fn;
+        // The callable stays put, removed or not, until the systems end.
+        const std::function<void()>& fn = *systems_[i].fn;
         try {
-            (*fn)();
+            fn();
         } catch (const std::exception& e) {
             Log::ErrorF("Application", "A frame system threw: {}", e.what());
         } catch (...) {
@@ -152,13 +162,18 @@ void Application::RunSystems(FrameStage stage) {
         }
     }
     --runningSystems_;
-    if (runningSystems_ == 0) std::erase_if(systems_, [](const System& s) { return !s.fn; });
+    if (runningSystems_ == 0) DropRemovedSystems();
 }
 
 void Application::Reset() {
     Shutdown();
     backend_.reset();
+    // A reset from inside a system leaves the running one alive until it ends.
+    if (runningSystems_ > 0)
+        for (System& system : systems_)
+            if (system.fn) retired_.push_back(std::move(system.fn));
     systems_.clear();
+    systemsRemoved_ = false;
     quitRequested_ = false;
     quitSent_ = false;
     paused_ = false;

@@ -51,11 +51,14 @@ private:
     Application() = default;
     bool EnsureInit();
     void RunSystems(FrameStage stage);
+    // Erases the systems removed while systems ran, and frees their callables.
+    void DropRemovedSystems();
     // Under a virtual clock, keeps frames to real time while workers run.
     void PaceVirtualFrame();
 
-    // Shared, so that a system running while it is removed, or while others
-    // are added, keeps its callable alive without copying it on every call.
+    // Each callable lives on the heap, so that a system stays where it is
+    // while others are added; one removed while systems run is kept in
+    // retired_ until they end, as it may be the one running.
     struct System {
         std::uint64_t id;
         FrameStage stage;
@@ -69,6 +72,8 @@ private:
     bool quitSent_ = false;
     bool paused_ = false;
     std::vector<System> systems_;
+    std::vector<std::shared_ptr<const std::function<void()>>> retired_;
+    bool systemsRemoved_ = false;
     std::uint64_t nextSystemId_ = 1;
     int runningSystems_ = 0;
 };

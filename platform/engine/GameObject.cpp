@@ -7,23 +7,11 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
+#include <utility>
 
 namespace engine {
 namespace {
-
-std::vector<Handle<Component>> Snapshot(const std::vector<std::unique_ptr<Component>>& components) {
-    std::vector<Handle<Component>> handles;
-    handles.reserve(components.size());
-    for (const auto& component : components) handles.emplace_back(component.get());
-    return handles;
-}
-
-std::vector<Handle<GameObject>> ChildSnapshot(const Transform& transform) {
-    std::vector<Handle<GameObject>> handles;
-    handles.reserve(transform.children().size());
-    for (Transform* child : transform.children()) handles.emplace_back(&child->gameObject());
-    return handles;
-}
 
 // Who to call back, copied first because the callbacks may add, remove or
 // destroy any of them; the usual handful stays on the stack, as objects are
@@ -133,12 +121,16 @@ void GameObject::MarkTree() {
 
 void GameObject::TeardownTree() {
     const Handle<GameObject> self(this);
-    for (const Handle<Component>& handle : Snapshot(components_)) {
-        if (Component* component = handle.Get()) component->Teardown();
+    CallList<Component> components;
+    for (const auto& component : components_) components.Add(component.get());
+    for (std::size_t i = 0; i < components.size(); ++i) {
+        if (Component* component = components.Get(i)) component->Teardown();
     }
     if (!self) return;
-    for (const Handle<GameObject>& child : ChildSnapshot(transform_)) {
-        if (GameObject* object = child.Get()) object->TeardownTree();
+    CallList<GameObject> children;
+    for (Transform* child : transform_.children()) children.Add(&child->gameObject());
+    for (std::size_t i = 0; i < children.size(); ++i) {
+        if (GameObject* object = children.Get(i)) object->TeardownTree();
     }
 }
 
@@ -202,16 +194,35 @@ std::vector<GameObject*> GameObject::FindGameObjectsWithTag(std::string_view tag
     return found;
 }
 
+// A copy's tree is a handful of objects: a sorted list answers as fast as
+// a hash map and costs one allocation, not one per entry.
+struct GameObject::CloneMap {
+    using Entry = std::pair<const Object*, Object*>;
+    std::vector<Entry> made;
+    std::vector<Component*> components;
+
+    void Add(const Object* original, Object* copy) { made.emplace_back(original, copy); }
+    void Seal() {
+        std::sort(made.begin(), made.end(), [](const Entry& a, const Entry& b) { return std::less<>()(a.first, b.first); });
+    }
+    // The copy of an original in the tree, or no entry.
+    const Entry* Find(const Object* original) const {
+        const auto at = std::lower_bound(made.begin(), made.end(), original,
+                                         [](const Entry& entry, const Object* key) { return std::less<>()(entry.first, key); });
+        return at != made.end() && at->first == original ? &*at : nullptr;
+    }
+};
+
 // Points every visited reference into the original tree at its
 // counterpart in the copy; references to anything else are kept.
 class FieldRebind final : public FieldVisitor {
 public:
-    explicit FieldRebind(const std::unordered_map<const Object*, Object*>& made) : made_(made) {}
+    explicit FieldRebind(const GameObject::CloneMap& made) : made_(made) {}
     void Field(std::string_view /*name*/, HandleBase& ref, Need /*need*/) override {
         const Object* target = ref.GetObject();
         if (target == nullptr) return;
-        const auto found = made_.find(target);
-        if (found == made_.end()) return;
+        const GameObject::CloneMap::Entry* found = made_.Find(target);
+        if (found == nullptr) return;
         // A component that was not cloned has no counterpart: the copy must
         // not write into the original's.
         if (found->second == nullptr) ref.Reset();
@@ -219,7 +230,7 @@ public:
     }
 
 private:
-    const std::unordered_map<const Object*, Object*>& made_;
+    const GameObject::CloneMap& made_;
 };
 
 GameObject* GameObject::Instantiate(const GameObject& original, Transform* parent) {
@@ -228,13 +239,12 @@ GameObject* GameObject::Instantiate(const GameObject& original, Transform* paren
     CloneMap made;
     GameObject* copy = Create(original.name());
     copy->SetActive(false);
-    made.emplace(&original, copy);
+    made.Add(&original, copy);
     CopyInto(original, *copy, made);
+    made.Seal();
     FieldRebind rebind(made);
-    std::vector<GameObject*> tree;
-    copy->CollectTree(tree);
-    for (GameObject* object : tree)
-        for (const auto& component : object->components_) component->Visit(rebind);
+    // In the tree's order, each object's components before its children's.
+    for (Component* component : made.components) component->Visit(rebind);
     if (parent != nullptr) copy->transform_.SetParent(parent, false);
     copy->SetActive(original.activeSelf_);
     return copy;
@@ -243,7 +253,7 @@ GameObject* GameObject::Instantiate(const GameObject& original, Transform* paren
 GameObject* GameObject::CloneTree(const GameObject& original, Transform* parent, CloneMap& made) {
     GameObject* copy = Create(original.name(), parent);
     copy->SetActive(original.activeSelf_);
-    made.emplace(&original, copy);
+    made.Add(&original, copy);
     CopyInto(original, *copy, made);
     return copy;
 }
@@ -254,14 +264,16 @@ void GameObject::CopyInto(const GameObject& original, GameObject& copy, CloneMap
     copy.transform_.SetLocalPosition(original.transform_.localPosition());
     copy.transform_.SetLocalRotation(original.transform_.localRotation());
     copy.transform_.SetLocalScale(original.transform_.localScale());
+    copy.components_.reserve(original.components_.size());
     for (const auto& component : original.components_) {
         if (component->destroying_) continue;
         std::unique_ptr<Component> clone = component->Clone();
-        made.emplace(component.get(), clone.get());
+        made.Add(component.get(), clone.get());
         if (clone == nullptr) {
             Log::WarningF("Scene", "Instantiate skipped a component of '{}' that cannot be cloned", original.name());
             continue;
         }
+        made.components.push_back(clone.get());
         copy.AttachComponent(std::move(clone));
     }
     for (Transform* child : original.transform_.children()) CloneTree(child->gameObject(), &copy.transform_, made);

@@ -127,6 +127,7 @@ private:
     friend class Scene;
     friend class Component;
     friend class Transform;
+    friend class FieldRebind;
 
     void AttachComponent(std::unique_ptr<Component> component);
     // Recomputes activeInHierarchy below here and sends the callbacks.
@@ -135,9 +136,10 @@ private:
     void MarkTree();
     void TeardownTree();
     void CollectTree(std::vector<GameObject*>& out);
-    // What each object and component of the original tree became in the copy;
-    // null for a component that could not be cloned.
-    using CloneMap = std::unordered_map<const Object*, Object*>;
+    // What each object and component of the original tree became in the
+    // copy (null for a component that could not be cloned), and the cloned
+    // components in the order made.
+    struct CloneMap;
     static GameObject* CloneTree(const GameObject& original, Transform* parent, CloneMap& made);
     static void CopyInto(const GameObject& original, GameObject& copy, CloneMap& made);
 

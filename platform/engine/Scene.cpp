@@ -95,6 +95,8 @@ void Scene::Register(Component* component) {
         stages = static_cast<std::uint8_t>(stages & ~known->second);
     const auto needs = static_cast<std::uint8_t>(stages | StateNeeds(component->live_, component->started_));
     needs_.push_back(needs);
+    if (stageBits_[0].bits.size() * 64 < components_.size())
+        for (StageBits& list : stageBits_) list.Size(components_.size());
     Place(*component, 0, needs);
 }
 
@@ -156,36 +158,51 @@ void Scene::Place(const Component& component, std::uint8_t before, std::uint8_t 
     const auto changed = static_cast<std::uint8_t>(ListsOf(before) ^ ListsOf(after));
     if (changed == 0) return;
     const std::uint8_t now = ListsOf(after);
-    const std::size_t word = component.registryIndex_ / 64;
-    const std::uint64_t bit = std::uint64_t{1} << (component.registryIndex_ % 64);
     for (int stage = 0; stage < kStageLists; ++stage) {
         if (((changed >> stage) & 1u) == 0) continue;
-        std::vector<std::uint64_t>& bits = stageBits_[stage];
-        if (bits.size() <= word) bits.resize(word + 1, 0);
-        if ((now >> stage) & 1u) bits[word] |= bit;
-        else bits[word] &= ~bit;
+        stageBits_[stage].Set(component.registryIndex_, ((now >> stage) & 1u) != 0);
     }
+}
+
+void Scene::StageBits::Set(std::size_t index, bool member) {
+    Size(index + 1);
+    const std::size_t word = index / 64;
+    const std::uint64_t bit = std::uint64_t{1} << (index % 64);
+    if (member) bits[word] |= bit;
+    else bits[word] &= ~bit;
+    const std::uint64_t wordBit = std::uint64_t{1} << (word % 64);
+    if (bits[word] != 0) words[word / 64] |= wordBit;
+    else words[word / 64] &= ~wordBit;
 }
 
 void Scene::RebuildStageBits() {
-    for (auto& bits : stageBits_) bits.assign((components_.size() + 63) / 64, 0);
+    for (StageBits& list : stageBits_) list.Zero(components_.size());
     for (std::size_t i = 0; i < components_.size(); ++i) {
         const std::uint8_t lists = ListsOf(needs_[i]);
         for (int stage = 0; stage < kStageLists; ++stage)
-            if ((lists >> stage) & 1u) stageBits_[stage][i / 64] |= std::uint64_t{1} << (i % 64);
+            if ((lists >> stage) & 1u) stageBits_[stage].Set(i, true);
     }
 }
 
-std::size_t Scene::NextIn(std::uint8_t lists, std::size_t from, std::size_t end) const {
+template <std::uint8_t Lists>
+std::uint64_t Scene::WordOf(std::size_t word) const {
+    std::uint64_t bits = 0;
+    for (int stage = 0; stage < kStageLists; ++stage)
+        if ((Lists >> stage) & 1u) bits |= stageBits_[stage].bits[word];
+    return bits;
+}
+
+template <std::uint8_t Lists>
+std::size_t Scene::NextWord(std::size_t from, std::size_t words) const {
     std::uint64_t mask = ~std::uint64_t{0} << (from % 64);
-    for (std::size_t word = from / 64; word * 64 < end; ++word, mask = ~std::uint64_t{0}) {
-        std::uint64_t bits = 0;
+    for (std::size_t group = from / 64; group * 64 < words; ++group, mask = ~std::uint64_t{0}) {
+        std::uint64_t any = 0;
         for (int stage = 0; stage < kStageLists; ++stage)
-            if (((lists >> stage) & 1u) && word < stageBits_[stage].size()) bits |= stageBits_[stage][word];
-        bits &= mask;
-        if (bits != 0) return std::min(end, word * 64 + static_cast<std::size_t>(std::countr_zero(bits)));
+            if ((Lists >> stage) & 1u) any |= stageBits_[stage].words[group];
+        any &= mask;
+        if (any != 0) return std::min(words, group * 64 + static_cast<std::size_t>(std::countr_zero(any)));
     }
-    return end;
+    return words;
 }
 
 void Scene::Compact() {
@@ -218,19 +235,35 @@ void Scene::ForEachComponent(Call call) {
     Compact();
 }
 
-template <class Call>
-void Scene::Walk(std::uint8_t lists, Call call) {
+template <std::uint8_t Lists, class Call>
+void Scene::Walk(Call call) {
     ++iterating_;
     const std::size_t end = components_.size();
-    // Each step looks again from where the last call left the lists.
-    for (std::size_t at = NextIn(lists, 0, end); at < end; at = NextIn(lists, at + 1, end)) call(*components_[at]);
+    const std::size_t words = (end + 63) / 64;
+    // Each step reads the word again from where the last call left the
+    // lists; the bits only grow while a stage runs.
+    std::size_t word = 0;
+    std::uint64_t mask = ~std::uint64_t{0};
+    while (word < words) {
+        const std::uint64_t bits = WordOf<Lists>(word) & mask;
+        if (bits == 0) {
+            word = NextWord<Lists>(word + 1, words);
+            mask = ~std::uint64_t{0};
+            continue;
+        }
+        const auto bit = static_cast<std::size_t>(std::countr_zero(bits));
+        const std::size_t at = word * 64 + bit;
+        if (at >= end) break;
+        call(*components_[at]);
+        mask = bit == 63 ? 0 : ~std::uint64_t{0} << (bit + 1);
+    }
     --iterating_;
     Compact();
 }
 
 // A live component not started yet is started here too, in its turn.
 void Scene::RunFixedStep() {
-    Walk(1u << kUnstartedList | 1u << kFixedList, [](Component& c) {
+    Walk<1u << kUnstartedList | 1u << kFixedList>([](Component& c) {
         if (!c.live_) return;
         c.EnsureStarted();
         if (c.live_) c.CallStage<&Component::OnFixedStep>("OnFixedStep");
@@ -238,17 +271,17 @@ void Scene::RunFixedStep() {
 }
 
 void Scene::RunFirstFrames() {
-    Walk(1u << kUnstartedList, [](Component& c) { c.EnsureStarted(); });
+    Walk<1u << kUnstartedList>([](Component& c) { c.EnsureStarted(); });
 }
 
 void Scene::RunFrame() {
-    Walk(1u << kFrameList, [](Component& c) {
+    Walk<1u << kFrameList>([](Component& c) {
         if (c.live_ && c.started_) c.CallStage<&Component::OnFrame>("OnFrame");
     });
 }
 
 void Scene::RunLateFrame() {
-    Walk(1u << kLateList, [](Component& c) {
+    Walk<1u << kLateList>([](Component& c) {
         if (c.live_ && c.started_) c.CallStage<&Component::OnLateFrame>("OnLateFrame");
     });
 }
@@ -295,7 +328,7 @@ void Scene::Clear() {
         ++registryVersion_;
         std::fill(components_.begin(), components_.end(), nullptr);
         std::fill(needs_.begin(), needs_.end(), std::uint8_t{0});
-        for (auto& bits : stageBits_) bits.clear();
+        for (StageBits& list : stageBits_) list.Zero(components_.size());
         holes_ = true;
         roots_.clear();
         rootHoles_ = 0;

@@ -113,13 +113,19 @@ private:
     void Place(const Component& component, std::uint8_t before, std::uint8_t after);
     // Sets the stage bits again from needs_, after the registry was renumbered.
     void RebuildStageBits();
-    // The first registry index in [from, end) that is in any of the given
-    // lists (one bit each), or end.
-    std::size_t NextIn(std::uint8_t lists, std::size_t from, std::size_t end) const;
+    // The word of registry bits at this index, over the given lists (one
+    // bit each). The lists are known where each stage is walked, and a
+    // frame asks this once per member it calls.
+    template <std::uint8_t Lists>
+    std::uint64_t WordOf(std::size_t word) const;
+    // The first word of registry bits in [from, words) that any of the given
+    // lists has a member in, or words.
+    template <std::uint8_t Lists>
+    std::size_t NextWord(std::size_t from, std::size_t words) const;
     // Calls call for the members of the given lists in registry order, as
     // they stand when each is reached; components registered meanwhile wait.
-    template <class Call>
-    void Walk(std::uint8_t lists, Call call);
+    template <std::uint8_t Lists, class Call>
+    void Walk(Call call);
 
     static inline bool skipFreeingAtExit_ = false;
     std::vector<std::unique_ptr<GameObject>> objects_;
@@ -132,7 +138,25 @@ private:
     // list costs the same wherever the component stands in the registry,
     // which a sorted vector did not (a scene of thousands going live, then
     // starting from the front, moved the whole list each time).
-    std::vector<std::uint64_t> stageBits_[kStageLists];
+    // Beside the bits, one bit per word of them that is not zero: a stage
+    // walks a registry of thousands for a few dozen members a frame, and
+    // skips the empty stretches sixty-four words at a time. Both are sized
+    // for every registry index, so that the walks never ask.
+    struct StageBits {
+        std::vector<std::uint64_t> bits;
+        std::vector<std::uint64_t> words;
+        void Set(std::size_t index, bool member);
+        void Size(std::size_t indexes) {
+            const std::size_t count = (indexes + 63) / 64;
+            if (bits.size() < count) bits.resize(count, 0);
+            if (words.size() * 64 < count) words.resize((count + 63) / 64, 0);
+        }
+        void Zero(std::size_t indexes) {
+            bits.assign((indexes + 63) / 64, 0);
+            words.assign((bits.size() + 63) / 64, 0);
+        }
+    };
+    StageBits stageBits_[kStageLists];
     std::vector<Handle<Object>> pendingDestroy_;
     int iterating_ = 0;
     bool holes_ = false;

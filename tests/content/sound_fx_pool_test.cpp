@@ -4,8 +4,12 @@
 #include "content/SoundFxRoad.h"
 #include "level/LevelMap.h"
 #include "platform/engine/GameObject.h"
+#include "platform/engine/Paths.h"
 #include "tests/content/sound_test_support.h"
+#include "tests/support/TestFolder.h"
 
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <string>
@@ -221,6 +225,78 @@ TEST_F(FxPoolTest, AddedClipsGetAPoolOnceAndClearingDestroysThem) {
     EXPECT_TRUE(fxManager->AudioDictionary->empty());
     EXPECT_EQ(engine::GameObject::Find("SoundFx/coin"), nullptr);
     EXPECT_EQ(clip->loadState(), engine::AudioDataLoadState::Unloaded);
+}
+
+// The packaged effect folder the registry reads its pools from.
+class FxFolderTest : public FxPoolTest {
+protected:
+    void SetUp() override {
+        FxPoolTest::SetUp();
+        savedResources = engine::Paths::resourcesPath();
+        std::filesystem::create_directories(folder.path() / "SoundFx");
+        engine::Paths::SetResourcesPath(folder.path().string());
+    }
+    void TearDown() override {
+        FxPoolTest::TearDown();
+        engine::Paths::SetResourcesPath(savedResources);
+    }
+    std::string Effect(const std::string& file) const { return (folder.path() / "SoundFx" / file).string(); }
+    void WriteBroken(const std::string& file) const { std::ofstream(Effect(file)) << "not a sound at all"; }
+    AudioFxPool* PoolOf(const std::string& name) const {
+        const auto found = fxManager->AudioDictionary->find(name);
+        return found != fxManager->AudioDictionary->end() ? found->second.Get() : nullptr;
+    }
+
+    const TestFolder folder{"sound-fx-folder"};
+    std::string savedResources;
+};
+
+TEST_F(FxFolderTest, EffectFilesAreReadOnlyAfterTheFirstFrameAndABrokenOneIsDroppedThen) {
+    // Empty at start: a pool that read its file during the build or the first frame would hold nothing.
+    std::ofstream(Effect("fx_coin.wav")).flush();
+    WriteBroken("fx_bad.wav");
+    MakeManager(SoundFxRoad::Latency);
+    SoundFxRoad::BuildPools(*fxManager);
+    RunFrames(1);
+    ASSERT_NE(PoolOf("fx_coin"), nullptr);
+    EXPECT_TRUE(PoolOf("fx_coin")->waiting());
+    EXPECT_EQ(SourceOf(*PoolOf("fx_coin"), 0).clip(), nullptr);
+    EXPECT_FALSE(HasLogContaining("fx_bad.wav"));
+    WriteToneWav(Effect("fx_coin.wav"), 0.5);
+
+    AudioFxPool* coin = PoolOf("fx_coin");
+    ASSERT_TRUE(RunUntil([&] { return !coin->waiting() && AllReady(*coin); }, 2.0));
+    ASSERT_EQ(coin->AudioSourcesPool.size(), static_cast<std::size_t>(SoundFxRoad::Voices));
+    EXPECT_EQ(SourceOf(*coin, SoundFxRoad::Voices - 1).clip(), coin->clip);
+    EXPECT_TRUE(HasLogContaining("fx_bad.wav: "));
+    EXPECT_EQ(PoolOf("fx_bad"), nullptr);
+    EXPECT_EQ(engine::GameObject::Find("SoundFx/fx_bad"), nullptr);
+    SoundFxManager::Play("fx_bad");
+    EXPECT_TRUE(HasLogContaining("Play Error: fx_bad doesnt exist!"));
+    SoundFxManager::Play("fx_coin");
+    EXPECT_TRUE(SourceOf(*coin, 0).isPlaying());
+}
+
+TEST_F(FxFolderTest, AnEffectAskedForBeforeItsTurnIsReadThenAndALevelReadsOnlyTheEffectsItUses) {
+    WriteToneWav(Effect("fx_diamond.wav"), 0.4);
+    WriteToneWav(Effect("fx_star.wav"), 0.4);
+    WriteBroken("fx_die.wav");
+    MakeManager(SoundFxRoad::Latency);
+    SoundFxRoad::BuildPools(*fxManager);
+
+    SoundFxManager::Play("fx_die");
+    EXPECT_TRUE(HasLogContaining("fx_die.wav: "));
+    EXPECT_TRUE(HasLogContaining("Play Error: fx_die doesnt exist!"));
+    EXPECT_EQ(PoolOf("fx_die"), nullptr);
+
+    std::vector<std::pair<float, NoteObjectType>> burst;
+    for (int i = 0; i < 8; ++i) burst.emplace_back(1.0f + 0.05f * static_cast<float>(i), NoteObjectType::X1D);
+    SoundFxRoad::SizePools(*fxManager, *LevelOf(burst));
+    AudioFxPool* diamond = PoolOf("fx_diamond");
+    ASSERT_NE(diamond, nullptr);
+    EXPECT_FALSE(diamond->waiting());
+    EXPECT_EQ(diamond->AudioSourcesPool.size(), 8u) << "sized from the clip's own length";
+    EXPECT_TRUE(PoolOf("fx_star")->waiting());
 }
 
 }  // namespace

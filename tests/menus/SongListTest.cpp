@@ -12,6 +12,7 @@
 #include "platform/ui/Sprite.h"
 #include "tests/ui/UiTest.h"
 #include "ui/SongListScreen.h"
+#include "ui/UIScrollSnapVertical.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -116,6 +117,40 @@ TEST_F(SongListTest, RowsShowIndexLockStarsAndMirror) {
     EXPECT_EQ(Row(2)->flipTransform->transform().localScale().x, 1.0f);
     EXPECT_TRUE(Row(3)->noticeObj->activeSelf()) << "unlocked and never played";
     EXPECT_TRUE(Row(1)->buttonPlay->gameObject().activeSelf()) << "every song keeps its play button";
+}
+
+// What a layout pass leaves on the list and its rows.
+struct ListLayout {
+    std::vector<float> distances;
+    std::vector<glm::vec3> places;
+    std::vector<glm::vec3> scales;
+    std::vector<bool> shown;
+    bool operator==(const ListLayout&) const = default;
+};
+
+ListLayout LayoutOf(const UIScrollSnapVertical& view) {
+    ListLayout layout{view.distReposition, {}, {}, {}};
+    for (const ItemRect& item : view.items) {
+        layout.places.push_back(item.transform()->localPosition());
+        layout.scales.push_back(item.transform()->localScale());
+        layout.shown.push_back(item.child && item.child->activeSelf());
+    }
+    return layout;
+}
+
+// The rows are laid out once, after the last is in: the list ends as a
+// fresh layout pass over the full list leaves it.
+TEST_F(SongListTest, FillingTheListLaysItOutOnceAsAFreshPassWould) {
+    Build({{"a"}, {"b"}, {"c"}, {"d"}, {"e"}, {"f"}, {"g"}, {"h"}}, true);
+    PopupStage::ResetData();
+    PopupStage::InitData();
+    UIScrollSnapVertical& view = *list->scrollView;
+    ASSERT_EQ(view.itemsLength(), 9);
+    ASSERT_EQ(view.distReposition.size(), 9u);
+    const ListLayout filled = LayoutOf(view);
+    view.UpdateLayout();
+    EXPECT_EQ(LayoutOf(view), filled);
+    EXPECT_FALSE(HasLogContaining("the layout was not updated"));
 }
 
 TEST_F(SongListTest, TheOwnSongEntryCarriesItsOwnButton) {

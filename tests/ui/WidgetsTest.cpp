@@ -7,6 +7,11 @@
 #include "ui/UISlider.h"
 #include "ui/UITextNumber.h"
 #include "ui/UIToggle.h"
+#include "tests/support/TestFolder.h"
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 
 namespace {
 using WidgetsTest = UiTest;
@@ -56,6 +61,29 @@ TEST_F(WidgetsTest, ToggleRestoresReportsAndRaisesOnChange) {
     const AnalyticsEvent& last = AnalyticsManager::SentEvents().back();
     EXPECT_EQ(last.name, "music_toggle");
     EXPECT_EQ(std::get<bool>(*FindParam(last.parameters, "value_change")), false);
+}
+
+// A toggle keeps its state as soon as it is made, but one read back from
+// the preferences is not written out again.
+TEST_F(WidgetsTest, ToggleWritesItsStateOnlyWhenItIsNotKeptYet) {
+    const TestFolder folder{"toggle-prefs"};
+    const std::filesystem::path file = folder.path() / "prefs.json";
+    ASSERT_TRUE(engine::Preferences::Open(file.string()));
+    engine::Preferences::SetInt("MusicToggle", 1);
+    ASSERT_TRUE(engine::Preferences::Save());
+    ASSERT_TRUE(engine::Preferences::Flush());
+    std::filesystem::remove(file);
+    engine::GameObject::Create("MusicToggle")->AddComponent<UIToggle>();
+    engine::Preferences::Flush();
+    EXPECT_FALSE(std::filesystem::exists(file)) << "the kept state was written again";
+
+    auto* fresh = engine::GameObject::Create("SoundToggle")->AddComponent<UIToggle>();
+    engine::Preferences::Flush();
+    std::stringstream text;
+    text << std::ifstream(file).rdbuf();
+    EXPECT_NE(text.str().find("\"SoundToggle\""), std::string::npos) << "a state never kept is written at once";
+    fresh->SetIsOn(!fresh->isOn());
+    EXPECT_EQ(engine::Preferences::GetInt("SoundToggle", -1), fresh->isOn() ? 1 : 0);
 }
 
 TEST_F(WidgetsTest, ToggleStatusKeyFollowsState) {

@@ -185,6 +185,46 @@ TEST_F(LifecycleTest, SwitchesMidStageShowAtOnceAndOrderSurvivesReactivation) {
     EXPECT_EQ(journal, (Journal{"A:enabled", "A:frame", "B:frame", "A:late", "Late:late", "B:late"}));
 }
 
+// No callbacks of its own: the frame walks leave it out after its first.
+class Idle : public Component {};
+
+TEST_F(LifecycleTest, MembersFarApartInALongRegistryKeepTheirTurnsAsTheySwitch) {
+    auto* switcher = GameObject::Create("switcher")->AddComponent<Switcher>();
+    const auto idlers = [](int count) {
+        GameObject* holder = GameObject::Create("idle");
+        for (int i = 0; i < count; ++i) holder->AddComponent<Idle>();
+        return holder;
+    };
+    // Thousands of idle components apart, past several words of the walks'
+    // bits and past the first word of their summary.
+    GameObject* gap = idlers(100);
+    GameObject* a = GameObject::Create("a");
+    a->AddComponent<Probe>(journal, "A");
+    idlers(5000);
+    GameObject::Create("b")->AddComponent<Probe>(journal, "B");
+    idlers(4000);
+    GameObject* c = GameObject::Create("c");
+    c->AddComponent<Probe>(journal, "C");
+    Frames(1);
+    journal.clear();
+
+    switcher->target = c;
+    switcher->active = false;
+    Frames(1);
+    EXPECT_EQ(journal, (Journal{"C:disabled", "A:frame", "B:frame", "A:late", "B:late"}));
+    journal.clear();
+
+    // Renumbered when the gap goes: the turns stay.
+    Object::Destroy(gap);
+    switcher->target = a;
+    Frames(1);
+    switcher->target = c;
+    switcher->active = true;
+    journal.clear();
+    Frames(1);
+    EXPECT_EQ(journal, (Journal{"C:enabled", "B:frame", "C:frame", "B:late", "C:late"}));
+}
+
 TEST_F(LifecycleTest, ComponentAddedDuringUpdateStartsNextFrame) {
     GameObject::Create("spawner")->AddComponent<Spawner>(journal);
     Frames(1);

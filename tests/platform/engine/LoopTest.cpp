@@ -7,6 +7,7 @@
 #include <atomic>
 #include <chrono>
 #include <future>
+#include <string>
 #include <thread>
 
 using namespace engine;
@@ -176,8 +177,17 @@ TEST_F(LoopTest, SystemsCanRemoveThemselvesAndResetDropsThem) {
         Application::Instance().RemoveSystem(id);
     });
     const std::uint64_t kept = app.AddSystem(FrameStage::Render, [&] { ++calls; });
+    // Its own captures are still there after it removed itself.
+    std::string seen;
+    std::uint64_t late = 0;
+    late = app.AddSystem(FrameStage::Input, [&, tag = std::string("still here")] {
+        Application::Instance().RemoveSystem(late);
+        seen = tag;
+    });
     Frames(3);
     EXPECT_EQ(calls, 4);
+    EXPECT_EQ(seen, "still here");
+    EXPECT_FALSE(app.HasSystem(late));
     EXPECT_FALSE(app.HasSystem(id));
     EXPECT_TRUE(app.HasSystem(kept));
     app.Reset();
