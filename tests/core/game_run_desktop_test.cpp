@@ -49,11 +49,15 @@ TEST_F(DesktopSoundTest, TheDiskDriverRecordsTheSongOfARun) {
     const std::vector<double> levels = HalfSecondLevels(ReadFile(recording));
     std::string shown;
     for (const double level : levels) shown += std::to_string(level) + " ";
-    // Loading is silent; the song starts after that silence, however long a
-    // loaded machine took to get there. When the program quits, the driver
-    // may still write silence, and on a slow machine the song may have ended
-    // (its fade, then quiet): the recording ends with the last half second heard.
-    std::size_t quiet = 0;
+    // The driver may start a while before the intro sound; then the intro,
+    // then loading is silent, and the song starts after that silence, however
+    // long a loaded machine took to get there. When the program quits, the
+    // driver may still write silence, and on a slow machine the song may have
+    // ended (its fade, then quiet): the recording ends with the last half
+    // second heard.
+    std::size_t intro = 0;
+    while (intro < levels.size() && levels[intro] < Nothing) ++intro;
+    std::size_t quiet = intro;
     while (quiet < levels.size() && levels[quiet] >= Nothing) ++quiet;
     std::size_t song = quiet;
     while (song < levels.size() && levels[song] < Nothing) ++song;
