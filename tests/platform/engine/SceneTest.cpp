@@ -363,6 +363,16 @@ TEST_F(SceneTest, InstantiatePointsTheCopysReferencesAtItsOwnTree) {
 
 }  // namespace
 
+// g++ names an address-sanitized build by a macro, clang by a feature.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define GAME_TEST_CLANG_ASAN 1
+#endif
+#endif
+#ifndef GAME_TEST_CLANG_ASAN
+#define GAME_TEST_CLANG_ASAN 0
+#endif
+
 namespace {
 
 // Its teardown ends the process with a code of its own, so that the exit
@@ -386,7 +396,7 @@ struct ExitsWhenFreed : Component {
 TEST_F(SceneTest, AnExitAfterTheLastSaveFreesTheSceneOnlyWhileWorkRuns) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(ExitWithObjectsLeft(true), ::testing::ExitedWithCode(3), "");
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(__SANITIZE_ADDRESS__) || GAME_TEST_CLANG_ASAN
     GTEST_SKIP() << "sanitizer builds always free the scene";
 #else
     EXPECT_EXIT(ExitWithObjectsLeft(false), ::testing::ExitedWithCode(0), "");
