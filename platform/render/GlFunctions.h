@@ -7,79 +7,87 @@
 
 namespace engine {
 
+// Every GL function the renderer calls, by its name without "gl": the table
+// below and its loader are both made from this one list.
+#define GAME_GL_FUNCTIONS(X) \
+    X(ActiveTexture) \
+    X(AttachShader) \
+    X(BindBuffer) \
+    X(BindFramebuffer) \
+    X(BindRenderbuffer) \
+    X(BindTexture) \
+    X(BindVertexArray) \
+    X(BlendFuncSeparate) \
+    X(BlitFramebuffer) \
+    X(BufferData) \
+    X(BufferSubData) \
+    X(CheckFramebufferStatus) \
+    X(Clear) \
+    X(ClearColor) \
+    X(CompileShader) \
+    X(CreateProgram) \
+    X(CreateShader) \
+    X(CullFace) \
+    X(DeleteBuffers) \
+    X(DeleteFramebuffers) \
+    X(DeleteProgram) \
+    X(DeleteRenderbuffers) \
+    X(DeleteShader) \
+    X(DeleteTextures) \
+    X(DeleteVertexArrays) \
+    X(DepthFunc) \
+    X(DepthMask) \
+    X(Disable) \
+    X(DrawBuffer) \
+    X(DrawElements) \
+    X(DrawElementsInstanced) \
+    X(Enable) \
+    X(EnableVertexAttribArray) \
+    X(FramebufferRenderbuffer) \
+    X(FramebufferTexture2D) \
+    X(FrontFace) \
+    X(GenBuffers) \
+    X(GenFramebuffers) \
+    X(GenRenderbuffers) \
+    X(GenTextures) \
+    X(GenVertexArrays) \
+    X(GetError) \
+    X(GetIntegerv) \
+    X(GetProgramInfoLog) \
+    X(GetProgramiv) \
+    X(GetShaderInfoLog) \
+    X(GetShaderiv) \
+    X(GetString) \
+    X(GetUniformLocation) \
+    X(LinkProgram) \
+    X(PixelStorei) \
+    X(PolygonOffset) \
+    X(ReadBuffer) \
+    X(ReadPixels) \
+    X(RenderbufferStorage) \
+    X(RenderbufferStorageMultisample) \
+    X(Scissor) \
+    X(ShaderSource) \
+    X(TexImage2D) \
+    X(TexParameteri) \
+    X(Uniform1f) \
+    X(Uniform1i) \
+    X(Uniform2f) \
+    X(Uniform2fv) \
+    X(Uniform3fv) \
+    X(UniformMatrix4fv) \
+    X(UseProgram) \
+    X(VertexAttribDivisor) \
+    X(VertexAttribPointer) \
+    X(Viewport)
+
 // Each entry points at the GL library's own dispatch pointer, so a call goes
-// exactly where the library sends it. Null until a context was made.
+// exactly where the library sends it. Null until a context was made. The
+// types come from the library's declarations, which name no symbol.
 struct GlFunctions {
-    PFNGLACTIVETEXTUREPROC* ActiveTexture = nullptr;
-    PFNGLATTACHSHADERPROC* AttachShader = nullptr;
-    PFNGLBINDBUFFERPROC* BindBuffer = nullptr;
-    PFNGLBINDFRAMEBUFFERPROC* BindFramebuffer = nullptr;
-    PFNGLBINDRENDERBUFFERPROC* BindRenderbuffer = nullptr;
-    PFNGLBINDTEXTUREPROC* BindTexture = nullptr;
-    PFNGLBINDVERTEXARRAYPROC* BindVertexArray = nullptr;
-    PFNGLBLENDFUNCSEPARATEPROC* BlendFuncSeparate = nullptr;
-    PFNGLBLITFRAMEBUFFERPROC* BlitFramebuffer = nullptr;
-    PFNGLBUFFERDATAPROC* BufferData = nullptr;
-    PFNGLBUFFERSUBDATAPROC* BufferSubData = nullptr;
-    PFNGLCHECKFRAMEBUFFERSTATUSPROC* CheckFramebufferStatus = nullptr;
-    PFNGLCLEARPROC* Clear = nullptr;
-    PFNGLCLEARCOLORPROC* ClearColor = nullptr;
-    PFNGLCOMPILESHADERPROC* CompileShader = nullptr;
-    PFNGLCREATEPROGRAMPROC* CreateProgram = nullptr;
-    PFNGLCREATESHADERPROC* CreateShader = nullptr;
-    PFNGLCULLFACEPROC* CullFace = nullptr;
-    PFNGLDELETEBUFFERSPROC* DeleteBuffers = nullptr;
-    PFNGLDELETEFRAMEBUFFERSPROC* DeleteFramebuffers = nullptr;
-    PFNGLDELETEPROGRAMPROC* DeleteProgram = nullptr;
-    PFNGLDELETERENDERBUFFERSPROC* DeleteRenderbuffers = nullptr;
-    PFNGLDELETESHADERPROC* DeleteShader = nullptr;
-    PFNGLDELETETEXTURESPROC* DeleteTextures = nullptr;
-    PFNGLDELETEVERTEXARRAYSPROC* DeleteVertexArrays = nullptr;
-    PFNGLDEPTHFUNCPROC* DepthFunc = nullptr;
-    PFNGLDEPTHMASKPROC* DepthMask = nullptr;
-    PFNGLDISABLEPROC* Disable = nullptr;
-    PFNGLDRAWBUFFERPROC* DrawBuffer = nullptr;
-    PFNGLDRAWELEMENTSPROC* DrawElements = nullptr;
-    PFNGLDRAWELEMENTSINSTANCEDPROC* DrawElementsInstanced = nullptr;
-    PFNGLENABLEPROC* Enable = nullptr;
-    PFNGLENABLEVERTEXATTRIBARRAYPROC* EnableVertexAttribArray = nullptr;
-    PFNGLFRAMEBUFFERRENDERBUFFERPROC* FramebufferRenderbuffer = nullptr;
-    PFNGLFRAMEBUFFERTEXTURE2DPROC* FramebufferTexture2D = nullptr;
-    PFNGLFRONTFACEPROC* FrontFace = nullptr;
-    PFNGLGENBUFFERSPROC* GenBuffers = nullptr;
-    PFNGLGENFRAMEBUFFERSPROC* GenFramebuffers = nullptr;
-    PFNGLGENRENDERBUFFERSPROC* GenRenderbuffers = nullptr;
-    PFNGLGENTEXTURESPROC* GenTextures = nullptr;
-    PFNGLGENVERTEXARRAYSPROC* GenVertexArrays = nullptr;
-    PFNGLGETERRORPROC* GetError = nullptr;
-    PFNGLGETINTEGERVPROC* GetIntegerv = nullptr;
-    PFNGLGETPROGRAMINFOLOGPROC* GetProgramInfoLog = nullptr;
-    PFNGLGETPROGRAMIVPROC* GetProgramiv = nullptr;
-    PFNGLGETSHADERINFOLOGPROC* GetShaderInfoLog = nullptr;
-    PFNGLGETSHADERIVPROC* GetShaderiv = nullptr;
-    PFNGLGETSTRINGPROC* GetString = nullptr;
-    PFNGLGETUNIFORMLOCATIONPROC* GetUniformLocation = nullptr;
-    PFNGLLINKPROGRAMPROC* LinkProgram = nullptr;
-    PFNGLPIXELSTOREIPROC* PixelStorei = nullptr;
-    PFNGLPOLYGONOFFSETPROC* PolygonOffset = nullptr;
-    PFNGLREADBUFFERPROC* ReadBuffer = nullptr;
-    PFNGLREADPIXELSPROC* ReadPixels = nullptr;
-    PFNGLRENDERBUFFERSTORAGEPROC* RenderbufferStorage = nullptr;
-    PFNGLRENDERBUFFERSTORAGEMULTISAMPLEPROC* RenderbufferStorageMultisample = nullptr;
-    PFNGLSCISSORPROC* Scissor = nullptr;
-    PFNGLSHADERSOURCEPROC* ShaderSource = nullptr;
-    PFNGLTEXIMAGE2DPROC* TexImage2D = nullptr;
-    PFNGLTEXPARAMETERIPROC* TexParameteri = nullptr;
-    PFNGLUNIFORM1FPROC* Uniform1f = nullptr;
-    PFNGLUNIFORM1IPROC* Uniform1i = nullptr;
-    PFNGLUNIFORM2FPROC* Uniform2f = nullptr;
-    PFNGLUNIFORM2FVPROC* Uniform2fv = nullptr;
-    PFNGLUNIFORM3FVPROC* Uniform3fv = nullptr;
-    PFNGLUNIFORMMATRIX4FVPROC* UniformMatrix4fv = nullptr;
-    PFNGLUSEPROGRAMPROC* UseProgram = nullptr;
-    PFNGLVERTEXATTRIBDIVISORPROC* VertexAttribDivisor = nullptr;
-    PFNGLVERTEXATTRIBPOINTERPROC* VertexAttribPointer = nullptr;
-    PFNGLVIEWPORTPROC* Viewport = nullptr;
+#define GAME_GL_FIELD(name) decltype(epoxy_gl##name)* name = nullptr;
+    GAME_GL_FUNCTIONS(GAME_GL_FIELD)
+#undef GAME_GL_FIELD
     bool (*hasExtension)(const char* extension) = nullptr;
     int (*version)() = nullptr;
 };
