@@ -205,32 +205,29 @@ std::vector<std::uint8_t> ReadAt(const std::filesystem::path& path, std::uint64_
     return bytes;
 }
 
-std::vector<std::uint8_t> ReadHead(const std::filesystem::path& path) {
-    return ReadAt(path, 0, 12);
-}
+// The first bytes of a file: enough for the checks below and for a plain WAV
+// file's header.
+constexpr std::size_t headBytes = 512;
 
 std::vector<std::uint8_t> ReadTail(const std::filesystem::path& path, std::uint64_t size) {
     const auto count = static_cast<std::size_t>(std::min<std::uint64_t>(size, TruncatedAudio::tailBytes));
     return ReadAt(path, size - count, count);
 }
 
-Opened OpenPath(const std::filesystem::path& path) {
-    Opened opened;
+// What is checked before the library sees a file: its size, and whether it
+// was cut short. Answers the error, empty when the file may be opened.
+std::string CheckPath(const std::filesystem::path& path, std::uint64_t& size, std::vector<std::uint8_t>& head) {
     std::error_code failure;
-    const auto size = std::filesystem::file_size(path, failure);
-    if (failure) {
-        opened.error = "cannot read the file (" + failure.message() + ")";
-        return opened;
-    }
-    if (size > AudioDecoder::maxInputBytes) {
-        opened.error = "file too large";
-        return opened;
-    }
-    if (TruncatedAudio::Check(ReadHead(path), ReadTail(path, size), size)) {
-        opened.error = "truncated file";
-        return opened;
-    }
-    if (!OpenLibrary(opened)) return opened;
+    size = std::filesystem::file_size(path, failure);
+    if (failure) return "cannot read the file (" + failure.message() + ")";
+    if (size > AudioDecoder::maxInputBytes) return "file too large";
+    head = ReadAt(path, 0, headBytes);
+    if (TruncatedAudio::Check(head, ReadTail(path, size), size)) return "truncated file";
+    return {};
+}
+
+void OpenChecked(Opened& opened, const std::filesystem::path& path, std::uint64_t size) {
+    if (!OpenLibrary(opened)) return;
     opened.file = FileHandle(opened.sf->open(path.c_str(), SFM_READ, &opened.info), FileCloser{opened.sf});
     if (!opened.file) {
         opened.error = OpenError(*opened.sf);
@@ -247,7 +244,53 @@ Opened OpenPath(const std::filesystem::path& path) {
             Splice(opened, Mp3Frames::Scan(read, size), std::move(spliced));
         }
     }
+}
+
+Opened OpenPath(const std::filesystem::path& path) {
+    Opened opened;
+    std::uint64_t size = 0;
+    std::vector<std::uint8_t> head;
+    opened.error = CheckPath(path, size, head);
+    if (opened.error.empty()) OpenChecked(opened, path, size);
     return opened;
+}
+
+// The shape of a 16-bit PCM WAV file (what the game's own sounds are), from
+// its header alone: a clip that streams needs only that up front, so the
+// library and its codecs are opened by the worker that decodes the clip, not
+// on the frame that asked for the sound. Anything else answers nothing and
+// is opened by the library as before.
+std::optional<SF_INFO> WavShape(std::span<const std::uint8_t> head, std::uint64_t size) {
+    const auto u16 = [head](std::size_t at) { return static_cast<int>(head[at] | head[at + 1] << 8); };
+    const auto u32 = [head](std::size_t at) {
+        return static_cast<std::uint32_t>(head[at] | head[at + 1] << 8 | head[at + 2] << 16) |
+               static_cast<std::uint32_t>(head[at + 3]) << 24;
+    };
+    const auto is = [head](std::size_t at, const char* id) { return std::memcmp(head.data() + at, id, 4) == 0; };
+    if (head.size() < 12 || !is(0, "RIFF") || !is(8, "WAVE")) return std::nullopt;
+    std::optional<SF_INFO> shape;
+    for (std::size_t at = 12; at + 8 <= head.size();) {
+        const std::uint32_t length = u32(at + 4);
+        const std::size_t body = at + 8;
+        if (is(at, "fmt ")) {
+            if (length < 16 || body + 16 > head.size()) return std::nullopt;
+            const int channels = u16(body + 2);
+            if (u16(body) != 1 || u16(body + 14) != 16 || channels < 1 || u16(body + 12) != channels * 2) {
+                return std::nullopt;
+            }
+            shape = SF_INFO{};
+            shape->channels = channels;
+            shape->samplerate = static_cast<int>(std::min<std::uint32_t>(u32(body + 4), std::numeric_limits<int>::max()));
+            shape->format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+        } else if (is(at, "data")) {
+            if (!shape || body > size) return std::nullopt;
+            const std::uint64_t bytes = std::min<std::uint64_t>(length, size - body);
+            shape->frames = static_cast<sf_count_t>(bytes / static_cast<std::uint64_t>(shape->channels * 2));
+            return shape;
+        }
+        at = body + length + (length & 1);
+    }
+    return std::nullopt;
 }
 
 std::string ShapeError(const SF_INFO& info) {
@@ -425,12 +468,40 @@ AudioClip::FrameReader ReadThrough(const std::filesystem::path& path) {
     };
 }
 
+// Opens a WAV file whose shape was read from its header, for its worker. The
+// library must find the same shape; a file it cannot open, or reads another
+// way, plays as silence, said in the log.
+bool OpenShaped(Opened& opened, const std::filesystem::path& path, const std::string& name) {
+    Opened fresh = OpenPath(path);
+    if (!fresh.file) {
+        Log::ErrorF(tag, "Cannot decode {}: {}", name, fresh.error);
+        return false;
+    }
+    if (fresh.info.channels != opened.info.channels || fresh.info.samplerate != opened.info.samplerate) {
+        Log::ErrorF(tag, "Cannot decode {}: its header and its audio disagree", name);
+        return false;
+    }
+    opened = std::move(fresh);
+    return true;
+}
+
 // Files whose length is known up front (from their header, or for an MP3
 // from a walk over its frames) play while a worker decodes them: no whole
 // decode before play. Others are decoded whole.
 std::shared_ptr<AudioClip> Stream(const std::filesystem::path& path, const std::string& name) {
-    auto opened = std::make_shared<Opened>(OpenPath(path));
-    if (!opened->file || !ShapeError(opened->info).empty()) {
+    auto opened = std::make_shared<Opened>();
+    std::uint64_t size = 0;
+    std::vector<std::uint8_t> head;
+    if (!CheckPath(path, size, head).empty()) {
+        return nullptr;
+    }
+    const auto shape = WavShape(head, size);
+    if (shape) {
+        opened->info = *shape;
+    } else {
+        OpenChecked(*opened, path, size);
+    }
+    if ((!shape && !opened->file) || !ShapeError(opened->info).empty()) {
         return nullptr;
     }
     const SF_INFO info = opened->info;
@@ -440,7 +511,10 @@ std::shared_ptr<AudioClip> Stream(const std::filesystem::path& path, const std::
         (mp3 && !opened->exactLength && !Mp3StatesItsLength(path))) {
         return nullptr;
     }
-    auto fill = [opened, name, mp3](std::stop_token stop, AudioClip::Pcm& samples, const AudioClip::Done& done) {
+    auto fill = [opened, path, name, mp3](std::stop_token stop, AudioClip::Pcm& samples, const AudioClip::Done& done) {
+        if (!opened->file && !OpenShaped(*opened, path, name)) {
+            return;
+        }
         const int channels = opened->info.channels;
         const auto total = static_cast<sf_count_t>(samples.size() / static_cast<std::size_t>(channels));
         std::vector<float> chunk(static_cast<std::size_t>(chunkFrames) * channels);

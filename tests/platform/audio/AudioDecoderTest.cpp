@@ -238,28 +238,43 @@ std::vector<std::string> ErrorLines(std::vector<std::string>& lines) {
 
 // The sound library is opened on the first decode; without it a decode
 // fails with a message naming it (logged once), and once it is there again
-// decoding works.
+// decoding works. A plain WAV file by path is read from its header and only
+// opened when first heard: without the library it plays as silence, and the
+// log says why.
 TEST(AudioDecoderLibrary, AMissingSoundLibraryFailsTheDecodeAndSaysWhich) {
     const TestFolder folder("audio-decoder");
     Log::SetConsole(false);
     std::vector<std::string> lines;
     Log::AddSink([&](LogLevel, std::string_view line) { lines.emplace_back(line); });
+    const auto write = [&folder](const std::string& name, const std::vector<std::uint8_t>& bytes) {
+        const auto path = folder.File(name);
+        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                    static_cast<std::streamsize>(bytes.size()));
+        return path;
+    };
     const auto bytes = Tone(formats[0]);
-    const auto path = folder.File("tone.wav");
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                static_cast<std::streamsize>(bytes.size()));
+    const auto path = write("tone.flac", Tone(formats[1]));
+    const auto wavPath = write("tone.wav", bytes);
     SndfileLibrary::SetSoname("libsndfile-missing.so.1");
     const std::string missing = "The sound library libsndfile-missing.so.1 cannot be opened";
     const AudioDecodeResult fromBytes = AudioDecoder::Decode(bytes, "bytes");
     const AudioDecodeResult fromPath = AudioDecoder::Decode(path, "path");
     const auto job = AudioDecoder::DecodeAsync(path, "job");
     while (!job->isDone()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    const AudioDecodeResult shaped = AudioDecoder::Decode(wavPath, "shaped");
+    const float shapedPeak = shaped.clip ? Peak(*shaped.clip) : -1.0f;
     SndfileLibrary::SetSoname(SndfileLibrary::defaultSoname);
     EXPECT_EQ(fromBytes.clip, nullptr);
     EXPECT_NE(fromBytes.error.find(missing), std::string::npos) << fromBytes.error;
     EXPECT_EQ(fromPath.clip, nullptr);
     EXPECT_NE(fromPath.error.find(missing), std::string::npos) << fromPath.error;
     EXPECT_NE(job->error().find(missing), std::string::npos) << job->error();
+    ASSERT_NE(shaped.clip, nullptr) << shaped.error;
+    EXPECT_EQ(shaped.clip->samples(), frames);
+    EXPECT_EQ(shapedPeak, 0.0f);
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [&](const std::string& line) { return line.find("Cannot decode shaped: " + missing) != std::string::npos; }),
+              1);
     EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
                             [&](const std::string& line) { return line.find(missing) != std::string::npos &&
                                                                   line.find("Cannot decode") == std::string::npos; }),
@@ -267,6 +282,9 @@ TEST(AudioDecoderLibrary, AMissingSoundLibraryFailsTheDecodeAndSaysWhich) {
     const AudioDecodeResult again = AudioDecoder::Decode(bytes, "again");
     ASSERT_NE(again.clip, nullptr) << again.error;
     EXPECT_GT(Peak(*again.clip), 0.4f);
+    const AudioDecodeResult againPath = AudioDecoder::Decode(wavPath, "again path");
+    ASSERT_NE(againPath.clip, nullptr) << againPath.error;
+    EXPECT_GT(Peak(*againPath.clip), 0.4f);
     Log::Reset();
 }
 
