@@ -97,7 +97,8 @@ bool SpectrumAnalyzer::Analyze(std::span<const float> samples, FFTWindow window,
         Log::ErrorF("Audio", "Spectrum size {} is not a power of two from {} to {}", bins, minBins, maxBins);
         return false;
     }
-    // Without the FFT library (logged once) every spectrum reads as silence.
+    // No kissfft on this machine: the loader has said so once, and every
+    // spectrum is zeros.
     if (!Prepare(2 * bins, window)) {
         std::fill(magnitudes.begin(), magnitudes.end(), 0.0f);
         return false;

@@ -26,15 +26,15 @@ public:
     static float WindowValue(FFTWindow window, std::size_t index, std::size_t length);
 
     // samples holds 2 * magnitudes.size() values, oldest first; false (and
-    // magnitudes zeroed) for a bin count that is not valid or without the FFT
-    // library.
+    // magnitudes zeroed) for a bin count that is not valid, or when kissfft
+    // cannot be opened.
     bool Analyze(std::span<const float> samples, FFTWindow window, std::span<float> magnitudes);
 
 private:
     // The transform's set-up and buffers, kept out of this header.
     struct Plan;
 
-    // False when the FFT library cannot be opened.
+    // False when kissfft cannot be opened.
     bool Prepare(std::size_t length, FFTWindow window);
 
     std::unique_ptr<Plan> plan;

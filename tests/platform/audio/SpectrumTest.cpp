@@ -89,8 +89,8 @@ TEST_F(SpectrumTest, SizesThatAreNotPowersOfTwoGiveZeros) {
     }
 }
 
-// The FFT library is opened on the first spectrum; without it every
-// spectrum reads as silence, and once it is there again spectra come back.
+// kissfft is opened by the first spectrum asked for; a machine without it
+// gets zeros, and once it can be opened again the spectra come back.
 TEST_F(SpectrumTest, AMissingFftLibraryGivesZerosAndSaysWhich) {
     Log::SetConsole(false);
     std::vector<std::string> lines;
