@@ -196,33 +196,31 @@ Opened OpenBytes(MemoryReader& reader) {
     return opened;
 }
 
-std::vector<std::uint8_t> ReadAt(const std::filesystem::path& path, std::uint64_t offset, std::size_t count) {
+// The first bytes of a file: enough for the checks below and for a plain WAV
+// file's header.
+constexpr std::size_t headBytes = 512;
+
+std::vector<std::uint8_t> ReadAt(std::ifstream& stream, std::uint64_t offset, std::size_t count) {
     std::vector<std::uint8_t> bytes(count);
-    std::ifstream stream(path, std::ios::binary);
+    stream.clear();
     stream.seekg(static_cast<std::streamoff>(offset));
     stream.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(count));
     bytes.resize(static_cast<std::size_t>(std::max<std::streamsize>(0, stream.gcount())));
     return bytes;
 }
 
-// The first bytes of a file: enough for the checks below and for a plain WAV
-// file's header.
-constexpr std::size_t headBytes = 512;
-
-std::vector<std::uint8_t> ReadTail(const std::filesystem::path& path, std::uint64_t size) {
-    const auto count = static_cast<std::size_t>(std::min<std::uint64_t>(size, TruncatedAudio::tailBytes));
-    return ReadAt(path, size - count, count);
-}
-
 // What is checked before the library sees a file: its size, and whether it
-// was cut short. Answers the error, empty when the file may be opened.
+// was cut short (its first and last bytes, read through one opening).
+// Answers the error, empty when the file may be opened.
 std::string CheckPath(const std::filesystem::path& path, std::uint64_t& size, std::vector<std::uint8_t>& head) {
     std::error_code failure;
     size = std::filesystem::file_size(path, failure);
     if (failure) return "cannot read the file (" + failure.message() + ")";
     if (size > AudioDecoder::maxInputBytes) return "file too large";
-    head = ReadAt(path, 0, headBytes);
-    if (TruncatedAudio::Check(head, ReadTail(path, size), size)) return "truncated file";
+    std::ifstream stream(path, std::ios::binary);
+    head = ReadAt(stream, 0, headBytes);
+    const auto tailCount = static_cast<std::size_t>(std::min<std::uint64_t>(size, TruncatedAudio::tailBytes));
+    if (TruncatedAudio::Check(head, ReadAt(stream, size - tailCount, tailCount), size)) return "truncated file";
     return {};
 }
 
@@ -471,8 +469,9 @@ AudioClip::FrameReader ReadThrough(const std::filesystem::path& path) {
 // Opens a WAV file whose shape was read from its header, for its worker. The
 // library must find the same shape; a file it cannot open, or reads another
 // way, plays as silence, said in the log.
-bool OpenShaped(Opened& opened, const std::filesystem::path& path, const std::string& name) {
-    Opened fresh = OpenPath(path);
+bool OpenShaped(Opened& opened, const std::filesystem::path& path, std::uint64_t size, const std::string& name) {
+    Opened fresh;
+    OpenChecked(fresh, path, size);
     if (!fresh.file) {
         Log::ErrorF(tag, "Cannot decode {}: {}", name, fresh.error);
         return false;
@@ -511,8 +510,8 @@ std::shared_ptr<AudioClip> Stream(const std::filesystem::path& path, const std::
         (mp3 && !opened->exactLength && !Mp3StatesItsLength(path))) {
         return nullptr;
     }
-    auto fill = [opened, path, name, mp3](std::stop_token stop, AudioClip::Pcm& samples, const AudioClip::Done& done) {
-        if (!opened->file && !OpenShaped(*opened, path, name)) {
+    auto fill = [opened, path, size, name, mp3](std::stop_token stop, AudioClip::Pcm& samples, const AudioClip::Done& done) {
+        if (!opened->file && !OpenShaped(*opened, path, size, name)) {
             return;
         }
         const int channels = opened->info.channels;
