@@ -63,7 +63,8 @@
 #include <valgrind/callgrind.h>
 #define PLAY_COLLECT() CALLGRIND_TOGGLE_COLLECT
 #else
-#define PLAY_COLLECT()
+// A statement, so that an `if` around it keeps a body.
+#define PLAY_COLLECT() static_cast<void>(0)
 #endif
 
 namespace {
