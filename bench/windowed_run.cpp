@@ -36,6 +36,7 @@
 #include <charconv>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <memory>
@@ -79,6 +80,16 @@ WindowSize AskedSize() {
                       std::from_chars(text.data() + cross + 1, text.data() + text.size(), height).ec == std::errc();
     if (read && width > 0 && height > 0) size = {width, height};
     return size;
+}
+
+// WINDOWED_RUN_FRAMES ends the run after that many played frames: CI's
+// smoke run checks that a window plays, not how fast a whole song draws.
+long PlayedFrameCap() {
+    const char* asked = std::getenv("WINDOWED_RUN_FRAMES");
+    long cap = 0;
+    if (asked != nullptr && std::from_chars(asked, asked + std::strlen(asked), cap).ec == std::errc() && cap > 0)
+        return cap;
+    return FrameCap;
 }
 
 // CPU time of every thread of the process, milliseconds.
@@ -151,7 +162,8 @@ Result PlayOnce(const std::string& dataDir) {
     engine::Application& app = engine::Application::Instance();
     bool started = false;
     bool going = true;
-    for (long frame = 0; going && frame < FrameCap; ++frame) {
+    const long playedCap = PlayedFrameCap();
+    for (long frame = 0; going && frame < FrameCap && result.frames < playedCap; ++frame) {
         const Clock::time_point begin = Clock::now();
         const double cpuBegin = ProcessCpuMs();
         app.RunFrame();
