@@ -94,9 +94,9 @@ public:
     static std::span<const RemoteKey> RemoteKeys();
     // Every remote key with its current value (repaired where a repair exists).
     std::map<std::string, AnalyticsValue> RemoteDefaults();
-    // Writes each fetched value straight into its stored field; the repair
-    // applies on the next read. A value that came back as the missing marker
-    // leaves the setting alone.
+    // Writes each fetched value that lies in its key's range into its stored
+    // field. A value outside the range is logged and leaves the setting as it
+    // was, as does one that came back as the missing marker.
     void ApplyRemote(const RemoteReaders& readers);
     // The same through the app services' remote configuration.
     void ApplyRemote();

@@ -285,6 +285,9 @@ engine::Routine AppServicesHelper::DoFetchRemoteData(StatusCallback callback, in
     if (RemoteStatus != ServiceStatus::Fetching) co_return;
     engine::Log::WarningF(Tag, "DoFetchRemoteData time out after {:.1f} s", elapsed);
     RemoteStatus = ServiceStatus::TimeOut;
+    // Nobody waits for it any more: a slow server must not hold a worker (and
+    // with it the virtual clock's pacing) to the network's own limit.
+    sdk::RemoteConfigService::CancelFetches();
     Report(callback, ServiceStatus::TimeOut);
 }
 
@@ -295,6 +298,12 @@ void AppServicesHelper::FetchAsync(StatusCallback callback, int cacheExpirationH
     try {
         sdk::RemoteConfigService::FetchAsync(std::chrono::hours(hours), [relay, number](const sdk::TaskResult& result) {
             try {
+                // A cancelled fetch left the last fetch's record as it was: it says nothing of this one.
+                if (result.state == sdk::TaskState::Canceled) {
+                    engine::Log::Info(Tag, "DoFetchRemoteData fetch Canceled");
+                    AnswerOnce(relay, ServiceStatus::Canceled);
+                    return;
+                }
                 const sdk::FetchInfo& info = sdk::RemoteConfigService::Info();
                 // A fetch that did not complete never reads as the success of an earlier one.
                 if (result.state != sdk::TaskState::Completed && info.lastFetchStatus != sdk::FetchStatus::Failure) {

@@ -7,6 +7,7 @@
 #include "platform/engine/StaticReset.h"
 #include "platform/net/CurlFetch.h"
 #include "platform/net/LocalFetch.h"
+#include "platform/net/WebRequest.h"
 #include "platform/net/WebTransfer.h"
 #include "platform/net/WebUrl.h"
 #include "platform/sdk/AppServicesFake.h"
@@ -17,6 +18,7 @@
 #include <nlohmann/json.hpp>
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <thread>
@@ -37,6 +39,8 @@ using Clock = engine::WallClock;
 struct Worker {
     std::thread thread;
     std::shared_ptr<engine::WebTransfer> transfer;
+    // Set as the thread's last act: its join no longer waits.
+    std::shared_ptr<std::atomic<bool>> ended;
 };
 
 struct ServiceState {
@@ -48,8 +52,14 @@ struct ServiceState {
     std::optional<Clock::TimePoint> lastAsk;
     std::chrono::seconds minimumInterval = RemoteConfigService::DefaultMinimumFetchInterval;
     double fetchTimeout = RemoteConfigService::DefaultFetchTimeoutSeconds;
+    // A drip of bytes would otherwise hold a fetch to its whole time-out.
+    std::int64_t floorBytesPerSecond = engine::WebRequest::kDefaultLowSpeedBytes;
+    double floorSeconds = engine::WebRequest::kDefaultLowSpeedSeconds;
     // Answers of workers started before a reset are dropped.
     std::uint64_t generation = 0;
+    // Each fetch is numbered; answers of fetches up to cancelledThrough change nothing.
+    std::uint64_t fetches = 0;
+    std::uint64_t cancelledThrough = 0;
     std::vector<Worker> workers;
 
     ServiceState() = default;
@@ -148,10 +158,21 @@ bool Fresh(const Cache& cache, Clock::TimePoint now, std::chrono::seconds age) {
     return age.count() > 0 && cache.fetchedAt <= now && now - cache.fetchedAt < age;
 }
 
+// Which fetch of which generation an answer belongs to.
+struct Ask {
+    std::uint64_t generation = 0;
+    std::uint64_t fetch = 0;
+};
+
 // Runs on the main thread: the answer of a worker started in this generation.
-void Deliver(std::uint64_t generation, Outcome outcome, const TaskCallback& done) {
+// A cancelled fetch leaves the state alone; its caller hears it was cancelled.
+void Deliver(Ask ask, Outcome outcome, const TaskCallback& done) {
     ServiceState& state = State();
-    if (generation != state.generation) return;
+    if (ask.generation != state.generation) return;
+    if (ask.fetch <= state.cancelledThrough) {
+        if (done) done(TaskResult{TaskState::Canceled, {}});
+        return;
+    }
     for (const std::string& entry : outcome.skipped) engine::Log::WarningF(Tag, "entry left out: {}", entry);
     state.info = std::move(outcome.info);
     if (outcome.values) {
@@ -162,11 +183,19 @@ void Deliver(std::uint64_t generation, Outcome outcome, const TaskCallback& done
     if (done) done(outcome.task);
 }
 
-void Hand(std::uint64_t generation, Outcome outcome, TaskCallback done) {
-    engine::MainThreadDispatcher::Enqueue(
-        [generation, outcome = std::move(outcome), done = std::move(done)]() mutable {
-            Deliver(generation, std::move(outcome), done);
-        });
+void Hand(Ask ask, Outcome outcome, TaskCallback done) {
+    engine::MainThreadDispatcher::Enqueue([ask, outcome = std::move(outcome), done = std::move(done)]() mutable {
+        Deliver(ask, std::move(outcome), done);
+    });
+}
+
+// Joins the workers that have ended, so that finished threads do not pile up.
+void Reap(ServiceState& state) {
+    std::erase_if(state.workers, [](Worker& worker) {
+        if (!worker.ended->load(std::memory_order_acquire)) return false;
+        worker.thread.join();
+        return true;
+    });
 }
 
 // Carried on the worker thread.
@@ -187,37 +216,45 @@ Outcome Carry(engine::WebTransfer& transfer, const engine::WebUrl& target) {
     return outcome;
 }
 
-void StartNetwork(ServiceState& state, TaskCallback done) {
+void StartNetwork(ServiceState& state, Ask ask, TaskCallback done) {
     const engine::WebUrl target = engine::WebUrl::Parse(state.source);
     if (target.scheme == engine::WebScheme::Unsupported) {
-        Hand(state.generation, Failed(FetchFailureReason::Error, "address refused: " + target.problem), std::move(done));
+        Hand(ask, Failed(FetchFailureReason::Error, "address refused: " + target.problem), std::move(done));
         return;
     }
     engine::WebRequestSetup setup;
     setup.url = state.source;
     setup.timeoutSeconds = state.fetchTimeout;
+    setup.lowSpeedBytes = state.floorBytesPerSecond;
+    setup.lowSpeedSeconds = state.floorSeconds;
     setup.maxBytes = RemoteConfigDocument::MaxBytes;
     auto transfer = std::make_shared<engine::WebTransfer>(std::move(setup));
+    auto ended = std::make_shared<std::atomic<bool>>(false);
     // Counted from here: a virtual clock then gives the worker real time to answer.
     auto busy = std::make_shared<engine::BackgroundWork::Scope>();
-    std::thread thread([transfer, target, busy, generation = state.generation, done = std::move(done)]() mutable {
-        Hand(generation, Carry(*transfer, target), std::move(done));
+    std::thread thread([transfer, target, busy, ended, ask, done = std::move(done)]() mutable {
+        Hand(ask, Carry(*transfer, target), std::move(done));
+        busy.reset();
+        ended->store(true, std::memory_order_release);
     });
-    state.workers.push_back({std::move(thread), std::move(transfer)});
+    state.workers.push_back({std::move(thread), std::move(transfer), std::move(ended)});
 }
 
-void StartFake(ServiceState& state, std::shared_ptr<AppServicesScript> script, TaskCallback done) {
+void StartFake(ServiceState& state, std::shared_ptr<AppServicesScript> script, Ask ask, TaskCallback done) {
+    auto ended = std::make_shared<std::atomic<bool>>(false);
     auto busy = std::make_shared<engine::BackgroundWork::Scope>();
-    std::thread thread([script, busy, generation = state.generation, done = std::move(done)]() mutable {
+    std::thread thread([script, busy, ended, ask, done = std::move(done)]() mutable {
         AppServicesFake::RunFetch(*script, [&] {
             Outcome outcome;
             outcome.task = script->fetchTask;
             outcome.info = script->fetchInfo;
             if (outcome.info.lastFetchStatus == FetchStatus::Success) outcome.values = script->values;
-            Hand(generation, std::move(outcome), std::move(done));
+            Hand(ask, std::move(outcome), std::move(done));
         });
+        busy.reset();
+        ended->store(true, std::memory_order_release);
     });
-    state.workers.push_back({std::move(thread), nullptr});
+    state.workers.push_back({std::move(thread), nullptr, std::move(ended)});
 }
 
 void Later(TaskCallback done, TaskResult result) {
@@ -241,12 +278,14 @@ void RemoteConfigService::SetDefaultsAsync(Values defaults, TaskCallback done) {
 
 void RemoteConfigService::FetchAsync(std::chrono::seconds cacheExpiration, TaskCallback done) {
     ServiceState& state = State();
+    Reap(state);
+    const Ask ask{state.generation, ++state.fetches};
     if (auto script = AppServicesFake::Current()) {
-        StartFake(state, std::move(script), std::move(done));
+        StartFake(state, std::move(script), ask, std::move(done));
         return;
     }
     if (state.source.empty()) {
-        Hand(state.generation, Failed(FetchFailureReason::Error, "no remote configuration address"), std::move(done));
+        Hand(ask, Failed(FetchFailureReason::Error, "no remote configuration address"), std::move(done));
         return;
     }
     const Clock::TimePoint now = Clock::Now();
@@ -255,7 +294,7 @@ void RemoteConfigService::FetchAsync(std::chrono::seconds cacheExpiration, TaskC
         engine::Log::InfoF(Tag, "answered from the cache of {}", state.source);
         Outcome outcome = Fetched(std::move(cache->values));
         outcome.cachedAt = cache->fetchedAt;
-        Hand(state.generation, std::move(outcome), std::move(done));
+        Hand(ask, std::move(outcome), std::move(done));
         return;
     }
     // The last ask of an earlier run counts as well.
@@ -264,11 +303,20 @@ void RemoteConfigService::FetchAsync(std::chrono::seconds cacheExpiration, TaskC
         Outcome outcome = Failed(FetchFailureReason::Throttled, "fetch throttled");
         outcome.task = TaskResult::Faulted(ThrottledCode, "fetch throttled");
         outcome.info.throttledEndTime = *state.lastAsk + state.minimumInterval;
-        Hand(state.generation, std::move(outcome), std::move(done));
+        Hand(ask, std::move(outcome), std::move(done));
         return;
     }
     state.lastAsk = now;
-    StartNetwork(state, std::move(done));
+    StartNetwork(state, ask, std::move(done));
+}
+
+void RemoteConfigService::CancelFetches() {
+    ServiceState& state = State();
+    if (state.cancelledThrough == state.fetches) return;
+    state.cancelledThrough = state.fetches;
+    for (Worker& worker : state.workers)
+        if (worker.transfer && !worker.ended->load(std::memory_order_acquire)) worker.transfer->RequestAbort();
+    engine::Log::InfoF(Tag, "fetch of {} cancelled", state.source);
 }
 
 void RemoteConfigService::ActivateAsync(TaskCallback done) {
@@ -300,6 +348,10 @@ std::vector<std::string> RemoteConfigService::Keys() {
 
 void RemoteConfigService::SetMinimumFetchInterval(std::chrono::seconds interval) { State().minimumInterval = interval; }
 void RemoteConfigService::SetFetchTimeout(double seconds) { State().fetchTimeout = seconds; }
+void RemoteConfigService::SetFetchFloor(std::int64_t bytesPerSecond, double seconds) {
+    State().floorBytesPerSecond = bytesPerSecond;
+    State().floorSeconds = seconds;
+}
 
 std::string RemoteConfigService::CachePath() { return engine::Paths::persistentDataPath() + "/" + CacheFileName; }
 

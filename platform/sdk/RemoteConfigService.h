@@ -8,6 +8,7 @@
 #include "platform/sdk/AppServicesSdk.h"
 
 #include <chrono>
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <string>
@@ -44,6 +45,10 @@ public:
     // less than the minimum interval ago (then the last fetch is a throttled
     // failure). The task ends on the main thread.
     static void FetchAsync(std::chrono::seconds cacheExpiration, TaskCallback done);
+    // Stops the fetches under way when the caller has stopped waiting: their
+    // transfers end soon, their workers let go, and their answers change
+    // nothing (no values, no cache, no fetch status); each callback hears Canceled.
+    static void CancelFetches();
     // Fetched values take over from the defaults.
     static void ActivateAsync(TaskCallback done);
     static const FetchInfo& Info();
@@ -55,6 +60,9 @@ public:
     static void SetMinimumFetchInterval(std::chrono::seconds interval);
     // The network's own limit on one fetch (the caller's limit is usually shorter).
     static void SetFetchTimeout(double seconds);
+    // A fetch slower than bytesPerSecond over seconds fails (0 = no floor);
+    // by default the floor every web request has.
+    static void SetFetchFloor(std::int64_t bytesPerSecond, double seconds);
     // The cache file in the data folder.
     static std::string CachePath();
     // Waits for the workers and forgets everything.

@@ -1,10 +1,14 @@
 #include "core/GameConfig.h"
+#include "platform/engine/Log.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -106,19 +110,78 @@ TEST(DataConfig, RemoteDefaultsHoldEveryKeyWithTheRepairedValue) {
     EXPECT_EQ(GameConfig::RemoteKeys().front().key, "remoteData");
 }
 
-TEST(DataConfig, RemoteValuesAreStoredRawAndRepairedOnTheNextRead) {
-    const std::map<std::string, float> fractions = {{"gameDifficult", 3.0f}, {"rebornOnlyProcess", -0.5f}};
-    const std::map<std::string, int> wholes = {{"rebornCountMax", -1}, {"gameFlow", 1}};
+TEST(DataConfig, RemoteValuesInRangeAreStored) {
+    const std::map<std::string, float> fractions = {{"gameDifficult", 1.5f}, {"rebornOnlyProcess", 0.25f}};
+    const std::map<std::string, int> wholes = {{"rebornCountMax", 0}, {"gameFlow", 1}};
     GameConfig config;
     config.ApplyRemote({[](const std::string& key) { return key == "gameStageUrl" ? std::string("http://x/list.csv") : ""; },
                         [&](const std::string& key) { return wholes.contains(key) ? wholes.at(key) : -9999; },
                         [&](const std::string& key) { return fractions.contains(key) ? fractions.at(key) : -9999.0f; }});
     EXPECT_EQ(config.gameStageUrl, "http://x/list.csv");
-    EXPECT_FLOAT_EQ(config.gameDifficult(), 2.0f);
+    EXPECT_FLOAT_EQ(config.gameDifficult(), 1.5f);
     EXPECT_EQ(config.rebornCountMax(), 0);
     EXPECT_EQ(config.gameFlow(), GameMode::HyperCasual);
-    // No repair: a continue may then be offered at any progress.
-    EXPECT_FLOAT_EQ(config.rebornOnlyProcess, -0.5f);
+    EXPECT_FLOAT_EQ(config.rebornOnlyProcess, 0.25f);
+}
+
+// Every number the remote service sets: a value past its range, which is
+// refused with a line naming the key, and its edge, which is taken.
+TEST(DataConfig, RemoteNumbersOutsideTheirRangeKeepTheSetting) {
+    struct Case {
+        const char* key;
+        double outside;
+        double edge;
+    };
+    const Case cases[] = {
+        {"timePlayToShowAds", 86401, 86400},       {"timePlayRedueToShowAds", 86401, 0},
+        {"completeGameToShowAds", 1001, 1000},     {"suggestUpdateVersion", -1, 2147483647},
+        {"winStreakMode", 2, 0},                   {"playStart", 1000001, 1000000},
+        {"removeObstacle", 2, 0},                  {"removeObstacleStep", 0, 1000},
+        {"gameDifficult", 2.5, 2},                 {"gamePlayAtFirstTime", 2, 0},
+        {"gameDifficultMax", 10.5, 10},            {"gameSpeedMin", 1001, 1000},
+        {"gameSpeedMax", 1e38, 0.5},               {"gameTileMoveIn", 1e38, 1},
+        {"gameVibrate", -2, 1},                    {"gameVisualVibration", 3, 2},
+        {"gameShowTutorialControl", 1.5, 1},       {"gameShowTutorialOnLoading", 61, 60},
+        {"gameShowProcessReward", 1001, 0},        {"gameFlow", -2147483648.0, 1},
+        {"gameShowLevelMode", 2147483647, 3},      {"rebornFree", 1001, 1000},
+        {"rebornCountMax", 1001, 1000},            {"rebornAutoHide", 2, 0},
+        {"rebornCountDown", 2147483647, 600},      {"rebornNoThanks", 601, 600},
+        {"rebornOnlyProcess", 1.5, 1},             {"rebornShowOnHyperMode", 2, 1},
+    };
+    std::vector<std::string> lines;
+    const std::uint64_t sink =
+        engine::Log::AddSink([&lines](engine::LogLevel, std::string_view line) { lines.emplace_back(line); });
+    std::set<std::string_view> checked;
+    for (const Case& c : cases) {
+        checked.insert(c.key);
+        // Only this key answers; every other one reads as missing.
+        const auto readers = [&c](double value) {
+            return GameConfig::RemoteReaders{
+                [](const std::string&) { return std::string(); },
+                [&c, value](const std::string& key) { return key == c.key ? static_cast<int>(value) : -9999; },
+                [&c, value](const std::string& key) { return key == c.key ? static_cast<float>(value) : -9999.0f; }};
+        };
+        GameConfig config;
+        const AnalyticsValue before = GameConfig().RemoteDefaults().at(c.key);
+        lines.clear();
+        config.ApplyRemote(readers(c.outside));
+        EXPECT_EQ(config.RemoteDefaults().at(c.key), before) << c.key;
+        ASSERT_EQ(lines.size(), 1u) << c.key;
+        EXPECT_TRUE(lines[0].starts_with(fmt::format("[GameConfig] remote {}: ", c.key))) << lines[0];
+        EXPECT_NE(lines[0].find("is outside"), std::string::npos) << lines[0];
+
+        lines.clear();
+        config.ApplyRemote(readers(c.edge));
+        const AnalyticsValue taken = config.RemoteDefaults().at(c.key);
+        const double stored = std::holds_alternative<int>(taken) ? std::get<int>(taken) : std::get<float>(taken);
+        EXPECT_DOUBLE_EQ(stored, static_cast<double>(static_cast<float>(c.edge))) << c.key;
+        EXPECT_TRUE(lines.empty()) << c.key;
+    }
+    engine::Log::RemoveSink(sink);
+    for (const GameConfig::RemoteKey& key : GameConfig::RemoteKeys()) {
+        if (key.kind == GameConfig::RemoteKind::Text) continue;
+        EXPECT_TRUE(checked.contains(key.key)) << key.key;
+    }
 }
 
 TEST(DataConfig, MissingRemoteValuesNeverOverwriteASetting) {

@@ -6,6 +6,7 @@
 #include "core/StageDatas.h"
 #include "core/UserData.h"
 #include "devtools/DebugMode.h"
+#include "platform/engine/BackgroundWork.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/MainThreadDispatcher.h"
 #include "platform/engine/Paths.h"
@@ -313,6 +314,39 @@ TEST_F(AppServicesHelperTest, AnAnswerAfterTheTimeOutChangesNothing) {
     EXPECT_EQ(AppServicesHelper::RemoteStatus, ServiceStatus::TimeOut);
     EXPECT_EQ(AppServicesHelper::RemoteGetValueInt("gameSpeedMin"), 5);
     EXPECT_TRUE(HasLog("[AppServicesHelper] DoFetchRemoteData time out after 0.5 s"));
+}
+
+TEST_F(AppServicesHelperTest, AFetchGivenUpOnIsCancelled) {
+    RemoteConfigTestServer server;
+    AddHelper();
+    StartServices();
+    sdk::RemoteConfigService::SetSource(server.Url("/drip"));
+    EXPECT_EQ(Fetch(0.5f), (std::vector<ServiceStatus>{ServiceStatus::TimeOut}));
+    // Bounds far above an abort's own time, far below the drip's 20 s and the network's 60 s.
+    EXPECT_TRUE(server.WaitDripLeft(std::chrono::seconds(10))) << "the transfer ran on";
+    EXPECT_TRUE(engine::BackgroundWork::WaitUntilIdle(std::chrono::steady_clock::now() + std::chrono::seconds(10)))
+        << "the worker still holds the frames";
+    RunFrames(5);
+    EXPECT_EQ(AppServicesHelper::RemoteStatus, ServiceStatus::TimeOut);
+    EXPECT_EQ(AppServicesHelper::RemoteGetValueInt("gameSpeedMin"), 5);
+    EXPECT_FALSE(engine::FileSystem::Exists(sdk::RemoteConfigService::CachePath()));
+}
+
+// The values a remote document sets reach the game only within their ranges.
+TEST_F(AppServicesHelperTest, RemoteValuesOutsideTheirRangeKeepTheSettings) {
+    AddHelper();
+    StartServices();
+    WriteConfig(R"({"gameFlow": "-2147483648", "gameShowLevelMode": "2147483647", "gameSpeedMax": "100000000000000000000000000000000000000",
+                    "gameTileMoveIn": "100000000000000000000000000000000000000", "gameSpeedMin": "9.5"})");
+    ASSERT_EQ(Fetch(), (std::vector<ServiceStatus>{ServiceStatus::Success}));
+    GameConfig config;
+    config.ApplyRemote();
+    EXPECT_EQ(config.gameFlow(), GameMode::StageList);
+    EXPECT_EQ(config.gameShowLevelMode(), ShowGameLevelMode::None);
+    EXPECT_FLOAT_EQ(config.gameSpeedMax(), 12.0f);
+    EXPECT_FLOAT_EQ(config.gameTileMoveIn(), 0.0f);
+    EXPECT_FLOAT_EQ(config.gameSpeedMin(), 9.5f);
+    EXPECT_TRUE(HasLogContaining("[GameConfig] remote gameFlow: -2147483648 is outside 0 to 1"));
 }
 
 TEST_F(AppServicesHelperTest, ALateAnswerIsNotTakenForTheNextFetch) {

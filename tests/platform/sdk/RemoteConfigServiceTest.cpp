@@ -1,3 +1,4 @@
+#include "platform/engine/BackgroundWork.h"
 #include "platform/engine/MainThreadDispatcher.h"
 #include "platform/engine/Paths.h"
 #include "platform/engine/StaticReset.h"
@@ -194,6 +195,37 @@ TEST_F(RemoteConfigServiceTest, TheNetworkLimitEndsAStalledFetch) {
     const auto answer = Fetch(0s);
     ASSERT_TRUE(answer);
     EXPECT_EQ(RemoteConfigService::Info().failureReason, FetchFailureReason::Error);
+}
+
+TEST_F(RemoteConfigServiceTest, ACancelledFetchStopsItsTransferAndChangesNothing) {
+    RemoteConfigService::SetSource(server.Url("/drip"));
+    std::optional<sdk::TaskResult> answer;
+    RemoteConfigService::FetchAsync(0s, [&answer](const sdk::TaskResult& result) { answer = result; });
+    for (int i = 0; i < 5000 && server.dripBytes() == 0; ++i) std::this_thread::sleep_for(1ms);
+    ASSERT_GT(server.dripBytes(), 0);
+    RemoteConfigService::CancelFetches();
+    // Bounds far above the abort's own time, far below the drip's 20 s.
+    EXPECT_TRUE(server.WaitDripLeft(10s)) << "the transfer ran on";
+    EXPECT_TRUE(engine::BackgroundWork::WaitUntilIdle(std::chrono::steady_clock::now() + 10s)) << "the worker is held";
+    for (int i = 0; i < 5000 && !answer; ++i) {
+        engine::MainThreadDispatcher::Drain();
+        if (!answer) std::this_thread::sleep_for(1ms);
+    }
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->state, sdk::TaskState::Canceled);
+    EXPECT_EQ(RemoteConfigService::Info().lastFetchStatus, FetchStatus::NoFetchYet);
+    EXPECT_FALSE(engine::FileSystem::Exists(RemoteConfigService::CachePath()));
+}
+
+TEST_F(RemoteConfigServiceTest, AFetchUnderTheFloorSpeedFails) {
+    RemoteConfigService::SetSource(server.Url("/drip"));
+    RemoteConfigService::SetFetchFloor(256, 1.0);
+    const auto answer = Fetch(0s);
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->state, sdk::TaskState::Faulted);
+    EXPECT_EQ(RemoteConfigService::Info().failureReason, FetchFailureReason::Error);
+    EXPECT_NE(RemoteConfigService::Info().error.find("slower than 256 bytes/s"), std::string::npos)
+        << RemoteConfigService::Info().error;
 }
 
 TEST_F(RemoteConfigServiceTest, AnswersOfAFetchBeforeAResetAreDropped) {

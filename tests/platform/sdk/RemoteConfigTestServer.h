@@ -1,7 +1,8 @@
 #pragma once
 // A remote configuration server on 127.0.0.1 for tests: "/config" answers
 // the document set last (and counts its requests), "/error" answers 500,
-// "/stall" answers nothing until the server closes.
+// "/stall" answers nothing until the server closes, "/drip" sends a blank
+// every 100 ms for up to 20 s and notes when the client went away.
 #include "tests/support/LoopbackListener.h"
 
 #include <httplib.h>
@@ -28,6 +29,24 @@ public:
             changed.wait_for(guard, std::chrono::seconds(10), [this] { return closing; });
             response.set_content("{}", "application/json");
         });
+        server.Get("/drip", [this](const httplib::Request&, httplib::Response& response) {
+            response.set_chunked_content_provider(
+                "application/json",
+                [this](std::size_t, httplib::DataSink& sink) {
+                    std::unique_lock guard(lock);
+                    if (dripped >= 200 || changed.wait_for(guard, std::chrono::milliseconds(100), [this] { return closing; })) {
+                        sink.done();
+                        return true;
+                    }
+                    ++dripped;
+                    return sink.write(" ", 1);
+                },
+                [this](bool success) {
+                    std::lock_guard guard(lock);
+                    dripLeft = !success;
+                    changed.notify_all();
+                });
+        });
         listening.Start();
     }
     ~RemoteConfigTestServer() {
@@ -45,6 +64,15 @@ public:
         document = std::move(text);
     }
     int requests() const { return hits.load(); }
+    // True once the client of "/drip" has closed its connection, waiting at most `limit`.
+    bool WaitDripLeft(std::chrono::milliseconds limit) {
+        std::unique_lock guard(lock);
+        return changed.wait_for(guard, limit, [this] { return dripLeft; });
+    }
+    int dripBytes() {
+        std::lock_guard guard(lock);
+        return dripped;
+    }
 
     // An address on a loopback port nothing listens on.
     static std::string RefusingUrl() {
@@ -59,4 +87,6 @@ private:
     bool closing = false;
     std::string document = "{}";
     std::atomic<int> hits{0};
+    int dripped = 0;
+    bool dripLeft = false;
 };
