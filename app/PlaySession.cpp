@@ -36,16 +36,28 @@ void PlaySession::OnCreated() {
     });
 }
 
+// The song list's flow rests on Idle, where the session starts its stage.
 void PlaySession::OnFrame() {
     if (started || done || !DataManager::IsLoaded() || GameStateManager::CurrentState() != GameState::Idle) return;
+    if (Start()) GameStateManager::LoadGame();
+}
+
+bool PlaySession::Start() {
     started = true;
     if (std::string reason = PickStage(); !reason.empty()) {
         engine::Log::Error(Tag, reason);
         Finish(2, std::move(reason));
-        return;
+        return false;
     }
     GameCoreManager::SetIsAuto(autoPlay);
-    GameStateManager::LoadGame();
+    return true;
+}
+
+// A flow without the song list never rests on Idle: it loads the current
+// stage at once. That load is begun again with this session's stage.
+void PlaySession::TakeOverLoad() {
+    if (!Start()) return;
+    if (GameUIManager* manager = GameUIManager::instance()) manager->LoadGame();
 }
 
 std::string PlaySession::PickStage() {
@@ -55,7 +67,8 @@ std::string PlaySession::PickStage() {
     if (!stage) {
         std::string known;
         for (const auto& entry : stages->list)
-            if (entry) known += (known.empty() ? "" : ", ") + entry->id;
+            // An entry without an id cannot be asked for by one.
+            if (entry && !entry->id.empty()) known += (known.empty() ? "" : ", ") + entry->id;
         return "No stage with the id '" + stageId + "'; the stages are: " + known;
     }
     stage->SetLevelMode(mode);
@@ -70,7 +83,11 @@ std::string PlaySession::PickStage() {
 }
 
 void PlaySession::OnStateChanged(GameState current, GameState last) {
-    if (!started || done) return;
+    if (done) return;
+    if (!started) {
+        if (current == GameState::LoadGame && DataManager::IsLoaded()) TakeOverLoad();
+        return;
+    }
     switch (current) {
     case GameState::Ready:
         loaded = true;
@@ -80,6 +97,9 @@ void PlaySession::OnStateChanged(GameState current, GameState last) {
         Finish(0);
         break;
     case GameState::Idle: {
+        // An Idle already left again (a flow without the song list loads
+        // the next stage from inside it) is no stop.
+        if (GameStateManager::CurrentState() != GameState::Idle) break;
         // Back at the song list after the level was ready: the player left it.
         if (loaded) {
             leftFrom = ToString(last);

@@ -31,6 +31,9 @@ protected:
 
 private:
     void OnStateChanged(GameState current, GameState last);
+    // Picks the stage and sets who steers; false when it cannot be played.
+    bool Start();
+    void TakeOverLoad();
     // Empty when the stage and its track are there, else why not.
     std::string PickStage();
     void Finish(int code, std::string reason = {});

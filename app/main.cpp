@@ -43,9 +43,11 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <iostream>
 #include <filesystem>
 #include <functional>
@@ -54,6 +56,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -72,6 +75,8 @@ struct AppOptions {
     std::string logFile;
     std::string inputScript;
     std::string stage;
+    // Played as --stage with --auto when the run has no window.
+    std::string fallbackStage;
     std::string importFile;
     std::vector<std::string> pickAnswers;
     std::string mode = "Easy";
@@ -91,14 +96,20 @@ struct AppOptions {
 // What the program's exit status says; the last line printed says why.
 enum ExitStatus {
     ExitDone = 0,
-    // Bad options, folders or script: nothing ran; or --validate found a broken track.
+    // A folder, file or script the run needs cannot be used: nothing ran; or
+    // --validate found a broken track.
     ExitCannotStart = 1,
     // The stage cannot be played, the song cannot be imported, or an option cannot act in this run.
     ExitNotPlayed = 2,
+    // The command line itself is wrong: an unknown option, a missing or bad
+    // value, options that conflict. Told before anything runs.
+    ExitUsage = ExitNotPlayed,
     // A --stage run stopped before its result, or a script that did not get through.
     ExitUnfinished = 3,
     // The final save was not written.
     ExitNotSaved = 4,
+    // The run went through, but its --screenshot picture was not written.
+    ExitNoPicture = 5,
 };
 
 constexpr const char* helpFooter = R"(Input scripts (--input-script): one line each,
@@ -115,11 +126,18 @@ interface object names (--dump-ui prints them); positions are pixels of a
 1080 x 1920 screen from the bottom left; '#' starts a comment. A run that
 ends while a script waits has failed.
 
-Exit status: 0 done; 1 could not start, or --validate stopped at a broken
-track; 2 the stage cannot be played, the
-song cannot be imported, or an option cannot act here; 3 a --stage or
---import run stopped before its result, or the input script did not get
-through; 4 the final save was not written.)";
+Exit status:
+  0  done
+  1  could not start: a data or resources folder, input script, log file or
+     screenshot file that cannot be used; or --validate stopped at a broken
+     track
+  2  the command line is wrong (an unknown option, a missing or bad value,
+     options that conflict or cannot act here), the stage cannot be played,
+     or the song cannot be imported
+  3  a --stage or --import run stopped before its result, or the input
+     script did not get through
+  4  the final save was not written
+  5  the run went through but its --screenshot picture was not written)";
 
 bool IsSet(const char* name) {
     const char* value = std::getenv(name);
@@ -182,43 +200,74 @@ bool HasDisplay() {
     return IsSet("DISPLAY") || IsSet("WAYLAND_DISPLAY") || videoDriver;
 }
 
+// An option's value, checked before its own check: an empty text, or the
+// next option taken as the value ("--stage --auto"), is a value left out.
+CLI::Validator Given(const std::string& what) {
+    return CLI::Validator(
+        [what](const std::string& text) -> std::string {
+            if (text.empty()) return "needs " + what + ", not an empty text";
+            if (text.rfind("--", 0) == 0)
+                return "needs " + what + ", and the next word '" + text + "' is an option: put " + what +
+                       " right after it";
+            return {};
+        },
+        "");
+}
+
 void AddOptions(CLI::App& cli, AppOptions& options) {
     cli.add_flag("--headless", options.headless, "Run without a window, on a virtual clock");
     cli.add_option("--data-dir", options.dataDir, "Folder for saves and preferences (created if missing)")
-        ->default_str(DefaultDataDir());
+        ->default_str(DefaultDataDir())
+        ->check(Given("a folder"));
     cli.add_option("--resources", options.resources, "Folder of the packaged content")
-        ->default_str(std::string("$") + engine::Paths::ResourcesVariable + ", else resources next to the program");
+        ->default_str(std::string("$") + engine::Paths::ResourcesVariable + ", else resources next to the program")
+        ->check(Given("a folder"));
     cli.add_option("--frames", options.frames, "Stop after N frames (headless default: 3600, a minute of game time)")
+        ->check(Given("a number of frames"))
         ->check(CheckFrames);
     cli.add_option("--input-script", options.inputScript,
                    "Touches, keys, waits and taps to play, headless or in the window (format below)")
+        ->check(Given("a file"))
         ->check(CLI::ExistingFile);
     cli.add_flag("--dump-ui", options.dumpUi,
                  "Log the interface tree (names, texts, rectangles, what takes a tap) each time the screen changes");
-    cli.add_option("--log-file", options.logFile, "Also write every log line to FILE");
-    cli.add_option("--stage", options.stage, "Play the stage with this id to its result, then quit");
+    cli.add_option("--log-file", options.logFile, "Also write every log line to FILE")->check(Given("a file"));
+    cli.add_option("--stage", options.stage, "Play the stage with this id to its result, then quit")
+        ->type_name("ID")
+        ->check(Given("a stage id"));
+    cli.add_option("--fallback-stage", options.fallbackStage,
+                   "When the run has no window (--headless, no display, or the window fails to open), play the "
+                   "stage with this id by itself to its result, as --stage ID --auto does, instead of the menus")
+        ->type_name("ID")
+        ->check(Given("a stage id"));
     cli.add_option("--import", options.importFile,
                    "Headless: import the audio FILE as an own song, save it, and print the new stage's id last "
                    "(play it with --stage ID)")
-        ->type_name("FILE");
+        ->type_name("FILE")
+        ->check(Given("a file"));
     cli.add_option("--pick", options.pickAnswers,
                    "Answer the file picker with FILE instead of asking (repeat for later picks, in order)")
         ->type_name("FILE")
+        ->check(Given("a file"))
         ->check(CLI::ExistingFile);
     cli.add_flag("--validate", options.validate,
                  "Load the audio, notes and level of every track of the stage list as a play would, stop at the "
                  "first that fails and print it last");
-    cli.add_option("--mode", options.mode, "With --stage: the track to play: " + ModeNames() + " (any case)")
+    cli.add_option("--mode", options.mode,
+                   "With --stage or --fallback-stage: the track to play: " + ModeNames() + " (any case)")
         ->capture_default_str()
+        ->check(Given("a mode"))
         ->check([](const std::string& text) {
             return ParseMode(text) ? std::string() : "unknown mode '" + text + "', the modes are " + ModeNames();
         });
     cli.add_flag("--auto", options.autoPlay,
                  "The game plays every run by itself (the --stage run, or each run the menus start)");
     cli.add_option("--system-language", options.systemLanguage,
-                   "Headless: the device language a first start follows (e.g. pt-BR)");
+                   "Headless: the device language a first start follows (e.g. pt-BR)")
+        ->check(Given("a language"));
     cli.add_option("--platform", options.platform, "The phone platform the services behave as: android, ios or editor")
         ->capture_default_str()
+        ->check(Given("a platform"))
         ->check([](const std::string& text) {
             return sdk::SdkSettings::ParsePlatform(text) ? std::string() : "unknown platform '" + text + "'";
         });
@@ -227,17 +276,21 @@ void AddOptions(CLI::App& cli, AppOptions& options) {
                                "rewards and closes): ") +
                        std::string(sdk::LocalAdSettings::Help))
         ->type_name("SPEC")
+        ->check(Given("a spec"))
         ->check([](const std::string& text) {
             std::string error;
             return sdk::LocalAdSettings::Parse(text, &error) ? std::string() : error;
         });
     cli.add_option("--remote-config", options.remoteConfig,
                    "Where the remote configuration is fetched from: an https:// address, a file:// address or a "
-                   "path (default: the remote_config_url preference, else none)");
+                   "path (default: the remote_config_url preference, else none)")
+        ->check(Given("an address"));
     cli.add_option("--screenshot", options.screenshot,
-                   "Windowed: run on a fixed 1/60 s clock and write the last frame drawn to FILE (PNG)");
+                   "Windowed: run on a fixed 1/60 s clock and write the last frame drawn to FILE (PNG)")
+        ->check(Given("a file"));
     cli.add_option("--window", options.window, "Windowed: open the window at this size in pixels, e.g. 1080x1920")
         ->type_name("WxH")
+        ->check(Given("a size"))
         ->check([](const std::string& text) {
             if (ParseWindowSize(text)) return std::string();
             return "takes a size as WIDTHxHEIGHT in pixels (1 to 16384 each), not '" + text + "'";
@@ -346,12 +399,14 @@ void StartPictureDevices() {
 
 // Captures the frame being drawn when it is the run's last: the frame cap's
 // or the one in which the game asked to quit.
-void CaptureLastFrame(const std::string& path, long frames) {
-    struct Progress {
-        long drawn = 0;
-        bool taken = false;
-    };
-    auto progress = std::make_shared<Progress>();
+struct PictureProgress {
+    long drawn = 0;
+    bool taken = false;
+    bool saved = false;
+};
+
+std::shared_ptr<const PictureProgress> CaptureLastFrame(const std::string& path, long frames) {
+    auto progress = std::make_shared<PictureProgress>();
     engine::Application::Instance().AddSystem(engine::FrameStage::Render, [path, frames, progress] {
         ++progress->drawn;
         const bool last = (frames >= 0 && progress->drawn >= frames) || engine::Application::Instance().quitRequested();
@@ -360,11 +415,26 @@ void CaptureLastFrame(const std::string& path, long frames) {
         // Taken by the interface pass once it has drawn, so the picture
         // shows the interface over the scene, as the player sees it.
         engine::UiSystem::Install();
-        engine::UiSystem::RequestCapture(path, [path](bool saved) {
+        engine::UiSystem::RequestCapture(path, [path, progress](bool saved) {
+            progress->saved = saved;
             if (saved) engine::Log::InfoF("App", "Screenshot written to {}", path);
             else engine::Log::ErrorF("App", "Screenshot {} not written", path);
         });
     });
+    return progress;
+}
+
+// Tried before the run, so that a picture that cannot be written stops the
+// run at once instead of after it; empty when it can be, else why not. A
+// file made for the try is taken away again, one already there is left as it was.
+std::string CannotWrite(const std::string& path) {
+    std::error_code ec;
+    const bool existed = std::filesystem::exists(path, ec);
+    std::FILE* file = std::fopen(path.c_str(), "ab");
+    if (file == nullptr) return std::strerror(errno);
+    std::fclose(file);
+    if (!existed) std::filesystem::remove(path, ec);
+    return {};
 }
 
 void StopDevices() {
@@ -438,13 +508,18 @@ bool NeedsInput(const AppOptions& options, bool headless) {
 
 // Options that would be silently ignored in this run; empty when all can act.
 std::string OptionsThatCannotAct(const AppOptions& options, bool headless) {
+    if (!options.fallbackStage.empty() && (!options.stage.empty() || !options.importFile.empty() || options.validate))
+        return "--fallback-stage stands in for the menus of a run without a window, and --stage, --import and "
+               "--validate each name the run already: leave --fallback-stage out";
+    if (!options.fallbackStage.empty() && !options.screenshot.empty())
+        return "--fallback-stage plays without a window, and --screenshot needs one: leave one of them out";
     if (!options.importFile.empty() && !options.stage.empty())
         return "--import adds a song and --stage plays one: run them one after the other";
     if (!options.importFile.empty() && !options.screenshot.empty())
         return "--import runs without a window, and --screenshot needs one: leave one of them out";
     if (options.validate && (!options.stage.empty() || !options.importFile.empty()))
         return "--validate checks the stage list on its own: run it apart from --stage and --import";
-    if (options.modeGiven && options.stage.empty())
+    if (options.modeGiven && options.stage.empty() && options.fallbackStage.empty())
         return "--mode picks the track of a --stage run: add --stage ID, or leave --mode out";
     if (!options.window.empty() && options.headless)
         return "--window sizes the window, and --headless has none: leave one of them out";
@@ -453,6 +528,14 @@ std::string OptionsThatCannotAct(const AppOptions& options, bool headless) {
     if (!options.screenshot.empty() && headless)
         return "--screenshot needs a window, and there is no display: set DISPLAY, or SDL_VIDEODRIVER=offscreen";
     return {};
+}
+
+// A run without a window plays its fallback stage as a --stage --auto run.
+void TakeFallbackStage(AppOptions& options) {
+    if (options.fallbackStage.empty()) return;
+    engine::Log::InfoF("App", "No window: the game plays '{}' by itself", options.fallbackStage);
+    options.stage = std::exchange(options.fallbackStage, {});
+    options.autoPlay = true;
 }
 
 // Why the run stopped before its end, for its last line.
@@ -471,7 +554,7 @@ struct Ending {
     int status = ExitDone;
 
     static int Weight(int code) {
-        constexpr int weights[] = {0, 1, 3, 2, 4};
+        constexpr int weights[] = {0, 1, 3, 2, 5, 4};
         return code >= 0 && code < static_cast<int>(std::size(weights)) ? weights[code] : 0;
     }
     void Add(std::string line, int code) {
@@ -501,15 +584,32 @@ void AddSaveEnding(Ending& ending, bool preferencesSaved, const std::string& dat
     ending.Add(fmt::format("save failed: {} (data folder {})", lost, dataDir), ExitNotSaved);
 }
 
-int Run(const AppOptions& options) {
+// A picture asked for and not written: the run's output is missing.
+void AddPictureEnding(Ending& ending, const PictureProgress* picture, const std::string& path) {
+    if (picture == nullptr || picture->saved) return;
+    const char* why = picture->taken ? "it could not be written" : "no last frame was drawn";
+    ending.Add(fmt::format("screenshot not written: {} ({})", path, why), ExitNoPicture);
+}
+
+int Run(AppOptions options) {
     const bool headlessAsked = options.headless || !HasDisplay();
-    if (NeedsInput(options, headlessAsked)) {
-        std::cerr << "--stage without a window needs input: add --auto or --input-script FILE" << std::endl;
-        return ExitNotPlayed;
-    }
+    // A conflict is named before anything that follows from it.
     if (std::string why = OptionsThatCannotAct(options, headlessAsked); !why.empty()) {
         std::cerr << why << std::endl;
-        return ExitNotPlayed;
+        return ExitUsage;
+    }
+    if (headlessAsked) TakeFallbackStage(options);
+    if (NeedsInput(options, headlessAsked)) {
+        std::cerr << "--stage without a window needs input: add --auto or --input-script FILE" << std::endl;
+        return ExitUsage;
+    }
+    if (!options.screenshot.empty()) {
+        if (const std::string why = CannotWrite(options.screenshot); !why.empty()) {
+            engine::Log::ErrorF("App", "Cannot write the screenshot '{}': {}. Choose a file in a folder that exists "
+                                       "and can be written.",
+                                options.screenshot, why);
+            return ExitCannotStart;
+        }
     }
     std::unique_ptr<engine::WindowBackend> opening;
     if (!headlessAsked) {
@@ -550,15 +650,17 @@ int Run(const AppOptions& options) {
     // From here a quit signal is a quit request: the game saves and closes.
     engine::QuitSignals::Install();
 
-    // A window's run builds its scene while the window opens.
-    const bool sceneFirst = opening != nullptr;
+    // A window's run builds its scene while the window opens; one with a
+    // fallback stage waits to know which run it is.
+    const bool sceneFirst = opening != nullptr && options.fallbackStage.empty();
+    std::shared_ptr<const PictureProgress> picture;
     if (sceneFirst) {
         ConfigureServices(options);
         // Before the scene, whose interface draws after it in each frame.
         engine::Renderer::Install();
         if (!options.screenshot.empty()) {
             StartPictureDevices();
-            CaptureLastFrame(options.screenshot, options.frames);
+            picture = CaptureLastFrame(options.screenshot, options.frames);
         }
         BuildScene(options);
     }
@@ -566,6 +668,7 @@ int Run(const AppOptions& options) {
     // Kept for wiring and the closing report; the application owns it.
     auto* headless = dynamic_cast<engine::HeadlessBackend*>(backend.get());
     auto* desktop = dynamic_cast<engine::WindowBackend*>(backend.get());
+    if (headless) TakeFallbackStage(options);
     // The window failed and the run fell back to headless.
     if (NeedsInput(options, headless != nullptr)) {
         std::cerr << "The window did not open and --stage without a window needs input: add --auto or --input-script FILE"
@@ -621,6 +724,7 @@ int Run(const AppOptions& options) {
     else if (importer) ending.Add("import unfinished: " + StopReason(frames, framesRun, !headless), ExitUnfinished);
     if (validator && validator->finished()) ending.Add(validator->ResultLine(), validator->exitCode());
     else if (validator) ending.Add("validation unfinished: " + StopReason(frames, framesRun, !headless), ExitUnfinished);
+    AddPictureEnding(ending, picture.get(), options.screenshot);
     AddSaveEnding(ending, preferencesSaved, options.dataDir);
     // The last lines of the output, for scripts and tests to read.
     std::fflush(stderr);
@@ -635,7 +739,13 @@ int main(int argc, char** argv) {
     AppOptions options;
     CLI::App cli{"A ball runs along a road laid out from a song's notes."};
     AddOptions(cli, options);
-    CLI11_PARSE(cli, argc, argv);
+    try {
+        cli.parse(argc, argv);
+    } catch (const CLI::ParseError& error) {
+        // --help is a parse error to CLI11 too; everything else is a mistake
+        // in the command line, which exits with the status --help lists.
+        return cli.exit(error) == 0 ? ExitDone : ExitUsage;
+    }
     options.modeGiven = cli.count("--mode") > 0;
     // The import has no screen to show: it always runs on the virtual clock.
     if (!options.importFile.empty() && options.screenshot.empty()) options.headless = true;

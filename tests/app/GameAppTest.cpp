@@ -32,6 +32,11 @@ TEST_F(GameAppTest, HelpListsEveryOption) {
     // The script format and what each exit status means.
     for (const char* text : {"wait <Name>", "tap <Name>", "+N frames", "Exit status:"})
         EXPECT_NE(run.output.find(text), std::string::npos) << text << " missing from:\n" << run.output;
+    // Every status the program exits with, the usage status among them.
+    const std::string statuses = run.output.substr(std::min(run.output.find("Exit status:"), run.output.size()));
+    for (int code = 0; code <= 5; ++code)
+        EXPECT_NE(statuses.find("\n  " + std::to_string(code) + "  "), std::string::npos) << code << " in:\n" << statuses;
+    EXPECT_NE(statuses.find("the command line is wrong"), std::string::npos) << statuses;
 }
 
 TEST_F(GameAppTest, HeadlessRunsWriteByteIdenticalLogs) {
@@ -81,36 +86,58 @@ TEST_F(GameAppTest, DataFolderDefaultsToTheXdgDataHome) {
     EXPECT_TRUE(fs::exists(dir / "xdg" / "velora" / "prefs.json"));
 }
 
-TEST_F(GameAppTest, RefusesBadOptions) {
+// Whatever the mistake, a wrong command line exits with the usage status
+// --help lists, never with the parser's own numbers.
+TEST_F(GameAppTest, RefusesBadOptionsWithTheUsageStatus) {
     const std::vector<std::vector<std::string>> cases{
-        {"--frames", "-2"}, {"--frames", "many"}, {"--bogus"}, {"--data-dir"}};
+        {"--frames", "-2"}, {"--frames", "many"}, {"--frames", "abc"}, {"--bogus"},      {"--data-dir"},
+        {"--ads", "fill="}, {"--mode", "Weird"},  {"--window", "0x0"},  {"--stage"}, {"--input-script", "/no/such"}};
     for (const auto& args : cases) {
         const AppRun run = Run(args);
-        EXPECT_NE(run.exitCode, 0) << args[0] << ": " << run.output;
+        EXPECT_EQ(run.exitCode, 2) << args[0] << ": " << run.output;
+        EXPECT_EQ(run.output.find("Headless run ended"), std::string::npos) << run.output;
     }
+}
+
+// An empty --data-dir is a mistake, not the real save folder.
+TEST_F(GameAppTest, AnEmptyDataFolderIsRefusedAndTheDefaultOneIsLeftAlone) {
+    EnvChanges env = noDisplay;
+    env["XDG_DATA_HOME"] = (dir / "xdg").string();
+    const AppRun run = Run({"--headless", "--frames", "1", "--data-dir", ""}, env);
+    EXPECT_EQ(run.exitCode, 2) << run.output;
+    EXPECT_NE(run.output.find("--data-dir: needs a folder, not an empty text"), std::string::npos) << run.output;
+    EXPECT_FALSE(fs::exists(dir / "xdg" / "velora"));
 }
 
 // Each mistake is told in words a player can act on, before any frame runs.
 TEST_F(GameAppTest, CommandLineMistakesAreExplained) {
     const struct {
         std::vector<std::string> args;
-        int exitCode;  // -1: any refusal
+        int exitCode;
         std::vector<std::string> said;
         bool beforeTheGame;
     } cases[] = {
-        {{"--frames", "-5"}, -1, {"must be positive"}, true},
-        {{"--frames", "0"}, -1, {"must be positive"}, true},
-        {{"--mode", "Impossible"}, -1, {"unknown mode 'Impossible'", "Easy, Medium, Hard, Expert"}, true},
+        {{"--frames", "-5"}, 2, {"must be positive"}, true},
+        {{"--frames", "0"}, 2, {"must be positive"}, true},
+        {{"--mode", "Impossible"}, 2, {"unknown mode 'Impossible'", "Easy, Medium, Hard, Expert"}, true},
         {{"--headless", "--stage", "neon_drift"}, 2, {"needs input", "--auto", "--input-script"}, true},
+        // A value left out: the next option is not taken for it.
+        {{"--headless", "--stage", "--auto"}, 2, {"--stage: needs a stage id", "'--auto' is an option"}, true},
+        {{"--headless", "--stage", "", "--auto"}, 2, {"--stage: needs a stage id, not an empty text"}, true},
+        {{"--headless", "--log-file", "--auto"}, 2, {"--log-file: needs a file", "'--auto' is an option"}, true},
+        // The conflict is named, not the input a stage run would need.
+        {{"--import", "song.mp3", "--stage", "neon_drift"}, 2, {"--import adds a song and --stage plays one"}, true},
+        {{"--validate", "--stage", "neon_drift"}, 2, {"--validate checks the stage list on its own"}, true},
+        {{"--fallback-stage", "sunrise_run", "--stage", "neon_drift"}, 2, {"leave --fallback-stage out"}, true},
         {{"--headless", "--resources", "/no/such/folder"}, 1, {"No resources folder at '/no/such/folder'"}, true},
         // Options that would do nothing in the run asked for.
         {{"--headless", "--mode", "Hard"}, 2, {"--mode picks the track of a --stage run"}, true},
         {{"--headless", "--screenshot", "shot.png"}, 2, {"--screenshot", "--headless has none"}, true},
         {{"--screenshot", "shot.png"}, 2, {"--screenshot needs a window", "no display"}, true},
-        {{"--window", "big"}, -1, {"WIDTHxHEIGHT", "not 'big'"}, true},
-        {{"--window", "0x640"}, -1, {"1 to 16384"}, true},
-        {{"--window", "360x"}, -1, {"not '360x'"}, true},
-        {{"--window", "360x640x2"}, -1, {"not '360x640x2'"}, true},
+        {{"--window", "big"}, 2, {"WIDTHxHEIGHT", "not 'big'"}, true},
+        {{"--window", "0x640"}, 2, {"1 to 16384"}, true},
+        {{"--window", "360x"}, 2, {"not '360x'"}, true},
+        {{"--window", "360x640x2"}, 2, {"not '360x640x2'"}, true},
         {{"--headless", "--window", "360x640"}, 2, {"--window sizes the window", "--headless has none"}, true},
         // It can act on a run the menus start, so it runs, and says what it waits for.
         {{"--headless", "--auto", "--frames", "60"}, 0, {"--auto without --stage plays the runs the menus start"}, false},
@@ -124,11 +151,7 @@ TEST_F(GameAppTest, CommandLineMistakesAreExplained) {
         std::vector<std::string> args = c.args;
         args.insert(args.end(), {"--data-dir", DataDir()});
         const AppRun run = Run(args);
-        if (c.exitCode < 0) {
-            EXPECT_NE(run.exitCode, 0) << c.args[0] << ": " << run.output;
-        } else {
-            EXPECT_EQ(run.exitCode, c.exitCode) << c.args[0] << ": " << run.output;
-        }
+        EXPECT_EQ(run.exitCode, c.exitCode) << c.args[0] << ": " << run.output;
         for (const std::string& text : c.said) EXPECT_NE(run.output.find(text), std::string::npos) << text << " in:\n" << run.output;
         if (!c.beforeTheGame) continue;
         // Told at once, in a few lines: no frame of the game ran.
@@ -189,6 +212,28 @@ TEST_F(GameAppTest, ABadInputScriptStopsTheRunWithItsLine) {
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_NE(run.output.find("[InputScript] line 2: unknown touch phase 'wobble'"), std::string::npos) << run.output;
     EXPECT_EQ(run.output.find("Headless run ended"), std::string::npos) << run.output;
+}
+
+// A picture that cannot be written stops the run before it starts, not
+// after a whole song that then reads as a success.
+TEST_F(GameAppTest, AnUnwritableScreenshotStopsTheRunAtOnce) {
+    EnvChanges env = noDisplay;
+    env["SDL_VIDEODRIVER"] = "offscreen";
+    env["SDL_AUDIODRIVER"] = "dummy";
+    env["ASAN_OPTIONS"] = "detect_leaks=0";
+    for (const std::string& path : {std::string("/proc/x.png"), (dir / "missing" / "x.png").string()}) {
+        const AppRun run = Run({"--frames", "5", "--data-dir", DataDir(), "--screenshot", path}, env);
+        EXPECT_EQ(run.exitCode, 1) << path << ": " << run.output;
+        EXPECT_NE(run.output.find("Cannot write the screenshot '" + path + "'"), std::string::npos) << run.output;
+        EXPECT_EQ(run.output.find("run ended"), std::string::npos) << run.output;
+    }
+    // The try leaves no file behind where the picture would go (here the
+    // window then fails, as it does on a driver without GL 3.3).
+    env["MESA_GL_VERSION_OVERRIDE"] = "3.0";
+    const fs::path fine = dir / "fine.png";
+    const AppRun failed = Run({"--frames", "5", "--data-dir", DataDir(), "--screenshot", fine.string()}, env);
+    EXPECT_EQ(failed.exitCode, 2) << failed.output;
+    EXPECT_FALSE(fs::exists(fine));
 }
 
 TEST_F(GameAppTest, AnUnwritableLogFileIsAnError) {

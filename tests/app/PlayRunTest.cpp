@@ -126,6 +126,51 @@ TEST_F(PlayRunTest, AnUnknownStageOrModeIsRefused) {
     EXPECT_NE(mode.exitCode, 0);
 }
 
+// A stage list row without an id cannot be asked for: the refusal lists
+// only the ids a player can type.
+TEST_F(PlayRunTest, TheStagesListedForAnUnknownIdAreThoseWithAnId) {
+    const fs::path real(GAME_RESOURCES_DIR);
+    const fs::path resources = dir / "resources";
+    fs::create_directories(resources);
+    for (const auto& entry : fs::directory_iterator(real))
+        if (entry.path().filename() != "stage_list.csv") fs::create_symlink(entry.path(), resources / entry.path().filename());
+    const std::string list = ReadFile(real / "stage_list.csv");
+    const auto second = list.find("\n1,");
+    ASSERT_NE(second, std::string::npos) << list;
+    std::ofstream(resources / "stage_list.csv")
+        << list.substr(0, second + 1) << "1,,Nameless,No id,True,Default,0,Default,,,,,1,Star,sunrise_run_Easy,"
+        << "sunrise_run_Hard,sunrise_run_Hard" << list.substr(second);
+
+    const AppRun run = Play("nameless", {"--resources", resources.string(), "--stage", "no_such_song", "--auto"});
+    EXPECT_EQ(run.exitCode, 2) << run.output;
+    EXPECT_EQ(LastLine(run.output),
+              "stage not played: No stage with the id 'no_such_song'; the stages are: sunrise_run, neon_drift, "
+              "paper_lanterns, tidal_steps, clockwork_garden, starlight_arcade")
+        << Tail(run.output);
+}
+
+// Whichever flow the remote configuration picks (the song list, or one
+// song after another without it), a --stage run plays its own stage and
+// ends with its result. neon_drift is not the stage a first start is on.
+TEST_F(PlayRunTest, EveryGameFlowEndsAStageRunWithItsResult) {
+    const std::vector<std::string> args{"--stage", "neon_drift", "--mode", "Easy", "--auto"};
+    const AppRun plain = Play("plain", args);
+    ASSERT_EQ(plain.exitCode, 0) << Tail(plain.output);
+    const std::string result = LastLine(plain.output);
+    ASSERT_EQ(result.rfind("result state=Complete", 0), 0u) << result;
+    for (const char* flow : {"0", "1", "-2147483648"}) {
+        SCOPED_TRACE(std::string("gameFlow ") + flow);
+        const fs::path config = Script(std::string("flow") + flow + ".json", std::string("{\"gameFlow\": ") + flow + "}");
+        std::vector<std::string> withFlow = args;
+        withFlow.insert(withFlow.end(), {"--remote-config", config.string()});
+        const AppRun run = Play(std::string("flow") + flow, withFlow);
+        EXPECT_NE(run.output.find("DoFetchRemoteData Fetch completed successfully"), std::string::npos)
+            << Tail(run.output);
+        EXPECT_EQ(run.exitCode, 0) << Tail(run.output);
+        EXPECT_EQ(LastLine(run.output), result) << Tail(run.output);
+    }
+}
+
 // Taps every 20 frames for a while, so whichever frame the level becomes
 // ready on, a tap soon starts it.
 std::string Taps(int untilFrame) {

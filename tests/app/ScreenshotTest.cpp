@@ -2,6 +2,7 @@
 // pictures the harness writes at a few probe points: the road, the ball, the
 // notes and an obstacle in the stage theme's colours.
 #include "AppProcess.h"
+#include "FullDisk.h"
 
 #include <stb_image.h>
 
@@ -145,6 +146,23 @@ TEST_F(ScreenshotTest, TheWindowOpensAtTheSizeAsked) {
     ASSERT_TRUE(picture) << Tail(out);
     EXPECT_EQ(picture->width, 400);
     EXPECT_EQ(picture->height, 700);
+}
+
+// A picture that could be begun but not written (the disk filled up) is
+// told in the run's last lines and its status, not only in the log.
+TEST_F(ScreenshotTest, APictureThatIsNotWrittenIsAFailure) {
+    const fs::path png = dir / "full.png";
+    FullDiskChild child({"--data-dir", DataDir(), "--frames", "20", "--window", "400x700", "--screenshot", png.string()},
+                        {{"SDL_VIDEODRIVER", "offscreen"}, {"DISPLAY", std::nullopt}, {"WAYLAND_DISPLAY", std::nullopt},
+                         {"SDL_AUDIODRIVER", "dummy"}, {"ASAN_OPTIONS", "detect_leaks=0"}});
+    const int code = child.Join();
+    const std::string out = child.Output();
+    if (out.find("Window failed") != std::string::npos) GTEST_SKIP() << "no window here: " << Tail(out);
+    EXPECT_FALSE(fs::exists(png));
+    EXPECT_NE(out.find("\nscreenshot not written: " + png.string() + " (it could not be written)\n"), std::string::npos)
+        << Tail(out);
+    // The save fails on the same full disk, and a lost save weighs most.
+    EXPECT_EQ(code, 4) << Tail(out);
 }
 
 // A run that kept a picture of its best streak offers it on its result,
