@@ -193,6 +193,8 @@ void SaveSerializer::VisitUser(V& v, C& u) {
     v("totalStarEarn", u.totalStarEarn);
     v("totalStarSpend", u.totalStarSpend);
     v("_totalStageUnlocked", u._totalStageUnlocked);
+    v("lastClaimTime", u.lastClaimTime);
+    v("lastClaimIndex", u.lastClaimIndex);
 }
 
 template <class V, class C>

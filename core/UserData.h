@@ -35,6 +35,11 @@ public:
     std::int32_t star = 0;
     std::int32_t totalStarEarn = 0;
     std::int32_t totalStarSpend = 0;
+    // The daily reward's last claim, saved in the same write as the wallet it
+    // paid into: the claim's day stamp (empty while the save holds no claim)
+    // and the last day claimed in the running cycle (-1: none yet).
+    std::string lastClaimTime;
+    std::int32_t lastClaimIndex = -1;
 
     UserData();
 

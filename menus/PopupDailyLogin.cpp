@@ -3,6 +3,8 @@
 #include "core/CoinManager.h"
 #include "core/DataManager.h"
 #include "core/GameStateManager.h"
+#include "core/UserData.h"
+#include "devtools/DebugMode.h"
 #include "menus/PopupReward.h"
 #include "menus/PopupStage.h"
 #include "platform/engine/FieldVisitor.h"
@@ -20,6 +22,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <csignal>
+#include <cstdlib>
 #include <ctime>
 
 namespace {
@@ -79,6 +83,15 @@ std::vector<PopupDailyLogin::Gift> GrantReward(const RewardData& reward, int n) 
 
 bool IsShown(UIAnimStatus status) { return status != UIAnimStatus::IsHide; }
 
+// Waits here, stopped, for the test's kill when it named this point.
+void StopIfAsked(std::string_view point) {
+    if (!DebugMode::developerBuild) return;
+    const char* asked = std::getenv(PopupDailyLogin::StopVariable);
+    if (asked == nullptr || point != asked) return;
+    engine::Log::InfoF(Tag, "Stopped inside the claim: {}", point);
+    std::raise(SIGSTOP);
+}
+
 }  // namespace
 
 void PopupDailyLogin::ResetStatics() {
@@ -98,11 +111,35 @@ PopupDailyLogin::TimePoint PopupDailyLogin::ClaimStamp(TimePoint localNow) {
     return std::chrono::floor<std::chrono::days>(localNow) + std::chrono::hours(ClaimHour);
 }
 
+PopupDailyLogin::ClaimRecord PopupDailyLogin::StoredClaim() {
+    const UserData& user = DataManager::UserData();
+    ClaimRecord claim = user.lastClaimTime.empty()
+                            ? ClaimRecord{engine::Preferences::GetString(LastClaimTimeKey, ""),
+                                          engine::Preferences::GetInt(LastClaimIndexKey, -1)}
+                            : ClaimRecord{user.lastClaimTime, user.lastClaimIndex};
+    claim.index = std::max(claim.index, -1);
+    return claim;
+}
+
+void PopupDailyLogin::StoreClaim(const ClaimRecord& claim) {
+    UserData& user = DataManager::UserData();
+    // An empty time would read as no claim in the profile at all.
+    user.lastClaimTime = claim.time.empty() ? DateTimeConverter::ToText(DateTimeConverter::Fallback()) : claim.time;
+    user.lastClaimIndex = claim.index;
+}
+
+RewardStatus PopupDailyLogin::StatusOf(int dayIndex) {
+    const int claimed = StoredClaim().index;
+    if (dayIndex <= claimed) return RewardStatus::IsClaimed;
+    if (dayIndex == claimed + 1 && IsCanClaim()) return RewardStatus::CanClaim;
+    return RewardStatus::NotTime;
+}
+
 PopupDailyLogin::TimePoint PopupDailyLogin::StoredClaimTime() {
-    const std::string fallback = DateTimeConverter::ToText(DateTimeConverter::Fallback());
-    const std::string text = engine::Preferences::GetString(LastClaimTimeKey, fallback);
+    const std::string text = StoredClaim().time;
     const TimePoint stored = DateTimeConverter::ToDateTime(text);
-    if (stored == DateTimeConverter::Fallback() && text != fallback)
+    const std::string fallback = DateTimeConverter::ToText(DateTimeConverter::Fallback());
+    if (stored == DateTimeConverter::Fallback() && !text.empty() && text != fallback)
         engine::Log::WarningF(Tag, "The last claim time '{}' is unreadable: read as {}", text, fallback);
     return stored;
 }
@@ -183,9 +220,7 @@ void PopupDailyLogin::FillData() {
     });
     if (allDone) {
         engine::Log::Info(Tag, "Every day is claimed: the cycle starts again");
-        for (DailyLoginUI* cell : cells) cell->data.SetStatus(RewardStatus::NotTime);
-        lastClaimIndex = -1;
-        engine::Preferences::SetInt(LastClaimIndexKey, lastClaimIndex);
+        StoreClaim({StoredClaim().time, -1});
     }
     for (DailyLoginUI* cell : cells) {
         cell->FillData();
@@ -203,13 +238,7 @@ void PopupDailyLogin::FillData() {
         return found == cells.end() ? nullptr : *found;
     };
     DailyLoginUI* due = withStatus(RewardStatus::CanClaim);
-    if (due == nullptr) due = withStatus(RewardStatus::NotTime);
-    if (due != nullptr) {
-        due->data.SetStatus(RewardStatus::CanClaim);
-        due->FillData();
-        Subscribe(*due);
-        current = due;
-    }
+    current = due;
     UIOnSelected(due, false);
 }
 
@@ -251,30 +280,41 @@ void PopupDailyLogin::ClaimXValue(int scaleValue) {
 }
 
 void PopupDailyLogin::Record(const RewardGroup& group) {
-    group.SetStatus(RewardStatus::IsClaimed);
-    const TimePoint stamp = ClaimStamp(LocalNow());
-    if (stamp != StoredClaimTime()) {
-        lastClaimTime = stamp;
-        engine::Preferences::SetString(LastClaimTimeKey, DateTimeConverter::ToText(stamp));
+    StoreClaim({DateTimeConverter::ToText(ClaimStamp(LocalNow())), group.index});
+}
+
+// The profile holds the claim from now on; what older builds kept is dropped.
+void PopupDailyLogin::ForgetOldClaim() {
+    std::vector<std::string> keys{LastClaimTimeKey, LastClaimIndexKey};
+    // Older builds kept each day's status under its name.
+    for (const engine::Handle<DailyLoginUI>& handle : list)
+        if (const DailyLoginUI* cell = handle.Get()) keys.push_back(cell->data.name);
+    bool dropped = false;
+    for (const std::string& key : keys) {
+        if (!engine::Preferences::HasKey(key)) continue;
+        engine::Preferences::DeleteKey(key);
+        dropped = true;
     }
-    lastClaimIndex = group.index;
-    engine::Preferences::SetInt(LastClaimIndexKey, lastClaimIndex);
-    if (!engine::Preferences::Save()) engine::Log::Error(Tag, "The claim could not be saved to the preferences");
+    if (dropped) engine::Preferences::Save();
 }
 
 void PopupDailyLogin::DOClaimXValue(int scaleValue) {
     if (!data) return;
     SetButtonShown(claimX2Button, false);
     SetButtonShown(claimButton, false);
+    // The claim and its rewards go into the profile and the catalogues, and
+    // the one save below writes them together: the gifts only show them, so
+    // a gift that cannot show loses nothing.
     Record(*data);
-    // Everything is granted and saved in the claim itself: the gifts only
-    // show it, so a gift that cannot show loses nothing.
     std::vector<Gift> gifts;
     for (const RewardData& reward : data->list) {
         std::vector<Gift> more = GrantReward(reward, reward.value * scaleValue);
         gifts.insert(gifts.end(), std::make_move_iterator(more.begin()), std::make_move_iterator(more.end()));
     }
+    StopIfAsked("granted");
     DataManager::Save(true);
+    StopIfAsked("saved");
+    ForgetOldClaim();
     if (grant.IsRunning()) engine::Log::Warning(Tag, "A claim came while gifts were still showing");
     if (gameObject().activeInHierarchy()) grant = StartRoutine(ShowGifts(std::move(gifts)));
 }
@@ -293,10 +333,7 @@ engine::Routine PopupDailyLogin::ShowGifts(std::vector<Gift> gifts) {
     FillData();
 }
 
-void PopupDailyLogin::ResetData() {
-    for (const engine::Handle<DailyLoginUI>& handle : list)
-        if (DailyLoginUI* cell = handle.Get()) cell->data.SetStatus(RewardStatus::NotTime);
-}
+void PopupDailyLogin::ResetData() { StoreClaim({StoredClaim().time, -1}); }
 
 void PopupDailyLogin::Show() {
     PopupDailyLogin* self = instance();

@@ -24,15 +24,23 @@ struct Sprite;
 }  // namespace engine
 
 // The daily reward: a row of days claimed one per calendar day, in order.
-// A claim records the day and grants its rewards at once (and saves), then
-// shows each through the gift popup in turn; the x2 button doubles them
-// without a video. Once every day is claimed the row starts again.
+// A claim records the day in the player's profile and grants its rewards,
+// and one write of the save keeps both, so a kill keeps the claim with its
+// rewards or neither; then each shows through the gift popup in turn. The x2
+// button doubles them without a video. Once every day is claimed the row
+// starts again.
 class PopupDailyLogin : public engine::Component, public engine::StaticInstance<PopupDailyLogin> {
 public:
     using TimePoint = engine::WallClock::TimePoint;
 
+    // Where older builds kept the claim, in the preferences: read while the
+    // save holds no claim, and dropped once it does.
     static constexpr const char* LastClaimTimeKey = "lastClaimTime";
     static constexpr const char* LastClaimIndexKey = "lastClaimIndex";
+    // A developer build stops itself inside a claim at the point this
+    // variable names ("granted": the rewards are in memory, "saved": the save
+    // holds them), so that a test can kill it there.
+    static constexpr const char* StopVariable = "VELORA_STOP_IN_CLAIM";
     // A claim on day D opens the next day from D+1 at this hour.
     static constexpr int ClaimHour = 7;
     static constexpr float ClaimButtonDelay = 1.5f;
@@ -53,13 +61,23 @@ public:
     engine::Handle<engine::GameObject> claimX2ButtonIcon;
     engine::Handle<engine::Button> claimButton;
     engine::Handle<engine::Button> closeButton;
-    // The cache of the stored claim time; a claim writes only a new value.
-    TimePoint lastClaimTime{};
-    int lastClaimIndex = -1;
 
     // Whether the main screen opens the popup when a day is due, once per
     // app run; the program turns it on for a player's session.
     static inline bool showOnStart = false;
+
+    // The last claim: its day stamp as text (empty: never claimed) and the
+    // last day claimed in the running cycle (-1: none).
+    struct ClaimRecord {
+        std::string time;
+        int index = -1;
+    };
+    // The profile's, or the preferences' from an older build while the profile holds none.
+    static ClaimRecord StoredClaim();
+    // Into the profile; the next save writes it.
+    static void StoreClaim(const ClaimRecord& claim);
+    // Claimed up to the stored index, the next one claimable once due, later ones not yet due.
+    static RewardStatus StatusOf(int dayIndex);
 
     // The stored claim time plus a day is earlier than now (local time).
     static bool IsCanClaim();
@@ -98,6 +116,7 @@ private:
     void SetButtonShown(const engine::Handle<engine::Button>& button, bool shown);
     void Subscribe(DailyLoginUI& cell);
     void Record(const RewardGroup& group);
+    void ForgetOldClaim();
     void DOClaimXValue(int scaleValue);
 public:
     // One gift to show for a reward already granted.

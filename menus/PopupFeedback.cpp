@@ -6,10 +6,10 @@
 #include "platform/engine/Log.h"
 #include "platform/engine/StaticReset.h"
 #include "platform/net/WebRequest.h"
-#include "platform/sdk/AppServicesAnalytics.h"
 #include "platform/ui/InputField.h"
 #include "platform/ui/Selectable.h"
 #include "platform/ui/UiSystem.h"
+#include "services/LocalizedManager.h"
 #include "ui/UIManager.h"
 #include "ui/UIToast.h"
 
@@ -44,6 +44,7 @@ void PopupFeedback::OnCreated() {
 void PopupFeedback::OnEnabled() {
     if (engine::InputField* email = emailFeedback.Get()) email->SetText("");
     if (engine::InputField* content = contentFeedback.Get()) content->SetText("");
+    if (engine::GameObject* line = notSent.Get()) line->SetActive(false);
     if (engine::Button* close = closeButton.Get()) {
         close->onClick.Clear();
         close->onClick.AddForever([] { Hide(); });
@@ -76,6 +77,12 @@ engine::WebPairs PopupFeedback::FormFields(const std::string& email, const std::
     return fields;
 }
 
+sdk::AppServicesAnalytics::Parameters PopupFeedback::EventFields(int star) const {
+    sdk::AppServicesAnalytics::Parameters event{{"appBundleID", UIManager::AppId()}, {"platform", platform}};
+    if (star > 0) event.emplace_back("star", std::to_string(star));
+    return event;
+}
+
 std::string PopupFeedback::PostAddress() {
     if (!feedbackUrl.starts_with("https://")) {
         engine::Log::ErrorF(Tag, "The feedback address '{}' is not https: nothing is sent", feedbackUrl);
@@ -88,22 +95,41 @@ std::string PopupFeedback::PostAddress() {
 
 void PopupFeedback::Feedback(int star) {
     if (engine::Button* submit = submitFeedbackButton.Get()) submit->interactable = false;
+    if (engine::GameObject* line = notSent.Get()) line->SetActive(false);
     const std::string email = TextOf(emailFeedback);
     const std::string content = TextOf(contentFeedback);
     if (email.empty() && content.empty()) {
         Hide();
         return;
     }
-    // The e-mail is the player's own: it goes to the server, never to analytics.
-    sdk::AppServicesAnalytics::Parameters event{{"appBundleID", UIManager::AppId()}, {"platform", platform}};
-    if (!content.empty()) event.emplace_back("content", content);
-    if (star > 0) event.emplace_back("star", std::to_string(star));
-    sdk::AppServicesAnalytics::LogEvent("feedback", event);
-    if (std::string url = PostAddress(); !url.empty()) UIManager::DoStartRoutine(Post(std::move(url), FormFields(email, content, star)));
+    std::string url = PostAddress();
+    if (url.empty()) {
+        OnNotSent();
+        return;
+    }
+    // Outlives the form, which the player may close while it is on its way.
+    UIManager::DoStartRoutine(Post(engine::Handle<PopupFeedback>(this), std::move(url), FormFields(email, content, star), star));
+}
+
+void PopupFeedback::OnSent(int star) {
+    engine::Log::Info(Tag, "Form upload complete!");
+    sdk::AppServicesAnalytics::LogEvent("feedback", EventFields(star));
+    UIToast::ShowNotice(ThanksText);
     Hide();
 }
 
-engine::Routine PopupFeedback::Post(std::string url, engine::WebPairs fields) {
+// The form keeps its text for another try; one the player closed meanwhile
+// says so in a toast instead.
+void PopupFeedback::OnNotSent() {
+    if (status() != UIAnimStatus::IsShow) {
+        UIToast::ShowNotice(LocalizedManager::Key(NotSentKey));
+        return;
+    }
+    if (engine::GameObject* line = notSent.Get()) line->SetActive(true);
+    if (engine::Button* submit = submitFeedbackButton.Get()) submit->interactable = true;
+}
+
+engine::Routine PopupFeedback::Post(engine::Handle<PopupFeedback> form, std::string url, engine::WebPairs fields, int star) {
     std::unique_ptr<engine::WebRequest> request = engine::WebRequest::PostForm(std::move(url), std::move(fields));
     request->SetTimeout(PostTimeoutSeconds);
     if (!trustedCertificates.empty()) request->SetCaFile(trustedCertificates);
@@ -115,10 +141,10 @@ engine::Routine PopupFeedback::Post(std::string url, engine::WebPairs fields) {
         const std::string error = request->error().empty() ? "HTTP " + std::to_string(request->responseCode()) : request->error();
         engine::Log::ErrorF(Tag, "The feedback was not sent: {}", error);
         DebugMode::LogError("Feedback: " + error);
+        if (PopupFeedback* popup = form.Get()) popup->OnNotSent();
         co_return;
     }
-    engine::Log::Info(Tag, "Form upload complete!");
-    UIToast::ShowNotice(ThanksText);
+    if (PopupFeedback* popup = form.Get()) popup->OnSent(star);
 }
 
 void PopupFeedback::Hide() {
@@ -139,4 +165,5 @@ void PopupFeedback::Visit(engine::FieldVisitor& v) {
     v("emailFeedback", emailFeedback), v("contentFeedback", contentFeedback);
     v("submitFeedbackButton", submitFeedbackButton);
     v("closeButton", closeButton, Need::Optional);
+    v("notSent", notSent);
 }

@@ -4,6 +4,7 @@
 #include "platform/engine/Routine.h"
 #include "platform/engine/StaticInstance.h"
 #include "platform/net/WebTransfer.h"
+#include "platform/sdk/AppServicesAnalytics.h"
 #include "ui/UIAnimStatus.h"
 #include "ui/UIAnimation.h"
 
@@ -11,15 +12,20 @@
 
 namespace engine {
 class Button;
+class GameObject;
 class InputField;
 }  // namespace engine
 
 // The feedback form: an e-mail and a text, posted as an HTTP form to the
-// feedback server and logged as an analytics event (without the e-mail).
-// The player is thanked only once the server took it.
+// feedback server. Once the server took it the player is thanked, the form
+// closes and analytics records that feedback was sent, with its star but
+// never the player's words or e-mail. A send that fails says so on the form,
+// which stays open with the text for another try.
 class PopupFeedback : public engine::Component, public engine::StaticInstance<PopupFeedback> {
 public:
     static constexpr const char* ThanksText = "Thanks for your feedback!";
+    // The localisation key of the line shown while the last send failed.
+    static constexpr const char* NotSentKey = "base_FeedbackNotSent";
     static constexpr double PostTimeoutSeconds = 20.0;
 
     // Settings: the feedback server (https only) and, for a private server,
@@ -32,6 +38,7 @@ public:
     engine::Handle<engine::InputField> contentFeedback;
     engine::Handle<engine::Button> submitFeedbackButton;
     engine::Handle<engine::Button> closeButton;
+    engine::Handle<engine::GameObject> notSent;
     std::string platform = "android";
 
     // Nothing without a form.
@@ -42,6 +49,8 @@ public:
 
     // The form's fields in the server's order; e-mail, text and star only when given.
     engine::WebPairs FormFields(const std::string& email, const std::string& content, int star) const;
+    // What analytics records of a sent form: where from and the star, nothing the player wrote.
+    sdk::AppServicesAnalytics::Parameters EventFields(int star) const;
     // Where the form goes; empty (logged) when the setting is not an https address.
     static std::string PostAddress();
 
@@ -53,5 +62,7 @@ protected:
     void OnEnabled() override;
 
 private:
-    static engine::Routine Post(std::string url, engine::WebPairs fields);
+    void OnSent(int star);
+    void OnNotSent();
+    static engine::Routine Post(engine::Handle<PopupFeedback> form, std::string url, engine::WebPairs fields, int star);
 };

@@ -5,17 +5,15 @@
 #include <string>
 #include <vector>
 
-// One day of the daily reward. Its status lives in the player preferences
-// under the day's name (which is unique among the days), so a day made
-// claimable stays claimable across restarts.
+// One day of the daily reward. Its status follows from the stored claim: a
+// day up to the last one claimed is claimed, the next is claimable once it
+// is due, later ones are not yet due.
 struct RewardGroup {
     std::string name;
     std::string description;
     int index = 0;
     std::vector<RewardData> list;
 
-    // Read on every call; an unknown stored number reads as NotTime.
+    // Read from the stored claim on every call.
     RewardStatus status() const;
-    // Stored and saved at once.
-    void SetStatus(RewardStatus value) const;
 };

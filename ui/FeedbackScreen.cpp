@@ -9,6 +9,7 @@
 #include "platform/ui/UiBuilder.h"
 #include "ui/PopupFrame.h"
 #include "ui/Theme.h"
+#include "ui/UILocalizedText.h"
 
 using engine::Anchor;
 using engine::RectTransform;
@@ -40,6 +41,12 @@ PopupFeedback* FeedbackScreen::Build(RectTransform& root) {
                      Theme::Text(Type::Body, Theme::Color::textMuted), "What would make the game better?");
     popup->emailFeedback = Field(*frame.column, "Email", "Your e-mail (optional)");
     popup->contentFeedback = Field(*frame.column, "Content", "Your idea");
+    // Shown while the last send failed.
+    RectTransform* notSent = UiBuilder::Item(*frame.column, "FeedbackNotSent", {-1.0f, 120.0f}, {1.0f, 0.0f});
+    UiBuilder::Label(*notSent, Theme::Text(Type::Body, Theme::Color::accent));
+    notSent->gameObject().AddComponent<UILocalizedText>()->SetKey(PopupFeedback::NotSentKey);
+    notSent->gameObject().SetActive(false);
+    popup->notSent = &notSent->gameObject();
     RectTransform* buttons = PopupFrame::ButtonRow(*frame.column);
     popup->closeButton = UiBuilder::TextButton(*buttons, "FeedbackClose", Theme::Button(Theme::Color::quiet), "Close").button;
     popup->submitFeedbackButton = UiBuilder::TextButton(*buttons, "SendFeedback", Theme::Button(Theme::Color::accent), "Send").button;

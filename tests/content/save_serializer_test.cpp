@@ -94,6 +94,8 @@ protected:
         u.SetTotalCoin(850);
         u.SetTotalDiamond(40);
         u.SetTotalStar(17);
+        u.lastClaimTime = "2024-01-02 07:00:00";
+        u.lastClaimIndex = 3;
 
         auto s = std::make_shared<StageData>(LevelMode::Easy);
         s->name = "Song";
@@ -190,6 +192,8 @@ TEST_F(SaveSerializerTest, EveryFieldRoundTrips) {
     EXPECT_FLOAT_EQ(u.latencyUser, 0.125f);
     EXPECT_EQ(u.lastTimeUpdate(), DateTimeConverter::ToDateTime("2023-12-31 23:59:58"));
     EXPECT_EQ(u.fistTimeOpen(), DateTimeConverter::ToDateTime("2020-02-29 12:00:00"));
+    EXPECT_EQ(u.lastClaimTime, "2024-01-02 07:00:00") << "a daily claim is saved with the wallet";
+    EXPECT_EQ(u.lastClaimIndex, 3);
     ASSERT_EQ(back->stages.size(), 1u);
     const StageData& s = *back->stages[0];
     EXPECT_EQ(s.totalTimePlay, 8000000000LL);

@@ -1,7 +1,7 @@
 // The daily reward as the scene builds it, over small catalogues made in
 // code, with the wall clock moved by the test: one claim per day in order,
-// each day's reward granted once, the cycle, the claim stamp and the state
-// the popup hands back.
+// each day's reward granted once, the cycle, the claim stamp, a claim kept
+// by an older build, and the state the popup hands back.
 #include "core/BallDatas.h"
 #include "core/DataManager.h"
 #include "core/GameStateManager.h"
@@ -98,6 +98,11 @@ protected:
     }
     DailyLoginUI* Cell(int day) { return popup->list[static_cast<std::size_t>(day)].Get(); }
     int Coins() { return DataManager::UserData().totalCoin(); }
+    // The claim as the profile (and so the save) holds it.
+    static PopupDailyLogin::ClaimRecord Profile() {
+        const UserData& user = DataManager::UserData();
+        return {user.lastClaimTime, user.lastClaimIndex};
+    }
     bool Shown(const engine::Handle<engine::Button>& button) { return button->gameObject().activeInHierarchy(); }
 
     std::optional<std::string> savedZone;
@@ -129,7 +134,7 @@ TEST_F(DailyRewardTest, SevenDaysGrantEachRewardOnceAndTheCycleStartsAgain) {
         // The last claim completes the row, which starts over at once.
         const bool last = day == 6;
         EXPECT_EQ(Cell(day)->data.status(), last ? RewardStatus::NotTime : RewardStatus::IsClaimed);
-        EXPECT_EQ(engine::Preferences::GetInt(PopupDailyLogin::LastClaimIndexKey), last ? -1 : day);
+        EXPECT_EQ(Profile().index, last ? -1 : day);
         ASSERT_TRUE(WaitClosed());
         EXPECT_EQ(Coins() - coins, week[day].coins);
         EXPECT_EQ(Unlocked(*DataManager::BallDatas()) - balls, week[day].balls);
@@ -148,7 +153,7 @@ TEST_F(DailyRewardTest, SevenDaysGrantEachRewardOnceAndTheCycleStartsAgain) {
     Open();
     for (int day = 1; day < 7; ++day) EXPECT_EQ(Cell(day)->data.status(), RewardStatus::NotTime) << day;
     EXPECT_EQ(popup->current.Get(), Cell(0));
-    EXPECT_EQ(engine::Preferences::GetInt(PopupDailyLogin::LastClaimIndexKey, 99), -1);
+    EXPECT_EQ(Profile().index, -1);
     const int coins = Coins();
     popup->Claim();
     ASSERT_TRUE(WaitClosed());
@@ -168,8 +173,7 @@ TEST_F(DailyRewardTest, AMissedDayMovesOnToTheNextDayInOrder) {
 
 TEST_F(DailyRewardTest, ADueLastDayIsNotWipedByTheRestart) {
     Build();
-    for (int day = 0; day < 6; ++day) Cell(day)->data.SetStatus(RewardStatus::IsClaimed);
-    Cell(6)->data.SetStatus(RewardStatus::CanClaim);
+    PopupDailyLogin::StoreClaim({"2026-03-01 07:00:00", 5});
     popup->FillData();
     EXPECT_EQ(popup->current.Get(), Cell(6));
     EXPECT_EQ(Cell(0)->data.status(), RewardStatus::IsClaimed);
@@ -183,8 +187,8 @@ TEST_F(DailyRewardTest, AClaimStampsSevenInTheMorningOfItsDay) {
     // A late claim opens the next day soon, an early one more than a day later.
     for (const Case c : {Case{23, 8}, Case{3, 28}, Case{10, 21}}) {
         SCOPED_TRACE(c.claimHour);
-        engine::Preferences::DeleteAll();
-        for (int day = 0; day < 7; ++day) engine::Preferences::DeleteKey("Day " + std::to_string(day + 1));
+        DataManager::UserData().lastClaimTime.clear();
+        DataManager::UserData().lastClaimIndex = -1;
         if (!popup) Build();
         engine::WallClock::Set(At(2, c.claimHour));
         popup->FillData();
@@ -192,7 +196,7 @@ TEST_F(DailyRewardTest, AClaimStampsSevenInTheMorningOfItsDay) {
         popup->Claim();
         ASSERT_TRUE(WaitClosed());
         // An early claim stores a time still ahead of it.
-        EXPECT_EQ(engine::Preferences::GetString(PopupDailyLogin::LastClaimTimeKey), "2026-03-02 07:00:00");
+        EXPECT_EQ(Profile().time, "2026-03-02 07:00:00");
         engine::WallClock::Set(At(2, c.claimHour) + hours{c.hoursClosed});
         EXPECT_FALSE(PopupDailyLogin::IsCanClaim());
         engine::WallClock::Advance(seconds{1});
@@ -205,9 +209,36 @@ TEST_F(DailyRewardTest, AnUnreadableClaimTimeReadsAsLongAgo) {
     EXPECT_EQ(PopupDailyLogin::StoredClaimTime(), sys_days{1999y / January / 1});
     EXPECT_TRUE(PopupDailyLogin::IsCanClaim());
     EXPECT_TRUE(HasLogContaining("yesterday-ish"));
-    engine::Preferences::SetInt("Day 1", 7);
+    // A day index below none reads as none claimed.
+    PopupDailyLogin::StoreClaim({"so-so", -7});
     Build();
-    EXPECT_EQ(Cell(0)->data.status(), RewardStatus::NotTime);
+    EXPECT_EQ(Cell(0)->data.status(), RewardStatus::CanClaim);
+    EXPECT_EQ(Cell(1)->data.status(), RewardStatus::NotTime);
+    EXPECT_TRUE(HasLogContaining("so-so"));
+}
+
+// An older build kept the claim in the preferences: it still counts, and the
+// next claim moves it into the profile, which is saved with the rewards.
+TEST_F(DailyRewardTest, AClaimKeptByAnOlderBuildCountsAndMovesIntoTheProfile) {
+    engine::Preferences::SetString(PopupDailyLogin::LastClaimTimeKey, "2026-03-02 07:00:00");
+    engine::Preferences::SetInt(PopupDailyLogin::LastClaimIndexKey, 1);
+    engine::Preferences::SetInt("Day 2", static_cast<int>(RewardStatus::IsClaimed));
+    Build();
+    Open();
+    EXPECT_EQ(popup->current.Get(), nullptr) << "claimed today";
+    EXPECT_EQ(Cell(1)->data.status(), RewardStatus::IsClaimed);
+    PopupDailyLogin::Hide();
+    ASSERT_TRUE(WaitClosed());
+    engine::WallClock::Advance(hours{24});
+    Open();
+    ASSERT_EQ(popup->current.Get(), Cell(2));
+    popup->Claim();
+    EXPECT_EQ(Profile().time, "2026-03-03 07:00:00");
+    EXPECT_EQ(Profile().index, 2);
+    for (const char* key : {PopupDailyLogin::LastClaimTimeKey, PopupDailyLogin::LastClaimIndexKey, "Day 2"})
+        EXPECT_FALSE(engine::Preferences::HasKey(key)) << key;
+    ASSERT_TRUE(WaitClosed());
+    EXPECT_EQ(Cell(2)->data.status(), RewardStatus::IsClaimed);
 }
 
 TEST_F(DailyRewardTest, TheX2ButtonDoublesWithoutAVideo) {

@@ -1,6 +1,7 @@
 // The rating prompts and the feedback form as the scene builds them: where
 // "rate" and "close" lead, when the player counts as rated, and the form
-// posted to a loopback https server that the test's certificate vouches for.
+// posted to a loopback https server that the test's certificate vouches for:
+// what a failed send tells the player and what analytics keeps of a sent one.
 #include "menus/PopupFeedback.h"
 #include "menus/PopupNewRate.h"
 #include "menus/PopupRate.h"
@@ -9,9 +10,11 @@
 #include "platform/sdk/InAppReview.h"
 #include "platform/sdk/JsonLines.h"
 #include "platform/sdk/UrlOpener.h"
+#include "platform/store/FileSystem.h"
 #include "platform/store/Preferences.h"
 #include "platform/ui/InputField.h"
 #include "platform/ui/Selectable.h"
+#include "services/LocalizedManager.h"
 #include "tests/support/LoopbackListener.h"
 #include "tests/ui/UiTest.h"
 #include "ui/FeedbackScreen.h"
@@ -167,6 +170,7 @@ protected:
         form->submitFeedbackButton->Press();
     }
     bool Thanked() const { return UIToast::CurrentText() == PopupFeedback::ThanksText; }
+    bool SaysNotSent() const { return form->notSent->activeInHierarchy(); }
     std::vector<std::string> LoggedKeys() {
         std::vector<std::string> keys;
         for (const nlohmann::json& event : sdk::JsonLines::Read(sdk::AppServicesAnalytics::EventsPath()))
@@ -200,7 +204,7 @@ TEST_F(FeedbackTest, TheFormReachesTheServerAndOnlyThenThanks) {
 
 TEST_F(FeedbackTest, TheEmailNeverGoesToAnalyticsAndAStarOfNoughtIsLeftOut) {
     Send("only@example.com", "", 0);
-    ASSERT_TRUE(RunUntil([this] { return posts == 1; }, 600));
+    ASSERT_TRUE(RunUntil([this] { return Thanked(); }, 600));
     {
         std::lock_guard lock(mutex);
         EXPECT_TRUE(std::count(fields.begin(), fields.end(), std::pair<std::string, std::string>{"email", "only@example.com"}));
@@ -211,6 +215,19 @@ TEST_F(FeedbackTest, TheEmailNeverGoesToAnalyticsAndAStarOfNoughtIsLeftOut) {
     EXPECT_EQ(std::count(keys.begin(), keys.end(), "email"), 0);
 }
 
+TEST_F(FeedbackTest, TheRatingIsRecordedButNeverThePlayersWords) {
+    Send("me@example.com", "My secret idea", 5);
+    ASSERT_TRUE(RunUntil([this] { return Thanked(); }, 600));
+    std::vector<std::string> keys = LoggedKeys();
+    std::sort(keys.begin(), keys.end());
+    EXPECT_EQ(keys, (std::vector<std::string>{"appBundleID", "platform", "star"}));
+    const std::string file = engine::FileSystem::ReadAll(sdk::AppServicesAnalytics::EventsPath(), 1 << 20).value_or("");
+    EXPECT_EQ(file.find("My secret idea"), std::string::npos) << file;
+    EXPECT_EQ(file.find("me@example.com"), std::string::npos) << file;
+}
+
+// A failed send says so on the form, which stays open with the text and lets
+// the player send again; only an empty form closes without a word.
 TEST_F(FeedbackTest, FailuresAndEmptyFormsAreNeverThanked) {
     struct Case {
         const char* what;
@@ -218,12 +235,13 @@ TEST_F(FeedbackTest, FailuresAndEmptyFormsAreNeverThanked) {
         int status;
         std::string content;
         int posts;
+        bool failed;
     };
     const std::string good = PopupFeedback::feedbackUrl;
     const Case cases[] = {
-        {"an empty form", good, 200, "", 0},
-        {"a server error", good, 500, "Crashes on start", 1},
-        {"plain http", "http://127.0.0.1:" + std::to_string(listener.port()), 200, "Hello", 0},
+        {"an empty form", good, 200, "", 0, false},
+        {"a server error", good, 500, "Crashes on start", 1, true},
+        {"plain http", "http://127.0.0.1:" + std::to_string(listener.port()), 200, "Hello", 0, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -233,17 +251,51 @@ TEST_F(FeedbackTest, FailuresAndEmptyFormsAreNeverThanked) {
         UIToast::Hide();
         RunSeconds(0.5);
         Send("", c.content, 0);
-        RunSeconds(1.5);
+        if (c.failed) {
+            ASSERT_TRUE(RunUntil([this] { return SaysNotSent(); }, 600));
+        }
+        RunSeconds(0.5);
         EXPECT_EQ(posts, c.posts);
         EXPECT_FALSE(Thanked());
+        EXPECT_TRUE(LoggedKeys().empty()) << "nothing was sent";
+        if (!c.failed) {
+            WaitHidden(&PopupFeedback::status);
+            continue;
+        }
+        EXPECT_EQ(PopupFeedback::status(), UIAnimStatus::IsShow);
+        EXPECT_EQ(form->contentFeedback->text(), c.content);
+        EXPECT_TRUE(form->submitFeedbackButton->interactable) << "for another try";
+        form->closeButton->Press();
         WaitHidden(&PopupFeedback::status);
     }
+}
+
+TEST_F(FeedbackTest, ASendThatFailedGoesThroughOnTheNextTry) {
+    status = 503;
+    Send("", "Harder songs", 3);
+    ASSERT_TRUE(RunUntil([this] { return SaysNotSent(); }, 600));
+    status = 200;
+    form->submitFeedbackButton->Press();
+    EXPECT_FALSE(SaysNotSent()) << "not while it is on its way";
+    ASSERT_TRUE(RunUntil([this] { return Thanked(); }, 600));
+    WaitHidden(&PopupFeedback::status);
+    EXPECT_EQ(posts, 2);
+}
+
+// The player closed the form while it was on its way: a toast says it was not sent.
+TEST_F(FeedbackTest, AFailureAfterTheFormClosedIsToldInAToast) {
+    LocalizedManager::localizedData = {{PopupFeedback::NotSentKey, "Not sent, try later"}};
+    status = 500;
+    Send("", "Hello", 0);
+    form->closeButton->Press();
+    WaitHidden(&PopupFeedback::status);
+    ASSERT_TRUE(RunUntil([] { return UIToast::CurrentText() == "Not sent, try later"; }, 600));
 }
 
 TEST_F(FeedbackTest, AServerWithoutATrustedCertificateIsRefused) {
     PopupFeedback::trustedCertificates.clear();
     Send("", "Hello", 2);
-    RunSeconds(2.0);
+    ASSERT_TRUE(RunUntil([this] { return SaysNotSent(); }, 600));
     EXPECT_EQ(posts, 0);
     EXPECT_FALSE(Thanked());
 }
