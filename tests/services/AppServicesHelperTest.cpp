@@ -516,7 +516,7 @@ TEST_F(AppServicesHelperTest, PushMessagesFromTheInboxAreHandedOverAndRemoved) {
     EXPECT_EQ(AppServicesHelper::notification->title, "New song");
     EXPECT_EQ(AppServicesHelper::lastMessage->link, "app://stage/2");
     EXPECT_EQ(AppServicesHelper::PushToken.size(), 32u);
-    EXPECT_TRUE(HasLog("[AppServicesHelper] Data:\nstage: 2"));
+    EXPECT_TRUE(HasLog("[AppServicesHelper] Data: stage: 2"));
     EXPECT_TRUE(HasLogContaining("message 2.json dropped"));
     EXPECT_TRUE(engine::FileSystem::List(inbox).empty());
 
