@@ -258,7 +258,9 @@ TEST_F(UIManagerTest, DelScreenShotDeletesTheFileOnNextDrain) {
 // one that is a link goes itself, never the save it names.
 TEST_F(UIManagerTest, DelScreenShotDeletesTheFileItselfUnderARelativeDataFolder) {
     const std::string absolute = engine::Paths::persistentDataPath();
-    engine::Paths::SetPersistentDataPath(std::filesystem::relative(absolute).string());
+    const std::filesystem::path working = std::filesystem::current_path();
+    std::filesystem::current_path(std::filesystem::path(absolute).parent_path());
+    engine::Paths::SetPersistentDataPath(std::filesystem::path(absolute).filename().string());
     std::ofstream(UIManager::screenshotPath()) << "png";
     UIManager::DelScreenShot();
     engine::MainThreadDispatcher::Drain();
@@ -271,6 +273,7 @@ TEST_F(UIManagerTest, DelScreenShotDeletesTheFileItselfUnderARelativeDataFolder)
     EXPECT_FALSE(std::filesystem::is_symlink(UIManager::screenshotPath()));
     EXPECT_TRUE(engine::FileSystem::Exists(absolute + "/GameData.gd"));
     engine::Paths::SetPersistentDataPath(absolute);
+    std::filesystem::current_path(working);
 }
 
 TEST_F(UIManagerTest, ScaleRatioFollowsTheContainersShape) {

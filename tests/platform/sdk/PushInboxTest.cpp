@@ -69,14 +69,16 @@ TEST_F(PushInboxDelivery, AnInboxThatIsALinkIsNotRead) {
 // With the data folder given as a relative path a message is still removed
 // once handed over, so it is not delivered again at the next start.
 TEST_F(PushInboxDelivery, AMessageIsHandedOverOnceUnderARelativeDataFolder) {
-    engine::Paths::SetPersistentDataPath(fs::relative(dataDir).string());
-    ASSERT_TRUE(fs::path(engine::Paths::persistentDataPath()).is_relative());
+    const fs::path working = fs::current_path();
+    fs::current_path(fs::path(dataDir).parent_path());
+    engine::Paths::SetPersistentDataPath(fs::path(dataDir).filename().string());
     fs::create_directories(inbox);
     std::ofstream(inbox + "/1.json") << R"({"from": "once"})";
     EXPECT_EQ(sdk::PushInbox::Deliver(), 1u);
     EXPECT_EQ(sdk::PushInbox::Deliver(), 0u);
     EXPECT_EQ(handed, std::vector<std::string>{"once"});
     EXPECT_TRUE(fs::is_empty(inbox));
+    fs::current_path(working);
 }
 
 // A name is outside text too: dropped, it is logged on one line, escaped.
