@@ -74,7 +74,8 @@ PickAnswer Finish(const PickRequest& request, const std::string& dataFolder, Pic
     const std::filesystem::path target = folder / name;
     std::filesystem::copy_file(source, target, std::filesystem::copy_options::overwrite_existing, ec);
     // The copy takes the picked file's mode; in the data folder it is the player's alone.
-    if (!ec) std::filesystem::permissions(target, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write, ec);
+    constexpr auto ownerOnly = std::filesystem::perms::owner_read | std::filesystem::perms::owner_write;
+    if (!ec) std::filesystem::permissions(target, ownerOnly, ec);
     if (ec) return {false, "The picked file cannot be copied: " + ec.message()};
     return {true, target.string()};
 }

@@ -87,8 +87,10 @@ bool FileSystem::CreateDirectories(const std::string& path, std::string* error) 
     // Level by level, so that every folder made gets the mode at its birth.
     for (const fs::path& part : fs::path(path)) {
         made /= part;
-        if (::mkdir(made.c_str(), FolderMode) == 0 || fs::is_directory(made, ec)) continue;
-        Fail(error, "cannot make " + made.string() + ": " + std::strerror(errno));
+        if (::mkdir(made.c_str(), FolderMode) == 0) continue;
+        const int why = errno;
+        if (fs::is_directory(made, ec)) continue;
+        Fail(error, "cannot make " + made.string() + ": " + std::strerror(why));
         return false;
     }
     if (fs::is_directory(path, ec)) return true;
@@ -138,10 +140,8 @@ std::optional<std::string> FileSystem::ReadPlainFile(const std::string& path, st
                                                      std::string* error) {
     // Non-blocking: a pipe planted under the name must not hang the game.
     const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        return Fail(error, errno == ELOOP ? path + " is a link, not a file" : "cannot open " + path + ": " +
-                                                                                   std::strerror(errno));
-    }
+    if (fd < 0 && errno == ELOOP) return Fail(error, path + " is a link, not a file");
+    if (fd < 0) return Fail(error, "cannot open " + path + ": " + std::strerror(errno));
     struct stat info {};
     std::optional<std::string> bytes;
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
