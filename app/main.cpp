@@ -35,6 +35,7 @@
 #include "platform/sdk/FilePicker.h"
 #include "platform/sdk/SdkSettings.h"
 #include "platform/store/DataFolderLock.h"
+#include "platform/store/FileSystem.h"
 #include "platform/render/Font.h"
 #include "platform/store/Preferences.h"
 #include "platform/tween/TweenManager.h"
@@ -305,10 +306,9 @@ std::string RemoteConfigSource(const std::string& address) {
 }
 
 bool PrepareDataDir(const std::string& dir) {
-    std::error_code ec;
-    std::filesystem::create_directories(dir, ec);
-    if (ec || !std::filesystem::is_directory(dir)) {
-        engine::Log::ErrorF("App", "Cannot create the data folder '{}': {}", dir, ec.message());
+    std::string error;
+    if (!engine::FileSystem::CreateDirectories(dir, &error)) {
+        engine::Log::ErrorF("App", "Cannot create the data folder '{}': {}", dir, error);
         return false;
     }
     return true;

@@ -4,6 +4,7 @@
 #include "core/GameConfig.h"
 #include "devtools/DebugMode.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/LogText.h"
 #include "platform/engine/StaticReset.h"
 #include "platform/engine/Time.h"
 #include "platform/net/Reachability.h"
@@ -513,17 +514,18 @@ void AppServicesHelper::OnMessageReceived(const sdk::PushMessage& message) {
     engine::Log::Info(Tag, "Received a new message");
     lastMessage = message;
     notification = message.notification;
+    // The sender's texts are escaped, one line each: none can forge a line of the log.
+    const auto logged = [](std::string_view what, const std::string& text) {
+        engine::Log::Info(Tag, std::string(what) + engine::LogText::Escaped(text));
+    };
     if (notification) {
-        engine::Log::Info(Tag, "Title: " + notification->title);
-        engine::Log::Info(Tag, "Body: " + notification->body);
-        engine::Log::Info(Tag, "ChannelId: " + notification->channelId);
+        logged("Title: ", notification->title);
+        logged("Body: ", notification->body);
+        logged("ChannelId: ", notification->channelId);
     }
-    if (!message.from.empty()) engine::Log::Info(Tag, "From: " + message.from);
-    if (!message.link.empty()) engine::Log::Info(Tag, "Link: " + message.link);
-    if (message.data.empty()) return;
-    std::string lines = "Data:";
-    for (const auto& [key, value] : message.data) lines += "\n" + key + ": " + value;
-    engine::Log::Info(Tag, lines);
+    if (!message.from.empty()) logged("From: ", message.from);
+    if (!message.link.empty()) logged("Link: ", message.link);
+    for (const auto& [key, value] : message.data) logged("Data: " + engine::LogText::Escaped(key) + ": ", value);
 }
 
 std::string AppServicesHelper::RemoteDataReport() const {

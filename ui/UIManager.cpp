@@ -183,8 +183,9 @@ void UIManager::GetScreenShot(ScreenShotLoaded callback) {
 
 void UIManager::DelScreenShot() {
     engine::MainThreadDispatcher::Enqueue([] {
+        // The name inside the data folder: the whole path would be joined to it twice.
         const std::string& root = engine::Paths::persistentDataPath();
-        if (engine::FileSystem::Exists(screenshotPath())) engine::FileSystem::DeleteInside(root, screenshotPath());
+        if (engine::FileSystem::Exists(screenshotPath())) engine::FileSystem::DeleteInside(root, screenshotFileName());
         screenshotTexture.reset();
     });
 }

@@ -57,9 +57,10 @@ bool WebTransfer::Open() {
         return true;
     }
     // Made afresh: a left-over part, or a link planted in its place, is
-    // taken away (the name only), never written through.
+    // taken away (the name only), never written through. Owner-only, as
+    // every file the game keeps in its data folder.
     ::unlink(partPath().c_str());
-    const int fd = ::open(partPath().c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    const int fd = ::open(partPath().c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd >= 0) {
         partFile.reset(::fdopen(fd, "wb"));
         if (!partFile) ::close(fd);

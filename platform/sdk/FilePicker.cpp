@@ -68,9 +68,14 @@ PickAnswer Finish(const PickRequest& request, const std::string& dataFolder, Pic
     if (size > FilePicker::MaxCopyBytes) return {false, "The picked file is too large to copy: " + answer.text};
     const std::string name = CopyName(request.localName.empty() ? source.filename().string() : request.localName);
     const std::filesystem::path folder = std::filesystem::path(dataFolder) / FilePicker::CopyFolder;
-    std::filesystem::create_directories(folder, ec);
+    std::string problem;
+    if (!engine::FileSystem::CreateDirectories(folder.string(), &problem))
+        return {false, "The picked file cannot be copied: " + problem};
     const std::filesystem::path target = folder / name;
-    if (!ec) std::filesystem::copy_file(source, target, std::filesystem::copy_options::overwrite_existing, ec);
+    std::filesystem::copy_file(source, target, std::filesystem::copy_options::overwrite_existing, ec);
+    // The copy takes the picked file's mode; in the data folder it is the player's alone.
+    constexpr auto ownerOnly = std::filesystem::perms::owner_read | std::filesystem::perms::owner_write;
+    if (!ec) std::filesystem::permissions(target, ownerOnly, ec);
     if (ec) return {false, "The picked file cannot be copied: " + ec.message()};
     return {true, target.string()};
 }

@@ -35,7 +35,8 @@ bool JsonLines::Append(const nlohmann::json& record) const {
     std::string line = record.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
     line += '\n';
     RotateIfFull(line.size());
-    const int fd = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_CLOEXEC, 0644);
+    const int fd = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_CLOEXEC,
+                            engine::FileSystem::FileMode);
     if (fd < 0) {
         engine::Log::ErrorF(Tag, "cannot open {}: {}", path_, std::strerror(errno));
         return false;

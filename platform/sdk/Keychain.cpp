@@ -7,13 +7,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
-
 namespace sdk {
 namespace {
 
@@ -33,34 +26,22 @@ nlohmann::json Load() {
     return entries;
 }
 
-// Written like AtomicFile, but the temporary is made 0600 before any byte
-// goes in, so a secret is never readable by others, not even for a moment.
+// Through a temporary made 0600 before any byte goes in, as every file of
+// the game: a secret is never readable by others, not even for a moment.
 bool Store(const nlohmann::json& entries) {
     const std::string path = Keychain::Path();
     if (path.empty()) {
         engine::Log::Error(tag, "No data folder is set: the keychain is not written");
         return false;
     }
-    const std::string temporary = engine::AtomicFile::TemporaryName(path);
     const std::string bytes = entries.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
     if (bytes.size() > Keychain::MaxFileBytes) {
         engine::Log::ErrorF(tag, "The keychain would grow past {} bytes: the entry is not kept", Keychain::MaxFileBytes);
         return false;
     }
-    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    bool written = fd >= 0;
-    for (std::size_t done = 0; written && done < bytes.size();) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        written = n > 0;
-        if (written) done += static_cast<std::size_t>(n);
-    }
-    written = written && ::fsync(fd) == 0;
-    const int error = errno;
-    if (fd >= 0) ::close(fd);
-    if (written && ::rename(temporary.c_str(), path.c_str()) == 0) return true;
-    engine::Log::ErrorF(tag, "Cannot write the keychain '{}': {}", path, std::strerror(written ? errno : error));
-    ::unlink(temporary.c_str());
+    std::string error;
+    if (engine::AtomicFile::Write(path, bytes, &error)) return true;
+    engine::Log::ErrorF(tag, "Cannot write the keychain '{}': {}", path, error);
     return false;
 }
 

@@ -1,6 +1,7 @@
 #include "platform/sdk/PushInbox.h"
 
 #include "platform/engine/Log.h"
+#include "platform/engine/LogText.h"
 #include "platform/engine/MainThreadDispatcher.h"
 #include "platform/engine/Paths.h"
 #include "platform/engine/StaticReset.h"
@@ -127,20 +128,30 @@ std::string PushInbox::InboxPath() { return engine::Paths::persistentDataPath() 
 std::size_t PushInbox::Deliver() {
     const std::string root = engine::Paths::persistentDataPath();
     const std::string inbox = InboxPath();
-    if (!State().onMessage || !engine::FileSystem::IsDirectory(inbox)) return 0;
+    if (!State().onMessage) return 0;
+    // Through a link the names listed would be another folder's, and each
+    // would be taken as a message and removed.
+    if (engine::FileSystem::IsLink(inbox)) {
+        engine::Log::ErrorF(Tag, "{} is a link, not a folder: no message is read from it", inbox);
+        return 0;
+    }
+    if (!engine::FileSystem::IsDirectory(inbox)) return 0;
     std::size_t handed = 0;
     for (const std::string& name : engine::FileSystem::List(inbox)) {
         if (handed >= MaxMessagesPerDelivery) break;
         const bool isMessage = name.size() > 5 && name.ends_with(".json") && !engine::AtomicFile::IsTemporary(name);
         const std::string path = inbox + "/" + name;
-        if (!isMessage || engine::FileSystem::IsDirectory(path)) continue;
+        if (!isMessage || (engine::FileSystem::IsDirectory(path) && !engine::FileSystem::IsLink(path))) continue;
         std::string error;
-        const auto bytes = engine::AtomicFile::Read(path, MaxFileBytes, &error);
+        const auto bytes = engine::FileSystem::ReadPlainFile(path, MaxFileBytes, &error);
         const auto message = bytes ? Parse(*bytes, &error) : std::nullopt;
-        // Removed first: a message that throws in its handler is not handed over again.
-        engine::FileSystem::DeleteInside(root, path);
+        // Removed first: a message that throws in its handler is not handed
+        // over again. The entry itself goes, never what a link names; the
+        // name is the data folder's own, not joined to it twice.
+        engine::FileSystem::DeleteInside(root, std::string(InboxFolder) + "/" + name);
         if (!message) {
-            engine::Log::ErrorF(Tag, "message {} dropped: {}", name, error);
+            engine::Log::ErrorF(Tag, "message {} dropped: {}", engine::LogText::Escaped(name),
+                                engine::LogText::Escaped(error));
             continue;
         }
         ++handed;

@@ -59,11 +59,12 @@ void SyncFolder(std::filesystem::path folder) {
 std::filesystem::path FolderOf(const std::string& path) { return std::filesystem::path(path).parent_path(); }
 
 // Made afresh, never opened through what already holds the name: a link
-// planted there would have the write land wherever it points.
+// planted there would have the write land wherever it points. Owner-only
+// from its birth, whatever the umask: the data folder holds ids and keys.
 int CreateTemporary(std::string& tmp, const std::string& path) {
     for (int attempt = 0;; ++attempt) {
         tmp = AtomicFile::TemporaryName(path);
-        const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+        const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, FileSystem::FileMode);
         // A name taken by an earlier process of the same id: the next one.
         if (fd >= 0 || errno != EEXIST || attempt == maxNameAttempts) return fd;
     }

@@ -3,7 +3,7 @@
 // to a temporary "<path>.<pid>-<n>.tmp", are flushed to disk, and only then
 // replace the old file. The temporary is always made new (never opened
 // through a link or a file already there), so nothing outside the folder is
-// ever written through it.
+// ever written through it. Every file it writes is the player's alone.
 #include <cstddef>
 #include <optional>
 #include <span>

@@ -2,6 +2,7 @@
 
 #include "platform/engine/Log.h"
 #include "platform/store/AtomicFile.h"
+#include "platform/store/FileSystem.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -60,7 +61,7 @@ bool DataFolderLock::Acquire(const std::string& folder, std::string* error) {
     Release();
     busy = false;
     const std::string path = folder + "/" + FileName;
-    const int file = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
+    const int file = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, FileSystem::FileMode);
     if (file < 0 && errno == ELOOP) return Fail(error, LinkRefusal(path));
     if (file < 0) return Fail(error, "cannot open " + path + ": " + std::strerror(errno));
     if (!IsOwnPlainFile(file)) {

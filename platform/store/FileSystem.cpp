@@ -2,7 +2,13 @@
 
 #include "platform/engine/Log.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -37,6 +43,17 @@ std::optional<fs::path> Resolve(const fs::path& path) {
     return resolved;
 }
 
+// The entry a path names, its folder resolved but not its last name: a link
+// there is the entry itself. "." and ".." name the folder they lead to.
+std::optional<fs::path> Entry(fs::path path) {
+    if (!path.has_filename()) path = path.parent_path();
+    const fs::path name = path.filename();
+    if (name.empty() || name == "." || name == "..") return Resolve(path);
+    const std::optional<fs::path> folder = Resolve(path.parent_path());
+    if (!folder) return std::nullopt;
+    return *folder / name;
+}
+
 bool LiesStrictlyInside(const fs::path& root, const fs::path& candidate) {
     auto rootIt = root.begin();
     auto candIt = candidate.begin();
@@ -64,10 +81,21 @@ bool FileSystem::IsDirectory(const std::string& path) {
     return fs::is_directory(path, ec);
 }
 
-bool FileSystem::CreateDirectories(const std::string& path) {
+bool FileSystem::CreateDirectories(const std::string& path, std::string* error) {
     std::error_code ec;
-    fs::create_directories(path, ec);
-    return fs::is_directory(path, ec);
+    fs::path made;
+    // Level by level, so that every folder made gets the mode at its birth.
+    for (const fs::path& part : fs::path(path)) {
+        made /= part;
+        if (::mkdir(made.c_str(), FolderMode) == 0) continue;
+        const int why = errno;
+        if (fs::is_directory(made, ec)) continue;
+        Fail(error, "cannot make " + made.string() + ": " + std::strerror(why));
+        return false;
+    }
+    if (fs::is_directory(path, ec)) return true;
+    Fail(error, path + " is not a folder");
+    return false;
 }
 
 std::optional<std::uint64_t> FileSystem::Size(const std::string& path) {
@@ -108,6 +136,42 @@ std::optional<std::string> FileSystem::ReadAll(const std::string& path, std::siz
     return bytes;
 }
 
+std::optional<std::string> FileSystem::ReadPlainFile(const std::string& path, std::size_t maxBytes,
+                                                     std::string* error) {
+    // Non-blocking: a pipe planted under the name must not hang the game.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0 && errno == ELOOP) return Fail(error, path + " is a link, not a file");
+    if (fd < 0) return Fail(error, "cannot open " + path + ": " + std::strerror(errno));
+    struct stat info {};
+    std::optional<std::string> bytes;
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        Fail(error, path + " is not a regular file");
+    } else if (static_cast<std::uint64_t>(info.st_size) > maxBytes) {
+        Fail(error, fmt::format("{} is {} bytes, more than the {} allowed", path, info.st_size, maxBytes));
+    } else {
+        // One byte past the size, so that a file that grew since is caught.
+        std::string read(static_cast<std::size_t>(info.st_size) + 1, '\0');
+        std::size_t done = 0;
+        int failure = 0;
+        for (ssize_t n = 1; n != 0 && failure == 0 && done < read.size();) {
+            n = ::read(fd, read.data() + done, read.size() - done);
+            if (n > 0) done += static_cast<std::size_t>(n);
+            else if (n < 0 && errno != EINTR) failure = errno;
+        }
+        read.resize(done);
+        if (failure != 0) Fail(error, "cannot read " + path + ": " + std::strerror(failure));
+        else if (done > static_cast<std::size_t>(info.st_size)) Fail(error, path + " grew while it was read");
+        else bytes = std::move(read);
+    }
+    ::close(fd);
+    return bytes;
+}
+
+bool FileSystem::IsLink(const std::string& path) {
+    std::error_code ec;
+    return fs::is_symlink(fs::symlink_status(path, ec));
+}
+
 bool FileSystem::Rename(const std::string& from, const std::string& to) {
     std::error_code ec;
     fs::rename(from, to, ec);
@@ -142,12 +206,13 @@ bool FileSystem::DeleteInside(const std::string& root, const std::string& path) 
         return false;
     }
     const std::optional<fs::path> resolvedRoot = Resolve(root);
-    const std::optional<fs::path> target = Resolve(fs::path(root) / path);
+    const std::optional<fs::path> target = Entry(fs::path(root) / path);
     if (!resolvedRoot || !target || !LiesStrictlyInside(*resolvedRoot, *target)) {
         Log::WarningF("FileSystem", "refusing to delete {} outside {}", path, root);
         return false;
     }
     std::error_code ec;
+    // remove_all takes a link away itself and never follows one inside a tree.
     const std::uintmax_t removed = fs::remove_all(*target, ec);
     if (ec) {
         Log::WarningF("FileSystem", "cannot delete {}: {}", target->string(), ec.message());

@@ -1,6 +1,7 @@
 #include "platform/store/Preferences.h"
 
 #include "platform/engine/Log.h"
+#include "platform/engine/LogText.h"
 #include "platform/engine/StaticReset.h"
 #include "platform/store/AtomicFile.h"
 #include "platform/store/DurableWriter.h"
@@ -8,6 +9,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
@@ -31,8 +34,15 @@ constexpr int formatVersion = 1;
 // only cost memory to parse.
 constexpr int maxNesting = 16;
 constexpr const char* tag = "Preferences";
+// How many copies of unreadable files stay for a look.
+constexpr std::size_t keptCopies = 3;
 
 DurableWriter& TheWriter() { return DurableWriter::Shared(); }
+
+std::string FolderOf(const std::string& path) {
+    const std::string folder = std::filesystem::path(path).parent_path().string();
+    return folder.empty() ? "." : folder;
+}
 
 struct Store {
     std::map<std::string, Value, std::less<>> values;
@@ -141,13 +151,8 @@ struct Reading {
     std::vector<std::string> dropped;  // keys of entries that did not read
 };
 
-// A key may be anything: log at most a short, printable form of it.
-std::string Shown(std::string_view key) {
-    constexpr std::size_t longest = 40;
-    std::string shown;
-    for (const char c : key.substr(0, longest)) shown += (c >= 0x20 && c < 0x7f) ? c : '?';
-    return key.size() > longest ? shown + "..." : shown;
-}
+// A key may be anything: log at most a short, escaped form of it.
+std::string Shown(std::string_view key) { return LogText::Short(key, 40); }
 
 std::string DroppedList(const std::vector<std::string>& keys) {
     constexpr std::size_t named = 5;
@@ -188,11 +193,65 @@ Reading ParseStore(std::string_view text, std::map<std::string, Value, std::less
     return reading;
 }
 
+// A copy set aside as "<file>.corrupt" (number 0) or "<file>.corrupt.<n>";
+// nothing for any other name.
+std::optional<std::uint64_t> CopyNumber(std::string_view name, std::string_view stem) {
+    if (!name.starts_with(stem)) return std::nullopt;
+    name.remove_prefix(stem.size());
+    if (name.empty()) return 0;
+    if (name.size() < 2 || name[0] != '.') return std::nullopt;
+    std::uint64_t number = 0;
+    const auto [end, failure] = std::from_chars(name.data() + 1, name.data() + name.size(), number);
+    if (failure != std::errc() || end != name.data() + name.size() || number == 0) return std::nullopt;
+    return number;
+}
+
+struct SetAside {
+    std::uint64_t number;
+    std::string name;
+};
+
+// The copies of path set aside so far (files and links only), oldest first.
+std::vector<SetAside> CopiesSetAside(const std::string& path) {
+    const std::filesystem::path file(path);
+    const std::string stem = file.filename().string() + ".corrupt";
+    std::vector<SetAside> copies;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(FolderOf(path), ec)) {
+        const std::string name = entry.path().filename().string();
+        const std::filesystem::file_status status = entry.symlink_status(ec);
+        const bool plain = std::filesystem::is_regular_file(status) || std::filesystem::is_symlink(status);
+        if (const auto number = CopyNumber(name, stem); number && plain) copies.push_back({*number, name});
+    }
+    std::sort(copies.begin(), copies.end(), [](const SetAside& a, const SetAside& b) { return a.number < b.number; });
+    return copies;
+}
+
+// One past the newest copy, so that the numbers keep telling the order once
+// the oldest are gone; never a name something already holds.
+std::string CorruptName(const std::string& path) {
+    const std::vector<SetAside> copies = CopiesSetAside(path);
+    if (copies.empty()) return FileSystem::FreeName(path + ".corrupt");
+    return FileSystem::FreeName(path + ".corrupt." + std::to_string(copies.back().number + 1));
+}
+
+// A file that breaks at every start would fill the folder: only the newest
+// copies stay, and only names of that folder are ever deleted.
+void KeepNewestCopies(const std::string& path) {
+    const std::vector<SetAside> copies = CopiesSetAside(path);
+    if (copies.size() <= keptCopies) return;
+    const std::size_t dropped = copies.size() - keptCopies;
+    for (std::size_t i = 0; i < dropped; ++i) FileSystem::DeleteInside(FolderOf(path), copies[i].name);
+    Log::InfoF(tag, "{} older copies of {} set aside were removed; the newest {} are kept", dropped, path,
+               keptCopies);
+}
+
 void MoveAside(const std::string& path, const std::string& reason) {
-    const std::string aside = FileSystem::FreeName(path + ".corrupt");
+    const std::string aside = CorruptName(path);
     const bool moved = FileSystem::Rename(path, aside);
     Log::ErrorF(tag, "{} is unreadable ({}); {}, starting with empty preferences", path, reason,
                 moved ? "moved aside to " + aside : "could not move it aside");
+    if (moved) KeepNewestCopies(path);
 }
 
 // Out of the way under a name of its own, for the build that wrote it.
@@ -207,12 +266,13 @@ void KeepNewer(const std::string& path, std::int64_t version) {
 
 // The entries that did not read go with the next save: a copy keeps them.
 void CopyAside(const std::string& path, const std::string& text, const std::vector<std::string>& dropped) {
-    const std::string aside = FileSystem::FreeName(path + ".corrupt");
+    const std::string aside = CorruptName(path);
     std::string error;
     const bool copied = AtomicFile::Write(aside, text, &error);
     Log::ErrorF(tag, "{}: unreadable {} {} left out, the other preferences kept; {}", path,
                 dropped.size() == 1 ? "entry" : "entries", DroppedList(dropped),
                 copied ? "the file as it was is copied to " + aside : "no copy of it could be kept: " + error);
+    if (copied) KeepNewestCopies(path);
 }
 
 Json ToJson(const Value& value) {

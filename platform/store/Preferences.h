@@ -11,10 +11,10 @@ class Preferences {
 public:
     // Loads the store from filePath (missing file: empty store). A file that
     // cannot be read as a store is moved aside to "<file>.corrupt" (then
-    // ".corrupt.1", ...; none is ever replaced) and one a newer build wrote to
-    // "<file>.v<version>"; both leave an empty store and answer false. Entries
-    // that do not read are left out, the others kept, and a copy of the file
-    // as it was is set aside the same way.
+    // ".corrupt.1", ...; none is ever replaced, and only the newest three
+    // stay) and one a newer build wrote to "<file>.v<version>"; both leave an
+    // empty store and answer false. Entries that do not read are left out, the
+    // others kept, and a copy of the file as it was is set aside the same way.
     static bool Open(const std::string& filePath);
     // Keeps the store for the writer thread, which replaces the opened file
     // atomically and durably; false without a file or when the store is too

@@ -537,6 +537,20 @@ TEST_F(AppServicesHelperTest, IdsGoOutOnlyAsKeyedHashes) {
     EXPECT_EQ(AppServicesHelper::UserProperties().at("mediation_id"), AppServicesHelper::mediationId);
 }
 
+// A sender's texts reach the log escaped, one line each: none can end its
+// line and start one that looks like the game's own.
+TEST_F(AppServicesHelperTest, PushTextsCannotForgeLinesOfTheLog) {
+    sdk::PushMessage message;
+    message.notification = sdk::PushNotification{"New\nerror: [Save] lost", "\x1b[2J", "daily"};
+    message.from = "a\rb";
+    message.data = {{"k\nerror: x", "v\ny"}};
+    AppServicesHelper::OnMessageReceived(message);
+    for (const char* line : {"[AppServicesHelper] Title: New\\nerror: [Save] lost", "[AppServicesHelper] Body: \\x1b[2J",
+                             "[AppServicesHelper] From: a\\rb", "[AppServicesHelper] Data: k\\nerror: x: v\\ny"})
+        EXPECT_TRUE(HasLog(line)) << line;
+    for (const std::string& line : logLines) EXPECT_EQ(line.find_first_of("\n\r\x1b"), std::string::npos) << line;
+}
+
 TEST_F(AppServicesHelperTest, PushMessagesFromTheInboxAreHandedOverAndRemoved) {
     const std::string inbox = sdk::PushInbox::InboxPath();
     ASSERT_TRUE(engine::FileSystem::CreateDirectories(inbox));
@@ -550,7 +564,7 @@ TEST_F(AppServicesHelperTest, PushMessagesFromTheInboxAreHandedOverAndRemoved) {
     EXPECT_EQ(AppServicesHelper::notification->title, "New song");
     EXPECT_EQ(AppServicesHelper::lastMessage->link, "app://stage/2");
     EXPECT_EQ(AppServicesHelper::PushToken.size(), 32u);
-    EXPECT_TRUE(HasLog("[AppServicesHelper] Data:\nstage: 2"));
+    EXPECT_TRUE(HasLog("[AppServicesHelper] Data: stage: 2"));
     EXPECT_TRUE(HasLogContaining("message 2.json dropped"));
     EXPECT_TRUE(engine::FileSystem::List(inbox).empty());
 

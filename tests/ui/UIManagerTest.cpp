@@ -2,6 +2,7 @@
 
 #include "platform/engine/GameObject.h"
 #include "platform/engine/MainThreadDispatcher.h"
+#include "platform/engine/Paths.h"
 #include "platform/store/FileSystem.h"
 #include "devtools/DebugMode.h"
 #include "platform/engine/Time.h"
@@ -253,6 +254,28 @@ TEST_F(UIManagerTest, DelScreenShotDeletesTheFileOnNextDrain) {
     engine::MainThreadDispatcher::Drain();
     EXPECT_FALSE(engine::FileSystem::Exists(UIManager::screenshotPath()));
 }
+// Under a data folder given as a relative path the screenshot still goes;
+// one that is a link goes itself, never the save it names.
+TEST_F(UIManagerTest, DelScreenShotDeletesTheFileItselfUnderARelativeDataFolder) {
+    const std::string absolute = engine::Paths::persistentDataPath();
+    const std::filesystem::path working = std::filesystem::current_path();
+    std::filesystem::current_path(std::filesystem::path(absolute).parent_path());
+    engine::Paths::SetPersistentDataPath(std::filesystem::path(absolute).filename().string());
+    std::ofstream(UIManager::screenshotPath()) << "png";
+    UIManager::DelScreenShot();
+    engine::MainThreadDispatcher::Drain();
+    EXPECT_FALSE(engine::FileSystem::Exists(UIManager::screenshotPath()));
+
+    std::ofstream(absolute + "/GameData.gd") << "save";
+    std::filesystem::create_symlink("GameData.gd", UIManager::screenshotPath());
+    UIManager::DelScreenShot();
+    engine::MainThreadDispatcher::Drain();
+    EXPECT_FALSE(std::filesystem::is_symlink(UIManager::screenshotPath()));
+    EXPECT_TRUE(engine::FileSystem::Exists(absolute + "/GameData.gd"));
+    engine::Paths::SetPersistentDataPath(absolute);
+    std::filesystem::current_path(working);
+}
+
 TEST_F(UIManagerTest, ScaleRatioFollowsTheContainersShape) {
     struct Case {
         float width, height, scale;

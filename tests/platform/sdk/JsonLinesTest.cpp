@@ -5,9 +5,24 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <sys/stat.h>
+
 #include <fstream>
 
 namespace {
+
+// Its records are what a service would have sent: the player's alone.
+TEST(JsonLinesTest, TheFileIsThePlayersAloneWhateverTheUmask) {
+    TestFolder folder;
+    const sdk::JsonLines log(folder.File("events.jsonl"));
+    const mode_t previous = ::umask(0);
+    const bool appended = log.Append({{"name", "a"}});
+    ::umask(previous);
+    ASSERT_TRUE(appended);
+    struct stat info {};
+    ASSERT_EQ(::stat(log.path().c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0600u);
+}
 
 TEST(JsonLinesTest, KeepsWholeRecordsAndSkipsACutLastLine) {
     TestFolder folder;

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 
 using engine::FileSystem;
@@ -77,7 +79,7 @@ TEST_F(DeleteInsideTest, DeletesFilesAndFoldersInsideRoot) {
 TEST_F(DeleteInsideTest, RefusesAnythingOutsideRoot) {
     const std::string attempts[] = {
         "../outside/keep.txt", root + "/tracks/../../outside/keep.txt", outside + "/keep.txt",
-        "link/keep.txt", "link", root, ".", root + "/", "tracks/../..",
+        "link/keep.txt", root, ".", root + "/", "tracks/../..",
     };
     for (const std::string& path : attempts) {
         EXPECT_FALSE(FileSystem::DeleteInside(root, path)) << path;
@@ -87,9 +89,61 @@ TEST_F(DeleteInsideTest, RefusesAnythingOutsideRoot) {
     EXPECT_FALSE(FileSystem::DeleteInside("", outside));
 }
 
+// A link in the folder is an entry of its own: deleting it takes the link
+// away, never the file or folder it names, inside root or out.
+TEST_F(DeleteInsideTest, ALinkIsDeletedItselfNeverWhatItNames) {
+    WriteFile(root + "/GameData.gd", "save");
+    fs::create_symlink("../GameData.gd", root + "/tracks/a.json");
+    fs::create_directory_symlink(".", root + "/here");
+    const std::string links[] = {"tracks/a.json", root + "/here", "link"};
+    for (const std::string& link : links) {
+        EXPECT_TRUE(FileSystem::DeleteInside(root, link)) << link;
+        EXPECT_FALSE(fs::exists(fs::symlink_status(fs::path(root) / link))) << link;
+    }
+    EXPECT_EQ(ReadFile(root + "/GameData.gd"), "save");
+    EXPECT_TRUE(fs::exists(root + "/tracks/song.mp3"));
+    EXPECT_TRUE(fs::exists(outside + "/keep.txt"));
+}
+
 TEST_F(DeleteInsideTest, SiblingWithRootAsPrefixIsOutside) {
     fs::create_directories(root + "2");
     WriteFile(root + "2/f", "x");
     EXPECT_FALSE(FileSystem::DeleteInside(root, root + "2/f"));
     EXPECT_TRUE(fs::exists(root + "2/f"));
+}
+
+TEST(FileSystem, ReadPlainFileTakesOnlyARegularFileUnderItsOwnName) {
+    TempDir dir;
+    WriteFile(dir.File("GameData.gd"), "save");
+    fs::create_symlink("GameData.gd", dir.File("link.json"));
+    fs::create_directory(dir.File("folder.json"));
+    ASSERT_EQ(::mkfifo(dir.File("pipe.json").c_str(), 0600), 0);
+    EXPECT_EQ(FileSystem::ReadPlainFile(dir.File("GameData.gd"), 4), "save");
+    EXPECT_FALSE(FileSystem::ReadPlainFile(dir.File("GameData.gd"), 3));
+    for (const char* name : {"link.json", "folder.json", "pipe.json", "missing.json"}) {
+        std::string error;
+        EXPECT_FALSE(FileSystem::ReadPlainFile(dir.File(name), 100, &error)) << name;
+        EXPECT_NE(error.find(dir.File(name)), std::string::npos) << error;
+    }
+    EXPECT_TRUE(FileSystem::IsLink(dir.File("link.json")));
+    EXPECT_FALSE(FileSystem::IsLink(dir.File("GameData.gd")));
+}
+
+// The data folder holds ids and keys: what the game makes there is the
+// player's alone, whatever the umask says.
+TEST(FileSystem, FoldersItMakesAreThePlayersAloneWhateverTheUmask) {
+    TempDir dir;
+    const mode_t previous = ::umask(0);
+    const bool made = FileSystem::CreateDirectories(dir.File("share/velora/songs"));
+    ::umask(previous);
+    ASSERT_TRUE(made);
+    for (const char* folder : {"share", "share/velora", "share/velora/songs"}) {
+        struct stat info {};
+        ASSERT_EQ(::stat(dir.File(folder).c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 07777, 0700u) << folder;
+    }
+    WriteFile(dir.File("file"), "x");
+    std::string error;
+    EXPECT_FALSE(FileSystem::CreateDirectories(dir.File("file/inner"), &error));
+    EXPECT_NE(error.find(dir.File("file")), std::string::npos) << error;
 }

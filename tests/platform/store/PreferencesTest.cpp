@@ -373,6 +373,27 @@ TEST_F(PreferencesTest, EverySetAsideCopyKeepsItsOwnNumber) {
     EXPECT_EQ(ReadFile(path + ".corrupt.2"), texts[2]);
 }
 
+// A file that breaks at every start keeps only its newest copies; an old
+// one that is a link goes itself, never what it names outside the folder.
+TEST_F(PreferencesTest, OnlyTheNewestThreeSetAsideCopiesStay) {
+    TempDir elsewhere;
+    WriteFile(elsewhere.File("keep.txt"), "not ours");
+    std::filesystem::create_symlink(elsewhere.File("keep.txt"), path + ".corrupt");
+    const std::string texts[] = {"first garbage", "second garbage", "third garbage",
+                                 R"({"version":1,"entries":{"a":3,"b":{"type":"int","value":1}}})"};
+    for (const std::string& text : texts) {
+        WriteFile(path, text);
+        Preferences::Open(path);
+    }
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(path + ".corrupt")));
+    EXPECT_FALSE(std::filesystem::exists(path + ".corrupt.1"));
+    EXPECT_EQ(ReadFile(path + ".corrupt.2"), texts[1]);
+    EXPECT_EQ(ReadFile(path + ".corrupt.3"), texts[2]);
+    EXPECT_EQ(ReadFile(path + ".corrupt.4"), texts[3]);
+    EXPECT_EQ(ReadFile(elsewhere.File("keep.txt")), "not ours");
+    EXPECT_EQ(Preferences::GetInt("b"), 1);
+}
+
 // A newer build's file is kept for that build, not taken for damage.
 TEST_F(PreferencesTest, ANewerVersionsFileIsKeptAsideUnderItsVersion) {
     const std::string text = R"({"version":2,"entries":{"a":{"type":"colour","value":"red"}}})";
