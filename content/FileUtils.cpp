@@ -105,7 +105,8 @@ FileUtils::CopyResult CopyOpened(int in, int out, const std::string& source, con
         if (got < 0 && errno == EINTR) continue;
         if (got < 0) return ReadFailed(errno, "cannot read " + source);
         if (got == 0) break;
-        if (!WriteAll(out, buffer.data(), static_cast<std::size_t>(got))) return CopyFailed(errno, "cannot write " + target);
+        if (!WriteAll(out, buffer.data(), static_cast<std::size_t>(got)))
+            return CopyFailed(errno, "cannot write " + target);
     }
     // A copy that is not on the disk yet may still fail for want of space.
     if (::fsync(out) != 0) return CopyFailed(errno, "cannot write " + target);

@@ -189,8 +189,10 @@ bool SaveKeptAside() {
         if (!name.starts_with(save)) continue;
         if (name.find(".corrupt") != std::string::npos) return true;
         const std::size_t version = name.find(".v", save.size());
-        if (version != std::string::npos && version + 2 < name.size() && std::isdigit(static_cast<unsigned char>(name[version + 2])))
-            return true;
+        const auto digit = [&name](std::size_t at) {
+            return at < name.size() && std::isdigit(static_cast<unsigned char>(name[at]));
+        };
+        if (version != std::string::npos && digit(version + 2)) return true;
     }
     return false;
 }

@@ -256,7 +256,8 @@ TEST_F(ImportRunTest, ASongFolderThatIsNoRealFolderIsRefused) {
 
         const AppRun run = Game(data, link ? "linked" : "file", {"--import", picked.string()});
         EXPECT_EQ(run.exitCode, 2) << run.output;
-        ExpectRefusal(LastLine(run.output), NoSongFolder, (data / "songs").string() + (link ? " is a link" : " is no folder"));
+        const std::string why = (data / "songs").string() + (link ? " is a link" : " is no folder");
+        ExpectRefusal(LastLine(run.output), NoSongFolder, why);
         EXPECT_TRUE(fs::is_empty(outside)) << "written outside the data folder";
         EXPECT_EQ(OwnSongsSaved(data), 0);
     }
@@ -292,10 +293,12 @@ TEST_F(ImportRunTest, AnImportKilledHalfWayLeavesATemporaryTheNextImportSweeps) 
     const fs::path output = dir / "killed.txt";
 
     Child killed{Spawn({"--headless", "--data-dir", data.string(), "--import", first.string()}, noDisplay, output)};
+    // Killed once the copy is made, while the song is analysed.
+    const auto copied = [&output] { return ReadFile(output).find("[OwnSong] Importing ") != std::string::npos; };
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (ReadFile(output).find("[OwnSong] Importing ") == std::string::npos && std::chrono::steady_clock::now() < until)
+    while (!copied() && std::chrono::steady_clock::now() < until)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    ASSERT_NE(ReadFile(output).find("[OwnSong] Importing "), std::string::npos) << Tail(ReadFile(output));
+    ASSERT_TRUE(copied()) << Tail(ReadFile(output));
     kill(killed.pid, SIGKILL);
     EXPECT_EQ(killed.Join(), 128 + SIGKILL) << "the import ended before it was killed: " << Tail(ReadFile(output));
 

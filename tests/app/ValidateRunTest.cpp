@@ -81,9 +81,10 @@ std::string CutUnderAWholeLengthHeader(const fs::path& song) {
 }
 
 TEST_F(ValidateRunTest, APackagedSongCutShortFailsAndIsNotPlayed) {
-    const std::string cut = CutUnderAWholeLengthHeader(fs::path(GAME_RESOURCES_DIR) / "tracks" / "sunrise_run_Easy.mp3");
+    const fs::path song = fs::path("tracks") / "sunrise_run_Easy.mp3";
+    const std::string cut = CutUnderAWholeLengthHeader(fs::path(GAME_RESOURCES_DIR) / song);
     ASSERT_FALSE(cut.empty()) << "the packaged song has no length header";
-    const fs::path resources = ResourcesWith([](nlohmann::json&) {}, {{"tracks/sunrise_run_Easy.mp3", cut}});
+    const fs::path resources = ResourcesWith([](nlohmann::json&) {}, {{song, cut}});
     const std::string tooShort = "The song sunrise_run_Easy is cut short: it lasts 1.";
 
     const AppRun validated =
@@ -97,10 +98,8 @@ TEST_F(ValidateRunTest, APackagedSongCutShortFailsAndIsNotPlayed) {
                                DataDir(), "--resources", resources.string()});
     EXPECT_EQ(played.exitCode, 2) << Tail(played.output);
     EXPECT_EQ(LastLine(played.output).rfind("stage not played: " + tooShort, 0), 0u) << LastLine(played.output);
-    EXPECT_NE(played.output.find("error: [LoadGameContent] The song " + (resources / "tracks" / "sunrise_run_Easy.mp3").string() +
-                                 " lasts 1."),
-              std::string::npos)
-        << Tail(played.output);
+    const std::string logged = "error: [LoadGameContent] The song " + (resources / song).string() + " lasts 1.";
+    EXPECT_NE(played.output.find(logged), std::string::npos) << Tail(played.output);
     EXPECT_NE(played.output.find("[PopupMes] Error #-1: " + tooShort), std::string::npos) << Tail(played.output);
 }
 
