@@ -374,16 +374,11 @@ std::string LoadGameContent::SongTooShort(const LoadState& load) {
     // A body sent without a length ends where the connection closed, and a
     // packaged file cut short may keep the header of the whole one: only the
     // notes tell how long the song must be.
-    const std::string packaged = SongLength::PackagedFile(load.audioFileId, load.audioUrl);
-    const double heard = SongLength::Heard(*audioClip, packaged);
-    const std::string song = load.audioUrl.empty() ? load.audioFileId : load.audioUrl;
-    const std::string tooShort = SongLength::TooShort(heard, notes, song);
+    const std::string tooShort = SongLength::Check(*audioClip, load.audioFileId, load.audioUrl, notes);
     if (tooShort.empty()) return {};
     if (HoldsHttp(load.audioUrl)) DeleteCached(load.audioFileId, ".mp3", false);
     // Nor may the clip in memory serve the next load of the stage.
     MusicManager::RemoveClip();
-    engine::Log::ErrorF(LogTag, "The song {} lasts {:.1f} s, but its notes run to {:.1f} s",
-                        packaged.empty() ? song : packaged, heard, SongLength::LastNote(notes));
     return tooShort;
 }
 

@@ -4,12 +4,16 @@
 #include "content/LoadGameContent.h"
 #include "content/ResourceFinder.h"
 #include "platform/audio/Mp3Frames.h"
+#include "platform/engine/Log.h"
 
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <optional>
+#include <span>
 #include <system_error>
 
 namespace {
@@ -49,9 +53,9 @@ std::optional<double> Mp3Seconds(const std::string& file) {
     return static_cast<double>(frames->frames) * frames->samplesPerFrame / frames->sampleRate;
 }
 
-}  // namespace
-
-std::string SongLength::PackagedFile(const std::string& fileId, const std::string& urlMp3) {
+// The packaged file the music loader takes for a track's fileId and urlMp3,
+// or "" when it takes none.
+std::string PackagedFile(const std::string& fileId, const std::string& urlMp3) {
     if (urlMp3.empty()) return ResourceFinder::Find("tracks/" + fileId, ResourceKind::Audio);
     // Web addresses and paths are not packaged, nor is a resource name the cache holds a copy of.
     if (urlMp3.find("http") != std::string::npos || urlMp3.find('/') != std::string::npos) return {};
@@ -59,25 +63,41 @@ std::string SongLength::PackagedFile(const std::string& fileId, const std::strin
     return ResourceFinder::Find("tracks/" + urlMp3, ResourceKind::Audio);
 }
 
-double SongLength::Heard(const engine::AudioClip& clip, const std::string& file) {
+// The seconds the clip is heard: its length, or less when its file holds
+// fewer MP3 frames than its header stated.
+double Heard(const engine::AudioClip& clip, const std::string& file) {
     const double length = clip.length();
     if (!IsFile(file)) return length;
     const std::optional<double> mp3 = Mp3Seconds(file);
     return mp3 ? std::min(length, *mp3) : length;
 }
 
-double SongLength::LastNote(const NoteList& notes) {
+double LastNote(const NoteList& notes) {
     double last = 0.0;
     for (const NoteDataPtr& note : notes)
         if (note) last = std::max(last, static_cast<double>(note->atTime));
     return last;
 }
 
-double SongLength::Needed(const NoteList& notes) { return LastNote(notes) + LoadGameContent::SongEndMargin; }
-
-std::string SongLength::TooShort(double heard, const NoteList& notes, const std::string& song) {
-    const double needed = Needed(notes);
-    if (heard + Tolerance >= needed) return {};
+// Why a song heard for `heard` seconds cannot carry the notes, or "".
+std::string TooShort(double heard, const NoteList& notes, const std::string& song) {
+    // The run goes on past the last note.
+    const double needed = LastNote(notes) + LoadGameContent::SongEndMargin;
+    if (heard + SongLength::Tolerance >= needed) return {};
     return fmt::format("The song {} is cut short: it lasts {:.1f} s, but its notes and the level's end need {:.1f} s",
                        song, heard, needed);
+}
+
+}  // namespace
+
+std::string SongLength::Check(const engine::AudioClip& clip, const std::string& fileId, const std::string& urlMp3,
+                              const NoteList& notes) {
+    const std::string packaged = PackagedFile(fileId, urlMp3);
+    const double heard = Heard(clip, packaged);
+    const std::string song = urlMp3.empty() ? fileId : urlMp3;
+    std::string tooShort = TooShort(heard, notes, song);
+    if (!tooShort.empty())
+        engine::Log::ErrorF("SongLength", "The song {} lasts {:.1f} s, but its notes run to {:.1f} s",
+                            packaged.empty() ? song : packaged, heard, LastNote(notes));
+    return tooShort;
 }

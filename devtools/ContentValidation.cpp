@@ -193,10 +193,7 @@ engine::Routine ContentValidation::CheckTrack(RunPtr run, StagePtr stage, TrackP
     }
     // The check a play makes before its level: a song cut short passes no check.
     Show(*run, "Checking MP3 " + run->stage->id + " " + ModeName(run->stage->levelMode()));
-    const std::string packaged = SongLength::PackagedFile(run->audioFileId, run->audioUrl);
-    const std::string song = run->audioUrl.empty() ? run->audioFileId : run->audioUrl;
-    if (const std::string tooShort =
-            SongLength::TooShort(SongLength::Heard(*run->audioClip, packaged), run->notes, song);
+    if (const std::string tooShort = SongLength::Check(*run->audioClip, run->audioFileId, run->audioUrl, run->notes);
         !tooShort.empty()) {
         MusicManager::RemoveClip();
         Fail(*run, tooShort);

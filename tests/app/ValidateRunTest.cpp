@@ -98,7 +98,7 @@ TEST_F(ValidateRunTest, APackagedSongCutShortFailsAndIsNotPlayed) {
                                DataDir(), "--resources", resources.string()});
     EXPECT_EQ(played.exitCode, 2) << Tail(played.output);
     EXPECT_EQ(LastLine(played.output).rfind("stage not played: " + tooShort, 0), 0u) << LastLine(played.output);
-    const std::string logged = "error: [LoadGameContent] The song " + (resources / song).string() + " lasts 1.";
+    const std::string logged = "error: [SongLength] The song " + (resources / song).string() + " lasts 1.";
     EXPECT_NE(played.output.find(logged), std::string::npos) << Tail(played.output);
     EXPECT_NE(played.output.find("[PopupMes] Error #-1: " + tooShort), std::string::npos) << Tail(played.output);
 }
