@@ -27,7 +27,8 @@ engine::Routine ImportSession::Import() {
     OwnSongImport::Outcome outcome;
     co_await OwnSongImport::Run(picked, nullptr, [&outcome](const OwnSongImport::Outcome& end) { outcome = end; });
     if (outcome.failure != OwnSongImport::Failure::None) {
-        Finish(ExitNotImported, "import failed: " + outcome.detail);
+        // The player's words first; the technical reason after them, as in the log.
+        Finish(ExitNotImported, "import failed: " + outcome.message + " (" + outcome.detail + ")");
         co_return;
     }
     const auto& stages = DataManager::StageDatas();

@@ -15,7 +15,7 @@ public:
     bool finished() const { return done; }
     // 0 imported; 2 the file cannot be imported; 4 the save was not written.
     int exitCode() const { return exit; }
-    // The new stage's id, or "import failed: REASON".
+    // The new stage's id, or "import failed: WHAT WENT WRONG (WHY)".
     const std::string& ResultLine() const { return line; }
 
 protected:

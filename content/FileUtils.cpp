@@ -3,8 +3,16 @@
 #include "core/LevelMode.h"
 #include "core/TrackData.h"
 
+#include <fmt/format.h>
+
+#include <cerrno>
+#include <cstring>
 #include <memory>
 #include <optional>
+#include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -44,6 +52,65 @@ void ReplaceAll(std::string& text, std::string_view from, std::string_view to) {
     }
     out.append(text, start, std::string::npos);
     text = std::move(out);
+}
+
+constexpr std::size_t CopyChunk = 256 * 1024;
+
+// What the disk answers when it takes no more bytes: full, over quota, or
+// over the process's file size limit.
+bool IsNoSpace(int error) { return error == ENOSPC || error == EDQUOT || error == EFBIG; }
+
+FileUtils::CopyResult CopyFailed(int error, const std::string& what) {
+    return {IsNoSpace(error) ? FileUtils::CopyEnd::NoSpace : FileUtils::CopyEnd::Failed,
+            fmt::format("{}: {}", what, std::strerror(error))};
+}
+
+FileUtils::CopyResult ReadFailed(int error, const std::string& what) {
+    return {FileUtils::CopyEnd::Unreadable, fmt::format("{}: {}", what, std::strerror(error))};
+}
+
+// Closes the descriptor once, whichever way the copy leaves.
+struct Descriptor {
+    int fd = -1;
+    ~Descriptor() {
+        if (fd >= 0) ::close(fd);
+    }
+    int Close() {
+        const int result = ::close(fd);
+        fd = -1;
+        return result;
+    }
+};
+
+// Writes all of bytes, a short write being followed by the rest: the disk
+// that filled up answers the next write with its error.
+bool WriteAll(int fd, const char* bytes, std::size_t count) {
+    while (count > 0) {
+        const ssize_t wrote = ::write(fd, bytes, count);
+        if (wrote < 0 && errno == EINTR) continue;
+        if (wrote <= 0) {
+            if (wrote == 0) errno = ENOSPC;
+            return false;
+        }
+        bytes += wrote;
+        count -= static_cast<std::size_t>(wrote);
+    }
+    return true;
+}
+
+FileUtils::CopyResult CopyOpened(int in, int out, const std::string& source, const std::string& target) {
+    std::vector<char> buffer(CopyChunk);
+    for (;;) {
+        const ssize_t got = ::read(in, buffer.data(), buffer.size());
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) return ReadFailed(errno, "cannot read " + source);
+        if (got == 0) break;
+        if (!WriteAll(out, buffer.data(), static_cast<std::size_t>(got)))
+            return CopyFailed(errno, "cannot write " + target);
+    }
+    // A copy that is not on the disk yet may still fail for want of space.
+    if (::fsync(out) != 0) return CopyFailed(errno, "cannot write " + target);
+    return {FileUtils::CopyEnd::Copied, {}};
 }
 
 }  // namespace
@@ -91,4 +158,21 @@ Velora::Data::StageData& FileUtils::UpdateInfo(Velora::Data::StageData& stageDat
     if (!pathOrUrlMid.empty()) track->urlMid = pathOrUrlMid;
     stageData.trackDatas = {track};
     return stageData;
+}
+
+FileUtils::CopyResult FileUtils::CopyToNewFile(const std::string& source, const std::string& target) {
+    Descriptor in{::open(source.c_str(), O_RDONLY | O_CLOEXEC)};
+    if (in.fd < 0) return ReadFailed(errno, "cannot open " + source);
+    Descriptor out{::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644)};
+    if (out.fd < 0) return CopyFailed(errno, "cannot make " + target);
+    CopyResult result = CopyOpened(in.fd, out.fd, source, target);
+    if (out.Close() != 0 && result.end == CopyEnd::Copied) result = CopyFailed(errno, "cannot write " + target);
+    // Nothing half copied stays: it would pass for the song.
+    if (result.end != CopyEnd::Copied) ::unlink(target.c_str());
+    return result;
+}
+
+bool FileUtils::SyncFolder(const std::string& folder) {
+    Descriptor dir{::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
+    return dir.fd >= 0 && ::fsync(dir.fd) == 0;
 }

@@ -3,6 +3,7 @@
 #include "content/AnswerOnce.h"
 #include "content/MidiHelper.h"
 #include "content/MusicManager.h"
+#include "content/SongLength.h"
 #include "content/StageAddress.h"
 #include "core/DataManager.h"
 #include "core/GameConfig.h"
@@ -370,21 +371,15 @@ engine::Routine LoadGameContent::LoadPackagedNotes(LoadPtr load) {
 // --- level and set-up ------------------------------------------------------------
 
 std::string LoadGameContent::SongTooShort(const LoadState& load) {
-    // A body sent without a length ends where the connection closed: only
-    // the notes tell how long the song must be.
-    double lastNote = 0.0;
-    for (const NoteDataPtr& note : notes)
-        if (note) lastNote = std::max(lastNote, static_cast<double>(note->atTime));
-    const double needed = lastNote + SongEndMargin;
-    const double length = audioClip->length();
-    if (length >= needed) return {};
-    const std::string song = load.audioUrl.empty() ? load.audioFileId : load.audioUrl;
+    // A body sent without a length ends where the connection closed, and a
+    // packaged file cut short may keep the header of the whole one: only the
+    // notes tell how long the song must be.
+    const std::string tooShort = SongLength::Check(*audioClip, load.audioFileId, load.audioUrl, notes);
+    if (tooShort.empty()) return {};
     if (HoldsHttp(load.audioUrl)) DeleteCached(load.audioFileId, ".mp3", false);
     // Nor may the clip in memory serve the next load of the stage.
     MusicManager::RemoveClip();
-    engine::Log::ErrorF(LogTag, "The song {} lasts {:.1f} s, but its notes run to {:.1f} s", song, length, lastNote);
-    return fmt::format("The song {} is cut short: it lasts {:.1f} s, but its notes and the level's end need {:.1f} s",
-                       song, length, needed);
+    return tooShort;
 }
 
 engine::Routine LoadGameContent::LoadLevel(LoadPtr load) {

@@ -87,7 +87,8 @@ private:
     static engine::Routine LoadPackagedNotes(LoadPtr load);
     static engine::Routine LoadLevel(LoadPtr load);
     // Why the loaded song cannot carry the notes to the level's end (a copy
-    // cut short), or "" when it can; a cut cached copy is deleted.
+    // cut short, a packaged file cut short), or "" when it can; a cut cached
+    // copy is deleted.
     static std::string SongTooShort(const LoadState& load);
     static engine::Routine WaitForReady(LoadPtr load);
     // Waits while the step's status is Download or the bar is below its band's end.

@@ -3,6 +3,7 @@
 #include "content/LoadGameContent.h"
 #include "content/MidiHelper.h"
 #include "content/MusicManager.h"
+#include "content/SongLength.h"
 #include "content/StageAddress.h"
 #include "core/DataManager.h"
 #include "core/EnumText.h"
@@ -42,6 +43,9 @@ struct ContentValidation::Run {
     std::string fileName;
     double startLoadTime = 0.0;
     AudioClipPtr audioClip;
+    // Where the clip that loaded came from, for its length check.
+    std::string audioFileId;
+    std::string audioUrl;
     NoteList notes;
     FileStatus loadAudioStatus = FileStatus::Download;
     FileStatus loadMidiStatus = FileStatus::Download;
@@ -172,6 +176,8 @@ engine::Routine ContentValidation::CheckTrack(RunPtr run, StagePtr stage, TrackP
         co_return;
     }
     run->audioClip.reset();
+    run->audioFileId.clear();
+    run->audioUrl.clear();
     run->notes.clear();
     if (DebugMode::isDebugMode && stage->unlockType != UnlockType::Local) {
         MusicManager::RemoveClip();
@@ -183,6 +189,14 @@ engine::Routine ContentValidation::CheckTrack(RunPtr run, StagePtr stage, TrackP
     if (run->hasError) co_return;
     if (!run->audioClip) {
         Fail(*run, "Music is NULL");
+        co_return;
+    }
+    // The check a play makes before its level: a song cut short passes no check.
+    Show(*run, "Checking MP3 " + run->stage->id + " " + ModeName(run->stage->levelMode()));
+    if (const std::string tooShort = SongLength::Check(*run->audioClip, run->audioFileId, run->audioUrl, run->notes);
+        !tooShort.empty()) {
+        MusicManager::RemoveClip();
+        Fail(*run, tooShort);
         co_return;
     }
     // Only the answer matters from here: the clip itself is the music's now.
@@ -242,6 +256,8 @@ engine::Routine ContentValidation::CheckAudio(RunPtr run) {
     const LoadCallback<AudioClipPtr> onAudio = [run, url](AudioClipPtr clip, FileStatus status, const std::string& error) {
         if (clip && status == FileStatus::Success) {
             run->audioClip = std::move(clip);
+            run->audioFileId = run->fileName;
+            run->audioUrl = url;
         } else {
             AnalyticsManager::LogLoadGameContentFail(run->fileName, url, error);
             if (HoldsHttp(url) && StageData::IsSafeFileName(run->fileName)) DeleteCached(run->fileName + ".mp3");
@@ -257,8 +273,13 @@ engine::Routine ContentValidation::CheckAudio(RunPtr run) {
         const std::string easyUrl = easy ? easy->urlMp3 : std::string();
         const LoadCallback<AudioClipPtr> onFallback = [run, easyUrl](AudioClipPtr clip, FileStatus status,
                                                                      const std::string& error) {
-            if (clip && status == FileStatus::Success) run->audioClip = std::move(clip);
-            else AnalyticsManager::LogLoadGameContentFail(run->fileName, easyUrl, error);
+            if (clip && status == FileStatus::Success) {
+                run->audioClip = std::move(clip);
+                run->audioFileId = run->stage->id + "_Easy";
+                run->audioUrl = easyUrl;
+            } else {
+                AnalyticsManager::LogLoadGameContentFail(run->fileName, easyUrl, error);
+            }
             run->loadAudioStatus = status;
             if (!error.empty()) run->error = error;
         };

@@ -1,15 +1,20 @@
 // A player's own audio imported by the program (--import), then played by
 // it: the import prints the new stage's id, and that stage plays to its end.
-// Bad audio is refused with its reason and leaves no stage and no copy.
+// Bad audio is refused in the player's words, with the reason after them,
+// and leaves no stage and no copy; so does a song folder that is a link or a
+// full disk. A killed import leaves only a temporary, which the next sweeps.
 #include "tests/app/AppProcess.h"
+#include "tests/app/FullDisk.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 #include <sndfile.h>
 
+#include <chrono>
 #include <cmath>
 #include <fstream>
 #include <future>
+#include <thread>
 #include <numbers>
 #include <string>
 #include <vector>
@@ -133,7 +138,8 @@ TEST_F(ImportRunTest, AnImportedSongIsSavedWithItsNoteFileAndPlaysToTheEnd) {
     const AppRun again = Game(data, "again", {"--import", picked.string()});
     EXPECT_EQ(again.exitCode, 2);
     EXPECT_EQ(LastLine(again.output),
-              "import failed: Song is exit: Night Ride (Live) - Test Band is exit! Please choose another song!");
+              "import failed: Night Ride (Live) - Test Band is exit! Please choose another song! (the song list has a "
+              "stage of id Night_Ride__Live__Test_Band already)");
 }
 
 // As a player does it: the own-song entry tapped by name, the picker's
@@ -164,6 +170,21 @@ TEST_F(ImportRunTest, ASongPickedFromTheListIsImportedAndPlayed) {
     EXPECT_GT(stage["trackDatas"][0]["star"].get<int>(), 0);
 }
 
+// What the player reads for each way a picked file fails.
+const std::string NotASong =
+    "This file is not a song the game can play. Please choose an MP3, WAV, OGG or FLAC file.";
+const std::string TooShort = "This song is too short. Please choose one longer than 30 seconds.";
+const std::string Damaged = "This song file is damaged or incomplete. Please choose another copy.";
+const std::string NoSpace = "There is not enough space to add this song. Please free some space and try again.";
+const std::string NoSongFolder = "The game could not keep the song in its data folder.";
+
+// The player's words come first; the technical reason only in the brackets after them.
+void ExpectRefusal(const std::string& last, const std::string& message, const std::string& reason) {
+    const std::string start = "import failed: " + message + " (";
+    EXPECT_EQ(last.rfind(start, 0), 0u) << last;
+    EXPECT_NE(last.find(reason, start.size()), std::string::npos) << last;
+}
+
 TEST_F(ImportRunTest, AudioThatCannotBeASongIsRefusedWithItsReasonAndLeavesNothing) {
     struct Case {
         std::string name;
@@ -171,19 +192,22 @@ TEST_F(ImportRunTest, AudioThatCannotBeASongIsRefusedWithItsReasonAndLeavesNothi
         // Written as a song of that shape; without one, as the bytes below.
         std::optional<SongShape> shape;
         std::string bytes;
+        std::string message;
         std::string reason;
     };
     const std::vector<Case> cases = {
-        {"thirty seconds", "short.wav", SongShape{.seconds = 30.0}, {}, "import failed: Fail: Clip samples 661500 length: 30"},
+        {"thirty seconds", "short.wav", SongShape{.seconds = 30.0}, {}, TooShort, "Clip samples 661500 length: 30"},
         {"silence", "quiet.flac", SongShape{.format = SF_FORMAT_FLAC | SF_FORMAT_PCM_16, .silent = true}, {},
-         "import failed: Something wrong... try another song!"},
-        {"too many channels", "wide.wav", SongShape{.seconds = 31.0, .rate = 8000, .channels = 9}, {},
+         "Something wrong... try another song!", "the analysis answered"},
+        {"too many channels", "wide.wav", SongShape{.seconds = 31.0, .rate = 8000, .channels = 9}, {}, NotASong,
          "unsupported channel count 9"},
-        {"rate too low", "low.wav", SongShape{.rate = 800, .channels = 1}, {}, "unsupported sample rate 800"},
-        {"not audio", "letter.mp3", std::nullopt, "Dear player, this is no song.", "not audio the game can decode"},
-        {"empty", "empty.mp3", std::nullopt, "", "not audio the game can decode"},
-        {"cut short", "cut.wav", std::nullopt, {}, "truncated file"},
-        {"no extension", "noextension", std::nullopt, "x", "has no extension to cut a stage id from"},
+        {"rate too low", "low.wav", SongShape{.rate = 800, .channels = 1}, {}, NotASong, "unsupported sample rate 800"},
+        {"not audio", "letter.mp3", std::nullopt, "Dear player, this is no song.", NotASong,
+         "not audio the game can decode"},
+        {"empty", "empty.mp3", std::nullopt, "", NotASong, "not audio the game can decode"},
+        {"cut short", "cut.wav", std::nullopt, {}, Damaged, "truncated file"},
+        {"no extension", "noextension", std::nullopt, "x", " is exit! Please choose another song!",
+         "has no extension to cut a stage id from"},
     };
     std::vector<std::future<AppRun>> runs;
     for (const Case& c : cases) {
@@ -207,13 +231,90 @@ TEST_F(ImportRunTest, AudioThatCannotBeASongIsRefusedWithItsReasonAndLeavesNothi
         SCOPED_TRACE(cases[i].name);
         const AppRun run = runs[i].get();
         EXPECT_EQ(run.exitCode, 2) << run.output;
-        const std::string last = LastLine(run.output);
-        EXPECT_EQ(last.rfind("import failed: ", 0), 0u) << last;
-        EXPECT_NE(last.find(cases[i].reason), std::string::npos) << last;
+        ExpectRefusal(LastLine(run.output), cases[i].message, cases[i].reason);
         const fs::path data = dir / ("data_" + std::to_string(i));
         EXPECT_TRUE(!fs::exists(data / "songs") || fs::is_empty(data / "songs")) << "the copy stays behind";
         EXPECT_EQ(OwnSongsSaved(data), 0);
     }
+}
+
+// A song folder that is a link would take the copy out of the data folder,
+// where the next start refuses it; nothing is written through it, nor into a
+// file of that name.
+TEST_F(ImportRunTest, ASongFolderThatIsNoRealFolderIsRefused) {
+    const fs::path picked = dir / "picked" / "Linked.wav";
+    fs::create_directories(picked.parent_path());
+    ASSERT_TRUE(WriteSong(picked, {}));
+    const fs::path outside = dir / "outside";
+    fs::create_directories(outside);
+    for (const bool link : {true, false}) {
+        SCOPED_TRACE(link ? "a link" : "a file");
+        const fs::path data = dir / (link ? "linked" : "file");
+        fs::create_directories(data);
+        if (link) fs::create_directory_symlink(outside, data / "songs");
+        else std::ofstream(data / "songs") << "not a folder";
+
+        const AppRun run = Game(data, link ? "linked" : "file", {"--import", picked.string()});
+        EXPECT_EQ(run.exitCode, 2) << run.output;
+        const std::string why = (data / "songs").string() + (link ? " is a link" : " is no folder");
+        ExpectRefusal(LastLine(run.output), NoSongFolder, why);
+        EXPECT_TRUE(fs::is_empty(outside)) << "written outside the data folder";
+        EXPECT_EQ(OwnSongsSaved(data), 0);
+    }
+}
+
+// The disk fills during the copy: the player reads that space is short, and
+// no partial copy is left to pass for the song.
+TEST_F(ImportRunTest, ADiskTooFullForTheCopySaysSoAndLeavesNoPartialCopy) {
+    const fs::path picked = dir / "picked" / "Big Song.wav";
+    fs::create_directories(picked.parent_path());
+    ASSERT_TRUE(WriteSong(picked, {}));
+    const fs::path data = dir / "data";
+    FullDiskChild child({"--headless", "--data-dir", data.string(), "--import", picked.string()}, noDisplay);
+    const int exitCode = child.Join();
+    const std::string output = child.Output();
+    // Nor can the quit save be written: its line comes last.
+    EXPECT_EQ(exitCode, 4) << Tail(output);
+    const std::size_t line = output.rfind("\nimport failed: ");
+    ASSERT_NE(line, std::string::npos) << Tail(output);
+    ExpectRefusal(output.substr(line + 1, output.find('\n', line + 1) - line - 1), NoSpace, "File too large");
+    EXPECT_TRUE(!fs::exists(data / "songs") || fs::is_empty(data / "songs")) << "a partial copy stays behind";
+}
+
+// Killed half way, an import leaves its copy under a temporary name that no
+// stage can own; the next import takes it away and keeps its own song.
+TEST_F(ImportRunTest, AnImportKilledHalfWayLeavesATemporaryTheNextImportSweeps) {
+    const fs::path first = dir / "picked" / "Long Night.wav";
+    const fs::path second = dir / "picked" / "Short Day.wav";
+    fs::create_directories(first.parent_path());
+    ASSERT_TRUE(WriteSong(first, {.seconds = 240.0, .rate = 44100}));
+    ASSERT_TRUE(WriteSong(second, {}));
+    const fs::path data = dir / "data";
+    const fs::path output = dir / "killed.txt";
+
+    Child killed{Spawn({"--headless", "--data-dir", data.string(), "--import", first.string()}, noDisplay, output)};
+    // Killed once the copy is made, while the song is analysed.
+    const auto copied = [&output] { return ReadFile(output).find("[OwnSong] Importing ") != std::string::npos; };
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!copied() && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_TRUE(copied()) << Tail(ReadFile(output));
+    kill(killed.pid, SIGKILL);
+    EXPECT_EQ(killed.Join(), 128 + SIGKILL) << "the import ended before it was killed: " << Tail(ReadFile(output));
+
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(data / "songs")) left.push_back(entry.path().filename().string());
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_NE(left[0], first.filename().string()) << "the copy has the song's own name before the song is whole";
+    EXPECT_EQ(left[0].rfind(first.filename().string() + ".", 0), 0u) << left[0];
+    EXPECT_EQ(OwnSongsSaved(data), 0);
+
+    const AppRun next = Game(data, "next", {"--import", second.string()});
+    ASSERT_EQ(next.exitCode, 0) << Tail(next.output);
+    EXPECT_NE(next.output.find("Removed 1 song copies no stage owns"), std::string::npos) << Tail(next.output);
+    std::vector<std::string> kept;
+    for (const auto& entry : fs::directory_iterator(data / "songs")) kept.push_back(entry.path().filename().string());
+    EXPECT_EQ(kept, std::vector<std::string>{second.filename().string()});
 }
 
 }  // namespace

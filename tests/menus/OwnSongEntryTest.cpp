@@ -26,8 +26,11 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <set>
 #include <sstream>
 #include <vector>
+
+#include <unistd.h>
 
 namespace {
 
@@ -208,7 +211,8 @@ TEST_F(OwnSongEntryTest, TooFewNotesEmptyTheEntryAgainAndTheErrorFollowsASecondL
     EXPECT_EQ(PopupStage::FreeLocalSong(), 1);
 }
 
-// Outside input: whatever the file, the player reads why and no stage is made.
+// Outside input: whatever the file, the player reads why in words of their
+// own and no stage is made.
 TEST_F(OwnSongEntryTest, FilesThatCannotBeSongsAreRefusedOnTheRow) {
     struct Case {
         std::string name;
@@ -218,18 +222,21 @@ TEST_F(OwnSongEntryTest, FilesThatCannotBeSongsAreRefusedOnTheRow) {
         std::string title;
         std::string message;
     };
+    const std::string fail = "Cannot add this song";
+    const std::string notASong =
+        "This file is not a song the game can play. Please choose an MP3, WAV, OGG or FLAC file.";
     const std::vector<Case> cases = {
-        {"thirty seconds", "short.wav", Shape{.seconds = 30.0}, {}, "Fail", "Clip samples 330750 length: 30"},
-        {"nine channels", "wide.wav", Shape{.seconds = 31.0, .rate = 8000, .channels = 9}, {}, "Fail",
-         "unsupported channel count 9"},
-        {"rate too low", "low.wav", Shape{.rate = 800}, {}, "Fail", "unsupported sample rate 800"},
-        {"not audio", "letter.mp3", std::nullopt, "Dear player, this is no song.", "Fail", "not audio"},
-        {"empty", "empty.ogg", std::nullopt, "", "Fail", "not audio"},
+        {"thirty seconds", "short.wav", Shape{.seconds = 30.0}, {}, fail,
+         "This song is too short. Please choose one longer than 30 seconds."},
+        {"nine channels", "wide.wav", Shape{.seconds = 31.0, .rate = 8000, .channels = 9}, {}, fail, notASong},
+        {"rate too low", "low.wav", Shape{.rate = 800}, {}, fail, notASong},
+        {"not audio", "letter.mp3", std::nullopt, "Dear player, this is no song.", fail, notASong},
+        {"empty", "empty.ogg", std::nullopt, "", fail, notASong},
         {"a packaged song's id", "sunrise_run.wav", Shape{}, {}, "Song is exit",
          "sunrise_run is exit! Please choose another song!"},
         {"no extension", "noextension", std::nullopt, "x", "Song is exit", " is exit! Please choose another song!"},
         // A file of the game's own is read, never moved or taken away.
-        {"the save itself", "", std::nullopt, {}, "Fail", "not audio"},
+        {"the save itself", "", std::nullopt, {}, fail, notASong},
     };
     Analysis(20);
     const std::size_t stages = Stages().list.size();
@@ -244,8 +251,10 @@ TEST_F(OwnSongEntryTest, FilesThatCannotBeSongsAreRefusedOnTheRow) {
         ASSERT_TRUE(PickOnEntry(path));
         ASSERT_TRUE(RunUntil([] { return PopupMes::Status() == UIAnimStatus::IsShow; }));
         EXPECT_EQ(PopupMes::instance()->title(), c.title);
-        EXPECT_NE(PopupMes::instance()->message().find(c.message), std::string::npos) << PopupMes::instance()->message();
-        EXPECT_NE(EntryText().find(c.message), std::string::npos) << EntryText();
+        // The whole text is the player's: no loader's or decoder's words in it.
+        if (c.message.front() == ' ') EXPECT_TRUE(PopupMes::instance()->message().ends_with(c.message));
+        else EXPECT_EQ(PopupMes::instance()->message(), c.message);
+        EXPECT_EQ(EntryText(), PopupMes::instance()->message());
         EXPECT_EQ(Stages().list.size(), stages);
         EXPECT_TRUE(Entry()->data->id.empty());
         EXPECT_TRUE(SongFolderEmpty());
@@ -253,6 +262,49 @@ TEST_F(OwnSongEntryTest, FilesThatCannotBeSongsAreRefusedOnTheRow) {
         CloseMessageBox();
     }
     EXPECT_EQ(GameStateManager::CurrentState(), GameState::Idle);
+}
+
+// Songs no stage owns (an import killed before its stage was saved) go at
+// the next import; what a stage owns, the copies this program is making and
+// whatever a link in the folder names stay.
+TEST_F(OwnSongEntryTest, TheNextImportSweepsSongsNoStageOwns) {
+    Analysis(11);
+    ASSERT_TRUE(PickOnEntry(Song("Kept.wav")));
+    ASSERT_TRUE(Stages().Find("Kept"));
+    GameStateManager::Idle(true);
+    ASSERT_TRUE(RunUntil([] { return List().PositionOf("Kept") >= 0 && PopupStage::IsLocalEntry(*Entry()->data); }));
+    // As a watched video unlocks it.
+    Entry()->data->isUnlocked = true;
+    const fs::path songs = fs::path(dataDir) / OwnSong::CopyFolder;
+    const fs::path outside = picked / "outside.wav";
+    std::ofstream(outside) << "a file of the player's";
+    const std::string mine = "Mine.wav." + std::to_string(getpid()) + "-999999.tmp";
+    for (const std::string& name : {std::string("Stray.wav"), std::string("Cut.wav.4242-7.tmp"), mine})
+        std::ofstream(songs / name) << "left";
+    fs::create_symlink(outside, songs / "Link.wav");
+    fs::create_directory(songs / "folder");
+
+    ASSERT_TRUE(PickOnEntry(Song("Next.wav")));
+    ASSERT_TRUE(Stages().Find("Next"));
+    std::set<std::string> left;
+    for (const auto& entry : fs::directory_iterator(songs)) left.insert(entry.path().filename().string());
+    EXPECT_EQ(left, (std::set<std::string>{"Kept.wav", "Next.wav", mine, "folder"}));
+    EXPECT_TRUE(fs::exists(outside)) << "a link goes, not what it names";
+}
+
+// A save the game could not read is kept aside, and may own songs the
+// catalogue lost with it: only temporaries go then.
+TEST_F(OwnSongEntryTest, WhileASaveIsKeptAsideOnlyTemporariesAreSwept) {
+    const fs::path songs = fs::path(dataDir) / OwnSong::CopyFolder;
+    fs::create_directories(songs);
+    std::ofstream(fs::path(dataDir) / "GameData.gd.corrupt") << "unreadable";
+    std::ofstream(songs / "Old.wav") << "the kept-aside save's";
+    std::ofstream(songs / "Cut.wav.4242-7.tmp") << "left";
+    Analysis(11);
+    ASSERT_TRUE(PickOnEntry(Song("New.wav")));
+    EXPECT_TRUE(fs::exists(songs / "Old.wav"));
+    EXPECT_FALSE(fs::exists(songs / "Cut.wav.4242-7.tmp"));
+    EXPECT_TRUE(fs::exists(songs / "New.wav"));
 }
 
 // A picker that fails says why; an answer that comes while another row is
