@@ -2,6 +2,7 @@
 
 #include "core/LevelMode.h"
 #include "core/TrackData.h"
+#include "platform/store/FileSystem.h"
 
 #include <fmt/format.h>
 
@@ -163,7 +164,7 @@ Velora::Data::StageData& FileUtils::UpdateInfo(Velora::Data::StageData& stageDat
 FileUtils::CopyResult FileUtils::CopyToNewFile(const std::string& source, const std::string& target) {
     Descriptor in{::open(source.c_str(), O_RDONLY | O_CLOEXEC)};
     if (in.fd < 0) return ReadFailed(errno, "cannot open " + source);
-    Descriptor out{::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644)};
+    Descriptor out{::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, engine::FileSystem::FileMode)};
     if (out.fd < 0) return CopyFailed(errno, "cannot make " + target);
     CopyResult result = CopyOpened(in.fd, out.fd, source, target);
     if (out.Close() != 0 && result.end == CopyEnd::Copied) result = CopyFailed(errno, "cannot write " + target);
