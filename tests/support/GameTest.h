@@ -1,7 +1,9 @@
 #pragma once
 // Shared fixture for game tests: every static back to its start, the tween
 // manager installed, log lines captured, frames run without a backend
-// (each one 1/60 s).
+// (each one 1/60 s). The device ids read a machine id file of the test's
+// own ("<data folder>-machine-id", absent unless the test writes it), never
+// the host's.
 #include "platform/engine/Log.h"
 
 #include <gtest/gtest.h>
