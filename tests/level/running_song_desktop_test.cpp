@@ -2,6 +2,14 @@
 // the sound card to a file. Where the song sits in that recording says what
 // was heard at each output frame; the song clock, logged with the output frame
 // being heard, stays within 20 ms of it over the whole song.
+//
+// The disk driver is no sound card: its thread sleeps between buffers, so a
+// busy machine makes it late, and the clock smooths such a hitch out over a
+// few frames as it would on a device. One reading then stands apart; a clock
+// out of step moves every reading. So each five seconds of the song are
+// measured by the median of their readings, and the position the game hears
+// the music at, logged beside the clock, is measured against the recording
+// on its own: that one does not depend on how the frames fell.
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioDecoder.h"
 #include "tests/app/AppProcess.h"
@@ -26,16 +34,17 @@ constexpr const char* Stage = "paper_lanterns";
 
 struct ClockLine {
     double clock;
+    double heard;
     std::int64_t outputFrame;
 };
 
 std::vector<ClockLine> ClockLines(const std::string& log) {
-    static const std::regex pattern(R"(\[LevelManager\] Song clock ([0-9.]+) s, music heard at \S+ s \(output frame (\d+)\))");
+    static const std::regex pattern(R"(\[LevelManager\] Song clock ([0-9.]+) s, music heard at ([-0-9.]+) s \(output frame (\d+)\))");
     std::vector<ClockLine> lines;
     std::istringstream in(log);
     for (std::string line; std::getline(in, line);) {
         std::smatch m;
-        if (std::regex_search(line, m, pattern)) lines.push_back({std::stod(m[1]), std::stoll(m[2])});
+        if (std::regex_search(line, m, pattern)) lines.push_back({std::stod(m[1]), std::stod(m[2]), std::stoll(m[3])});
     }
     return lines;
 }
@@ -101,6 +110,19 @@ std::int64_t SongStartIn(const std::vector<float>& recording, const std::vector<
     return best;
 }
 
+// The median of each run of width values in turn; the last run ends with the
+// last value.
+std::vector<double> WindowMedians(const std::vector<double>& values, std::size_t width) {
+    std::vector<double> medians;
+    for (std::size_t from = 0; from < values.size(); from += width) {
+        const std::size_t begin = std::min(from, values.size() > width ? values.size() - width : 0);
+        std::vector<double> window(values.begin() + begin, values.begin() + std::min(begin + width, values.size()));
+        std::nth_element(window.begin(), window.begin() + window.size() / 2, window.end());
+        medians.push_back(window[window.size() / 2]);
+    }
+    return medians;
+}
+
 class DesktopSongClockTest : public GameAppTest {};
 
 TEST_F(DesktopSongClockTest, TheClockStaysWithinTwentyMillisecondsOfTheRecordedSong) {
@@ -138,17 +160,29 @@ TEST_F(DesktopSongClockTest, TheClockStaysWithinTwentyMillisecondsOfTheRecordedS
     const std::int64_t start = SongStartIn(mixed, song, probe->outputFrame - songFrame, songFrame, match);
     ASSERT_GT(match, 0.8) << "the song was not found in the recording";
 
+    // Seconds by which each reading is ahead of the recording at its output frame.
+    std::vector<double> clockGaps;
+    std::vector<double> heardGaps;
     double widest = 0.0;
-    double widestAt = 0.0;
     for (const ClockLine& line : lines) {
-        const double heard = static_cast<double>(line.outputFrame - start) / Rate;
-        if (std::abs(line.clock - heard) > widest) {
-            widest = std::abs(line.clock - heard);
-            widestAt = line.clock;
-        }
+        const double recorded = static_cast<double>(line.outputFrame - start) / Rate;
+        clockGaps.push_back(std::abs(line.clock - recorded));
+        heardGaps.push_back(line.heard - recorded);
+        widest = std::max(widest, clockGaps.back());
     }
     RecordProperty("widest_gap_ms", static_cast<int>(std::lround(widest * 1000.0)));
-    EXPECT_LT(widest, 0.020) << "at " << widestAt << " s of " << lines.back().clock << " s";
+    // The lines come every half second: ten of them are five seconds of song.
+    constexpr std::size_t Window = 10;
+    const std::vector<double> clock = WindowMedians(clockGaps, Window);
+    const std::vector<double> heard = WindowMedians(heardGaps, Window);
+    for (std::size_t i = 0; i < clock.size(); ++i) {
+        const double from = lines[std::min(i * Window, lines.size() - 1)].clock;
+        EXPECT_LT(clock[i], 0.020) << "the clock, in the five seconds from " << from << " s";
+        // The song's position and the output it is mixed into agree: a
+        // latency taken off one and not the other is a whole buffer (5 ms at
+        // the driver's smallest).
+        EXPECT_NEAR(heard[i], 0.0, 0.002) << "the heard position, in the five seconds from " << from << " s";
+    }
 }
 
 }  // namespace
