@@ -43,8 +43,8 @@ void GameTest::SetUp() {
     engine::WebUrl::AllowLoopbackHttp(true);
     engine::TweenManager::Install();
     engine::Log::SetConsole(false);
-    std::string pattern = (std::filesystem::temp_directory_path() / "velora-test-XXXXXX").string();
-    if (mkdtemp(pattern.data()) != nullptr) dataDir = pattern;
+    folder = std::make_unique<TestFolder>();
+    dataDir = folder->path().string();
     engine::Paths::SetPersistentDataPath(dataDir);
     MachineIdPath() = dataDir + "-machine-id";
     UseTestMachineId();
@@ -65,9 +65,9 @@ void GameTest::TearDown() {
     engine::StaticReset::ResetAll();
     engine::Preferences::Reset();
     engine::Log::Reset();
-    std::error_code ignored;
-    if (!dataDir.empty()) std::filesystem::remove_all(dataDir, ignored);
+    folder.reset();
     // The device keychain lives beside the data folder, so a data reset keeps it.
+    std::error_code ignored;
     if (!dataDir.empty()) std::filesystem::remove(dataDir + ".keychain", ignored);
     if (!dataDir.empty()) std::filesystem::remove(dataDir + "-machine-id", ignored);
 }

@@ -5,11 +5,13 @@
 // own ("<data folder>-machine-id", absent unless the test writes it), never
 // the host's.
 #include "platform/engine/Log.h"
+#include "tests/support/TestFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -40,4 +42,5 @@ protected:
 
 private:
     std::uint64_t sink = 0;
+    std::unique_ptr<TestFolder> folder;
 };
