@@ -23,6 +23,7 @@ constexpr const char* FallbackIdKey = "device_id";
 constexpr const char* AdvertisingIdKey = "advertising_id";
 constexpr const char* LimitTrackingKey = "limit_ad_tracking";
 constexpr std::size_t MaxMachineIdBytes = 256;
+constexpr std::string_view Fallback = "the device id is a random one kept in the keychain";
 
 struct State {
     std::string machineIdPath = DefaultMachineIdPath;
@@ -110,13 +111,20 @@ std::string Trimmed(std::string text) {
 }
 
 // The machine id, or nothing (logged) when it is missing, empty or not text.
+// Containers and fresh system images have none, or an empty one: that is
+// ordinary and only noted. A file that holds something else is warned about.
 std::optional<std::string> ReadMachineId(const std::string& path) {
-    const std::optional<std::string> text = engine::FileSystem::ReadAll(path, MaxMachineIdBytes);
+    std::string error;
+    const std::optional<std::string> text = engine::FileSystem::ReadAll(path, MaxMachineIdBytes, &error);
     const std::string id = text ? Trimmed(*text) : std::string();
     const bool printable = std::all_of(id.begin(), id.end(), [](char c) { return c > ' ' && c < 127; });
     if (!id.empty() && printable) return id;
-    engine::Log::WarningF(tag, "No usable machine id in '{}': the device id is a random one kept in the keychain",
-                          path);
+    const bool oversized = engine::FileSystem::Size(path).value_or(0) > MaxMachineIdBytes;
+    if (oversized || !id.empty())
+        engine::Log::WarningF(tag, "The machine id in '{}' is not one ({}): {}", path, oversized ? error : "not text",
+                              Fallback);
+    else
+        engine::Log::InfoF(tag, "No machine id in '{}' ({}): {}", path, text ? "empty" : error, Fallback);
     return std::nullopt;
 }
 

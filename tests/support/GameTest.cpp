@@ -7,12 +7,31 @@
 #include "platform/store/Preferences.h"
 #include "platform/engine/Time.h"
 #include "platform/net/WebUrl.h"
+#include "platform/sdk/DeviceIds.h"
 #include "platform/tween/TweenManager.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+
+namespace {
+
+// The test's own machine id file, beside its data folder; none unless the
+// test writes it. The host's /etc/machine-id is not the test's to read.
+std::string& MachineIdPath() {
+    static std::string path;
+    return path;
+}
+
+void UseTestMachineId() {
+    // Registered after the engine's own resets, so a reset in the middle of
+    // a test (a restart) points the ids at the test's file again.
+    static const engine::StaticReset::Entry again{[] { sdk::DeviceIds::SetMachineIdPath(MachineIdPath()); }};
+    sdk::DeviceIds::SetMachineIdPath(MachineIdPath());
+}
+
+}  // namespace
 
 void GameTest::SetUp() {
     engine::StaticReset::ResetAll();
@@ -24,9 +43,11 @@ void GameTest::SetUp() {
     engine::WebUrl::AllowLoopbackHttp(true);
     engine::TweenManager::Install();
     engine::Log::SetConsole(false);
-    std::string pattern = (std::filesystem::temp_directory_path() / "velora-test-XXXXXX").string();
-    if (mkdtemp(pattern.data()) != nullptr) dataDir = pattern;
+    folder = std::make_unique<TestFolder>();
+    dataDir = folder->path().string();
     engine::Paths::SetPersistentDataPath(dataDir);
+    MachineIdPath() = dataDir + "-machine-id";
+    UseTestMachineId();
     sink = engine::Log::AddSink([this](engine::LogLevel level, std::string_view line) {
         logLines.emplace_back(line);
         if (level == engine::LogLevel::Error) errorLines.emplace_back(line);
@@ -44,10 +65,11 @@ void GameTest::TearDown() {
     engine::StaticReset::ResetAll();
     engine::Preferences::Reset();
     engine::Log::Reset();
-    std::error_code ignored;
-    if (!dataDir.empty()) std::filesystem::remove_all(dataDir, ignored);
+    folder.reset();
     // The device keychain lives beside the data folder, so a data reset keeps it.
+    std::error_code ignored;
     if (!dataDir.empty()) std::filesystem::remove(dataDir + ".keychain", ignored);
+    if (!dataDir.empty()) std::filesystem::remove(dataDir + "-machine-id", ignored);
 }
 
 bool GameTest::RunUntil(const std::function<bool()>& pred, int maxFrames) {

@@ -1,13 +1,17 @@
 #pragma once
 // Shared fixture for game tests: every static back to its start, the tween
 // manager installed, log lines captured, frames run without a backend
-// (each one 1/60 s).
+// (each one 1/60 s). The device ids read a machine id file of the test's
+// own ("<data folder>-machine-id", absent unless the test writes it), never
+// the host's.
 #include "platform/engine/Log.h"
+#include "tests/support/TestFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -38,4 +42,5 @@ protected:
 
 private:
     std::uint64_t sink = 0;
+    std::unique_ptr<TestFolder> folder;
 };

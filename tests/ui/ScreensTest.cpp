@@ -65,12 +65,16 @@ protected:
         for (const ScreenBuild& screen : GameScene::Screens()) built.push_back(screen.build(*root));
     }
 
-    // Every component of the interface and of the screens' own objects outside it.
+    // Every component of the interface and of the screens' own objects
+    // outside it, in tree order: a parent before its children, the same
+    // order on every run.
     std::vector<engine::Component*> Components() const {
-        std::set<engine::Component*> all;
+        std::set<const engine::Component*> seen;
+        std::vector<engine::Component*> all;
         for (const engine::GameObject* tree : Trees())
-            for (engine::Component* c : tree->GetComponentsInChildren<engine::Component>(true)) all.insert(c);
-        return {all.begin(), all.end()};
+            for (engine::Component* c : tree->GetComponentsInChildren<engine::Component>(true))
+                if (seen.insert(c).second) all.push_back(c);
+        return all;
     }
     std::vector<const engine::GameObject*> Trees() const {
         std::vector<const engine::GameObject*> trees{&root->gameObject()};
@@ -99,14 +103,16 @@ TEST_P(ScreensTest, EveryWiredFieldIsSet) {
 }
 
 // Each part as it is laid out when shown: everything is shown at once, which
-// only adds neighbours to check against.
+// only adds neighbours to check against. A part that hides another when it
+// is shown (a cell with nothing to offer) leaves that one out: an inactive
+// part is not laid out, and its rectangle is not where it would be shown.
 TEST_P(ScreensTest, PressablePartsLieOnTheCanvasClearOfEachOther) {
     for (engine::Component* component : Components()) component->gameObject().SetActive(true);
     root->gameObject().GetComponent<engine::Canvas>()->UpdateLayout();
     const engine::UiRect canvas{0.0f, 0.0f, static_cast<float>(GetParam().width), static_cast<float>(GetParam().height)};
 
     std::map<const engine::Transform*, std::vector<const engine::RectTransform*>> byParent;
-    for (engine::Selectable* control : root->gameObject().GetComponentsInChildren<engine::Selectable>(true)) {
+    for (engine::Selectable* control : root->gameObject().GetComponentsInChildren<engine::Selectable>()) {
         if (!control->interactable) continue;
         const engine::RectTransform* rect = engine::RectTransform::Of(&control->gameObject());
         ASSERT_NE(rect, nullptr) << PathOf(control->gameObject());

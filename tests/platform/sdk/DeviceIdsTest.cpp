@@ -1,9 +1,14 @@
 #include "DeviceSdkTest.h"
 
+#include "platform/engine/Log.h"
 #include "platform/sdk/DeviceIds.h"
 #include "platform/sdk/Keychain.h"
 
+#include <cstdint>
+#include <optional>
 #include <regex>
+#include <string_view>
+#include <vector>
 
 namespace {
 
@@ -35,17 +40,42 @@ TEST_F(DeviceIdsTest, DeviceIdIsStableAndNeverTheMachineId) {
     EXPECT_NE(sdk::DeviceIds::DeviceUniqueIdentifier(), first) << "another machine, another id";
 }
 
+// Containers and fresh system images have no machine id or an empty one:
+// the game runs there without a warning. Only a file that holds something
+// else is warned about.
 TEST_F(DeviceIdsTest, WithoutAMachineIdARandomIdIsKeptInTheKeychain) {
-    for (const char* content : {"", "  \n", "bad\x01id"}) {
+    struct Case {
+        const char* what;
+        std::optional<std::string> content;  // none: no file
+        bool warned;
+    };
+    const Case cases[] = {
+        {"no file", std::nullopt, false},
+        {"an empty file", "", false},
+        {"only blanks", "  \n", false},
+        {"not text", "bad\x01id", true},
+        {"too long", std::string(300, 'a'), true},
+    };
+    std::vector<std::string> levels;
+    const std::uint64_t sink = engine::Log::AddSink([&levels](engine::LogLevel level, std::string_view line) {
+        if (line.find("[DeviceIds]") != std::string_view::npos) levels.emplace_back(engine::Log::LevelName(level));
+    });
+    engine::Log::SetConsole(false);
+    for (const Case& c : cases) {
         const std::string file = folder.File("machine-id");
-        std::ofstream(file) << content;
+        std::filesystem::remove(file);
+        if (c.content) std::ofstream(file) << *c.content;
         sdk::DeviceIds::SetMachineIdPath(file);
         sdk::Keychain::Delete("device_id");
+        levels.clear();
         const std::string first = sdk::DeviceIds::DeviceUniqueIdentifier();
-        EXPECT_TRUE(std::regex_match(first, std::regex("[0-9a-f]{32}"))) << first;
+        EXPECT_TRUE(std::regex_match(first, std::regex("[0-9a-f]{32}"))) << c.what << ": " << first;
+        EXPECT_EQ(levels, std::vector<std::string>{c.warned ? "warning" : "info"}) << c.what;
         sdk::DeviceIds::SetMachineIdPath(folder.File("missing"));
-        EXPECT_EQ(sdk::DeviceIds::DeviceUniqueIdentifier(), first);
+        EXPECT_EQ(sdk::DeviceIds::DeviceUniqueIdentifier(), first) << c.what << ": kept for the next run";
     }
+    engine::Log::RemoveSink(sink);
+    engine::Log::Reset();
 }
 
 TEST_F(DeviceIdsTest, AdvertisingIdIsKeptResettableAndCanBeSwitchedOff) {
