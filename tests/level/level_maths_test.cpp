@@ -314,6 +314,24 @@ TEST(GameplayConfigsTest, TuningFileIsReadWholeUpToTheCap) {
     std::remove(path.c_str());
 }
 
+// A value nested a hundred thousand deep in place of any of the packaged
+// tuning's values is refused with the reason, before the reader copies it.
+TEST(GameplayConfigsTest, ADeepValueAnywhereInTheTuningIsRefused) {
+    std::ifstream in(LevelMaths::DefaultConfigsPath(), std::ios::binary);
+    const nlohmann::json packaged = nlohmann::json::parse(in);
+    ASSERT_TRUE(packaged.is_object());
+    const std::string deep = std::string(100000, '[') + std::string(100000, ']');
+    for (const auto& [key, value] : packaged.items()) {
+        nlohmann::json shallow = packaged;
+        shallow[key] = "@deep@";
+        std::string text = shallow.dump();
+        text.replace(text.find("\"@deep@\""), 8, deep);
+        std::string error;
+        EXPECT_FALSE(GameplayConfigs::FromJson(text, error)) << key;
+        EXPECT_NE(error.find("nested more than 64 deep"), std::string::npos) << key << ": " << error;
+    }
+}
+
 TEST_F(LevelMathsTest, DifficultyReadsTheProfileAndTheSavedConfiguration) {
     EXPECT_NEAR(LevelMaths::GetLevelDifficult(), 1.0f, 1e-4f);  // a new player's 50 points
     GameConfig config;
