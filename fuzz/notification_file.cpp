@@ -33,7 +33,12 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     // A still clock, between the seeds' two fire times: what is due stays the
     // same between the reads of one input.
     engine::WallClock::Set(engine::WallClock::TimePoint(std::chrono::seconds(1766232000)));
-    std::string pattern = (std::filesystem::temp_directory_path() / "fuzz-notifications-XXXXXX").string();
+    // Memory-backed when there is one: a read that fails writes the file anew, flushed.
+    std::error_code code;
+    const std::filesystem::path base = std::filesystem::is_directory("/dev/shm", code)
+                                           ? std::filesystem::path("/dev/shm")
+                                           : std::filesystem::temp_directory_path();
+    std::string pattern = (base / "fuzz-notifications-XXXXXX").string();
     if (::mkdtemp(pattern.data()) == nullptr) std::abort();
     folder = pattern;
     std::atexit(RemoveFolder);
