@@ -4,6 +4,7 @@
 #include "content/FileExtend.h"
 
 #include "platform/store/AtomicFile.h"
+#include "platform/store/JsonBytes.h"
 
 #include <nlohmann/json.hpp>
 
@@ -69,8 +70,9 @@ std::optional<T> FileExtend::ReadJson(std::string_view text, std::string* error)
         return std::nullopt;
     };
     if (text.size() > MaxJsonBytes) return fail("JSON larger than " + std::to_string(MaxJsonBytes) + " bytes");
-    const nlohmann::json root = nlohmann::json::parse(text.begin(), text.end(), nullptr, false);
-    if (root.is_discarded()) return fail("not JSON");
+    std::string why;
+    const nlohmann::json root = engine::JsonBytes::Parse(text, MaxJsonBytes, &why);
+    if (root.is_discarded()) return fail(why);
     if (const std::string number = FileExtendJson::OutOfRangeNumber(root); !number.empty())
         return fail("number out of range: " + number);
     try {

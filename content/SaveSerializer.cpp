@@ -5,6 +5,7 @@
 #include "platform/engine/WallClock.h"
 #include "platform/store/AtomicFile.h"
 #include "platform/store/FileSystem.h"
+#include "platform/store/JsonBytes.h"
 #include "platform/ui/Text.h"
 #include "ui/DateTimeConverter.h"
 
@@ -344,8 +345,9 @@ std::unique_ptr<GameData> SaveSerializer::FromText(std::string_view text, std::s
         return nullptr;
     };
     if (text.size() > maxFileBytes) return fail("larger than " + std::to_string(maxFileBytes) + " bytes");
-    const json root = json::parse(text.begin(), text.end(), nullptr, false);
-    if (root.is_discarded()) return fail("not a save: the text is not JSON (damaged or cut short)");
+    std::string why;
+    const json root = engine::JsonBytes::Parse(text, maxFileBytes, &why);
+    if (root.is_discarded()) return fail("not a save: the text does not read (" + why + ")");
     if (!root.is_object()) return fail("not a save: unknown format");
     const auto format = root.find("format");
     if (format == root.end() || !format->is_string() || format->get<std::string>() != Format)
@@ -435,7 +437,7 @@ void LogProblems(std::string_view fileName, const std::vector<std::string>& prob
 std::optional<std::int64_t> NewerVersion(const std::string& path) {
     const auto bytes = engine::FileSystem::ReadAll(path, SaveSerializer::maxFileBytes);
     if (!bytes) return std::nullopt;
-    const json root = json::parse(bytes->begin(), bytes->end(), nullptr, false);
+    const json root = engine::JsonBytes::Parse(*bytes, SaveSerializer::maxFileBytes);
     if (!root.is_object()) return std::nullopt;
     const auto format = root.find("format");
     const auto version = root.find("version");

@@ -1,6 +1,7 @@
 #include "core/BallDatasFile.h"
 
 #include "core/StageData.h"
+#include "platform/store/JsonBytes.h"
 #include "platform/ui/Text.h"
 
 #include <nlohmann/json.hpp>
@@ -174,8 +175,10 @@ BallDatasFile::Balls BallDatasFile::FromText(std::string_view text, std::string*
         return Balls{};
     };
     if (text.size() > maxFileBytes) return fail("larger than " + std::to_string(maxFileBytes) + " bytes");
-    const json root = json::parse(text.begin(), text.end(), nullptr, false);
-    if (root.is_discarded() || !root.is_object()) return fail("not a ball catalogue: the text is not a JSON record");
+    std::string why;
+    const json root = engine::JsonBytes::Parse(text, maxFileBytes, &why);
+    if (root.is_discarded()) return fail("not a ball catalogue: the text is not a JSON record (" + why + ")");
+    if (!root.is_object()) return fail("not a ball catalogue: the text is not a JSON record");
     const auto format = root.find("format");
     if (format == root.end() || !format->is_string() || format->get<std::string>() != Format)
         return fail("not a ball catalogue: unknown format");

@@ -4,6 +4,7 @@
 // libsndfile and the codec libraries it loads, outside the instrumentation:
 // the fuzzer steers by and the sanitizers watch only our side of it (the MP3
 // frame walk, the cut-file check, the reads and what becomes of the samples).
+#include "InputLength.h"
 #include "platform/audio/AudioDecoder.h"
 #include "platform/engine/Log.h"
 
@@ -11,7 +12,8 @@
 #include <cstdint>
 #include <span>
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    AllowInputsUpTo(engine::AudioDecoder::maxInputBytes, argc, argv);
     engine::Log::SetConsole(false);  // rejected inputs are the common case
     return 0;
 }

@@ -1,6 +1,7 @@
 // Feeds arbitrary text to the ball catalogue reader. Any crash, leak or
 // undefined behaviour is a finding, and so is a read catalogue that does not
 // read back to the same balls once written.
+#include "InputLength.h"
 #include "core/BallDatasFile.h"
 #include "platform/engine/Log.h"
 
@@ -8,7 +9,8 @@
 #include <cstdint>
 #include <string_view>
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    AllowInputsUpTo(BallDatasFile::maxFileBytes, argc, argv);
     engine::Log::SetConsole(false);
     return 0;
 }

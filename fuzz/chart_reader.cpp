@@ -1,5 +1,6 @@
 // Feeds arbitrary bytes to the chart reader for every tab and checks that
 // exactly one of its two callbacks answers.
+#include "InputLength.h"
 #include "platform/engine/Log.h"
 #include "platform/media/ChartReader.h"
 
@@ -7,7 +8,8 @@
 #include <cstdint>
 #include <cstdlib>
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    AllowInputsUpTo(engine::ChartFile::MaxBytes, argc, argv);
     engine::Log::SetConsole(false);  // rejected inputs are the common case
     return 0;
 }

@@ -1,11 +1,17 @@
 // The font cache lives in the player's data folder, where anything can land
 // in it: reading it must answer a cache or nothing for any bytes, and a
 // cache it reads must write out as text that reads back the same.
+#include "InputLength.h"
 #include "platform/render/FontFaceCache.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    AllowInputsUpTo(engine::FontFaceCache::maxFileBytes, argc, argv);
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);

@@ -1,6 +1,7 @@
 // Input scripts are handed to the program on its command line: the reader
 // must answer a script or a reason for any text, and a script it answers
 // must play to its end or a stated stop without crashing.
+#include "InputLength.h"
 #include "platform/engine/Log.h"
 #include "platform/headless/InputScript.h"
 #include "platform/headless/ScriptPlayer.h"
@@ -27,7 +28,8 @@ bool Bounded(const engine::ScriptStep& step) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    AllowInputsUpTo(engine::InputScript::maxTextBytes, argc, argv);
     engine::Log::SetConsole(false);
     return 0;
 }

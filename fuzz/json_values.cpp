@@ -1,6 +1,7 @@
 // The JSON that downloads and remote configuration deliver: read into the
 // shapes the game asks for, and remote values written into the settings,
 // whose getters must repair whatever arrived.
+#include "InputLength.h"
 #include "content/FileExtendJson.h"
 #include "core/GameConfig.h"
 #include "platform/engine/Log.h"
@@ -15,7 +16,8 @@
 #include <string_view>
 #include <vector>
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    AllowInputsUpTo(FileExtend::MaxJsonBytes, argc, argv);
     engine::Log::SetConsole(false);
     return 0;
 }

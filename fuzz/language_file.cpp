@@ -1,5 +1,6 @@
 // Feeds arbitrary bytes to the language file reader, which must answer
 // without throwing whatever the bytes are.
+#include "InputLength.h"
 #include "platform/engine/Log.h"
 #include "services/LocalizedManager.h"
 
@@ -7,7 +8,8 @@
 #include <cstdint>
 #include <string_view>
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    AllowInputsUpTo(LocalizedManager::maxFileBytes, argc, argv);
     engine::Log::SetConsole(false);  // rejected inputs are the common case
     return 0;
 }

@@ -1,5 +1,6 @@
 // Level files come from downloads and players' imports: the reader must
 // answer a map or a message for any bytes, and what it reads must write.
+#include "InputLength.h"
 #include "LevelSong.h"
 #include "level/LevelGenerateExtention.h"
 #include "level/LevelMap.h"
@@ -12,12 +13,13 @@
 #include <string>
 #include <string_view>
 
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    AllowInputsUpTo(LevelGenerateExtention::MaxFileBytes, argc, argv);
+    engine::Log::SetConsole(false);
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static const bool quiet = [] {
-        engine::Log::SetConsole(false);
-        return true;
-    }();
-    (void)quiet;
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     std::unique_ptr<LevelMap> map;
     std::string error;

@@ -2,6 +2,7 @@
 // line by line before the level reader sees them: any bytes in such a file
 // must give lines or a message, the lines a map or a message, and a map
 // read this way must write a file that reads again.
+#include "InputLength.h"
 #include "LevelSong.h"
 #include "level/LevelGenerate.h"
 #include "level/LevelGenerateExtention.h"
@@ -29,7 +30,8 @@ void RemoveFolder() {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    AllowInputsUpTo(LevelGenerate::MaxTextBytes, argc, argv);
     engine::Log::SetConsole(false);
     std::string pattern = (std::filesystem::temp_directory_path() / "fuzz-level-lines-XXXXXX").string();
     if (::mkdtemp(pattern.data()) == nullptr) std::abort();

@@ -1,12 +1,14 @@
 // Feeds arbitrary bytes to the MIDI reader; any crash, leak or undefined
 // behaviour is a finding. A parsed file is also walked for its times.
+#include "InputLength.h"
 #include "platform/engine/Log.h"
 #include "platform/media/MidiFile.h"
 
 #include <cstddef>
 #include <cstdint>
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    AllowInputsUpTo(engine::MidiFile::MaxBytes, argc, argv);
     engine::Log::SetConsole(false);  // rejected inputs are the common case
     return 0;
 }

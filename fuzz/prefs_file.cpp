@@ -1,6 +1,7 @@
 // The preferences file lives in the player's data folder, where anything can
 // land in it: opening it must never crash, a file it cannot read is set
 // aside, and whatever it kept must write and read back.
+#include "InputLength.h"
 #include "platform/engine/Log.h"
 #include "platform/store/Preferences.h"
 
@@ -17,7 +18,8 @@ namespace {
 std::string folder;
 }
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    AllowInputsUpTo(engine::Preferences::maxFileBytes, argc, argv);
     engine::Log::SetConsole(false);
     // Memory-backed when there is one: every run writes and flushes the file.
     std::error_code code;

@@ -1,12 +1,18 @@
 // Remote configuration text comes from outside: the document and every value
 // read from it must never crash the parsers, and what they accept must fit
 // the caps and the types they promise.
+#include "InputLength.h"
 #include "services/RemoteConfigParser.h"
 
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    AllowInputsUpTo(sdk::RemoteConfigDocument::MaxBytes, argc, argv);
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);

@@ -3,6 +3,7 @@
 // its balls over the ball list, and the result is what the next save writes.
 // Any bytes must leave catalogues without empty or repeated entries, and the
 // save written from them must read again.
+#include "InputLength.h"
 #include "content/SaveSerializer.h"
 #include "core/BallDatas.h"
 #include "core/GameData.h"
@@ -50,7 +51,8 @@ void CheckEntries(const Datas& datas) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    AllowInputsUpTo(SaveSerializer::maxFileBytes, argc, argv);
     engine::Log::SetConsole(false);
     engine::Paths::SetResourcesPath(GAME_RESOURCES_DIR);
     engine::Paths::SetPersistentDataPath("/nonexistent-fuzz-data");

@@ -1,6 +1,7 @@
 // Feeds arbitrary bytes to the save reader. Any crash, leak or undefined
 // behaviour is a finding, and so is a record that does not survive being
 // written and read again unchanged.
+#include "InputLength.h"
 #include "content/SaveSerializer.h"
 #include "platform/engine/Log.h"
 
@@ -8,7 +9,8 @@
 #include <cstdint>
 #include <string_view>
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    AllowInputsUpTo(SaveSerializer::maxFileBytes, argc, argv);
     engine::Log::SetConsole(false);  // rejected inputs are the common case
     return 0;
 }

@@ -1,6 +1,7 @@
 // Feeds arbitrary text to the interface art table reader. Any crash, leak
 // or undefined behaviour is a finding, and so is an entry the reader let
 // through that the interface could not slice.
+#include "InputLength.h"
 #include "platform/engine/Log.h"
 #include "ui/SpriteTable.h"
 
@@ -8,7 +9,8 @@
 #include <cstdint>
 #include <string_view>
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    AllowInputsUpTo(SpriteTable::MaxBytes, argc, argv);
     engine::Log::SetConsole(false);
     return 0;
 }

@@ -1,6 +1,7 @@
 // Feeds arbitrary text to the stage-list reader and merges what it reads
 // into a catalogue. Any crash, leak or undefined behaviour is a finding, and
 // so is a read stage whose written line does not read back with its id.
+#include "InputLength.h"
 #include "core/StageDatas.h"
 #include "core/StageDatasExtension.h"
 #include "platform/engine/Log.h"
@@ -10,7 +11,8 @@
 #include <cstdint>
 #include <string_view>
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    AllowInputsUpTo(StageDatasExtension::maxTextBytes, argc, argv);
     engine::Log::SetConsole(false);
     // No packaged content: every lookup misses quickly.
     engine::Paths::SetResourcesPath("/nonexistent-velora-resources");

@@ -4,6 +4,7 @@
 // branches and the sanitizers watch its memory. It takes the place of the
 // system's copy for this program only. Nothing the texture path calls stays
 // outside but the C library.
+#include "InputLength.h"
 #include "platform/engine/Log.h"
 #include "platform/render/Texture.h"
 
@@ -22,12 +23,13 @@
 #pragma clang attribute pop
 #pragma clang diagnostic pop
 
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    AllowInputsUpTo(engine::Texture::maxFileBytes, argc, argv);
+    engine::Log::SetConsole(false);
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static const bool quiet = [] {
-        engine::Log::SetConsole(false);
-        return true;
-    }();
-    (void)quiet;
     (void)engine::Texture::Decode(std::span<const std::uint8_t>(data, size), "fuzz");
     return 0;
 }

@@ -1,5 +1,6 @@
 // The level tuning file is read from the resources at every start; a damaged
 // one must give a reason, never a crash, and what it accepts must hold up.
+#include "InputLength.h"
 #include "level/GameplayConfigs.h"
 #include "level/LevelMaths.h"
 #include "platform/engine/Log.h"
@@ -9,7 +10,8 @@
 #include <string>
 #include <string_view>
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    AllowInputsUpTo(GameplayConfigs::MaxTuningBytes, argc, argv);
     engine::Log::SetConsole(false);
     return 0;
 }

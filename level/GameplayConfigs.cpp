@@ -1,5 +1,7 @@
 #include "level/GameplayConfigs.h"
 
+#include "platform/store/JsonBytes.h"
+
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
@@ -12,8 +14,6 @@
 namespace {
 using json = nlohmann::json;
 using Configs = GameplayConfigs;
-
-constexpr std::size_t MaxTuningBytes = 1 << 20;
 
 // A failed read names the field it was reading.
 struct TuningError : std::runtime_error {
@@ -207,9 +207,10 @@ std::optional<GameplayConfigs> GameplayConfigs::FromJson(std::string_view text, 
         error = "tuning file larger than 1 MiB";
         return std::nullopt;
     }
-    const json root = json::parse(text, nullptr, false);
+    std::string why;
+    const json root = engine::JsonBytes::Parse(text, MaxTuningBytes, &why);
     if (root.is_discarded() || !root.is_object()) {
-        error = "tuning file is not a JSON object";
+        error = root.is_discarded() ? "tuning file: " + why : "tuning file is not a JSON object";
         return std::nullopt;
     }
     GameplayConfigs configs;

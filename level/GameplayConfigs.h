@@ -6,6 +6,7 @@
 
 #include <glm/vec3.hpp>
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -101,6 +102,7 @@ public:
     // failure `error` names the field and nothing is answered.
     static std::optional<GameplayConfigs> FromJson(std::string_view text, std::string& error);
     static std::optional<GameplayConfigs> FromFile(const std::string& path, std::string& error);
+    static constexpr std::size_t MaxTuningBytes = std::size_t{1} << 20;
     // Empty when the tables fit the builder's expectations.
     std::string Validate() const;
 

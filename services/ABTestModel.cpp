@@ -1,6 +1,7 @@
 #include "services/ABTestModel.h"
 
 #include "platform/engine/Log.h"
+#include "platform/store/JsonBytes.h"
 
 #include <nlohmann/json.hpp>
 
@@ -22,9 +23,10 @@ std::optional<json> ParseObject(std::string_view text, std::size_t maxBytes, std
         SetError(error, fmt::format("{} larger than {} bytes", what, maxBytes));
         return std::nullopt;
     }
-    json root = json::parse(text.begin(), text.end(), nullptr, false);
+    std::string why;
+    json root = engine::JsonBytes::Parse(text, maxBytes, &why);
     if (root.is_discarded() || !root.is_object()) {
-        SetError(error, fmt::format("{} is not a JSON object", what));
+        SetError(error, root.is_discarded() ? fmt::format("{}: {}", what, why) : fmt::format("{} is not a JSON object", what));
         return std::nullopt;
     }
     return root;

@@ -6,6 +6,7 @@
 #include "platform/engine/StaticReset.h"
 #include "platform/engine/SystemLanguage.h"
 #include "platform/store/FileSystem.h"
+#include "platform/store/JsonBytes.h"
 #include "platform/store/Preferences.h"
 #include "ui/UILocalizedText.h"
 
@@ -155,9 +156,10 @@ bool LocalizedManager::ReadTable(std::string_view code, Table& table, std::strin
         why = fmt::format("Cannot read {}.json: {}", code, error);
         return false;
     }
-    if (!ParseTable(*text, table) || table.empty()) {
+    if (!ParseTable(*text, table, &error) || table.empty()) {
         table.clear();
-        why = fmt::format("SetLocalized: {}.json is not a language file", code);
+        why = fmt::format("SetLocalized: {}.json is not a language file ({})", code,
+                          error.empty() ? "no texts" : error);
         return false;
     }
     return true;
@@ -190,11 +192,14 @@ void LocalizedManager::LoadLocalized(std::string fileName) {
     UpdateAllText();
 }
 
-bool LocalizedManager::ParseTable(std::string_view text, Table& table) {
-    const nlohmann::json root = nlohmann::json::parse(text, nullptr, false);
-    if (root.is_discarded() || !root.is_object()) return false;
-    const auto items = root.find("items");
-    if (items == root.end() || !items->is_array()) return false;
+bool LocalizedManager::ParseTable(std::string_view text, Table& table, std::string* error) {
+    std::string why;
+    const nlohmann::json root = engine::JsonBytes::Parse(text, maxFileBytes, &why);
+    const auto items = root.is_object() ? root.find("items") : root.end();
+    if (!root.is_object() || items == root.end() || !items->is_array()) {
+        if (error != nullptr) *error = root.is_discarded() ? why : "no list of items";
+        return false;
+    }
     std::size_t position = 0;
     for (const nlohmann::json& item : *items) {
         ++position;

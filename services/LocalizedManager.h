@@ -84,8 +84,9 @@ public:
     static std::string CodeForLocale(std::string_view locale);
     static bool IsLanguage(std::string_view code);
     // Reads a language file into table, in file order; a repeated key keeps
-    // its first text. False when the text is not a language file.
-    static bool ParseTable(std::string_view text, Table& table);
+    // its first text. False (with the reason in error) when the text is not
+    // a language file.
+    static bool ParseTable(std::string_view text, Table& table, std::string* error = nullptr);
     static std::string FilePath(std::string_view code);
 
     // Labels register once, on their first enabling.

@@ -1,8 +1,9 @@
 #include "services/UtmInfo.h"
 
+#include "platform/store/JsonBytes.h"
+
 #include <nlohmann/json.hpp>
 
-#include <algorithm>
 
 namespace {
 
@@ -21,24 +22,6 @@ bool Fail(std::string* error, std::string reason) {
     return false;
 }
 
-// How deep objects and arrays nest, strings skipped; counted before parsing
-// so that no deep tree is ever built.
-int NestingDepth(std::string_view text) {
-    int depth = 0, deepest = 0;
-    bool inString = false, escaped = false;
-    for (const char c : text) {
-        if (inString) {
-            inString = escaped || c != '"';
-            escaped = !escaped && c == '\\';
-            continue;
-        }
-        if (c == '"') inString = true;
-        else if (c == '{' || c == '[') deepest = std::max(deepest, ++depth);
-        else if (c == '}' || c == ']') --depth;
-    }
-    return deepest;
-}
-
 }  // namespace
 
 std::optional<UtmInfo> UtmInfo::Parse(std::string_view json, std::string* error) {
@@ -46,13 +29,10 @@ std::optional<UtmInfo> UtmInfo::Parse(std::string_view json, std::string* error)
         Fail(error, "the referrer text is " + std::to_string(json.size()) + " bytes, past " + std::to_string(MaxTextBytes));
         return std::nullopt;
     }
-    if (NestingDepth(json) > MaxDepth) {
-        Fail(error, "the referrer JSON nests deeper than " + std::to_string(MaxDepth));
-        return std::nullopt;
-    }
-    const nlohmann::json root = nlohmann::json::parse(json.begin(), json.end(), nullptr, false);
+    std::string why;
+    const nlohmann::json root = engine::JsonBytes::Parse(json, MaxTextBytes, &why, MaxDepth);
     if (!root.is_object()) {
-        Fail(error, root.is_discarded() ? "the referrer text is not JSON" : "the referrer JSON is not an object");
+        Fail(error, root.is_discarded() ? "the referrer text: " + why : "the referrer JSON is not an object");
         return std::nullopt;
     }
     UtmInfo info;

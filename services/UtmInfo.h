@@ -11,7 +11,7 @@ struct UtmInfo {
     static constexpr std::size_t MaxTextBytes = 8192;
     static constexpr std::size_t MaxFieldBytes = 512;
     // A text whose objects and arrays nest deeper than this is not read.
-    static constexpr int MaxDepth = 4;
+    static constexpr std::size_t MaxDepth = 4;
 
     std::string utmSource;
     std::string utmMedium;

@@ -7,6 +7,7 @@
 #include "platform/sdk/JsonLines.h"
 #include "platform/store/AtomicFile.h"
 #include "platform/store/FileSystem.h"
+#include "platform/store/JsonBytes.h"
 
 #include <fmt/chrono.h>
 #include <fmt/format.h>
@@ -68,9 +69,11 @@ void Load(AnalyticsState& state) {
     if (!engine::FileSystem::Exists(path)) return;
     std::string error;
     const auto bytes = engine::AtomicFile::Read(path, AppServicesAnalytics::MaxUserPropertiesBytes, &error);
-    const nlohmann::json root = bytes ? nlohmann::json::parse(*bytes, nullptr, false) : nlohmann::json();
+    const nlohmann::json root =
+        bytes ? engine::JsonBytes::Parse(*bytes, AppServicesAnalytics::MaxUserPropertiesBytes, &error) : nlohmann::json();
     if (!root.is_object() || !root.contains("properties") || !root["properties"].is_object()) {
-        engine::Log::WarningF(Tag, "{} unreadable, starting empty {}", path, error);
+        engine::Log::WarningF(Tag, "{} unreadable ({}), starting empty", path,
+                              !bytes || root.is_discarded() ? error : "no properties record");
         return;
     }
     for (const auto& [name, value] : root["properties"].items()) {

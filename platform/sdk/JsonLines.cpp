@@ -3,13 +3,14 @@
 #include "platform/engine/Log.h"
 #include "platform/store/AtomicFile.h"
 #include "platform/store/FileSystem.h"
+#include "platform/store/JsonBytes.h"
 
 #include <nlohmann/json.hpp>
 
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
-#include <sstream>
+#include <string_view>
 #include <unistd.h>
 #include <utility>
 
@@ -63,11 +64,24 @@ std::vector<nlohmann::json> JsonLines::Read(const std::string& path) {
         engine::Log::ErrorF(Tag, "cannot read {}: {}", path, error);
         return records;
     }
-    std::istringstream in(*bytes);
-    for (std::string line; std::getline(in, line);) {
-        auto parsed = nlohmann::json::parse(line, nullptr, false);
-        if (!parsed.is_discarded()) records.push_back(std::move(parsed));
+    std::size_t broken = 0;
+    std::string firstBroken;
+    std::string_view rest = *bytes;
+    for (std::size_t number = 1; !rest.empty(); ++number) {
+        const std::size_t end = rest.find('\n');
+        const std::string_view line = rest.substr(0, end);
+        rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
+        std::string why;
+        auto parsed = engine::JsonBytes::Parse(line, MaxReadBytes, &why);
+        if (!parsed.is_discarded()) {
+            records.push_back(std::move(parsed));
+            continue;
+        }
+        // A kill mid-append cuts the last line: expected, not worth a word.
+        if (end == std::string_view::npos || line.empty()) continue;
+        if (broken++ == 0) firstBroken = fmt::format("line {}: {}", number, why);
     }
+    if (broken > 0) engine::Log::WarningF(Tag, "{}: {} broken records skipped ({})", path, broken, firstBroken);
     return records;
 }
 

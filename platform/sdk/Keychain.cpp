@@ -4,6 +4,7 @@
 #include "platform/engine/Paths.h"
 #include "platform/store/AtomicFile.h"
 #include "platform/store/FileSystem.h"
+#include "platform/store/JsonBytes.h"
 
 #include <nlohmann/json.hpp>
 
@@ -17,10 +18,10 @@ nlohmann::json Load() {
     if (path.empty() || !engine::FileSystem::Exists(path)) return nlohmann::json::object();
     std::string error;
     const std::optional<std::string> text = engine::AtomicFile::Read(path, Keychain::MaxFileBytes, &error);
-    nlohmann::json entries = text ? nlohmann::json::parse(*text, nullptr, false) : nlohmann::json();
+    nlohmann::json entries = text ? engine::JsonBytes::Parse(*text, Keychain::MaxFileBytes, &error) : nlohmann::json();
     if (!entries.is_object()) {
         engine::Log::ErrorF(tag, "The keychain '{}' does not read ({}): it is taken as empty", path,
-                            text ? "not a JSON object" : error);
+                            text && !entries.is_discarded() ? "not a JSON object" : error);
         return nlohmann::json::object();
     }
     return entries;

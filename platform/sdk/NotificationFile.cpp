@@ -4,6 +4,7 @@
 #include "platform/engine/WallClock.h"
 #include "platform/store/AtomicFile.h"
 #include "platform/store/FileSystem.h"
+#include "platform/store/JsonBytes.h"
 
 #include <nlohmann/json.hpp>
 
@@ -123,10 +124,10 @@ NotificationFile::Content NotificationFile::Load() {
     if (!engine::FileSystem::Exists(filePath)) return content;
     std::string error;
     const std::optional<std::string> bytes = engine::AtomicFile::Read(filePath, MaxFileBytes, &error);
-    const json root = bytes ? json::parse(*bytes, nullptr, false) : json(json::value_t::discarded);
+    const json root = bytes ? engine::JsonBytes::Parse(*bytes, MaxFileBytes, &error) : json(json::value_t::discarded);
     if (root.is_discarded() || !root.is_object()) {
         engine::Log::ErrorF(Tag, "{} is unreadable ({}); starting from an empty list", filePath,
-                            bytes ? "not a JSON object" : error);
+                            root.is_discarded() ? error : "not a JSON object");
         Store(content, nullptr);
         return content;
     }

@@ -8,6 +8,7 @@
 #include "platform/sdk/AppServicesFake.h"
 #include "platform/store/AtomicFile.h"
 #include "platform/store/FileSystem.h"
+#include "platform/store/JsonBytes.h"
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
@@ -111,10 +112,8 @@ void PushInbox::RequestPermission(TaskCallback done) {
 std::optional<PushMessage> PushInbox::Parse(std::string_view bytes, std::string* error) {
     std::string why;
     PushMessage message;
-    const nlohmann::json root = bytes.size() <= MaxFileBytes ? nlohmann::json::parse(bytes, nullptr, false)
-                                                             : nlohmann::json(nlohmann::json::value_t::discarded);
-    if (bytes.size() > MaxFileBytes) why = fmt::format("larger than {} bytes", MaxFileBytes);
-    else if (!root.is_object()) why = "not a JSON object";
+    const nlohmann::json root = engine::JsonBytes::Parse(bytes, MaxFileBytes, &why);
+    if (!root.is_discarded() && !root.is_object()) why = "not a JSON object";
     const bool read = why.empty() && TextField(root, "from", message.from, why) &&
                       TextField(root, "link", message.link, why) && DataField(root, message, why) &&
                       NotificationField(root, message, why);

@@ -1,5 +1,7 @@
 #include "platform/sdk/RemoteConfigDocument.h"
 
+#include "platform/store/JsonBytes.h"
+
 #include <nlohmann/json.hpp>
 
 #include <fmt/format.h>
@@ -39,22 +41,13 @@ bool RemoteConfigDocument::IsValidKey(std::string_view key) {
 }
 
 std::optional<RemoteConfigDocument> RemoteConfigDocument::Parse(std::string_view bytes, std::string* error) {
-    if (bytes.size() > MaxBytes) {
-        SetError(error, fmt::format("remote configuration larger than {} bytes", MaxBytes));
+    std::string why;
+    const nlohmann::json root = engine::JsonBytes::Parse(bytes, MaxBytes, &why, MaxDepth);
+    if (root.is_discarded()) {
+        SetError(error, "remote configuration: " + why);
         return std::nullopt;
     }
-    bool tooDeep = false;
-    const nlohmann::json::parser_callback_t depthCheck = [&tooDeep](int depth, nlohmann::json::parse_event_t,
-                                                                    nlohmann::json&) {
-        if (depth > static_cast<int>(MaxDepth)) tooDeep = true;
-        return !tooDeep;
-    };
-    const nlohmann::json root = nlohmann::json::parse(bytes.begin(), bytes.end(), depthCheck, false);
-    if (tooDeep) {
-        SetError(error, fmt::format("remote configuration nested deeper than {}", MaxDepth));
-        return std::nullopt;
-    }
-    if (root.is_discarded() || !root.is_object()) {
+    if (!root.is_object()) {
         SetError(error, "remote configuration is not a JSON object");
         return std::nullopt;
     }

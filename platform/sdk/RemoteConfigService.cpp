@@ -14,6 +14,7 @@
 #include "platform/sdk/RemoteConfigDocument.h"
 #include "platform/store/AtomicFile.h"
 #include "platform/store/FileSystem.h"
+#include "platform/store/JsonBytes.h"
 
 #include <nlohmann/json.hpp>
 
@@ -124,13 +125,15 @@ std::optional<Cache> ReadCache(const std::string& source) {
     if (!engine::FileSystem::Exists(path)) return std::nullopt;
     std::string error;
     const auto bytes = engine::AtomicFile::Read(path, MaxCacheBytes, &error);
-    const nlohmann::json root = bytes ? nlohmann::json::parse(*bytes, nullptr, false) : nlohmann::json();
+    const nlohmann::json root = bytes ? engine::JsonBytes::Parse(*bytes, MaxCacheBytes, &error) : nlohmann::json();
     const bool shaped = root.is_object() && root.value("source", std::string()) == source &&
                         root.contains("fetched_at") && root["fetched_at"].is_number_integer() &&
                         root.contains("values") && root["values"].is_object() &&
                         root["values"].size() <= RemoteConfigDocument::MaxKeys;
     if (!shaped) {
-        if (!bytes || !root.is_object()) engine::Log::WarningF(Tag, "cache {} unreadable, not used {}", path, error);
+        if (!bytes || !root.is_object())
+            engine::Log::WarningF(Tag, "cache {} unreadable ({}), not used", path,
+                                  !bytes || root.is_discarded() ? error : "not a JSON object");
         return std::nullopt;
     }
     Cache cache{Clock::TimePoint(std::chrono::seconds(root["fetched_at"].get<std::int64_t>())), {}};

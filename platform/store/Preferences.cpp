@@ -6,6 +6,7 @@
 #include "platform/store/AtomicFile.h"
 #include "platform/store/DurableWriter.h"
 #include "platform/store/FileSystem.h"
+#include "platform/store/JsonBytes.h"
 
 #include <nlohmann/json.hpp>
 
@@ -67,27 +68,6 @@ Store& State() {
     }();
     (void)registered;
     return store;
-}
-
-// Deepest bracket nesting outside strings.
-int NestingDepth(std::string_view text) {
-    int depth = 0;
-    int deepest = 0;
-    bool inString = false;
-    bool escaped = false;
-    for (const char c : text) {
-        if (inString) {
-            const bool wasEscaped = escaped;
-            escaped = !wasEscaped && c == '\\';
-            inString = wasEscaped || c != '"';
-            continue;
-        }
-        inString = c == '"';
-        depth += (c == '[' || c == '{') ? 1 : 0;
-        depth -= (c == ']' || c == '}') ? 1 : 0;
-        deepest = std::max(deepest, depth);
-    }
-    return deepest;
 }
 
 std::optional<Value> ParseInt(const Json& v) {
@@ -165,17 +145,8 @@ std::string DroppedList(const std::vector<std::string>& keys) {
 // Fills values from the file's text with every entry that reads well.
 Reading ParseStore(std::string_view text, std::map<std::string, Value, std::less<>>& values) {
     Reading reading;
-    if (NestingDepth(text) > maxNesting) {
-        reading.damage = "nested too deeply";
-        return reading;
-    }
-    Json root;
-    try {
-        root = Json::parse(text);
-    } catch (const Json::exception& e) {
-        reading.damage = e.what();
-        return reading;
-    }
+    const Json root = JsonBytes::Parse(text, Preferences::maxFileBytes, &reading.damage, maxNesting);
+    if (root.is_discarded()) return reading;
     const Json version = root.is_object() ? root.value("version", Json()) : Json();
     if (version.is_number_integer() && version.get<std::int64_t>() > formatVersion) {
         reading.newerVersion = version.get<std::int64_t>();

@@ -60,7 +60,7 @@ TEST(BallDatasFile, TextThatIsNoCatalogueReadsAsNothingWithTheReason) {
         std::string text;
         const char* reason;
     } cases[] = {
-        {"{not json", "not a ball catalogue: the text is not a JSON record"},
+        {"{not json", "not a ball catalogue: the text is not a JSON record (not JSON: "},
         {"[1, 2]", "not a ball catalogue: the text is not a JSON record"},
         {R"({"format": "velora-save", "version": 1, "balls": []})", "not a ball catalogue: unknown format"},
         {R"({"format": "velora-balls", "version": 2, "balls": []})", "ball catalogue version is not 1"},
@@ -71,7 +71,7 @@ TEST(BallDatasFile, TextThatIsNoCatalogueReadsAsNothingWithTheReason) {
     for (const auto& c : cases) {
         std::string error;
         EXPECT_TRUE(BallDatasFile::FromText(c.text, &error).empty()) << c.reason;
-        EXPECT_EQ(error, c.reason);
+        EXPECT_TRUE(error.starts_with(c.reason)) << error;
     }
 }
 

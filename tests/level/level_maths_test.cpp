@@ -314,6 +314,37 @@ TEST(GameplayConfigsTest, TuningFileIsReadWholeUpToTheCap) {
     std::remove(path.c_str());
 }
 
+// A value nested a hundred thousand deep in place of any value of the
+// packaged tuning, at any level, is refused with the reason before the
+// reader copies it.
+TEST(GameplayConfigsTest, ADeepValueAnywhereInTheTuningIsRefused) {
+    std::ifstream in(LevelMaths::DefaultConfigsPath(), std::ios::binary);
+    const nlohmann::json packaged = nlohmann::json::parse(in);
+    ASSERT_TRUE(packaged.is_object());
+    std::vector<nlohmann::json::json_pointer> places;
+    std::vector<nlohmann::json::json_pointer> pending{nlohmann::json::json_pointer()};
+    while (!pending.empty()) {
+        const nlohmann::json::json_pointer at = pending.back();
+        pending.pop_back();
+        const nlohmann::json& value = packaged.at(at);
+        if (value.is_object())
+            for (const auto& item : value.items()) pending.push_back(at / item.key());
+        if (value.is_array())
+            for (std::size_t i = 0; i < value.size(); ++i) pending.push_back(at / i);
+        if (!at.empty()) places.push_back(at);
+    }
+    const std::string deep = std::string(100000, '[') + std::string(100000, ']');
+    for (const auto& at : places) {
+        nlohmann::json shallow = packaged;
+        shallow[at] = "@deep@";
+        std::string text = shallow.dump();
+        text.replace(text.find("\"@deep@\""), 8, deep);
+        std::string error;
+        EXPECT_FALSE(GameplayConfigs::FromJson(text, error)) << at;
+        EXPECT_NE(error.find("nested more than 64 deep"), std::string::npos) << at << ": " << error;
+    }
+}
+
 TEST_F(LevelMathsTest, DifficultyReadsTheProfileAndTheSavedConfiguration) {
     EXPECT_NEAR(LevelMaths::GetLevelDifficult(), 1.0f, 1e-4f);  // a new player's 50 points
     GameConfig config;
