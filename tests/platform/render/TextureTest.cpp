@@ -117,7 +117,7 @@ TEST(TextureTest, JpegIsAccepted) {
 // The decoder builds a Huffman table from counts it never sums: more than
 // 256 codes write past the table. Found by fuzzing the decoder instrumented.
 TEST(TextureTest, AJpegTableOfMoreThan256CodesIsRefusedBeforeDecoding) {
-    std::ifstream in(std::string(GAME_FIXTURES_DIR) + "/fuzz/texture/huffman_overflow.jpg", std::ios::binary);
+    std::ifstream in(std::string(GAME_FIXTURES_DIR) + "/fuzz/texture_decode/huffman_overflow.jpg", std::ios::binary);
     const Bytes overflow((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     ASSERT_FALSE(overflow.empty());
     rendertest::LogCapture log;
