@@ -5,7 +5,7 @@
 #include "platform/engine/Time.h"
 
 void AutoPlayer::OnCreated() {
-    GameStateManager::OnStateChanged.Add(*this, [this](GameState current, GameState) {
+    GameStateManager::Listen(StatePhase::Session, *this, [this](GameState current, GameState) {
         if (current == GameState::Ready && tapPanel) tapPanel();
     });
 }

@@ -27,8 +27,8 @@ constexpr std::string_view Tag = "PlaySession";
 }
 
 void PlaySession::OnCreated() {
-    GameStateManager::OnStateChanged.Add(*this,
-                                         [this](GameState current, GameState last) { OnStateChanged(current, last); });
+    GameStateManager::Listen(StatePhase::Session, *this,
+                             [this](GameState current, GameState last) { OnStateChanged(current, last); });
     // The run stops with the reason; nobody is there to answer the box.
     GameUIManager::OnStageLoadFailed.Add(*this, [this](FileStatus, const std::string& message) {
         if (!started || done) return;

@@ -1,32 +1,13 @@
 #include "content/AudioFxComponent.h"
 
 #include "gameplay/ObjectBase.h"
-#include "gameplay/WatchedObject.h"
 #include "level/LevelManager.h"
 #include "platform/engine/GameObject.h"
 
 #include <algorithm>
 
-// A copy keeps the scene values only; the watched object and the source are
-// found again inside the copied tree.
-AudioFxComponent::AudioFxComponent(const AudioFxComponent& other)
-    : AudioSourceFx(other),
-      objectBase(other.objectBase),
-      PlayerStates(other.PlayerStates),
-      clip(other.clip),
-      Volume(other.Volume),
-      isBreakParent(other.isBreakParent),
-      playAtFeverTime(other.playAtFeverTime),
-      objectBaseDepth(WatchedObject::DepthAbove(other, other.objectBase.Get())) {
-    audioSource = nullptr;
-    isReady = false;
-    armingRoutine = {};
-    pauseTime = 0.0f;
-}
-
 void AudioFxComponent::OnCreated() {
     AudioSourceFx::OnCreated();
-    if (objectBaseDepth >= 0) objectBase = WatchedObject::AtDepth(*this, objectBaseDepth);
     ObjectBase* watched = objectBase.Get();
     if (watched == nullptr) return;
     const engine::Handle<AudioFxComponent> self(this);

@@ -2,6 +2,7 @@
 #include "content/AudioSourceFx.h"
 #include "gameplay/ObjectState.h"
 #include "platform/audio/AudioClip.h"
+#include "platform/engine/FieldVisitor.h"
 #include "platform/engine/Handle.h"
 
 #include <cstdint>
@@ -12,7 +13,7 @@ class ObjectBase;
 
 // A pre-rolled effect of its own on a road object: armed when the object is
 // (re)initialised, sounded when the object enters one of PlayerStates.
-class AudioFxComponent : public AudioSourceFx {
+class AudioFxComponent : public engine::Cloneable<AudioFxComponent, AudioSourceFx> {
 public:
     // The running level's ball state while it is on the bonus road.
     static constexpr int FeverBallState = 4;
@@ -26,9 +27,10 @@ public:
     bool isBreakParent = true;
     bool playAtFeverTime = false;
 
-    AudioFxComponent() = default;
-    AudioFxComponent(const AudioFxComponent& other);
-    std::unique_ptr<engine::Component> Clone() const override { return std::make_unique<AudioFxComponent>(*this); }
+    void Visit(engine::FieldVisitor& v) override {
+        AudioSourceFx::Visit(v);
+        v("objectBase", objectBase);
+    }
 
 protected:
     void OnCreated() override;
@@ -39,7 +41,4 @@ private:
     void Arm();
     bool Plays(std::int32_t value) const;
 
-    // In a copy, how many parents up the watched object sits; -1 keeps the
-    // handle as it is (it points outside the copied tree).
-    int objectBaseDepth = -1;
 };

@@ -2,7 +2,6 @@
 
 #include "content/SoundFxManager.h"
 #include "gameplay/ObjectBase.h"
-#include "gameplay/WatchedObject.h"
 #include "platform/engine/GameObject.h"
 
 #include <algorithm>
@@ -16,16 +15,7 @@ bool IsBlank(const std::string& text) {
 
 }  // namespace
 
-// A copy finds its watched object again inside the copied tree.
-AudioFxPoolComponent::AudioFxPoolComponent(const AudioFxPoolComponent& other)
-    : engine::Component(other),
-      objectBase(other.objectBase),
-      PlayerStates(other.PlayerStates),
-      soundName(other.soundName),
-      objectBaseDepth(WatchedObject::DepthAbove(other, other.objectBase.Get())) {}
-
 void AudioFxPoolComponent::OnCreated() {
-    if (objectBaseDepth >= 0) objectBase = WatchedObject::AtDepth(*this, objectBaseDepth);
     ObjectBase* watched = objectBase.Get();
     if (watched == nullptr) return;
     const engine::Handle<AudioFxPoolComponent> self(this);

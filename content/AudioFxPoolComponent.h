@@ -1,6 +1,7 @@
 #pragma once
 #include "gameplay/ObjectState.h"
 #include "platform/engine/Component.h"
+#include "platform/engine/FieldVisitor.h"
 #include "platform/engine/Handle.h"
 
 #include <cstdint>
@@ -12,23 +13,17 @@ class ObjectBase;
 
 // Plays a shared effect pool by name when a road object enters one of
 // PlayerStates: for effects many objects make at once.
-class AudioFxPoolComponent : public engine::Component {
+class AudioFxPoolComponent : public engine::Cloneable<AudioFxPoolComponent> {
 public:
     engine::Handle<ObjectBase> objectBase;
     std::vector<ObjectState> PlayerStates;
     std::string soundName;
 
-    AudioFxPoolComponent() = default;
-    AudioFxPoolComponent(const AudioFxPoolComponent& other);
-    std::unique_ptr<engine::Component> Clone() const override { return std::make_unique<AudioFxPoolComponent>(*this); }
+    void Visit(engine::FieldVisitor& v) override { v("objectBase", objectBase); }
 
 protected:
     void OnCreated() override;
 
 private:
     void HandleState(std::int32_t value) const;
-
-    // In a copy, how many parents up the watched object sits; -1 keeps the
-    // handle as it is (it points outside the copied tree).
-    int objectBaseDepth = -1;
 };

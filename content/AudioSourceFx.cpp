@@ -43,7 +43,7 @@ void AudioSourceFx::MakeAudioReady() { StartArming(0.0f); }
 
 void AudioSourceFx::StartArming(float waitToPooling) {
     if (armingRoutine.IsRunning()) StopRoutine(armingRoutine);
-    armingRoutine = {};
+    armingRoutine = engine::RoutineHandle();
     armingRoutine = StartRoutine(IEMakeAudioReady(waitToPooling));
 }
 
@@ -54,7 +54,7 @@ engine::Routine AudioSourceFx::IEMakeAudioReady(float waitToPooling) {
     const double latency = SoundFxManager::SoundLatency();
     if (source->clip()->length() <= latency) {
         isReady = true;
-        armingRoutine = {};
+        armingRoutine = engine::RoutineHandle();
         co_return;
     }
     if (waitToPooling > 0.0f) co_await engine::Seconds(waitToPooling);
@@ -90,7 +90,7 @@ engine::Routine AudioSourceFx::IEMakeAudioReady(float waitToPooling) {
     source->SetTimeSamples(samples);
     pauseTime = static_cast<float>(samples) / static_cast<float>(clip->frequency());
     isReady = true;
-    armingRoutine = {};
+    armingRoutine = engine::RoutineHandle();
 }
 
 void AudioSourceFx::Sound(float volume, double attime) {
@@ -138,7 +138,7 @@ void AudioSourceFx::PlayAtTimeDelay(float volume, float attime, float delay) {
 engine::Routine AudioSourceFx::PlayDelayed(float volume, float attime, float delay) {
     if (delay > 0.0f) co_await engine::Seconds(delay);
     if (!SoundFxManager::IsOn()) {
-        armingRoutine = {};
+        armingRoutine = engine::RoutineHandle();
         co_return;
     }
     Sound(volume, attime);

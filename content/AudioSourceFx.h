@@ -2,6 +2,7 @@
 #include "content/AudioSourceComponent.h"
 #include "platform/audio/AudioClip.h"
 #include "platform/engine/Component.h"
+#include "platform/engine/FieldVisitor.h"
 #include "platform/engine/Handle.h"
 #include "platform/engine/Routine.h"
 #include "platform/engine/RoutineHandle.h"
@@ -17,9 +18,10 @@ public:
     // Clips shorter than this play plainly: too short to pre-roll.
     static constexpr double ShortClip = 0.05;
 
+    // The source on the object itself when unset.
     engine::Handle<AudioSourceComponent> audioSource;
     bool isReady = false;
-    engine::RoutineHandle armingRoutine;
+    engine::NotCloned<engine::RoutineHandle> armingRoutine;
     // Seconds: where the source waits, paused.
     float pauseTime = 0.0f;
 
@@ -36,6 +38,10 @@ public:
     // Arms the source after waitToPooling seconds; stops the running arming first.
     void StartArming(float waitToPooling);
     bool isArming() const { return armingRoutine.IsRunning(); }
+
+    void Visit(engine::FieldVisitor& v) override {
+        v("audioSource", audioSource, engine::FieldVisitor::Need::Optional);
+    }
 
 protected:
     void OnCreated() override;

@@ -52,7 +52,7 @@ void SoundManager::ResetStatics() {
 
 void SoundManager::OnCreated() {
     SetInstance(this);
-    parrentTransform = &transform();
+    parrentTransform = &gameObject();
 }
 
 void SoundManager::OnFirstFrame() {
@@ -60,7 +60,7 @@ void SoundManager::OnFirstFrame() {
         // One effect a frame, so that start-up is not one long frame; one
         // asked for sooner is decoded when it is played.
         StartRoutine(LoadSoundsOverFrames(soundPath));
-        for (int i = 0; i < soundObjTempList; ++i) soundObjList.emplace_back("SoundObj", parrentTransform);
+        for (int i = 0; i < soundObjTempList; ++i) soundObjList.emplace_back("SoundObj", &transform());
     }
     if (UIToggle* toggle = soundToggle.Get()) {
         toggle->OnChangedAction([](bool on) {
@@ -152,7 +152,8 @@ void SoundManager::PlayTemp(const ClipPtr& clip, bool setPos, glm::vec3 pos) {
 void SoundManager::PlayClipAt(const ClipPtr& clip, bool setPos, glm::vec3 pos) {
     if (!clip) return;
     const SoundManager* self = instance();
-    SoundObj temp("TempAudio - " + clip->name(), self ? self->parrentTransform : nullptr);
+    engine::GameObject* holder = self ? self->parrentTransform.Get() : nullptr;
+    SoundObj temp("TempAudio - " + clip->name(), holder ? &holder->transform() : nullptr);
     if (setPos) temp.soundObject->transform().SetPosition(pos);
     temp.aSource->source().PlayOneShot(clip);
     engine::Handle<engine::GameObject> object = temp.soundObject;

@@ -36,7 +36,8 @@ public:
     std::string soundIntro = "sfx_intro";
     engine::Handle<UIToggle> soundToggle;
     int soundObjTempList = 10;
-    engine::Transform* parrentTransform = nullptr;
+    // Where the sound objects live: the manager's own object.
+    engine::Handle<engine::GameObject> parrentTransform;
 
     static std::map<std::string, ClipPtr> allSounds;
     static std::vector<SoundObj> soundObjList;

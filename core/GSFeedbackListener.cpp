@@ -32,7 +32,7 @@ FeedbackStateEvent* GSFeedbackListener::EventOf(GameState state) {
 
 void GSFeedbackListener::OnFirstFrame() {
     // Owned by this component, so a destroyed listener hears nothing more.
-    GameStateManager::OnStateChanged.Add(*this, [this](GameState current, GameState) {
+    GameStateManager::Listen(StatePhase::Looks, *this, [this](GameState current, GameState) {
         if (FeedbackStateEvent* event = EventOf(current)) event->Invoke();
     });
 }

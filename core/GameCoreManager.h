@@ -35,6 +35,7 @@ public:
     static void ResetStatics();
 
 protected:
+    StatePhase HeardIn() const override { return StatePhase::Core; }
     void OnFrame() override;
 
     void TouchPanelEventScript_OnPointerDownHandle(glm::vec3) override {}

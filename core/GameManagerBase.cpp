@@ -10,7 +10,7 @@ void GameManagerBaseCommon::OnCreated() {
 }
 
 void GameManagerBaseCommon::OnFirstFrame() {
-    GameStateManager::OnStateChanged.Add(*this, [this](GameState current, GameState last) {
+    GameStateManager::Listen(HeardIn(), *this, [this](GameState current, GameState last) {
         StateManager_OnStateChanged(current, last);
     });
     OnManagerFirstFrame();

@@ -49,6 +49,8 @@ protected:
     virtual void TutotialGame() = 0;
 
     virtual void RegisterInstance() = 0;
+    // When this manager hears a change of state.
+    virtual StatePhase HeardIn() const = 0;
 
 private:
     void StateManager_OnStateChanged(GameState current, GameState last);

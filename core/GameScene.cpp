@@ -90,10 +90,9 @@ void GameScene::Build() {
     // The level tuning, read once from the game's resources; when the file
     // is missing or broken the error is logged and no stage loads.
     LevelMaths::LoadConfigs(LevelMaths::DefaultConfigsPath());
-    // Creation order is listener order: the core manager must hear a state
-    // before the screen manager, whose handlers change the state again
-    // (a continue goes straight on to Init, which must see isReborn set).
-    // The data manager goes first: on going to the background it saves
+    // Who hears a change of state first is set by the listeners' phases
+    // (see StatePhase). Creation order still rules the other callbacks: the
+    // data manager goes first, so that on going to the background it saves
     // before the state manager marks the game busy.
     engine::GameObject* root = engine::GameObject::Create("GameManager");
     root->AddComponent<DataManager>();

@@ -6,7 +6,7 @@
 
 void GameStateFeedbackListener::OnCreated() {
     // Owned by this component, so a destroyed listener hears nothing more.
-    GameStateManager::OnStateChanged.Add(*this, [this](GameState current, GameState) { OnStateChanged(current); });
+    GameStateManager::Listen(StatePhase::Looks, *this, [this](GameState current, GameState) { OnStateChanged(current); });
 }
 
 void GameStateFeedbackListener::OnStateChanged(GameState current) {

@@ -169,7 +169,7 @@ std::string GameStatisticsRun::Obstacle() {
 }
 
 void GameStatisticsRun::Attach(engine::Component& owner) {
-    GameStateManager::OnStateChanged.Add(owner, &GameStatisticsRun::OnStateChanged);
+    GameStateManager::Listen(StatePhase::Statistics, owner, &GameStatisticsRun::OnStateChanged);
 }
 
 void GameStatisticsRun::OnStateChanged(GameState current, GameState last) {

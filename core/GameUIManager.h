@@ -174,6 +174,7 @@ public:
     void NextGame() override;
 
 protected:
+    StatePhase HeardIn() const override { return StatePhase::Flow; }
     void OnManagerCreated() override;
     void OnManagerFirstFrame() override;
 

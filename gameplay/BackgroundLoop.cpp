@@ -4,7 +4,7 @@
 #include "platform/engine/Time.h"
 
 void BackgroundLoop::OnCreated() {
-    meshRenderer = gameObject().GetComponent<engine::MeshRenderer>();
+    if (!meshRenderer) meshRenderer = gameObject().GetComponent<engine::MeshRenderer>();
     if (engine::MeshRenderer* renderer = meshRenderer.Get())
         if (renderer->sharedMaterial()) organicOffset = renderer->sharedMaterial()->mainTextureOffset;
     offset = organicOffset;

@@ -1,5 +1,6 @@
 #pragma once
 #include "platform/engine/Component.h"
+#include "platform/engine/FieldVisitor.h"
 #include "platform/engine/Handle.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/SparseQuad.h"
@@ -10,15 +11,11 @@
 
 // Scrolls the texture of a renderer's shared material with game time, or the
 // pieces of a sparse quad when the renderer draws one.
-class BackgroundLoop : public engine::Component {
+class BackgroundLoop : public engine::Cloneable<BackgroundLoop> {
 public:
-    std::unique_ptr<engine::Component> Clone() const override {
-        auto copy = std::make_unique<BackgroundLoop>(*this);
-        copy->meshRenderer = nullptr;
-        return copy;
-    }
     float scrollXSpeed = 0.0f;
     float scrollYSpeed = 0.1f;
+    // The renderer on the object itself when unset.
     engine::Handle<engine::MeshRenderer> meshRenderer;
     // Its mesh is the renderer's; the material then keeps no uv offset.
     std::shared_ptr<engine::SparseQuad> sparseQuad;
@@ -27,6 +24,10 @@ public:
 
     // The offset at `time` seconds of game time.
     glm::vec2 OffsetAt(float time) const;
+
+    void Visit(engine::FieldVisitor& v) override {
+        v("meshRenderer", meshRenderer, engine::FieldVisitor::Need::Optional);
+    }
 
 protected:
     void OnCreated() override;

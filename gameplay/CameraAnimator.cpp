@@ -63,7 +63,7 @@ void CameraAnimator::OnFirstFrame() {
         engine::Animator* own = gameObject().GetComponent<engine::Animator>();
         anim = own ? own : gameObject().AddComponent<engine::Animator>();
     }
-    GameStateManager::OnStateChanged.Add(*this, [this](GameState current, GameState) { OnStateChanged(current); });
+    GameStateManager::Listen(StatePhase::Looks, *this, [this](GameState current, GameState) { OnStateChanged(current); });
     // The screen the game is already on is framed too.
     OnStateChanged(GameStateManager::CurrentState());
 }

@@ -2,6 +2,7 @@
 #include "core/GameState.h"
 #include "platform/engine/Animator.h"
 #include "platform/engine/Component.h"
+#include "platform/engine/FieldVisitor.h"
 #include "platform/engine/Handle.h"
 
 #include <glm/gtc/quaternion.hpp>
@@ -26,9 +27,8 @@ struct CameraFraming {
 // loading, in game, the result) and frames the camera for each: it blends
 // from where the camera stands to the trigger's framing in `blendTime`
 // seconds of real time, after the rig has placed the camera each frame.
-class CameraAnimator : public engine::Component {
+class CameraAnimator : public engine::Cloneable<CameraAnimator> {
 public:
-    std::unique_ptr<engine::Component> Clone() const override { return std::make_unique<CameraAnimator>(); }
     // The animator on the same object, found or added on the first frame.
     engine::Handle<engine::Animator> anim;
     float blendTime = 1.2f;
@@ -48,6 +48,8 @@ public:
     // The framing's trigger: what the blend is heading for.
     const std::string& Target() const { return target; }
     bool IsBlending() const { return progress < 1.0f; }
+
+    void Visit(engine::FieldVisitor& v) override { v("anim", anim, engine::FieldVisitor::Need::Optional); }
 
 protected:
     void OnFirstFrame() override;

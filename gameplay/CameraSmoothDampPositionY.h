@@ -3,20 +3,17 @@
 #include "platform/engine/Transform.h"
 
 // Keeps only the camera's pitch: no yaw or roll, however the aim turns.
-class CameraSmoothDampPositionY : public engine::CameraExtension {
+class CameraSmoothDampPositionY : public engine::Cloneable<CameraSmoothDampPositionY, engine::CameraExtension> {
 public:
     glm::quat QuaternionPosition{1.0f, 0.0f, 0.0f, 0.0f};
     glm::vec3 currentRotation{0.0f};
 
-    CameraSmoothDampPositionY() : CameraExtension(Stages::Aim) {}
+    CameraSmoothDampPositionY() : Cloneable(Stages::Aim) {}
 
     void PostAim(glm::quat& rotation) override {
         currentRotation = glm::vec3(PitchOf(rotation), 0.0f, 0.0f);
         rotation = PitchAlone(currentRotation.x);
         QuaternionPosition = rotation;
-    }
-    std::unique_ptr<engine::Component> Clone() const override {
-        return std::make_unique<CameraSmoothDampPositionY>(*this);
     }
 
     // The pitch the Euler helpers give for a rotation, without working out

@@ -8,9 +8,8 @@
 // Plays the character's clips from the player's states: run, ready, idle,
 // a random strike on every contact, the jump at the end and the fall. Its
 // own look answers each trigger with a short pulse.
-class CharactorAnimationController : public engine::Component {
+class CharactorAnimationController : public engine::Cloneable<CharactorAnimationController> {
 public:
-    std::unique_ptr<engine::Component> Clone() const override { return std::make_unique<CharactorAnimationController>(); }
     static constexpr float EndJumpSpeed = 0.53199995f;
     static constexpr float PulseTime = 0.2f;
     static constexpr float PulseScale = 0.3f;

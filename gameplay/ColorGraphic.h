@@ -1,5 +1,6 @@
 #pragma once
 #include "platform/engine/Component.h"
+#include "platform/engine/FieldVisitor.h"
 #include "platform/engine/Handle.h"
 #include "platform/engine/Subscription.h"
 #include "platform/ui/Graphic.h"
@@ -11,15 +12,9 @@
 // An interface graphic that follows the stage theme: it fades to the
 // highlight (or the main) colour at every theme change and keeps the alpha
 // it was made with.
-class ColorGraphic : public engine::Component {
+class ColorGraphic : public engine::Cloneable<ColorGraphic> {
 public:
-    std::unique_ptr<engine::Component> Clone() const override {
-        auto copy = std::make_unique<ColorGraphic>();
-        copy->timeAnimation = timeAnimation;
-        copy->highlightChanged = highlightChanged;
-        copy->mainChanged = mainChanged;
-        return copy;
-    }
+    // The graphic on the object itself when unset.
     engine::Handle<engine::Graphic> obj;
     float timeAnimation = 0.25f;
     bool highlightChanged = true;
@@ -35,6 +30,8 @@ public:
 
     static std::optional<glm::vec4> ParseHtml(std::string_view html);
 
+    void Visit(engine::FieldVisitor& v) override { v("obj", obj, engine::FieldVisitor::Need::Optional); }
+
 protected:
     void OnCreated() override;
     void OnEnabled() override;
@@ -43,5 +40,5 @@ protected:
 private:
     bool Followed(const glm::vec4& main, const glm::vec4& highlight, glm::vec4& out) const;
 
-    engine::Subscription listening;
+    engine::NotCloned<engine::Subscription> listening;
 };

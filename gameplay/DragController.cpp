@@ -62,12 +62,12 @@ void DragController::OnDragBegin(const glm::vec3& position) {
 
 void DragController::OnDrag(const glm::vec3& position) {
     isDragging = true;
-    const float targetLocalX = target != nullptr ? target->localPosition().x : 0.0f;
+    const float targetLocalX = target != nullptr ? target->transform().localPosition().x : 0.0f;
     if (dragPlayerBeginX <= NotRecorded) {
         // No begin seen: start from where the target stands.
         dragBeginX = position.x;
         const engine::Transform* parent = transform().parent();
-        const glm::vec3 targetWorld = target != nullptr ? target->position() : transform().position();
+        const glm::vec3 targetWorld = target != nullptr ? target->transform().position() : transform().position();
         dragPlayerBeginX = parent != nullptr ? parent->InverseTransformPoint(targetWorld).x : targetWorld.x;
     }
     const float wanted = (position.x - dragBeginX) * dragDelta + dragPlayerBeginX;

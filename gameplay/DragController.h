@@ -1,6 +1,7 @@
 #pragma once
 #include "platform/engine/Component.h"
-#include "platform/engine/Transform.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Handle.h"
 
 class UISlider;
 
@@ -8,7 +9,8 @@ class UISlider;
 // target's local x; the follow rate grows with the distance from the centre.
 class DragController : public engine::Component {
 public:
-    engine::Transform* target = nullptr;
+    // Whose lane the drags are bounded around.
+    engine::Handle<engine::GameObject> target;
     UISlider* dragSliderUI = nullptr;
     float dragExtent = 1.0f;
     float dragDelta = 4.0f;

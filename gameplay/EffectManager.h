@@ -1,6 +1,7 @@
 #pragma once
 #include "core/BaseSingleton.h"
 #include "level/TileShape.h"
+#include "platform/engine/FieldVisitor.h"
 #include "platform/engine/Handle.h"
 #include "platform/render/ParticleSystem.h"
 
@@ -13,7 +14,7 @@
 // the level-complete fireworks, element effects emitted at a point, and the
 // pooled road-tile effects addressed by a call id (shape x 100 + size x 10 +
 // state). Counts what was asked, so that a headless run can be checked.
-class EffectManager : public BaseSingleton<EffectManager> {
+class EffectManager : public engine::Cloneable<EffectManager, BaseSingleton<EffectManager>> {
 public:
     std::vector<engine::Handle<engine::ParticleSystem>> FireworkFxs;
     engine::Handle<engine::ParticleSystem> perfectFx;
@@ -44,7 +45,14 @@ public:
     static inline int fireworkCount = 0;
     static void ResetStatics();
 
-    std::unique_ptr<engine::Component> Clone() const override { return std::make_unique<EffectManager>(*this); }
+    // The ball's effects and the fireworks live elsewhere in the scene; the
+    // templates and element effects under the manager.
+    void Visit(engine::FieldVisitor& v) override {
+        using Need = engine::FieldVisitor::Need;
+        v("FireworkFxs", FireworkFxs, Need::Optional), v("perfectFx", perfectFx, Need::Optional);
+        v("normalFx", normalFx, Need::Optional), v("tileFx", tileFx), v("circleFx", circleFx);
+        v("elementFx", elementFx);
+    }
 
 protected:
     void OnFirstFrame() override;

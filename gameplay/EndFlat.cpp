@@ -13,15 +13,7 @@ engine::Handle<EndFlat>& Registered() {
 
 EndFlat* EndFlat::Current() { return Registered().Get(); }
 
-void EndFlat::OnCreated() {
-    // The flat starts hidden, so its own object and effect are looked up here
-    // when the scene did not name them.
-    if (!note) note = gameObject().GetComponentInChildren<NoteComponent>(true);
-    if (!endFx) {
-        if (engine::Transform* fx = transform().Find(EndFxName)) endFx = &fx->gameObject();
-    }
-    Registered() = this;
-}
+void EndFlat::OnCreated() { Registered() = this; }
 
 void EndFlat::OnDestroyed() {
     if (Registered().Get() == this) Registered().Reset();

@@ -1,5 +1,6 @@
 #pragma once
 #include "platform/engine/Component.h"
+#include "platform/engine/FieldVisitor.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Handle.h"
 
@@ -9,7 +10,7 @@ class NoteComponent;
 
 // The platform at the end of the road. The road streaming places and resets
 // it when a road is built; the running level plays it at the song's end note.
-class EndFlat : public engine::Component {
+class EndFlat : public engine::Cloneable<EndFlat> {
 public:
     static constexpr const char* EndFxName = "EndFx";
 
@@ -21,10 +22,7 @@ public:
     int endFxPlays = 0;
     int animPlays = 0;
 
-    EndFlat() = default;
-    // A copy finds its own note and effect again inside the copied tree.
-    EndFlat(const EndFlat& other) : engine::Component(other) {}
-    std::unique_ptr<engine::Component> Clone() const override { return std::make_unique<EndFlat>(*this); }
+    void Visit(engine::FieldVisitor& v) override { v("note", note), v("endFx", endFx); }
 
     // Null when no end flat is in the scene.
     static EndFlat* Current();

@@ -9,8 +9,7 @@
 #include <random>
 
 void EnemyRagdoll::OnCreated() {
-    std::vector<engine::Rigidbody*> found = gameObject().GetComponentsInChildren<engine::Rigidbody>(true);
-    SetBodies(found);
+    if (bodies.empty()) SetBodies(gameObject().GetComponentsInChildren<engine::Rigidbody>(true));
     EnableRagdoll(false);
 }
 
@@ -65,11 +64,12 @@ void EnemyRagdoll::DoHit() {
 
 void EnemyFxController::OnCreated() {
     if (!ragdoll.Get()) ragdoll = gameObject().GetComponentInChildren<EnemyRagdoll>(true);
-    NoteComponent* note = gameObject().GetComponentInParent<NoteComponent>(true);
-    if (note == nullptr) return;
+    if (!note.Get()) note = gameObject().GetComponentInParent<NoteComponent>(true);
+    NoteComponent* own = note.Get();
+    if (own == nullptr) return;
     const engine::Handle<EnemyFxController> self(this);
-    const engine::Handle<NoteComponent> watched(note);
-    note->OnStateChanged.AddForever([self, watched](std::int32_t value) {
+    const engine::Handle<NoteComponent> watched(own);
+    own->OnStateChanged.AddForever([self, watched](std::int32_t value) {
         EnemyFxController* me = self.Get();
         EnemyRagdoll* figure = me ? me->ragdoll.Get() : nullptr;
         if (figure == nullptr) return;

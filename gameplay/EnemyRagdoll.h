@@ -1,5 +1,6 @@
 #pragma once
 #include "platform/engine/Component.h"
+#include "platform/engine/FieldVisitor.h"
 #include "platform/engine/Handle.h"
 #include "platform/physics/Rigidbody.h"
 
@@ -8,13 +9,13 @@
 #include <string>
 #include <vector>
 
-class PlayerAnimator;
+class NoteComponent;
 
 // A figure of loose parts: held in pose until it is thrown, then each part a
 // ballistic body of its own; back in pose for its next use.
-class EnemyRagdoll : public engine::Component {
+class EnemyRagdoll : public engine::Cloneable<EnemyRagdoll> {
 public:
-    std::unique_ptr<engine::Component> Clone() const override { return std::make_unique<EnemyRagdoll>(*this); }
+    // The loose parts (the figure's own bodies when none were set) and their pose.
     std::vector<engine::Handle<engine::Rigidbody>> bodies;
     std::vector<glm::vec3> defaultPositions;
     std::vector<glm::vec3> defaultLocalPositions;
@@ -27,30 +28,31 @@ public:
     void AddForce(const glm::vec3& force);
     void DoHit();
 
+    void Visit(engine::FieldVisitor& v) override { v("bodies", bodies); }
+
 protected:
     void OnCreated() override;
 };
 
 // An enemy on a note: it strikes when the note acts and is thrown away from
 // the ball as a ragdoll when the note is hit or dies.
-class EnemyFxController : public engine::Component {
+class EnemyFxController : public engine::Cloneable<EnemyFxController> {
 public:
-    std::unique_ptr<engine::Component> Clone() const override {
-        auto copy = std::make_unique<EnemyFxController>(*this);
-        copy->ragdoll = nullptr;
-        return copy;
-    }
     static constexpr float HitForce = 10050.0f;
+    // The figure, and the note it stands on; when unset, the first figure
+    // below and the nearest note up the tree.
     engine::Handle<EnemyRagdoll> ragdoll;
+    engine::Handle<NoteComponent> note;
+
+    void Visit(engine::FieldVisitor& v) override { v("ragdoll", ragdoll), v("note", note); }
 
 protected:
     void OnCreated() override;
 };
 
 // Follows its note's states and does nothing with them.
-class DoActionElement : public engine::Component {
+class DoActionElement : public engine::Cloneable<DoActionElement> {
 public:
-    std::unique_ptr<engine::Component> Clone() const override { return std::make_unique<DoActionElement>(*this); }
     float activeDuration = 0.1f;
 
 protected:

@@ -2,6 +2,7 @@
 #include "core/BaseSingleton.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Event.h"
+#include "platform/engine/FieldVisitor.h"
 #include "platform/engine/Handle.h"
 #include "platform/render/ParticleSystem.h"
 
@@ -28,7 +29,7 @@ struct EnviFxItem {
 // Scenery around the road: one background per stage, the environment
 // effects (one runs at a time), and the road colour index that the reached
 // segments publish to the road-colour followers.
-class EnvironmentController : public BaseSingleton<EnvironmentController> {
+class EnvironmentController : public engine::Cloneable<EnvironmentController, BaseSingleton<EnvironmentController>> {
 public:
     using OnColorChangedDelegate = engine::Event<int, float>;
     static inline OnColorChangedDelegate OnColorChanged;
@@ -56,8 +57,11 @@ public:
     // Index into enviFxItem of the effect running now; -1 = none.
     int currentEnviFx = -1;
 
-    std::unique_ptr<engine::Component> Clone() const override {
-        return std::make_unique<EnvironmentController>(*this);
+    void Visit(engine::FieldVisitor& v) override {
+        using Need = engine::FieldVisitor::Need;
+        v("backgroundParent", backgroundParent), v("backgrounds", backgrounds);
+        v("currentBackground", currentBackground, Need::Optional);
+        for (EnviFxItem& fx : enviFxItem) v("enviFxItem.item", fx.item), v("enviFxItem.particleSystem", fx.particleSystem);
     }
 
     // Chooses the level's effect: `id` < 0 clears the choice; `defaultValue`

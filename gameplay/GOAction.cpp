@@ -9,7 +9,7 @@ float FrameTime() { return static_cast<float>(engine::Time::deltaTime()); }
 }  // namespace
 
 void GOAction::OnCreated() {
-    if (target == nullptr) target = &transform();
+    if (target == nullptr) target = &gameObject();
 }
 
 void GOAction::OnEnterState() {

@@ -2,6 +2,7 @@
 #include "gameplay/MovementExtend.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/Event.h"
+#include "platform/engine/GameObject.h"
 #include "platform/engine/Handle.h"
 #include "platform/engine/Transform.h"
 
@@ -18,7 +19,8 @@ public:
     // The start window: an update inside it starts the action.
     static constexpr float StartWindow = 0.02f;
 
-    engine::Transform* target = nullptr;
+    // What the action moves: this object when unset.
+    engine::Handle<engine::GameObject> target;
     float totalTime = 1.0f;
     float delayTime = 0.0f;
     bool loop = false;
@@ -38,7 +40,7 @@ public:
 
 protected:
     void OnCreated() override;
-    engine::Transform& Target() { return target ? *target : transform(); }
+    engine::Transform& Target() { return target ? target->transform() : transform(); }
 
 private:
     bool inProcess = false;

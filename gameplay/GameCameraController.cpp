@@ -30,8 +30,8 @@ void GameCameraController::ResetStatics() {
 }
 
 void GameCameraController::OnInstanceCreated() {
-    GameStateManager::OnStateChanged.Add(
-        *this, [this](GameState current, GameState last) { GameStateManager_OnStateChanged(current, last); });
+    GameStateManager::Listen(StatePhase::Scenery, *this,
+                             [this](GameState current, GameState last) { GameStateManager_OnStateChanged(current, last); });
     RoadController::OnJumpEnd.Add(*this, [this](const RoadSegmentData* segment) { OnJumpEnd(segment); });
 }
 

@@ -4,6 +4,7 @@
 #include "platform/camera/CameraBrain.h"
 #include "platform/camera/CameraStateSet.h"
 #include "platform/camera/VirtualCamera.h"
+#include "platform/engine/FieldVisitor.h"
 #include "platform/engine/Handle.h"
 
 #include <string>
@@ -15,7 +16,7 @@ class RoadSegmentData;
 // set-up per game state, keeps damping off while a level is built, and kicks
 // the field of view when the ball lands after a long note. Without a rig in
 // the scene the static calls only record.
-class GameCameraController : public BaseSingleton<GameCameraController> {
+class GameCameraController : public engine::Cloneable<GameCameraController, BaseSingleton<GameCameraController>> {
 public:
     engine::Handle<engine::CameraBrain> brain;
     engine::Handle<engine::VirtualCamera> playCam;
@@ -41,8 +42,9 @@ public:
     static const std::string& CurrentState() { return currentState; }
     static void ResetStatics();
 
-    std::unique_ptr<engine::Component> Clone() const override {
-        return std::make_unique<GameCameraController>(*this);
+    void Visit(engine::FieldVisitor& v) override {
+        using Need = engine::FieldVisitor::Need;
+        v("brain", brain, Need::Optional), v("playCam", playCam, Need::Optional), v("animator", animator, Need::Optional);
     }
 
 protected:

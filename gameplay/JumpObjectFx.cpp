@@ -21,22 +21,16 @@ void ChangeColorObject::Deactivate(float duration) const {
         .SetTarget(sprite);
 }
 
-void JumpObjectFx::OnCreated() {
-    NoteFxComponent::OnCreated();
-    // Pooled copies find their own mark and sprites again.
-    if (render == nullptr) render = transform().Find(MarkName);
-    if (changeColors.empty() && render != nullptr) {
-        for (engine::SpriteRenderer* sprite : render->gameObject().GetComponentsInChildren<engine::SpriteRenderer>(true))
-            changeColors.push_back({sprite, sprite->color, sprite->color * glm::vec4(0.35f, 0.35f, 0.4f, 1.0f)});
-    }
+void JumpObjectFx::Light(engine::SpriteRenderer& sprite) {
+    changeColors.push_back({&sprite, sprite.color, sprite.color * glm::vec4(0.35f, 0.35f, 0.4f, 1.0f)});
 }
 
 void JumpObjectFx::OnStateChanged(ObjectState state) {
     switch (state) {
     case ObjectState::Die: {
         for (const ChangeColorObject& change : changeColors) change.Deactivate(bourceDuration);
-        if (engine::Transform* mark = render) {
-            const engine::Handle<engine::GameObject> target(&mark->gameObject());
+        if (engine::GameObject* bobbing = mark.Get()) {
+            const engine::Handle<engine::GameObject> target(bobbing);
             engine::TweenManager::To([target] { return target.Get() ? target->transform().localPosition().y : 0.0f; },
                                      [target](float y) {
                                          if (!target.Get()) return;
@@ -46,7 +40,7 @@ void JumpObjectFx::OnStateChanged(ObjectState state) {
                                      },
                                      deepBource, bourceDuration)
                 .SetLoops(2, engine::LoopType::Yoyo)
-                .SetTarget(&mark->gameObject());
+                .SetTarget(bobbing);
         }
         // The mark's own burst; never the shared element effects.
         if (engine::ParticleSystem* particle = DieParticle.Get()) particle->Play();
@@ -57,9 +51,9 @@ void JumpObjectFx::OnStateChanged(ObjectState state) {
             if (engine::SpriteRenderer* sprite = change.spriteObject.Get()) sprite->color = change.activeColor;
         break;
     case ObjectState::Init:
-        if (engine::Transform* mark = render) {
-            engine::TweenManager::Kill(&mark->gameObject());
-            mark->SetLocalPosition(glm::vec3(0.0f));
+        if (engine::GameObject* bobbing = mark.Get()) {
+            engine::TweenManager::Kill(bobbing);
+            bobbing->transform().SetLocalPosition(glm::vec3(0.0f));
         }
         break;
     default: break;

@@ -16,24 +16,23 @@ struct ChangeColorObject {
 
 // A jump mark: lit while it stands, flashing to its spent colours and
 // bobbing down when the ball takes it.
-class JumpObjectFx : public NoteFxComponent {
+class JumpObjectFx : public engine::Cloneable<JumpObjectFx, NoteFxComponent> {
 public:
-    std::unique_ptr<engine::Component> Clone() const override {
-        auto copy = std::make_unique<JumpObjectFx>(*this);
-        copy->DieParticle = nullptr;
-        copy->render = nullptr;
-        copy->changeColors.clear();
-        return copy;
-    }
     static constexpr const char* MarkName = "Mark";
-    // A child of the mark's own object: it lives as long as the component.
-    engine::Transform* render = nullptr;
+    // The mark that bobs, a child of the note.
+    engine::Handle<engine::GameObject> mark;
     float deepBource = 0.4f;
     float bourceDuration = 0.1f;
     std::vector<ChangeColorObject> changeColors;
 
-    void OnStateChanged(ObjectState state) override;
+    // Lights a sprite of the mark: its colour now while it stands, a dim one once spent.
+    void Light(engine::SpriteRenderer& sprite);
 
-protected:
-    void OnCreated() override;
+    void Visit(engine::FieldVisitor& v) override {
+        NoteFxComponent::Visit(v);
+        v("mark", mark);
+        for (ChangeColorObject& change : changeColors) v("changeColors.spriteObject", change.spriteObject);
+    }
+
+    void OnStateChanged(ObjectState state) override;
 };

@@ -11,15 +11,12 @@ class BoxCollider;
 }
 
 // A jump or fly trigger laid on the road; the ball reads it once.
-class MoveActionSpot : public engine::Component {
+class MoveActionSpot : public engine::Cloneable<MoveActionSpot> {
 public:
     MoveType type = MoveType::None;
     glm::vec3 targetPosition{0.0f};
     bool applyOffset = true;
 
-    MoveActionSpot() = default;
-    MoveActionSpot(const MoveActionSpot& other) = default;
-    std::unique_ptr<engine::Component> Clone() const override { return std::make_unique<MoveActionSpot>(*this); }
 
     engine::BoxCollider* boxCollider() const;
     glm::vec3 startPosition() const;

@@ -7,15 +7,14 @@
 #include <memory>
 
 // Raises a scene action whenever its note reaches one state.
-class NoteActionByState : public engine::Component {
+class NoteActionByState : public engine::Cloneable<NoteActionByState> {
 public:
+    // The nearest note up the tree when unset.
     engine::Handle<NoteComponent> note;
     ObjectState applyState = ObjectState::DoAction;
-    engine::Event<> action;
+    engine::NotCloned<engine::Event<>> action;
 
-    NoteActionByState() = default;
-    NoteActionByState(const NoteActionByState& other) : engine::Component(other), applyState(other.applyState) {}
-    std::unique_ptr<engine::Component> Clone() const override { return std::make_unique<NoteActionByState>(*this); }
+    void Visit(engine::FieldVisitor& v) override { v("note", note); }
 
 protected:
     void OnCreated() override {

@@ -8,22 +8,7 @@
 
 #include <exception>
 
-NoteComponent::NoteComponent(const NoteComponent& other)
-    : ObjectBase(other),
-      info(other.info),
-      HP(other.HP),
-      delayGC(other.delayGC),
-      hideRenderWhenDie(other.hideRenderWhenDie),
-      noteNeverDie(other.noteNeverDie),
-      dieGC(other.dieGC),
-      feedBackDieState(other.feedBackDieState) {}
-
 glm::vec3 NoteComponent::Position() const { return transform().position(); }
-
-engine::GameObject* NoteComponent::Render() const {
-    engine::Transform* render = transform().Find(RenderName);
-    return render ? &render->gameObject() : nullptr;
-}
 
 engine::BoxCollider* NoteComponent::boxCollider() const { return gameObject().GetComponent<engine::BoxCollider>(); }
 
@@ -80,7 +65,7 @@ void NoteComponent::ForwardToTile(ObjectState value) {
 void NoteComponent::OnInit() {
     EnableCollition(true);
     SetIsDestroy(false);
-    if (engine::GameObject* render = Render()) render->SetActive(true);
+    if (engine::GameObject* shown = Render()) shown->SetActive(true);
     for (const auto& sub : subNotes) {
         if (NoteComponent* child = sub.Get()) child->SetState(ObjectState::Init);
     }
@@ -101,7 +86,7 @@ void NoteComponent::OnDie() {
         transform().SetParent(nullptr, true);
     }
     if (hideRenderWhenDie) {
-        if (engine::GameObject* render = Render()) render->SetActive(false);
+        if (engine::GameObject* shown = Render()) shown->SetActive(false);
     }
     DelayGC(delayGC);
 }

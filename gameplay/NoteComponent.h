@@ -1,6 +1,7 @@
 #pragma once
 #include "gameplay/ObjectBase.h"
 #include "level/NoteObjectType.h"
+#include "platform/engine/FieldVisitor.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Handle.h"
 
@@ -26,11 +27,14 @@ struct NoteInfo {
 };
 
 // Whatever stands on a road tile and is met by the ball.
-class NoteComponent : public ObjectBase {
+class NoteComponent : public engine::Cloneable<NoteComponent, ObjectBase> {
 public:
     static constexpr const char* RenderName = "Render";
 
+    // What shows the note, a child hidden when it dies.
+    engine::Handle<engine::GameObject> render;
     NoteInfo info;
+    // Set by the road when it places the note.
     engine::Handle<RoadTile> tileHolder;
     float HP = 1.0f;
     float attime = 0.0f;
@@ -42,13 +46,15 @@ public:
     bool feedBackDieState = true;
     std::vector<engine::Handle<NoteComponent>> subNotes;
 
-    NoteComponent() = default;
-    NoteComponent(const NoteComponent& other);
-    std::unique_ptr<engine::Component> Clone() const override { return std::make_unique<NoteComponent>(*this); }
+    void Visit(engine::FieldVisitor& v) override {
+        v("render", render);
+        v("tileHolder", tileHolder, engine::FieldVisitor::Need::Optional);
+        v("subNotes", subNotes, engine::FieldVisitor::Need::Optional);
+    }
 
     NoteObjectType Type() const { return info.type; }
     glm::vec3 Position() const;
-    engine::GameObject* Render() const;
+    engine::GameObject* Render() const { return render.Get(); }
     engine::BoxCollider* boxCollider() const;
 
     void HitTaken(const glm::vec3& playerPosition, int playerAction, float dame, ObjectState hitRs);

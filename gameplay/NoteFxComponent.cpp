@@ -4,9 +4,8 @@
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
 
-// Templates are copied with their objects: each copy finds its own again.
 void NoteFxComponent::OnCreated() {
-    objectBase = gameObject().GetComponentInParent<ObjectBase>(true);
+    if (!objectBase) objectBase = gameObject().GetComponentInParent<ObjectBase>(true);
     if (ObjectBase* watched = objectBase.Get()) {
         const engine::Handle<NoteFxComponent> self(this);
         watched->OnStateChanged.AddForever([self](std::int32_t value) {
@@ -28,11 +27,6 @@ void NoteFxComponent::OnBaseDie() {
     if (engine::ParticleSystem* particle = DieParticle.Get()) particle->Play();
 }
 
-void GateFxComponent::OnCreated() {
-    NoteFxComponent::OnCreated();
-    if (engine::Transform* found = transform().Find(GlassName)) glass = &found->gameObject();
-}
-
 void GateFxComponent::OnBaseStart() {
     if (engine::GameObject* pane = glass.Get()) pane->SetActive(true);
 }
@@ -43,7 +37,7 @@ void GateFxComponent::OnBaseDie() {
 }
 
 void NoteFxByState::OnCreated() {
-    note = gameObject().GetComponentInParent<ObjectBase>(true);
+    if (!note) note = gameObject().GetComponentInParent<ObjectBase>(true);
     ObjectBase* watched = note.Get();
     if (watched == nullptr) return;
     const engine::Handle<NoteFxByState> self(this);

@@ -1,6 +1,7 @@
 #pragma once
 #include "gameplay/NoteGroup.h"
 #include "gameplay/ObjectBase.h"
+#include "platform/engine/FieldVisitor.h"
 #include "platform/engine/Handle.h"
 
 #include <glm/vec3.hpp>
@@ -12,7 +13,7 @@ class NoteComponent;
 
 // A pooled holder of the note objects of one note group, linked to the groups
 // before and after it.
-class NoteGroupComponent : public ObjectBase {
+class NoteGroupComponent : public engine::Cloneable<NoteGroupComponent, ObjectBase> {
 public:
     // Note object types from 0 up to this one can be contacted.
     static constexpr int MaxContactType = 199;
@@ -25,10 +26,12 @@ public:
     float contactHeight = NoContact;
     std::vector<float> ContactList;
 
-    NoteGroupComponent() = default;
-    // A copy starts empty: links and notes belong to the original's use.
-    NoteGroupComponent(const NoteGroupComponent& other) : ObjectBase(other) {}
-    std::unique_ptr<engine::Component> Clone() const override { return std::make_unique<NoteGroupComponent>(*this); }
+    // The links and notes are set as the group is placed.
+    void Visit(engine::FieldVisitor& v) override {
+        using Need = engine::FieldVisitor::Need;
+        v("forwardNoteGroup", forwardNoteGroup, Need::Optional), v("backNoteGroup", backNoteGroup, Need::Optional);
+        v("notes", notes, Need::Optional);
+    }
 
     void SetInfo(const NoteGroup& info, const glm::vec3& offset);
     void AddNote(NoteComponent& note, const glm::vec3& offset);

@@ -5,12 +5,12 @@
 #include "platform/tween/TweenManager.h"
 
 void NoteMovement::Init() {
-    if (targetTranform == nullptr) targetTranform = &transform();
-    if (applyInitValue) targetTranform->SetLocalPosition(startValue);
+    if (!targetTranform) targetTranform = &gameObject();
+    if (applyInitValue) targetTranform->transform().SetLocalPosition(startValue);
 }
 
 void NoteMovement::StartTween() {
-    engine::Transform* target = targetTranform ? targetTranform : &transform();
+    engine::Transform* target = targetTranform ? &targetTranform->transform() : &transform();
     const bool local = spaceType == SpaceType::Local;
     engine::TweenManager::To([target, local] { return local ? target->localPosition() : target->position(); },
                              [target, local](glm::vec3 value) {

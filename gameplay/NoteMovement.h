@@ -5,21 +5,19 @@
 
 #include <memory>
 
-namespace engine {
-class Transform;
-}
-
 // Moves a transform to a target so that the move ends at the note's time.
-class NoteMovement : public NoteObjectAction<glm::vec3> {
+class NoteMovement : public engine::Cloneable<NoteMovement, NoteObjectAction<glm::vec3>> {
 public:
     enum class SpaceType { Local = 0, World = 1 };
 
-    engine::Transform* targetTranform = nullptr;
+    // What moves: this object when unset.
+    engine::Handle<engine::GameObject> targetTranform;
     SpaceType spaceType = SpaceType::Local;
 
-    NoteMovement() = default;
-    NoteMovement(const NoteMovement& other) : NoteObjectAction<glm::vec3>(other), spaceType(other.spaceType) {}
-    std::unique_ptr<engine::Component> Clone() const override { return std::make_unique<NoteMovement>(*this); }
+    void Visit(engine::FieldVisitor& v) override {
+        NoteObjectAction::Visit(v);
+        v("targetTranform", targetTranform, engine::FieldVisitor::Need::Optional);
+    }
 
     void DoMotion() override;
     void Init() override;

@@ -14,14 +14,6 @@ constexpr int LastInnerLane = 3;
 constexpr float UnitsPerDuration = 0.25f;
 }  // namespace
 
-NoteMovingComponent::NoteMovingComponent(const NoteMovingComponent& other)
-    : engine::Component(other),
-      movingDirection(other.movingDirection),
-      targetRoadIndex(other.targetRoadIndex),
-      currentIndex(other.currentIndex),
-      activeIndexSpace(other.activeIndexSpace),
-      duration(other.duration) {}
-
 void NoteMovingComponent::OnCreated() {
     if (!objectBase) objectBase = gameObject().GetComponentInParent<NoteComponent>(true);
     if (NoteComponent* note = objectBase.Get()) {

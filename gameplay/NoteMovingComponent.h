@@ -9,8 +9,9 @@
 struct NoteData;
 
 // Swings a note between its lane and a target lane once the song is close to it.
-class NoteMovingComponent : public engine::Component {
+class NoteMovingComponent : public engine::Cloneable<NoteMovingComponent> {
 public:
+    // The nearest note up the tree when unset.
     engine::Handle<NoteComponent> objectBase;
     int movingDirection = -2;
     int targetRoadIndex = 0;
@@ -23,9 +24,7 @@ public:
     float duration = 1.0f;
     float tmpDuration = 0.0f;
 
-    NoteMovingComponent() = default;
-    NoteMovingComponent(const NoteMovingComponent& other);
-    std::unique_ptr<engine::Component> Clone() const override { return std::make_unique<NoteMovingComponent>(*this); }
+    void Visit(engine::FieldVisitor& v) override { v("objectBase", objectBase); }
 
     void OnMidiUpdate(const NoteData& note);
     void StartSwing();
@@ -35,5 +34,5 @@ protected:
 
 private:
     void OnNoteState(ObjectState state);
-    engine::TweenHandle tween;
+    engine::NotCloned<engine::TweenHandle> tween;
 };

@@ -3,6 +3,7 @@
 #include "gameplay/ObjectState.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/Event.h"
+#include "platform/engine/FieldVisitor.h"
 #include "platform/engine/Handle.h"
 
 #include <cstdint>
@@ -12,6 +13,7 @@
 template <class T>
 class NoteObjectAction : public engine::Component {
 public:
+    // The nearest note up the tree when unset.
     engine::Handle<NoteComponent> note;
     ObjectState applyState = ObjectState::DoAction;
     bool applyInitValue = false;
@@ -19,21 +21,16 @@ public:
     T targetValue{};
     float motionDuration = 0.0f;
     bool doNotWait = true;
-    engine::Event<> onDone;
+    engine::NotCloned<engine::Event<>> onDone;
 
     virtual void DoMotion() {}
     virtual void Init() {}
 
+    void Visit(engine::FieldVisitor& v) override { v("note", note); }
+
 protected:
     NoteObjectAction() = default;
-    NoteObjectAction(const NoteObjectAction& other)
-        : engine::Component(other),
-          applyState(other.applyState),
-          applyInitValue(other.applyInitValue),
-          startValue(other.startValue),
-          targetValue(other.targetValue),
-          motionDuration(other.motionDuration),
-          doNotWait(other.doNotWait) {}
+    NoteObjectAction(const NoteObjectAction&) = default;
 
     void OnCreated() override {
         if (!note) note = gameObject().template GetComponentInParent<NoteComponent>(true);

@@ -6,9 +6,10 @@
 #include "platform/tween/TweenManager.h"
 
 void NoteRotateComponent::Init() {
-    if (_transform == nullptr) return;
-    engine::TweenManager::Kill(&_transform->gameObject());
-    if (applyInitValue) _transform->SetLocalEulerAngles(startValue);
+    engine::GameObject* turned = _transform.Get();
+    if (turned == nullptr) return;
+    engine::TweenManager::Kill(turned);
+    if (applyInitValue) turned->transform().SetLocalEulerAngles(startValue);
 }
 
 float NoteRotateComponent::Delay() const {
@@ -20,7 +21,7 @@ float NoteRotateComponent::Delay() const {
 }
 
 void NoteRotateComponent::StartTween() {
-    engine::Transform* target = _transform ? _transform : &transform();
+    engine::Transform* target = _transform ? &_transform->transform() : &transform();
     engine::TweenManager::To([target] { return target->localEulerAngles(); },
                              [target](glm::vec3 value) { target->SetLocalEulerAngles(value); }, targetValue,
                              motionDuration)

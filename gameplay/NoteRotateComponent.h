@@ -5,21 +5,18 @@
 
 #include <memory>
 
-namespace engine {
-class Transform;
-}
-
 // Turns a transform to target Euler angles, ending a little before the note.
-class NoteRotateComponent : public NoteObjectAction<glm::vec3> {
+class NoteRotateComponent : public engine::Cloneable<NoteRotateComponent, NoteObjectAction<glm::vec3>> {
 public:
-    engine::Transform* _transform = nullptr;
+    // What turns: this object when unset.
+    engine::Handle<engine::GameObject> _transform;
     // Road distance before the note at which the turn is over.
     float offsetZ = 1.0f;
 
-    NoteRotateComponent() = default;
-    NoteRotateComponent(const NoteRotateComponent& other)
-        : NoteObjectAction<glm::vec3>(other), offsetZ(other.offsetZ) {}
-    std::unique_ptr<engine::Component> Clone() const override { return std::make_unique<NoteRotateComponent>(*this); }
+    void Visit(engine::FieldVisitor& v) override {
+        NoteObjectAction::Visit(v);
+        v("_transform", _transform, engine::FieldVisitor::Need::Optional);
+    }
 
     void DoMotion() override;
     void Init() override;

@@ -2,14 +2,9 @@
 
 #include "platform/engine/GameObject.h"
 
-void ObjectBase::OnCreated() { tf = &transform(); }
+void ObjectBase::OnCreated() {}
 
 void ObjectBase::OnDisabled() { state = ObjectState::None; }
-
-engine::Transform& ObjectBase::Tf() const {
-    if (tf == nullptr) tf = &transform();
-    return *tf;
-}
 
 void ObjectBase::SetState(ObjectState value) {
     if (value == state) return;
@@ -17,5 +12,5 @@ void ObjectBase::SetState(ObjectState value) {
     state = value;
     Handle_StateChanged(value);
     // Listeners see the state after the handler, which may have moved on.
-    if (!OnStateChanged.empty()) OnStateChanged.Invoke(static_cast<std::int32_t>(state));
+    if (!OnStateChanged.empty()) OnStateChanged.Invoke(static_cast<std::int32_t>(State()));
 }

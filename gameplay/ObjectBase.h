@@ -14,14 +14,14 @@ public:
 
     int ID = 0;
     // Companions add themselves once and are never removed: they live on the
-    // same object or its children.
-    StateChangedEvent OnStateChanged;
+    // same object or its children. A copy has its own.
+    engine::NotCloned<StateChangedEvent> OnStateChanged;
 
     ObjectState State() const { return state; }
     void SetState(ObjectState value);
     ObjectState GetLastState() const { return LastState; }
 
-    engine::Transform& Tf() const;
+    engine::Transform& Tf() const { return transform(); }
 
     bool isActive() const { return active; }
     void SetIsActive(bool value) { active = value; }
@@ -30,8 +30,7 @@ public:
 
 protected:
     ObjectBase() = default;
-    // A clone starts fresh: no listeners, state None.
-    ObjectBase(const ObjectBase& other) : engine::Component(other), ID(other.ID) {}
+    ObjectBase(const ObjectBase&) = default;
 
     void OnCreated() override;
     // A pooled object is switched off: back to None without announcement, so
@@ -39,11 +38,11 @@ protected:
     void OnDisabled() override;
     virtual void Handle_StateChanged(ObjectState /*value*/) {}
 
-    ObjectState LastState = ObjectState::None;
+    // A copy starts at None, neither active nor destroyed.
+    engine::NotCloned<ObjectState> LastState = ObjectState::None;
 
 private:
-    mutable engine::Transform* tf = nullptr;
-    ObjectState state = ObjectState::None;
-    bool active = false;
-    bool destroyed = false;
+    engine::NotCloned<ObjectState> state = ObjectState::None;
+    engine::NotCloned<bool> active = false;
+    engine::NotCloned<bool> destroyed = false;
 };

@@ -1,5 +1,6 @@
 #pragma once
 #include "platform/engine/Component.h"
+#include "platform/engine/FieldVisitor.h"
 #include "platform/engine/Handle.h"
 #include "platform/engine/Subscription.h"
 #include "platform/render/SpriteRenderer.h"
@@ -8,23 +9,20 @@
 
 // A sprite that takes the road colour of the reached segment from its own
 // list (wrapped), faded over the change's time.
-class ObjectColorChangeComponent : public engine::Component {
+class ObjectColorChangeComponent : public engine::Cloneable<ObjectColorChangeComponent> {
 public:
-    std::unique_ptr<engine::Component> Clone() const override {
-        auto copy = std::make_unique<ObjectColorChangeComponent>();
-        copy->colors = colors;
-        copy->setWhiteColor = setWhiteColor;
-        return copy;
-    }
+    // The sprite on the object itself when unset.
     engine::Handle<engine::SpriteRenderer> Sprite;
     bool setWhiteColor = false;
     std::vector<glm::vec4> colors;
 
     void OnColorChanged(int index, float fadeDuration);
 
+    void Visit(engine::FieldVisitor& v) override { v("Sprite", Sprite, engine::FieldVisitor::Need::Optional); }
+
 protected:
     void OnFirstFrame() override;
 
 private:
-    engine::Subscription listening;
+    engine::NotCloned<engine::Subscription> listening;
 };

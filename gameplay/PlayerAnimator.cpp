@@ -48,7 +48,7 @@ void PlayerAnimator::OnCreated() {
     // A listener may move the game on while a change is still announced (Ready
     // straight to Play); the rest of that announcement comes after the newer
     // one, and its clip would replace the newer state's.
-    GameStateManager::OnStateChanged.Add(*this, [this](GameState current, GameState) {
+    GameStateManager::Listen(StatePhase::Looks, *this, [this](GameState current, GameState) {
         ApplyState(current, current == GameStateManager::CurrentState());
     });
     PlayerController::OnPlayerMoveStateUpdate.Add(*this, [this](MoveType type, float duration) { OnPlayerMoveStateUpdate(type, duration); });

@@ -2,6 +2,7 @@
 #include "core/GameState.h"
 #include "level/MoveType.h"
 #include "platform/engine/Component.h"
+#include "platform/engine/FieldVisitor.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Handle.h"
 #include "platform/render/ParticleSystem.h"
@@ -20,15 +21,9 @@
 // breathes on the menus, "Hide" shrinks the ball away while a stage loads,
 // "Reset" brings it back, "Roll" spins it and "Jump" squashes it into the
 // jump and stretches it out. "Preview" turns the ball on the spot.
-class PlayerAnimator : public engine::Component {
+class PlayerAnimator : public engine::Cloneable<PlayerAnimator> {
 public:
-    std::unique_ptr<engine::Component> Clone() const override {
-        auto copy = std::make_unique<PlayerAnimator>();
-        copy->rollSpeed = rollSpeed;
-        copy->previewTurnSpeed = previewTurnSpeed;
-        return copy;
-    }
-    // Optional overrides of the skin's trails.
+    // The skin's trails, which the ball's effects take over when it is worn.
     std::vector<engine::Handle<engine::ParticleSystem>> normalTrails;
     engine::Handle<engine::GameObject> jumpTrailsTransform;
     std::vector<engine::Handle<engine::TrailRenderer>> jumpTrails;
@@ -63,6 +58,10 @@ public:
     bool Bool(const std::string& name) const;
     // Moves the look on by dt seconds of game time.
     void Step(float dt);
+
+    void Visit(engine::FieldVisitor& v) override {
+        v("normalTrails", normalTrails), v("jumpTrailsTransform", jumpTrailsTransform), v("jumpTrails", jumpTrails);
+    }
 
 protected:
     void OnCreated() override;

@@ -236,7 +236,7 @@ void PlayerMoveController::Reset() {
     deathReported = false;
     target = nullptr;
     StopAllRoutines();
-    if (subRender != nullptr) engine::TweenManager::Kill(subRender, true);
+    if (subRender != nullptr) engine::TweenManager::Kill(subRender.Get(), true);
     RestartSweep();
 }
 
@@ -282,13 +282,14 @@ std::function<void(float)> SetLocalY(engine::GameObject* object) {
 
 void PlayerMoveController::MoveReady() {
     if (subRender != nullptr) {
-        engine::TweenManager::To(LocalY(subRender), SetLocalY(subRender), subRenderBaseY, 0.5f).SetTarget(subRender);
+        engine::TweenManager::To(LocalY(subRender.Get()), SetLocalY(subRender.Get()), subRenderBaseY, 0.5f)
+            .SetTarget(subRender.Get());
     }
     if (groupFx != nullptr) groupFx->SetActive(true);
 }
 
 void PlayerMoveController::MoveHide() {
-    if (subRender != nullptr) SetLocalY(subRender)(subRenderBaseY + subRenderHideY);
+    if (subRender != nullptr) SetLocalY(subRender.Get())(subRenderBaseY + subRenderHideY);
 }
 
 void PlayerMoveController::HideRender(bool v) {
@@ -297,8 +298,8 @@ void PlayerMoveController::HideRender(bool v) {
 
 void PlayerMoveController::JumpAnimate(float duration) {
     if (subRender == nullptr) return;
-    engine::GameObject* visual = subRender;
-    engine::GameObject* fx = groupFx;
+    engine::GameObject* visual = subRender.Get();
+    engine::GameObject* fx = groupFx.Get();
     const glm::vec3 baseScale = visual->transform().localScale();
     const float baseY = visual->transform().localPosition().y;
     engine::TweenManager::Kill(visual, false);

@@ -32,11 +32,11 @@ public:
 
     // Scene values. Null configs read the level maths' tuning.
     const GameplayConfigs* configs = nullptr;
-    engine::GameObject* Render = nullptr;
-    engine::GameObject* subRender = nullptr;
-    engine::GameObject* groupFx = nullptr;
-    engine::GameObject* jumpTrailFx = nullptr;
-    engine::GameObject* jumpEndFx = nullptr;
+    engine::Handle<engine::GameObject> Render;
+    engine::Handle<engine::GameObject> subRender;
+    engine::Handle<engine::GameObject> groupFx;
+    engine::Handle<engine::GameObject> jumpTrailFx;
+    engine::Handle<engine::GameObject> jumpEndFx;
     engine::LayerMask groundContact = engine::LayerMask::Everything();
     float bodyRadius = 0.5f;
     float JumpZOffset = 0.2f;

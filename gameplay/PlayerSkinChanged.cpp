@@ -40,27 +40,14 @@ void PlayerSkinChanged::OnBallDatasChanged(const BallDatas::Entry& current, cons
     UpdateBallTrails(*skin);
 }
 
-void PlayerSkinChanged::UpdateBallTrails(engine::GameObject& parent) {
+void PlayerSkinChanged::UpdateBallTrails(engine::GameObject& skin) {
     jumpTrails.clear();
     normalTrails.clear();
-    engine::Transform* jumping = parent.transform().Find(jumpTrailName);
-    engine::Transform* rolling = parent.transform().Find(normalTrailName);
-    if (jumping != nullptr) {
-        for (auto* trail : jumping->gameObject().GetComponentsInChildren<engine::TrailRenderer>(true))
-            jumpTrails.emplace_back(trail);
-        if (moveController) moveController->jumpTrailFx = &jumping->gameObject();
+    if (const PlayerAnimator* animator = skin.GetComponent<PlayerAnimator>()) {
+        jumpTrails = animator->jumpTrails;
+        normalTrails = animator->normalTrails;
+        if (engine::GameObject* own = animator->jumpTrailsTransform.Get())
+            if (PlayerMoveController* move = moveController.Get()) move->jumpTrailFx = own;
     }
-    if (rolling != nullptr)
-        for (auto* system : rolling->gameObject().GetComponentsInChildren<engine::ParticleSystem>(true))
-            normalTrails.emplace_back(system);
-    PlayerFxComponent* fx = playerFx.Get();
-    if (fx == nullptr) return;
-    fx->SetBallTrails(normalTrails, jumpTrails);
-    const PlayerAnimator* animator = parent.GetComponent<PlayerAnimator>();
-    if (animator == nullptr) return;
-    if (!animator->jumpTrails.empty()) jumpTrails = animator->jumpTrails;
-    if (engine::GameObject* own = animator->jumpTrailsTransform.Get())
-        if (moveController) moveController->jumpTrailFx = own;
-    if (!animator->normalTrails.empty()) normalTrails = animator->normalTrails;
-    fx->SetBallTrails(normalTrails, jumpTrails);
+    if (PlayerFxComponent* fx = playerFx.Get()) fx->SetBallTrails(normalTrails, jumpTrails);
 }

@@ -19,14 +19,14 @@ public:
 
     engine::Handle<engine::GameObject> ballRender;
     engine::Handle<PlayerFxComponent> playerFx;
-    PlayerMoveController* moveController = nullptr;
-    std::string jumpTrailName = "Trail_Ball_Jump";
-    std::string normalTrailName = "Trails";
+    engine::Handle<PlayerMoveController> moveController;
+    // The worn skin's, as its animator names them.
     std::vector<engine::Handle<engine::TrailRenderer>> jumpTrails;
     std::vector<engine::Handle<engine::ParticleSystem>> normalTrails;
 
     void OnBallDatasChanged(const BallDatas::Entry& current, const BallDatas::List& list);
-    void UpdateBallTrails(engine::GameObject& parent);
+    // Hands the trails of the skin to the ball's effects.
+    void UpdateBallTrails(engine::GameObject& skin);
     void ClearParent();
 
 protected:

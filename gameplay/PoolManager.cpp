@@ -39,7 +39,7 @@ engine::GameObject* TileObjectDatas::GetTemplateByFormType(TileType type, int /*
 }
 
 void PoolManager::OnInstanceCreated() {
-    GameStateManager::OnStateChanged.Add(*this, [this](GameState current, GameState) {
+    GameStateManager::Listen(StatePhase::Level, *this, [this](GameState current, GameState) {
         if (current == GameState::Next || current == GameState::Idle) ClearPool();
     });
 }

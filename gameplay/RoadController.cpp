@@ -57,7 +57,7 @@ void RoadController::ResetStatics() {
 }
 
 void RoadController::OnInstanceCreated() {
-    GameStateManager::OnStateChanged.Add(*this, [this](GameState current, GameState) {
+    GameStateManager::Listen(StatePhase::Level, *this, [this](GameState current, GameState) {
         if (current != GameState::Idle && current != GameState::Init) return;
         ClearTargets();
         GCRoads();

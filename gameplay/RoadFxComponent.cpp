@@ -2,7 +2,6 @@
 
 #include "gameplay/ObjectPool.h"
 #include "gameplay/RoadTile.h"
-#include "gameplay/WatchedObject.h"
 #include "platform/engine/StaticReset.h"
 
 namespace {
@@ -17,23 +16,6 @@ void RoadFxComponent::ResetStatics() {
     roadFxSource = nullptr;
 }
 
-// A copy keeps the scene values; the watched tile and the fixed effects are
-// found again inside the copied tree.
-RoadFxComponent::RoadFxComponent(const RoadFxComponent& other)
-    : engine::Component(other),
-      objectBase(other.objectBase),
-      fxObjects(other.fxObjects),
-      applyType(other.applyType),
-      useCallID(other.useCallID),
-      offset(other.offset),
-      objectBaseDepth(WatchedObject::DepthAbove(other, other.objectBase.Get())) {
-    for (FxObject& fx : fxObjects) {
-        const engine::GameObject* effect = fx.particleFx.Get();
-        fxPaths.push_back(effect ? WatchedObject::PathBelow(other.transform(), &effect->transform()) : std::nullopt);
-        fx.plays = 0;
-    }
-}
-
 int RoadFxComponent::GetRoadFxCallID(TileShape shape, int size, bool perfect) {
     return (perfect ? PerfectID : 0) + size * SizeID + (shape == TileShape::Circle ? CircleID : 0);
 }
@@ -44,14 +26,7 @@ void RoadFxComponent::SetObjectBase(RoadTile* tile) {
 }
 
 void RoadFxComponent::OnCreated() {
-    if (objectBaseDepth >= 0) {
-        objectBase = dynamic_cast<RoadTile*>(WatchedObject::AtDepth(*this, objectBaseDepth));
-    }
     if (!objectBase) objectBase = gameObject().GetComponentInParent<RoadTile>(true);
-    for (std::size_t i = 0; i < fxPaths.size() && i < fxObjects.size(); ++i) {
-        if (fxPaths[i]) fxObjects[i].particleFx = WatchedObject::AtPath(transform(), *fxPaths[i]);
-    }
-    fxPaths.clear();
     Listen();
 }
 

@@ -3,6 +3,7 @@
 #include "level/MoveType.h"
 #include "level/TileShape.h"
 #include "platform/engine/Component.h"
+#include "platform/engine/FieldVisitor.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Handle.h"
 
@@ -14,7 +15,7 @@
 class RoadTile;
 
 // Road effects of a tile: each entry plays when the tile reaches its state.
-class RoadFxComponent : public engine::Component {
+class RoadFxComponent : public engine::Cloneable<RoadFxComponent> {
 public:
     // One effect entry. The effect object stands in for a particle system: it
     // is switched on (restarted) to play.
@@ -29,15 +30,19 @@ public:
     using RoadFxSource = std::function<engine::GameObject*(engine::Transform&, int, float)>;
     static inline RoadFxSource roadFxSource;
 
+    // The tile whose states it follows; the nearest one up the tree when unset.
     engine::Handle<RoadTile> objectBase;
+    // A fixed effect is part of the tile's tree; a pooled one (useCallID) is
+    // taken from the pools while it plays.
     std::vector<FxObject> fxObjects;
     MoveType applyType = MoveType::Run;
     bool useCallID = false;
     float offset = 0.1f;
 
-    RoadFxComponent() = default;
-    RoadFxComponent(const RoadFxComponent& other);
-    std::unique_ptr<engine::Component> Clone() const override { return std::make_unique<RoadFxComponent>(*this); }
+    void Visit(engine::FieldVisitor& v) override {
+        v("objectBase", objectBase);
+        for (FxObject& fx : fxObjects) v("fxObjects.particleFx", fx.particleFx, engine::FieldVisitor::Need::Optional);
+    }
 
     // (1 for perfect, else 0) + size x 10 + (100 for a circle tile).
     static int GetRoadFxCallID(TileShape shape, int size, bool perfect);
@@ -57,9 +62,5 @@ private:
     void Listen();
     void ReleasePooledFx();
 
-    // In a copy: how far up the watched tile sits (-1: outside the tree), and
-    // where each fixed effect sits below this object.
-    int objectBaseDepth = -1;
-    std::vector<std::optional<std::vector<int>>> fxPaths;
-    bool listening = false;
+    engine::NotCloned<bool> listening = false;
 };

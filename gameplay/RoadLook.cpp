@@ -113,8 +113,9 @@ engine::GameObject* Part(engine::Transform& parent, const std::shared_ptr<Mesh>&
 }
 
 engine::Transform* RenderOf(engine::GameObject& object) {
-    engine::Transform* render = object.transform().Find(NoteComponent::RenderName);
-    return render ? render : &object.transform();
+    const NoteComponent* note = object.GetComponent<NoteComponent>();
+    engine::GameObject* render = note != nullptr ? note->Render() : nullptr;
+    return render ? &render->transform() : &object.transform();
 }
 
 bool IsClassNote(int value) { return value >= 0 && value <= static_cast<int>(NoteObjectType::XMAX); }
@@ -124,6 +125,7 @@ enum ElementFx { GemFx = 0, DiamondFx = 1, ObstacleFx = 2, StarFx = 3 };
 
 void BreakWith(engine::GameObject& note, int element) {
     auto* fx = note.AddComponent<NoteFxComponent>();
+    fx->objectBase = note.GetComponent<ObjectBase>();
     fx->elementFxIndex = element;
     fx->offset = {0.0f, 0.45f, 0.0f};
 }
@@ -139,15 +141,20 @@ void Guard(engine::GameObject& note, const Kit& kit) {
         glm::vec3 at, size;
     } parts[] = {{"Body", kit.cube, {0.0f, 0.3f, 0.0f}, {0.28f, 0.45f, 0.2f}},
                  {"Head", kit.sphere, {0.0f, 0.68f, 0.0f}, glm::vec3(0.26f)}};
+    std::vector<engine::Rigidbody*> bodies;
     for (const auto& part : parts) {
         engine::GameObject* piece = Part(figure->transform(), part.mesh, material, part.at, part.size);
         piece->SetName(part.name);
         auto* body = piece->AddComponent<engine::Rigidbody>();
         body->mass = 40.0f;
         body->isKinematic = true;
+        bodies.push_back(body);
     }
-    figure->AddComponent<EnemyRagdoll>();
-    note.AddComponent<EnemyFxController>();
+    auto* ragdoll = figure->AddComponent<EnemyRagdoll>();
+    ragdoll->SetBodies(bodies);
+    auto* enemy = note.AddComponent<EnemyFxController>();
+    enemy->ragdoll = ragdoll;
+    enemy->note = note.GetComponent<NoteComponent>();
     // The figure keeps its feet on the floor, also while the floor drops away.
     auto* feet = figure->AddComponent<SurfaceMoveComponent>();
     const int tiles = RoadTemplates::Layer(RoadTemplates::TileLayer);
@@ -155,7 +162,7 @@ void Guard(engine::GameObject& note, const Kit& kit) {
     for (std::size_t i = 0; i < 2; ++i) {
         engine::GameObject* origin = engine::GameObject::Create(i == 0 ? "Front" : "Back", &figure->transform());
         origin->transform().SetLocalPosition({0.0f, 1.0f, i == 0 ? 0.1f : -0.1f});
-        feet->rayOrigins[i] = &origin->transform();
+        feet->rayOrigins[i] = origin;
     }
 }
 
@@ -181,6 +188,10 @@ void DressNote(engine::GameObject& note, NoteObjectType type) {
         // A brick wall across the lane with spikes on top; it bursts when met.
         for (float x : {-0.25f, 0.0f, 0.25f}) Part(at, kit.spike, own, {x, 0.9f, 0.0f}, {0.2f, 0.4f, 0.2f});
         engine::GameObject* pieces = engine::GameObject::Create(WallFxComponent::PiecesName, &note.transform());
+        auto* wall = note.AddComponent<WallFxComponent>();
+        wall->objectBase = note.GetComponent<ObjectBase>();
+        if (const NoteComponent* own = note.GetComponent<NoteComponent>(); own && own->Render())
+            wall->RenderObjects.emplace_back(own->Render());
         for (int row = 0; row < 3; ++row)
             for (int column = 0; column < 3; ++column) {
                 const float x = (static_cast<float>(column) - 1.0f) * 0.27f + (row % 2 == 0 ? 0.0f : 0.05f);
@@ -189,8 +200,8 @@ void DressNote(engine::GameObject& note, NoteObjectType type) {
                 auto* body = brick->AddComponent<engine::Rigidbody>();
                 body->mass = 2.0f;
                 body->isKinematic = true;
+                wall->rigidbodies.emplace_back(body);
             }
-        note.AddComponent<WallFxComponent>();
         BreakWith(note, ObstacleFx);
     } else if (type == T::O1S) {
         // A cluster of spikes across the lane.
@@ -212,10 +223,16 @@ void DressNote(engine::GameObject& note, NoteObjectType type) {
                                         {0.8f, 1.2f, 1.0f});
         pane->SetName(GateFxComponent::GlassName);
         pane->GetComponent<engine::MeshRenderer>()->sortingOrder = 1;
-        note.AddComponent<GateFxComponent>()->elementFxIndex = StarFx;
+        auto* gate = note.AddComponent<GateFxComponent>();
+        gate->objectBase = note.GetComponent<ObjectBase>();
+        gate->glass = pane;
+        gate->elementFxIndex = StarFx;
     } else if (type == T::X1L || type == T::XDR) {
         // A jump mark: a pad with two lit arrows that flash out when taken.
         engine::GameObject* mark = engine::GameObject::Create(JumpObjectFx::MarkName, &at);
+        auto* jump = note.AddComponent<JumpObjectFx>();
+        jump->objectBase = note.GetComponent<ObjectBase>();
+        jump->mark = mark;
         Part(mark->transform(), kit.cube, own, {0.0f, 0.15f, 0.0f}, {0.9f, 0.18f, 0.5f});
         for (float z : {-0.12f, 0.12f}) {
             engine::GameObject* arrow = engine::GameObject::Create("Arrow", &mark->transform());
@@ -226,8 +243,8 @@ void DressNote(engine::GameObject& note, NoteObjectType type) {
             sprite->size = {1.0f, 1.0f};
             sprite->color = {1.0f, 1.0f, 0.85f, 1.0f};
             sprite->sortingOrder = 1;
+            jump->Light(*sprite);
         }
-        note.AddComponent<JumpObjectFx>();
     } else if (type == T::R1 || type == T::R1N) {
         Part(at, kit.disc, own, {0.0f, 0.55f, 0.0f}, {0.8f, 0.08f, 0.8f}, {90.0f, 0.0f, 0.0f});
     } else if (type != T::END && type != T::START) {
@@ -274,11 +291,12 @@ void RoadLook::Dress(PoolManager& pools) {
         engine::GameObject* tile = entry.template_.Get();
         if (tile == nullptr) continue;
         const bool circle = TileTypeName(entry.type).starts_with("Circle");
-        engine::Transform* render = tile->transform().Find(RoadTile::RenderName);
-        if (render == nullptr) continue;
-        Part(*render, circle ? kit.disc : kit.slab, kit.floor[static_cast<std::size_t>(FloorKind(entry.type))],
-             {0.0f, circle ? -RoadTemplates::TileHeight : -RoadTemplates::TileHeight * 0.5f, 0.0f},
-             {1.0f, RoadTemplates::TileHeight, 1.0f});
+        RoadTile* own = tile->GetComponent<RoadTile>();
+        if (own == nullptr || !own->render) continue;
+        own->slab = Part(own->render->transform(), circle ? kit.disc : kit.slab,
+                         kit.floor[static_cast<std::size_t>(FloorKind(entry.type))],
+                         {0.0f, circle ? -RoadTemplates::TileHeight : -RoadTemplates::TileHeight * 0.5f, 0.0f},
+                         {1.0f, RoadTemplates::TileHeight, 1.0f});
     }
     for (auto& entry : pools.noteObjectDatas.noteShapeDatas) {
         if (engine::GameObject* object = entry.template_.Get()) DressNote(*object, entry.type);
@@ -299,8 +317,9 @@ void RoadLook::DressBall(engine::GameObject& visual) {
 }
 
 void RoadLook::FitTile(RoadTile& tile, float width, float length) {
-    engine::Transform* mesh = tile.renderTransform().Find(MeshName);
-    if (mesh == nullptr) return;
+    engine::GameObject* slab = tile.slab.Get();
+    if (slab == nullptr) return;
+    engine::Transform* mesh = &slab->transform();
     const glm::vec3 scale = mesh->localScale();
     mesh->SetLocalScale({std::max(0.05f, width - TileGap), scale.y, std::max(0.05f, length - TileGap)});
 }
@@ -369,10 +388,13 @@ void BuildBody(Kit& kit, engine::Transform& skin, const BallLook& look) {
         Part(skin, kit.sphere, Material::Create({1.0f, 1.0f, 1.0f, 1.0f}, false), {-0.2f, 0.25f, -0.25f}, glm::vec3(0.14f));
 }
 
-void BuildTrails(engine::Transform& skin, const BallLook& look) {
+void BuildTrails(PlayerAnimator& animator, const BallLook& look) {
+    engine::Transform& skin = animator.transform();
     const glm::vec4& color = look.trail;
     engine::GameObject* jump = engine::GameObject::Create("Trail_Ball_Jump", &skin);
     auto* trail = jump->AddComponent<engine::TrailRenderer>();
+    animator.jumpTrailsTransform = jump;
+    animator.jumpTrails = {trail};
     trail->colorGradient = engine::Gradient({color.r, color.g, color.b, 0.35f}, {color.r, color.g, color.b, 0.0f});
     trail->startWidth = look.trailWidth;
     engine::GameObject* rolling = engine::GameObject::Create("Trails", &skin);
@@ -386,6 +408,7 @@ void BuildTrails(engine::Transform& skin, const BallLook& look) {
     sparks->shapeRadius = 0.3f;
     sparks->playOnAwake = false;
     sparks->sizeOverLifetime = true;
+    animator.normalTrails = {sparks};
 }
 
 }  // namespace
@@ -409,9 +432,9 @@ engine::GameObject* RoadLook::BallSkin(const std::string& name, const Velora::Da
         kit.skinHolder = holder;
     }
     engine::GameObject* skin = engine::GameObject::Create(name, &kit.skinHolder->transform());
-    skin->AddComponent<PlayerAnimator>();
+    auto* animator = skin->AddComponent<PlayerAnimator>();
     BuildBody(kit, skin->transform(), look);
-    BuildTrails(skin->transform(), look);
+    BuildTrails(*animator, look);
     kit.skins[name] = skin;
     return skin;
 }

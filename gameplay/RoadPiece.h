@@ -1,6 +1,7 @@
 #pragma once
 #include "gameplay/ObjectBase.h"
 #include "level/RoadPieceData.h"
+#include "platform/engine/FieldVisitor.h"
 #include "platform/engine/Handle.h"
 #include "platform/engine/RoutineHandle.h"
 
@@ -14,17 +15,19 @@ class RoadSegment;
 class RoadTile;
 
 // One row across the lanes of a streamed segment.
-class RoadPiece : public ObjectBase {
+class RoadPiece : public engine::Cloneable<RoadPiece, ObjectBase> {
 public:
     static constexpr float showDelay = 0.1f;
 
+    // All set by the road as it streams the piece in.
     engine::Handle<RoadSegment> parent;
     RoadPieceData* data = nullptr;
     std::vector<engine::Handle<RoadTile>> tiles;
 
-    RoadPiece() = default;
-    RoadPiece(const RoadPiece& other) : ObjectBase(other) {}
-    std::unique_ptr<engine::Component> Clone() const override { return std::make_unique<RoadPiece>(*this); }
+    void Visit(engine::FieldVisitor& v) override {
+        v("parent", parent, engine::FieldVisitor::Need::Optional);
+        v("tiles", tiles, engine::FieldVisitor::Need::Optional);
+    }
 
     float attime() const { return data ? data->attime : 0.0f; }
     void GC(bool isKill);
@@ -46,5 +49,5 @@ protected:
 private:
     void ShowTiles();
     engine::Routine HideTiles();
-    engine::RoutineHandle routineStateDelay;
+    engine::NotCloned<engine::RoutineHandle> routineStateDelay;
 };

@@ -1,6 +1,7 @@
 #pragma once
 #include "gameplay/ObjectBase.h"
 #include "level/RoadSegmentData.h"
+#include "platform/engine/FieldVisitor.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Handle.h"
 #include "platform/engine/RoutineHandle.h"
@@ -12,10 +13,11 @@ class RoadPiece;
 class RoadTile;
 
 // One streamed segment: its pieces, bone tile and jump spots.
-class RoadSegment : public ObjectBase {
+class RoadSegment : public engine::Cloneable<RoadSegment, ObjectBase> {
 public:
     static constexpr float showDelay = 0.1f;
 
+    // All set by the road as it streams the segment in.
     RoadSegmentData* data = nullptr;
     engine::Handle<RoadSegment> preSegment;
     engine::Handle<RoadSegment> nextSegment;
@@ -23,9 +25,12 @@ public:
     std::vector<engine::Handle<engine::GameObject>> moveTypeSpots;
     std::vector<engine::Handle<RoadPiece>> roadPieces;
 
-    RoadSegment() = default;
-    RoadSegment(const RoadSegment& other) : ObjectBase(other) {}
-    std::unique_ptr<engine::Component> Clone() const override { return std::make_unique<RoadSegment>(*this); }
+    void Visit(engine::FieldVisitor& v) override {
+        using Need = engine::FieldVisitor::Need;
+        v("preSegment", preSegment, Need::Optional), v("nextSegment", nextSegment, Need::Optional);
+        v("boneTile", boneTile, Need::Optional), v("moveTypeSpots", moveTypeSpots, Need::Optional);
+        v("roadPieces", roadPieces, Need::Optional);
+    }
 
     void OnUpdate(float attime, float hideTime, float actionTime, bool isHide);
     void DelayGC(float delay, bool isKill);
@@ -40,5 +45,5 @@ protected:
 
 private:
     engine::Routine HidePieces();
-    engine::RoutineHandle routineStateDelay;
+    engine::NotCloned<engine::RoutineHandle> routineStateDelay;
 };

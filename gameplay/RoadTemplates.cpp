@@ -58,31 +58,33 @@ engine::GameObject* RoadTemplates::Template(const char* name, engine::GameObject
 engine::GameObject* RoadTemplates::TileTemplate(int type, engine::GameObject& holder) {
     engine::GameObject* tile = engine::GameObject::Create("Tile" + std::to_string(type), &holder.transform());
     PutOnLayer(*tile, TileLayer);
-    tile->AddComponent<RoadTile>();
+    RoadTile* own = tile->AddComponent<RoadTile>();
     engine::BoxCollider* box = tile->AddComponent<engine::BoxCollider>();
     // The top face at the tile's height; SetSize fits width and length.
     box->SetSize(glm::vec3(1.0f, TileHeight, 1.0f));
     box->SetCenter(glm::vec3(0.0f, -TileHeight * 0.5f, 0.0f));
-    engine::GameObject::Create(RoadTile::RenderName, &tile->transform());
+    own->render = engine::GameObject::Create(RoadTile::RenderName, &tile->transform());
     // Hit effects of running tiles come from the effect pools.
     RoadFxComponent* fx = tile->AddComponent<RoadFxComponent>();
+    fx->objectBase = own;
     fx->applyType = MoveType::Run;
     fx->useCallID = true;
     fx->fxObjects.push_back({0, ObjectState::DoActionPerfectLeft, nullptr, 0});
     fx->fxObjects.push_back({0, ObjectState::DoActionNormalLeft, nullptr, 0});
     // Sliding floors move along under the ball.
     if (TileTypeName(static_cast<TileType>(type)).find("_M1_") != std::string_view::npos) {
-        tile->AddComponent<TileMoveForward>();
+        tile->AddComponent<TileMoveForward>()->tile = own;
         // The ball rides such a floor: it rests on it and rolls again off it.
         engine::GameObject* ride = engine::GameObject::Create("MoveTrigger", &tile->transform());
         engine::BoxCollider* zone = ride->AddComponent<engine::BoxCollider>();
         zone->SetSize(glm::vec3(1.0f, 0.6f, 1.0f));
         zone->SetCenter(glm::vec3(0.0f, 0.3f, 0.0f));
         zone->SetTrigger(true);
-        ride->AddComponent<TileMoveTrigger>();
+        ride->AddComponent<TileMoveTrigger>()->tile = own;
     }
     // Passed tiles drop away (only at the higher graphics levels).
     auto* drop = tile->AddComponent<TileMovement>();
+    drop->tile = own;
     drop->applyState = ObjectState::Hide;
     drop->targetValue = glm::vec3(0.0f, -6.0f, 0.0f);
     drop->motionDuration = 0.6f;
@@ -93,12 +95,13 @@ engine::GameObject* RoadTemplates::NoteTemplate(int type, engine::GameObject& ho
     const auto element = static_cast<NoteObjectType>(type);
     engine::GameObject* note = engine::GameObject::Create("Note" + NoteObjectTypeName(element), &holder.transform());
     PutOnLayer(*note, NoteLayer);
-    note->AddComponent<NoteComponent>()->info.type = element;
+    NoteComponent* own = note->AddComponent<NoteComponent>();
+    own->info.type = element;
     engine::BoxCollider* box = note->AddComponent<engine::BoxCollider>();
     box->SetSize(NoteBox);
     box->SetCenter(glm::vec3(0.0f, NoteBox.y * 0.5f, 0.0f));
     box->SetTrigger(true);
-    engine::GameObject::Create(NoteComponent::RenderName, &note->transform());
+    own->render = engine::GameObject::Create(NoteComponent::RenderName, &note->transform());
     return note;
 }
 
@@ -146,9 +149,12 @@ engine::GameObject* RoadTemplates::CreateEndFlat(engine::Transform* parent) {
     engine::BoxCollider* box = own->AddComponent<engine::BoxCollider>();
     box->SetSize(EndFlatBox);
     box->SetTrigger(true);
-    engine::GameObject::Create(NoteComponent::RenderName, &own->transform());
-    engine::GameObject::Create(EndFlat::EndFxName, &flat->transform())->SetActive(false);
-    flat->AddComponent<EndFlat>();
+    note->render = engine::GameObject::Create(NoteComponent::RenderName, &own->transform());
+    engine::GameObject* fx = engine::GameObject::Create(EndFlat::EndFxName, &flat->transform());
+    fx->SetActive(false);
+    EndFlat* end = flat->AddComponent<EndFlat>();
+    end->note = note;
+    end->endFx = fx;
     RoadLook::DressEndFlat(*flat);
     return flat;
 }

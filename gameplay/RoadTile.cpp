@@ -16,17 +16,6 @@ namespace {
 constexpr float SinkDuration = 0.1f;
 }
 
-RoadTile::RoadTile(const RoadTile& other)
-    : ObjectBase(other),
-      overideSizeZ(other.overideSizeZ),
-      bounceDuration(other.bounceDuration),
-      bounceHeight(other.bounceHeight) {}
-
-engine::Transform& RoadTile::renderTransform() const {
-    engine::Transform* render = transform().Find(RenderName);
-    return render ? *render : transform();
-}
-
 engine::BoxCollider* RoadTile::boxCollider() const { return gameObject().GetComponent<engine::BoxCollider>(); }
 
 void RoadTile::SetSize(const glm::vec2& size, bool jump) {
@@ -42,12 +31,12 @@ void RoadTile::SetSize(const glm::vec2& size, bool jump) {
 
 void RoadTile::DoSink(const glm::vec3& position, float maxY, float maxDistance, bool force) {
     if (isJump) return;
-    engine::Transform& render = renderTransform();
-    engine::TweenManager::Kill(&render.gameObject());
+    engine::Transform& visual = renderTransform();
+    engine::TweenManager::Kill(&visual.gameObject());
     const glm::vec3 here = transform().position();
     const float distance = std::hypot(here.x - position.x, here.z - position.z);
     if (distance >= maxDistance && !force) return;
-    engine::Transform* target = &render;
+    engine::Transform* target = &visual;
     engine::TweenManager::To([target] { return target->localPosition().y; },
                              [target](float y) {
                                  glm::vec3 p = target->localPosition();
@@ -56,7 +45,7 @@ void RoadTile::DoSink(const glm::vec3& position, float maxY, float maxDistance, 
                              },
                              -maxY, SinkDuration)
         .SetLoops(2, engine::LoopType::Yoyo)
-        .SetTarget(&render.gameObject());
+        .SetTarget(&visual.gameObject());
 }
 
 void RoadTile::JumpAnimate() {
@@ -106,14 +95,14 @@ void RoadTile::RemoveParent() {
     }
 }
 
-void RoadTile::AttachRender(engine::Handle<engine::GameObject>& slot, engine::GameObject* render) {
-    slot = render;
-    if (render != nullptr) render->transform().SetParent(&renderTransform(), false);
+void RoadTile::AttachRender(engine::Handle<engine::GameObject>& slot, engine::GameObject* visual) {
+    slot = visual;
+    if (visual != nullptr) visual->transform().SetParent(&renderTransform(), false);
 }
 
-void RoadTile::SetNormalRender(engine::GameObject* render) { AttachRender(normalRender, render); }
-void RoadTile::SetHightLightRender(engine::GameObject* render) { AttachRender(highLightRender, render); }
-void RoadTile::SetFakeRender(engine::GameObject* render) { AttachRender(fakeRender, render); }
+void RoadTile::SetNormalRender(engine::GameObject* visual) { AttachRender(normalRender, visual); }
+void RoadTile::SetHightLightRender(engine::GameObject* visual) { AttachRender(highLightRender, visual); }
+void RoadTile::SetFakeRender(engine::GameObject* visual) { AttachRender(fakeRender, visual); }
 
 void RoadTile::Handle_StateChanged(ObjectState value) {
     switch (value) {
@@ -123,8 +112,8 @@ void RoadTile::Handle_StateChanged(ObjectState value) {
                 if (data->forward != glm::vec3(0.0f)) transform().LookAt(data->position + data->forward);
             }
             gameObject().SetActive(true);
-            if (engine::Transform& render = renderTransform(); &render != &transform())
-                render.SetLocalPosition(glm::vec3(0.0f));
+            if (engine::Transform& visual = renderTransform(); &visual != &transform())
+                visual.SetLocalPosition(glm::vec3(0.0f));
             if (NoteComponent* carried = note.Get()) carried->SetState(ObjectState::Init);
             break;
         case ObjectState::DoAction:

@@ -1,6 +1,7 @@
 #pragma once
 #include "gameplay/ObjectBase.h"
 #include "level/TileData.h"
+#include "platform/engine/FieldVisitor.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Handle.h"
 
@@ -17,10 +18,15 @@ class NoteComponent;
 class RoadPiece;
 
 // One tile of a streamed piece; it may carry one note.
-class RoadTile : public ObjectBase {
+class RoadTile : public engine::Cloneable<RoadTile, ObjectBase> {
 public:
     static constexpr const char* RenderName = "Render";
 
+    // The visual part that moves, sinks and bounces, a child of the tile (the
+    // tile itself when unset), and the floor's mesh on it.
+    engine::Handle<engine::GameObject> render;
+    engine::Handle<engine::GameObject> slab;
+    // What the road sets when it places the tile.
     TileData* data = nullptr;
     engine::Handle<RoadPiece> parent;
     engine::Handle<NoteComponent> note;
@@ -34,17 +40,23 @@ public:
     float bounceDuration = 0.2f;
     float bounceHeight = 0.5f;
 
-    RoadTile() = default;
-    RoadTile(const RoadTile& other);
-    std::unique_ptr<engine::Component> Clone() const override { return std::make_unique<RoadTile>(*this); }
+    void Visit(engine::FieldVisitor& v) override {
+        using Need = engine::FieldVisitor::Need;
+        v("render", render), v("slab", slab, Need::Optional);
+        v("parent", parent, Need::Optional), v("note", note, Need::Optional);
+        v("renderObjects", renderObjects, Need::Optional), v("normalRender", normalRender, Need::Optional);
+        v("highLightRender", highLightRender, Need::Optional), v("fakeRender", fakeRender, Need::Optional);
+    }
 
     MoveType type() const { return data ? data->moveType : MoveType::None; }
     int size() const { return data ? data->size : 1; }
     int rowIndex() const { return data ? data->lane() : -1; }
     glm::vec3 tilePosition() const { return data ? data->position : glm::vec3(0.0f); }
 
-    // The visual part that moves, sinks and bounces: the child "Render", or the tile itself.
-    engine::Transform& renderTransform() const;
+    engine::Transform& renderTransform() const {
+        engine::GameObject* own = render.Get();
+        return own != nullptr ? own->transform() : transform();
+    }
     engine::BoxCollider* boxCollider() const;
 
     void SetSize(const glm::vec2& size, bool jump);

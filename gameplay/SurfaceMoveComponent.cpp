@@ -15,9 +15,10 @@ bool SurfaceMoveComponent::Follow() {
     engine::RaycastHit hits[2];
     const glm::vec3 down = -transform().up();
     for (std::size_t i = 0; i < 2; ++i) {
-        engine::Transform* origin = rayOrigins[i];
+        const engine::GameObject* origin = rayOrigins[i].Get();
         if (origin == nullptr) return false;
-        if (!engine::Physics::Raycast(origin->position(), down, RayLength, hits[i], sufaceLayer)) return false;
+        if (!engine::Physics::Raycast(origin->transform().position(), down, RayLength, hits[i], sufaceLayer))
+            return false;
     }
     const glm::vec3 sum = hits[0].normal + hits[1].normal;
     if (glm::length(sum) < 1e-6f) return false;

@@ -4,12 +4,6 @@
 #include "level/TileData.h"
 #include "platform/tween/TweenManager.h"
 
-std::unique_ptr<engine::Component> TileCurveMovement::Clone() const {
-    auto copy = std::make_unique<TileCurveMovement>(*this);
-    copy->tile = nullptr;
-    return copy;
-}
-
 void TileCurveMovement::Init() {
     RoadTile* own = tile.Get();
     if (own == nullptr || own->data == nullptr) return;

@@ -4,12 +4,11 @@
 #include <array>
 
 // Moves a tile along a curve through a middle point near its place.
-class TileCurveMovement : public TileMotionComponent<glm::vec3> {
+class TileCurveMovement : public engine::Cloneable<TileCurveMovement, TileMotionComponent<glm::vec3>> {
 public:
     glm::vec3 controlPoint{0.0f};
     std::array<glm::vec3, 3> path{};
 
     void Init() override;
     void DoMotion() override;
-    std::unique_ptr<engine::Component> Clone() const override;
 };

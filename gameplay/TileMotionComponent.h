@@ -1,6 +1,7 @@
 #pragma once
 #include "gameplay/ObjectState.h"
 #include "platform/engine/Component.h"
+#include "platform/engine/FieldVisitor.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Handle.h"
 
@@ -15,6 +16,7 @@ class RoadTile;
 // timed so that a motion ends when the ball reaches the tile's piece.
 class TileMotionBase : public engine::Component {
 public:
+    // The tile on the object itself when unset.
     engine::Handle<RoadTile> tile;
     ObjectState applyState = ObjectState::Show;
     bool applyInitValue = false;
@@ -25,6 +27,8 @@ public:
     virtual void Init() {}
     void SetBaseObject(RoadTile* value) { tile = value; }
     void SetApplyState(ObjectState value) { applyState = value; }
+
+    void Visit(engine::FieldVisitor& v) override { v("tile", tile); }
 
     // Seconds to wait so that the motion ends (or, skipping its length,
     // starts) at the piece's time; 0 when it starts at once.

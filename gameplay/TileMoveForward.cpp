@@ -11,15 +11,8 @@
 #include <algorithm>
 #include <cmath>
 
-// Only the settings are copied: the copy watches its own tile.
-std::unique_ptr<engine::Component> TileMoveForward::Clone() const {
-    auto copy = std::make_unique<TileMoveForward>();
-    copy->recycleRange = recycleRange;
-    return copy;
-}
-
 void TileMoveForward::OnCreated() {
-    tile = gameObject().GetComponent<RoadTile>();
+    if (!tile) tile = gameObject().GetComponent<RoadTile>();
     if (RoadTile* own = tile.Get()) {
         own->OnStateChanged.Add(*this, [this](std::int32_t state) {
             if (static_cast<ObjectState>(state) == ObjectState::Init) Init();

@@ -11,13 +11,11 @@ class RoadTile;
 // A sliding floor tile: it leaves its piece on the ball's first move and
 // slides from its action's start to its end under the ball, then recycles
 // itself once the ball is past the end.
-class TileMoveForward : public TileMotionComponent<glm::vec3> {
+class TileMoveForward : public engine::Cloneable<TileMoveForward, TileMotionComponent<glm::vec3>> {
 public:
     bool isRemoveParent = false;
     float recycleRange = 5.0f;
     float startTime = 0.0f;
-
-    std::unique_ptr<engine::Component> Clone() const override;
 
     void Init() override;
     void OnRoadUpdate(float attime, float hideTime, float actionTime, bool isHide);
@@ -31,7 +29,7 @@ protected:
 private:
     void Recycle();
 
-    engine::Subscription moveSubscription;
-    engine::Subscription clearSubscription;
-    engine::Subscription updateSubscription;
+    engine::NotCloned<engine::Subscription> moveSubscription;
+    engine::NotCloned<engine::Subscription> clearSubscription;
+    engine::NotCloned<engine::Subscription> updateSubscription;
 };

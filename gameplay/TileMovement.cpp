@@ -16,12 +16,6 @@ void MoveTo(engine::Transform* target, const glm::vec3& end, float duration, boo
 }
 }  // namespace
 
-std::unique_ptr<engine::Component> TileMovement::Clone() const {
-    auto copy = std::make_unique<TileMovement>(*this);
-    copy->tile = nullptr;
-    return copy;
-}
-
 void TileMovement::Init() {
     RoadTile* own = tile.Get();
     if (!applyInitValue || own == nullptr || own->data == nullptr || own->data->isHideRender) return;

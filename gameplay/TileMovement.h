@@ -3,7 +3,7 @@
 
 // Moves a tile from an offset to its place (or away from it): in Local space
 // its render, in World space the tile itself.
-class TileMovement : public TileMotionComponent<glm::vec3> {
+class TileMovement : public engine::Cloneable<TileMovement, TileMotionComponent<glm::vec3>> {
 public:
     enum class SpaceType { Local = 0, World = 1 };
 
@@ -13,5 +13,4 @@ public:
 
     void Init() override;
     void DoMotion() override;
-    std::unique_ptr<engine::Component> Clone() const override;
 };

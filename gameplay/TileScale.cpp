@@ -4,12 +4,6 @@
 #include "level/TileData.h"
 #include "platform/tween/TweenManager.h"
 
-std::unique_ptr<engine::Component> TileScale::Clone() const {
-    auto copy = std::make_unique<TileScale>(*this);
-    copy->tile = nullptr;
-    return copy;
-}
-
 void TileScale::Init() {
     RoadTile* own = tile.Get();
     if (!applyInitValue || own == nullptr || (own->data && own->data->isHideRender)) return;

@@ -386,7 +386,7 @@ void BuildBackdrop() {
     // The backdrop belongs to the menus: out of the way while a level runs,
     // and in the shop, where the ball shows itself on the road.
     const engine::Handle<GameObject> shown(root);
-    GameStateManager::OnStateChanged.AddForever([shown](GameState current, GameState) {
+    GameStateManager::ListenForever(StatePhase::Scenery, [shown](GameState current, GameState) {
         if (GameObject* backdrop = shown.Get())
             backdrop->SetActive(current == GameState::Idle || current == GameState::LoadData);
     });

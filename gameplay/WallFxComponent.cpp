@@ -4,10 +4,6 @@
 
 void WallFxComponent::OnCreated() {
     if (!objectBase.Get()) objectBase = gameObject().GetComponentInParent<ObjectBase>(true);
-    if (RenderObjects.empty())
-        if (engine::Transform* render = transform().Find(NoteComponent::RenderName)) RenderObjects.emplace_back(&render->gameObject());
-    if (rigidbodies.empty())
-        for (engine::Rigidbody* body : gameObject().GetComponentsInChildren<engine::Rigidbody>(true)) rigidbodies.emplace_back(body);
     rootPosition.clear();
     rootRotation.clear();
     for (const auto& handle : rigidbodies) {

@@ -82,7 +82,7 @@ void LevelManager::OnInstanceCreated() {
     PlayerController::OnPlayerHitSuccess.Add(*this, [this](int segmentIndex, NoteComponent& note, bool isPerfect) {
         PlayerController_OnPlayerHitSuccess(segmentIndex, note, isPerfect);
     });
-    GameStateManager::OnStateChanged.Add(*this, [this](GameState current, GameState) { HandleStateChanged(current); });
+    GameStateManager::Listen(StatePhase::Level, *this, [this](GameState current, GameState) { HandleStateChanged(current); });
     EditorMode::EditorModeChanged.Add(*this, [this](EditorModeType type) { EditorModeChanged(type); });
 }
 

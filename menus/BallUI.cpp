@@ -115,13 +115,7 @@ std::vector<std::uint8_t> Paint(const BallLook& look, int side) {
 void BallUI::ResetStatics() { Pictures().clear(); }
 
 void BallUI::Visit(engine::FieldVisitor& v) {
-    using Need = engine::FieldVisitor::Need;
-    v("index", index), v("imageMain", imageMain), v("button", button), v("buttonPlay", buttonPlay);
-    v("buttonSelect", buttonSelect), v("buttonSelected", buttonSelected), v("noticeObj", noticeObj);
-    v("buttonUnlockCoin", buttonUnlockCoin), v("buttonUnlockCoinPrice", buttonUnlockCoinPrice);
-    v("buttonUnlockAds", buttonUnlockAds), v("buttonUnlockAdsPrice", buttonUnlockAdsPrice);
-    v("buttonUnlockStar", buttonUnlockStar, Need::Optional), v("buttonUnlockStarPrice", buttonUnlockStarPrice, Need::Optional);
-    v("imageBackGround", imageBackGround, Need::Optional);
+    ItemObj::Visit(v);
     v("face", face), v("lockObject", lockObject), v("nameInfo", nameInfo), v("priceInfo", priceInfo);
 }
 
@@ -141,10 +135,10 @@ void BallUI::OnFirstFrame() {
 }
 
 void BallUI::OnEnabled() {
-    beatToken.token = SpectrumExtend::OnRhythmHandle.Add([this](float peak) { OnRhythmHandle(peak); });
+    beatToken = SpectrumExtend::OnRhythmHandle.Add([this](float peak) { OnRhythmHandle(peak); });
 }
 
-void BallUI::OnDisabled() { beatToken.token.Reset(); }
+void BallUI::OnDisabled() { beatToken.Reset(); }
 
 bool BallUI::IsCurrent() const {
     const auto balls = DataManager::BallDatas();
@@ -237,6 +231,6 @@ void BallUI::OnRhythmHandle(float) {
         TransformExtend::DoScale(&target->transform(), base, base * 1.06f, 0.2f, 0.0f, true);
     } catch (const std::exception& error) {
         engine::Log::ErrorF(Tag, "{} OnRhythmHandle: {}", gameObject().name(), error.what());
-        beatToken.token.Reset();
+        beatToken.Reset();
     }
 }

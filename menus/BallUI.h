@@ -32,9 +32,6 @@ public:
     Ball data;
     ItemUnlockTypeColor colorType;
 
-    BallUI() = default;
-    BallUI(const BallUI&) = default;
-    std::unique_ptr<engine::Component> Clone() const override { return std::make_unique<BallUI>(*this); }
     void Visit(engine::FieldVisitor& v) override;
 
     void FillData(bool showButtons = false) override;
@@ -58,19 +55,15 @@ public:
     static void ResetStatics();
 
 protected:
+    // A ball's cell has no star price and no backdrop of its own.
+    std::vector<const engine::HandleBase*> OptionalFields() const override {
+        return {&buttonUnlockStar, &buttonUnlockStarPrice, &imageBackGround};
+    }
     void OnFirstFrame() override;
     void OnEnabled() override;
     void OnDisabled() override;
 
 private:
     bool highlighted = false;
-
-    // A copied cell starts with no listening of its own.
-    struct Listening {
-        engine::Subscription token;
-        Listening() = default;
-        Listening(const Listening&) {}
-        Listening& operator=(const Listening&) { return *this; }
-    };
-    Listening beatToken;
+    engine::NotCloned<engine::Subscription> beatToken;
 };

@@ -60,7 +60,7 @@ void PopupBall::OnCreated() {
     PopupBase<PopupBall>::OnCreated();
     if (engine::Button* back = backButton.Get()) back->onClick.Add(*this, [this] { Hide(); });
     // Back on the main screen, the dots may point at a ball worth a look.
-    GameStateManager::OnStateChanged.Add(*this, [this](GameState current, GameState) {
+    GameStateManager::Listen(StatePhase::Screens, *this, [this](GameState current, GameState) {
         if (current == GameState::Idle) Sugessstion();
     });
 }

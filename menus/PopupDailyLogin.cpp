@@ -153,7 +153,7 @@ void PopupDailyLogin::OnCreated() {
         Hide();
         return true;
     });
-    GameStateManager::OnStateChanged.Add(*this, [this](GameState state, GameState) {
+    GameStateManager::Listen(StatePhase::Screens, *this, [this](GameState state, GameState) {
         if (state != GameState::Idle || startChecked) return;
         startChecked = true;
         // After the state's listeners have all heard Idle.

@@ -60,7 +60,7 @@ void PopupStage::OnCreated() {
     GameUIManager::OnStageListUpdated.Add(*this, [] { ReInitData(); });
     if (engine::GameObject* soon = comingSoon.Get()) soon->SetActive(false);
     MusicManager::OnClipChanged.Add(*this, [this](const std::string& clip) { MusicManager_OnClipChanged(clip); });
-    GameStateManager::OnStateChanged.Add(*this, [this](GameState current, GameState) { OnStateChanged(current); });
+    GameStateManager::Listen(StatePhase::Screens, *this, [this](GameState current, GameState) { OnStateChanged(current); });
 }
 
 // The preview and the impressions follow the row the list settles on, after a drag too.

@@ -60,14 +60,7 @@ constexpr std::array<Terms, 3> TermsByType{{
 
 void StageUI::Visit(engine::FieldVisitor& v) {
     using Need = engine::FieldVisitor::Need;
-    // Of the base's fields a song row shows the index, main and play buttons
-    // and the badge; the unlock buttons are never placed on it.
-    v("index", index), v("button", button), v("buttonPlay", buttonPlay), v("noticeObj", noticeObj);
-    v("imageMain", imageMain, Need::Optional), v("imageBackGround", imageBackGround, Need::Optional);
-    v("buttonSelect", buttonSelect, Need::Optional), v("buttonSelected", buttonSelected, Need::Optional);
-    v("buttonUnlockCoin", buttonUnlockCoin, Need::Optional), v("buttonUnlockCoinPrice", buttonUnlockCoinPrice, Need::Optional);
-    v("buttonUnlockAds", buttonUnlockAds, Need::Optional), v("buttonUnlockAdsPrice", buttonUnlockAdsPrice, Need::Optional);
-    v("buttonUnlockStar", buttonUnlockStar, Need::Optional), v("buttonUnlockStarPrice", buttonUnlockStarPrice, Need::Optional);
+    ItemObj::Visit(v);
     v("buttonPreviewPlay", buttonPreviewPlay, Need::Optional), v("buttonPreviewProcess", buttonPreviewProcess, Need::Optional);
     v("toogleFavorite", toogleFavorite), v("buttonEdit", buttonEdit, Need::Optional);
     v("flipTransform", flipTransform), v("onBeatTransform", onBeatTransform);
@@ -107,10 +100,10 @@ void StageUI::OnEdit() {
 }
 
 void StageUI::OnEnabled() {
-    debugToken.token = DebugMode::OnDebugModeChanged.Add([this](bool isOn) { OnDebugModeChanged(isOn); });
+    debugToken = DebugMode::OnDebugModeChanged.Add([this](bool isOn) { OnDebugModeChanged(isOn); });
 }
 
-void StageUI::OnDisabled() { debugToken.token.Reset(); }
+void StageUI::OnDisabled() { debugToken.Reset(); }
 
 void StageUI::OnDebugModeChanged(bool isOn) {
     Show(buttonEdit, isOn);
@@ -325,7 +318,7 @@ void StageUI::OnPreview() {
     data->SetLevelMode(LevelMode::Easy);
     process->fillAmount = 1.0f;
     SetText(descriptionInfo, PreviewText);
-    processToken.token = FileExtend::OnProcessChanged.Add([this](float value) { UpdateProcess(value); });
+    processToken = FileExtend::OnProcessChanged.Add([this](float value) { UpdateProcess(value); });
     UIToast::ShowLoading(PreviewText);
     const auto track = data->track();
     const engine::Handle<StageUI> self(this);
@@ -351,7 +344,7 @@ void StageUI::UpdateProcess(float process) {
 void StageUI::OnPreviewLoaded(FileStatus status, const std::string& error) {
     if (status == FileStatus::Download) return;
     UIToast::Hide();
-    processToken.token.Reset();
+    processToken.Reset();
     if (engine::Image* fill = buttonPreviewProcess.Get()) fill->fillAmount = 0.0f;
     if (status == FileStatus::NoInternet) {
         PopupMes::Show("No internet", "Please connect to the internet once to download game data to play!", "Okie");

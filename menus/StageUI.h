@@ -53,9 +53,6 @@ public:
     // failed, shown in place of the description; empty when there are none.
     std::string ownSongStatus;
 
-    StageUI() = default;
-    StageUI(const StageUI&) = default;
-    std::unique_ptr<engine::Component> Clone() const override { return std::make_unique<StageUI>(*this); }
     void Visit(engine::FieldVisitor& v) override;
 
     void FillData(bool showButtons = false) override;
@@ -83,6 +80,13 @@ public:
     static constexpr std::string_view EntryKey = "OwnSong";
 
 protected:
+    // Of the base's fields a song row shows the index, main and play buttons
+    // and the badge; the unlock buttons are never placed on it.
+    std::vector<const engine::HandleBase*> OptionalFields() const override {
+        return {&imageMain,          &imageBackGround,       &buttonSelect,    &buttonSelected,
+                &buttonUnlockCoin,   &buttonUnlockCoinPrice, &buttonUnlockAds, &buttonUnlockAdsPrice,
+                &buttonUnlockStar,   &buttonUnlockStarPrice};
+    }
     void OnFirstFrame() override;
     void OnEnabled() override;
     void OnDisabled() override;
@@ -95,13 +99,6 @@ private:
     void OnVideoResult(AdEvent result);
     void OnPreviewLoaded(FileStatus status, const std::string& error);
 
-    // A copied row starts with no listening of its own.
-    struct Listening {
-        engine::Subscription token;
-        Listening() = default;
-        Listening(const Listening&) {}
-        Listening& operator=(const Listening&) { return *this; }
-    };
-    Listening debugToken;
-    Listening processToken;
+    engine::NotCloned<engine::Subscription> debugToken;
+    engine::NotCloned<engine::Subscription> processToken;
 };

@@ -63,7 +63,7 @@ void UIGameOver::Visit(engine::FieldVisitor& v) {
 
 void UIGameOver::OnCreated() {
     UIGameOverBase::OnCreated();
-    stateToken = GameStateManager::OnStateChanged.Add([this](GameState current, GameState) {
+    stateToken = GameStateManager::Listen(StatePhase::Screens, [this](GameState current, GameState) {
         static constexpr GameState hiding[] = {GameState::Idle, GameState::WaitGameOver, GameState::RebornContinue,
                                                GameState::RebornCheckPoint};
         if (std::find(std::begin(hiding), std::end(hiding), current) != std::end(hiding)) Hide(nullptr);

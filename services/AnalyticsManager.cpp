@@ -147,7 +147,7 @@ void AnalyticsManager::ResetStatics() {
 
 void AnalyticsManager::OnCreated() {
     SetInstance(this);
-    GameStateManager::OnStateChanged.Add(*this, &AnalyticsManager::OnGameStateChanged);
+    GameStateManager::Listen(StatePhase::Services, *this, &AnalyticsManager::OnGameStateChanged);
     DataManager::OnLoaded.Add(*this, &AnalyticsManager::OnDataLoaded);
     AdsManager::OnStateChanged.Add(*this, [](AdType type, AdEvent event, std::string placement, std::string item) {
         OnAdStateChanged(type, event, placement, item);

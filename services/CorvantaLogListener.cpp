@@ -6,7 +6,7 @@
 
 void CorvantaLogListener::OnCreated() {
     DataManager::OnLoaded.Add(*this, [](const GameData&) { CorvantaLog::FTUELoad(FtueEvent::fn_loading_start); });
-    GameStateManager::OnStateChanged.Add(*this, &CorvantaLogListener::OnStateChanged);
+    GameStateManager::Listen(StatePhase::Services, *this, &CorvantaLogListener::OnStateChanged);
 }
 
 void CorvantaLogListener::OnStateChanged(GameState current, GameState last) {

@@ -8,13 +8,16 @@
 #include "platform/ui/Selectable.h"
 #include "platform/ui/Text.h"
 
+#include <algorithm>
+#include <vector>
 
 // Base of a selectable list cell of the concrete class T: a main button that
 // hands the cell to its list through OnSelected, and unlock buttons. Cells are
 // copies of a template; the wired fields are listed in Visit, which points a
-// copy at its own children.
+// copy at its own children. A kind of cell that leaves some of these fields
+// unset names them in OptionalFields.
 template <class T>
-class ItemObj : public engine::Component {
+class ItemObj : public engine::Cloneable<T> {
 public:
     using SelectDelegate = engine::Event<T*>;
 
@@ -32,31 +35,33 @@ public:
     engine::Handle<engine::Button> buttonUnlockStar;
     engine::Handle<engine::Text> buttonUnlockStarPrice;
     engine::Handle<engine::GameObject> noticeObj;
-    SelectDelegate OnSelected;
-
-    ItemObj() = default;
+    // A copy has listeners of its own.
+    engine::NotCloned<SelectDelegate> OnSelected;
 
     virtual void FillData(bool showButtons = false) = 0;
 
+    // A subclass lists its own fields after these.
     void Visit(engine::FieldVisitor& v) override {
-        v("imageMain", imageMain), v("imageBackGround", imageBackGround), v("index", index), v("button", button);
-        v("buttonPlay", buttonPlay), v("buttonSelect", buttonSelect), v("buttonSelected", buttonSelected);
-        v("buttonUnlockCoin", buttonUnlockCoin), v("buttonUnlockCoinPrice", buttonUnlockCoinPrice);
-        v("buttonUnlockAds", buttonUnlockAds), v("buttonUnlockAdsPrice", buttonUnlockAdsPrice);
-        v("buttonUnlockStar", buttonUnlockStar), v("buttonUnlockStarPrice", buttonUnlockStarPrice);
-        v("noticeObj", noticeObj);
+        const std::vector<const engine::HandleBase*> optional = OptionalFields();
+        const auto need = [&optional](const engine::HandleBase& field) {
+            const bool leftOut = std::find(optional.begin(), optional.end(), &field) != optional.end();
+            return leftOut ? engine::FieldVisitor::Need::Optional : engine::FieldVisitor::Need::Required;
+        };
+        v("imageMain", imageMain, need(imageMain)), v("imageBackGround", imageBackGround, need(imageBackGround));
+        v("index", index, need(index)), v("button", button, need(button)), v("buttonPlay", buttonPlay, need(buttonPlay));
+        v("buttonSelect", buttonSelect, need(buttonSelect)), v("buttonSelected", buttonSelected, need(buttonSelected));
+        v("buttonUnlockCoin", buttonUnlockCoin, need(buttonUnlockCoin));
+        v("buttonUnlockCoinPrice", buttonUnlockCoinPrice, need(buttonUnlockCoinPrice));
+        v("buttonUnlockAds", buttonUnlockAds, need(buttonUnlockAds));
+        v("buttonUnlockAdsPrice", buttonUnlockAdsPrice, need(buttonUnlockAdsPrice));
+        v("buttonUnlockStar", buttonUnlockStar, need(buttonUnlockStar));
+        v("buttonUnlockStarPrice", buttonUnlockStarPrice, need(buttonUnlockStarPrice));
+        v("noticeObj", noticeObj, need(noticeObj));
     }
 
 protected:
-    // The references as they stand; Instantiate points them at the copy's
-    // own tree. A copy has listeners of its own.
-    ItemObj(const ItemObj& other)
-        : engine::Component(other), imageMain(other.imageMain), imageBackGround(other.imageBackGround),
-          index(other.index), button(other.button), buttonPlay(other.buttonPlay), buttonSelect(other.buttonSelect),
-          buttonSelected(other.buttonSelected), buttonUnlockCoin(other.buttonUnlockCoin),
-          buttonUnlockCoinPrice(other.buttonUnlockCoinPrice), buttonUnlockAds(other.buttonUnlockAds),
-          buttonUnlockAdsPrice(other.buttonUnlockAdsPrice), buttonUnlockStar(other.buttonUnlockStar),
-          buttonUnlockStarPrice(other.buttonUnlockStarPrice), noticeObj(other.noticeObj) {}
+    // The fields above that this kind of cell leaves unset on purpose.
+    virtual std::vector<const engine::HandleBase*> OptionalFields() const { return {}; }
 
     void OnCreated() override {
         if (engine::GameObject* notice = noticeObj.Get()) notice->SetActive(false);

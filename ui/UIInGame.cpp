@@ -41,7 +41,7 @@ void UIInGame::ShowPaused(bool shown) {
 void UIInGame::OnCreated() {
     SetInstance(this);
     if (!anim) anim = gameObject().GetComponent<UIAnimation>();
-    GameStateManager::OnStateChanged.Add(*this, [this](GameState current, GameState last) { OnStateChanged(current, last); });
+    GameStateManager::Listen(StatePhase::Screens, *this, [this](GameState current, GameState last) { OnStateChanged(current, last); });
 }
 
 void UIInGame::OnFirstFrame() {

@@ -15,7 +15,7 @@ constexpr int FullStars = 3;
 }  // namespace
 
 void UITutorialHelper::OnCreated() {
-    GameStateManager::OnStateChanged.Add(*this, [this](GameState current, GameState) { OnStateChanged(current); });
+    GameStateManager::Listen(StatePhase::Screens, *this, [this](GameState current, GameState) { OnStateChanged(current); });
 }
 
 bool UITutorialHelper::ShouldShow() {

@@ -9,8 +9,9 @@ namespace {
 
 std::string Bind(void* handle, KissFftApi& api) {
     std::string missing;
-    LazyLibrary::Find(handle, "kiss_fftr_alloc", api.fftrAlloc, missing);
-    LazyLibrary::Find(handle, "kiss_fftr", api.fftr, missing);
+#define GAME_KISSFFT_FIND(field, symbol) LazyLibrary::Find(handle, #symbol, api.field, missing);
+    GAME_KISSFFT_FUNCTIONS(GAME_KISSFFT_FIND)
+#undef GAME_KISSFFT_FIND
     return missing.empty() ? std::string() : "lacks " + missing;
 }
 

@@ -8,11 +8,18 @@
 
 namespace engine {
 
+// The functions the spectrum calls, as (field, symbol): the table and its binder
+// are both made from this one list.
+#define GAME_KISSFFT_FUNCTIONS(X) \
+    X(fftrAlloc, kiss_fftr_alloc) \
+    X(fftr, kiss_fftr)
+
 // A plan from `fftrAlloc` is freed with free(), as the library's own
 // kiss_fftr_free does.
 struct KissFftApi {
-    decltype(&::kiss_fftr_alloc) fftrAlloc = nullptr;
-    decltype(&::kiss_fftr) fftr = nullptr;
+#define GAME_KISSFFT_FIELD(field, symbol) decltype(&::symbol) field = nullptr;
+    GAME_KISSFFT_FUNCTIONS(GAME_KISSFFT_FIELD)
+#undef GAME_KISSFFT_FIELD
 };
 
 class KissFftLibrary {

@@ -9,12 +9,9 @@ namespace {
 
 std::string Bind(void* handle, SndfileApi& api) {
     std::string missing;
-    LazyLibrary::Find(handle, "sf_open", api.open, missing);
-    LazyLibrary::Find(handle, "sf_open_virtual", api.openVirtual, missing);
-    LazyLibrary::Find(handle, "sf_close", api.close, missing);
-    LazyLibrary::Find(handle, "sf_error", api.error, missing);
-    LazyLibrary::Find(handle, "sf_strerror", api.strerror, missing);
-    LazyLibrary::Find(handle, "sf_readf_float", api.readfFloat, missing);
+#define GAME_SNDFILE_FIND(field, symbol) LazyLibrary::Find(handle, #symbol, api.field, missing);
+    GAME_SNDFILE_FUNCTIONS(GAME_SNDFILE_FIND)
+#undef GAME_SNDFILE_FIND
     return missing.empty() ? std::string() : "lacks " + missing;
 }
 

@@ -8,14 +8,20 @@
 
 namespace engine {
 
-// The functions the decoder calls, looked up once the library is open.
+// The functions the decoder calls, as (field, symbol), looked up once the
+// library is open: the table and its binder are both made from this list.
+#define GAME_SNDFILE_FUNCTIONS(X) \
+    X(open, sf_open) \
+    X(openVirtual, sf_open_virtual) \
+    X(close, sf_close) \
+    X(error, sf_error) \
+    X(strerror, sf_strerror) \
+    X(readfFloat, sf_readf_float)
+
 struct SndfileApi {
-    decltype(&::sf_open) open = nullptr;
-    decltype(&::sf_open_virtual) openVirtual = nullptr;
-    decltype(&::sf_close) close = nullptr;
-    decltype(&::sf_error) error = nullptr;
-    decltype(&::sf_strerror) strerror = nullptr;
-    decltype(&::sf_readf_float) readfFloat = nullptr;
+#define GAME_SNDFILE_FIELD(field, symbol) decltype(&::symbol) field = nullptr;
+    GAME_SNDFILE_FUNCTIONS(GAME_SNDFILE_FIELD)
+#undef GAME_SNDFILE_FIELD
 };
 
 class SndfileLibrary {

@@ -7,6 +7,9 @@
 #include "platform/engine/Subscription.h"
 
 #include <memory>
+#include <type_traits>
+#include <typeinfo>
+#include <utility>
 #include <vector>
 
 namespace engine {
@@ -29,12 +32,11 @@ public:
     // Inline: collision queries ask it of every collider they look at.
     bool isActiveAndEnabled() const { return enabled_ && !destroying_ && ownerActive_ != nullptr && *ownerActive_; }
 
-    // Copy for Instantiate; components that can be cloned override this
-    // (typically `return std::make_unique<Self>(*this);`).
+    // The copy Instantiate makes; null for a component that is not cloned.
+    // Derive from Cloneable<Self> rather than writing one (see below).
     virtual std::unique_ptr<Component> Clone() const { return nullptr; }
-    // Names every wired reference (see FieldVisitor); a clone is pointed at
-    // its own tree through it, so a component listing its fields here needs
-    // no rebinding of its own.
+    // Names every handle this component holds into a scene (see FieldVisitor),
+    // each subclass after its base's: Instantiate rebinds a copy through it.
     virtual void Visit(FieldVisitor& /*fields*/) {}
 
     // Routines stop when the object is deactivated or this component destroyed.
@@ -113,6 +115,73 @@ private:
     // off by the thousand mostly have none to stop.
     std::size_t routines_ = 0;
     std::vector<Subscription> owned_;
+};
+
+// Clones. What the road spawns (tiles, notes, obstacles, effects) and every
+// list row is a copy of a template made by GameObject::Instantiate, and one
+// rule says what a copy points at:
+// - a field that points at a part of the object's own tree is a Handle (never
+//   a raw Transform* or GameObject*) listed in its component's Visit, and the
+//   template is built with it set;
+// - Instantiate rebinds each listed handle into the copy: a handle into the
+//   copied tree points at the copy's counterpart, a handle outside the copied
+//   tree is kept, a handle to a part that was not copied becomes null;
+// - a field set only at spawn time (a tile's piece, the note on it) is listed
+//   as Optional; every Required one points inside the copy;
+// - Clone() is then the plain copy: derive from Cloneable<Self, Base>, and
+//   write no copy constructor and no finding of children again by name when a
+//   copy wakes. Templates are held switched off, so they carry no state of a
+//   run; what a copy must never share (listeners, subscriptions) is kept in
+//   a NotCloned<T>.
+template <class Self, class Base = Component>
+class Cloneable : public Base {
+public:
+    using Base::Base;
+
+    std::unique_ptr<Component> Clone() const override {
+        static_assert(std::is_base_of_v<Cloneable, Self>, "Cloneable<Self> names the class itself");
+        // A subclass that does not name itself would be cut down to this
+        // class: it is left out of the copy (Instantiate warns) instead.
+        if (typeid(*this) != typeid(Self)) return nullptr;
+        return std::make_unique<Self>(static_cast<const Self&>(*this));
+    }
+
+protected:
+    Cloneable() = default;
+    Cloneable(const Cloneable&) = default;
+};
+
+// A member a copy starts without: copy-constructing gives a fresh T, while
+// assigning is plain. Otherwise it is its T (a class is derived from, a plain
+// value converts).
+template <class T, bool = std::is_class_v<T>>
+class NotCloned : public T {
+public:
+    using T::T;
+    using T::operator=;
+    NotCloned() = default;
+    NotCloned(const NotCloned&) : T() {}
+    NotCloned& operator=(const NotCloned& other) {
+        T::operator=(other);
+        return *this;
+    }
+};
+
+template <class T>
+class NotCloned<T, false> {
+public:
+    NotCloned() = default;
+    NotCloned(T value) : value_(value) {}
+    NotCloned(const NotCloned&) {}
+    NotCloned& operator=(const NotCloned& other) = default;
+    NotCloned& operator=(T value) {
+        value_ = value;
+        return *this;
+    }
+    operator T() const { return value_; }
+
+private:
+    T value_{};
 };
 
 }  // namespace engine

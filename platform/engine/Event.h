@@ -1,13 +1,17 @@
 #pragma once
 // Ordered multicast. Invoke walks a snapshot taken when it starts: listeners
 // added meanwhile wait for the next Invoke, listeners removed meanwhile are
-// skipped. Invoke may be called from inside a listener.
+// skipped. Invoke may be called from inside a listener. A listener added with
+// an order is heard by it, lowest first (those of one order as added); one
+// added without is heard after all of them.
 #include "platform/engine/Component.h"
 #include "platform/engine/Subscription.h"
 
 #include <cstddef>
+#include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -24,14 +28,19 @@ public:
     Event(const Event&) = delete;
     Event& operator=(const Event&) = delete;
 
-    [[nodiscard]] Subscription Add(Listener listener) {
-        const std::uint64_t id = state_->Insert(std::move(listener));
+    static constexpr int Last = std::numeric_limits<int>::max();
+
+    [[nodiscard]] Subscription Add(Listener listener) { return Add(Last, std::move(listener)); }
+    [[nodiscard]] Subscription Add(int order, Listener listener) {
+        const std::uint64_t id = state_->Insert(order, std::move(listener));
         return Subscription(std::weak_ptr<SubscriptionSource>(state_), id);
     }
     // Stays until Clear() or the event's end.
-    void AddForever(Listener listener) { state_->Insert(std::move(listener)); }
+    void AddForever(Listener listener) { AddForever(Last, std::move(listener)); }
+    void AddForever(int order, Listener listener) { state_->Insert(order, std::move(listener)); }
     // Ends when owner is destroyed.
-    void Add(Component& owner, Listener listener) { owner.Own(Add(std::move(listener))); }
+    void Add(Component& owner, Listener listener) { Add(Last, owner, std::move(listener)); }
+    void Add(int order, Component& owner, Listener listener) { owner.Own(Add(order, std::move(listener))); }
 
     void Invoke(Args... args) const {
         // Holding the list keeps it alive even if a listener clears the event.
@@ -49,6 +58,7 @@ public:
 private:
     struct Entry {
         std::uint64_t id;
+        int order;
         Listener call;
         bool removed = false;
     };
@@ -59,10 +69,13 @@ private:
         std::shared_ptr<const Entries> entries = std::make_shared<const Entries>();
         std::uint64_t nextId = 1;
 
-        std::uint64_t Insert(Listener listener) {
+        std::uint64_t Insert(int order, Listener listener) {
             auto next = std::make_shared<Entries>(*entries);
             const std::uint64_t id = nextId++;
-            next->push_back(std::make_shared<Entry>(Entry{id, std::move(listener)}));
+            // After every listener of this order or a lower one.
+            const auto at = std::find_if(next->begin(), next->end(),
+                                         [order](const std::shared_ptr<Entry>& entry) { return entry->order > order; });
+            next->insert(at, std::make_shared<Entry>(Entry{id, order, std::move(listener)}));
             entries = std::move(next);
             return id;
         }

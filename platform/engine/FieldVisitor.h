@@ -4,6 +4,8 @@
 // screen left nothing unset.
 #include "platform/engine/Handle.h"
 
+#include <array>
+#include <cstddef>
 #include <string_view>
 #include <vector>
 
@@ -24,6 +26,10 @@ public:
     // Each entry of a list under the list's name.
     template <class T>
     void operator()(std::string_view name, std::vector<Handle<T>>& refs, Need need = Need::Required) {
+        for (Handle<T>& ref : refs) Field(name, ref, need);
+    }
+    template <class T, std::size_t N>
+    void operator()(std::string_view name, std::array<Handle<T>, N>& refs, Need need = Need::Required) {
         for (Handle<T>& ref : refs) Field(name, ref, need);
     }
 };

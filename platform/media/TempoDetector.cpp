@@ -12,10 +12,9 @@ namespace {
 
 std::string Bind(void* handle, TempoApi& api) {
     std::string missing;
-    LazyLibrary::Find(handle, "GameTempoOpen", api.open, missing);
-    LazyLibrary::Find(handle, "GameTempoAdd", api.add, missing);
-    LazyLibrary::Find(handle, "GameTempoBpm", api.bpm, missing);
-    LazyLibrary::Find(handle, "GameTempoClose", api.close, missing);
+#define GAME_TEMPO_FIND(field, symbol) LazyLibrary::Find(handle, #symbol, api.field, missing);
+    GAME_TEMPO_FUNCTIONS(GAME_TEMPO_FIND)
+#undef GAME_TEMPO_FIND
     return missing.empty() ? std::string() : "lacks " + missing;
 }
 

@@ -13,11 +13,18 @@ void GameTempoClose(void* detector);
 
 namespace engine {
 
+// The tempo module's functions, as (field, symbol): the table and its binder
+// are both made from this one list.
+#define GAME_TEMPO_FUNCTIONS(X) \
+    X(open, GameTempoOpen) \
+    X(add, GameTempoAdd) \
+    X(bpm, GameTempoBpm) \
+    X(close, GameTempoClose)
+
 struct TempoApi {
-    decltype(&::GameTempoOpen) open = nullptr;
-    decltype(&::GameTempoAdd) add = nullptr;
-    decltype(&::GameTempoBpm) bpm = nullptr;
-    decltype(&::GameTempoClose) close = nullptr;
+#define GAME_TEMPO_FIELD(field, symbol) decltype(&::symbol) field = nullptr;
+    GAME_TEMPO_FUNCTIONS(GAME_TEMPO_FIELD)
+#undef GAME_TEMPO_FIELD
 };
 
 class TempoDetector {

@@ -9,26 +9,32 @@
 
 namespace engine {
 
-// The few functions the net layer calls, looked up once the library is open.
+// The few functions the net layer calls, as (field, symbol), looked up once
+// the library is open: the table and its binder are both made from this list.
+#define GAME_CURL_FUNCTIONS(X) \
+    X(globalInit, curl_global_init) \
+    X(easyInit, curl_easy_init) \
+    X(easyCleanup, curl_easy_cleanup) \
+    X(easySetopt, curl_easy_setopt) \
+    X(easyGetinfo, curl_easy_getinfo) \
+    X(easyEscape, curl_easy_escape) \
+    X(easyStrerror, curl_easy_strerror) \
+    X(free, curl_free) \
+    X(slistAppend, curl_slist_append) \
+    X(slistFreeAll, curl_slist_free_all) \
+    X(multiInit, curl_multi_init) \
+    X(multiCleanup, curl_multi_cleanup) \
+    X(multiAddHandle, curl_multi_add_handle) \
+    X(multiRemoveHandle, curl_multi_remove_handle) \
+    X(multiPerform, curl_multi_perform) \
+    X(multiPoll, curl_multi_poll) \
+    X(multiWakeup, curl_multi_wakeup) \
+    X(multiInfoRead, curl_multi_info_read)
+
 struct CurlApi {
-    decltype(&::curl_global_init) globalInit = nullptr;
-    decltype(&::curl_easy_init) easyInit = nullptr;
-    decltype(&::curl_easy_cleanup) easyCleanup = nullptr;
-    decltype(&::curl_easy_setopt) easySetopt = nullptr;
-    decltype(&::curl_easy_getinfo) easyGetinfo = nullptr;
-    decltype(&::curl_easy_escape) easyEscape = nullptr;
-    decltype(&::curl_easy_strerror) easyStrerror = nullptr;
-    decltype(&::curl_free) free = nullptr;
-    decltype(&::curl_slist_append) slistAppend = nullptr;
-    decltype(&::curl_slist_free_all) slistFreeAll = nullptr;
-    decltype(&::curl_multi_init) multiInit = nullptr;
-    decltype(&::curl_multi_cleanup) multiCleanup = nullptr;
-    decltype(&::curl_multi_add_handle) multiAddHandle = nullptr;
-    decltype(&::curl_multi_remove_handle) multiRemoveHandle = nullptr;
-    decltype(&::curl_multi_perform) multiPerform = nullptr;
-    decltype(&::curl_multi_poll) multiPoll = nullptr;
-    decltype(&::curl_multi_wakeup) multiWakeup = nullptr;
-    decltype(&::curl_multi_info_read) multiInfoRead = nullptr;
+#define GAME_CURL_FIELD(field, symbol) decltype(&::symbol) field = nullptr;
+    GAME_CURL_FUNCTIONS(GAME_CURL_FIELD)
+#undef GAME_CURL_FIELD
 };
 
 class CurlLibrary {

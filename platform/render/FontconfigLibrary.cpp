@@ -9,18 +9,9 @@ namespace {
 
 std::string Bind(void* handle, FontconfigApi& api) {
     std::string missing;
-    LazyLibrary::Find(handle, "FcNameParse", api.nameParse, missing);
-    LazyLibrary::Find(handle, "FcConfigSubstitute", api.configSubstitute, missing);
-    LazyLibrary::Find(handle, "FcDefaultSubstitute", api.defaultSubstitute, missing);
-    LazyLibrary::Find(handle, "FcFontMatch", api.fontMatch, missing);
-    LazyLibrary::Find(handle, "FcPatternGetString", api.patternGetString, missing);
-    LazyLibrary::Find(handle, "FcStrCmpIgnoreCase", api.strCmpIgnoreCase, missing);
-    LazyLibrary::Find(handle, "FcPatternDestroy", api.patternDestroy, missing);
-    LazyLibrary::Find(handle, "FcConfigCreate", api.configCreate, missing);
-    LazyLibrary::Find(handle, "FcConfigParseAndLoadFromMemory", api.configParseAndLoadFromMemory, missing);
-    LazyLibrary::Find(handle, "FcConfigBuildFonts", api.configBuildFonts, missing);
-    LazyLibrary::Find(handle, "FcConfigDestroy", api.configDestroy, missing);
-    LazyLibrary::Find(handle, "FcInitLoadConfigAndFonts", api.initLoadConfigAndFonts, missing);
+#define GAME_FONTCONFIG_FIND(field, symbol) LazyLibrary::Find(handle, #symbol, api.field, missing);
+    GAME_FONTCONFIG_FUNCTIONS(GAME_FONTCONFIG_FIND)
+#undef GAME_FONTCONFIG_FIND
     return missing.empty() ? std::string() : "lacks " + missing;
 }
 

@@ -8,20 +8,27 @@
 
 namespace engine {
 
+// The functions the font lookup calls, as (field, symbol): the table and its binder
+// are both made from this one list.
+#define GAME_FONTCONFIG_FUNCTIONS(X) \
+    X(nameParse, FcNameParse) \
+    X(configSubstitute, FcConfigSubstitute) \
+    X(defaultSubstitute, FcDefaultSubstitute) \
+    X(fontMatch, FcFontMatch) \
+    X(patternGetString, FcPatternGetString) \
+    X(strCmpIgnoreCase, FcStrCmpIgnoreCase) \
+    X(patternDestroy, FcPatternDestroy) \
+    X(configCreate, FcConfigCreate) \
+    X(configParseAndLoadFromMemory, FcConfigParseAndLoadFromMemory) \
+    X(configBuildFonts, FcConfigBuildFonts) \
+    X(configDestroy, FcConfigDestroy) \
+    X(initLoadConfigAndFonts, FcInitLoadConfigAndFonts)
+
 // The functions the font code calls, looked up once the library is open.
 struct FontconfigApi {
-    decltype(&::FcNameParse) nameParse = nullptr;
-    decltype(&::FcConfigSubstitute) configSubstitute = nullptr;
-    decltype(&::FcDefaultSubstitute) defaultSubstitute = nullptr;
-    decltype(&::FcFontMatch) fontMatch = nullptr;
-    decltype(&::FcPatternGetString) patternGetString = nullptr;
-    decltype(&::FcStrCmpIgnoreCase) strCmpIgnoreCase = nullptr;
-    decltype(&::FcPatternDestroy) patternDestroy = nullptr;
-    decltype(&::FcConfigCreate) configCreate = nullptr;
-    decltype(&::FcConfigParseAndLoadFromMemory) configParseAndLoadFromMemory = nullptr;
-    decltype(&::FcConfigBuildFonts) configBuildFonts = nullptr;
-    decltype(&::FcConfigDestroy) configDestroy = nullptr;
-    decltype(&::FcInitLoadConfigAndFonts) initLoadConfigAndFonts = nullptr;
+#define GAME_FONTCONFIG_FIELD(field, symbol) decltype(&::symbol) field = nullptr;
+    GAME_FONTCONFIG_FUNCTIONS(GAME_FONTCONFIG_FIELD)
+#undef GAME_FONTCONFIG_FIELD
 };
 
 class FontconfigLibrary {

@@ -106,8 +106,8 @@ TEST_F(GameCoreManagerTest, ContinueKeepsTheStatisticsAndUsesTheStartTime) {
     }
 }
 
-TEST_F(GameCoreManagerTest, ScreenManagerSubscribedFirstWouldResetAContinue) {
-    // The same scene in the wrong order shows why the order matters.
+TEST_F(GameCoreManagerTest, AScreenManagerMadeFirstStillHearsAContinueAfterTheCore) {
+    // The same scene made in the other order: the phases keep the core first.
     engine::StaticReset::ResetAll();
     engine::TweenManager::Install();
     auto* root = engine::GameObject::Create("Wrong");
@@ -116,12 +116,13 @@ TEST_F(GameCoreManagerTest, ScreenManagerSubscribedFirstWouldResetAContinue) {
     root->AddComponent<GameUIManager>();
     root->AddComponent<GameCoreManager>();
     engine::GameObject::Create("LevelManager")->AddComponent<LevelManager>();
-    RunFrames(3);  // subscriptions in creation order
+    RunFrames(3);
     GameStateManager::Init();
     ScoreSomething();
     GameStateManager::GameOver();
     GameStateManager::RebornContinue();
-    EXPECT_EQ(GameStatistics::Score(), 0);
+    EXPECT_EQ(GameStateManager::CurrentState(), GameState::Init);
+    EXPECT_EQ(GameStatistics::Score(), 120);
 }
 
 TEST_F(GameCoreManagerTest, IdleCleansTheLevelAndRestoresTime) {

@@ -127,7 +127,7 @@ struct BallScene {
         auto* box = object->AddComponent<engine::BoxCollider>();
         box->SetTrigger(true);
         box->SetSize(size);
-        engine::GameObject::Create(NoteComponent::RenderName, &object->transform());
+        note->render = engine::GameObject::Create(NoteComponent::RenderName, &object->transform());
         return note;
     }
 

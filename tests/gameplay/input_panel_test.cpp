@@ -87,7 +87,7 @@ protected:
         targetObject = engine::GameObject::Create("Target", &parent->transform());
         targetObject->transform().SetLocalPosition({1.0f, 0.0f, 0.0f});
         drag = engine::GameObject::Create("Drag", &parent->transform())->AddComponent<DragController>();
-        drag->target = &targetObject->transform();
+        drag->target = targetObject;
     }
     static void Begin(float x) { TouchPanelEventScript::OnDragBeginHandle.Invoke({x, 0, 0}); }
     static void Move(float x) { TouchPanelEventScript::OnDragHandle.Invoke({x, 0, 0}); }

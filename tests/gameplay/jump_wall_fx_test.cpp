@@ -39,7 +39,9 @@ TEST_F(JumpWallFxTest, ATakenJumpMarkFlashesOutAndBobsWithoutTheEffectManager) {
     sprite->color = lit;
     auto* fx = note->gameObject().AddComponent<JumpObjectFx>();
     fx->useFxManager = true;
-    ASSERT_EQ(fx->changeColors.size(), 1u) << "the mark's sprites are found";
+    fx->mark = mark;
+    fx->Light(*sprite);
+    ASSERT_EQ(fx->changeColors.size(), 1u);
     const glm::vec4 spent{0.1f, 0.1f, 0.3f, 1.0f};
     fx->changeColors[0].deactiveColor = spent;
     sprite->color = glm::vec4(0.0f);
@@ -70,16 +72,22 @@ TEST_F(JumpWallFxTest, ABurstWallStandsAgainExactlyAsItWasBuilt) {
     engine::Physics::Install();
     engine::GameObject* render = engine::GameObject::Create(NoteComponent::RenderName, &note->transform());
     engine::GameObject* pieces = engine::GameObject::Create(WallFxComponent::PiecesName, &note->transform());
+    // Wired as the road's wall is, before it wakes.
+    note->gameObject().SetActive(false);
+    auto* wall = note->gameObject().AddComponent<WallFxComponent>();
+    wall->RenderObjects.emplace_back(render);
     std::vector<engine::GameObject*> bricks;
     for (int i = 0; i < 3; ++i) {
         engine::GameObject* brick = engine::GameObject::Create("Brick", &pieces->transform());
         brick->transform().SetLocalPosition({static_cast<float>(i) * 0.3f, 0.2f, 0.0f});
         brick->transform().SetLocalEulerAngles({0.0f, 10.0f * static_cast<float>(i), 0.0f});
-        brick->AddComponent<engine::Rigidbody>()->isKinematic = true;
+        auto* body = brick->AddComponent<engine::Rigidbody>();
+        body->isKinematic = true;
+        wall->rigidbodies.emplace_back(body);
         bricks.push_back(brick);
     }
-    auto* wall = note->gameObject().AddComponent<WallFxComponent>();
-    ASSERT_EQ(wall->rigidbodies.size(), 3u);
+    note->gameObject().SetActive(true);
+    ASSERT_EQ(wall->rootPosition.size(), 3u);
     note->SetState(ObjectState::Die);
     EXPECT_FALSE(render->activeSelf());
     RunSeconds(0.2);

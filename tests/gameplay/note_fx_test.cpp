@@ -48,6 +48,7 @@ TEST_F(NoteFxTest, ADyingNoteAsksTheEffectManagerForItsElementEffectAtItsPlace) 
 TEST_F(NoteFxTest, AGatesGlassStandsUntilItIsPassed) {
     engine::GameObject* glass = engine::GameObject::Create(GateFxComponent::GlassName, &note->transform());
     auto* gate = note->gameObject().AddComponent<GateFxComponent>();
+    gate->glass = glass;
     gate->elementFxIndex = 1;
     glass->SetActive(false);
     note->SetState(ObjectState::Start);

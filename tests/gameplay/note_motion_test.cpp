@@ -63,7 +63,7 @@ TEST_F(NoteMotionTest, RotationWaitsLessByItsOffsetAndTurnsItsTransform) {
     auto* turn = engine::GameObject::Create("turner", &note->transform())->AddComponent<NoteRotateComponent>();
     turn->motionDuration = 0.5f;
     turn->doNotWait = false;
-    turn->_transform = &turn->transform();
+    turn->_transform = &turn->gameObject();
     turn->targetValue = glm::vec3(0.0f, 90.0f, 0.0f);
     // Without a running level the speed is 0 and the offset adds nothing.
     EXPECT_FLOAT_EQ(turn->Delay(), 1.5f);

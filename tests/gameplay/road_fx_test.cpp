@@ -39,7 +39,7 @@ protected:
         engine::GameObject* object = engine::GameObject::Create("Tile");
         RoadTile* tile = object->AddComponent<RoadTile>();
         tile->data = &data;
-        engine::GameObject::Create(RoadTile::RenderName, &object->transform());
+        tile->render = engine::GameObject::Create(RoadTile::RenderName, &object->transform());
         auto* fx = object->AddComponent<RoadFxComponent>();
         fx->useCallID = useCallID;
         fx->applyType = MoveType::Run;

@@ -25,8 +25,10 @@ protected:
         auto* piece = engine::GameObject::Create("Piece")->AddComponent<RoadPiece>();
         piece->data = &pieceData;
         engine::GameObject* object = engine::GameObject::Create("Tile");
-        render = &engine::GameObject::Create(RoadTile::RenderName, &object->transform())->transform();
+        engine::GameObject* shown = engine::GameObject::Create(RoadTile::RenderName, &object->transform());
+        render = &shown->transform();
         tile = object->AddComponent<RoadTile>();
+        tile->render = shown;
         tile->data = &tileData;
         tile->parent = piece;
     }

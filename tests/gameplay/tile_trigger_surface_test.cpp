@@ -2,7 +2,11 @@
 #include "gameplay/TileMoveTrigger.h"
 #include "tests/support/GameTest.h"
 
+#include "gameplay/ObjectPool.h"
 #include "gameplay/PlayerController.h"
+#include "gameplay/PoolManager.h"
+#include "gameplay/RoadFactory.h"
+#include "gameplay/RoadTemplates.h"
 #include "gameplay/RoadTile.h"
 #include "platform/engine/GameObject.h"
 #include "platform/physics/BoxCollider.h"
@@ -56,7 +60,7 @@ protected:
         for (std::size_t i = 0; i < 2; ++i) {
             engine::GameObject* origin = engine::GameObject::Create("Origin", &object->transform());
             origin->transform().SetLocalPosition({0.0f, 0.5f, i == 0 ? 0.5f : -0.5f});
-            walker->rayOrigins[i] = &origin->transform();
+            walker->rayOrigins[i] = origin;
         }
     }
 };
@@ -81,6 +85,43 @@ TEST_F(SurfaceMoveTest, StaysWhereItIsWhenOneRayFindsNothing) {
     box->SetSize({2.0f, 0.2f, 2.0f});
     EXPECT_FALSE(walker->Follow()) << "only the front ray is over the ledge";
     EXPECT_EQ(walker->transform().position(), glm::vec3(0.0f, 1.0f, 0.0f));
+}
+
+// The hammers' figures as the road spawns them: each copy stands on the
+// tiles below it with feet of its own, also when the floor drops away.
+using SpawnedFigureTest = GameTest;
+
+TEST_F(SpawnedFigureTest, KeepsItsOwnFeetOnTheFloor) {
+    RoadFactory::Create();
+    engine::GameObject* hammer = PoolManager::Instance()->GetElementTemplate(NoteObjectType::O2F);
+    ASSERT_NE(hammer, nullptr);
+    engine::GameObject* floor = engine::GameObject::Create("Floor");
+    floor->SetLayer(RoadTemplates::Layer(RoadTemplates::TileLayer));
+    auto* box = floor->AddComponent<engine::BoxCollider>();
+    box->SetSize({6.0f, 0.2f, 6.0f});
+    box->SetCenter({0.0f, -0.1f, 0.0f});
+
+    std::vector<SurfaceMoveComponent*> figures;
+    for (int i = 0; i < 2; ++i) {
+        engine::GameObject* note = ObjectPool::Spawn(hammer, nullptr, glm::vec3(0.0f, 0.3f, 0.0f));
+        ASSERT_NE(note, nullptr);
+        SurfaceMoveComponent* feet = note->GetComponentInChildren<SurfaceMoveComponent>();
+        ASSERT_NE(feet, nullptr);
+        for (const auto& origin : feet->rayOrigins) {
+            ASSERT_NE(origin.Get(), nullptr);
+            EXPECT_TRUE(origin->transform().IsChildOf(feet->transform())) << "the copy's own feet";
+        }
+        figures.push_back(feet);
+    }
+    RunFrames(1);
+    for (SurfaceMoveComponent* feet : figures) {
+        EXPECT_TRUE(feet->Follow());
+        EXPECT_NEAR(feet->transform().position().y, 0.0f, 1e-4f) << "standing on the floor";
+    }
+    floor->transform().SetPosition({0.0f, -1.5f, 0.0f});
+    RunFrames(1);
+    for (SurfaceMoveComponent* feet : figures)
+        EXPECT_NEAR(feet->transform().position().y, -1.5f, 1e-4f) << "down with the floor";
 }
 
 }  // namespace

@@ -21,10 +21,7 @@ public:
 
 class TestCell : public ItemObj<TestCell> {
 public:
-    TestCell() = default;
-    TestCell(const TestCell&) = default;
     void FillData(bool) override {}
-    std::unique_ptr<engine::Component> Clone() const override { return std::make_unique<TestCell>(*this); }
 };
 
 class ShopPopup : public PopupBase<ShopPopup> {

@@ -21,6 +21,19 @@ TEST_F(EventTest, ListenersRunInOrderWithTheArguments) {
     EXPECT_EQ(event.size(), 2u);
 }
 
+TEST_F(EventTest, ListenersWithAnOrderAreHeardByItAndThoseWithoutAfterThem) {
+    Event<> event;
+    std::vector<std::string> seen;
+    const auto hear = [&seen](std::string name) { return [&seen, name] { seen.push_back(name); }; };
+    Subscription plain = event.Add(hear("plain"));
+    Subscription late = event.Add(2, hear("late"));
+    Subscription early = event.Add(0, hear("early"));
+    Subscription lateToo = event.Add(2, hear("late too"));
+    event.AddForever(1, hear("middle"));
+    event.Invoke();
+    EXPECT_EQ(seen, (std::vector<std::string>{"early", "middle", "late", "late too", "plain"}));
+}
+
 TEST_F(EventTest, ListenerAddedDuringDispatchWaitsForTheNextInvoke) {
     Event<> event;
     int late = 0;

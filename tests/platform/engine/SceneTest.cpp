@@ -1,6 +1,7 @@
 #include "EngineTestKit.h"
 
 #include "platform/engine/BackgroundWork.h"
+#include "platform/engine/Event.h"
 #include "platform/engine/FieldVisitor.h"
 #include "platform/engine/Handle.h"
 #include "platform/engine/Scene.h"
@@ -21,24 +22,22 @@ struct Marker : Component {
 };
 
 // Cloneable; remembers what it saw when it was created.
-struct Cloneable : Component {
+struct Copied : engine::Cloneable<Copied> {
     int value = 0;
     int childrenSeenAtCreation = -1;
-    std::unique_ptr<Component> Clone() const override { return std::make_unique<Cloneable>(*this); }
 
 protected:
     void OnCreated() override { childrenSeenAtCreation = transform().childCount(); }
 };
 
 // Wired to objects and components inside and outside its own tree.
-struct Wired : Component {
+struct Wired : engine::Cloneable<Wired> {
     Handle<GameObject> part;
-    Handle<Cloneable> partValue;
+    Handle<Copied> partValue;
     Handle<Marker> skipped;
     Handle<GameObject> outside;
-    std::vector<Handle<Cloneable>> list;
+    std::vector<Handle<Copied>> list;
     int seenAtCreation = 0;
-    std::unique_ptr<Component> Clone() const override { return std::make_unique<Wired>(*this); }
     void Visit(FieldVisitor& v) override {
         v("part", part), v("partValue", partValue), v("skipped", skipped), v("outside", outside), v("list", list);
     }
@@ -46,6 +45,18 @@ struct Wired : Component {
 protected:
     // Already its own by then.
     void OnCreated() override { seenAtCreation = partValue ? partValue->value : -1; }
+};
+
+// Runtime state beside a setting: the copy keeps the setting only.
+struct Listened : engine::Cloneable<Listened> {
+    int setting = 0;
+    NotCloned<Event<>> changed;
+    NotCloned<bool> heard;
+};
+
+// Derived from a cloneable class without naming itself there.
+struct Unnamed : Copied {
+    int extra = 0;
 };
 
 // Destroys a victim component from inside its own update.
@@ -299,11 +310,11 @@ TEST_F(SceneTest, InstantiateClonesTheTreeAndSkipsUncloneableComponents) {
     GameObject* original = GameObject::Create("Tile");
     original->transform().SetLocalPosition({1, 2, 3});
     original->SetTag("Tile");
-    original->AddComponent<Cloneable>()->value = 5;
+    original->AddComponent<Copied>()->value = 5;
     original->AddComponent<Marker>();
     GameObject* part = GameObject::Create("Part", &original->transform());
     part->SetActive(false);
-    part->AddComponent<Cloneable>()->value = 9;
+    part->AddComponent<Copied>()->value = 9;
 
     GameObject* holder = GameObject::Create("Holder");
     holder->transform().SetPosition({10, 0, 0});
@@ -314,7 +325,7 @@ TEST_F(SceneTest, InstantiateClonesTheTreeAndSkipsUncloneableComponents) {
     EXPECT_EQ(copy->tag(), "Tile");
     EXPECT_EQ(copy->transform().parent(), &holder->transform());
     EXPECT_EQ(copy->transform().position(), glm::vec3(11, 2, 3));
-    auto* clone = copy->GetComponent<Cloneable>();
+    auto* clone = copy->GetComponent<Copied>();
     ASSERT_NE(clone, nullptr);
     EXPECT_EQ(clone->value, 5);
     EXPECT_EQ(clone->childrenSeenAtCreation, 1);
@@ -324,14 +335,14 @@ TEST_F(SceneTest, InstantiateClonesTheTreeAndSkipsUncloneableComponents) {
     Transform* copiedPart = copy->transform().Find("Part");
     ASSERT_NE(copiedPart, nullptr);
     EXPECT_FALSE(copiedPart->gameObject().activeSelf());
-    EXPECT_EQ(copiedPart->gameObject().GetComponent<Cloneable>()->value, 9);
+    EXPECT_EQ(copiedPart->gameObject().GetComponent<Copied>()->value, 9);
 }
 
 TEST_F(SceneTest, InstantiatePointsTheCopysReferencesAtItsOwnTree) {
     GameObject* outside = GameObject::Create("Elsewhere");
     GameObject* original = GameObject::Create("Row");
     GameObject* part = GameObject::Create("Part", &original->transform());
-    auto* value = part->AddComponent<Cloneable>();
+    auto* value = part->AddComponent<Copied>();
     value->value = 3;
     auto* marker = part->AddComponent<Marker>();
     auto* wired = original->AddComponent<Wired>();
@@ -346,9 +357,9 @@ TEST_F(SceneTest, InstantiatePointsTheCopysReferencesAtItsOwnTree) {
     ASSERT_NE(copied, nullptr);
     GameObject* copiedPart = &copy->transform().Find("Part")->gameObject();
     EXPECT_EQ(copied->part.Get(), copiedPart);
-    EXPECT_EQ(copied->partValue.Get(), copiedPart->GetComponent<Cloneable>());
+    EXPECT_EQ(copied->partValue.Get(), copiedPart->GetComponent<Copied>());
     EXPECT_EQ(copied->seenAtCreation, 3);
-    for (const Handle<Cloneable>& entry : copied->list) EXPECT_EQ(entry.Get(), copied->partValue.Get());
+    for (const Handle<Copied>& entry : copied->list) EXPECT_EQ(entry.Get(), copied->partValue.Get());
     // Not cloned: no counterpart, and never the template's.
     EXPECT_EQ(copied->skipped.Get(), nullptr);
     EXPECT_EQ(copied->outside.Get(), outside);
@@ -359,6 +370,31 @@ TEST_F(SceneTest, InstantiatePointsTheCopysReferencesAtItsOwnTree) {
     EXPECT_EQ(value->value, 3);
     EXPECT_TRUE(part->activeSelf());
     EXPECT_EQ(wired->partValue.Get(), value);
+}
+
+TEST_F(SceneTest, ACopyStartsWithoutWhatIsNotClonedAndKeepsTheRest) {
+    GameObject* original = GameObject::Create("Watched");
+    auto* listened = original->AddComponent<Listened>();
+    listened->setting = 4;
+    listened->changed.AddForever([] {});
+    listened->heard = true;
+
+    auto* copied = GameObject::Instantiate(*original)->GetComponent<Listened>();
+    ASSERT_NE(copied, nullptr);
+    EXPECT_EQ(copied->setting, 4);
+    EXPECT_TRUE(copied->changed.empty());
+    EXPECT_FALSE(copied->heard);
+    EXPECT_EQ(listened->changed.size(), 1u);
+    EXPECT_TRUE(listened->heard);
+}
+
+TEST_F(SceneTest, ASubclassThatDoesNotNameItselfAsCloneableIsLeftOutOfTheCopy) {
+    enginetest::LogCapture log;
+    GameObject* original = GameObject::Create("Sliced");
+    original->AddComponent<Unnamed>()->extra = 2;
+    GameObject* copy = GameObject::Instantiate(*original);
+    EXPECT_EQ(copy->GetComponent<Copied>(), nullptr) << "never a copy cut down to its base";
+    EXPECT_TRUE(log.Contains("[Scene] Instantiate skipped a component of 'Sliced'"));
 }
 
 }  // namespace
