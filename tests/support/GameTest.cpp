@@ -2,6 +2,7 @@
 
 #include "core/GameUIManager.h"
 #include "platform/engine/Application.h"
+#include "platform/engine/BackgroundWork.h"
 #include "platform/engine/Paths.h"
 #include "platform/engine/StaticReset.h"
 #include "platform/store/Preferences.h"
@@ -11,6 +12,7 @@
 #include "platform/tween/TweenManager.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -65,7 +67,13 @@ void GameTest::TearDown() {
     engine::StaticReset::ResetAll();
     engine::Preferences::Reset();
     engine::Log::Reset();
+    // Every worker ends with the scene or the reset that owns it: one still
+    // running could write into the data folder after it is removed.
+    const int working = engine::BackgroundWork::Pending();
+    EXPECT_EQ(working, 0) << "a worker outlived the test's scene";
+    if (working > 0) engine::BackgroundWork::WaitUntilIdle(std::chrono::steady_clock::now() + std::chrono::seconds(10));
     folder.reset();
+    EXPECT_FALSE(std::filesystem::exists(dataDir)) << "something wrote into " << dataDir << " while it was removed";
     // The device keychain lives beside the data folder, so a data reset keeps it.
     std::error_code ignored;
     if (!dataDir.empty()) std::filesystem::remove(dataDir + ".keychain", ignored);

@@ -3,7 +3,8 @@
 // manager installed, log lines captured, frames run without a backend
 // (each one 1/60 s). The device ids read a machine id file of the test's
 // own ("<data folder>-machine-id", absent unless the test writes it), never
-// the host's.
+// the host's. At the end every worker has stopped with the scene, and the
+// data folder is gone.
 #include "platform/engine/Log.h"
 #include "tests/support/TestFolder.h"
 
