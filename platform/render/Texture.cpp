@@ -61,12 +61,15 @@ bool PngChunksFit(std::span<const std::uint8_t> bytes) {
 // into room for 256 codes, without checking their sum: more would write past
 // the table. The segments are walked as the decoder walks them (lengths for
 // headers, entropy-coded data up to its next marker) and each table's counts
-// are summed first.
+// are summed first. The decoder also reads a scan's tables without asking
+// whether any segment defined them: what it finds there is whatever its
+// memory held, and its own assertion stops the program.
 class JpegWalk {
 public:
     explicit JpegWalk(std::span<const std::uint8_t> data) : bytes(data) {}
 
-    bool TablesFit() {
+    // Why the decoder must not see the data, or empty when it may.
+    std::string_view Fault() {
         at = 2;  // after the start marker
         while (at < bytes.size()) {
             if (bytes[at] != 0xff) {
@@ -74,30 +77,50 @@ public:
                 continue;
             }
             while (at < bytes.size() && bytes[at] == 0xff) ++at;
-            if (at >= bytes.size()) return true;
+            if (at >= bytes.size()) return {};
             const std::uint8_t marker = bytes[at++];
-            if (marker == 0xd9) return true;
+            if (marker == 0xd9) return {};
             if (marker == 0x00 || marker == 0x01 || (marker >= 0xd0 && marker <= 0xd8)) continue;
             const std::size_t start = at;
             const std::size_t length = (std::size_t{Byte(at)} << 8) | Byte(at + 1);
-            if (marker == 0xc4 && !HuffmanTablesFit(start + 2, static_cast<long>(length) - 2)) return false;
+            if (marker == 0xc4 && !HuffmanTablesFit(start + 2, static_cast<long>(length) - 2))
+                return "a JPEG Huffman table holds more than 256 codes";
+            if (marker == 0xda && !ScanTablesDefined(start + 2)) return "a JPEG scan uses a Huffman table never defined";
             at = start + length;
             if (marker == 0xda) SkipEntropyCodedData();
         }
-        return true;
+        return {};
     }
 
 private:
     std::uint8_t Byte(std::size_t i) const { return i < bytes.size() ? bytes[i] : 0; }
 
     // As the decoder reads them: one table after another while the length lasts.
-    bool HuffmanTablesFit(std::size_t table, long left) const {
+    bool HuffmanTablesFit(std::size_t table, long left) {
         while (left > 0) {
+            const std::uint8_t kind = Byte(table);
+            if ((kind >> 4) < 2 && (kind & 15) < 4) defined[kind >> 4][kind & 15] = true;
             int codes = 0;
             for (std::size_t i = 0; i < 16; ++i) codes += Byte(table + 1 + i);
             if (codes > 256) return false;
             table += 17 + static_cast<std::size_t>(codes);
             left -= 17 + codes;
+        }
+        return true;
+    }
+
+    // Each component of a scan names a DC and an AC table. A first DC scan
+    // decodes with the DC table, any scan past the DC term with the AC one;
+    // a DC refinement uses neither.
+    bool ScanTablesDefined(std::size_t scan) const {
+        const std::size_t components = Byte(scan);
+        const std::size_t spectrum = scan + 1 + 2 * components;
+        const bool dc = Byte(spectrum) == 0 && (Byte(spectrum + 2) >> 4) == 0;
+        const bool ac = Byte(spectrum + 1) > 0;
+        for (std::size_t i = 0; i < components; ++i) {
+            const std::uint8_t tables = Byte(scan + 2 + 2 * i);
+            if (dc && ((tables >> 4) > 3 || !defined[0][tables >> 4])) return false;
+            if (ac && ((tables & 15) > 3 || !defined[1][tables & 15])) return false;
         }
         return true;
     }
@@ -112,6 +135,7 @@ private:
 
     std::span<const std::uint8_t> bytes;
     std::size_t at = 0;
+    bool defined[2][4] = {};  // [DC or AC][table id], as segments define them
 };
 
 void FlipRows(std::vector<std::uint8_t>& rgba, int width, int height) {
@@ -185,7 +209,10 @@ std::optional<Texture::Size> Texture::ReadSize(std::span<const std::uint8_t> byt
     if (bytes.size() > maxFileBytes) return reject("the data is too large");
     if (!IsPngOrJpeg(bytes)) return reject("not a PNG or JPEG image");
     if (bytes[0] == 0x89 && !PngChunksFit(bytes)) return reject("a PNG chunk runs past the end of the data");
-    if (bytes[0] == 0xff && !JpegWalk(bytes).TablesFit()) return reject("a JPEG Huffman table holds more than 256 codes");
+    if (bytes[0] == 0xff) {
+        const std::string_view fault = JpegWalk(bytes).Fault();
+        if (!fault.empty()) return reject(fault);
+    }
     int width = 0, height = 0, channels = 0;
     // The header is checked first so that a hostile size never allocates.
     if (!stbi_info_from_memory(bytes.data(), static_cast<int>(bytes.size()), &width, &height, &channels))
