@@ -225,13 +225,13 @@ TEST(TextureTest, EncodeToPngWritesTheTopRowFirst) {
 // The decoder reads a scan's tables whether or not a segment defined them,
 // and asserts on what it finds. Found by fuzzing from a decodable seed.
 TEST(TextureTest, AJpegScanOfAnUndefinedTableIsRefusedBeforeDecoding) {
-    std::ifstream in(std::string(GAME_FIXTURES_DIR) + "/fuzz/texture_decode/undefined_table.jpg", std::ios::binary);
+    std::ifstream in(std::string(GAME_FIXTURES_DIR) + "/textures/undefined_table.jpg", std::ios::binary);
     const Bytes undefined((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     ASSERT_FALSE(undefined.empty());
     rendertest::LogCapture log;
     EXPECT_EQ(Texture::Decode(undefined, "undefined"), nullptr);
     EXPECT_TRUE(log.Contains("a JPEG scan uses a Huffman table never defined")) << log.lines.front();
-    std::ifstream seed(std::string(GAME_FIXTURES_DIR) + "/fuzz/texture_decode/gradient8.jpg", std::ios::binary);
+    std::ifstream seed(std::string(GAME_FIXTURES_DIR) + "/textures/gradient8.jpg", std::ios::binary);
     const Bytes gradient((std::istreambuf_iterator<char>(seed)), std::istreambuf_iterator<char>());
     EXPECT_NE(Texture::Decode(gradient, "gradient"), nullptr);
 }
