@@ -65,12 +65,16 @@ protected:
         for (const ScreenBuild& screen : GameScene::Screens()) built.push_back(screen.build(*root));
     }
 
-    // Every component of the interface and of the screens' own objects outside it.
+    // Every component of the interface and of the screens' own objects outside
+    // it, parents before children: a part that its parent's script hides as
+    // it wakes is shown again after it, whatever the objects' addresses.
     std::vector<engine::Component*> Components() const {
-        std::set<engine::Component*> all;
+        std::set<engine::Component*> seen;
+        std::vector<engine::Component*> all;
         for (const engine::GameObject* tree : Trees())
-            for (engine::Component* c : tree->GetComponentsInChildren<engine::Component>(true)) all.insert(c);
-        return {all.begin(), all.end()};
+            for (engine::Component* c : tree->GetComponentsInChildren<engine::Component>(true))
+                if (seen.insert(c).second) all.push_back(c);
+        return all;
     }
     std::vector<const engine::GameObject*> Trees() const {
         std::vector<const engine::GameObject*> trees{&root->gameObject()};
