@@ -11,7 +11,7 @@ class DragController : public engine::Component {
 public:
     // Whose lane the drags are bounded around.
     engine::Handle<engine::GameObject> target;
-    UISlider* dragSliderUI = nullptr;
+    engine::Handle<UISlider> dragSliderUI;
     float dragExtent = 1.0f;
     float dragDelta = 4.0f;
     float dragRangeX = 2.5f;

@@ -155,7 +155,7 @@ void PlayerController::SetStartPosition(const glm::vec3& position) {
 void PlayerController::FixXdelta(float x, bool lock) {
     isFixDeltaX = lock;
     if (moveController == nullptr) return;
-    PlayerMoveController* body = moveController;
+    PlayerMoveController* body = moveController.Get();
     fixTween.Kill();
     fixTween = engine::TweenManager::To([body] { return body->right.x; }, [body](float v) { body->right.x = v; }, x,
                                         0.5f)

@@ -57,7 +57,7 @@ public:
     static void SetCollectedStarIndex(int index);
 
     // Scene values.
-    PlayerMoveController* moveController = nullptr;
+    engine::Handle<PlayerMoveController> moveController;
     engine::LayerMask layerMask = engine::LayerMask::Everything();
     glm::vec3 boxSize{1.0f, 1.0f, 0.5f};
     glm::vec3 boxOffset{0.0f, 0.5f, 0.0f};

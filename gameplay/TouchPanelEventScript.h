@@ -1,5 +1,6 @@
 #pragma once
 #include "platform/engine/Event.h"
+#include "platform/engine/Handle.h"
 #include "platform/input/EventTrigger.h"
 
 #include <glm/vec3.hpp>
@@ -21,7 +22,7 @@ public:
     static inline engine::Event<glm::vec3> OnDragEndHandle;
     static inline engine::Event<glm::vec3> OnDragBeginHandle;
 
-    TouchCameraScript* touchCamera = nullptr;
+    engine::Handle<TouchCameraScript> touchCamera;
     bool PointerStart = false;
     float HoldDetectedTime = 0.16f;
     float HoldDetectCountdown = 0.0f;

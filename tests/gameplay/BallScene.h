@@ -78,7 +78,7 @@ struct BallScene {
         PlayerController::levelCalls.setCollectedStarIndex = [this](int index) { collectedStars.push_back(index); };
         playerObject = PlayerFactory::Create();
         player = playerObject->GetComponent<PlayerController>();
-        body = player->moveController;
+        body = player->moveController.Get();
         player->ResetOffset();
         driver = engine::GameObject::Create("Driver")->AddComponent<BallDriver>();
         driver->player = player;

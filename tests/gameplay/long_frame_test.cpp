@@ -73,7 +73,7 @@ TEST_F(LongFrameTest, AHitchOnEachSlidingTileKindLetsTheRunGoOn) {
     });
     std::set<std::string> hitched;
     for (int frame = 0; frame < 60 * 300 && GameStateManager::CurrentState() == GameState::Play; ++frame) {
-        const PlayerMoveController* body = PlayerController::Current()->moveController;
+        const PlayerMoveController* body = PlayerController::Current()->moveController.Get();
         if (riding != nullptr && body->grounded && !hitched.contains(Kind(*riding->data))) {
             hitched.insert(Kind(*riding->data));
             const float top = riding->transform().position().y;

@@ -145,7 +145,7 @@ private:
 
     static PlayerMoveController* Body() {
         PlayerController* player = PlayerController::Current();
-        return player != nullptr ? player->moveController : nullptr;
+        return player != nullptr ? player->moveController.Get() : nullptr;
     }
     static float BallX() { return Body() != nullptr ? Body()->Position().x : 0.0f; }
     static float FollowRate() { return Body() != nullptr ? Body()->smoothX : 5.0f; }

@@ -115,11 +115,8 @@ std::vector<std::string> FaultsOf(const engine::GameObject& original, const engi
 // A copy made under a holder that stays off, so that the check sees what
 // Instantiate made before the copy wakes up and wires anything itself.
 engine::GameObject* OffCopy(const engine::GameObject& original) {
-    static engine::Handle<engine::GameObject> holder;
-    if (!holder) {
-        holder = engine::GameObject::Create("Copies");
-        holder->SetActive(false);
-    }
+    engine::GameObject* holder = engine::GameObject::Create("Copies");
+    holder->SetActive(false);
     return engine::GameObject::Instantiate(original, &holder->transform());
 }
 
