@@ -13,7 +13,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <regex>
+#include <string_view>
 
 namespace {
 
@@ -31,9 +33,15 @@ TEST_F(GameTestFixture, TheDeviceIdComesFromTheTestsOwnMachineIdAlsoAfterARestar
 
 // A death test's child is a fresh run of the program ("threadsafe") or a
 // fork that holds its parent's folders too ("fast"), which stay the parent's.
+// A fork is tried only while this process runs no other thread: a forked
+// child's exit() would wait on threads it does not have (the shared writer's,
+// started by an earlier test of the same process).
 TEST(TestFolderTest, AFolderGoesWithAProcessThatEndsInExit) {
     const TestFolder kept;
+    const bool alone = std::distance(std::filesystem::directory_iterator("/proc/self/task"),
+                                     std::filesystem::directory_iterator{}) == 1;
     for (const char* style : {"threadsafe", "fast"}) {
+        if (std::string_view(style) == "fast" && !alone) continue;
         GTEST_FLAG_SET(death_test_style, style);
         std::string said;
         EXPECT_EXIT(
