@@ -1,12 +1,16 @@
 #include "tests/gameplay/RoadScene.h"
+#include "tests/level/level_songs.h"
 #include "tests/support/GameTest.h"
 
+#include "core/GameStatistics.h"
+#include "core/GameStatisticsRun.h"
 #include "gameplay/PlayerController.h"
 #include "gameplay/PlayerFactory.h"
 #include "gameplay/PlayerMoveController.h"
 #include "platform/physics/Physics.h"
 
 #include <algorithm>
+#include <array>
 #include <memory>
 #include <string>
 #include <vector>
@@ -44,30 +48,33 @@ protected:
 
     static float RowZ(int row) { return LevelMaths::startPosition.z + 5.0f * static_cast<float>(row + 1); }
 
-    // One row per obstacle given, laid by the road.
-    void LayRows(const std::vector<NoteObjectType>& obstacles) {
+    // The objects of one row's three tiles, left to right.
+    using Row = std::array<NoteObjectType, 3>;
+    static Row Beside(NoteObjectType obstacle) { return {NoteObjectType::X1L, obstacle, NoteObjectType::X1Star}; }
+
+    // The rows given, one per segment, laid by the road.
+    void LayRows(const std::vector<Row>& rows) {
         auto map = std::make_unique<LevelMap>();
         map->speed = Speed;
-        const int rows = static_cast<int>(obstacles.size());
-        for (int row = 0; row <= rows; ++row) {
+        const int count = static_cast<int>(rows.size());
+        for (int row = 0; row <= count; ++row) {
             auto segment = std::make_unique<RoadSegmentData>();
             segment->index = row + 1;
             segment->atTime = (RowZ(row) - LevelMaths::startPosition.z) / Speed;
             segment->startTime = segment->atTime;
             segment->endTime = segment->atTime;
-            if (row < rows) {
+            if (row < count) {
                 auto piece = std::make_unique<RoadPieceData>();
                 piece->segmentIndex = segment->index;
                 piece->attime = segment->atTime;
                 piece->length = 1.0f;
-                const NoteObjectType elements[] = {NoteObjectType::X1L, obstacles[static_cast<std::size_t>(row)],
-                                                   NoteObjectType::X1Star};
+                const Row& elements = rows[static_cast<std::size_t>(row)];
                 for (int i = 0; i < 3; ++i) {
                     const int lane = ObstacleLane - 1 + i;
                     TileData& tile = piece->PlaceTile(lane, segment->index, MoveType::Run);
                     tile.SetTileType(TileType::Tile_Si_N_So);
                     tile.size = 1;
-                    tile.element = elements[i];
+                    tile.element = elements[static_cast<std::size_t>(i)];
                     tile.attime = segment->atTime;
                     tile.position = {LevelMaths::GetLocalPositionX(static_cast<float>(lane)), 0.0f, RowZ(row)};
                 }
@@ -120,8 +127,8 @@ TEST_F(ObstacleLaneTest, AnObstacleEndsTheRunOnlyOfABallOnItsOwnLane) {
             for (const float side : {-1.0f, 0.0f, 1.0f}) cases.push_back({obstacle, lane, side});
         for (const float side : {-0.8f, 0.0f, 0.8f}) cases.push_back({obstacle, ObstacleLane, side});
     }
-    std::vector<NoteObjectType> rows;
-    for (const Case& c : cases) rows.push_back(c.obstacle);
+    std::vector<Row> rows;
+    for (const Case& c : cases) rows.push_back(Beside(c.obstacle));
     LayRows(rows);
 
     for (std::size_t row = 0; row < cases.size(); ++row) {
@@ -144,6 +151,22 @@ TEST_F(ObstacleLaneTest, AnObstacleEndsTheRunOnlyOfABallOnItsOwnLane) {
             EXPECT_NE(std::find(hits.begin(), hits.end(), ownNote), hits.end());
         }
     }
+}
+
+// The ball dies at a wall and touches the star on the next lane in the same
+// step, the star found after the wall: the run is booked to the wall.
+TEST_F(ObstacleLaneTest, ARunIsBookedToTheObstacleThatEndedItNotToAStarTouchedWithIt) {
+    engine::GameObject::Create("GameStatistics")->AddComponent<GameStatistics>();
+    MidiHelper::SetNoteDatas(MakeRhythm(1.0f, {0.5f}, 10));
+    LevelManager::musicStop = [](float) {};
+    PlayerController::levelCalls.gameOver = nullptr;
+    LayRows({Beside(NoteObjectType::O1D)});
+    GameStatistics::SetStars(0);
+    // On the wall's lane, near enough to the star's to touch it.
+    RollOver(0, LevelMaths::GetLocalPositionX(ObstacleLane) + 0.4f);
+    EXPECT_EQ(GameStateManager::CurrentState(), GameState::WaitGameOver);
+    EXPECT_EQ(GameStatisticsRun::Obstacle(), "TD_lane_(2, 0)");
+    EXPECT_EQ(GameStatistics::Stars(), 0) << "a dead ball takes nothing more";
 }
 
 }  // namespace
