@@ -350,6 +350,10 @@ ContactResult PlayerController::DetectNote(const glm::vec3& position,
 }
 
 void PlayerController::NoteContact(NoteComponent& note) {
+    // An obstacle met earlier in the same query has ended the run: what the
+    // ball touched with it is not taken, and the obstacle stays the last note
+    // booked, the one the run's end is put down to.
+    if (!IsInState(GameState::Play)) return;
     RoadTile* tile = note.tileHolder.Get();
     const RoadPiece* piece = tile ? tile->parent.Get() : nullptr;
     const int segmentIndex = piece && piece->data ? piece->data->segmentIndex : 0;

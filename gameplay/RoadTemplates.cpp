@@ -26,6 +26,11 @@ constexpr int FirstGameLayer = 8;
 constexpr std::size_t RenderVariants = 4;
 const glm::vec3 SpotBox{1.0f, 2.0f, 0.5f};
 const glm::vec3 NoteBox{0.8f, 0.6f, 0.4f};
+// An obstacle ends the run only of a ball whose centre is on its lane: a thin
+// core on the lane's middle line, as much narrower than the lane as the
+// ball's box is wide (0.9) and a little more, meets a ball less than 0.49
+// lanes off that line and never one standing on the next lane's tile.
+const glm::vec3 ObstacleBox{0.08f, NoteBox.y, NoteBox.z};
 const glm::vec3 EndFlatBox{5.0f, 0.6f, 2.0f};
 
 void PutOnLayer(engine::GameObject& object, const char* name) {
@@ -98,8 +103,9 @@ engine::GameObject* RoadTemplates::NoteTemplate(int type, engine::GameObject& ho
     NoteComponent* own = note->AddComponent<NoteComponent>();
     own->info.type = element;
     engine::BoxCollider* box = note->AddComponent<engine::BoxCollider>();
-    box->SetSize(NoteBox);
-    box->SetCenter(glm::vec3(0.0f, NoteBox.y * 0.5f, 0.0f));
+    const glm::vec3 size = IsObstacleObject(element) ? ObstacleBox : NoteBox;
+    box->SetSize(size);
+    box->SetCenter(glm::vec3(0.0f, size.y * 0.5f, 0.0f));
     box->SetTrigger(true);
     own->render = engine::GameObject::Create(NoteComponent::RenderName, &note->transform());
     return note;
