@@ -20,6 +20,7 @@
 #include "platform/engine/Application.h"
 #include "platform/engine/Time.h"
 #include "platform/headless/HeadlessBackend.h"
+#include "tests/gameplay/ScriptedPlay.h"
 #include "tests/support/HeadlessGameTest.h"
 
 #include <fmt/format.h>
@@ -32,102 +33,25 @@
 
 namespace {
 
-// The reference screen, in pixels.
-constexpr float ScreenWidth = 1080.0f;
-// A drag of half the screen's width crosses the road's five lanes.
-constexpr float PixelsPerLane = ScreenWidth * 0.5f / 5.0f;
-// A fast swipe, and the time to lift the finger and put it down again.
+using namespace scripted_play;
+
+// A fast swipe.
 constexpr float MaxPixelsPerFrame = 60.0f;
-constexpr double LiftSeconds = 0.1;
-constexpr double RetapSeconds = 0.5;
-// The finger goes down here, and is lifted before it leaves the screen.
-constexpr glm::vec2 Home{ScreenWidth * 0.5f, 960.0f};
-constexpr float EdgeMargin = 40.0f;
-constexpr int FrameCap = 60 * 600;
-
-bool Ended(GameState state) {
-    return state == GameState::Complete || state == GameState::WaitGameOver || state == GameState::GameOver;
-}
-
-// One note of the road as the player reads it ahead: when the ball gets
-// there, the lane the player picks to land in, and the lanes the road under
-// the ball spans until the next note.
-struct Landing {
-    float atTime = 0.0f;
-    float x = 0.0f;
-    float lowX = 0.0f;
-    float highX = 0.0f;
-    // The ball rolls on to the next note rather than jumping.
-    bool rolls = false;
-};
-
-bool Safe(const TileData& tile) {
-    return tile.ActionType() != TileActionType::Trap && !IsObstacleObject(tile.element);
-}
-
-// Note by note, the safe landing nearest to the one before: a player keeps
-// the ball where it is when the road lets it, and goes for the stars.
-std::vector<Landing> ReadRoad(const LevelMap& map) {
-    std::vector<Landing> landings;
-    float previous = 0.0f;
-    for (const auto& segment : map.roadDatas) {
-        if (segment->pieceDatas.empty()) continue;
-        Landing landing{segment->atTime, previous, 99.0f, -99.0f};
-        float best = 99.0f;
-        for (const auto& piece : segment->pieceDatas) {
-            for (int lane = 0; lane < RoadPieceData::LaneCount; ++lane) {
-                const TileData* tile = piece->GetTileByIndex(lane);
-                if (tile == nullptr || !HasTile(tile->type())) continue;
-                landing.lowX = std::min(landing.lowX, tile->position.x);
-                landing.highX = std::max(landing.highX, tile->position.x);
-                const bool onTheNote = piece == segment->pieceDatas.front();
-                if (onTheNote) landing.rolls = landing.rolls || tile->moveType == MoveType::Run;
-                // A star is worth the way; otherwise the nearest lane.
-                const float cost = tile->element == NoteObjectType::X1Star ? -1.0f : std::abs(tile->position.x - previous);
-                if (onTheNote && Safe(*tile) && cost < best) {
-                    best = cost;
-                    landing.x = tile->position.x;
-                }
-            }
-        }
-        if (best > 90.0f) continue;
-        previous = landing.x;
-        landings.push_back(landing);
-    }
-    return landings;
-}
 
 class ScriptedPlayer {
 public:
     ScriptedPlayer(engine::HeadlessBackend& backend, std::vector<Landing> road)
-        : backend(backend), road(std::move(road)) {}
+        : finger(backend), road(std::move(road)) {}
 
     // Decides this frame's touch before the frame runs.
     void Act() {
         const double now = engine::Time::unscaledTime();
-        const GameState state = GameStateManager::CurrentState();
-        const bool waiting = state == GameState::Ready || state == GameState::Pause;
         moved = 0.0f;
-        if (!down) {
-            if (now >= liftedUntil && (waiting || state == GameState::Play)) {
-                Touch(engine::TouchPhase::Began, Home);
-                pressedAt = now;
-            }
-            return;
-        }
-        // A tap the game did not take (the screen was still fading in): tap again.
-        if (waiting && now - pressedAt > RetapSeconds) Lift(now);
-        if (state != GameState::Play) return;
+        if (!finger.ReadyToSteer(now)) return;
         const float step = std::clamp((AimX() - HeadingX()) * PixelsPerLane / LaneSpace, -MaxPixelsPerFrame,
                                       MaxPixelsPerFrame);
         if (std::abs(step) < 0.5f) return;
-        const float x = finger.x + step;
-        if (x < EdgeMargin || x > ScreenWidth - EdgeMargin) {
-            Lift(now);
-            return;
-        }
-        Touch(engine::TouchPhase::Moved, {x, finger.y});
-        moved = step * LaneSpace / PixelsPerLane;
+        if (finger.MoveBy(step, now)) moved = step * LaneSpace / PixelsPerLane;
     }
 
     // What the ball did in the frame that just ran.
@@ -172,33 +96,13 @@ private:
         return std::clamp(aim, -ReachX, ReachX);
     }
 
-    void Lift(double now) {
-        Touch(engine::TouchPhase::Ended, finger);
-        liftedUntil = now + LiftSeconds;
-    }
-
-    void Touch(engine::TouchPhase phase, glm::vec2 at) {
-        backend.inputScript().AddTouch(backend.framesStarted(), phase, 0, at);
-        finger = at;
-        down = phase != engine::TouchPhase::Ended;
-    }
-
-    engine::HeadlessBackend& backend;
+    Finger finger;
     std::vector<Landing> road;
-    glm::vec2 finger = Home;
-    bool down = false;
-    double liftedUntil = 0.0;
-    double pressedAt = 0.0;
     float lastX = 0.0f;
     float lastStep = 0.0f;
     // The finger's move this frame, and the one the ball has not shown yet.
     float moved = 0.0f;
     float seenMove = 0.0f;
-};
-
-struct Track {
-    const char* stage;
-    LevelMode mode;
 };
 
 class ScriptedPlayerTest : public HeadlessGameTest, public ::testing::WithParamInterface<Track> {
@@ -226,17 +130,7 @@ TEST_P(ScriptedPlayerTest, APersonSteeringByHandPlaysTheTrack) {
     EXPECT_EQ(GameStatistics::Stars(), 3) << result;
 }
 
-// Every built-in track in the catalogue's Easy, Medium and Hard modes.
-const Track Tracks[] = {
-    {"sunrise_run", LevelMode::Easy},      {"sunrise_run", LevelMode::Medium},      {"sunrise_run", LevelMode::Hard},
-    {"neon_drift", LevelMode::Easy},       {"neon_drift", LevelMode::Medium},       {"neon_drift", LevelMode::Hard},
-    {"paper_lanterns", LevelMode::Easy},   {"paper_lanterns", LevelMode::Medium},   {"paper_lanterns", LevelMode::Hard},
-    {"tidal_steps", LevelMode::Easy},      {"tidal_steps", LevelMode::Medium},      {"tidal_steps", LevelMode::Hard},
-    {"clockwork_garden", LevelMode::Easy}, {"clockwork_garden", LevelMode::Medium}, {"clockwork_garden", LevelMode::Hard},
-    {"starlight_arcade", LevelMode::Easy}, {"starlight_arcade", LevelMode::Medium}, {"starlight_arcade", LevelMode::Hard},
-};
-
-INSTANTIATE_TEST_SUITE_P(BuiltInTracks, ScriptedPlayerTest, ::testing::ValuesIn(Tracks),
+INSTANTIATE_TEST_SUITE_P(BuiltInTracks, ScriptedPlayerTest, ::testing::ValuesIn(BuiltInTracks),
                          [](const ::testing::TestParamInfo<Track>& info) {
                              return std::string(info.param.stage) + "_" + std::string(ToString(info.param.mode));
                          });
