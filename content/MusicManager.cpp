@@ -148,6 +148,11 @@ void MusicManager::SetAudioClip(const AudioClipPtr& clip) {
 
 void MusicManager::KillFades() { engine::TweenManager::Kill(kFadeId); }
 
+void MusicManager::WithdrawStart() {
+    if (MusicManager* self = instance(); self != nullptr && startWait.IsRunning()) self->StopRoutine(startWait);
+    startWait = {};
+}
+
 engine::TweenHandle MusicManager::FadeVolume(float to, float duration, engine::Ease ease, bool unscaled) {
     return engine::TweenManager::To(
                [] {
@@ -300,6 +305,7 @@ void MusicManager::Init(BoolCallback onDone, AudioClipPtr clip, bool autoPlay, f
 
 void MusicManager::RemoveClip() {
     KillFades();
+    WithdrawStart();
     if (engine::AudioSource* source = Source()) source->Stop();
     currentClip.reset();
 }
@@ -325,7 +331,7 @@ void MusicManager::Play(BoolCallback onDone, float time, bool loop, float fadeTi
     source->SetVolume(0.0f);
     source->SetPitch(1.0f);
     source->Play();
-    if (startWait.IsRunning()) self->StopRoutine(startWait);
+    WithdrawStart();
     startWait = self->StartRoutine(self->WaitForStart(std::move(onDone), time, fadeTime));
 }
 
@@ -368,6 +374,7 @@ engine::Routine MusicManager::WaitForStart(BoolCallback onDone, float time, floa
 
 void MusicManager::Stop(DoneCallback onDone, bool pitch, float fadeTime) {
     KillFades();
+    WithdrawStart();
     engine::AudioSource* source = Source();
     if (source == nullptr) {
         if (onDone) onDone();
@@ -399,6 +406,7 @@ void MusicManager::Stop(DoneCallback onDone, bool pitch, float fadeTime) {
 }
 
 engine::Routine MusicManager::DOStop(float fadeTime) {
+    WithdrawStart();
     engine::AudioSource* source = Source();
     if (source == nullptr) co_return;
     const float startVolume = source->volume();

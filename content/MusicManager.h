@@ -67,7 +67,8 @@ public:
     static engine::Routine Load(LoadCallback<AudioClipPtr> onDone, std::string fileId, std::string fileUrl,
                                 bool autoPlay, bool downloadToPlay);
     static void Init(BoolCallback onDone, AudioClipPtr clip, bool autoPlay, float fadeTime);
-    // Answers true once the start is heard, false when it cannot start.
+    // Answers true once the start is heard, false when it cannot start. A
+    // later Play, or a stop before the start is heard, withdraws it unanswered.
     static void Play(BoolCallback onDone, float time, bool loop, float fadeTime);
     static void Stop(DoneCallback onDone, bool pitch, float fadeTime);
     static engine::Routine DOStop(float fadeTime);
@@ -92,6 +93,9 @@ protected:
 private:
     static engine::AudioSource* Source();
     static void KillFades();
+    // The game stopped the music on purpose: a start still waited for is no
+    // failure, so its wait ends without an answer or an error.
+    static void WithdrawStart();
     // Volume tween of the music source; unscaled ones run while paused.
     static engine::TweenHandle FadeVolume(float to, float duration, engine::Ease ease, bool unscaled);
     static void MakeCurrent(const AudioClipPtr& clip, BoolCallback onDone, bool autoPlay);

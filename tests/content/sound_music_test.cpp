@@ -9,6 +9,7 @@
 #include "ui/UIToggle.h"
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 
 #include <unistd.h>
@@ -121,6 +122,42 @@ TEST_F(MusicManagerTest, NewPlayCancelsTheEarlierWait) {
     RunSeconds(0.5);
     EXPECT_EQ(firstCalls, 0);
     EXPECT_TRUE(*second);
+}
+
+// A start the game stops before it is heard (the menu preview answering a
+// frame before the level's load stops the music) is withdrawn, as a newer
+// Play withdraws it: no answer, no error, and the next start is unharmed.
+TEST_F(MusicManagerTest, StopBeforeTheStartIsHeardWithdrawsItQuietly) {
+    const struct {
+        const char* name;
+        float latency;
+        int framesBeforeStop;
+        std::function<void()> stop;
+    } cases[] = {
+        {"Stop in the frame of the start", 0.0f, 0, [] { MusicManager::Stop({}, false, 0.0f); }},
+        {"DOStop in the frame of the start", 0.0f, 0, [this] { manager->StartRoutine(MusicManager::DOStop(0.5f)); }},
+        {"RemoveClip in the frame of the start", 0.0f, 0, [] { MusicManager::RemoveClip(); }},
+        {"Stop while the latency passes", 0.5f, 6, [] { MusicManager::Stop({}, false, 0.5f); }},
+    };
+    for (const auto& c : cases) {
+        MusicManager::Init({}, song, false, 0.0f);
+        MusicManager::SetLatency(c.latency);
+        errorLines.clear();
+        std::optional<bool> withdrawn;
+        MusicManager::Play([&](bool ok) { withdrawn = ok; }, 0.0f, false, 0.5f);
+        RunFrames(c.framesBeforeStop);
+        c.stop();
+        RunSeconds(MusicManager::StartWaitLimit + 1.0);
+        EXPECT_FALSE(withdrawn.has_value()) << c.name;
+        EXPECT_TRUE(errorLines.empty()) << c.name << ": " << errorLines.front();
+
+        MusicManager::Init({}, song, false, 0.0f);
+        MusicManager::SetLatency(0.0f);
+        std::optional<bool> next;
+        MusicManager::Play([&](bool ok) { next = ok; }, 0.0f, false, 0.5f);
+        ASSERT_TRUE(RunUntil([&] { return next.has_value(); }, 1.0)) << c.name;
+        EXPECT_TRUE(*next) << c.name;
+    }
 }
 
 TEST_F(MusicManagerTest, WithTheMusicToggleOffThePlayStillReportsAtVolumeZero) {
