@@ -14,9 +14,10 @@ class BoxCollider;
 class MoveActionSpot : public engine::Cloneable<MoveActionSpot> {
 public:
     MoveType type = MoveType::None;
+    // Where the ball's foot leaves the road and where it comes down: the tops
+    // of the take-off and landing tiles at their notes.
+    glm::vec3 launchPosition{0.0f};
     glm::vec3 targetPosition{0.0f};
-    bool applyOffset = true;
-
 
     engine::BoxCollider* boxCollider() const;
     glm::vec3 startPosition() const;

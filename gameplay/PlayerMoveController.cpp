@@ -27,8 +27,9 @@
 namespace {
 const engine::StaticReset::Entry resetStatics{&PlayerMoveController::ResetStatics};
 
-constexpr glm::vec3 Up{0.0f, 1.0f, 0.0f};
 constexpr float ArcSpanEpsilon = 1e-4f;
+// Road positions of one note, worked out on different ways, differ by rounding.
+constexpr float LaunchEpsilon = 1e-3f;
 
 float Lerp01(float a, float b, float t) { return a + (b - a) * std::clamp(t, 0.0f, 1.0f); }
 
@@ -129,13 +130,18 @@ void PlayerMoveController::UpdateVertical(float frameTime) {
 void PlayerMoveController::Land() {
     if (!isJumpEnd) return;
     isJumpEnd = false;
-    // The arc is over; the next frame falls onto the tile.
+    // The arc is over, the foot on the landing tile's top.
     jumpTime = -1.0f;
     jumpDuration = -1.0f;
-    OnJumpEnd.Invoke(Position() - Up * bodyRadius);
+    OnJumpEnd.Invoke(Position());
     if (jumpEndFx != nullptr) {
         jumpEndFx->SetActive(false);
         jumpEndFx->SetActive(true);
+    }
+    if (queuedJump) {
+        const QueuedJump next = *queuedJump;
+        queuedJump.reset();
+        StartArc(next.launch, next.target, next.duration, next.startTime);
     }
 }
 
@@ -158,10 +164,24 @@ void PlayerMoveController::CheckHeights() {
 
 // --- jumps --------------------------------------------------------------------
 
-void PlayerMoveController::Jump(const glm::vec3& position, float duration, float startTime, bool applyOffset) {
+void PlayerMoveController::Jump(const glm::vec3& launch, const glm::vec3& target, float duration, float startTime) {
+    // The spot is found a little before the ball reaches it, often while the
+    // arc before still comes down onto the very tile it leaves from: that arc
+    // lands first, so the ball touches down on its note.
+    if (IsJumping() && jumpEnd.z <= launch.z + LaunchEpsilon) {
+        queuedJump = QueuedJump{launch, target, duration, startTime};
+        return;
+    }
+    queuedJump.reset();
+    StartArc(launch, target, duration, startTime);
+}
+
+void PlayerMoveController::StartArc(const glm::vec3& launch, const glm::vec3& target, float duration, float startTime) {
     jumpStartTime = startTime;
-    jumpStart = Position() + Up * bodyRadius;
-    const glm::vec3 to = position + Up * bodyRadius;
+    // The foot runs from tile top to tile top: it touches the landing tile
+    // the moment the road point reaches the landing note, not a fall later.
+    jumpStart = launch;
+    const glm::vec3& to = target;
     if (!(duration > 0.0f) || !std::isfinite(duration)) {
         // Nowhere to fly (a spot on its target, or a stopped road): land now.
         jumpData3D = {};
@@ -174,7 +194,6 @@ void PlayerMoveController::Jump(const glm::vec3& position, float duration, float
     const float h = LevelMaths::CalculateJumpHeight(jumpStart, to);
     jumpData3D = GameUtilities::CalculateLaunchData(jumpStart, to, h, duration);
     jumpEnd = jumpStart + GameUtilities::GetJumpPositionAttime(jumpData3D, duration, duration);
-    if (applyOffset) jumpEnd.z += JumpZOffset;
     jumpDuration = duration;
     jumpTime = 0.0f;
     isJumpEnd = false;
@@ -218,8 +237,8 @@ bool PlayerMoveController::ProbeAt(const glm::vec3& point) {
 void PlayerMoveController::TakeSpot(MoveActionSpot& spot) {
     SetState(spot.type);
     if (spot.type == MoveType::Jump || spot.type == MoveType::CrossJump) {
-        Jump(spot.targetPosition, spot.GetJumpDuration(Speed, RenderPosition()), LevelManager::GetRealtime(),
-             spot.applyOffset);
+        Jump(spot.launchPosition, spot.targetPosition, spot.GetJumpDuration(Speed, spot.launchPosition),
+             LevelManager::GetRealtime());
     }
     // Each spot acts once.
     spot.gameObject().SetActive(false);
@@ -233,6 +252,7 @@ void PlayerMoveController::Reset() {
     jumpDuration = -1.0f;
     jumpTime = -1.0f;
     isJumpEnd = false;
+    queuedJump.reset();
     deathReported = false;
     target = nullptr;
     StopAllRoutines();

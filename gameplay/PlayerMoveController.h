@@ -11,6 +11,7 @@
 #include <glm/vec3.hpp>
 
 #include <array>
+#include <optional>
 
 namespace engine {
 class CharacterController;
@@ -39,7 +40,6 @@ public:
     engine::Handle<engine::GameObject> jumpEndFx;
     engine::LayerMask groundContact = engine::LayerMask::Everything();
     float bodyRadius = 0.5f;
-    float JumpZOffset = 0.2f;
     glm::vec3 endDirection{0.0f, 0.2f, 1.0f};
     float subRenderHideY = 10.0f;
     float smoothX = 5.0f;
@@ -76,7 +76,10 @@ public:
     // One frame's motion; the second form moves by a share of a long frame.
     void UpdateMove(const glm::vec3& parentTransform, float offsetY);
     void UpdateMove(const glm::vec3& parentTransform, float offsetY, float frameTime);
-    void Jump(const glm::vec3& position, float duration, float startTime, bool applyOffset);
+    // An arc of the foot from launch to target over the road's z, taking
+    // duration on the song clock. While an arc lands where this one leaves,
+    // this one waits for that landing.
+    void Jump(const glm::vec3& launch, const glm::vec3& target, float duration, float startTime);
     // Moves the steering target by x along the body's right: the finger's
     // travel adds up, so the ball goes where the finger took it.
     void MoveDeltaX(float x);
@@ -108,6 +111,7 @@ protected:
 private:
     void Steer(float frameTime);
     void UpdateVertical(float frameTime);
+    void StartArc(const glm::vec3& launch, const glm::vec3& target, float duration, float startTime);
     void Land();
     void UpdateEffects();
     void CheckHeights();
@@ -118,6 +122,14 @@ private:
     engine::CharacterController* characterController = nullptr;
     std::array<engine::Collider*, 1> contactColliders{};
     engine::Handle<MoveActionSpot> spotFound;
+    // The next jump, taken while the arc before it was still coming down.
+    struct QueuedJump {
+        glm::vec3 launch{0.0f};
+        glm::vec3 target{0.0f};
+        float duration = 0.0f;
+        float startTime = 0.0f;
+    };
+    std::optional<QueuedJump> queuedJump;
     glm::vec3 lastProbe{0.0f};
     bool hasLastProbe = false;
     bool deathReported = false;

@@ -324,9 +324,9 @@ void RoadController::CreateJumpSpots(RoadSegment& segment) {
         MoveActionSpot* action = spot->GetComponent<MoveActionSpot>();
         if (action == nullptr) action = spot->AddComponent<MoveActionSpot>();
         action->type = point->type;
+        action->launchPosition = point->start;
         // The ball keeps its lane through a jump: only the landing height and distance come from the point.
         action->targetPosition = glm::vec3(point->start.x, point->end.y, point->end.z);
-        action->applyOffset = point->applyEndOffset;
         segment.moveTypeSpots.emplace_back(spot);
     }
 }

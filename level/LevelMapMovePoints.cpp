@@ -187,10 +187,10 @@ void LevelMap::LiftTilesUnderJump(const LaneLifts& lifts, int landingPosition) {
                 const LaneLift& lift = lifts[static_cast<std::size_t>(k)];
                 const MoveTypePointData& jumpData = *lift.jump;
                 const float duration = jumpData.endTime - jumpData.startTime;
+                // On the arc itself: the ball's foot follows it from tile top to tile top.
                 tile->position = jumpData.start +
                                  GameUtilities::GetJumpPositionAttime(lift.launch, piece->attime - jumpData.startTime,
-                                                                      duration) +
-                                 glm::vec3(0.0f, 0.5f, 0.0f);
+                                                                      duration);
             }
         }
         // Segments run in time order: nothing earlier lies under a lane's arc

@@ -18,5 +18,6 @@ public:
     glm::vec3 end{0.0f};
     float size = 0.0f;
     glm::vec3 offset{0.0f};
+    // False for the last jump only, which lands on the end platform rather than on a tile.
     bool applyEndOffset = true;
 };

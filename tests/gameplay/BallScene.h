@@ -131,9 +131,8 @@ struct BallScene {
         return note;
     }
 
-    // A jump or fly trigger laid across the road at z.
-    static MoveActionSpot* Spot(MoveType type, float z, const glm::vec3& target, float depth = 0.2f,
-                                bool applyOffset = true) {
+    // A jump or fly trigger laid across the road at z, leaving from the floor there.
+    static MoveActionSpot* Spot(MoveType type, float z, const glm::vec3& target, float depth = 0.2f) {
         engine::GameObject* object = engine::GameObject::Create("Spot");
         object->SetLayer(engine::LayerMask::NameToLayer(PlayerFactory::SpotLayer));
         object->transform().SetPosition(glm::vec3(0.0f, 0.5f, z));
@@ -142,8 +141,8 @@ struct BallScene {
         box->SetSize(glm::vec3(6.0f, 1.0f, depth));
         auto* spot = object->AddComponent<MoveActionSpot>();
         spot->type = type;
+        spot->launchPosition = glm::vec3(0.0f, 0.0f, z);
         spot->targetPosition = target;
-        spot->applyOffset = applyOffset;
         return spot;
     }
 

@@ -46,6 +46,8 @@ TEST_F(BallMotionTest, JumpDurationIsTheSpotsDistanceOverTheRoadSpeed) {
     float z = 20.0f;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.speed);
+        // A ball out of the last case's arc: one still in flight holds the next jump until it lands.
+        Body().Reset();
         scene.PlaceBall(0.0f, z);
         scene.player->SetSpeed(c.speed);
         MoveActionSpot* spot = BallScene::Spot(MoveType::Jump, z, glm::vec3(0.0f, 0.0f, z + 6.0f));
@@ -54,7 +56,7 @@ TEST_F(BallMotionTest, JumpDurationIsTheSpotsDistanceOverTheRoadSpeed) {
         EXPECT_NEAR(Body().jumpDuration, c.duration, 1e-5f);
         EXPECT_FLOAT_EQ(Body().jumpTime, 0.0f);
         EXPECT_FALSE(spot->gameObject().activeSelf());
-        EXPECT_NEAR(Body().jumpEnd.z, z + 6.0f + Body().JumpZOffset, 1e-4f);
+        EXPECT_NEAR(Body().jumpEnd.z, z + 6.0f, 1e-4f);
         z += 20.0f;
     }
 }
@@ -115,7 +117,7 @@ TEST_F(BallMotionTest, AJumpOfNoTimeLandsAtOnceAndTheBallRunsOn) {
         scene.player->SetSpeed(c.speed);
         const glm::vec3 target(0.0f, 0.0f, z + c.targetDz);
         if (c.direct) {
-            Body().Jump(target, 0.5f, 0.0f, false);
+            Body().Jump(Position(), target, 0.5f, 0.0f);
         } else {
             BallScene::Spot(MoveType::Jump, z, target);
             Body().ProbeSpots();
@@ -134,7 +136,7 @@ TEST_F(BallMotionTest, AJumpOfNoTimeLandsAtOnceAndTheBallRunsOn) {
 
 TEST_F(BallMotionTest, TheArcFollowsTheRoadPositionNotTheClock) {
     Place(0.5f, 20.0f);
-    Body().Jump(glm::vec3(0.0f, 0.0f, 26.0f), 0.5f, 0.0f, false);
+    Body().Jump(Position(), glm::vec3(0.0f, 0.0f, 26.0f), 0.5f, 0.0f);
     const auto arcY = [this](float t) {
         return Body().jumpStart.y + GameUtilities::GetJumpPositionAttime(Body().jumpData3D, t, 0.5f).y;
     };
@@ -155,16 +157,34 @@ TEST_F(BallMotionTest, TheArcFollowsTheRoadPositionNotTheClock) {
         }
         EXPECT_EQ(landings.size(), step.landings);
     }
-    EXPECT_NEAR(landings[0].y, arcY(0.5f) - Body().bodyRadius, 1e-3f);
+    EXPECT_NEAR(landings[0].y, arcY(0.5f), 1e-3f);
     EXPECT_NEAR(landings[0].z, 26.0f, 1e-3f);
 }
 
 TEST_F(BallMotionTest, ARoadPointAlreadyPastTheJumpEndLandsInThatFrame) {
     Place(0.5f, 20.0f);
-    Body().Jump(glm::vec3(0.0f, 0.0f, 26.0f), 0.5f, 0.0f, true);
+    Body().Jump(Position(), glm::vec3(0.0f, 0.0f, 26.0f), 0.5f, 0.0f);
     MoveTo(27.0f);
     EXPECT_EQ(landings.size(), 1u);
     EXPECT_FALSE(Body().IsJumping());
+}
+
+TEST_F(BallMotionTest, AJumpFoundWhileTheArcBeforeComesDownLeavesOnlyAfterTheLanding) {
+    BallScene::Floor();
+    Place(0.0f, 20.0f);
+    Body().Jump(Position(), glm::vec3(0.0f, 0.0f, 26.0f), 0.5f, 0.0f);
+    MoveTo(25.5f);
+    ASSERT_GT(Position().y, 0.05f);
+    // The next spot is met just before the tile it leaves from.
+    Body().Jump(glm::vec3(0.0f, 0.0f, 26.0f), glm::vec3(0.0f, 0.0f, 32.0f), 0.5f, 0.0f);
+    EXPECT_FLOAT_EQ(Body().jumpEnd.z, 26.0f);
+    MoveTo(26.0f);
+    ASSERT_EQ(landings.size(), 1u);
+    EXPECT_NEAR(landings[0].y, 0.0f, 1e-3f);
+    EXPECT_NEAR(Position().y, 0.0f, 1e-3f);
+    EXPECT_NEAR(Body().jumpEnd.z, 32.0f, 1e-3f);
+    MoveTo(29.0f);
+    EXPECT_GT(Position().y, 1.0f);
 }
 
 TEST_F(BallMotionTest, LateralSmoothingCoversTheSameWayInTheSameTimeAtAnyFrameRate) {
@@ -205,7 +225,7 @@ TEST_F(BallMotionTest, TheBallFallsAtConstantSpeedExceptWhenFlying) {
 TEST_F(BallMotionTest, AJumpStartedWhileFlyingStillFollowsItsArc) {
     Body().SetState(MoveType::Fly);
     Place(0.5f, 20.0f);
-    Body().Jump(glm::vec3(0.0f, 0.0f, 26.0f), 0.5f, 0.0f, false);
+    Body().Jump(Position(), glm::vec3(0.0f, 0.0f, 26.0f), 0.5f, 0.0f);
     MoveTo(23.0f);
     const float expected = Body().jumpStart.y + GameUtilities::GetJumpPositionAttime(Body().jumpData3D, 0.25f, 0.5f).y;
     EXPECT_NEAR(Position().y, expected, 1e-3f);
@@ -310,7 +330,7 @@ TEST_F(BallMotionTest, ALandingSinksIntoTheRoadsTileAndIsAnnouncedForTheCamera) 
     std::vector<const RoadSegmentData*> announced;
     auto sub = RoadController::OnJumpEnd.Add([&](const RoadSegmentData* s) { announced.push_back(s); });
     Place(0.5f, 29.0f);
-    Body().Jump(glm::vec3(0.0f, 0.0f, 30.0f), 0.1f, 0.0f, false);
+    Body().Jump(Position(), glm::vec3(0.0f, 0.0f, 30.0f), 0.1f, 0.0f);
     MoveTo(30.0f);
     ASSERT_EQ(landings.size(), 1u);
     EXPECT_EQ(announced, (std::vector<const RoadSegmentData*>{&segmentData}));
@@ -319,7 +339,7 @@ TEST_F(BallMotionTest, ALandingSinksIntoTheRoadsTileAndIsAnnouncedForTheCamera) 
 TEST_F(BallMotionTest, ALevelSetUpPassesThroughInitToIdleAndClearsTheRun) {
     std::vector<int> states;
     auto sub = PlayerController::OnPlayerStateChanged.Add([&](int state) { states.push_back(state); });
-    Body().Jump(glm::vec3(0.0f, 0.0f, 26.0f), 0.5f, 0.0f, false);
+    Body().Jump(Position(), glm::vec3(0.0f, 0.0f, 26.0f), 0.5f, 0.0f);
     Body().right = glm::vec3(2.0f, 0.0f, 0.0f);
     PlayerMoveController::outOfRoad = true;
     scene.player->SetState(ObjectState::Init);

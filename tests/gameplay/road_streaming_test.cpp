@@ -406,7 +406,7 @@ TEST_F(RoadStreamingTest, JumpSpotsStandAtTheirPointAndAimAtTheLandingInTheirOwn
             EXPECT_FLOAT_EQ(box->size().x, point->size);
             EXPECT_EQ(action->type, point->type);
             EXPECT_EQ(action->targetPosition, glm::vec3(point->start.x, point->end.y, point->end.z));
-            EXPECT_EQ(action->applyOffset, point->applyEndOffset);
+            EXPECT_EQ(action->launchPosition, point->start);
             ++checked;
         }
         EXPECT_EQ(spot, streamed->moveTypeSpots.size());

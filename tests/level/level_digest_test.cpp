@@ -229,9 +229,9 @@ TEST_F(LevelDigestTest, GeneratedLevelsStayTheSame) {
         float startTime;
         std::uint64_t digest;
     } cases[] = {
-        {"mixed without obstacles", &mixed, 0.0f, 0.0f, 7950367612964979342ull},
-        {"mixed hard", &mixed, 4.0f, 0.0f, 8026654740776034675ull},
-        {"mixed from 30 s", &mixed, 0.6f, 30.0f, 10332381254132928635ull},
+        {"mixed without obstacles", &mixed, 0.0f, 0.0f, 13952148080211917722ull},
+        {"mixed hard", &mixed, 4.0f, 0.0f, 2276133979469393007ull},
+        {"mixed from 30 s", &mixed, 0.6f, 30.0f, 12935661678297672911ull},
         {"steady", &steady, 1.0f, 0.0f, 12771805689703244247ull},
         {"level design", &design, 1.0f, 0.0f, 12213394228209516392ull},
     };
@@ -247,7 +247,7 @@ TEST_F(LevelDigestTest, TheSongHeldByTheNoteHelperGivesTheSameLevel) {
     engine::GameObject::Create("Midi")->AddComponent<MidiHelper>();
     MidiHelper::SetNoteDatas(MixedSong());
     const auto map = Generate(MidiHelper::NoteDatas(), 4.0f, 0.0f);
-    EXPECT_EQ(DigestOf(*map), 8026654740776034675ull);
+    EXPECT_EQ(DigestOf(*map), 2276133979469393007ull);
 }
 
 TEST_F(LevelDigestTest, LevelReadBackFromItsFileStaysTheSame) {
@@ -255,7 +255,7 @@ TEST_F(LevelDigestTest, LevelReadBackFromItsFileStaysTheSame) {
     const auto generated = Generate(notes, 1.0f);
     const std::unique_ptr<LevelMap> map = ReadBack(*generated, notes);
     ASSERT_TRUE(map);
-    EXPECT_EQ(DigestOf(*map), 4476204712398142886ull);
+    EXPECT_EQ(DigestOf(*map), 7204519170832376418ull);
 }
 // A level file keeps no main lane: the stars it holds show where the
 // generated path ran, beside the middle of the row where that is found.
