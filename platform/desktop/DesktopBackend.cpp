@@ -41,9 +41,20 @@ bool FellBackToOffscreen() {
     return driver == "offscreen" && !(asked && std::string_view(asked) == "offscreen");
 }
 
-double FramePeriod() {
-    const int rate = Time::targetFrameRate();
+// A rate asked for on the command line outweighs the game's own.
+double FramePeriod(int asked) {
+    const int rate = asked > 0 ? asked : Time::targetFrameRate();
     return rate > 0 ? 1.0 / rate : 1.0 / 60.0;
+}
+
+// Vsync would hold an asked rate to the display's: it stays on only when the
+// two agree, or when nothing was asked.
+int SwapInterval(SDL_Window* window, int asked) {
+    if (asked <= 0) return 1;
+    SDL_DisplayMode mode{};
+    const int display = SDL_GetWindowDisplayIndex(window);
+    if (display < 0 || SDL_GetCurrentDisplayMode(display, &mode) != 0) return 0;
+    return mode.refresh_rate == asked ? 1 : 0;
 }
 
 }  // namespace
@@ -92,7 +103,7 @@ bool DesktopBackend::Init() {
     // The driver is in by now; the helper that loaded it is done.
     GlDriverPreload::Wait();
     // Vsync where the driver honours it; EndFrame paces the rest.
-    SDL_GL_SetSwapInterval(1);
+    SDL_GL_SetSwapInterval(SwapInterval(window, options.frameRate));
     UpdateScreenSize();
     Log::InfoF("Desktop", "Window {}x{} ({}), GL {}", windowSize.x, windowSize.y, SDL_GetCurrentVideoDriver(),
                reinterpret_cast<const char*>(glGetString(GL_VERSION)));
@@ -177,10 +188,13 @@ void DesktopBackend::Close() {
 
 double DesktopBackend::NextFrameDelta() {
     const std::uint64_t now = SDL_GetPerformanceCounter();
-    const double delta = SecondsBetween(frameStart, now);
+    const double measured = SecondsBetween(frameStart, now);
     frameStart = now;
-    if (options.fixedFrameDelta > 0.0) return options.fixedFrameDelta;
-    return std::clamp(delta, 0.0, maxFrameDelta);
+    const double delta =
+        options.fixedFrameDelta > 0.0 ? options.fixedFrameDelta : std::clamp(measured, 0.0, maxFrameDelta);
+    scriptFrameBegan = scriptClock;
+    scriptClock += delta;
+    return delta;
 }
 
 glm::ivec2 DesktopBackend::drawableSize() const { return pixelSize; }
@@ -298,7 +312,7 @@ void DesktopBackend::PollInput(InputFrame& frame) {
         AskToClose();
     }
     const bool failedBefore = !player.failure().empty();
-    player.Play(framesPolled, glm::vec2(pixelSize), touches, frame);
+    player.Play(framesPolled, scriptFrameBegan, glm::vec2(pixelSize), touches, frame);
     if (!failedBefore && !player.failure().empty()) RequestQuitOnce();
     ++framesPolled;
     frame.touches = touches.Step();
@@ -327,7 +341,7 @@ void DesktopBackend::EndFrame() {
         WaitForWorkers();
         return;
     }
-    const double remaining = FramePeriod() - SecondsBetween(frameStart, SDL_GetPerformanceCounter());
+    const double remaining = FramePeriod(options.frameRate) - SecondsBetween(frameStart, SDL_GetPerformanceCounter());
     if (remaining > 0.0) std::this_thread::sleep_for(std::chrono::duration<double>(remaining));
 }
 

@@ -25,6 +25,9 @@ struct DesktopOptions {
     // Above 0: every frame advances the game by exactly this many seconds and
     // frames are not paced, so that a windowed run repeats (pictures, benchmarks).
     double fixedFrameDelta = 0.0;
+    // Above 0: frames are paced to this many a second, whatever rate the
+    // game asks for; 0 keeps the game's own target.
+    int frameRate = 0;
 };
 
 class WindowBackend : public Backend {
