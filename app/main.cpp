@@ -64,8 +64,14 @@ namespace {
 
 // Without --frames a headless run stops after a minute of game time, a
 // --stage or --import run after half an hour (no song is that long).
-constexpr long headlessFrameCap = 3600;
-constexpr long stageFrameCap = 108000;
+constexpr long headlessSecondsCap = 60;
+constexpr long stageSecondsCap = 1800;
+// The rate of a headless run and of a windowed picture when --fps is not given.
+constexpr int defaultFrameRate = 60;
+// Slower than this a frame is longer than the game lets one be; faster, a
+// song takes longer to step through than to play.
+constexpr int minFrameRate = 10;
+constexpr int maxFrameRate = 1000;
 
 struct AppOptions {
     bool headless = false;
@@ -73,6 +79,8 @@ struct AppOptions {
     // Empty: $VELORA_RESOURCES, else the folder found next to the program.
     std::string resources;
     long frames = -1;
+    // 0: headless runs step 1/60 s, a window keeps the game's own rate.
+    int fps = 0;
     std::string logFile;
     std::string inputScript;
     std::string stage;
@@ -120,12 +128,15 @@ constexpr const char* helpFooter = R"(Input scripts (--input-script): one line e
   [<when>] tap <Name>      a finger down and up on its centre
   [<when>] app <background|return|quit>   the game to the background, back, or closed
 <when> is a frame number (from 0), or +N frames after the line before ran;
-without it a line runs in the frame the one before ran. A line never runs
-before the one above it (numbered lines next to each other run by frame),
-and the line after a tap runs once the lift has reached the game. Names are
-interface object names (--dump-ui prints them); positions are pixels of a
-1080 x 1920 screen from the bottom left; '#' starts a comment. A run that
-ends while a script waits has failed.
+or a time in seconds of game time (1.5s), or +Ns after the line before: a
+timed line runs in the first frame at or after its time, so a finger path in
+seconds is the same at any --fps. Without it a line runs in the frame the
+one before ran. A line never runs before the one above it (numbered lines
+next to each other run by frame or time), and the line after a tap runs
+once the lift has reached the game. Names are interface object names
+(--dump-ui prints them); positions are pixels of a 1080 x 1920 screen from
+the bottom left; '#' starts a comment. A run that ends while a script waits
+has failed.
 
 Exit status:
   0  done
@@ -196,6 +207,19 @@ std::optional<glm::ivec2> ParseWindowSize(const std::string& text) {
     return glm::ivec2(*width, *height);
 }
 
+std::string CheckFrameRate(const std::string& text) {
+    int value = 0;
+    const char* end = text.data() + text.size();
+    const auto [at, error] = std::from_chars(text.data(), end, value);
+    if (text.empty() || error != std::errc() || at != end)
+        return "takes a whole number of frames a second, not '" + text + "'";
+    if (value < minFrameRate || value > maxFrameRate)
+        return fmt::format("takes {} to {} frames a second, not {}", minFrameRate, maxFrameRate, text);
+    return {};
+}
+
+int FrameRate(const AppOptions& options) { return options.fps > 0 ? options.fps : defaultFrameRate; }
+
 bool HasDisplay() {
     const bool videoDriver = IsSet("SDL_VIDEODRIVER") && std::string_view(std::getenv("SDL_VIDEODRIVER")) != "dummy";
     return IsSet("DISPLAY") || IsSet("WAYLAND_DISPLAY") || videoDriver;
@@ -223,9 +247,17 @@ void AddOptions(CLI::App& cli, AppOptions& options) {
     cli.add_option("--resources", options.resources, "Folder of the packaged content")
         ->default_str(std::string("$") + engine::Paths::ResourcesVariable + ", else resources next to the program")
         ->check(Given("a folder"));
-    cli.add_option("--frames", options.frames, "Stop after N frames (headless default: 3600, a minute of game time)")
+    cli.add_option("--frames", options.frames,
+                   "Stop after N frames (headless default: a minute of game time, 3600 frames at 60 fps)")
         ->check(Given("a number of frames"))
         ->check(CheckFrames);
+    cli.add_option("--fps", options.fps,
+                   fmt::format("Frames a second, {} to {}: a headless run steps 1/N s of game time a frame (default "
+                               "60), a window is paced to N (default: the game's 60)",
+                               minFrameRate, maxFrameRate))
+        ->type_name("N")
+        ->check(Given("a number of frames a second"))
+        ->check(CheckFrameRate);
     cli.add_option("--input-script", options.inputScript,
                    "Touches, keys, waits and taps to play, headless or in the window (format below)")
         ->check(Given("a file"))
@@ -287,7 +319,8 @@ void AddOptions(CLI::App& cli, AppOptions& options) {
                    "path (default: the remote_config_url preference, else none)")
         ->check(Given("an address"));
     cli.add_option("--screenshot", options.screenshot,
-                   "Windowed: run on a fixed 1/60 s clock and write the last frame drawn to FILE (PNG)")
+                   "Windowed: run on a fixed clock of whole frames (1/60 s, or 1/N s with --fps N) and write the "
+                   "last frame drawn to FILE (PNG)")
         ->check(Given("a file"));
     cli.add_option("--window", options.window, "Windowed: open the window at this size in pixels, e.g. 1080x1920")
         ->type_name("WxH")
@@ -316,8 +349,10 @@ bool PrepareDataDir(const std::string& dir) {
 
 // Started here rather than on the first frame, so that the start scene is
 // built against the real screen size.
-std::unique_ptr<engine::Backend> Headless() {
-    auto headless = std::make_unique<engine::HeadlessBackend>();
+std::unique_ptr<engine::Backend> Headless(const AppOptions& options) {
+    engine::HeadlessOptions clock;
+    clock.frameDelta = 1.0 / FrameRate(options);
+    auto headless = std::make_unique<engine::HeadlessBackend>(clock);
     headless->Init();
     return headless;
 }
@@ -325,7 +360,8 @@ std::unique_ptr<engine::Backend> Headless() {
 engine::DesktopOptions WindowOptions(const AppOptions& options) {
     engine::DesktopOptions window;
     // A picture must come out the same every run: game time steps by whole frames.
-    if (!options.screenshot.empty()) window.fixedFrameDelta = 1.0 / 60.0;
+    if (!options.screenshot.empty()) window.fixedFrameDelta = 1.0 / FrameRate(options);
+    window.frameRate = options.fps;
     if (const std::optional<glm::ivec2> size = ParseWindowSize(options.window)) {
         window.width = size->x;
         window.height = size->y;
@@ -349,20 +385,20 @@ std::unique_ptr<engine::WindowBackend> StartWindow(const AppOptions& options) {
 // `opening` is the window StartWindow began, for a run that wants one.
 std::unique_ptr<engine::Backend> PickBackend(const AppOptions& options,
                                              std::unique_ptr<engine::WindowBackend> opening) {
-    if (options.headless) return Headless();
+    if (options.headless) return Headless(options);
     if (!HasDisplay()) {
         engine::Log::Info("App", "No display: running headless");
-        return Headless();
+        return Headless(options);
     }
     if (opening == nullptr) {
         std::string missing;
         DesktopLoader::Open(missing);
         engine::Log::WarningF("App", "Window failed: {}, running headless", missing);
-        return Headless();
+        return Headless(options);
     }
     if (opening->Init()) return opening;
     engine::Log::WarningF("App", "Window failed: {}, running headless", opening->lastError());
-    return Headless();
+    return Headless(options);
 }
 
 // Without a sound card the null device is the output, and it only plays as
@@ -684,7 +720,7 @@ int Run(AppOptions options) {
     if (!sceneFirst) ConfigureServices(options);
     if (headless) {
         const bool longRun = !options.stage.empty() || !options.importFile.empty() || options.validate;
-        if (frames < 0) frames = longRun ? stageFrameCap : headlessFrameCap;
+        if (frames < 0) frames = (longRun ? stageSecondsCap : headlessSecondsCap) * FrameRate(options);
         headless->SetScript(std::move(*script));
         if (!options.systemLanguage.empty()) engine::SystemLanguage::SetPreferred({options.systemLanguage});
         StartHeadlessAudio(*headless);

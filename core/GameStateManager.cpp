@@ -16,7 +16,12 @@ void GameStateManager::ResetStatics() {
 
 void GameStateManager::OnCreated() { SetInstance(this); }
 
-void GameStateManager::OnAppPause(bool paused) { isBusy = paused; }
+// A run left for the background waits paused, as the back key leaves it: only
+// the player's resume plays on, never the return to the screen.
+void GameStateManager::OnAppPause(bool paused) {
+    isBusy = paused;
+    if (paused && current == GameState::Play) Pause();
+}
 
 GameState GameStateManager::CurrentState() {
     const GameStateManager* manager = instance();

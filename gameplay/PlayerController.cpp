@@ -20,10 +20,12 @@
 #include "platform/input/EventSystem.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Physics.h"
+#include "platform/physics/ShapeOverlap.h"
 #include "platform/tween/TweenManager.h"
 #include "ui/UIProcess.h"
 
 #include <glm/geometric.hpp>
+#include <glm/gtc/quaternion.hpp>
 
 #include <algorithm>
 #include <cmath>
@@ -47,6 +49,13 @@ bool IsActionNote(NoteObjectType type) {
     const int value = static_cast<int>(type);
     return (value >= static_cast<int>(NoteObjectType::X1S) && value <= static_cast<int>(NoteObjectType::CP2)) ||
            type == NoteObjectType::X1L || type == NoteObjectType::X1N;
+}
+
+// A sphere stands in as the box around it; the road's notes are boxes.
+engine::OrientedBox ShapeBox(const engine::WorldShape& shape) {
+    if (const auto* box = std::get_if<engine::OrientedBox>(&shape)) return *box;
+    const auto& sphere = std::get<engine::Sphere>(shape);
+    return {sphere.center, glm::vec3(sphere.radius), glm::mat3(1.0f)};
 }
 
 bool IsObstacleNote(NoteObjectType type) {
@@ -303,19 +312,67 @@ void PlayerController::DetectContacts() {
     // Notes passed while paused stay untouched.
     if (!IsInState(GameState::Play)) return;
     sweepContacts.fill(nullptr);
-    const float distance = glm::distance(from, now);
-    const float depth = boxSize.z;
-    if (!sweep || distance > MaxSweep || !(depth > 0.0f)) {
+    if (!sweep || glm::distance(from, now) > MaxSweep) {
         ContactAt(now, 0);
         return;
     }
-    // A long frame carries the ball further than the box is deep: query every
-    // box depth of the way so that no note or obstacle is skipped.
-    const int pieces = std::clamp(static_cast<int>(std::ceil(distance / depth)), 1, MaxSweepPieces);
-    int contacted = 0;
-    for (int i = 1; i <= pieces && IsInState(GameState::Play); ++i) {
-        contacted = ContactAt(from + (now - from) * (static_cast<float>(i) / static_cast<float>(pieces)), contacted);
+    SweepContacts(from, now, 0, 0);
+}
+
+// Every note the ball's box touches on its straight way from `from` to `to`,
+// judged in the order the box meets them: where frames and steps fall on
+// the way, and how long they are, changes nothing.
+int PlayerController::SweepContacts(const glm::vec3& from, const glm::vec3& to, int contactedSoFar, int depth) {
+    const glm::quat rotation = transform().rotation();
+    const glm::mat3 axes = glm::mat3_cast(rotation);
+    const glm::vec3 half = boxSize * 0.5f;
+    const glm::vec3 start = from + boxOffset;
+    const glm::vec3 travel = to - from;
+    // The box around the whole way, in the ball's own frame.
+    const glm::vec3 reach = half + glm::abs(travel * axes) * 0.5f;
+    sweepColliders.fill(nullptr);
+    const int found = engine::Physics::OverlapBox(start + travel * 0.5f, reach,
+                                                  std::span<engine::Collider*>(sweepColliders), rotation, layerMask);
+    // A full answer may have left notes out: the halves of the way ask again.
+    if (found >= static_cast<int>(sweepColliders.size()) && depth < MaxSweepSplits) {
+        const glm::vec3 middle = from + travel * 0.5f;
+        const int contacted = SweepContacts(from, middle, contactedSoFar, depth + 1);
+        return IsInState(GameState::Play) ? SweepContacts(middle, to, contacted, depth + 1) : contacted;
     }
+    const engine::OrientedBox box{start, half, axes};
+    int met = 0;
+    for (int i = 0; i < found && i < static_cast<int>(sweepColliders.size()); ++i) {
+        engine::Collider* collider = sweepColliders[static_cast<std::size_t>(i)];
+        NoteComponent* note = collider ? collider->gameObject().GetComponent<NoteComponent>() : nullptr;
+        if (note == nullptr || note->State() >= ObjectState::End) continue;
+        const float at = engine::FirstTouch(box, travel, ShapeBox(collider->worldShape()));
+        if (at >= 0.0f) sweepHits[static_cast<std::size_t>(met++)] = {note, at};
+    }
+    // Ties keep the answer's order, which is the order the notes were made in.
+    std::stable_sort(sweepHits.begin(), sweepHits.begin() + met,
+                     [](const SweepHit& a, const SweepHit& b) { return a.at < b.at; });
+    int contacted = contactedSoFar;
+    for (int i = 0; i < met && IsInState(GameState::Play); ++i) {
+        NoteComponent* note = sweepHits[static_cast<std::size_t>(i)].note;
+        // A note an earlier one ended is not judged.
+        if (note->State() >= ObjectState::End) continue;
+        // Judged where the ball was when it met the note, not where the step left it.
+        metAt = from + travel * sweepHits[static_cast<std::size_t>(i)].at;
+        contacted = JudgeOnce(*note, contacted);
+        metAt.reset();
+    }
+    return contacted;
+}
+
+// Once per sweep: pieces of one way that overlap, or the two halves of a
+// way, meet the same note.
+int PlayerController::JudgeOnce(NoteComponent& note, int contactedSoFar) {
+    int contacted = contactedSoFar;
+    const auto seenEnd = sweepContacts.begin() + contacted;
+    if (std::find(sweepContacts.begin(), seenEnd, &note) != seenEnd) return contacted;
+    if (contacted < static_cast<int>(sweepContacts.size())) sweepContacts[static_cast<std::size_t>(contacted++)] = &note;
+    NoteContact(note);
+    return contacted;
 }
 
 int PlayerController::ContactAt(const glm::vec3& position, int contactedSoFar) {
@@ -323,10 +380,7 @@ int PlayerController::ContactAt(const glm::vec3& position, int contactedSoFar) {
     int contacted = contactedSoFar;
     for (NoteComponent* note : cacheNoteComponent) {
         if (note == nullptr || note->State() >= ObjectState::End) continue;
-        const auto seenEnd = sweepContacts.begin() + contacted;
-        if (std::find(sweepContacts.begin(), seenEnd, note) != seenEnd) continue;
-        if (contacted < static_cast<int>(sweepContacts.size())) sweepContacts[static_cast<std::size_t>(contacted++)] = note;
-        NoteContact(*note);
+        contacted = JudgeOnce(*note, contacted);
     }
     return contacted;
 }
@@ -359,7 +413,7 @@ void PlayerController::NoteContact(NoteComponent& note) {
     const int segmentIndex = piece && piece->data ? piece->data->segmentIndex : 0;
     lastContactSegmentIndex = segmentIndex;
     const float perfectRange = moveController ? moveController->Configs().perfectRange : LevelMaths::configs.perfectRange;
-    bool isPerfect = std::abs(BodyPosition().x - note.Position().x) < perfectRange;
+    bool isPerfect = std::abs(metAt.value_or(BodyPosition()).x - note.Position().x) < perfectRange;
     if (note.Type() != NoteObjectType::START) {
         if (piece != nullptr && segmentIndex < LevelLastIndex()) {
             if (tile->data != nullptr) SetMoveType(tile->data->moveType);

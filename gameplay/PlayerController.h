@@ -13,6 +13,7 @@
 
 #include <array>
 #include <functional>
+#include <optional>
 
 namespace engine {
 class Collider;
@@ -30,6 +31,10 @@ public:
     static constexpr float MaxSweep = 12.0f;
     // Enough pieces for a long hitch at full speed; beyond it a sweep thins out.
     static constexpr int MaxSweepPieces = 32;
+    // Notes one sweep's box around its way takes in; a way that holds more is
+    // swept in halves, this many times over at most.
+    static constexpr int SweepCapacity = 16;
+    static constexpr int MaxSweepSplits = 4;
     // A frame longer than this moves the ball in pieces of at most this length;
     // enough pieces for the longest frame the engine lets through.
     static constexpr float MaxPieceTime = 1.0f / 60.0f;
@@ -87,7 +92,8 @@ public:
     void NoteContact(NoteComponent& note);
     void ItemContactProcess(NoteComponent& note);
     void ObstaclesContact();
-    // One physics step's contacts, swept from the previous step's body position.
+    // One physics step's contacts: every note the ball's box met on its way
+    // from the previous step's body position, in the order it met them.
     void DetectContacts();
     void RestartSweep();
 
@@ -109,6 +115,8 @@ protected:
 private:
     glm::vec3 BodyPosition() const;
     int ContactAt(const glm::vec3& position, int contactedSoFar);
+    int SweepContacts(const glm::vec3& from, const glm::vec3& to, int contactedSoFar, int depth);
+    int JudgeOnce(NoteComponent& note, int contactedSoFar);
     void ApplyNoteType(NoteComponent& note, int segmentIndex, bool isPerfect);
     void CollectStar(NoteComponent& note);
     void MoveOnBonusRoad(float deltaTime);
@@ -121,6 +129,15 @@ private:
     std::array<engine::Collider*, ContactCapacity> noteCollider{};
     // Notes met during one sweep, so that overlapping pieces judge each once.
     std::array<NoteComponent*, ContactCapacity * MaxSweepPieces> sweepContacts{};
+    struct SweepHit {
+        NoteComponent* note = nullptr;
+        // The share of the way at which the box first touches it.
+        float at = 0.0f;
+    };
+    std::array<engine::Collider*, SweepCapacity> sweepColliders{};
+    std::array<SweepHit, SweepCapacity> sweepHits{};
+    // Where the ball stood on its way when it met the note being judged.
+    std::optional<glm::vec3> metAt;
     glm::vec3 lastSweep{0.0f};
     bool hasLastSweep = false;
     engine::TweenHandle fixTween;

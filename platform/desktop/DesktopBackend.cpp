@@ -41,9 +41,20 @@ bool FellBackToOffscreen() {
     return driver == "offscreen" && !(asked && std::string_view(asked) == "offscreen");
 }
 
-double FramePeriod() {
-    const int rate = Time::targetFrameRate();
+// A rate asked for on the command line outweighs the game's own.
+double FramePeriod(int asked) {
+    const int rate = asked > 0 ? asked : Time::targetFrameRate();
     return rate > 0 ? 1.0 / rate : 1.0 / 60.0;
+}
+
+// Vsync would hold an asked rate to the display's: it stays on only when the
+// two agree, or when nothing was asked.
+int SwapInterval(SDL_Window* window, int asked) {
+    if (asked <= 0) return 1;
+    SDL_DisplayMode mode{};
+    const int display = SDL_GetWindowDisplayIndex(window);
+    if (display < 0 || SDL_GetCurrentDisplayMode(display, &mode) != 0) return 0;
+    return mode.refresh_rate == asked ? 1 : 0;
 }
 
 }  // namespace
@@ -92,7 +103,7 @@ bool DesktopBackend::Init() {
     // The driver is in by now; the helper that loaded it is done.
     GlDriverPreload::Wait();
     // Vsync where the driver honours it; EndFrame paces the rest.
-    SDL_GL_SetSwapInterval(1);
+    SDL_GL_SetSwapInterval(SwapInterval(window, options.frameRate));
     UpdateScreenSize();
     Log::InfoF("Desktop", "Window {}x{} ({}), GL {}", windowSize.x, windowSize.y, SDL_GetCurrentVideoDriver(),
                reinterpret_cast<const char*>(glGetString(GL_VERSION)));
@@ -177,10 +188,13 @@ void DesktopBackend::Close() {
 
 double DesktopBackend::NextFrameDelta() {
     const std::uint64_t now = SDL_GetPerformanceCounter();
-    const double delta = SecondsBetween(frameStart, now);
+    const double measured = SecondsBetween(frameStart, now);
     frameStart = now;
-    if (options.fixedFrameDelta > 0.0) return options.fixedFrameDelta;
-    return std::clamp(delta, 0.0, maxFrameDelta);
+    const double delta =
+        options.fixedFrameDelta > 0.0 ? options.fixedFrameDelta : std::clamp(measured, 0.0, maxFrameDelta);
+    scriptFrameBegan = scriptClock;
+    scriptClock += delta;
+    return delta;
 }
 
 glm::ivec2 DesktopBackend::drawableSize() const { return pixelSize; }
@@ -221,9 +235,17 @@ void DesktopBackend::SetPaused(bool value) {
 }
 
 void DesktopBackend::HandleWindowEvent(const SDL_WindowEvent& event) {
+    // Only a person's run follows the focus. One on a fixed clock or played by
+    // a script repeats whatever else the desktop does (another window opening
+    // takes the focus); a script sends it away with its own app lines.
+    const bool followsFocus = !(options.fixedFrameDelta > 0.0) && player.script().empty();
     switch (event.event) {
         case SDL_WINDOWEVENT_SIZE_CHANGED: UpdateScreenSize(); break;
-        case SDL_WINDOWEVENT_FOCUS_LOST: SetPaused(true); break;
+        // Out of the player's sight either way; only focus brings it back.
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+        case SDL_WINDOWEVENT_MINIMIZED:
+            if (followsFocus) SetPaused(true);
+            break;
         case SDL_WINDOWEVENT_FOCUS_GAINED: SetPaused(false); break;
         case SDL_WINDOWEVENT_CLOSE: AskToClose(); break;
         default: break;
@@ -298,7 +320,7 @@ void DesktopBackend::PollInput(InputFrame& frame) {
         AskToClose();
     }
     const bool failedBefore = !player.failure().empty();
-    player.Play(framesPolled, glm::vec2(pixelSize), touches, frame);
+    player.Play(framesPolled, scriptFrameBegan, glm::vec2(pixelSize), touches, frame);
     if (!failedBefore && !player.failure().empty()) RequestQuitOnce();
     ++framesPolled;
     frame.touches = touches.Step();
@@ -327,7 +349,7 @@ void DesktopBackend::EndFrame() {
         WaitForWorkers();
         return;
     }
-    const double remaining = FramePeriod() - SecondsBetween(frameStart, SDL_GetPerformanceCounter());
+    const double remaining = FramePeriod(options.frameRate) - SecondsBetween(frameStart, SDL_GetPerformanceCounter());
     if (remaining > 0.0) std::this_thread::sleep_for(std::chrono::duration<double>(remaining));
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // The desktop backend: an SDL2 window with a GL 3.3 core context, mouse and
-// touch as fingers, keys as engine keys, and its own 60 fps pacing because
-// vsync is not honoured everywhere (virtual X servers ignore it). An input
+// touch as fingers, keys as engine keys, and its own pacing (the game's
+// 60 fps, or the rate the program asks for) because vsync is not honoured
+// everywhere (virtual X servers ignore it). An input
 // script plays into the same fingers as the mouse, so a scripted run can be
 // watched. Closing the window and a quit signal both go to the close handler.
 #include "platform/desktop/WindowBackend.h"
@@ -109,6 +110,10 @@ private:
     std::function<void()> onClose;
     std::map<std::int64_t, int> fingerSlots;
     std::uint64_t frameStart = 0;
+    // Game seconds the frames have told so far, and before the frame in
+    // hand: the input script's clock.
+    double scriptClock = 0.0;
+    double scriptFrameBegan = 0.0;
     bool paused = false;
     glm::ivec2 windowSize{0};
     glm::ivec2 pixelSize{0};

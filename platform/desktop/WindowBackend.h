@@ -23,8 +23,13 @@ struct DesktopOptions {
     // opened next finds the driver probed; off where no SDL sound is played.
     bool startAudio = true;
     // Above 0: every frame advances the game by exactly this many seconds and
-    // frames are not paced, so that a windowed run repeats (pictures, benchmarks).
+    // frames are not paced, so that a windowed run repeats (pictures,
+    // benchmarks); such a run, like a scripted one, does not go to the
+    // background with the focus.
     double fixedFrameDelta = 0.0;
+    // Above 0: frames are paced to this many a second, whatever rate the
+    // game asks for; 0 keeps the game's own target.
+    int frameRate = 0;
 };
 
 class WindowBackend : public Backend {

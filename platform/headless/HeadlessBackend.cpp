@@ -25,7 +25,7 @@ bool HeadlessBackend::Init() {
     Screen::SetSize(options.screenWidth, options.screenHeight);
     touches.Clear();
     started = ended = framesAtDelta = 0;
-    elapsedBefore = 0.0;
+    elapsedBefore = frameBegan = 0.0;
     return true;
 }
 
@@ -40,6 +40,7 @@ void HeadlessBackend::SetFrameDelta(double delta) {
 }
 
 double HeadlessBackend::NextFrameDelta() {
+    frameBegan = elapsed();
     ++framesAtDelta;
     // A hook may add or remove hooks: run over a copy. A hook that steps
     // frames itself finds the room taken and makes its own copy.
@@ -59,7 +60,7 @@ void HeadlessBackend::PollInput(InputFrame& frame) {
         QuitOnce();
     }
     const bool failedBefore = !player.failure().empty();
-    player.Play(started, glm::vec2(options.screenWidth, options.screenHeight), touches, frame);
+    player.Play(started, frameBegan, glm::vec2(options.screenWidth, options.screenHeight), touches, frame);
     if (!failedBefore && !player.failure().empty()) QuitOnce();
     frame.touches = touches.Step();
     ++started;

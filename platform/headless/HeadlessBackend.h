@@ -78,6 +78,8 @@ private:
     long ended = 0;
     double elapsedBefore = 0.0;
     long framesAtDelta = 0;
+    // Virtual seconds before the frame in hand: the input script's clock.
+    double frameBegan = 0.0;
 };
 
 }  // namespace engine

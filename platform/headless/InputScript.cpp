@@ -139,8 +139,12 @@ bool IsEventWord(std::string_view word) {
     return kind == "touch" || kind == "key" || kind == "wait" || kind == "tap" || kind == "app";
 }
 
-// "<frame>", "+<frames>" or nothing (+0); false with the error when the
-// first word is neither a frame nor an event.
+bool ParseSeconds(std::string_view word, double& out) {
+    return ParseNumber(word, out) && std::isfinite(out) && out >= 0.0 && out <= InputScript::maxSeconds;
+}
+
+// "<frame>", "+<frames>", "<seconds>s", "+<seconds>s" or nothing (+0);
+// false with the error when the first word is neither a time nor an event.
 bool ParseWhen(std::string_view word, ScriptStep& step, bool& given, std::string& error) {
     given = !IsEventWord(word);
     if (!given) {
@@ -149,12 +153,17 @@ bool ParseWhen(std::string_view word, ScriptStep& step, bool& given, std::string
         return true;
     }
     step.relative = !word.empty() && word.front() == '+';
-    const std::string_view number = step.relative ? word.substr(1) : word;
+    std::string_view number = step.relative ? word.substr(1) : word;
+    step.timed = !number.empty() && (number.back() == 's' || number.back() == 'S');
+    if (step.timed) number.remove_suffix(1);
     const bool digits = !number.empty() && std::isdigit(static_cast<unsigned char>(number.front()));
-    if (digits && ParseNumber(number, step.frame) && step.frame <= InputScript::maxFrame) return true;
+    if (digits && step.timed && ParseSeconds(number, step.seconds)) return true;
+    if (digits && !step.timed && ParseNumber(number, step.frame) && step.frame <= InputScript::maxFrame) return true;
     const bool numberLike = !word.empty() && (std::isdigit(static_cast<unsigned char>(word.front())) ||
                                               word.front() == '-' || word.front() == '+');
-    error = numberLike ? fmt::format("a line starts with a frame number from 0 to {}, or +N", InputScript::maxFrame)
+    error = numberLike ? fmt::format("a line starts with a frame number from 0 to {} or a time in seconds up to {} "
+                                     "(such as 1.5s), either after a '+' to count from the line before",
+                                     InputScript::maxFrame, static_cast<long>(InputScript::maxSeconds))
                        : fmt::format("unknown event '{}' (touch, key, wait, tap or app)", word);
     return false;
 }
@@ -183,31 +192,43 @@ std::optional<ScriptStep> ParseLine(std::string_view text, int lineNumber, std::
     return step;
 }
 
-// Lines with frame numbers that follow one another run by frame, as they
-// always have; a relative line, a wait or a tap keeps its place.
+// Lines with frame numbers (or times) that follow one another run by frame
+// (or time), as they always have; a relative line, a wait or a tap keeps its
+// place, and a frame number next to a time keeps its place beside it.
 void SortNumberedRuns(std::vector<ScriptStep>& steps) {
-    const auto numbered = [](const ScriptStep& s) { return !s.relative; };
     for (auto first = steps.begin(); first != steps.end();) {
-        first = std::find_if(first, steps.end(), numbered);
-        const auto last = std::find_if_not(first, steps.end(), numbered);
-        std::stable_sort(first, last, [](const ScriptStep& a, const ScriptStep& b) { return a.frame < b.frame; });
+        first = std::find_if(first, steps.end(), [](const ScriptStep& s) { return !s.relative; });
+        if (first == steps.end()) break;
+        const bool timed = first->timed;
+        const auto last =
+            std::find_if(first, steps.end(), [timed](const ScriptStep& s) { return s.relative || s.timed != timed; });
+        std::stable_sort(first, last, [](const ScriptStep& a, const ScriptStep& b) {
+            return a.timed ? a.seconds < b.seconds : a.frame < b.frame;
+        });
         first = last;
     }
 }
 
 // Where a step runs, as far as the text tells: a wait ends at a frame only
-// the run knows, and so does a numbered frame after one.
+// the run knows, and so does a numbered frame after one. Frames and seconds
+// share only their start: which frame a time falls in is the run's to know.
 struct KnownTime {
     long epoch = 0;
-    long frame = 0;
+    bool timed = false;
+    double at = 0.0;
     bool known = true;
+    bool started = false;
 };
 
 KnownTime Advance(KnownTime time, const ScriptStep& step) {
-    if (step.relative) time.frame += step.frame;
-    else if (time.known) time.frame = std::max(time.frame, step.frame);
-    else time = {time.epoch + 1, 0, false};
-    if (std::holds_alternative<ScriptWait>(step.action)) time = {time.epoch + 1, 0, false};
+    if (!time.started) time.timed = step.timed;
+    time.started = true;
+    if (step.timed != time.timed) time = {time.epoch + 1, step.timed, 0.0, false, true};
+    const double value = step.timed ? step.seconds : static_cast<double>(step.frame);
+    if (step.relative) time.at += value;
+    else if (time.known) time.at = std::max(time.at, value);
+    else time = {time.epoch + 1, time.timed, 0.0, false, true};
+    if (std::holds_alternative<ScriptWait>(step.action)) time = {time.epoch + 1, time.timed, 0.0, false, true};
     return time;
 }
 
@@ -215,7 +236,7 @@ KnownTime Advance(KnownTime time, const ScriptStep& step) {
 // again; otherwise the touches the game sees would not follow the script.
 std::string CheckFingers(const std::vector<ScriptStep>& steps) {
     std::set<int> held;
-    std::map<int, std::pair<long, long>> endedAt;
+    std::map<int, std::pair<long, double>> endedAt;
     KnownTime time;
     for (const ScriptStep& step : steps) {
         time = Advance(time, step);
@@ -225,15 +246,16 @@ std::string CheckFingers(const std::vector<ScriptStep>& steps) {
         if (touch->phase == TouchPhase::Began) {
             const auto ended = endedAt.find(id);
             if (held.contains(id)) return fmt::format("line {}: finger {} began while already down", step.line, id);
-            if (ended != endedAt.end() && ended->second == std::pair(time.epoch, time.frame))
-                return fmt::format("line {}: finger {} began again in the frame it ended", step.line, id);
+            if (ended != endedAt.end() && ended->second == std::pair(time.epoch, time.at))
+                return fmt::format("line {}: finger {} began again {} it ended", step.line, id,
+                                   time.timed ? "at the time" : "in the frame");
             held.insert(id);
             continue;
         }
         if (!held.contains(id)) return fmt::format("line {}: finger {} is not down", step.line, id);
         if (touch->phase == TouchPhase::Ended) {
             held.erase(id);
-            endedAt[id] = {time.epoch, time.frame};
+            endedAt[id] = {time.epoch, time.at};
         }
     }
     return {};

@@ -15,6 +15,14 @@
 // wait) runs at once. Lines with numbered frames that follow one another may
 // come in any order; they run by frame.
 //
+// <when> may be a time instead, in seconds of game time since the first
+// frame (1.5s) or after the line before (+0.25s). A timed line runs in the
+// first frame at or after its time, and the line after it counts from that
+// time rather than from the frame it fell in, so that a finger path given in
+// seconds is the same path at any frame rate. A line that had to wait for
+// more than its time (a wait, a tap's lift, a finger lifted in that frame)
+// counts from when it ran.
+//
 // `wait Name` holds the script until an active, interactable interface
 // element with that object name is shown and has stopped moving; a run that
 // ends while a script waits has failed, and says for what. `tap Name` puts a
@@ -83,6 +91,9 @@ struct ScriptStep {
     int line = 0;
     // A frame number, or a count of frames after the step before ran.
     long frame = 0;
+    // Timed in seconds instead of frames: a time, or a span after the step before.
+    bool timed = false;
+    double seconds = 0.0;
     bool relative = false;
     ScriptAction action;
 };
@@ -92,6 +103,7 @@ public:
     static constexpr std::size_t maxTextBytes = 4 * 1024 * 1024;
     static constexpr std::size_t maxLineBytes = 256;
     static constexpr long maxFrame = 100'000'000;
+    static constexpr double maxSeconds = 1'000'000.0;
     static constexpr int maxFingers = 16;
     // The screen the positions are given on.
     static constexpr float screenWidth = 1080.0f;

@@ -13,6 +13,8 @@ namespace engine {
 namespace {
 
 constexpr std::string_view Tag = "InputScript";
+// Sums of frame deltas land a hair short of a whole time.
+constexpr double timeSlack = 1e-6;
 
 std::optional<glm::vec4> FindShown(std::string_view name) {
     const std::optional<UiElement> element = UiDump::FindInteractable(name);
@@ -36,13 +38,15 @@ void ScriptPlayer::SetScript(InputScript script) {
     input = std::move(script);
     next = 0;
     lastRan = 0;
+    lastRanSeconds = 0.0;
+    refused = false;
     waitingSince = -1;
     tapFinger = -1;
     waitSeen.reset();
     error.clear();
 }
 
-void ScriptPlayer::Play(long frame, glm::vec2 screen, TouchTracker& touches, InputFrame& keys) {
+void ScriptPlayer::Play(long frame, double seconds, glm::vec2 screen, TouchTracker& touches, InputFrame& keys) {
     const glm::vec2 scale = screen / glm::vec2(InputScript::screenWidth, InputScript::screenHeight);
     for (const glm::vec2 position : std::exchange(taps, {})) Tap(position * scale, touches);
     for (const ScriptAction& action : input.EventsAt(frame)) {
@@ -56,20 +60,32 @@ void ScriptPlayer::Play(long frame, glm::vec2 screen, TouchTracker& touches, Inp
         if (!touches.IsFree(tapFinger)) return;
         tapFinger = -1;
         lastRan = frame;
+        lastRanSeconds = seconds;
     }
     const std::vector<ScriptStep>& steps = input.steps();
     while (error.empty() && next < steps.size() && tapFinger < 0) {
         const ScriptStep& step = steps[next];
-        const long due = step.relative ? lastRan + step.frame : std::max(step.frame, lastRan);
-        if (frame < due) return;
+        const long dueFrame = step.relative ? lastRan + step.frame : std::max(step.frame, lastRan);
+        const double dueSeconds = DueSeconds(step);
+        if (step.timed ? seconds + timeSlack < dueSeconds : frame < dueFrame) return;
         if (!Run(step, frame, scale, touches, keys)) {
             if (std::holds_alternative<ScriptWait>(step.action) && waitingSince < 0) waitingSince = frame;
+            refused = true;
             return;
         }
+        // Waits and taps end when the game lets them, not on the clock.
+        const bool onTime = step.timed && !refused && !std::holds_alternative<ScriptWait>(step.action) &&
+                            !std::holds_alternative<ScriptTap>(step.action);
         lastRan = frame;
+        lastRanSeconds = onTime ? dueSeconds : seconds;
+        refused = false;
         waitingSince = -1;
         ++next;
     }
+}
+
+double ScriptPlayer::DueSeconds(const ScriptStep& step) const {
+    return step.relative ? lastRanSeconds + step.seconds : std::max(step.seconds, lastRanSeconds);
 }
 
 bool ScriptPlayer::Run(const ScriptStep& step, long frame, glm::vec2 scale, TouchTracker& touches, InputFrame& keys) {

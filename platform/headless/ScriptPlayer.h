@@ -31,10 +31,11 @@ public:
     const InputScript& script() const { return input; }
     void SetLocator(Locator locator) { locate = std::move(locator); }
 
-    // Runs what falls due on `frame` (counted from 0, one call per frame)
-    // into the fingers and the frame's keys. Script positions are scaled
-    // from the script's screen to `screen`.
-    void Play(long frame, glm::vec2 screen, TouchTracker& touches, InputFrame& input);
+    // Runs what falls due on `frame` (counted from 0, one call per frame),
+    // which begins `seconds` of game time after frame 0 did, into the
+    // fingers and the frame's keys. Script positions are scaled from the
+    // script's screen to `screen`.
+    void Play(long frame, double seconds, glm::vec2 screen, TouchTracker& touches, InputFrame& input);
 
     // A tap at a point of the script's screen on the next frame played, with
     // a finger the script does not use.
@@ -49,6 +50,8 @@ public:
     bool done() const { return next >= input.steps().size(); }
 
 private:
+    // When the step in hand falls due, on the script's clock.
+    double DueSeconds(const ScriptStep& step) const;
     // Runs one step; false when it must wait for a later frame.
     bool Run(const ScriptStep& step, long frame, glm::vec2 scale, TouchTracker& touches, InputFrame& keys);
     bool RunTouch(const ScriptTouch& touch, glm::vec2 scale, TouchTracker& touches);
@@ -63,8 +66,13 @@ private:
     InputScript input;
     Locator locate;
     std::size_t next = 0;
-    // The frame the last step of the sequence ran on.
+    // The frame the last step of the sequence ran on, and the time the next
+    // one counts from: a timed step's own time when only the frames kept it
+    // waiting.
     long lastRan = 0;
+    double lastRanSeconds = 0.0;
+    // The step in hand was refused in an earlier frame.
+    bool refused = false;
     // The frame the step in hand began waiting on, -1 when it does not wait.
     long waitingSince = -1;
     // Where the awaited element was on the frame before, to tell it has settled.

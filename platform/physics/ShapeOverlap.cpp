@@ -1,7 +1,9 @@
 #include "platform/physics/ShapeOverlap.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 namespace engine {
 namespace {
@@ -76,6 +78,46 @@ bool Overlaps(const WorldShape& a, const WorldShape& b) {
             }
         },
         a, b);
+}
+
+float FirstTouch(const OrientedBox& moving, const glm::vec3& travel, const OrientedBox& still) {
+    // The two meet at a time where no axis of the separating axis test parts
+    // them: each axis allows a span of times, and the spans must share one.
+    glm::vec3 axes[15];
+    int count = 0;
+    for (int i = 0; i < 3; ++i) axes[count++] = moving.axes[i];
+    for (int j = 0; j < 3; ++j) axes[count++] = still.axes[j];
+    for (int i = 0; i < 3; ++i) {
+        for (int j = 0; j < 3; ++j) {
+            const glm::vec3 edge = glm::cross(moving.axes[i], still.axes[j]);
+            // Parallel edges add no axis of their own.
+            if (glm::dot(edge, edge) > kParallelSlack) axes[count++] = edge;
+        }
+    }
+    const glm::vec3 gap = still.center - moving.center;
+    float enter = 0.0f;
+    float leave = 1.0f;
+    for (int k = 0; k < count; ++k) {
+        const glm::vec3& n = axes[k];
+        float reach = 0.0f;
+        for (int i = 0; i < 3; ++i) {
+            reach += moving.halfExtents[i] * std::fabs(glm::dot(moving.axes[i], n)) +
+                     still.halfExtents[i] * std::fabs(glm::dot(still.axes[i], n));
+        }
+        const float apart = glm::dot(gap, n);
+        const float speed = glm::dot(travel, n);
+        if (std::fabs(speed) <= std::numeric_limits<float>::min()) {
+            if (std::fabs(apart) > reach) return -1.0f;
+            continue;
+        }
+        float first = (apart - reach) / speed;
+        float last = (apart + reach) / speed;
+        if (first > last) std::swap(first, last);
+        enter = std::max(enter, first);
+        leave = std::min(leave, last);
+        if (enter > leave) return -1.0f;
+    }
+    return enter;
 }
 
 Reach Reach::Of(const Sphere& bounds) {

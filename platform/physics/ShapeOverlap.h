@@ -27,6 +27,10 @@ inline bool Overlaps(const Sphere& a, const Sphere& b) {
 }
 // Any pair of shapes.
 bool Overlaps(const WorldShape& a, const WorldShape& b);
+// The earliest share (0 to 1) of `travel` at which `moving`, carried along
+// it without turning, touches `still`; below 0 when it never does. Exact
+// for the straight path: nothing between two sampled places is skipped.
+float FirstTouch(const OrientedBox& moving, const glm::vec3& travel, const OrientedBox& still);
 
 // The smallest sphere around the shape.
 Sphere BoundingSphere(const WorldShape& shape);

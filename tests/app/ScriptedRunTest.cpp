@@ -134,6 +134,22 @@ TEST_F(ScriptedRunTest, TheLatencySetInTheSettingsIsReadAtTheNextStart) {
     EXPECT_NE(next.output.find("[MusicManager] latency 0.0100 s, as stored"), std::string::npos) << Tail(next.output);
 }
 
+// Sent to the background in the middle of a run, the game pauses it; coming
+// back leaves it paused, and it goes on to its end once the player resumes.
+TEST_F(ScriptedRunTest, TheBackgroundPausesARunUntilThePlayerResumesIt) {
+    ProfileWithPauseButtons();
+    const AppRun run = Run({"--headless", "--data-dir", DataDir(), "--stage", "sunrise_run", "--auto",
+                            "--input-script",
+                            Script("wait Pause\n+30 app background\n+60 app return\n+60 wait Resume\ntap Resume\n")
+                                .string()});
+    EXPECT_EQ(run.exitCode, 0) << Tail(run.output);
+    EXPECT_TRUE(InOrder(run.output, {"[InputScript] line 1: Pause is shown", "Play -> Pause",
+                                     "[InputScript] line 4: Resume is shown", "Pause -> Play",
+                                     "WaitComplete -> Complete"}))
+        << Tail(run.output);
+    EXPECT_EQ(LastLine(run.output).rfind("result state=Complete", 0), 0u) << Tail(run.output);
+}
+
 TEST_F(ScriptedRunTest, AStageRunCutByTheFrameCapSaysItIsUnfinished) {
     const AppRun run =
         Run({"--headless", "--data-dir", DataDir(), "--stage", "neon_drift", "--auto", "--frames", "600"});

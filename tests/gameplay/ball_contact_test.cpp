@@ -213,6 +213,39 @@ TEST_F(BallContactTest, ALongFrameStillJudgesEveryNoteThePassedBallMet) {
     EXPECT_EQ(scene.gameOvers, (std::vector<int>{20}));
 }
 
+// Going forward and sideways at once, the ball's box brushes a star's corner
+// only between two places where steps end; a star a hair further out it
+// never touches. Taken or not alike however the way is cut into steps, as a
+// slow or a fast frame rate cuts it.
+TEST_F(BallContactTest, AStarIsTakenIffTheWayTouchesItHoweverTheWayIsCutIntoSteps) {
+    const glm::vec3 starSize(0.8f, 0.8f, 0.4f);
+    const glm::vec3 reach = scene.player->boxSize * 0.5f + starSize * 0.5f;
+    const glm::vec3 way(-0.25f, 0.0f, 0.3f);
+    float z = 20.0f;
+    for (const bool touches : {true, false}) {
+        // The box's centre from the star's: in reach across from 42 % of the
+        // way on (or from 54 %), in reach along it up to 48 %.
+        const glm::vec3 from(reach.x + (touches ? 0.105f : 0.135f), 0.0f, reach.z - 0.144f);
+        for (const int steps : {1, 2, 3, 4, 7}) {
+            SCOPED_TRACE(std::to_string(steps) + (touches ? " steps, touching" : " steps, passing by"));
+            hits.clear();
+            GameStatistics::SetStars(0);
+            BallAt(0.0f, z);
+            const glm::vec3 start = scene.body->transform().position();
+            scene.Note(NoteObjectType::X1Star, start + scene.player->boxOffset - from, 4, starSize);
+            scene.player->DetectContacts();
+            ASSERT_TRUE(hits.empty());
+            for (int i = 1; i <= steps; ++i) {
+                scene.body->transform().SetPosition(start + way * (static_cast<float>(i) / static_cast<float>(steps)));
+                scene.player->DetectContacts();
+            }
+            EXPECT_EQ(hits.size(), touches ? 1u : 0u);
+            EXPECT_EQ(GameStatistics::Stars(), touches ? 1 : 0);
+            z += 5.0f;
+        }
+    }
+}
+
 TEST_F(BallContactTest, ANoteWithMoreLifeIsContactedOncePerSweep) {
     const glm::vec3 ball = BallAt(0.0f, 20.0f);
     NoteComponent* tough = scene.Note(NoteObjectType::X1S, ball + glm::vec3(0.0f, 0.0f, 0.5f), 1,

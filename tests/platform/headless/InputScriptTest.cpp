@@ -3,6 +3,7 @@
 #include "platform/engine/Log.h"
 #include "tests/support/TestFolder.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -39,8 +40,8 @@ std::vector<std::string> Outline(const InputScript& script) {
                 else return "tap " + a.name;
             },
             step.action);
-        out.push_back(std::to_string(step.line) + ":" + (step.relative ? "+" : "") + std::to_string(step.frame) + " " +
-                      what);
+        const std::string when = step.timed ? fmt::format("{}s", step.seconds) : std::to_string(step.frame);
+        out.push_back(std::to_string(step.line) + ":" + (step.relative ? "+" : "") + when + " " + what);
     }
     return out;
 }
@@ -92,6 +93,23 @@ TEST_F(InputScriptTest, ASessionReadsInOrderWithWaitsTapsAndRelativeFrames) {
     EXPECT_EQ(Outline(*script),
               (std::vector<std::string>{"1:+0 wait Pause", "2:+0 tap Pause", "3:+30 wait Resume", "4:+2 tap Resume",
                                         "6:500 up", "5:600 down", "7:+0 tap Song Row"}));
+}
+
+// Times read in seconds; numbered ones next to each other run by time, and
+// a frame number beside them keeps its place.
+TEST_F(InputScriptTest, TimedLinesReadInSecondsAndRunByTime) {
+    const std::string text =
+        "2.5s touch began 0 1 2\n"
+        "0.25S key down A\n"
+        "+0.125s touch moved 0 3 4\n"
+        "90 key up A\n"
+        "3s touch ended 0 3 4\n"
+        "1s key down B\n";
+    std::string error;
+    const auto script = InputScript::Parse(text, &error);
+    ASSERT_TRUE(script) << error;
+    EXPECT_EQ(Outline(*script), (std::vector<std::string>{"2:0.25s down", "1:2.5s touch0", "3:+0.125s touch0",
+                                                          "4:90 up", "6:1s down", "5:3s touch0"}));
 }
 
 TEST_F(InputScriptTest, AppLinesSendTheGameAwayBackAndClosed) {
@@ -157,7 +175,17 @@ INSTANTIATE_TEST_SUITE_P(
                   "line 3: finger 0 began again in the frame it ended"},
         BadScript{"touch began 0 1 2\n+4 touch ended 0 1 2\n+0 touch began 0 1 2",
                   "line 3: finger 0 began again in the frame it ended"},
-        BadScript{"wait Go\ntouch moved 3 1 2", "line 2: finger 3 is not down"}));
+        BadScript{"wait Go\ntouch moved 3 1 2", "line 2: finger 3 is not down"},
+        BadScript{"1.5 key down A", "line 1: a line starts with a frame number"},
+        BadScript{"-1s key down A", "line 1: a line starts with a frame number"},
+        BadScript{"+.5s key down A", "line 1: a line starts with a frame number"},
+        BadScript{"1.5.2s key down A", "line 1: a line starts with a frame number"},
+        BadScript{"1000001s key down A", "a time in seconds up to"},
+        BadScript{"s key down A", "line 1: unknown event 's'"},
+        BadScript{"1s touch began 0 1 2\n2s touch ended 0 1 2\n2s touch began 0 1 2",
+                  "line 3: finger 0 began again at the time it ended"},
+        BadScript{"1s touch began 0 1 2\n+1s touch ended 0 1 2\n+0s touch began 0 1 2",
+                  "line 3: finger 0 began again at the time it ended"}));
 
 TEST_F(InputScriptTest, RefusesOverlongLinesAndText) {
     std::string error;

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <map>
 #include <string>
 #include <vector>
@@ -38,7 +40,8 @@ protected:
     // One frame: what the game would see of fingers and keys.
     std::vector<Touch> Frame(glm::vec2 screen = {1080, 1920}) {
         keys = InputFrame{};
-        player.Play(frame++, screen, touches, keys);
+        player.Play(frame, static_cast<double>(frame) * frameDelta, screen, touches, keys);
+        ++frame;
         return touches.Step();
     }
 
@@ -58,6 +61,8 @@ protected:
     InputFrame keys;
     std::map<std::string, glm::vec4> shown;
     long frame = 0;
+    // The game time each frame lasts.
+    double frameDelta = 1.0 / 60.0;
 };
 
 TEST_F(ScriptPlayerTest, RelativeFramesCountFromTheLineBefore) {
@@ -66,6 +71,36 @@ TEST_F(ScriptPlayerTest, RelativeFramesCountFromTheLineBefore) {
     // Frame 10: "+5" after the lift on 5; the lift numbered 8, past by then,
     // runs at once behind it, and the last line counts from there.
     EXPECT_EQ(DownFrames(14), (std::vector<long>{3, 10, 13}));
+}
+
+// A finger path in seconds: at every frame, at any rate, the finger stands
+// where the path is at that frame's time, however many of its points fall
+// between two frames.
+TEST_F(ScriptPlayerTest, ATimedPathIsTheSamePathAtAnyFrameRate) {
+    std::string text = "0.5s touch began 0 0 100\n";
+    static constexpr int points = 60;
+    for (int i = 1; i <= points; ++i) text += "+0.004s touch moved 0 " + std::to_string(i) + " 100\n";
+    text += "1s touch ended 0 70 100\n";
+    // Where the path puts the finger at a time; -1 before it is down.
+    const auto pathAt = [](double t) {
+        if (t < 0.5 - 1e-9) return -1.0f;
+        const int reached = std::min(points, static_cast<int>(std::floor((t - 0.5) / 0.004 + 1e-6)));
+        return t >= 1.0 - 1e-9 ? 70.0f : static_cast<float>(reached);
+    };
+    for (const int fps : {30, 60, 144, 250}) {
+        SCOPED_TRACE(fps);
+        frame = 0;
+        frameDelta = 1.0 / fps;
+        touches.Clear();
+        Load(text);
+        float lastX = -1.0f;
+        for (int i = 0; i < fps * 1.2; ++i) {
+            const double t = static_cast<double>(frame) * frameDelta;
+            for (const Touch& touch : Frame()) lastX = touch.phase == TouchPhase::Ended ? 70.0f : touch.position.x;
+            EXPECT_EQ(lastX, pathAt(t)) << "at " << t << " s";
+        }
+        EXPECT_TRUE(player.done());
+    }
 }
 
 TEST_F(ScriptPlayerTest, AWaitHoldsUntilTheElementIsShownAndStill) {

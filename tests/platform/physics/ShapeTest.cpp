@@ -34,6 +34,40 @@ TEST(ShapeOverlap, BoxesSeparateOnlyWhereAnAxisSplitsThem) {
     }
 }
 
+// Where along its way a moving box first touches a still one: the start when
+// they already overlap, the share at which they meet, or never (below 0),
+// also where only the middle of the way reaches a corner.
+TEST(ShapeOverlap, AMovingBoxFirstTouchesAStillOneWhereItsWayMeetsIt) {
+    const OrientedBox still{glm::vec3(0.0f), glm::vec3(0.5f), glm::mat3(1.0f)};
+    const auto unitAt = [](glm::vec3 at) { return OrientedBox{at, glm::vec3(0.5f), glm::mat3(1.0f)}; };
+    struct Case {
+        const char* what;
+        OrientedBox moving;
+        glm::vec3 travel;
+        float first;
+    };
+    const Case cases[] = {
+        {"overlapping at the start", unitAt({0.5f, 0, 0}), {3, 0, 0}, 0.0f},
+        {"standing still, apart", unitAt({2, 0, 0}), {0, 0, 0}, -1.0f},
+        {"head on", unitAt({-3, 0, 0}), {4, 0, 0}, 0.5f},
+        {"touching at the end", unitAt({-3, 0, 0}), {2, 0, 0}, 1.0f},
+        {"short of it", unitAt({-3, 0, 0}), {1.9f, 0, 0}, -1.0f},
+        {"going away", unitAt({-3, 0, 0}), {-4, 0, 0}, -1.0f},
+        {"passing beside", unitAt({-3, 1.1f, 0}), {6, 0, 0}, -1.0f},
+        // Both ends miss; the way cuts the corner from 40 % to 50 %.
+        {"across a corner", unitAt({1.1f, 0, 0.85f}), {-0.25f, 0, 0.3f}, 0.4f},
+        {"past a corner", unitAt({1.1f, 0, 0.9f}), {-0.25f, 0, 0.3f}, -1.0f},
+        // The turned box's corner reaches half a diagonal ahead of its centre.
+        {"turned, head on", {glm::vec3(-3, 0, 0), glm::vec3(0.5f), Yaw(45.0f)}, {4, 0, 0},
+         (2.5f - 0.5f * std::sqrt(2.0f)) / 4.0f},
+    };
+    for (const Case& c : cases) {
+        const float first = FirstTouch(c.moving, c.travel, still);
+        if (c.first < 0.0f) EXPECT_LT(first, 0.0f) << c.what;
+        else EXPECT_NEAR(first, c.first, 1e-5f) << c.what;
+    }
+}
+
 TEST(ShapeOverlap, SphereAgainstBoxUsesTheNearestPoint) {
     const OrientedBox box{glm::vec3(0.0f), glm::vec3(0.5f), Yaw(45.0f)};
     const float corner = 0.5f * std::sqrt(2.0f);  // the turned box reaches this far on x
