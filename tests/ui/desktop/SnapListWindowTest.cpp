@@ -88,6 +88,9 @@ TEST_F(SnapListWindowTest, MouseDragScrollsAndTheRestingRowIsHighlighted) {
     const float scale = static_cast<float>(engine::Screen::height()) / 1920.0f;
     const glm::vec2 from{engine::Screen::width() * 0.5f, engine::Screen::height() * 0.45f};
     const glm::vec2 to = from + glm::vec2(0.0f, 180.0f * 4.3f * scale);
+    // Counted from before the drag: on a slow machine the centred row may
+    // change while the finger is still down, with nothing left for the snap.
+    const std::size_t before = scene.changes.size();
     Mouse(SDL_MOUSEBUTTONDOWN, from);
     RunFrames(1);
     for (int step = 1; step <= 40; ++step) {
@@ -96,7 +99,6 @@ TEST_F(SnapListWindowTest, MouseDragScrollsAndTheRestingRowIsHighlighted) {
     }
     Mouse(SDL_MOUSEBUTTONUP, to);
     RunFrames(1);
-    const std::size_t before = scene.changes.size();
     ASSERT_TRUE(RunUntil([&] { return scene.changes.size() > before && !scene.list->isChanging(); }, 900));
     const int index = scene.list->currentIndex;
     EXPECT_GE(index, 4);
