@@ -11,6 +11,9 @@
 #include "platform/ui/UiBuilder.h"
 #include "platform/ui/Canvas.h"
 #include "ui/TabObj.h"
+#include "ui/UIAccentColor.h"
+#include "ui/UIGradient.h"
+#include "ui/UIOnBeat.h"
 #include "ui/UITabs.h"
 #include "ui/Theme.h"
 #include "ui/UIAnimation.h"
@@ -182,8 +185,11 @@ StageUI* BuildRow(RectTransform& content) {
     row->content = face;
     RectTransform* flip = UiBuilder::Node(*face, "Band");
     row->flipTransform = flip;
-    UiBuilder::Panel(*UiBuilder::Node(*flip, "Stripe", {Anchor::StretchLeft, {12.0f, 0.0f}, {20.0f, 0.0f}, {0.0f, 30.0f}}),
-                     Theme::Plain(Theme::Color::accent));
+    RectTransform* stripe = UiBuilder::Node(*flip, "Stripe", {Anchor::StretchLeft, {12.0f, 0.0f}, {20.0f, 0.0f}, {0.0f, 30.0f}});
+    UiBuilder::Panel(*stripe, Theme::Plain(Theme::Color::accent));
+    // The band runs down the interface's accent gradient.
+    stripe->gameObject().AddComponent<UIGradient>()->gradientType = UIGradient::Type::Vertical;
+    stripe->gameObject().AddComponent<UIAccentColor>();
     const float gap = Theme::Space(Gap::Medium);
     row->thumbImage = Picture(*face, "Thumb", {Anchor::Left, {ThumbSide, ThumbSide}, {gap + 10.0f, 0.0f}});
     RectTransform* thumb = RectTransform::Of(&row->thumbImage->gameObject());
@@ -354,7 +360,12 @@ PopupStage* SongListScreen::Build(RectTransform& root) {
     list->addLocalSong = true;
     const float margin = Theme::Space(Gap::Medium);
     RectTransform* title = UiBuilder::Node(*rect, "Title", {Anchor::StretchTop, {0.0f, 120.0f}, {0.0f, -100.0f}, {margin, 0.0f}});
-    UiBuilder::Label(*title, Theme::Text(Type::Title, Theme::Color::text), "Songs");
+    // The heading pulses with the beats of the song the list plays.
+    RectTransform* headingRect = UiBuilder::Node(*title, "Heading", {Anchor::Centre, {420.0f, 120.0f}});
+    UiBuilder::Label(*headingRect, Theme::Text(Type::Title, Theme::Color::text), "Songs");
+    auto* pulse = rect->gameObject().AddComponent<UIOnBeatScale>();
+    pulse->transformsOnBeat.emplace_back(&headingRect->gameObject());
+    pulse->onlyBeatOn = GameState::Idle;
     RectTransform* badge = UiBuilder::Node(*title, "Notice", {Anchor::Right, {40.0f, 40.0f}, {-300.0f, 20.0f}});
     UiBuilder::Icon(*badge, Theme::Icon(Theme::Glyph::info, Type::Body, Theme::Color::second));
     list->notice = &badge->gameObject();

@@ -1,9 +1,12 @@
 #include "ui/UIAccentColor.h"
 
+#include "platform/engine/FieldVisitor.h"
 #include "platform/engine/GameObject.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
 #include "ui/UIAccentColorManager.h"
+
+void UIAccentColor::Visit(engine::FieldVisitor& v) { v("text", text), v("image", image), v("gradient", gradient); }
 
 void UIAccentColor::OnCreated() {
     if (!text) text = gameObject().GetComponent<engine::Text>();

@@ -16,6 +16,8 @@ public:
     engine::Handle<engine::Image> image;
     engine::Handle<UIGradient> gradient;
 
+    void Visit(engine::FieldVisitor& v) override;
+
 protected:
     void OnCreated() override;
     void OnFirstFrame() override;
