@@ -20,7 +20,7 @@ UIManager* InterfaceRoot::Build() {
     auto* manager = root->AddComponent<UIManager>();
     manager->uiContainer = rect;
     // Paints every element marked with the accent, row clones included.
-    root->AddComponent<UIAccentColorManager>();
+    root->AddComponent<UIAccentColorManager>()->accentGradient = UIGradient::Set(Theme::Color::accent, Theme::Color::stageAccent);
     // The build version in the lower corner, as on the phone builds.
     const float margin = Theme::Space(Theme::Gap::Small);
     engine::RectTransform* version =

@@ -186,10 +186,11 @@ StageUI* BuildRow(RectTransform& content) {
     RectTransform* flip = UiBuilder::Node(*face, "Band");
     row->flipTransform = flip;
     RectTransform* stripe = UiBuilder::Node(*flip, "Stripe", {Anchor::StretchLeft, {12.0f, 0.0f}, {20.0f, 0.0f}, {0.0f, 30.0f}});
-    UiBuilder::Panel(*stripe, Theme::Plain(Theme::Color::accent));
     // The band runs down the interface's accent gradient.
-    stripe->gameObject().AddComponent<UIGradient>()->gradientType = UIGradient::Type::Vertical;
-    stripe->gameObject().AddComponent<UIAccentColor>();
+    auto* band = stripe->gameObject().AddComponent<UIAccentColor>();
+    band->image = UiBuilder::Panel(*stripe, Theme::Plain(Theme::Color::accent));
+    band->gradient = stripe->gameObject().AddComponent<UIGradient>();
+    band->gradient->gradientType = UIGradient::Type::Vertical;
     const float gap = Theme::Space(Gap::Medium);
     row->thumbImage = Picture(*face, "Thumb", {Anchor::Left, {ThumbSide, ThumbSide}, {gap + 10.0f, 0.0f}});
     RectTransform* thumb = RectTransform::Of(&row->thumbImage->gameObject());

@@ -6,7 +6,11 @@
 #include "platform/ui/Text.h"
 #include "ui/UIAccentColorManager.h"
 
-void UIAccentColor::Visit(engine::FieldVisitor& v) { v("text", text), v("image", image), v("gradient", gradient); }
+// A mark paints a text, an image or both, with or without a gradient.
+void UIAccentColor::Visit(engine::FieldVisitor& v) {
+    using Need = engine::FieldVisitor::Need;
+    v("text", text, Need::Optional), v("image", image, Need::Optional), v("gradient", gradient, Need::Optional);
+}
 
 void UIAccentColor::OnCreated() {
     if (!text) text = gameObject().GetComponent<engine::Text>();
