@@ -259,6 +259,8 @@ UITabs* BuildPages(RectTransform& screen) {
     tabs->centerPosition = center;
     for (const View& each : Views) {
         RectTransform* page = UiBuilder::Item(*strip, each.page, {PageWidth, 60.0f}, {0.0f, 0.0f});
+        // Its own width from the start: the strip measures a page before the row first lays them out.
+        UiBuilder::Put(*page, {Anchor::Left, {PageWidth, 60.0f}});
         auto* tab = page->gameObject().AddComponent<TabObj>();
         engine::Text* caption =
             UiBuilder::Label(*UiBuilder::Node(*page, "Caption"), Theme::Text(Type::Caption, Theme::Color::textMuted), each.caption);
