@@ -12,6 +12,7 @@
 #include "platform/ui/Canvas.h"
 #include "ui/TabObj.h"
 #include "ui/UIAccentColor.h"
+#include "ui/UIDotsIndicator.h"
 #include "ui/UIGradient.h"
 #include "ui/UIOnBeat.h"
 #include "ui/UITabs.h"
@@ -274,6 +275,25 @@ UITabs* BuildPages(RectTransform& screen) {
     return tabs;
 }
 
+// Page dots at the end of the pages' line, the shown page's lit.
+UIDotsIndicator* BuildDots(RectTransform& screen) {
+    const float margin = Theme::Space(Gap::Medium);
+    RectTransform* row = UiBuilder::Node(screen, "ViewDots", {Anchor::TopRight, {110.0f, 60.0f}, {-margin - 55.0f, -328.0f}});
+    row->gameObject().SetActive(false);
+    engine::StackStyle style = Theme::Stack(Gap::Tight, Gap::None, engine::TextAnchor::MiddleCenter);
+    style.expandAcross = false;
+    UiBuilder::Row(*row, style);
+    RectTransform* dot = UiBuilder::Item(*row, "Dot", {22.0f, 22.0f}, {0.0f, 0.0f});
+    UiBuilder::Panel(*dot, Theme::Panel(Theme::Color::track, true));
+    auto* toggle = dot->gameObject().AddComponent<engine::Toggle>();
+    toggle->graphic = UiBuilder::Panel(*UiBuilder::Node(*dot, "On"), Theme::Panel(Theme::Color::second, false));
+    auto* dots = row->gameObject().AddComponent<UIDotsIndicator>();
+    dots->item = &dot->gameObject();
+    dots->contentRect = row;
+    row->gameObject().SetActive(true);
+    return dots;
+}
+
 // The view switches over the list: favourites, all songs, own songs; each
 // is the head of its page in the tab strip.
 void BuildSwitches(RectTransform& screen, PopupStage& list) {
@@ -283,6 +303,7 @@ void BuildSwitches(RectTransform& screen, PopupStage& list) {
     style.expandAlong = true;
     UiBuilder::Row(*bar, style);
     UITabs* tabs = BuildPages(screen);
+    tabs->dotsIndicator = BuildDots(screen);
     for (std::size_t i = 0; i < Views.size(); ++i) {
         RectTransform* cell = UiBuilder::Item(*bar, Views[i].name, {-1.0f, 110.0f}, {1.0f, -1.0f});
         UiBuilder::Panel(*cell, Theme::Panel(Theme::Color::dim, true));

@@ -139,7 +139,8 @@ void UITabs::UpdateLayout() {
             });
         }
     }
-    if (CurrentIndex() == -1) SetCurrentIndex(0);
+    // Through the setter also for a strip set to open on a page: it lights that page's dot.
+    SetCurrentIndex(CurrentIndex() == -1 ? 0 : CurrentIndex());
     if (TabObj* current = tabs->currentItem.Get())
         strip->SetAnchoredPosition({current->position, strip->anchoredPosition().y});
     HideContentOnOutOfScreen();

@@ -224,6 +224,13 @@ TEST_F(SongListTest, TheViewsAreTheTabStripsPages) {
     const auto stripX = [] { return UITabs::instance()->tabsLayoutRect->anchoredPosition().x; };
     EXPECT_FLOAT_EQ(stripX(), page(1)->position);
     EXPECT_TRUE(page(1)->content->activeSelf());
+    const auto lit = [] {
+        const ChildListExtend* dots = UITabs::instance()->dotsIndicator.Get();
+        for (int i = 0; i < dots->itemsLength(); ++i)
+            if (dots->Get<engine::Toggle>(i)->isOn()) return i;
+        return -1;
+    };
+    EXPECT_EQ(lit(), 1) << "the page's dot is lit from the start";
 
     list->switchToggles[0]->SetIsOn(true);
     EXPECT_EQ(list->viewType, PopupStage::ViewType::Favorite);
@@ -231,6 +238,7 @@ TEST_F(SongListTest, TheViewsAreTheTabStripsPages) {
     EXPECT_EQ(UITabs::CurrentIndex(), 0);
     EXPECT_FLOAT_EQ(stripX(), page(0)->position);
     EXPECT_EQ(list->objList.size(), 1u);
+    EXPECT_EQ(lit(), 0);
 
     // Two page moves along: a swipe to the left goes to the next view.
     engine::PointerEventData data;
