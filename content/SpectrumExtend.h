@@ -27,6 +27,8 @@ public:
     int halfValue = 64;
     int musicDataScale = 5;
     float sensibility = 5.0f;
+    // The gain the game's songs need for their beats to pass the detector.
+    static constexpr float SongSensibility = 30.0f;
     float minValue = 1.5f;
     float maxInterval = 0.05f;
     float lastValue = 0.0f;

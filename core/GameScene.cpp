@@ -37,6 +37,7 @@
 #include "ui/LoadGameScreen.h"
 #include "ui/MessageBoxScreen.h"
 #include "ui/ResultScreen.h"
+#include "ui/SceneEffects.h"
 #include "menus/UIGameOver.h"
 #include "ui/SplashScreen.h"
 #include "ui/StageEditorScreen.h"
@@ -137,4 +138,5 @@ void GameScene::Build() {
     InputFactory::Create();
     // What the player sees: camera rig, sun, themes, scenery.
     VisualFactory::Create(player);
+    SceneEffects::Place(player);
 }

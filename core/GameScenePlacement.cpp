@@ -45,8 +45,13 @@ engine::Button* PanelButton(const std::vector<engine::Button*>& buttons, std::st
 
 void GameScene::PlaceSoundWalletAndServices() {
     // The menus pulse with the song the music source plays.
-    if (MusicManager* music = MusicManager::instance())
-        music->gameObject().AddComponent<SpectrumExtend>()->audioSource = music->audioSourceReal;
+    if (MusicManager* music = MusicManager::instance()) {
+        auto* beats = music->gameObject().AddComponent<SpectrumExtend>();
+        beats->audioSource = music->audioSourceReal;
+        // The packaged songs' spectrum peaks stay under a tenth: at the
+        // detector's own gain none of them ever reached a beat.
+        beats->sensibility = SpectrumExtend::SongSensibility;
+    }
     // The road's effects, pre-rolled, on the note templates that sound.
     SoundFxManager* roadSounds = engine::GameObject::Create("SoundFx")->AddComponent<SoundFxManager>();
     SoundFxRoad::BuildPools(*roadSounds);

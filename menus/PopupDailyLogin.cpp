@@ -146,6 +146,19 @@ PopupDailyLogin::TimePoint PopupDailyLogin::StoredClaimTime() {
 
 bool PopupDailyLogin::IsCanClaim() { return StoredClaimTime() + std::chrono::hours(24) < LocalNow(); }
 
+PopupDailyLogin::TimePoint PopupDailyLogin::NextClaimTime() {
+    const TimePoint now = engine::WallClock::Now();
+    return StoredClaimTime() + std::chrono::hours(24) - (LocalNow() - now);
+}
+
+void PopupDailyLogin::RefreshNextClaim() {
+    UITimeCountDown* countDown = nextClaim.Get();
+    if (countDown == nullptr) return;
+    // A moment is taken only while none is set.
+    countDown->ResetTime();
+    if (!IsCanClaim()) countDown->SetPointTime(NextClaimTime());
+}
+
 void PopupDailyLogin::OnCreated() {
     SetInstance(this);
     engine::UiSystem::AddBackHandler(*this, [] {
@@ -174,6 +187,8 @@ void PopupDailyLogin::OnFirstFrame() {
     if (engine::Button* x2 = claimX2Button.Get()) x2->onClick.Add(*this, [this] { ClaimXValue(2); });
     if (engine::Button* plain = claimButton.Get()) plain->onClick.Add(*this, [this] { Claim(); });
     if (engine::Button* close = closeButton.Get()) close->onClick.Add(*this, [] { Hide(); });
+    // The next day opening while the popup is up fills it again.
+    if (UITimeCountDown* countDown = nextClaim.Get()) countDown->OnTime.Add(*this, [this](TimePoint) { FillData(); });
 }
 
 void PopupDailyLogin::OnEnabled() {
@@ -208,6 +223,7 @@ void PopupDailyLogin::Subscribe(DailyLoginUI& cell) {
 
 void PopupDailyLogin::FillData() {
     RefreshX2Title();
+    RefreshNextClaim();
     SetButtonShown(claimButton, false);
     current.Reset();
     std::vector<DailyLoginUI*> cells;
@@ -395,4 +411,5 @@ void PopupDailyLogin::Visit(engine::FieldVisitor& v) {
     v("claimX2ButtonSub", claimX2ButtonSub, Need::Optional), v("claimX2ButtonIcon", claimX2ButtonIcon, Need::Optional);
     v("claimButton", claimButton);
     v("closeButton", closeButton, Need::Optional);
+    v("nextClaim", nextClaim, Need::Optional);
 }

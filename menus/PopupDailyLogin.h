@@ -10,6 +10,7 @@
 #include "platform/engine/Subscription.h"
 #include "platform/engine/WallClock.h"
 #include "ui/UIAnimation.h"
+#include "ui/UITimeCountDown.h"
 
 #include <memory>
 #include <optional>
@@ -60,6 +61,8 @@ public:
     engine::Handle<engine::Text> claimX2ButtonSub;
     engine::Handle<engine::GameObject> claimX2ButtonIcon;
     engine::Handle<engine::Button> claimButton;
+    // Counts down to the moment the next day opens.
+    engine::Handle<UITimeCountDown> nextClaim;
     engine::Handle<engine::Button> closeButton;
 
     // Whether the main screen opens the popup when a day is due, once per
@@ -87,6 +90,8 @@ public:
     static TimePoint LocalNow();
     // ClaimHour on the local day of that moment.
     static TimePoint ClaimStamp(TimePoint localNow);
+    // When the next day opens, on the wall clock.
+    static TimePoint NextClaimTime();
 
     void FillData();
     void UIOnSelected(DailyLoginUI* cell, bool claim);
@@ -112,6 +117,7 @@ protected:
 
 private:
     void RefreshX2Title();
+    void RefreshNextClaim();
     void SetNotices(bool shown);
     void SetButtonShown(const engine::Handle<engine::Button>& button, bool shown);
     void Subscribe(DailyLoginUI& cell);

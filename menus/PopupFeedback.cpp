@@ -6,6 +6,7 @@
 #include "platform/engine/Log.h"
 #include "platform/engine/StaticReset.h"
 #include "platform/net/WebRequest.h"
+#include "platform/store/Preferences.h"
 #include "platform/ui/InputField.h"
 #include "platform/ui/Selectable.h"
 #include "platform/ui/UiSystem.h"
@@ -83,12 +84,17 @@ sdk::AppServicesAnalytics::Parameters PopupFeedback::EventFields(int star) const
     return event;
 }
 
+std::string PopupFeedback::FeedbackUrl() {
+    std::string stored = engine::Preferences::GetString(FeedbackUrlPreference, "");
+    return stored.empty() ? feedbackUrl : stored;
+}
+
 std::string PopupFeedback::PostAddress() {
-    if (!feedbackUrl.starts_with("https://")) {
-        engine::Log::ErrorF(Tag, "The feedback address '{}' is not https: nothing is sent", feedbackUrl);
+    std::string base = FeedbackUrl();
+    if (!base.starts_with("https://")) {
+        engine::Log::ErrorF(Tag, "The feedback address '{}' is not https: nothing is sent", base);
         return {};
     }
-    std::string base = feedbackUrl;
     while (base.ends_with('/')) base.pop_back();
     return base + "/feedbacks";
 }

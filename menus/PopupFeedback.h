@@ -31,6 +31,8 @@ public:
     // Settings: the feedback server (https only) and, for a private server,
     // the certificates it is trusted by (empty: the system's).
     static inline std::string feedbackUrl = "https://feedback.velora.example.com";
+    // A player preference that, when set, names the server instead.
+    static constexpr const char* FeedbackUrlPreference = "feedback_url";
     static inline std::string trustedCertificates;
 
     engine::Handle<UIAnimation> anim;
@@ -51,7 +53,9 @@ public:
     engine::WebPairs FormFields(const std::string& email, const std::string& content, int star) const;
     // What analytics records of a sent form: where from and the star, nothing the player wrote.
     sdk::AppServicesAnalytics::Parameters EventFields(int star) const;
-    // Where the form goes; empty (logged) when the setting is not an https address.
+    // The preference's server, else the setting's.
+    static std::string FeedbackUrl();
+    // Where the form goes; empty (logged) when the server is not an https address.
     static std::string PostAddress();
 
     void Visit(engine::FieldVisitor& v) override;

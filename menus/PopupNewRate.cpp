@@ -74,9 +74,16 @@ bool PopupNewRate::Show(Action onRate, Action onHide) {
     return true;
 }
 
+std::string PopupNewRate::StoreHost() {
+    std::string stored = engine::Preferences::GetString(StoreHostPreference, "");
+    return stored.empty() ? storeHost : stored;
+}
+
 std::string PopupNewRate::StoreUrl() const {
     const std::string& id = androidAppId.empty() ? UIManager::AppId() : androidAppId;
-    return storeHost + "/store/apps/details?id=" + sdk::UrlEscape::Escape(id);
+    std::string host = StoreHost();
+    while (host.ends_with('/')) host.pop_back();
+    return host + "/store/apps/details?id=" + sdk::UrlEscape::Escape(id);
 }
 
 void PopupNewRate::Submit() {

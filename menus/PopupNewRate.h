@@ -23,6 +23,10 @@ public:
     static constexpr const char* RatedText = "Thanks for you rating!";
     // The store's web catalogue: a setting of the release build.
     static inline std::string storeHost = "https://android-store.example.com";
+    // A player preference that, when set, names the catalogue's host instead.
+    static constexpr const char* StoreHostPreference = "store_host";
+    // The preference's host, else the setting's.
+    static std::string StoreHost();
 
     engine::Handle<UIAnimation> anim;
     // The app's id in the store; the interface root's when left empty.

@@ -8,6 +8,7 @@
 #include "platform/ui/UiBuilder.h"
 #include "ui/Theme.h"
 #include "ui/UIAnimation.h"
+#include "ui/UITimeCountDown.h"
 
 #include <array>
 #include <string>
@@ -123,6 +124,12 @@ PopupDailyLogin* DailyScreen::Build(RectTransform& root) {
                      Theme::Text(Type::Heading, Theme::Color::accent), "Daily reward");
     popup->status = UiBuilder::Label(*UiBuilder::Item(*content, "Status", {-1.0f, 70.0f}, {1.0f, 0.0f}),
                                      Theme::Text(Type::Body, Theme::Color::textMuted), PopupDailyLogin::ComebackText);
+    RectTransform* next = UiBuilder::Item(*content, "NextReward", {-1.0f, 60.0f}, {1.0f, 0.0f});
+    auto* countDown = next->gameObject().AddComponent<UITimeCountDown>();
+    // On a child: the count-down hides its label while no day waits, and keeps running.
+    countDown->countDownStatus = UiBuilder::Label(*UiBuilder::Node(*next, "Time"), Theme::Text(Type::Body, Theme::Color::second));
+    countDown->countDownStatusOnTime = PopupDailyLogin::GetRewardText;
+    popup->nextClaim = countDown;
     RectTransform* first = DayLine(*content, "Days1");
     RectTransform* second = DayLine(*content, "Days2");
     const auto& week = Week();

@@ -31,7 +31,9 @@
 #include "ui/Theme.h"
 #include "ui/UILocalizedText.h"
 #include "ui/UIManager.h"
+#include "ui/SilderOnValueChangeSetText.h"
 #include "ui/UISlider.h"
+#include "platform/engine/Time.h"
 #include "ui/UIToggle.h"
 
 namespace {
@@ -115,6 +117,29 @@ void BuildDifficulty(RectTransform& row) {
     admin->winScoreText = label("WinScore");
     admin->playScoreText = label("PlayScore");
     admin->realDifficultText = label("RealDifficult");
+}
+
+// Slow motion for looking at the road: a slider in twentieths of the game's
+// own pace, the label saying the time scale it sets.
+void BuildTimeScale(RectTransform& row) {
+    RectTransform* bar = UiBuilder::Node(row, "TimeScale");
+    UiBuilder::Ask(*bar, {-1.0f, 48.0f}, {2.0f, -1.0f});
+    engine::Slider* slider = UiBuilder::Bar(*bar, Theme::Bar(Theme::Color::second));
+    slider->interactable = true;
+    slider->wholeNumbers = true;
+    slider->maxValue = 40.0f;
+    slider->SetValueWithoutNotify(20.0f);
+    RectTransform* cell = UiBuilder::Node(row, "TimeScaleValue");
+    UiBuilder::Ask(*cell, {-1.0f, 48.0f}, {1.0f, -1.0f});
+    // Wired before it is created: it listens to its slider from then on.
+    cell->gameObject().SetActive(false);
+    engine::Text* shown = UiBuilder::Label(*cell, Theme::Text(Type::Caption, Theme::Color::log), "Time scale 1.00");
+    auto* readout = cell->gameObject().AddComponent<SilderOnValueChangeSetText>();
+    readout->slider = slider;
+    readout->label = "Time scale ";
+    readout->text = shown;
+    cell->gameObject().SetActive(true);
+    slider->onValueChanged.Add(*readout, [](float value) { engine::Time::SetTimeScale(value * 0.05f); });
 }
 
 // Highest, average, lowest and current frame rate in the top right corner.
@@ -211,6 +236,7 @@ RectTransform* BuildPanel(RectTransform& root, DebugMode& mode) {
     BuildOperations(*buttonRow("ListButtons"), *buttonRow("DataButtons"), *buttonRow("FlowButtons"), mode);
     RectTransform* slider = UiBuilder::Item(*panel, "PreviewProcess", {-1.0f, 48.0f}, {-1.0f, 0.0f});
     BuildDifficulty(*buttonRow("DifficultyRow"));
+    BuildTimeScale(*buttonRow("TimeScaleRow"));
     BuildPreview(*panel, *preview, *slider);
     mode.sendDebugButton = LocalButton(*buttons, "SendLog", "base_SendLog", Theme::Color::second);
     engine::Button* autoPlay = LocalButton(*buttons, "AutoPlay", "base_AutoPlay", Theme::Color::accent);

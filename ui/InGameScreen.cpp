@@ -16,7 +16,13 @@
 #include "ui/UIPerfectToast.h"
 #include "ui/UIProcess.h"
 #include "ui/UIScore.h"
+#include "ui/UITextEffectManager.h"
+#include "core/GameStatistics.h"
+#include "core/GameStateManager.h"
 #include "ui/SongListScreen.h"
+
+#include <memory>
+#include <string>
 
 namespace {
 
@@ -100,6 +106,23 @@ UIScore* BuildScore(RectTransform& overlay) {
     RectTransform* fill = UiBuilder::Item(*rect, "Fill", {-1.0f, 14.0f});
     score->scaleScoreProcess = UiBuilder::Meter(*fill, {nullptr, Theme::Color::track, Theme::Color::accent});
     return score;
+}
+
+// What each rise of the score gained floats up beside it.
+void BuildScoreGains(RectTransform& overlay) {
+    RectTransform* rect = UiBuilder::Node(overlay, "ScoreGains", {Anchor::TopLeft, {200.0f, 80.0f}, {Edge + 380.0f, -CornerTop - 170.0f}});
+    auto* gains = rect->gameObject().AddComponent<UITextEffectManager>();
+    RectTransform* model = UiBuilder::Node(*rect, "Gain");
+    gains->text = UiBuilder::Label(*model, Theme::Text(Type::Heading, Theme::Color::star, TextAnchor::MiddleLeft));
+    gains->defaultFontSize = Theme::Size(Type::Heading);
+    gains->timeAnimation = 0.6f;
+    auto last = std::make_shared<int>(0);
+    GameStatistics::OnScoreChanged.Add(*gains, [gains, last](int score) {
+        const int gained = score - *last;
+        *last = score;
+        if (gained <= 0 || GameStateManager::CurrentState() != GameState::Play) return;
+        gains->DoAnimation("+" + std::to_string(gained), Theme::Color::star, gains->transform().position());
+    });
 }
 
 // Top right: the pause button, and the perfect streak under it.
@@ -215,6 +238,7 @@ UIInGame* InGameScreen::Build(RectTransform& root) {
 
     BuildProcess(*rect);
     UIScore* score = BuildScore(*rect);
+    BuildScoreGains(*rect);
     RectTransform* pauseSlot = BuildCorner(*rect, *score);
     score->perfectToast = BuildRankWord(*rect);
     BuildPlay(*rect, *overlay);

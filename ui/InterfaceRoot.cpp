@@ -4,6 +4,7 @@
 #include "platform/ui/Canvas.h"
 #include "platform/ui/UiBuilder.h"
 #include "ui/Theme.h"
+#include "ui/UIAccentColorManager.h"
 #include "ui/UIManager.h"
 
 using engine::Anchor;
@@ -18,6 +19,8 @@ UIManager* InterfaceRoot::Build() {
     canvas->sortingOrder = 0;
     auto* manager = root->AddComponent<UIManager>();
     manager->uiContainer = rect;
+    // Paints every element marked with the accent, row clones included.
+    root->AddComponent<UIAccentColorManager>()->accentGradient = UIGradient::Set(Theme::Color::accent, Theme::Color::stageAccent);
     // The build version in the lower corner, as on the phone builds.
     const float margin = Theme::Space(Theme::Gap::Small);
     engine::RectTransform* version =

@@ -9,6 +9,13 @@
 #include "platform/ui/ScrollRect.h"
 #include "platform/ui/Toggle.h"
 #include "platform/ui/UiBuilder.h"
+#include "platform/ui/Canvas.h"
+#include "ui/TabObj.h"
+#include "ui/UIAccentColor.h"
+#include "ui/UIDotsIndicator.h"
+#include "ui/UIGradient.h"
+#include "ui/UIOnBeat.h"
+#include "ui/UITabs.h"
 #include "ui/Theme.h"
 #include "ui/UIAnimation.h"
 
@@ -29,6 +36,7 @@ constexpr float RowWidth = 940.0f;
 constexpr float RowHeight = 250.0f;
 constexpr float RowSpacing = 30.0f;
 constexpr float ThumbSide = 190.0f;
+constexpr float PageWidth = 940.0f;
 constexpr int StarSide = 48;
 
 // Whether a point lies inside a five-pointed star of radius 1 about the origin.
@@ -178,8 +186,12 @@ StageUI* BuildRow(RectTransform& content) {
     row->content = face;
     RectTransform* flip = UiBuilder::Node(*face, "Band");
     row->flipTransform = flip;
-    UiBuilder::Panel(*UiBuilder::Node(*flip, "Stripe", {Anchor::StretchLeft, {12.0f, 0.0f}, {20.0f, 0.0f}, {0.0f, 30.0f}}),
-                     Theme::Plain(Theme::Color::accent));
+    RectTransform* stripe = UiBuilder::Node(*flip, "Stripe", {Anchor::StretchLeft, {12.0f, 0.0f}, {20.0f, 0.0f}, {0.0f, 30.0f}});
+    // The band runs down the interface's accent gradient.
+    auto* band = stripe->gameObject().AddComponent<UIAccentColor>();
+    band->image = UiBuilder::Panel(*stripe, Theme::Plain(Theme::Color::accent));
+    band->gradient = stripe->gameObject().AddComponent<UIGradient>();
+    band->gradient->gradientType = UIGradient::Type::Vertical;
     const float gap = Theme::Space(Gap::Medium);
     row->thumbImage = Picture(*face, "Thumb", {Anchor::Left, {ThumbSide, ThumbSide}, {gap + 10.0f, 0.0f}});
     RectTransform* thumb = RectTransform::Of(&row->thumbImage->gameObject());
@@ -202,37 +214,124 @@ StageUI* BuildRow(RectTransform& content) {
     return row;
 }
 
-// The view switches over the list: favourites, all songs, own songs.
+struct View {
+    const char* name;
+    const char* page;
+    PopupStage::ViewType type;
+    const char* label;
+    const char* caption;
+};
+constexpr std::array<View, 3> Views{{
+    {"ViewFavorite", "PageFavorite", PopupStage::ViewType::Favorite, "Favourites", "The songs you marked with a heart"},
+    {"ViewAll", "PageAll", PopupStage::ViewType::All, "All songs", "Every song in the game"},
+    {"ViewLocal", "PageLocal", PopupStage::ViewType::Local, "My songs", "The songs you added from your device"},
+}};
+
+// One view is on at a time: a tap on the view shown keeps it on.
+void ShowSwitches(PopupStage& list) {
+    for (std::size_t at = 0; at < list.switchToggles.size(); ++at)
+        if (engine::Toggle* each = list.switchToggles[at].Get())
+            each->SetIsOnWithoutNotify(static_cast<int>(at) == static_cast<int>(list.viewType));
+}
+
+// The views as a tab strip: one page per view, a line saying what it
+// holds, slid to the centre by the switch over it or by a swipe.
+UITabs* BuildPages(RectTransform& screen) {
+    const float margin = Theme::Space(Gap::Medium);
+    RectTransform* view = UiBuilder::Node(screen, "ViewPages", {Anchor::StretchTop, {0.0f, 60.0f}, {0.0f, -328.0f}, {margin, 0.0f}});
+    view->gameObject().SetActive(false);
+    UiBuilder::Panel(*view, Theme::Plain(Theme::Color::clear, true));
+    view->gameObject().AddComponent<engine::Mask>()->showMaskGraphic = false;
+    RectTransform* center = UiBuilder::Node(*view, "Center", {Anchor::Centre, {10.0f, 10.0f}, {}});
+    RectTransform* strip = UiBuilder::Node(*view, "Strip", {Anchor::Centre, {PageWidth * Views.size(), 60.0f}, {}});
+    strip->SetPivot({0.0f, 0.5f});
+    engine::StackStyle row = Theme::Stack(Gap::None);
+    row.expandAlong = false;
+    engine::HorizontalLayoutGroup* layout = UiBuilder::Row(*strip, row);
+    auto* area = view->gameObject().AddComponent<engine::ScrollRect>();
+    area->content = strip;
+    area->vertical = false;
+    area->movementType = engine::ScrollRect::MovementType::Unrestricted;
+    auto* tabs = view->gameObject().AddComponent<UITabs>();
+    tabs->scrollArea = area;
+    tabs->contentLayoutRect = view;
+    tabs->tabsLayoutRect = strip;
+    tabs->tabsHorizontalLayout = layout;
+    tabs->centerPosition = center;
+    for (const View& each : Views) {
+        RectTransform* page = UiBuilder::Item(*strip, each.page, {PageWidth, 60.0f}, {0.0f, 0.0f});
+        // Its own width from the start: the strip measures a page before the row first lays them out.
+        UiBuilder::Put(*page, {Anchor::Left, {PageWidth, 60.0f}});
+        auto* tab = page->gameObject().AddComponent<TabObj>();
+        engine::Text* caption =
+            UiBuilder::Label(*UiBuilder::Node(*page, "Caption"), Theme::Text(Type::Caption, Theme::Color::textMuted), each.caption);
+        tab->content = &caption->gameObject();
+        tabs->itemsList.emplace_back(tab);
+    }
+    // The strip opens on the view the list opens with.
+    tabs->currentIndex = static_cast<int>(PopupStage::ViewType::All);
+    tabs->currentItem = tabs->itemsList[static_cast<std::size_t>(tabs->currentIndex)];
+    view->gameObject().SetActive(true);
+    return tabs;
+}
+
+// Page dots at the end of the pages' line, the shown page's lit.
+UIDotsIndicator* BuildDots(RectTransform& screen) {
+    const float margin = Theme::Space(Gap::Medium);
+    RectTransform* row = UiBuilder::Node(screen, "ViewDots", {Anchor::TopRight, {110.0f, 60.0f}, {-margin - 55.0f, -328.0f}});
+    row->gameObject().SetActive(false);
+    engine::StackStyle style = Theme::Stack(Gap::Tight, Gap::None, engine::TextAnchor::MiddleCenter);
+    style.expandAcross = false;
+    UiBuilder::Row(*row, style);
+    RectTransform* dot = UiBuilder::Item(*row, "Dot", {22.0f, 22.0f}, {0.0f, 0.0f});
+    UiBuilder::Panel(*dot, Theme::Panel(Theme::Color::track, true));
+    auto* toggle = dot->gameObject().AddComponent<engine::Toggle>();
+    toggle->graphic = UiBuilder::Panel(*UiBuilder::Node(*dot, "On"), Theme::Panel(Theme::Color::second, false));
+    auto* dots = row->gameObject().AddComponent<UIDotsIndicator>();
+    dots->item = &dot->gameObject();
+    dots->contentRect = row;
+    row->gameObject().SetActive(true);
+    return dots;
+}
+
+// The view switches over the list: favourites, all songs, own songs; each
+// is the head of its page in the tab strip.
 void BuildSwitches(RectTransform& screen, PopupStage& list) {
-    static constexpr std::array<std::pair<const char*, PopupStage::ViewType>, 3> views{{
-        {"ViewFavorite", PopupStage::ViewType::Favorite},
-        {"ViewAll", PopupStage::ViewType::All},
-        {"ViewLocal", PopupStage::ViewType::Local},
-    }};
-    static constexpr std::array<const char*, 3> labels{"Favourites", "All songs", "My songs"};
     const float margin = Theme::Space(Gap::Medium);
     RectTransform* bar = UiBuilder::Node(screen, "Views", {Anchor::StretchTop, {0.0f, 110.0f}, {0.0f, -230.0f}, {margin, 0.0f}});
     engine::StackStyle style = Theme::Stack(Gap::Small);
     style.expandAlong = true;
     UiBuilder::Row(*bar, style);
-    for (std::size_t i = 0; i < views.size(); ++i) {
-        RectTransform* cell = UiBuilder::Item(*bar, views[i].first, {-1.0f, 110.0f}, {1.0f, -1.0f});
+    UITabs* tabs = BuildPages(screen);
+    tabs->dotsIndicator = BuildDots(screen);
+    for (std::size_t i = 0; i < Views.size(); ++i) {
+        RectTransform* cell = UiBuilder::Item(*bar, Views[i].name, {-1.0f, 110.0f}, {1.0f, -1.0f});
         UiBuilder::Panel(*cell, Theme::Panel(Theme::Color::dim, true));
         auto* toggle = cell->gameObject().AddComponent<engine::Toggle>();
         RectTransform* on = UiBuilder::Node(*cell, "On");
         toggle->graphic = UiBuilder::Panel(*on, Theme::Panel(Theme::Color::quiet, false));
-        UiBuilder::Label(*UiBuilder::Node(*cell, "Label"), Theme::Text(Type::Body), labels[i]);
-        toggle->SetIsOnWithoutNotify(views[i].second == list.viewType);
-        const PopupStage::ViewType view = views[i].second;
-        // One view is on at a time: a tap on the view shown keeps it on.
-        toggle->onValueChanged.Add(list, [&list, view](bool isOn) {
-            if (isOn) list.Switch(view);
-            for (std::size_t at = 0; at < list.switchToggles.size(); ++at)
-                if (engine::Toggle* each = list.switchToggles[at].Get())
-                    each->SetIsOnWithoutNotify(static_cast<int>(at) == static_cast<int>(list.viewType));
+        UiBuilder::Label(*UiBuilder::Node(*cell, "Label"), Theme::Text(Type::Body), Views[i].label);
+        toggle->SetIsOnWithoutNotify(Views[i].type == list.viewType);
+        TabObj* page = tabs->itemsList[i].Get();
+        page->component = toggle;
+        const PopupStage::ViewType view = Views[i].type;
+        const int index = static_cast<int>(i);
+        toggle->onValueChanged.Add(list, [&list, view, index](bool isOn) {
+            // Refused while the strip slides, as the strip refuses it.
+            if (isOn && !UITabs::isChanging) {
+                list.Switch(view);
+                UITabs::ScrollTo(index);
+            }
+            ShowSwitches(list);
         });
         list.switchToggles.emplace_back(toggle);
     }
+    // A swipe over the pages changes the view as its switch does.
+    UITabs::OnChanged.Add(list, [&list](int index, TabObj*) {
+        if (index < 0 || index >= static_cast<int>(Views.size())) return;
+        list.Switch(Views[static_cast<std::size_t>(index)].type);
+        ShowSwitches(list);
+    });
 }
 
 // The list area: viewport, centre marker and the content column of rows.
@@ -285,7 +384,12 @@ PopupStage* SongListScreen::Build(RectTransform& root) {
     list->addLocalSong = true;
     const float margin = Theme::Space(Gap::Medium);
     RectTransform* title = UiBuilder::Node(*rect, "Title", {Anchor::StretchTop, {0.0f, 120.0f}, {0.0f, -100.0f}, {margin, 0.0f}});
-    UiBuilder::Label(*title, Theme::Text(Type::Title, Theme::Color::text), "Songs");
+    // The heading pulses with the beats of the song the list plays.
+    RectTransform* headingRect = UiBuilder::Node(*title, "Heading", {Anchor::Centre, {420.0f, 120.0f}});
+    UiBuilder::Label(*headingRect, Theme::Text(Type::Title, Theme::Color::text), "Songs");
+    auto* pulse = rect->gameObject().AddComponent<UIOnBeatScale>();
+    pulse->transformsOnBeat.emplace_back(&headingRect->gameObject());
+    pulse->onlyBeatOn = GameState::Idle;
     RectTransform* badge = UiBuilder::Node(*title, "Notice", {Anchor::Right, {40.0f, 40.0f}, {-300.0f, 20.0f}});
     UiBuilder::Icon(*badge, Theme::Icon(Theme::Glyph::info, Type::Body, Theme::Color::second));
     list->notice = &badge->gameObject();

@@ -3,6 +3,8 @@
 #include "platform/engine/Handle.h"
 #include "ui/UIGradient.h"
 
+#include <memory>
+
 namespace engine {
 class Image;
 class Text;
@@ -15,6 +17,10 @@ public:
     engine::Handle<engine::Text> text;
     engine::Handle<engine::Image> image;
     engine::Handle<UIGradient> gradient;
+
+    void Visit(engine::FieldVisitor& v) override;
+    // Row templates carry marks: a copy marks its own element.
+    std::unique_ptr<engine::Component> Clone() const override { return std::make_unique<UIAccentColor>(*this); }
 
 protected:
     void OnCreated() override;

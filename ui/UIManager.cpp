@@ -26,6 +26,7 @@
 #include "platform/sdk/UrlEscape.h"
 #include "platform/sdk/UrlOpener.h"
 #include "platform/ui/Sprite.h"
+#include "menus/PopupNewRate.h"
 #include "services/AndroidPluginUtils.h"
 
 #include <algorithm>
@@ -318,7 +319,11 @@ std::string UIManager::appVersion() { return "1.0.0"; }
 std::string UIManager::appVerstionDetail() { return "ver " + appVersion() + " build " + std::to_string(BundleVersion()); }
 
 // The store hosts are settings of the release build; these stand in for them.
-std::string UIManager::urlAndroid() const { return "https://android-store.example.com/store/apps/details?id=" + appIdDROI; }
+std::string UIManager::urlAndroid() const {
+    std::string host = PopupNewRate::StoreHost();
+    while (host.ends_with('/')) host.pop_back();
+    return host + "/store/apps/details?id=" + appIdDROI;
+}
 
 std::string UIManager::urlIOS() const { return "https://ios-store.example.com/app/id" + appIdIOS; }
 

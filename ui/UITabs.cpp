@@ -47,11 +47,10 @@ void UITabs::OnCreated() {
 void UITabs::OnFirstFrame() {
     if (engine::Button* next = scrollNextButton.Get()) next->onClick.Add(*this, [] { ScrollNext(0.25f); });
     if (engine::Button* prev = scrollPrevButton.Get()) prev->onClick.Add(*this, [] { ScrollPrev(0.25f); });
-    if (!itemsList.empty()) {
-        // Through the page's flag too, so the first page reads as selected.
-        if (TabObj* first = itemsList.front().Get()) first->SetIsSelected(true);
-        currentItem = itemsList.front();
-    }
+    // The first page unless the strip was set to open on another one.
+    if (!itemsList.empty() && !currentItem) currentItem = itemsList.front();
+    // Through the page's flag too, so the page reads as selected.
+    if (TabObj* current = currentItem.Get()) current->SetIsSelected(true);
     StartRoutine(MeasurePages());
 }
 
@@ -140,7 +139,8 @@ void UITabs::UpdateLayout() {
             });
         }
     }
-    if (CurrentIndex() == -1) SetCurrentIndex(0);
+    // Through the setter also for a strip set to open on a page: it lights that page's dot.
+    SetCurrentIndex(CurrentIndex() == -1 ? 0 : CurrentIndex());
     if (TabObj* current = tabs->currentItem.Get())
         strip->SetAnchoredPosition({current->position, strip->anchoredPosition().y});
     HideContentOnOutOfScreen();

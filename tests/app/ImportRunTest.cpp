@@ -11,6 +11,7 @@
 #include <sndfile.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <cmath>
 #include <fstream>
 #include <future>
@@ -168,6 +169,39 @@ TEST_F(ImportRunTest, ASongPickedFromTheListIsImportedAndPlayed) {
     EXPECT_EQ(stage["midiType"], 99);
     EXPECT_GT(stage["index"].get<int>(), 0);
     EXPECT_GT(stage["trackDatas"][0]["star"].get<int>(), 0);
+}
+
+// On the desktop the entry asks the desktop's own file chooser. A script
+// answers its window as a player would: the location typed, then Enter.
+TEST_F(ImportRunTest, TheDesktopsFileChooserAnswersTheOwnSongEntry) {
+    if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no display for the chooser's window";
+    ASSERT_EQ(std::system("command -v zenity >/dev/null && command -v xdotool >/dev/null"), 0)
+        << "scripts/setup installs the chooser (zenity) and the driver of its window (xdotool)";
+    const fs::path picked = dir / "picked" / "Night Walk - Home Band.wav";
+    fs::create_directories(picked.parent_path());
+    ASSERT_TRUE(WriteSong(picked, {.seconds = 32.0}));
+    FirstStart();
+    const fs::path data = DataDir();
+    const fs::path script = dir / "pick_script";
+    std::ofstream(script) << "wait AddSong_OwnSong\ntap AddSong_OwnSong\nwait Back\napp quit\n";
+    // Types into whichever chooser window opens, once it is up.
+    const fs::path driver = dir / "answer_chooser";
+    std::ofstream(driver) << "w=$(timeout 90 xdotool search --sync --name 'Select your music file') || exit 1\n"
+                             "sleep 1\nxdotool windowfocus --sync \"$w\"\nxdotool key --clearmodifiers ctrl+l\nsleep 0.5\n"
+                             "xdotool type --delay 10 '" << picked.string() << "'\nsleep 0.3\nxdotool key Return\n";
+    std::future<int> answered = std::async(std::launch::async, [&driver] { return std::system(("sh '" + driver.string() + "'").c_str()); });
+    // A window on the offscreen driver; the chooser opens on the display.
+    const EnvChanges window{{"SDL_VIDEODRIVER", "offscreen"}, {"SDL_AUDIODRIVER", "dummy"},
+                            {"ASAN_OPTIONS", "detect_leaks=0"}, {"MESA_SHADER_CACHE_DISABLE", "true"}};
+    const AppRun run = Run({"--data-dir", data.string(), "--auto", "--frames", "6000", "--input-script", script.string()}, window);
+    EXPECT_EQ(answered.get(), 0) << "the chooser's window was found and answered";
+    if (run.output.find("[App] Window failed:") != std::string::npos) GTEST_SKIP() << "no window here: " << Tail(run.output);
+    EXPECT_EQ(run.exitCode, 0) << Tail(run.output);
+    EXPECT_TRUE(InOrder(run.output, {"[FilePicker] Opening the file chooser: Select your music file",
+                                     "[OwnSong] Imported 'Night_Walk_Home_Band'", "WaitComplete -> Complete"}))
+        << Tail(run.output);
+    EXPECT_EQ(run.output.find("No file chooser"), std::string::npos);
+    EXPECT_EQ(SavedStage(data, "Night_Walk_Home_Band").value("midiType", 0), 99);
 }
 
 // What the player reads for each way a picked file fails.

@@ -204,6 +204,28 @@ TEST_F(DailyRewardTest, AClaimStampsSevenInTheMorningOfItsDay) {
     }
 }
 
+// Claimed at ten, the next day opens at seven the next morning: the popup
+// counts down to it, and once it passes the popup offers that day.
+TEST_F(DailyRewardTest, ThePopupCountsDownToTheNextDay) {
+    Build();
+    Open();
+    const engine::Text* label = popup->nextClaim->countDownStatus.Get();
+    EXPECT_FALSE(label->gameObject().activeSelf()) << "nothing to wait for while a day is due";
+    popup->Claim();
+    ASSERT_TRUE(WaitClosed());
+    Open();
+    EXPECT_TRUE(label->gameObject().activeInHierarchy());
+    EXPECT_EQ(label->text, "-21:00:00");
+    engine::WallClock::Advance(hours{21} - seconds{1});
+    RunSeconds(1.1);
+    EXPECT_EQ(label->text, "-00:01");
+    engine::WallClock::Advance(seconds{2});
+    RunSeconds(1.1);
+    EXPECT_FALSE(label->gameObject().activeSelf()) << "the day is due: nothing left to count";
+    ASSERT_NE(popup->current.Get(), nullptr) << "the next day is offered at once";
+    EXPECT_EQ(popup->current->data.status(), RewardStatus::CanClaim);
+}
+
 TEST_F(DailyRewardTest, AnUnreadableClaimTimeReadsAsLongAgo) {
     engine::Preferences::SetString(PopupDailyLogin::LastClaimTimeKey, "yesterday-ish");
     EXPECT_EQ(PopupDailyLogin::StoredClaimTime(), sys_days{1999y / January / 1});

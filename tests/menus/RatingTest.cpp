@@ -78,6 +78,29 @@ TEST_F(RatingTest, CloseLeadsToTheFeedbackForm) {
     EXPECT_EQ(rated, 0);
 }
 
+// The store's host is a preference over the setting; an empty one keeps the setting.
+TEST_F(RatingTest, TheStoreHostPreferenceNamesTheStorePage) {
+    struct Case {
+        const char* preference;
+        const char* page;
+    };
+    const Case cases[] = {
+        {"https://store.example.org/", "https://store.example.org/store/apps/details?id=com.velora.test"},
+        {"", "https://android-store.example.com/store/apps/details?id=com.velora.test"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.preference);
+        PopupNewRate::SetIsRated(0);
+        sdk::UrlOpener::Reset();
+        engine::Preferences::SetString(PopupNewRate::StoreHostPreference, c.preference);
+        ShowNewRate();
+        rate->submitButton->Press();
+        WaitHidden(&PopupNewRate::status);
+        ASSERT_EQ(sdk::UrlOpener::opened().size(), 1u);
+        EXPECT_EQ(sdk::UrlOpener::opened()[0], c.page);
+    }
+}
+
 TEST_F(RatingTest, AStoreThatDoesNotOpenDoesNotCountAsRated) {
     PopupNewRate::storeHost = "store-without-scheme";
     ShowNewRate();
@@ -200,6 +223,16 @@ TEST_F(FeedbackTest, TheFormReachesTheServerAndOnlyThenThanks) {
     std::sort(wanted.begin(), wanted.end());
     EXPECT_EQ(sorted, wanted);
     WaitHidden(&PopupFeedback::status);
+}
+
+TEST_F(FeedbackTest, TheServerPreferenceTakesTheFormInsteadOfTheSetting) {
+    const std::string server = PopupFeedback::feedbackUrl;
+    PopupFeedback::feedbackUrl = "https://feedback.velora.example.com";
+    engine::Preferences::SetString(PopupFeedback::FeedbackUrlPreference, server + "/");
+    EXPECT_EQ(PopupFeedback::PostAddress(), server + "/feedbacks");
+    Send("", "Sent where the preference says", 0);
+    ASSERT_TRUE(RunUntil([this] { return Thanked(); }, 600));
+    EXPECT_EQ(posts, 1);
 }
 
 TEST_F(FeedbackTest, TheEmailNeverGoesToAnalyticsAndAStarOfNoughtIsLeftOut) {

@@ -13,6 +13,7 @@
 #include "tests/ui/UiTest.h"
 #include "ui/SongListScreen.h"
 #include "ui/UIScrollSnapVertical.h"
+#include "ui/UITabs.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -210,6 +211,47 @@ TEST_F(SongListTest, ViewsTakeTheirStagesAndSwitchingRebuilds) {
     Row(0)->OnFavorite(false);
     EXPECT_EQ(list->objList.size(), 1u) << "an unmarked song leaves the favourites";
     EXPECT_FALSE(Stages().Find("a")->isFavorite);
+}
+
+// The view switches head the pages of the tab strip: a switch slides the
+// strip to its page, and a swipe over the pages switches the view.
+TEST_F(SongListTest, TheViewsAreTheTabStripsPages) {
+    Build({{"a", 0, UnlockType::Default, 0, 0, true, true}, {"b"}});
+    RunFrames(3);
+    ASSERT_EQ(UITabs::instance()->itemsList.size(), 3u);
+    EXPECT_EQ(UITabs::CurrentIndex(), 1) << "the strip opens on all songs";
+    const auto page = [](int i) { return UITabs::instance()->itemsList[static_cast<std::size_t>(i)].Get(); };
+    const auto stripX = [] { return UITabs::instance()->tabsLayoutRect->anchoredPosition().x; };
+    EXPECT_FLOAT_EQ(stripX(), page(1)->position);
+    EXPECT_TRUE(page(1)->content->activeSelf());
+    const auto lit = [] {
+        const ChildListExtend* dots = UITabs::instance()->dotsIndicator.Get();
+        for (int i = 0; i < dots->itemsLength(); ++i)
+            if (dots->Get<engine::Toggle>(i)->isOn()) return i;
+        return -1;
+    };
+    EXPECT_EQ(lit(), 1) << "the page's dot is lit from the start";
+
+    list->switchToggles[0]->SetIsOn(true);
+    EXPECT_EQ(list->viewType, PopupStage::ViewType::Favorite);
+    RunSeconds(0.5);
+    EXPECT_EQ(UITabs::CurrentIndex(), 0);
+    EXPECT_FLOAT_EQ(stripX(), page(0)->position);
+    EXPECT_EQ(list->objList.size(), 1u);
+    EXPECT_EQ(lit(), 0);
+
+    // Two page moves along: a swipe to the left goes to the next view.
+    engine::PointerEventData data;
+    data.position = {900.0f, 1500.0f};
+    UITabs::instance()->OnBeginDrag(data);
+    data.position.x -= 600.0f;
+    UITabs::instance()->OnEndDrag(data);
+    RunSeconds(0.5);
+    EXPECT_EQ(UITabs::CurrentIndex(), 1);
+    EXPECT_EQ(list->viewType, PopupStage::ViewType::All);
+    EXPECT_EQ(list->objList.size(), 2u);
+    EXPECT_TRUE(list->switchToggles[1]->isOn());
+    EXPECT_FALSE(list->switchToggles[0]->isOn());
 }
 
 TEST_F(SongListTest, PlayingARowLoadsItsStageAndALockedTapShowsTheTerms) {

@@ -10,6 +10,9 @@
 #include "services/CorvantaLog.h"
 #include "services/LocalizedManager.h"
 #include "ui/DeveloperPanel.h"
+#include "ui/SilderOnValueChangeSetText.h"
+#include "platform/engine/Time.h"
+#include "platform/ui/Toggle.h"
 #include "ui/PopupMes.h"
 #include "ui/UIHeart.h"
 #include "ui/UILocalizedText.h"
@@ -240,6 +243,28 @@ TEST_F(UIInGameTest, TenTapsOnTheVersionOpenDeveloperMode) {
     DebugMode::Log("Load Content Game In: 2s");
     EXPECT_NE(mode->textLog->text.find("Load Content Game In: 2s"), std::string::npos);
 }
+// The panel's slow motion: twentieths of the game's pace, read out beside it.
+TEST_F(UIInGameTest, TheTimeScaleSliderSetsAndSaysTheTimeScale) {
+    DeveloperPanel::Build(*root);
+    RunFrames(1);
+    // The panel is folded away until developer mode opens it.
+    const auto readouts = root->gameObject().GetComponentsInChildren<SilderOnValueChangeSetText>(true);
+    ASSERT_EQ(readouts.size(), 1u);
+    engine::Slider* slider = readouts[0]->slider.Get();
+    const engine::Text* label = readouts[0]->text.Get();
+    ASSERT_TRUE(slider && label);
+    struct Case {
+        float value;
+        const char* shown;
+        float scale;
+    };
+    for (const Case c : {Case{10.0f, "Time scale 0.50", 0.5f}, Case{0.0f, "Time scale 0.00", 0.0f}, Case{20.0f, "Time scale 1.00", 1.0f}}) {
+        slider->SetValue(c.value);
+        EXPECT_EQ(label->text, c.shown);
+        EXPECT_FLOAT_EQ(engine::Time::timeScale(), c.scale);
+    }
+}
+
 TEST_F(UIInGameTest, DeveloperModeWithoutButtonsWarnsAndStillLogs) {
     auto* mode = engine::GameObject::Create("DebugMode")->AddComponent<DebugMode>();
     RunFrames(1);
