@@ -300,6 +300,7 @@ void PlayerController::OnFixedStep() { DetectContacts(); }
 
 void PlayerController::RestartSweep() {
     hasLastSweep = false;
+    landedRow.reset();
     if (moveController != nullptr) moveController->RestartSweep();
 }
 
@@ -356,12 +357,29 @@ int PlayerController::SweepContacts(const glm::vec3& from, const glm::vec3& to, 
         NoteComponent* note = sweepHits[static_cast<std::size_t>(i)].note;
         // A note an earlier one ended is not judged.
         if (note->State() >= ObjectState::End) continue;
+        if (NearerLandingMet(i, from, travel, met)) continue;
         // Judged where the ball was when it met the note, not where the step left it.
         metAt = from + travel * sweepHits[static_cast<std::size_t>(i)].at;
         contacted = JudgeOnce(*note, contacted);
         metAt.reset();
     }
     return contacted;
+}
+
+// Two tiles of one row met on one way: the ball lands on the one nearer its
+// centre where it met them.
+bool PlayerController::NearerLandingMet(int index, const glm::vec3& from, const glm::vec3& travel, int met) const {
+    const SweepHit& hit = sweepHits[static_cast<std::size_t>(index)];
+    if (!IsActionNote(hit.note->Type())) return false;
+    const auto off = [&](const SweepHit& h) { return std::abs((from + travel * h.at).x - h.note->Position().x); };
+    for (int j = 0; j < met; ++j) {
+        const SweepHit& other = sweepHits[static_cast<std::size_t>(j)];
+        if (j == index || !IsActionNote(other.note->Type()) || other.note->attime != hit.note->attime ||
+            other.note->State() >= ObjectState::End)
+            continue;
+        if (off(other) < off(hit) || (off(other) == off(hit) && j < index)) return true;
+    }
+    return false;
 }
 
 // Once per sweep: pieces of one way that overlap, or the two halves of a
@@ -408,6 +426,10 @@ void PlayerController::NoteContact(NoteComponent& note) {
     // ball touched with it is not taken, and the obstacle stays the last note
     // booked, the one the run's end is put down to.
     if (!IsInState(GameState::Play)) return;
+    if (IsActionNote(note.Type())) {
+        if (landedRow && *landedRow == note.attime) return;
+        landedRow = note.attime;
+    }
     RoadTile* tile = note.tileHolder.Get();
     const RoadPiece* piece = tile ? tile->parent.Get() : nullptr;
     const int segmentIndex = piece && piece->data ? piece->data->segmentIndex : 0;

@@ -116,6 +116,7 @@ private:
     glm::vec3 BodyPosition() const;
     int ContactAt(const glm::vec3& position, int contactedSoFar);
     int SweepContacts(const glm::vec3& from, const glm::vec3& to, int contactedSoFar, int depth);
+    bool NearerLandingMet(int index, const glm::vec3& from, const glm::vec3& travel, int met) const;
     int JudgeOnce(NoteComponent& note, int contactedSoFar);
     void ApplyNoteType(NoteComponent& note, int segmentIndex, bool isPerfect);
     void CollectStar(NoteComponent& note);
@@ -138,6 +139,9 @@ private:
     std::array<SweepHit, SweepCapacity> sweepHits{};
     // Where the ball stood on its way when it met the note being judged.
     std::optional<glm::vec3> metAt;
+    // The row of the last landing: a ball comes down on one tile of a row,
+    // and its box's edge over the next lane's tile is no second landing.
+    std::optional<float> landedRow;
     glm::vec3 lastSweep{0.0f};
     bool hasLastSweep = false;
     engine::TweenHandle fixTween;

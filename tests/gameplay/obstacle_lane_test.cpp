@@ -153,6 +153,31 @@ TEST_F(ObstacleLaneTest, AnObstacleEndsTheRunOnlyOfABallOnItsOwnLane) {
     }
 }
 
+// Two landing tiles side by side: the ball's box reaches over the edge of
+// the next lane's note, but a ball comes down on one tile of a row, the one
+// nearer its centre, and only that one is judged.
+TEST_F(ObstacleLaneTest, ABallLandsOnOneTileOfARowNotAlsoOnTheNextLanes) {
+    const Row pair{NoteObjectType::X1L, NoteObjectType::X1L, NoteObjectType::X1Star};
+    struct Case {
+        int lane;
+        float side;
+    };
+    const std::vector<Case> cases = {{ObstacleLane - 1, 0.6f}, {ObstacleLane - 1, 0.0f}, {ObstacleLane, -0.6f},
+                                     {ObstacleLane, 0.0f}};
+    LayRows(std::vector<Row>(cases.size(), pair));
+    for (std::size_t row = 0; row < cases.size(); ++row) {
+        RoadTile* own = TileAt(static_cast<int>(row), cases[row].lane);
+        ASSERT_NE(own, nullptr);
+        const float x = own->transform().position().x + cases[row].side * own->boxCollider()->size().x * 0.5f;
+        NoteComponent* ownNote = own->note.Get();
+        ASSERT_NE(ownNote, nullptr);
+        SCOPED_TRACE("ball on lane " + std::to_string(cases[row].lane) + " at x " + std::to_string(x));
+        hits.clear();
+        RollOver(static_cast<int>(row), x);
+        EXPECT_EQ(hits, std::vector<NoteComponent*>{ownNote});
+    }
+}
+
 // The ball dies at a wall and touches the star on the next lane in the same
 // step, the star found after the wall: the run is booked to the wall.
 TEST_F(ObstacleLaneTest, ARunIsBookedToTheObstacleThatEndedItNotToAStarTouchedWithIt) {
