@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cmath>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -162,6 +163,30 @@ void ReadCurves(const json& root, Configs& c) {
     }
 }
 
+Configs::DodgeTiming ReadDodgeTiming(const json& j, const std::string& where) {
+    if (!j.is_object()) Fail(where, "expected {modes, strokeSeconds, followSeconds, marginLanes}");
+    Configs::DodgeTiming timing;
+    if (j.contains("modes")) {
+        const json& modes = j["modes"];
+        if (!modes.is_array()) Fail(where + ".modes", "expected a list of modes");
+        for (std::size_t i = 0; i < modes.size(); ++i) {
+            const std::string at = where + ".modes[" + std::to_string(i) + "]";
+            const auto mode = ParseEnum<LevelMode>(ReadText(modes[i], at));
+            if (!mode) Fail(at, "unknown mode");
+            timing.modes.push_back(*mode);
+        }
+    }
+    const std::array<std::pair<const char*, float*>, 3> floats{{
+        {"strokeSeconds", &timing.strokeSeconds},
+        {"followSeconds", &timing.followSeconds},
+        {"marginLanes", &timing.marginLanes},
+    }};
+    for (const auto& [name, field] : floats) {
+        if (j.contains(name)) *field = ReadFloat(j[name], where + "." + name);
+    }
+    return timing;
+}
+
 void ReadTables(const json& root, Configs& c) {
     if (root.contains("landProperties")) {
         c.landProperties = ReadForms<Configs::LandProperties>(root["landProperties"], "landProperties", ReadLand);
@@ -172,6 +197,7 @@ void ReadTables(const json& root, Configs& c) {
         c.thornForms = ReadForms<Configs::ObjectObstacleForm>(root["thornForms"], "thornForms", ReadObjectForm);
     if (root.contains("hammerForms"))
         c.hammerForms = ReadForms<Configs::ObjectObstacleForm>(root["hammerForms"], "hammerForms", ReadObjectForm);
+    if (root.contains("fairDodge")) c.fairDodge = ReadDodgeTiming(root["fairDodge"], "fairDodge");
     if (root.contains("movingTileApply")) {
         const json& j = root["movingTileApply"];
         if (!j.is_array()) Fail("movingTileApply", "expected a list of class values");
@@ -265,10 +291,27 @@ std::string GameplayConfigs::Validate() const {
     if (_minNoteSpaceWithMinDeltaTime <= 0.0f) return "minNoteSpaceWithMinDeltaTime: must be above 0";
     if (noteRangeByTime <= 0.0f) return "noteRangeByTime: must be above 0";
     if (feverDistance < 1.0f) return "feverDistance: must be at least 1";
+    // Written so that a NaN fails too.
+    if (!(fairDodge.marginLanes > 0.0f && fairDodge.marginLanes <= 0.5f))
+        return "fairDodge.marginLanes: must be above 0 and at most half a lane";
+    if (!(fairDodge.strokeSeconds >= 0.0f && fairDodge.strokeSeconds <= 5.0f))
+        return "fairDodge.strokeSeconds: must be 0 to 5";
+    if (!(fairDodge.followSeconds >= 0.0f && fairDodge.followSeconds <= 5.0f))
+        return "fairDodge.followSeconds: must be 0 to 5";
     // A level file could never choose it: that name reads back as no effect.
     for (const std::string& name : enviFxNames)
         if (Lower(Trim(name)) == Lower(NoEffectName)) return "enviFxNames: \"Default\" means no effect, it cannot name one";
     return {};
+}
+
+float GameplayConfigs::DodgeTiming::SecondsFor(int lanes) const {
+    if (lanes <= 0) return 0.0f;
+    const float ease = std::log(static_cast<float>(lanes) / marginLanes);
+    return strokeSeconds + followSeconds * std::max(0.0f, ease);
+}
+
+bool GameplayConfigs::DodgeTiming::HoldsIn(LevelMode mode) const {
+    return std::find(modes.begin(), modes.end(), mode) != modes.end();
 }
 
 std::string GameplayConfigs::GetNameFXByID(int id) const {

@@ -1,4 +1,5 @@
 #pragma once
+#include "core/LevelMode.h"
 #include "level/NoteObjectType.h"
 #include "level/TileActionType.h"
 #include "level/TileType.h"
@@ -91,6 +92,22 @@ public:
     std::vector<ObjectObstacleForm> hammerForms;
     std::vector<int> MovingTileApply;  // speed-class values
     float tileLengthRound = 0.9f;
+    // How soon a person can move the ball out of an obstacle's way: a stroke
+    // of the finger, then the ball easing after it with its follow time
+    // constant until it is within marginLanes of its new lane's centre (an
+    // obstacle kills within half a lane of its line). The layout of the modes
+    // listed never asks a dodge sooner; no mode is listed by default.
+    struct DodgeTiming {
+        std::vector<LevelMode> modes;
+        float strokeSeconds = 0.14f;
+        float followSeconds = 0.2f;
+        float marginLanes = 0.3f;
+        // The shortest time between two notes for a dodge across `lanes`
+        // lanes: the ease is exponential, so each further lane costs less.
+        float SecondsFor(int lanes) const;
+        bool HoldsIn(LevelMode mode) const;
+    };
+    DodgeTiming fairDodge;
     // Environment effect names by id; the level file names its effect, and
     // NoEffectName (never an effect's own) names none.
     std::vector<std::string> enviFxNames;

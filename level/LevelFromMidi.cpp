@@ -16,8 +16,17 @@ std::uint32_t LevelFromMidi::SeedFromFileId(std::string_view fileId) {
     return hash;
 }
 
+std::optional<LevelMode> LevelFromMidi::ModeFromFileId(std::string_view fileId) {
+    const std::size_t cut = fileId.rfind('_');
+    if (cut == std::string_view::npos) return std::nullopt;
+    const std::string_view name = fileId.substr(cut + 1);
+    // By name only: "song_1" is a song, not a Medium track.
+    const std::optional<LevelMode> mode = ParseEnum<LevelMode>(name);
+    return mode && ToString(*mode) == name ? mode : std::nullopt;
+}
+
 bool LevelFromMidi::Build(std::span<const std::uint8_t> midiBytes, std::uint32_t seed, std::string& levelText,
-                          std::string& error) {
+                          std::string& error, std::optional<LevelMode> mode) {
     NoteList notes;
     std::string loadError;
     bool loaded = false;
@@ -38,6 +47,7 @@ bool LevelFromMidi::Build(std::span<const std::uint8_t> midiBytes, std::uint32_t
     }
     LevelMap map;
     map.SetRandomSeed(seed);
+    map.fairDodges = mode && LevelMaths::configs.fairDodge.HoldsIn(*mode);
     LevelMap* previous = LevelMaths::workingMap;
     LevelMaths::workingMap = &map;
     GameConfig& config = LevelMaths::Config();

@@ -484,7 +484,9 @@ void LevelGenerate::ExportBuildInOrDefault(const StageData& stage, float difficu
         return;
     }
     const engine::Handle<LevelGenerate> self(this);
-    LoadGameContent::LoadMidi(stage, [self, difficult, path, onDone](NoteList notes, FileStatus status, std::string) {
+    const bool fairDodges = LevelMaths::configs.fairDodge.HoldsIn(stage.levelMode());
+    LoadGameContent::LoadMidi(stage, [self, difficult, path, onDone, fairDodges](NoteList notes, FileStatus status,
+                                                                                  std::string) {
         LevelGenerate* host = self.Get();
         if (status != FileStatus::Success || host == nullptr) {
             engine::Log::Error(kTag, "Path Empty: " + std::string(ToString(status)));
@@ -494,13 +496,14 @@ void LevelGenerate::ExportBuildInOrDefault(const StageData& stage, float difficu
         host->StartRoutine(host->ExportAutoMidiLeveling(difficult, std::move(notes), path, [=](bool saved) {
             engine::Log::Info(kTag, fmt::format("Difficult: {} Path : {}", difficult, path));
             if (onDone) onDone(saved ? path : std::string());
-        }));
+        }, fairDodges));
     });
 }
 
 engine::Routine LevelGenerate::ExportAutoMidiLeveling(float difficult, NoteList noteDatas, std::string savePath,
-                                                      std::function<void(bool)> OnDone) {
+                                                      std::function<void(bool)> OnDone, bool fairDodges) {
     LevelMap map;
+    map.fairDodges = fairDodges;
     BuildOn(map, [&] {
         GameConfig& config = LevelMaths::Config();
         map.MidiAutoGenerate(noteDatas, difficult, config.gameSpeedMin(), config.gameSpeedMax(),

@@ -82,9 +82,10 @@ public:
     void ExporLevelSimpleData(const Velora::Data::StageData& stage, PathCallback onDone, bool isSimpleHeight,
                               int defaultVibration);
     // Generates a level from the notes and saves it without its bonus
-    // segment; OnDone hears whether the file was written.
+    // segment; OnDone hears whether the file was written. fairDodges as
+    // LevelMap::fairDodges, for the stage's mode.
     engine::Routine ExportAutoMidiLeveling(float difficult, NoteList noteDatas, std::string savePath,
-                                           std::function<void(bool saved)> OnDone);
+                                           std::function<void(bool saved)> OnDone, bool fairDodges = false);
     // Exports the current stage and hands the file to the share sheet.
     void ShareCurrentStage(float difficult);
     // Points the stage's first track (a new Easy one when it has none) at url

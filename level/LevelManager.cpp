@@ -211,6 +211,7 @@ engine::Routine LevelManager::LoadLevelPattern(const Velora::Data::StageData& st
         rootlevelMap = std::make_unique<::LevelMap>();
         rootlevelMap->autoLevel = generate || noLevelFile;
     }
+    rootlevelMap->fairDodges = LevelMaths::configs.fairDodge.HoldsIn(stageData.levelMode());
     result(rootlevelMap.get(), error);
 }
 
@@ -281,6 +282,7 @@ engine::Routine LevelManager::SetupLevelData(float requestedTime) {
                                             minNoteSpace, configs.roadPieceScale, requestedTime);
     } else {
         levelMap = std::make_unique<::LevelMap>();
+        levelMap->fairDodges = rootlevelMap && rootlevelMap->fairDodges;
         LevelMaths::workingMap = levelMap.get();
         co_await levelMap->MidiAutoGenerateSetup(MidiHelper::NoteDatas(), LevelMaths::GetLevelDifficult(),
                                                  config.gameSpeedMin(), config.gameSpeedMax(),

@@ -45,6 +45,9 @@ public:
     LevelMap& operator=(const LevelMap&) = delete;
 
     bool autoLevel = false;
+    // The generated layout never asks a dodge past an obstacle sooner than
+    // the tuning's fairDodge timing allows; set for the modes it names.
+    bool fairDodges = false;
     SegmentList roadDatas;
     float speed = 0.0f;
     float minNoteSpace = -1.0f;

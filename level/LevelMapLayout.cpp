@@ -3,7 +3,9 @@
 #include "level/LevelMap.h"
 #include "level/LevelMaths.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <utility>
 #include <vector>
 
@@ -70,6 +72,61 @@ struct PlacedNote {
     const NoteData* note = nullptr;
     int place = -1;
 };
+
+// The lanes of a piece the ball may stand on, and those with a tile that
+// kills or drops it, a bit a lane.
+struct LaneMasks {
+    unsigned safe = 0;
+    unsigned unsafe = 0;
+};
+
+LaneMasks MasksOf(const RoadPieceData& piece) {
+    LaneMasks masks;
+    for (int lane = 0; lane < RoadPieceData::LaneCount; ++lane) {
+        const TileData* tile = piece.GetTileByIndex(lane);
+        if (tile == nullptr || !HasTile(tile->type())) continue;
+        const bool unsafe = tile->isDangerous() || IsObstacleObject(tile->element);
+        (unsafe ? masks.unsafe : masks.safe) |= 1u << lane;
+    }
+    return masks;
+}
+
+// Lanes a to b, both included, a bit a lane.
+unsigned LanesBetween(int a, int b) {
+    const int low = std::min(a, b);
+    const int high = std::max(a, b);
+    return ((2u << high) - 1u) & ~((1u << low) - 1u);
+}
+
+// Whether a ball on any safe tile where `from` ends reaches the nearest safe
+// tile of `to`'s note in the time the fair dodge timing gives it, wherever
+// its way starts on or crosses a lane that is unsafe there. Ways clear of
+// obstacles are the layout's own concern.
+bool DodgeInTime(const RoadSegmentData& from, const RoadSegmentData& to) {
+    if (to.pieceDatas.empty()) return true;
+    const LaneMasks landing = MasksOf(*to.pieceDatas.front());
+    LaneMasks leaving;
+    for (auto piece = from.pieceDatas.rbegin(); piece != from.pieceDatas.rend() && leaving.safe == 0; ++piece)
+        leaving = MasksOf(**piece);
+    const float seconds = to.atTime - from.atTime;
+    for (int start = 0; start < RoadPieceData::LaneCount; ++start) {
+        if ((leaving.safe >> start & 1u) == 0) continue;
+        // The nearest landing, a clear way before one as near past an obstacle.
+        int lanes = RoadPieceData::LaneCount;
+        bool pastObstacle = false;
+        for (int end = 0; end < RoadPieceData::LaneCount; ++end) {
+            if ((landing.safe >> end & 1u) == 0) continue;
+            const int way = std::abs(end - start);
+            const bool past = (LanesBetween(start, end) & landing.unsafe) != 0;
+            if (way < lanes || (way == lanes && pastObstacle && !past)) {
+                lanes = way;
+                pastObstacle = past;
+            }
+        }
+        if (pastObstacle && seconds < LevelMaths::configs.fairDodge.SecondsFor(lanes)) return false;
+    }
+    return true;
+}
 
 struct MoveChoice {
     MoveType move = MoveType::Jump;
@@ -224,11 +281,15 @@ void LevelMap::SetupRoadDatas(float /*roadPieceScale*/, float startTime, float l
             // 4. Obstacles.
             s.land = s.currentLand;
             Land& land = s.land;
+            // Shaped first, so that the land without its obstacle keeps the shape.
+            if (s.prevMove != MoveType::Run && !combo && land.landCount == 1) land.SetShape("Tile");
+            const Land plain = land;
             const float distance = seg.atTime * speed;
-            if (seg.atTime > 3.0f && land.landCount == 3 && move != MoveType::CrossJump &&
-                distance - s.lastObstacleDistance >
-                    LevelMaths::GetMinDistaceToHasObstacle(progress(seg), levelDifficult)) {
-                const int kind = static_cast<int>(s.obstacleKind);
+            const bool obstacle = seg.atTime > 3.0f && land.landCount == 3 && move != MoveType::CrossJump &&
+                                  distance - s.lastObstacleDistance >
+                                      LevelMaths::GetMinDistaceToHasObstacle(progress(seg), levelDifficult);
+            const int kind = static_cast<int>(s.obstacleKind);
+            if (obstacle) {
                 if (s.obstacleKind == ObstacleKind::FakeTiles) {
                     land.landObstacles = LevelMaths::LandObstacleFormAt(s.formCounters[kind]);
                 } else if (s.obstacleKind == ObstacleKind::Thorns) {
@@ -241,11 +302,6 @@ void LevelMap::SetupRoadDatas(float /*roadPieceScale*/, float startTime, float l
                                        : move != MoveType::Run     ? Land::HammersDown::Everywhere
                                                                    : Land::HammersDown::AtBottom;
                 }
-                if (move == MoveType::Jump) ++s.formCounters[kind];
-                if (move != MoveType::Run || s.prevWasRun) {
-                    s.obstacleKind = static_cast<ObstacleKind>((kind + 1) % 3);
-                    s.lastObstacleDistance = distance;
-                }
             }
 
             // 5. Sideways motion of wide lands.
@@ -253,13 +309,23 @@ void LevelMap::SetupRoadDatas(float /*roadPieceScale*/, float startTime, float l
                 (move == MoveType::CrossJump || i < 2 || land.landCount < 3) ? 0 : (s.prevMovingAction == 1 ? 2 : 1);
             s.prevMovingAction = seg.tileMovingAction;
 
-            // 6. Shape.
-            if (s.prevMove != MoveType::Run && !combo && land.landCount == 1) land.SetShape("Tile");
-
-            // 7. Lay the segment.
+            // 6. Lay the segment. An obstacle the ball could not get past in
+            // time from the note before is left out: a later note gets it.
             seg.SetPieces(speed, land, move, s.offsetY, lane, isSimpleSegment);
+            const bool kept = obstacle && (!fairDodges || i == 0 || DodgeInTime(*s.prevSeg, seg));
+            if (obstacle && !kept) {
+                land = plain;
+                seg.SetPieces(speed, land, move, s.offsetY, lane, isSimpleSegment);
+            }
+            if (kept) {
+                if (move == MoveType::Jump) ++s.formCounters[kind];
+                if (move != MoveType::Run || s.prevWasRun) {
+                    s.obstacleKind = static_cast<ObstacleKind>((kind + 1) % 3);
+                    s.lastObstacleDistance = distance;
+                }
+            }
 
-            // 8. Stars and the checkpoint.
+            // 7. Stars and the checkpoint.
             if (move == MoveType::Jump) {
                 if (seg.atTime > end * (static_cast<float>(s.starCounter) * 0.34f) || seg.atTime == end) {
                     seg.AddStarNote();
@@ -269,7 +335,7 @@ void LevelMap::SetupRoadDatas(float /*roadPieceScale*/, float startTime, float l
                 else if (!checkPointSegment || checkPointSegment->index == 0) checkPointSegment = &seg;
             }
 
-            // 9. The land and lane for the next segment.
+            // 8. The land and lane for the next segment.
             if (seg.nextSegment) {
                 if (move == MoveType::Run) {
                     s.currentLand = land;
@@ -288,7 +354,7 @@ void LevelMap::SetupRoadDatas(float /*roadPieceScale*/, float startTime, float l
                 s.nextLane = narrow ? LevelMaths::Clamp(s.nextLane, 1, 3) : LevelMaths::Clamp(s.nextLane, 0, 4);
             }
 
-            // 10. A lone one-lane run at this height and lane becomes a sliding floor.
+            // 9. A lone one-lane run at this height and lane becomes a sliding floor.
             RoadSegmentData& prev = *s.prevSeg;
             if (i > 0 && s.prevLandLaid.landCount == 1 && s.prevMove == MoveType::Run &&
                 prev.index - s.lastRelaid > 2 && std::abs(s.offsetY - s.prevOffsetY) < 1e-4f &&
@@ -300,17 +366,17 @@ void LevelMap::SetupRoadDatas(float /*roadPieceScale*/, float startTime, float l
                 s.lastRelaid = prev.index;
             }
 
-            // 11. Place in the stretch of floor.
+            // 10. Place in the stretch of floor.
             if (move == MoveType::Run && s.prevMove != MoveType::Run) seg.segmentPosition = SegmentPosition::Start;
             else if (move != MoveType::Run) seg.segmentPosition = SegmentPosition::End;
 
-            // 12. Diamonds along a finished cross-jump run.
+            // 11. Diamonds along a finished cross-jump run.
             if (s.prevMove == MoveType::CrossJump && move != MoveType::CrossJump) {
                 if (s.diamondRun.size() >= 4) SetDiamondPattern(s.diamondRun);
                 s.diamondRun.clear();
             }
 
-            // 13. Carry over.
+            // 12. Carry over.
             s.prevMove = move;
             s.prevLane = lane;
             s.prevOffsetY = s.offsetY;

@@ -55,11 +55,12 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "level_from_midi: cannot read %s\n", argv[1]);
         return 1;
     }
-    // Seeded by the file id, as a stage is in play.
+    // Seeded by the file id and shaped by the mode it names, as a stage is in play.
     const std::string fileId = std::filesystem::path(argv[1]).stem().string();
     std::string text;
     std::string error;
-    if (!LevelFromMidi::Build(bytes, LevelFromMidi::SeedFromFileId(fileId), text, error)) {
+    if (!LevelFromMidi::Build(bytes, LevelFromMidi::SeedFromFileId(fileId), text, error,
+                              LevelFromMidi::ModeFromFileId(fileId))) {
         std::fprintf(stderr, "level_from_midi: %s: %s\n", argv[1], error.c_str());
         return 1;
     }

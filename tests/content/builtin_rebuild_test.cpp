@@ -113,7 +113,9 @@ TEST_F(BuiltinLevelRebuildTest, PackagedLevelFilesAreTheToolsOutputButTheHandMad
                                                                : Packaged(Tracks() / (fileId + ".mid"));
         std::string generated;
         std::string error;
-        ASSERT_TRUE(LevelFromMidi::Build(notes, LevelFromMidi::SeedFromFileId(fileId), generated, error)) << error;
+        ASSERT_TRUE(LevelFromMidi::Build(notes, LevelFromMidi::SeedFromFileId(fileId), generated, error,
+                                         LevelFromMidi::ModeFromFileId(fileId)))
+            << error;
         const auto packaged = Packaged(fs::path(GAME_RESOURCES_DIR) / "Tracks" / (fileId + ".csv"));
         ASSERT_FALSE(packaged.empty());
         const bool same = std::string(packaged.begin(), packaged.end()) == generated;

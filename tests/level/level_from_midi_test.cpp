@@ -4,6 +4,8 @@
 #include "platform/media/MidiWriter.h"
 #include "tests/support/GameTest.h"
 
+#include <optional>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -49,4 +51,23 @@ TEST_F(LevelFromMidiTest, UnusableFilesGiveAMessage) {
         EXPECT_NE(error.find("no notes"), std::string::npos) << error;
         EXPECT_TRUE(text.empty());
     }
+}
+
+TEST_F(LevelFromMidiTest, TheModeTheFileIdNamesShapesTheLevelAsInPlay) {
+    const std::pair<const char*, std::optional<LevelMode>> ids[] = {
+        {"song_Medium", LevelMode::Medium}, {"my_song_Easy", LevelMode::Easy}, {"song_Hard", LevelMode::Hard},
+        {"song", std::nullopt},             {"song_1", std::nullopt},          {"song_medium", std::nullopt},
+    };
+    for (const auto& [id, mode] : ids) EXPECT_EQ(LevelFromMidi::ModeFromFileId(id), mode) << id;
+
+    const auto bytes = SongBytes();
+    const auto build = [&](std::optional<LevelMode> mode) {
+        std::string text;
+        std::string error;
+        EXPECT_TRUE(LevelFromMidi::Build(bytes, 7, text, error, mode)) << error;
+        return text;
+    };
+    // Medium keeps its dodges to the ball's pace; Hard lays the road as it comes.
+    EXPECT_NE(build(LevelMode::Medium), build(LevelMode::Hard));
+    EXPECT_EQ(build(LevelMode::Hard), build(std::nullopt));
 }

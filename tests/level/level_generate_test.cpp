@@ -4,6 +4,7 @@
 #include "level/LevelGenerateExtention.h"
 #include "level/LevelMap.h"
 #include "level/LevelMaths.h"
+#include "tests/level/dodge_check.h"
 #include "tests/level/level_check.h"
 #include "tests/level/level_songs.h"
 #include "tests/support/GameTest.h"
@@ -175,6 +176,32 @@ TEST_F(LevelGenerateTest, NoObstaclesEarlyOrWithoutDifficulty) {
         }
         const auto easy = Generate(notes, 0.0f);
         for (const auto& seg : easy->roadDatas) EXPECT_EQ(CountTraps(*seg), 0) << seg->atTime;
+    }
+}
+
+// A dodge the ball cannot make in time leaves the obstacle out, and a later
+// note gets it: the road keeps its obstacles, only sooner dodges go.
+TEST_F(LevelGenerateTest, FairDodgesLeaveOutOnlyObstaclesTheBallCannotGetPast) {
+    const GameplayConfigs::DodgeTiming& timing = LevelMaths::configs.fairDodge;
+    const auto tooSoon = [&](const LevelMap& map) {
+        int count = 0;
+        for (const Dodge& dodge : DodgesPastObstacles(map)) count += dodge.seconds < timing.SecondsFor(dodge.lanes);
+        return count;
+    };
+    const auto obstacles = [](const LevelMap& map) {
+        int count = 0;
+        for (const auto& seg : map.roadDatas) count += CountTraps(*seg) > 0 ? 1 : 0;
+        return count;
+    };
+    const std::vector<NoteList> songs{MakeRhythm(1.0f, {0.2f, 0.4f, 0.2f, 0.2f, 0.4f, 0.8f, 0.4f, 0.6f}, 25),
+                                      MakeRhythm(1.0f, Mixed, 20)};
+    for (const NoteList& notes : songs) {
+        const auto asLaid = Generate(notes);
+        const auto fair = Generate(notes, 1.0f, 0.0f, true);
+        EXPECT_GT(tooSoon(*asLaid), 0);
+        EXPECT_EQ(tooSoon(*fair), 0);
+        EXPECT_GT(obstacles(*fair), obstacles(*asLaid) * 3 / 4);
+        ExpectWellFormed(*fair);
     }
 }
 

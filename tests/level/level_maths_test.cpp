@@ -260,6 +260,11 @@ TEST(GameplayConfigsTest, PackagedTuningLoadsAndFitsTheBuilder) {
         EXPECT_GT(configs->feverScaleSpeed.Evaluate(t), 0.0f);
         EXPECT_GT(configs->obstacleDistanceCurve.Evaluate(t), 0.0f);
     }
+    // Only the easier modes hold every dodge to the ball's pace.
+    EXPECT_TRUE(configs->fairDodge.HoldsIn(LevelMode::Easy));
+    EXPECT_TRUE(configs->fairDodge.HoldsIn(LevelMode::Medium));
+    EXPECT_FALSE(configs->fairDodge.HoldsIn(LevelMode::Hard));
+    EXPECT_FALSE(configs->fairDodge.HoldsIn(LevelMode::Expert));
     EXPECT_EQ(configs->GetFxIDByName(" snow "), 1);
     EXPECT_EQ(configs->GetFxIDByName("fog"), -1);
     EXPECT_EQ(configs->GetNameFXByID(-1), "Default");
@@ -280,6 +285,8 @@ TEST(GameplayConfigsTest, BadTuningIsRejectedWithTheField) {
         {R"({"feverScaleSpeed":[[1,1],[0,2]]})", "key times must rise"},
         // Level files write that name for "no effect".
         {"{" + curves + "," + land + R"(,"enviFxNames":["Snow"," default "]})", "enviFxNames"},
+        {"{" + curves + "," + land + R"(,"fairDodge":{"modes":["Easy","Fast"]}})", "fairDodge.modes[1]: unknown mode"},
+        {"{" + curves + "," + land + R"(,"fairDodge":{"marginLanes":0.8}})", "fairDodge.marginLanes"},
     };
     for (const auto& [text, message] : cases) {
         std::string error;

@@ -71,8 +71,10 @@ inline void UseTuning() {
     LevelMaths::LoadConfigs(LevelMaths::DefaultConfigsPath());
 }
 
-inline std::unique_ptr<LevelMap> Generate(const NoteList& notes, float difficult = 1.0f, float startTime = 0.0f) {
+inline std::unique_ptr<LevelMap> Generate(const NoteList& notes, float difficult = 1.0f, float startTime = 0.0f,
+                                          bool fairDodges = false) {
     auto map = std::make_unique<LevelMap>();
+    map->fairDodges = fairDodges;
     LevelMaths::workingMap = map.get();
     map->MidiAutoGenerate(notes, difficult, 8.0f, 12.0f, LevelMaths::configs._minNoteSpaceWithMinDeltaTime, 0.25f,
                           startTime);
