@@ -123,7 +123,8 @@ GameObject* Scenery(GameObject& holder, const char* name, const std::shared_ptr<
     return background;
 }
 
-// A beacon in the sky that turns, then hops, then turns again: scripted states.
+// A beacon in the sky that turns, hops, rises, rests aloft and sinks back
+// before it turns again: scripted states.
 void BuildBeacon(GameObject& parent) {
     GameObject* beacon = Child("Beacon", parent);
     beacon->transform().SetLocalPosition({11.0f, 7.0f, 45.0f});
@@ -140,8 +141,22 @@ void BuildBeacon(GameObject& parent) {
     hop->height = {0.0f, 1.5f, 0.0f};
     hop->Init(0.8f);
     hop->end = beacon->transform().localPosition();
+    const glm::vec3 home = beacon->transform().localPosition();
+    const glm::vec3 aloft = home + glm::vec3(0.0f, 2.5f, 0.0f);
+    const auto rise = [beacon](const glm::vec3& from, const glm::vec3& to) {
+        auto* move = beacon->AddComponent<GOActionMovement>();
+        move->start = from;
+        move->end = to;
+        move->sync = true;
+        move->totalTime = 1.5f;
+        return move;
+    };
+    GOActionMovement* up = rise(home, aloft);
+    GOActionMovement* down = rise(aloft, home);
+    auto* rest = beacon->AddComponent<GOActionNothing>();
     auto* states = beacon->AddComponent<GOStateManager>();
-    states->StateDatas = {{"Spin", {spin}, "Hop", 6.0f}, {"Hop", {hop}, "Spin", 0.8f}};
+    states->StateDatas = {{"Spin", {spin}, "Hop", 6.0f},  {"Hop", {hop}, "Rise", 0.8f}, {"Rise", {up}, "Rest", 1.5f},
+                          {"Rest", {rest}, "Sink", 1.0f}, {"Sink", {down}, "Spin", 1.5f}};
     states->BuildLookup();
     states->SetCurrentState("Spin");
 }
