@@ -101,16 +101,16 @@ void Appear(RoadTile& tile, TileType type) {
     sweep->motionDuration = 0.35f;
 }
 
-// A diamond hovers above its place and drops onto it as the ball arrives.
-void Drop(NoteComponent& note) {
-    auto* drop = note.gameObject().AddComponent<NoteMovement>();
-    drop->note = &note;
-    drop->targetTranform = note.render;
-    drop->applyState = ObjectState::DoAction;
-    drop->applyInitValue = true;
-    drop->startValue = {0.0f, 1.6f, 0.0f};
-    drop->motionDuration = 0.3f;
-    drop->doNotWait = false;
+// A diamond springs up to meet the ball, at its height as the ball arrives.
+void Lift(NoteComponent& note) {
+    auto* lift = note.gameObject().AddComponent<NoteMovement>();
+    lift->note = &note;
+    lift->targetTranform = note.render;
+    lift->applyState = ObjectState::DoAction;
+    lift->applyInitValue = true;
+    lift->targetValue = {0.0f, 0.35f, 0.0f};
+    lift->motionDuration = 0.3f;
+    lift->doNotWait = false;
 }
 
 // A hammer stands raised, to its side or back, and swings down into the
@@ -171,7 +171,7 @@ void Relight(NoteComponent& note) {
 }
 
 void NoteCompanions(NoteComponent& note, NoteObjectType type) {
-    if (IsDiamond(type)) Drop(note);
+    if (IsDiamond(type)) Lift(note);
     else if (type == T::O2F || type == T::O2L || type == T::O2R) Swing(note, type);
     else if (type == T::R1) Sway(note);
     else if (type == T::X1Star) Sparkle(note);

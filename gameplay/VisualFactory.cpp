@@ -123,8 +123,7 @@ GameObject* Scenery(GameObject& holder, const char* name, const std::shared_ptr<
     return background;
 }
 
-// A beacon in the sky that turns, hops, rises, rests aloft and sinks back
-// before it turns again: scripted states.
+// A beacon in the sky that turns, then hops, then turns again: scripted states.
 void BuildBeacon(GameObject& parent) {
     GameObject* beacon = Child("Beacon", parent);
     beacon->transform().SetLocalPosition({11.0f, 7.0f, 45.0f});
@@ -141,24 +140,40 @@ void BuildBeacon(GameObject& parent) {
     hop->height = {0.0f, 1.5f, 0.0f};
     hop->Init(0.8f);
     hop->end = beacon->transform().localPosition();
-    const glm::vec3 home = beacon->transform().localPosition();
-    const glm::vec3 aloft = home + glm::vec3(0.0f, 2.5f, 0.0f);
-    const auto rise = [beacon](const glm::vec3& from, const glm::vec3& to) {
-        auto* move = beacon->AddComponent<GOActionMovement>();
-        move->start = from;
-        move->end = to;
-        move->sync = true;
-        move->totalTime = 1.5f;
-        return move;
-    };
-    GOActionMovement* up = rise(home, aloft);
-    GOActionMovement* down = rise(aloft, home);
-    auto* rest = beacon->AddComponent<GOActionNothing>();
     auto* states = beacon->AddComponent<GOStateManager>();
-    states->StateDatas = {{"Spin", {spin}, "Hop", 6.0f},  {"Hop", {hop}, "Rise", 0.8f}, {"Rise", {up}, "Rest", 1.5f},
-                          {"Rest", {rest}, "Sink", 1.0f}, {"Sink", {down}, "Spin", 1.5f}};
+    states->StateDatas = {{"Spin", {spin}, "Hop", 6.0f}, {"Hop", {hop}, "Spin", 0.8f}};
     states->BuildLookup();
     states->SetCurrentState("Spin");
+}
+
+// Its twin across the road rests, rises, rests aloft and sinks back.
+void BuildLantern(GameObject& parent) {
+    GameObject* lantern = Child(VisualFactory::LanternName, parent);
+    const glm::vec3 home{-11.0f, 7.0f, 45.0f};
+    lantern->transform().SetLocalPosition(home);
+    lantern->transform().SetLocalScale(glm::vec3(1.6f));
+    lantern->AddComponent<engine::MeshRenderer>(engine::ShapeMeshes::Gem(6, 1.2f),
+                                                engine::Material::Create(Theme::World::beacon));
+    lantern->AddComponent<ColorSharedMaterial>();
+    const glm::vec3 aloft = home + glm::vec3(0.0f, 2.5f, 0.0f);
+    const auto move = [lantern](const glm::vec3& from, const glm::vec3& to) {
+        auto* step = lantern->AddComponent<GOActionMovement>();
+        step->start = from;
+        step->end = to;
+        step->sync = true;
+        step->totalTime = 1.5f;
+        return step;
+    };
+    GOActionMovement* up = move(home, aloft);
+    GOActionMovement* down = move(aloft, home);
+    auto* rest = lantern->AddComponent<GOActionNothing>();
+    auto* states = lantern->AddComponent<GOStateManager>();
+    states->StateDatas = {{"Low", {rest}, "Rise", 3.0f},
+                          {"Rise", {up}, "High", 1.5f},
+                          {"High", {rest}, "Sink", 1.0f},
+                          {"Sink", {down}, "Low", 1.5f}};
+    states->BuildLookup();
+    states->SetCurrentState("Low");
 }
 
 // Faint stars far behind the scenery, drifting slowly upwards.
@@ -197,6 +212,7 @@ void BuildEnvironment(GameObject& cameraObject) {
     parent->transform().SetRotation(glm::quat(1.0f, 0.0f, 0.0f, 0.0f));
     environment->backgroundParent = parent;
     BuildBeacon(*parent);
+    BuildLantern(*parent);
     BuildStarfield(*parent);
     GameObject* holder = GameObject::Create("BackgroundTemplates");
     holder->SetActive(false);

@@ -1,5 +1,5 @@
-// A packaged stage played by the game itself: what its road objects and the
-// scenery do by their states, watched on the copies the road spawned.
+// A packaged stage played by the game itself: what its road objects (watched
+// on the copies the road spawned) and the scenery do by their states.
 #include "core/GameStateManager.h"
 #include "gameplay/EnemyRagdoll.h"
 #include "gameplay/GOStateManager.h"
@@ -15,6 +15,7 @@
 #include "gameplay/TileCurveMovement.h"
 #include "gameplay/TileObjectActive.h"
 #include "gameplay/TileScale.h"
+#include "gameplay/VisualFactory.h"
 #include "level/TileData.h"
 #include "platform/engine/GameObject.h"
 #include "tests/support/HeadlessGameTest.h"
@@ -101,12 +102,12 @@ TEST_F(RoadCompanionsRunTest, TilesLightWithinReachAndGlowAfterAPerfectLanding) 
     EXPECT_EQ(perfectWrong, 0) << "glowing only after a landing and until passed";
 }
 
-TEST_F(RoadCompanionsRunTest, NotesDropSwingAndSwayAsTheBallComes) {
-    float dropping = 0.0f, raised = 0.0f, swinging = 0.0f, sway = 0.0f;
+TEST_F(RoadCompanionsRunTest, NotesSpringSwingAndSwayAsTheBallComes) {
+    float lifting = 0.0f, raised = 0.0f, swinging = 0.0f, sway = 0.0f;
     Play([&] {
-        for (NoteMovement* drop : Spawned<NoteMovement>()) {
-            const float y = drop->targetTranform->transform().localPosition().y;
-            if (y > 0.05f && y < drop->startValue.y - 0.05f) dropping = y;
+        for (NoteMovement* lift : Spawned<NoteMovement>()) {
+            const float y = lift->targetTranform->transform().localPosition().y;
+            if (y > 0.05f && y < lift->targetValue.y - 0.05f) lifting = y;
         }
         for (NoteRotateComponent* swing : Spawned<NoteRotateComponent>()) {
             const float angle = glm::degrees(glm::angle(swing->_transform->transform().localRotation()));
@@ -116,7 +117,7 @@ TEST_F(RoadCompanionsRunTest, NotesDropSwingAndSwayAsTheBallComes) {
         for (NoteMovingComponent* ring : Spawned<NoteMovingComponent>())
             if (ring->isActive) sway = std::max(sway, ring->objectBase->transform().localPosition().x);
     });
-    EXPECT_GT(dropping, 0.0f) << "a diamond seen on its way down";
+    EXPECT_GT(lifting, 0.0f) << "a diamond seen springing up";
     EXPECT_GT(raised, 55.0f) << "hammers stand raised";
     EXPECT_GT(swinging, 0.0f) << "a hammer seen swinging down";
     EXPECT_GT(sway, 0.5f) << "a ring sways over to the next lane";
@@ -145,23 +146,23 @@ TEST_F(RoadCompanionsRunTest, StarsSparkleMarksAreLitAgainAndFiguresFollowTheirN
     EXPECT_GT(following, 0);
 }
 
-TEST_F(RoadCompanionsRunTest, TheBeaconRisesRestsAloftAndSinksBack) {
+TEST_F(RoadCompanionsRunTest, TheLanternRisesRestsAloftAndSinksBack) {
     std::set<std::string> visited;
-    float home = 0.0f, highest = 0.0f;
+    float lowest = 1e9f, highest = -1e9f;
     bool listening = false;
     Play([&] {
-        engine::GameObject* beacon = engine::GameObject::Find("Beacon");
-        if (beacon == nullptr || listening) {
-            if (beacon) highest = std::max(highest, beacon->transform().localPosition().y);
-            return;
-        }
+        engine::GameObject* lantern = engine::GameObject::Find(VisualFactory::LanternName);
+        if (lantern == nullptr) return;
+        const float y = lantern->transform().localPosition().y;
+        lowest = std::min(lowest, y);
+        highest = std::max(highest, y);
+        if (listening) return;
         listening = true;
-        home = highest = beacon->transform().localPosition().y;
-        beacon->GetComponent<GOStateManager>()->OnStateChanged.AddForever(
+        lantern->GetComponent<GOStateManager>()->OnStateChanged.AddForever(
             [&visited](const std::string& now, const std::string&) { visited.insert(now); });
     });
-    EXPECT_EQ(visited, (std::set<std::string>{"Spin", "Hop", "Rise", "Rest", "Sink"}));
-    EXPECT_GT(highest, home + 2.0f);
+    EXPECT_EQ(visited, (std::set<std::string>{"Low", "Rise", "High", "Sink"}));
+    EXPECT_GT(highest, lowest + 2.0f);
 }
 
 }  // namespace
