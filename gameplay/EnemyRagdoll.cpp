@@ -94,6 +94,6 @@ void EnemyFxController::OnCreated() {
 }
 
 void DoActionElement::OnCreated() {
-    if (ObjectBase* element = gameObject().GetComponentInParent<ObjectBase>(true))
-        element->OnStateChanged.AddForever([](std::int32_t) {});
+    if (!element) element = gameObject().GetComponentInParent<NoteComponent>(true);
+    if (NoteComponent* followed = element.Get()) followed->OnStateChanged.AddForever([](std::int32_t) {});
 }

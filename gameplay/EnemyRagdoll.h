@@ -53,7 +53,11 @@ protected:
 // Follows its note's states and does nothing with them.
 class DoActionElement : public engine::Cloneable<DoActionElement> {
 public:
+    // The nearest note up the tree when unset.
+    engine::Handle<NoteComponent> element;
     float activeDuration = 0.1f;
+
+    void Visit(engine::FieldVisitor& v) override { v("element", element); }
 
 protected:
     void OnCreated() override;

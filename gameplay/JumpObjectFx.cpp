@@ -25,6 +25,12 @@ void JumpObjectFx::Light(engine::SpriteRenderer& sprite) {
     changeColors.push_back({&sprite, sprite.color, sprite.color * glm::vec4(0.35f, 0.35f, 0.4f, 1.0f)});
 }
 
+void JumpObjectFx::OnCreated() {
+    NoteFxComponent::OnCreated();
+    if (NoteActionByState* action = lightOn.Get())
+        action->action.Add(*this, [this] { OnStateChanged(ObjectState::Start); });
+}
+
 void JumpObjectFx::OnStateChanged(ObjectState state) {
     switch (state) {
     case ObjectState::Die: {

@@ -1,4 +1,5 @@
 #pragma once
+#include "gameplay/NoteActionByState.h"
 #include "gameplay/NoteFxComponent.h"
 #include "platform/render/SpriteRenderer.h"
 
@@ -24,6 +25,9 @@ public:
     float deepBource = 0.4f;
     float bourceDuration = 0.1f;
     std::vector<ChangeColorObject> changeColors;
+    // Its note's action that lights the mark again (its set-up for the next
+    // use, once the last one left it spent).
+    engine::Handle<NoteActionByState> lightOn;
 
     // Lights a sprite of the mark: its colour now while it stands, a dim one once spent.
     void Light(engine::SpriteRenderer& sprite);
@@ -32,7 +36,11 @@ public:
         NoteFxComponent::Visit(v);
         v("mark", mark);
         for (ChangeColorObject& change : changeColors) v("changeColors.spriteObject", change.spriteObject);
+        v("lightOn", lightOn, engine::FieldVisitor::Need::Optional);
     }
 
     void OnStateChanged(ObjectState state) override;
+
+protected:
+    void OnCreated() override;
 };

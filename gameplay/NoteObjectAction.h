@@ -40,6 +40,9 @@ protected:
         watched->OnStateChanged.AddForever([self](std::int32_t state) {
             if (NoteObjectAction* me = self.Get()) me->OnNoteState(static_cast<ObjectState>(state));
         });
+        // The road sets a note up before its tile wakes the copy: a motion
+        // woken then takes the set-up it did not hear.
+        if (watched->State() == ObjectState::Init) Init();
     }
 
 private:

@@ -4,6 +4,7 @@
 #include "gameplay/MoveActionSpot.h"
 #include "gameplay/NoteComponent.h"
 #include "gameplay/PoolManager.h"
+#include "gameplay/RoadCompanions.h"
 #include "gameplay/RoadFxComponent.h"
 #include "gameplay/RoadLook.h"
 #include "gameplay/RoadPiece.h"
@@ -140,6 +141,7 @@ void RoadTemplates::Build(PoolManager& pools, engine::GameObject& holder) {
     pools.tileIcons[0] = Template("JumpFace", holder);
     pools.tileIcons[1] = Template("ForwardFace", holder);
     RoadLook::Dress(pools);
+    RoadCompanions::Add(pools);
 }
 
 engine::GameObject* RoadTemplates::CreateEndFlat(engine::Transform* parent) {

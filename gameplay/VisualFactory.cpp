@@ -146,6 +146,36 @@ void BuildBeacon(GameObject& parent) {
     states->SetCurrentState("Spin");
 }
 
+// Its twin across the road rests, rises, rests aloft and sinks back.
+void BuildLantern(GameObject& parent) {
+    GameObject* lantern = Child(VisualFactory::LanternName, parent);
+    const glm::vec3 home{-11.0f, 7.0f, 45.0f};
+    lantern->transform().SetLocalPosition(home);
+    lantern->transform().SetLocalScale(glm::vec3(1.6f));
+    lantern->AddComponent<engine::MeshRenderer>(engine::ShapeMeshes::Gem(6, 1.2f),
+                                                engine::Material::Create(Theme::World::beacon));
+    lantern->AddComponent<ColorSharedMaterial>();
+    const glm::vec3 aloft = home + glm::vec3(0.0f, 2.5f, 0.0f);
+    const auto move = [lantern](const glm::vec3& from, const glm::vec3& to) {
+        auto* step = lantern->AddComponent<GOActionMovement>();
+        step->start = from;
+        step->end = to;
+        step->sync = true;
+        step->totalTime = 1.5f;
+        return step;
+    };
+    GOActionMovement* up = move(home, aloft);
+    GOActionMovement* down = move(aloft, home);
+    auto* rest = lantern->AddComponent<GOActionNothing>();
+    auto* states = lantern->AddComponent<GOStateManager>();
+    states->StateDatas = {{"Low", {rest}, "Rise", 3.0f},
+                          {"Rise", {up}, "High", 1.5f},
+                          {"High", {rest}, "Sink", 1.0f},
+                          {"Sink", {down}, "Low", 1.5f}};
+    states->BuildLookup();
+    states->SetCurrentState("Low");
+}
+
 // Faint stars far behind the scenery, drifting slowly upwards.
 void BuildStarfield(GameObject& parent) {
     constexpr int side = 128;
@@ -182,6 +212,7 @@ void BuildEnvironment(GameObject& cameraObject) {
     parent->transform().SetRotation(glm::quat(1.0f, 0.0f, 0.0f, 0.0f));
     environment->backgroundParent = parent;
     BuildBeacon(*parent);
+    BuildLantern(*parent);
     BuildStarfield(*parent);
     GameObject* holder = GameObject::Create("BackgroundTemplates");
     holder->SetActive(false);

@@ -9,6 +9,7 @@ class VisualFactory {
 public:
     static constexpr const char* CameraName = "Main Camera";
     static constexpr const char* RigName = "CameraRig";
+    static constexpr const char* LanternName = "Lantern";
 
     // `player` is the ball's root as PlayerFactory made it.
     static void Create(engine::GameObject* player);

@@ -60,6 +60,25 @@ TEST_F(JumpWallFxTest, ATakenJumpMarkFlashesOutAndBobsWithoutTheEffectManager) {
     EXPECT_EQ(mark->transform().localPosition(), glm::vec3(0.0f));
 }
 
+TEST_F(JumpWallFxTest, ASpentJumpMarkIsLitAgainWhenItsNoteIsSetUpForItsNextUse) {
+    // Wired as the road's mark is, before it wakes.
+    note->gameObject().SetActive(false);
+    auto* sprite = engine::GameObject::Create("Arrow", &note->transform())->AddComponent<engine::SpriteRenderer>();
+    const glm::vec4 lit{1.0f, 0.5f, 0.0f, 1.0f};
+    sprite->color = lit;
+    auto* fx = note->gameObject().AddComponent<JumpObjectFx>();
+    fx->Light(*sprite);
+    auto* setUp = note->gameObject().AddComponent<NoteActionByState>();
+    setUp->applyState = ObjectState::Init;
+    fx->lightOn = setUp;
+    note->gameObject().SetActive(true);
+    note->SetState(ObjectState::Die);
+    RunSeconds(0.3);
+    ASSERT_NE(sprite->color, lit) << "spent";
+    note->SetState(ObjectState::Init);
+    EXPECT_EQ(sprite->color, lit);
+}
+
 TEST_F(JumpWallFxTest, TheFlashPassesWhiteOnTheWayToTheSpentColour) {
     auto* sprite = engine::GameObject::Create("Arrow")->AddComponent<engine::SpriteRenderer>();
     const ChangeColorObject change{sprite, {1.0f, 0.0f, 0.0f, 1.0f}, {0.0f, 0.0f, 1.0f, 1.0f}};

@@ -8,6 +8,8 @@
 #include "platform/engine/GameObject.h"
 #include "tests/support/GameTest.h"
 
+#include <functional>
+
 namespace {
 
 class NoteMotionTest : public GameTest {
@@ -103,6 +105,48 @@ TEST_F(NoteMotionTest, LaneSwingClampsItsTargetAndStartsCloseToItsNoteIndex) {
         EXPECT_EQ(note->transform().localPosition().x != before, c.moves);
         engine::Object::Destroy(&swing->gameObject());
         RunFrames(1);
+    }
+}
+
+// The road sets a note up before its tile wakes the note's copy.
+TEST_F(NoteMotionTest, AMotionWokenAfterItsNoteWasSetUpTakesItsStartValue) {
+    const glm::vec3 start{0.0f, 1.5f, 0.0f};
+    const struct {
+        const char* what;
+        std::function<engine::Transform*(engine::GameObject&)> add;
+        std::function<glm::vec3(const engine::Transform&)> read;
+    } cases[] = {
+        {"move",
+         [&](engine::GameObject& object) {
+             auto* move = object.AddComponent<NoteMovement>();
+             move->applyInitValue = true;
+             move->startValue = start;
+             return &object.transform();
+         },
+         [](const engine::Transform& t) { return t.localPosition(); }},
+        {"turn",
+         [&](engine::GameObject& object) {
+             auto* turn = object.AddComponent<NoteRotateComponent>();
+             turn->applyInitValue = true;
+             turn->startValue = start * 20.0f;
+             turn->_transform = &object;
+             return &object.transform();
+         },
+         [](const engine::Transform& t) { return t.localEulerAngles() / 20.0f; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        engine::GameObject* tile = engine::GameObject::Create("tile");
+        tile->SetActive(false);
+        engine::GameObject* object = engine::GameObject::Create("held", &tile->transform());
+        auto* held = object->AddComponent<NoteComponent>();
+        engine::Transform* moved = c.add(*object);
+        held->SetState(ObjectState::Init);
+        tile->SetActive(true);
+        const glm::vec3 got = c.read(*moved);
+        EXPECT_NEAR(got.x, start.x, 1e-3f);
+        EXPECT_NEAR(got.y, start.y, 1e-3f);
+        EXPECT_NEAR(got.z, start.z, 1e-3f);
     }
 }
 
