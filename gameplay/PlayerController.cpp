@@ -58,6 +58,15 @@ engine::OrientedBox ShapeBox(const engine::WorldShape& shape) {
     return {sphere.center, glm::vec3(sphere.radius), glm::mat3(1.0f)};
 }
 
+// The row a landing note's tile lies in: its time on the road. A note on no
+// tile is a row of its own.
+bool LandingRow(const NoteComponent& note, float& row) {
+    const RoadTile* tile = note.tileHolder.Get();
+    if (!IsActionNote(note.Type()) || tile == nullptr || tile->data == nullptr) return false;
+    row = tile->data->attime;
+    return true;
+}
+
 bool IsObstacleNote(NoteObjectType type) {
     const int value = static_cast<int>(type);
     return value >= static_cast<int>(NoteObjectType::O1S) && value <= static_cast<int>(NoteObjectType::O2R);
@@ -300,7 +309,7 @@ void PlayerController::OnFixedStep() { DetectContacts(); }
 
 void PlayerController::RestartSweep() {
     hasLastSweep = false;
-    landedRow.reset();
+    landedNote = nullptr;
     if (moveController != nullptr) moveController->RestartSweep();
 }
 
@@ -370,12 +379,14 @@ int PlayerController::SweepContacts(const glm::vec3& from, const glm::vec3& to, 
 // centre where it met them.
 bool PlayerController::NearerLandingMet(int index, const glm::vec3& from, const glm::vec3& travel, int met) const {
     const SweepHit& hit = sweepHits[static_cast<std::size_t>(index)];
-    if (!IsActionNote(hit.note->Type())) return false;
+    float row = 0.0f;
+    if (!LandingRow(*hit.note, row)) return false;
     const auto off = [&](const SweepHit& h) { return std::abs((from + travel * h.at).x - h.note->Position().x); };
     for (int j = 0; j < met; ++j) {
         const SweepHit& other = sweepHits[static_cast<std::size_t>(j)];
-        if (j == index || !IsActionNote(other.note->Type()) || other.note->attime != hit.note->attime ||
-            other.note->State() >= ObjectState::End)
+        float otherRow = 0.0f;
+        if (j == index || other.note->State() >= ObjectState::End || !LandingRow(*other.note, otherRow) ||
+            otherRow != row)
             continue;
         if (off(other) < off(hit) || (off(other) == off(hit) && j < index)) return true;
     }
@@ -426,9 +437,10 @@ void PlayerController::NoteContact(NoteComponent& note) {
     // ball touched with it is not taken, and the obstacle stays the last note
     // booked, the one the run's end is put down to.
     if (!IsInState(GameState::Play)) return;
-    if (IsActionNote(note.Type())) {
-        if (landedRow && *landedRow == note.attime) return;
-        landedRow = note.attime;
+    if (float row = 0.0f; LandingRow(note, row)) {
+        if (landedNote != nullptr && row == landedRow && &note != landedNote) return;
+        landedRow = row;
+        landedNote = &note;
     }
     RoadTile* tile = note.tileHolder.Get();
     const RoadPiece* piece = tile ? tile->parent.Get() : nullptr;

@@ -141,7 +141,8 @@ private:
     std::optional<glm::vec3> metAt;
     // The row of the last landing: a ball comes down on one tile of a row,
     // and its box's edge over the next lane's tile is no second landing.
-    std::optional<float> landedRow;
+    float landedRow = 0.0f;
+    NoteComponent* landedNote = nullptr;
     glm::vec3 lastSweep{0.0f};
     bool hasLastSweep = false;
     engine::TweenHandle fixTween;

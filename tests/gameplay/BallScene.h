@@ -109,6 +109,8 @@ struct BallScene {
         tileDatas.push_back(std::make_unique<TileData>(2, segmentIndex));
         tileDatas.back()->moveType = MoveType::Run;
         tileDatas.back()->position = position;
+        // Its row's time: one row along the road, one time.
+        tileDatas.back()->attime = position.z;
         tileComponent->data = tileDatas.back().get();
         tileComponent->parent = pieceComponent;
         NoteComponent* note = LooseNote(type, position, size);

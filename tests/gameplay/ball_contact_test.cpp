@@ -68,7 +68,7 @@ TEST_F(BallContactTest, TwoNotesInOneStepAreBothContactedInBufferOrderAndAThirdI
     const glm::vec3 ball = BallAt(0.0f, 20.0f);
     NoteComponent* landing = scene.Note(NoteObjectType::X1L, ball, 2);
     NoteComponent* diamond = scene.Note(NoteObjectType::X1D, ball + glm::vec3(0.2f, 0.0f, 0.0f), 2);
-    NoteComponent* third = scene.Note(NoteObjectType::X1S, ball + glm::vec3(-0.2f, 0.0f, 0.0f), 2);
+    NoteComponent* third = scene.Note(NoteObjectType::X1D, ball + glm::vec3(-0.2f, 0.0f, 0.0f), 2);
     scene.player->DetectContacts();
     ASSERT_EQ(hits.size(), 2u);
     EXPECT_EQ(hits[0].note, landing);
