@@ -184,11 +184,17 @@ TEST_F(ImportRunTest, TheDesktopsFileChooserAnswersTheOwnSongEntry) {
     const fs::path data = DataDir();
     const fs::path script = dir / "pick_script";
     std::ofstream(script) << "wait AddSong_OwnSong\ntap AddSong_OwnSong\nwait Back\napp quit\n";
-    // Types into whichever chooser window opens, once it is up.
+    // Types into whichever chooser window opens, once it is up, and again
+    // while it stays open: on a busy machine a window not yet ready for keys
+    // drops them.
     const fs::path driver = dir / "answer_chooser";
     std::ofstream(driver) << "w=$(timeout 90 xdotool search --sync --name 'Select your music file') || exit 1\n"
-                             "sleep 1\nxdotool windowfocus --sync \"$w\"\nxdotool key --clearmodifiers ctrl+l\nsleep 0.5\n"
-                             "xdotool type --delay 10 '" << picked.string() << "'\nsleep 0.3\nxdotool key Return\n";
+                             "for try in 1 2 3 4 5; do\n"
+                             "  sleep 1\n  xdotool windowfocus --sync \"$w\" || exit 0\n"
+                             "  xdotool key --clearmodifiers ctrl+l\n  sleep 0.5\n"
+                             "  xdotool type --delay 10 '" << picked.string() << "'\n  sleep 0.3\n  xdotool key Return\n"
+                             "  sleep 3\n  xdotool search --name 'Select your music file' >/dev/null || exit 0\n"
+                             "done\nexit 1\n";
     std::future<int> answered = std::async(std::launch::async, [&driver] { return std::system(("sh '" + driver.string() + "'").c_str()); });
     // A window on the offscreen driver; the chooser opens on the display.
     const EnvChanges window{{"SDL_VIDEODRIVER", "offscreen"}, {"SDL_AUDIODRIVER", "dummy"},
