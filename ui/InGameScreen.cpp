@@ -21,6 +21,8 @@
 #include "core/GameStateManager.h"
 #include "ui/SongListScreen.h"
 
+#include <fmt/format.h>
+
 #include <memory>
 #include <string>
 
@@ -121,7 +123,7 @@ void BuildScoreGains(RectTransform& overlay) {
         const int gained = score - *last;
         *last = score;
         if (gained <= 0 || GameStateManager::CurrentState() != GameState::Play) return;
-        gains->DoAnimation("+" + std::to_string(gained), Theme::Color::star, gains->transform().position());
+        gains->DoAnimation(fmt::format("+{}", gained), Theme::Color::star, gains->transform().position());
     });
 }
 
