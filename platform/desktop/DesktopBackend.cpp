@@ -238,7 +238,7 @@ void DesktopBackend::HandleWindowEvent(const SDL_WindowEvent& event) {
     // Only a person's run follows the focus. One on a fixed clock or played by
     // a script repeats whatever else the desktop does (another window opening
     // takes the focus); a script sends it away with its own app lines.
-    const bool followsFocus = !(options.fixedFrameDelta > 0.0) && player.script().empty();
+    const bool followsFocus = options.followsFocus && !(options.fixedFrameDelta > 0.0) && player.script().empty();
     switch (event.event) {
         case SDL_WINDOWEVENT_SIZE_CHANGED: UpdateScreenSize(); break;
         // Out of the player's sight either way; only focus brings it back.

@@ -30,6 +30,10 @@ struct DesktopOptions {
     // Above 0: frames are paced to this many a second, whatever rate the
     // game asks for; 0 keeps the game's own target.
     int frameRate = 0;
+    // A window that loses the focus or is minimised sends the game to the
+    // background. Off for windows that share a display with other programs'
+    // windows and take turns with the focus (tests).
+    bool followsFocus = true;
 };
 
 class WindowBackend : public Backend {

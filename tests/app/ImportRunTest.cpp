@@ -11,12 +11,15 @@
 #include <sndfile.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <cmath>
 #include <fstream>
 #include <future>
 #include <thread>
 #include <numbers>
+#include <cstdio>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -173,8 +176,39 @@ TEST_F(ImportRunTest, ASongPickedFromTheListIsImportedAndPlayed) {
 
 // On the desktop the entry asks the desktop's own file chooser. A script
 // answers its window as a player would: the location typed, then Enter.
+// A virtual display of the test's own for as long as it lives: on a display
+// that other tests' windows share, each new window takes the keyboard's focus
+// from the chooser while its answer is typed.
+class OwnDisplay {
+public:
+    OwnDisplay() {
+        const fs::path script = fs::path(GAME_FIXTURES_DIR).parent_path().parent_path() / "scripts" / "with-display";
+        const std::string command =
+            "env -u DISPLAY '" + script.string() + "' sh -c 'echo \"$DISPLAY $$\"; exec sleep 600'";
+        pipe = popen(command.c_str(), "r");
+        char line[64] = {};
+        if (pipe == nullptr || std::fgets(line, sizeof line, pipe) == nullptr) return;
+        std::istringstream words(line);
+        words >> name >> pid;
+    }
+    ~OwnDisplay() {
+        if (pid > 0) ::kill(pid, SIGTERM);
+        if (pipe != nullptr) pclose(pipe);
+    }
+    OwnDisplay(const OwnDisplay&) = delete;
+    OwnDisplay& operator=(const OwnDisplay&) = delete;
+
+    std::string name;
+
+private:
+    FILE* pipe = nullptr;
+    pid_t pid = 0;
+};
+
 TEST_F(ImportRunTest, TheDesktopsFileChooserAnswersTheOwnSongEntry) {
     if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no display for the chooser's window";
+    const OwnDisplay display;
+    ASSERT_FALSE(display.name.empty()) << "a virtual display of the test's own";
     ASSERT_EQ(std::system("command -v zenity >/dev/null && command -v xdotool >/dev/null"), 0)
         << "scripts/setup installs the chooser (zenity) and the driver of its window (xdotool)";
     const fs::path picked = dir / "picked" / "Night Walk - Home Band.wav";
@@ -195,9 +229,11 @@ TEST_F(ImportRunTest, TheDesktopsFileChooserAnswersTheOwnSongEntry) {
                              "  xdotool type --delay 10 '" << picked.string() << "'\n  sleep 0.3\n  xdotool key Return\n"
                              "  sleep 3\n  xdotool search --name 'Select your music file' >/dev/null || exit 0\n"
                              "done\nexit 1\n";
-    std::future<int> answered = std::async(std::launch::async, [&driver] { return std::system(("sh '" + driver.string() + "'").c_str()); });
+    std::future<int> answered = std::async(std::launch::async, [&driver, &display] {
+        return std::system(("DISPLAY=" + display.name + " sh '" + driver.string() + "'").c_str());
+    });
     // A window on the offscreen driver; the chooser opens on the display.
-    const EnvChanges window{{"SDL_VIDEODRIVER", "offscreen"}, {"SDL_AUDIODRIVER", "dummy"},
+    const EnvChanges window{{"DISPLAY", display.name}, {"SDL_VIDEODRIVER", "offscreen"}, {"SDL_AUDIODRIVER", "dummy"},
                             {"ASAN_OPTIONS", "detect_leaks=0"}, {"MESA_SHADER_CACHE_DISABLE", "true"}};
     const AppRun run = Run({"--data-dir", data.string(), "--auto", "--frames", "6000", "--input-script", script.string()}, window);
     EXPECT_EQ(answered.get(), 0) << "the chooser's window was found and answered";

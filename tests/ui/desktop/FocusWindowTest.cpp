@@ -14,6 +14,8 @@ namespace {
 
 class FocusWindowTest : public WindowTest {
 protected:
+    FocusWindowTest() { followsFocus = true; }
+
     static void WindowEvent(SDL_WindowEventID what) {
         SDL_Event event{};
         event.type = SDL_WINDOWEVENT;

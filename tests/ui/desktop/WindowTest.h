@@ -97,6 +97,7 @@ protected:
         if (std::getenv("DISPLAY") == nullptr) setenv("SDL_VIDEODRIVER", "offscreen", 1);
         engine::DesktopOptions options;
         options.fixedFrameDelta = fixedFrameDelta;
+        options.followsFocus = followsFocus;
         auto backend = std::make_unique<engine::DesktopBackend>(options);
         if (!backend->Init()) GTEST_SKIP() << "no window here: " << backend->lastError();
         if (clearColor) backend->SetClearColor(*clearColor);
@@ -117,6 +118,9 @@ protected:
     std::optional<glm::vec4> clearColor;
     // Set before SetUp to step game time by whole frames, however slow they come.
     double fixedFrameDelta = 0.0;
+    // Window tests share one display, and each new window there takes the
+    // focus from the others: only a test of the focus follows it.
+    bool followsFocus = false;
     // Where the captures go; removed after the test.
     std::filesystem::path shots;
 
