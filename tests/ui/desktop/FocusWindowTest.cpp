@@ -10,11 +10,29 @@
 
 #include <SDL2/SDL.h>
 
+#include <cstdlib>
+#include <optional>
+#include <string>
+
 namespace {
 
 class FocusWindowTest : public WindowTest {
 protected:
-    FocusWindowTest() { followsFocus = true; }
+    // On the offscreen driver: on a display that other tests' windows share,
+    // their windows take the focus from this one in the middle of a check.
+    FocusWindowTest() {
+        followsFocus = true;
+        if (const char* driver = std::getenv("SDL_VIDEODRIVER")) videoDriver = driver;
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    }
+    ~FocusWindowTest() override {
+        if (videoDriver) {
+            setenv("SDL_VIDEODRIVER", videoDriver->c_str(), 1);
+        } else {
+            unsetenv("SDL_VIDEODRIVER");
+        }
+    }
+    std::optional<std::string> videoDriver;
 
     static void WindowEvent(SDL_WindowEventID what) {
         SDL_Event event{};
