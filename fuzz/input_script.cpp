@@ -58,7 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     engine::TouchTracker touches;
     for (long frame = 0; frame < playedFrames; ++frame) {
         engine::InputFrame input;
-        player.Play(frame, {1080.0f, 1920.0f}, touches, input);
+        player.Play(frame, static_cast<double>(frame) / 60.0, {1080.0f, 1920.0f}, touches, input);
         if (touches.count() > engine::InputScript::maxFingers) __builtin_trap();
         touches.Step();
     }
