@@ -27,7 +27,7 @@ public:
     int halfValue = 64;
     int musicDataScale = 5;
     float sensibility = 5.0f;
-    // The gain the game's songs need for their beats to pass the detector.
+    // Our packaged songs peak low: this lifts their beats over the threshold.
     static constexpr float SongSensibility = 30.0f;
     float minValue = 1.5f;
     float maxInterval = 0.05f;
