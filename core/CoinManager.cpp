@@ -2,6 +2,8 @@
 
 #include "core/DataManager.h"
 #include "core/SaturatingAdd.h"
+#include "gameplay/ParticleLockAt.h"
+#include "platform/engine/GameObject.h"
 
 namespace {
 constexpr float CountSecondsWithoutParticles = 0.5f;
@@ -10,6 +12,8 @@ constexpr float CountSecondsWithoutParticles = 0.5f;
 
 void CoinManager::OnCreated() {
     SetInstance(this);
+    // The coins fly over the counter's whole screen, not inside the counter.
+    if (ParticleLockAt* coins = particle.Get()) coins->transform().SetParent(transform().parent());
     const engine::Handle<CoinManager> self(this);
     DataManager::OnLoaded.Add(*this, [self](GameData& data) {
         UITextNumber* shown = self ? self->number.Get() : nullptr;
@@ -22,9 +26,9 @@ UITextNumber* CoinManager::Number() {
     return self ? self->number.Get() : nullptr;
 }
 
-const CoinManager::Particles* CoinManager::Particle() {
+ParticleLockAt* CoinManager::Particle() {
     const CoinManager* self = instance();
-    return self && self->particle ? &*self->particle : nullptr;
+    return self ? self->particle.Get() : nullptr;
 }
 
 int CoinManager::totalCoin() { return DataManager::UserData().totalCoin(); }
@@ -42,11 +46,11 @@ void CoinManager::Add(int numb, engine::Transform* from, engine::Transform* to) 
         return;
     }
     float countTime = CountSecondsWithoutParticles;
-    if (const Particles* coins = Particle()) {
+    if (ParticleLockAt* coins = Particle()) {
         countTime = coins->startLifetime * 0.5f;
         engine::GameObject* icon = instance()->defaultTarget.Get();
         engine::Transform* target = to != nullptr ? to : (icon ? &icon->transform() : nullptr);
-        if (from != nullptr && coins->emit) coins->emit(numb + 1, *from, target);
+        if (from != nullptr) coins->Emit(numb + 1, from, target);
     }
     counter->DOAnimation(start, total, countTime, 0.0f, "{0}");
 }

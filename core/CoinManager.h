@@ -6,27 +6,21 @@
 #include "platform/engine/StaticInstance.h"
 #include "ui/UITextNumber.h"
 
-#include <functional>
-#include <optional>
+class ParticleLockAt;
 
 // The wallet's one front for the menus: changes the total, lets coins fly to
 // the counter and counts the shown number up while they fly.
 class CoinManager : public engine::Component, public engine::StaticInstance<CoinManager> {
 public:
-    // The coin particles that home in on a target. The effects layer
-    // provides the emitter; until then a run without it only counts.
-    struct Particles {
-        float startLifetime = 1.0f;
-        std::function<void(int count, engine::Transform& from, engine::Transform* to)> emit;
-    };
-
     engine::Handle<UITextNumber> number;
-    std::optional<Particles> particle;
+    // The coins that fly from where they were earned to the counter; without
+    // them the counter only counts.
+    engine::Handle<ParticleLockAt> particle;
     // Where coins fly when the caller names no target: the counter's icon.
     engine::Handle<engine::GameObject> defaultTarget;
 
     static UITextNumber* Number();
-    static const Particles* Particle();
+    static ParticleLockAt* Particle();
 
     static int totalCoin();
     // Through the profile's setter: bookkeeping, cap rule and event.
@@ -38,6 +32,4 @@ public:
 
 protected:
     void OnCreated() override;
-
-private:
 };

@@ -5,7 +5,6 @@
 #include "content/SoundFxManager.h"
 #include "content/SoundFxRoad.h"
 #include "content/SpectrumExtend.h"
-#include "core/CoinManager.h"
 #include "core/FeedbackBindings.h"
 #include "gameplay/PoolManager.h"
 #include "platform/engine/GameObject.h"
@@ -22,7 +21,6 @@
 #include "services/PickerHelper.h"
 #include "services/ReferrerHelper.h"
 #include "ui/UIManager.h"
-#include "ui/UITextNumber.h"
 
 #include <string_view>
 #include <vector>
@@ -55,9 +53,6 @@ void GameScene::PlaceSoundWalletAndServices() {
     FeedbackBindings::Place();
     // The player's own songs are analysed into notes here.
     engine::GameObject::Create("MidiCreator")->AddComponent<MidiCreator>();
-    // The wallet sits on the interface's coin counter.
-    engine::GameObject* coins = engine::GameObject::Create("CoinCounter");
-    coins->AddComponent<CoinManager>()->number = coins->AddComponent<UITextNumber>();
     // The stand-ins of the platform services; they record what they would send.
     engine::GameObject* services = engine::GameObject::Create("PlatformServices");
     services->AddComponent<AppServicesHelper>();

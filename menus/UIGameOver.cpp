@@ -35,6 +35,11 @@ void SetText(const engine::Handle<engine::Text>& label, const std::string& text)
     if (engine::Text* t = label.Get()) t->text = text;
 }
 
+engine::Transform* TransformOf(const engine::Handle<engine::Text>& label) {
+    engine::Text* t = label.Get();
+    return t ? &t->transform() : nullptr;
+}
+
 void ShowButtonObject(const engine::Handle<engine::Button>& button, bool shown) {
     if (engine::Button* b = button.Get()) b->gameObject().SetActive(shown);
 }
@@ -59,6 +64,7 @@ void UIGameOver::Visit(engine::FieldVisitor& v) {
     UIGameOverBase::Visit(v);
     v("starImages", starImages), v("starHardImages", starHardImages), v("score", score);
     v("accurate", accurate), v("combo", combo), v("rank", rank), v("uiNewUnlocks", uiNewUnlocks);
+    v("diamonds", diamonds, engine::FieldVisitor::Need::Optional);
 }
 
 void UIGameOver::OnCreated() {
@@ -97,12 +103,14 @@ void UIGameOver::ShowEnd(GameState gameState) {
     if (const auto* stages = Catalogue())
         for (const StagePtr& stage : *stages)
             if (stage && (stage->unlockPrice == 0 || stage->unlockPay >= stage->unlockPrice)) stage->isUnlocked = true;
-    BookResult();
-    if (gameState == GameState::GameOver && IsShowReborn()) ShowReborn();
+    const bool offerContinue = gameState == GameState::GameOver && IsShowReborn();
+    // The diamonds fly from the result's own figure when the result is what shows.
+    BookResult(offerContinue ? nullptr : TransformOf(diamonds));
+    if (offerContinue) ShowReborn();
     else ShowReward();
 }
 
-void UIGameOver::BookResult() {
+void UIGameOver::BookResult(engine::Transform* coinsFrom) {
     const StagePtr stage = DataManager::CurrentStage();
     if (stage && !book.open) book = {true, stage->score, 0};
     if (stage) {
@@ -111,7 +119,7 @@ void UIGameOver::BookResult() {
         stage->combo = std::max(stage->combo, GameStatistics::Combo);
     }
     const int coins = GameStatistics::CoinEarn - book.coinsCredited;
-    if (coins > 0) CoinManager::Add(coins);
+    if (coins > 0) CoinManager::Add(coins, coinsFrom);
     book.coinsCredited = std::max(book.coinsCredited, GameStatistics::CoinEarn);
     DataManager::Save(true);
 }
@@ -137,6 +145,7 @@ void UIGameOver::InitResultData() {
     SetText(accurate, "0");
     SetText(combo, "0");
     SetText(rank, "?");
+    SetText(diamonds, std::to_string(GameStatistics::CoinEarn));
     for (auto* button : {&backButton, &restartButton, &nextButton}) ShowButtonObject(*button, false);
 }
 

@@ -30,6 +30,8 @@ public:
     engine::Handle<engine::Text> combo;
     std::string comboFormat = "<size=14>x</size>{0}";
     engine::Handle<engine::Text> rank;
+    // The run's diamonds, where they fly to the wallet from.
+    engine::Handle<engine::Text> diamonds;
     std::string rankFormat = "{0}";
     std::string soundFxCount;
     std::string soundFxEnd;
@@ -80,7 +82,7 @@ private:
 
     void ShowEnd(GameState gameState);
     // Stores the bests and credits the diamonds not yet credited, then saves.
-    void BookResult();
+    void BookResult(engine::Transform* coinsFrom);
     // The rest of the run's diamonds; the next run starts its own book.
     void SettleRun();
     void PlaySong(const StagePtr& song);
