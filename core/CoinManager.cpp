@@ -4,6 +4,7 @@
 #include "core/SaturatingAdd.h"
 #include "gameplay/ParticleLockAt.h"
 #include "platform/engine/GameObject.h"
+#include "platform/ui/UiSystem.h"
 
 namespace {
 constexpr float CountSecondsWithoutParticles = 0.5f;
@@ -35,14 +36,20 @@ int CoinManager::totalCoin() { return DataManager::UserData().totalCoin(); }
 
 void CoinManager::SetTotalCoin(int value) { DataManager::UserData().SetTotalCoin(value); }
 
-void CoinManager::Add(int numb, engine::Transform* from, engine::Transform* to) {
+void CoinManager::Add(int numb, engine::Transform* from, engine::Transform* to) { Show(Book(numb), numb, from, to); }
+
+int CoinManager::Book(int numb) {
     const int start = totalCoin();
     SetTotalCoin(SaturatingAdd(start, numb));
+    return start;
+}
+
+void CoinManager::Show(int shownFrom, int numb, engine::Transform* from, engine::Transform* to) {
     UITextNumber* counter = Number();
     if (counter == nullptr) return;
     const int total = totalCoin();
     if (numb <= 0) {
-        counter->DOAnimation(start, total, 0.0f);
+        counter->DOAnimation(shownFrom, total, 0.0f);
         return;
     }
     float countTime = CountSecondsWithoutParticles;
@@ -50,7 +57,12 @@ void CoinManager::Add(int numb, engine::Transform* from, engine::Transform* to) 
         countTime = coins->startLifetime * 0.5f;
         engine::GameObject* icon = instance()->defaultTarget.Get();
         engine::Transform* target = to != nullptr ? to : (icon ? &icon->transform() : nullptr);
-        if (from != nullptr) coins->Emit(numb + 1, from, target);
+        if (from != nullptr) {
+            // From and to where the interface stands now, also in a frame
+            // that has not laid it out yet.
+            engine::UiSystem::EnsureLayout();
+            coins->Emit(numb + 1, from, target);
+        }
     }
-    counter->DOAnimation(start, total, countTime, 0.0f, "{0}");
+    counter->DOAnimation(shownFrom, total, countTime, 0.0f, "{0}");
 }

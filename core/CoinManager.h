@@ -27,6 +27,12 @@ public:
     static void SetTotalCoin(int value);
     // Adds numb coins (negative spends) with feedback; from and to may be null.
     static void Add(int numb, engine::Transform* from = nullptr, engine::Transform* to = nullptr);
+    // Add in two halves, for a caller that books at once and shows later:
+    // the change of the total, which answers the total before it...
+    static int Book(int numb);
+    // ...and the feedback: the counter from shownFrom to the total, the
+    // coins flying from `from` when numb is above 0.
+    static void Show(int shownFrom, int numb, engine::Transform* from = nullptr, engine::Transform* to = nullptr);
     // For editor buttons and developer tools.
     static void Test(int numb) { Add(numb); }
 

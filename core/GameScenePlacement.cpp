@@ -7,6 +7,7 @@
 #include "content/SpectrumExtend.h"
 #include "core/FeedbackBindings.h"
 #include "gameplay/PoolManager.h"
+#include "gameplay/RoadController.h"
 #include "platform/engine/GameObject.h"
 #include "services/ABTestManagerBase.h"
 #include "platform/ui/Selectable.h"
@@ -49,6 +50,8 @@ void GameScene::PlaceSoundWalletAndServices() {
     SoundFxManager* roadSounds = engine::GameObject::Create("SoundFx")->AddComponent<SoundFxManager>();
     SoundFxRoad::BuildPools(*roadSounds);
     if (PoolManager* pools = PoolManager::Instance()) SoundFxRoad::Attach(*pools);
+    if (RoadController* road = RoadController::Instance())
+        if (engine::GameObject* flat = road->endFlat.Get()) SoundFxRoad::AttachEnd(*flat, *roadSounds);
     // Gameplay moments and game states to the effects and sounds they trigger.
     FeedbackBindings::Place();
     // The player's own songs are analysed into notes here.

@@ -1,9 +1,5 @@
 #include "gameplay/PlayerFactory.h"
 
-#include "content/AudioFxComponent.h"
-#include "content/AudioFxPool.h"
-#include "content/AudioSourceComponent.h"
-#include "content/SoundFxManager.h"
 #include "gameplay/PlayerController.h"
 #include "gameplay/PlayerFxComponent.h"
 #include "gameplay/PlayerMoveController.h"
@@ -30,22 +26,6 @@ void NameLayer(const char* name) {
 
 engine::GameObject* Child(const char* name, engine::GameObject& parent) {
     return engine::GameObject::Create(name, &parent.transform());
-}
-
-// The fanfare of a run that reaches the end of its bonus road, pre-rolled on
-// a source of its own; it leaves the ball when armed, so nothing the ball
-// hides or moves cuts it short.
-void AddFinishSound(engine::GameObject& player, PlayerController& ball) {
-    SoundFxManager* registry = SoundFxManager::manager();
-    AudioFxPool* pool = registry != nullptr ? registry->Opened(PlayerFactory::FinishSound) : nullptr;
-    if (pool == nullptr || !pool->clip) return;
-    engine::GameObject* object = Child("FinishSound", player);
-    object->AddComponent<AudioSourceComponent>();
-    auto* sound = object->AddComponent<AudioFxComponent>();
-    sound->objectBase = &ball;
-    sound->PlayerStates = {ObjectState::Victory};
-    sound->clip = pool->clip;
-    sound->playAtFeverTime = true;
 }
 
 }  // namespace
@@ -111,7 +91,6 @@ engine::GameObject* PlayerFactory::Create(engine::GameObject* parent) {
     skins->playerFx = fx;
     skins->moveController = move;
     RoadLook::DressBallEffects(*fx, *body);
-    AddFinishSound(*player, *ball);
 
     player->SetActive(true);
     return player;

@@ -10,8 +10,6 @@ public:
     static constexpr const char* SpotLayer = RoadTemplates::SpotLayer;
     // Scenery reacts to collisions on this layer.
     static constexpr const char* BallLayer = "Ball";
-    // The road effect heard when the ball finishes its bonus road.
-    static constexpr const char* FinishSound = "fx_bonus";
 
     // "Player" with its controller, body, visual and effect objects.
     static engine::GameObject* Create(engine::GameObject* parent = nullptr);

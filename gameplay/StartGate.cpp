@@ -7,6 +7,7 @@
 #include "gameplay/TouchableObject.h"
 #include "level/LevelManager.h"
 #include "level/LevelMaths.h"
+#include "platform/physics/Rigidbody.h"
 #include "platform/render/Material.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/ShapeMeshes.h"
@@ -66,6 +67,29 @@ void StartGate::OnCreated() {
     });
 }
 
+bool StartGate::Touched() const {
+    const TouchableManager* pieces = scenery.Get();
+    if (pieces == nullptr) return false;
+    for (const auto& column : pieces->objects()) {
+        if (!column) continue;
+        for (engine::Transform* child : column->transform().children()) {
+            const auto* body = child->gameObject().GetComponent<engine::Rigidbody>();
+            if (body != nullptr && !body->isKinematic) return true;
+        }
+    }
+    return false;
+}
+
+void StartGate::OnFrame() {
+    if (burst || !Touched()) return;
+    burst = true;
+    const engine::GameObject* body = ball.Get();
+    TouchableManager* pieces = scenery.Get();
+    if (body == nullptr || pieces == nullptr) return;
+    // From under and behind the ball: the shards fly on ahead, up and apart.
+    pieces->Explotion(BurstForce, body->transform().position() - glm::vec3(0.0f, 1.5f, 1.0f), 0.0f);
+}
+
 void StartGate::Hide() {
     if (engine::GameObject* gate = shown.Get()) gate->SetActive(false);
     // Home while hidden, so the gate stands whole when it is put up.
@@ -80,5 +104,6 @@ void StartGate::PutUp() {
     at.x = 0.0f;
     at.y = body->transform().position().y;
     transform().SetPosition(at);
+    burst = false;
     gate->SetActive(true);
 }

@@ -44,6 +44,7 @@
 #include "platform/render/ShapeMeshes.h"
 #include "platform/render/SpriteRenderer.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -378,15 +379,30 @@ void BuildCharacter(GameObject* player, GameObject* body) {
 // A mark on the road ahead of the ball that follows the finger's drag, held
 // to the road's lanes, in the stage's highlight colour; shown while the
 // finger drags, and back in the ball's line when it lifts.
+// A soft ring, white and tinted when drawn.
+std::shared_ptr<engine::Texture> GuideRing() {
+    constexpr int side = 64;
+    std::vector<std::uint8_t> rgba(static_cast<std::size_t>(side * side * 4), 0);
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x) {
+            const float d = std::hypot(static_cast<float>(x) + 0.5f - side / 2.0f, static_cast<float>(y) + 0.5f - side / 2.0f);
+            const float a = std::clamp(1.0f - std::abs(d - side * 0.36f) / (side * 0.09f), 0.0f, 1.0f);
+            std::uint8_t* p = &rgba[static_cast<std::size_t>((y * side + x) * 4)];
+            p[0] = p[1] = p[2] = 255;
+            p[3] = static_cast<std::uint8_t>(255.0f * a);
+        }
+    return std::make_shared<engine::Texture>(side, side, std::move(rgba));
+}
+
 void BuildDragGuide(GameObject* body) {
     if (body == nullptr) return;
     GameObject* guide = Child(VisualFactory::DragGuideName, *body);
-    guide->transform().SetLocalPosition({0.0f, 0.03f, 1.6f});
+    guide->transform().SetLocalPosition({0.0f, 0.03f, 2.4f});
     GameObject* mark = Child("Mark", *guide);
     mark->transform().SetLocalEulerAngles({90.0f, 0.0f, 0.0f});
-    auto* dot = mark->AddComponent<engine::SpriteRenderer>(engine::RenderQueue::SoftDot());
-    dot->size = {0.7f, 0.7f};
-    dot->color = {1.0f, 1.0f, 1.0f, 0.45f};
+    auto* dot = mark->AddComponent<engine::SpriteRenderer>(GuideRing());
+    dot->size = {0.9f, 0.9f};
+    dot->color = {1.0f, 1.0f, 1.0f, 0.85f};
     dot->sortingOrder = -1;
     mark->AddComponent<ColorSprite>();
     auto* drag = guide->AddComponent<DragController>();

@@ -24,6 +24,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <utility>
 
 using Velora::Data::StageData;
 
@@ -103,14 +104,12 @@ void UIGameOver::ShowEnd(GameState gameState) {
     if (const auto* stages = Catalogue())
         for (const StagePtr& stage : *stages)
             if (stage && (stage->unlockPrice == 0 || stage->unlockPay >= stage->unlockPrice)) stage->isUnlocked = true;
-    const bool offerContinue = gameState == GameState::GameOver && IsShowReborn();
-    // The diamonds fly from the result's own figure when the result is what shows.
-    BookResult(offerContinue ? nullptr : TransformOf(diamonds));
-    if (offerContinue) ShowReborn();
+    BookResult();
+    if (gameState == GameState::GameOver && IsShowReborn()) ShowReborn();
     else ShowReward();
 }
 
-void UIGameOver::BookResult(engine::Transform* coinsFrom) {
+void UIGameOver::BookResult() {
     const StagePtr stage = DataManager::CurrentStage();
     if (stage && !book.open) book = {true, stage->score, 0};
     if (stage) {
@@ -118,8 +117,13 @@ void UIGameOver::BookResult(engine::Transform* coinsFrom) {
         stage->accurate = std::max(stage->accurate, GameStatistics::Accurate);
         stage->combo = std::max(stage->combo, GameStatistics::Combo);
     }
+    // Booked now; seen when the result shows, flying from its own figure.
     const int coins = GameStatistics::CoinEarn - book.coinsCredited;
-    if (coins > 0) CoinManager::Add(coins, coinsFrom);
+    if (coins > 0) {
+        const int shownFrom = CoinManager::Book(coins);
+        if (book.coinsToShow == 0) book.shownFrom = shownFrom;
+        book.coinsToShow += coins;
+    }
     book.coinsCredited = std::max(book.coinsCredited, GameStatistics::CoinEarn);
     DataManager::Save(true);
 }
@@ -150,6 +154,7 @@ void UIGameOver::InitResultData() {
 }
 
 void UIGameOver::OnShowResult() {
+    if (book.coinsToShow > 0) CoinManager::Show(book.shownFrom, std::exchange(book.coinsToShow, 0), TransformOf(diamonds));
     const engine::Handle<UIGameOver> self(this);
     DOStarsAnimation([self] {
         if (UIGameOver* a = self.Get())

@@ -78,11 +78,15 @@ private:
         bool open = false;
         int bestScore = 0;
         int coinsCredited = 0;
+        // Credited and not yet seen: the wallet showed shownFrom before them.
+        int coinsToShow = 0;
+        int shownFrom = 0;
     };
 
     void ShowEnd(GameState gameState);
-    // Stores the bests and credits the diamonds not yet credited, then saves.
-    void BookResult(engine::Transform* coinsFrom);
+    // Stores the bests and credits the diamonds not yet credited, then
+    // saves; the wallet shows them when the result does.
+    void BookResult();
     // The rest of the run's diamonds; the next run starts its own book.
     void SettleRun();
     void PlaySong(const StagePtr& song);

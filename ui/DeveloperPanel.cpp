@@ -65,14 +65,14 @@ engine::Button* TapsOnVersion(RectTransform& root) {
     return taps;
 }
 
-// A mark beside the version text on every screen while developer mode is on.
+// A mark over the version text on every screen while developer mode is on.
 void BuildBadge(RectTransform& root) {
     const UIManager* manager = root.gameObject().GetComponent<UIManager>();
     engine::Text* version = nullptr;
     if (manager != nullptr && !manager->versionBuildTexts.empty()) version = manager->versionBuildTexts.front().Get();
     if (version == nullptr) return;
     RectTransform* badge = UiBuilder::Node(*RectTransform::Of(&version->gameObject()), "DevBadge",
-                                           {Anchor::Left, {90.0f, 48.0f}, {-60.0f, 0.0f}});
+                                           {Anchor::TopRight, {90.0f, 44.0f}, {-45.0f, 30.0f}});
     UiBuilder::Panel(*badge, Theme::Panel(Theme::Color::accent, false));
     UiBuilder::Label(*badge, Theme::Text(Type::Caption), "DEV");
     // On the version text, which stays active: the badge itself comes and goes.

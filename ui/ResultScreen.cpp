@@ -292,6 +292,8 @@ void BuildWallet(RectTransform& screenRect) {
     UiBuilder::Panel(*counter, Theme::Panel(Theme::Color::shade, false));
     RectTransform* icon = UiBuilder::Node(*counter, "CoinIcon", {Anchor::Left, {60.0f, 60.0f}, {45.0f, 0.0f}});
     UiBuilder::Icon(*icon, {gem, Theme::Color::second});
+    // Where the coins land: the icon's middle, whatever its pivot.
+    RectTransform* landing = UiBuilder::Node(*icon, "CoinTarget", {Anchor::Centre, {1.0f, 1.0f}});
     RectTransform* total = UiBuilder::Node(*counter, "Total", {Anchor::Stretch, {}, {35.0f, 0.0f}, {40.0f, 0.0f}});
     UiBuilder::Label(*total, Theme::Text(Type::Body));
     auto* number = total->gameObject().AddComponent<UITextNumber>();
@@ -299,22 +301,24 @@ void BuildWallet(RectTransform& screenRect) {
     // Over the whole screen, drawn after everything on it.
     RectTransform* flight = UiBuilder::Node(screenRect, "CoinFlight");
     engine::GameObject* emitter = engine::GameObject::Create("Coins", &screenRect.transform());
-    // The emitter first: the flight reads its lifetime when it wakes.
+    // Set up asleep: awake, the emitter would play at once.
+    emitter->SetActive(false);
     engine::ParticleSystem* burst = CoinBurst(*emitter);
     auto* coins = emitter->AddComponent<ParticleLockAt>();
     coins->particle = burst;
     // Home in on the icon itself, wherever the layout puts it.
-    coins->target = &icon->gameObject();
+    coins->target = &landing->gameObject();
     // Screen pixels: a coin this close has arrived.
     coins->distanceToKill = 12.0f;
     auto* drawn = flight->gameObject().AddComponent<engine::ParticleImage>();
     drawn->particles = coins->particle;
     drawn->sprite = gem;
+    emitter->SetActive(true);
 
     auto* wallet = counter->gameObject().AddComponent<CoinManager>();
     wallet->number = number;
     wallet->particle = coins;
-    wallet->defaultTarget = &icon->gameObject();
+    wallet->defaultTarget = &landing->gameObject();
     counter->gameObject().SetActive(true);
 }
 
