@@ -77,10 +77,14 @@ void BuildBadge(RectTransform& root) {
     UiBuilder::Label(*badge, Theme::Text(Type::Caption), "DEV");
     // On the version text, which stays active: the badge itself comes and goes.
     auto* listener = version->gameObject().AddComponent<DebugModeListener>();
-    engine::GameObject* shown = &badge->gameObject();
-    listener->isOnEvent.Add(*listener, [shown] { shown->SetActive(true); });
-    listener->isOffEvent.Add(*listener, [shown] { shown->SetActive(false); });
-    shown->SetActive(DebugMode::isDebugMode);
+    const engine::Handle<engine::GameObject> shown(&badge->gameObject());
+    listener->isOnEvent.Add(*listener, [shown] {
+        if (engine::GameObject* live = shown.Get()) live->SetActive(true);
+    });
+    listener->isOffEvent.Add(*listener, [shown] {
+        if (engine::GameObject* live = shown.Get()) live->SetActive(false);
+    });
+    badge->gameObject().SetActive(DebugMode::isDebugMode);
 }
 
 // A MIDI file from disk read as the game reads a song's notes, to try the
