@@ -26,11 +26,11 @@ public:
     // latency point, the frames it takes to reach it, the output's delay.
     static constexpr double ArmSlack = 0.15;
 
-    // Builds the effect pools from the packaged effects under the registry.
-    static void BuildPools(SoundFxManager& registry);
     // The fanfare of the end note, which launches the bonus road.
     static constexpr const char* EndSound = "fx_bonus";
 
+    // Builds the effect pools from the packaged effects under the registry.
+    static void BuildPools(SoundFxManager& registry);
     // Puts the players on the note templates of the pools.
     static void Attach(PoolManager& pools);
     // Gives the end flat's note a pre-rolled fanfare of its own, armed each

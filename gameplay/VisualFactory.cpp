@@ -376,9 +376,6 @@ void BuildCharacter(GameObject* player, GameObject* body) {
     for (const glm::vec4& road : RoadColors) tint->colors.push_back({glm::vec3(glm::mix(road, glm::vec4(1.0f), 0.4f)), 0.8f});
 }
 
-// A mark on the road ahead of the ball that follows the finger's drag, held
-// to the road's lanes, in the stage's highlight colour; shown while the
-// finger drags, and back in the ball's line when it lifts.
 // A soft ring, white and tinted when drawn.
 std::shared_ptr<engine::Texture> GuideRing() {
     constexpr int side = 64;
@@ -394,6 +391,9 @@ std::shared_ptr<engine::Texture> GuideRing() {
     return std::make_shared<engine::Texture>(side, side, std::move(rgba));
 }
 
+// A mark on the road ahead of the ball that follows the finger's drag, held
+// to the road's lanes, in the stage's highlight colour; shown while the
+// finger drags, and back in the ball's line when it lifts.
 void BuildDragGuide(GameObject* body) {
     if (body == nullptr) return;
     GameObject* guide = Child(VisualFactory::DragGuideName, *body);

@@ -19,6 +19,7 @@
 #include "gameplay/ParticleLockAt.h"
 #include "gameplay/ObjectBase.h"
 #include "gameplay/PlayerController.h"
+#include "gameplay/PlayerMoveController.h"
 #include "gameplay/RoadController.h"
 #include "gameplay/StartGate.h"
 #include "gameplay/TouchableManager.h"
@@ -214,7 +215,7 @@ TEST_F(ScenePiecesTest, TheMenuCameraKeepsItsHeightWhereverTheBallStands) {
     ASSERT_TRUE(RunUntil([] { return DataManager::IsLoaded() && GameStateManager::CurrentState() == GameState::Idle; }));
     engine::GameObject* idle = engine::GameObject::Find("IdleCam");
     ASSERT_NE(idle, nullptr);
-    engine::GameObject* body = Gate()->ball.Get();
+    engine::GameObject* body = &PlayerController::Current()->moveController->gameObject();
     body->transform().SetPosition(body->transform().position() + glm::vec3(0.0f, 3.0f, 0.0f));
     RunFrames(30);
     EXPECT_FLOAT_EQ(idle->GetComponent<engine::VirtualCamera>()->State().position.y, 9.0f);
