@@ -266,7 +266,7 @@ engine::Routine MidiCreator::DOCreatNotes(NotesCallback onDone, ClipPtr audioCli
     answer(NoteDatas, FileStatus::Success);
 }
 
-engine::Routine MidiCreator::DOCreatAnalysisData(AnalysisCallback onDone, ClipPtr audioClip) {
+engine::Routine MidiCreator::DOCreatFeatureData(AnalysisCallback onDone, ClipPtr audioClip) {
     AnswerOnce<std::shared_ptr<const engine::AudioAnalysisResult>, FileStatus> answer(std::move(onDone));
     engine::Handle<MidiCreator> self = instance();
     if (!self || !audioClip) {

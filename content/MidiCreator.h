@@ -66,7 +66,7 @@ public:
 
     // Answers once, also when there is no instance or no clip.
     static engine::Routine DOCreatNotes(NotesCallback onDone, ClipPtr audioClip);
-    static engine::Routine DOCreatAnalysisData(AnalysisCallback onDone, ClipPtr audioClip);
+    static engine::Routine DOCreatFeatureData(AnalysisCallback onDone, ClipPtr audioClip);
     // Analyses the clip and writes its notes as the note file named after the
     // clip; answers the notes with Success, or none and the failure.
     void CreatMidiFile(NotesCallback result, ClipPtr audioClip, int minNotes);

@@ -1,7 +1,9 @@
 #include "content/SoundFxRoad.h"
 
+#include "content/AudioFxComponent.h"
 #include "content/AudioFxPool.h"
 #include "content/AudioFxPoolComponent.h"
+#include "content/AudioSourceComponent.h"
 #include "content/SoundFxManager.h"
 #include "gameplay/NoteComponent.h"
 #include "gameplay/PoolManager.h"
@@ -58,6 +60,21 @@ void SoundFxRoad::Attach(PoolManager& pools) {
         player->PlayerStates = {ObjectState::Die};
         player->soundName = *effect;
     }
+}
+
+void SoundFxRoad::AttachEnd(engine::GameObject& endFlat, SoundFxManager& registry) {
+    NoteComponent* note = endFlat.GetComponentInChildren<NoteComponent>(true);
+    AudioFxPool* pool = registry.Opened(EndSound);
+    if (note == nullptr || pool == nullptr || !pool->clip) return;
+    engine::GameObject* object = engine::GameObject::Create("EndSound", &endFlat.transform());
+    // Wired before it wakes: it listens to the note from its creation.
+    object->SetActive(false);
+    object->AddComponent<AudioSourceComponent>();
+    auto* sound = object->AddComponent<AudioFxComponent>();
+    sound->objectBase = note;
+    sound->PlayerStates = {ObjectState::Die};
+    sound->clip = pool->clip;
+    object->SetActive(true);
 }
 
 std::map<std::string, std::vector<double>> SoundFxRoad::PlayTimes(const LevelMap& map) {

@@ -9,6 +9,10 @@ class LevelMap;
 class PoolManager;
 class SoundFxManager;
 
+namespace engine {
+class GameObject;
+}
+
 // The road objects that sound: each note template that makes a noise gets a
 // pool player for its effect, so that every copy the road streams in plays it
 // the moment it is taken.
@@ -22,10 +26,16 @@ public:
     // latency point, the frames it takes to reach it, the output's delay.
     static constexpr double ArmSlack = 0.15;
 
+    // The fanfare of the end note, which launches the bonus road.
+    static constexpr const char* EndSound = "fx_bonus";
+
     // Builds the effect pools from the packaged effects under the registry.
     static void BuildPools(SoundFxManager& registry);
     // Puts the players on the note templates of the pools.
     static void Attach(PoolManager& pools);
+    // Gives the end flat's note a pre-rolled fanfare of its own, armed each
+    // time the road sets the note up.
+    static void AttachEnd(engine::GameObject& endFlat, SoundFxManager& registry);
     // The most plays of each effect that the level can ask for at once: the
     // notes of that effect taken within one voice's busy time. busyTime
     // answers that time for an effect's name.

@@ -11,7 +11,8 @@ public:
     static std::span<const ScreenBuild> Screens();
 
 private:
-    // The road's effect pools, the beat detector, the own-song analysis, the
-    // wallet and the service stand-ins, once the managers, the music and the road exist.
+    // The road's effect pools, the beat detector, the own-song analysis and
+    // the service stand-ins, once the managers, the music and the road exist
+    // (the wallet sits on the result screen's coin counter).
     static void PlaceSoundWalletAndServices();
 };

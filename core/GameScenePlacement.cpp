@@ -5,9 +5,9 @@
 #include "content/SoundFxManager.h"
 #include "content/SoundFxRoad.h"
 #include "content/SpectrumExtend.h"
-#include "core/CoinManager.h"
 #include "core/FeedbackBindings.h"
 #include "gameplay/PoolManager.h"
+#include "gameplay/RoadController.h"
 #include "platform/engine/GameObject.h"
 #include "services/ABTestManagerBase.h"
 #include "platform/ui/Selectable.h"
@@ -22,7 +22,6 @@
 #include "services/PickerHelper.h"
 #include "services/ReferrerHelper.h"
 #include "ui/UIManager.h"
-#include "ui/UITextNumber.h"
 
 #include <string_view>
 #include <vector>
@@ -56,13 +55,12 @@ void GameScene::PlaceSoundWalletAndServices() {
     SoundFxManager* roadSounds = engine::GameObject::Create("SoundFx")->AddComponent<SoundFxManager>();
     SoundFxRoad::BuildPools(*roadSounds);
     if (PoolManager* pools = PoolManager::Instance()) SoundFxRoad::Attach(*pools);
+    if (RoadController* road = RoadController::Instance())
+        if (engine::GameObject* flat = road->endFlat.Get()) SoundFxRoad::AttachEnd(*flat, *roadSounds);
     // Gameplay moments and game states to the effects and sounds they trigger.
     FeedbackBindings::Place();
     // The player's own songs are analysed into notes here.
     engine::GameObject::Create("MidiCreator")->AddComponent<MidiCreator>();
-    // The wallet sits on the interface's coin counter.
-    engine::GameObject* coins = engine::GameObject::Create("CoinCounter");
-    coins->AddComponent<CoinManager>()->number = coins->AddComponent<UITextNumber>();
     // The stand-ins of the platform services; they record what they would send.
     engine::GameObject* services = engine::GameObject::Create("PlatformServices");
     services->AddComponent<AppServicesHelper>();

@@ -223,7 +223,7 @@ void GameUIManager::CreateFullNotes() {
         return;
     }
     const std::string name = clip->name();
-    StartRoutine(MidiCreator::DOCreatAnalysisData(
+    StartRoutine(MidiCreator::DOCreatFeatureData(
         [name](std::shared_ptr<const engine::AudioAnalysisResult> result, FileStatus) {
             if (!result) return;
             for (const std::string& line : FullNotes::Make(*result, name).lines) engine::Log::Info(Tag, line);

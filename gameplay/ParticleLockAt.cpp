@@ -16,9 +16,11 @@ void ParticleLockAt::SetStartLifetime(float seconds) {
     if (engine::ParticleSystem* system = particle.Get()) system->startLifetime = seconds;
 }
 
+// Where `from` is, whatever parent it hangs under: a coin leaves from a label
+// deep in a screen's layout.
 void ParticleLockAt::SetTransfromParticle(engine::Transform* from) {
     if (from == nullptr) return;
-    transform().SetLocalPosition(from->localPosition());
+    transform().SetPosition(from->position());
     transform().SetLocalRotation(glm::quat(1.0f, 0.0f, 0.0f, 0.0f));
 }
 
@@ -26,7 +28,7 @@ void ParticleLockAt::SetFromPosition(const glm::vec3& local) { transform().SetLo
 
 void ParticleLockAt::SetTargetTransform(engine::Transform* to) {
     if (to != nullptr)
-        if (engine::GameObject* anchor = target.Get()) anchor->transform().SetLocalPosition(to->localPosition());
+        if (engine::GameObject* anchor = target.Get()) anchor->transform().SetPosition(to->position());
 }
 
 void ParticleLockAt::SetTargetPosition(const glm::vec3& local) {

@@ -5,10 +5,16 @@
 #include "gameplay/CharactorAnimationController.h"
 #include "gameplay/ColorGraphic.h"
 #include "gameplay/ColorSharedMaterial.h"
+#include "gameplay/ColorSprite.h"
+#include "gameplay/DragController.h"
+#include "gameplay/TouchPanelEventScript.h"
+#include "level/LevelMaths.h"
 #include "gameplay/ObjectColorChangeComponent.h"
 #include "gameplay/RunGuide.h"
+#include "gameplay/StartGate.h"
 #include "gameplay/UIBackgroundColor.h"
 #include "gameplay/UIBackgroundSprite.h"
+#include "core/FeedbackListener.h"
 #include "core/GameStateManager.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/RectTransform.h"
@@ -20,6 +26,7 @@
 #include "gameplay/EnvironmentController.h"
 #include "gameplay/GOStateManager.h"
 #include "gameplay/GameCameraController.h"
+#include "gameplay/LockCameraY.h"
 #include "gameplay/LightingManager.h"
 #include "gameplay/MaterialColorChange.h"
 #include "gameplay/ParticleColorFollowers.h"
@@ -37,6 +44,7 @@
 #include "platform/render/ShapeMeshes.h"
 #include "platform/render/SpriteRenderer.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -49,6 +57,8 @@ constexpr auto& ThemeSky = Theme::World::sky;
 constexpr auto& ThemeHighlight = Theme::World::highlight;
 // The plain floor's colour per road colour index.
 constexpr auto& RoadColors = Theme::World::road;
+// How far the sky follows the road's colour as it changes.
+constexpr float SkyLean = 0.25f;
 
 GameObject* Child(const char* name, GameObject& parent) { return GameObject::Create(name, &parent.transform()); }
 
@@ -72,6 +82,9 @@ void BuildRig(GameObject& cameraObject, GameObject* ball) {
     GameObject* rig = GameObject::Create(VisualFactory::RigName);
     auto* states = rig->AddComponent<engine::CameraStateSet>();
     engine::VirtualCamera* idle = SetUp(*rig, "IdleCam", ball, {0.0f, 9.0f, -11.0f}, {0.0f, 0.0f, 10.0f}, 60.0f);
+    // The menus keep one horizon: the height the camera has over the start
+    // road, wherever a run left the ball.
+    idle->gameObject().AddComponent<LockCameraY>()->m_YPosition = 9.0f;
     engine::VirtualCamera* play = SetUp(*rig, "PlayCam", ball, {0.0f, 4.6f, -6.2f}, {0.0f, 0.0f, 8.0f}, 80.0f);
     play->transposer.m_XDamping = 0.35f;
     play->transposer.m_YDamping = 0.6f;
@@ -104,6 +117,29 @@ void BuildThemes(engine::Camera& camera) {
     auto* floor = road->AddComponent<MaterialColorChange>();
     floor->material = RoadLook::FloorMaterials().front();
     floor->colors.assign(std::begin(RoadColors), std::end(RoadColors));
+    // Along the road the sky leans toward the road's colour, from the
+    // stage's own sky: the list is made again at each theme.
+    auto* sky = camera.gameObject().AddComponent<CameraColorChangeComponent>();
+    sky->_camera = &camera;
+    const engine::Handle<CameraColorChangeComponent> follower(sky);
+    ColorManager::OnColorChanged.Add(*sky, [follower](glm::vec4 main, glm::vec4, float, float) {
+        CameraColorChangeComponent* live = follower.Get();
+        if (live == nullptr) return;
+        live->colors.clear();
+        // The stage's sky is the sky of the road's first colour.
+        for (const glm::vec4& colour : RoadColors)
+            live->colors.push_back({glm::clamp(glm::vec3(main) + SkyLean * glm::vec3(colour - RoadColors[0]), 0.0f, 1.0f), main.a});
+    });
+}
+
+// The hit bursts take on the road's colour, lighter toward their end.
+void FollowRoadColours(engine::ParticleSystem& burst) {
+    auto* tint = burst.gameObject().AddComponent<ParticleColorOverLifetimeChangeComponent>();
+    tint->particleSystem = &burst;
+    for (const glm::vec4& road : RoadColors) {
+        const glm::vec4 light = glm::mix(road, glm::vec4(1.0f), 0.6f);
+        tint->colors.push_back({glm::vec4(1.0f), light, light, glm::mix(light, glm::vec4(1.0f), 0.5f)});
+    }
 }
 
 GameObject* Scenery(GameObject& holder, const char* name, const std::shared_ptr<engine::Mesh>& mesh,
@@ -319,6 +355,8 @@ void BuildEffects(GameObject* body, GameObject& cameraObject) {
         normal->transform().SetLocalPosition({0.0f, 0.3f, 0.0f});
         effects->normalFx = BurstSystem(*normal, {Theme::World::landing, 12, 3.0f, 0.16f, 0.4f, 0.2f});
         effects->normalFx->playOnAwake = false;
+        FollowRoadColours(*effects->perfectFx);
+        FollowRoadColours(*effects->normalFx);
     }
     const auto& fireworkColors = Theme::World::firework;
     for (int i = 0; i < 3; ++i) {
@@ -327,6 +365,13 @@ void BuildEffects(GameObject* body, GameObject& cameraObject) {
         auto* system = BurstSystem(*firework, {fireworkColors[static_cast<std::size_t>(i)], 60, 6.0f, 0.35f, 1.4f, 0.4f});
         system->playOnAwake = false;
         effects->FireworkFxs.emplace_back(system);
+        // Each star of the run pops its own firework; the finish pops them all.
+        auto* star = firework->AddComponent<FeedbackListener>();
+        star->feedbackState = static_cast<FeedbackState>(static_cast<int>(FeedbackState::Checkpoint_1) + i);
+        const engine::Handle<engine::ParticleSystem> shown(system);
+        star->listenEvents.AddForever([shown] {
+            if (engine::ParticleSystem* live = shown.Get()) live->Play();
+        });
     }
     GameObject* holder = Child("RoadFxTemplates", *root);
     for (int size = 1; size <= 5; ++size)
@@ -360,6 +405,54 @@ void BuildCharacter(GameObject* player, GameObject* body) {
     halo->AddComponent<CharactorAnimationController>();
     auto* tint = halo->AddComponent<ObjectColorChangeComponent>();
     for (const glm::vec4& road : RoadColors) tint->colors.push_back({glm::vec3(glm::mix(road, glm::vec4(1.0f), 0.4f)), 0.8f});
+}
+
+// A soft ring, white and tinted when drawn.
+std::shared_ptr<engine::Texture> GuideRing() {
+    constexpr int side = 64;
+    std::vector<std::uint8_t> rgba(static_cast<std::size_t>(side * side * 4), 0);
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x) {
+            const float d = std::hypot(static_cast<float>(x) + 0.5f - side / 2.0f, static_cast<float>(y) + 0.5f - side / 2.0f);
+            const float a = std::clamp(1.0f - std::abs(d - side * 0.36f) / (side * 0.09f), 0.0f, 1.0f);
+            std::uint8_t* p = &rgba[static_cast<std::size_t>((y * side + x) * 4)];
+            p[0] = p[1] = p[2] = 255;
+            p[3] = static_cast<std::uint8_t>(255.0f * a);
+        }
+    return std::make_shared<engine::Texture>(side, side, std::move(rgba));
+}
+
+// A mark on the road ahead of the ball that follows the finger's drag, held
+// to the road's lanes, in the stage's highlight colour; shown while the
+// finger drags, and back in the ball's line when it lifts.
+void BuildDragGuide(GameObject* body) {
+    if (body == nullptr) return;
+    GameObject* guide = Child(VisualFactory::DragGuideName, *body);
+    guide->transform().SetLocalPosition({0.0f, 0.03f, 2.4f});
+    GameObject* mark = Child("Mark", *guide);
+    mark->transform().SetLocalEulerAngles({90.0f, 0.0f, 0.0f});
+    auto* dot = mark->AddComponent<engine::SpriteRenderer>(GuideRing());
+    dot->size = {0.9f, 0.9f};
+    dot->color = {1.0f, 1.0f, 1.0f, 0.85f};
+    dot->sortingOrder = -1;
+    mark->AddComponent<ColorSprite>();
+    auto* drag = guide->AddComponent<DragController>();
+    drag->target = body;
+    const float lane = LevelMaths::configs.columnNoteSpace > 0.0f ? LevelMaths::configs.columnNoteSpace : 1.0f;
+    drag->dragRangeX = 2.0f * lane;
+    // Half the screen's width of finger crosses the road.
+    drag->dragDelta = 1.5f * lane;
+    // Seen only while the finger drags.
+    mark->SetActive(false);
+    const engine::Handle<DragController> follower(drag);
+    const engine::Handle<GameObject> shown(mark);
+    TouchPanelEventScript::OnDragBeginHandle.Add(*drag, [shown](glm::vec3) {
+        if (GameObject* live = shown.Get()) live->SetActive(true);
+    });
+    TouchPanelEventScript::OnDragEndHandle.Add(*drag, [follower, shown](glm::vec3) {
+        if (DragController* live = follower.Get()) live->Reset();
+        if (GameObject* live = shown.Get()) live->SetActive(false);
+    });
 }
 
 // Painted when first drawn: a headless run never pays for the six pictures.
@@ -452,5 +545,7 @@ void VisualFactory::Create(GameObject* player) {
     BuildShadow(player);
     BuildEffects(body, *cameraObject);
     BuildCharacter(player, body);
+    BuildDragGuide(body);
+    if (body != nullptr) StartGate::Create(*body);
     BuildBackdrop();
 }

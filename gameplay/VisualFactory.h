@@ -10,6 +10,8 @@ public:
     static constexpr const char* CameraName = "Main Camera";
     static constexpr const char* RigName = "CameraRig";
     static constexpr const char* LanternName = "Lantern";
+    // The mark ahead of the ball that follows the finger's drag.
+    static constexpr const char* DragGuideName = "DragGuide";
 
     // `player` is the ball's root as PlayerFactory made it.
     static void Create(engine::GameObject* player);

@@ -24,6 +24,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <utility>
 
 using Velora::Data::StageData;
 
@@ -33,6 +34,11 @@ UIGameOver::StagePtr EmptyStage() { return std::make_shared<StageData>(LevelMode
 
 void SetText(const engine::Handle<engine::Text>& label, const std::string& text) {
     if (engine::Text* t = label.Get()) t->text = text;
+}
+
+engine::Transform* TransformOf(const engine::Handle<engine::Text>& label) {
+    engine::Text* t = label.Get();
+    return t ? &t->transform() : nullptr;
 }
 
 void ShowButtonObject(const engine::Handle<engine::Button>& button, bool shown) {
@@ -59,6 +65,7 @@ void UIGameOver::Visit(engine::FieldVisitor& v) {
     UIGameOverBase::Visit(v);
     v("starImages", starImages), v("starHardImages", starHardImages), v("score", score);
     v("accurate", accurate), v("combo", combo), v("rank", rank), v("uiNewUnlocks", uiNewUnlocks);
+    v("diamonds", diamonds, engine::FieldVisitor::Need::Optional);
 }
 
 void UIGameOver::OnCreated() {
@@ -110,8 +117,13 @@ void UIGameOver::BookResult() {
         stage->accurate = std::max(stage->accurate, GameStatistics::Accurate);
         stage->combo = std::max(stage->combo, GameStatistics::Combo);
     }
+    // Booked now; seen when the result shows, flying from its own figure.
     const int coins = GameStatistics::CoinEarn - book.coinsCredited;
-    if (coins > 0) CoinManager::Add(coins);
+    if (coins > 0) {
+        const int shownFrom = CoinManager::Book(coins);
+        if (book.coinsToShow == 0) book.shownFrom = shownFrom;
+        book.coinsToShow += coins;
+    }
     book.coinsCredited = std::max(book.coinsCredited, GameStatistics::CoinEarn);
     DataManager::Save(true);
 }
@@ -137,10 +149,12 @@ void UIGameOver::InitResultData() {
     SetText(accurate, "0");
     SetText(combo, "0");
     SetText(rank, "?");
+    SetText(diamonds, std::to_string(GameStatistics::CoinEarn));
     for (auto* button : {&backButton, &restartButton, &nextButton}) ShowButtonObject(*button, false);
 }
 
 void UIGameOver::OnShowResult() {
+    if (book.coinsToShow > 0) CoinManager::Show(book.shownFrom, std::exchange(book.coinsToShow, 0), TransformOf(diamonds));
     const engine::Handle<UIGameOver> self(this);
     DOStarsAnimation([self] {
         if (UIGameOver* a = self.Get())

@@ -30,6 +30,8 @@ public:
     engine::Handle<engine::Text> combo;
     std::string comboFormat = "<size=14>x</size>{0}";
     engine::Handle<engine::Text> rank;
+    // The run's diamonds, where they fly to the wallet from.
+    engine::Handle<engine::Text> diamonds;
     std::string rankFormat = "{0}";
     std::string soundFxCount;
     std::string soundFxEnd;
@@ -76,10 +78,14 @@ private:
         bool open = false;
         int bestScore = 0;
         int coinsCredited = 0;
+        // Credited and not yet seen: the wallet showed shownFrom before them.
+        int coinsToShow = 0;
+        int shownFrom = 0;
     };
 
     void ShowEnd(GameState gameState);
-    // Stores the bests and credits the diamonds not yet credited, then saves.
+    // Stores the bests and credits the diamonds not yet credited, then
+    // saves; the wallet shows them when the result does.
     void BookResult();
     // The rest of the run's diamonds; the next run starts its own book.
     void SettleRun();

@@ -10,7 +10,9 @@
 #include "devtools/EditorMode.h"
 #include "devtools/FPSCounter.h"
 #include "devtools/FPSDisplay.h"
+#include "devtools/DebugModeListener.h"
 #include "devtools/LevelPreviewControls.h"
+#include "devtools/MidiTest.h"
 #include "devtools/PopupStageEditor.h"
 #include "devtools/ScreenshotMovie.h"
 #include "menus/PopupNewRate.h"
@@ -35,6 +37,8 @@
 #include "ui/UISlider.h"
 #include "platform/engine/Time.h"
 #include "ui/UIToggle.h"
+
+#include <fmt/format.h>
 
 namespace {
 
@@ -61,6 +65,42 @@ engine::Button* TapsOnVersion(RectTransform& root) {
     auto* taps = area->gameObject().AddComponent<engine::Button>();
     taps->targetGraphic = UiBuilder::Panel(*area, Theme::Plain(Theme::Color::clear, true));
     return taps;
+}
+
+// A mark over the version text on every screen while developer mode is on.
+void BuildBadge(RectTransform& root) {
+    const UIManager* manager = root.gameObject().GetComponent<UIManager>();
+    engine::Text* version = nullptr;
+    if (manager != nullptr && !manager->versionBuildTexts.empty()) version = manager->versionBuildTexts.front().Get();
+    if (version == nullptr) return;
+    RectTransform* badge = UiBuilder::Node(*RectTransform::Of(&version->gameObject()), "DevBadge",
+                                           {Anchor::TopRight, {90.0f, 44.0f}, {-45.0f, 30.0f}});
+    UiBuilder::Panel(*badge, Theme::Panel(Theme::Color::accent, false));
+    UiBuilder::Label(*badge, Theme::Text(Type::Caption), "DEV");
+    // On the version text, which stays active: the badge itself comes and goes.
+    auto* listener = version->gameObject().AddComponent<DebugModeListener>();
+    const engine::Handle<engine::GameObject> shown(&badge->gameObject());
+    listener->isOnEvent.Add(*listener, [shown] {
+        if (engine::GameObject* live = shown.Get()) live->SetActive(true);
+    });
+    listener->isOffEvent.Add(*listener, [shown] {
+        if (engine::GameObject* live = shown.Get()) live->SetActive(false);
+    });
+    badge->gameObject().SetActive(DebugMode::isDebugMode);
+}
+
+// A MIDI file from disk read as the game reads a song's notes, to try the
+// conversion on it; the count and the tempo go to the log.
+void BuildMidiTest(RectTransform& row, DebugMode& mode) {
+    auto* test = mode.gameObject().AddComponent<MidiTest>();
+    engine::InputField* path = DevControls::Field(row, "MidiFile", "MIDI file path");
+    DevControls::Button(row, "MidiTest", "Read MIDI", Theme::Color::quiet)->onClick.Add(mode, [test, path] {
+        test->filePath = path->text();
+        const NoteList& notes = test->GetNotes(test->filePath, test->skipMinDeltaTime, test->skipStartTime);
+        test->IsMultiNotes(notes);
+        if (notes.empty()) DebugMode::LogError("MidiTest: no notes in '" + test->filePath + "'");
+        else DebugMode::Log(fmt::format("MidiTest: {} notes, {} BPM, multi notes {}", notes.size(), test->BPM, test->isMultiNotes));
+    });
 }
 
 engine::Button* LocalButton(RectTransform& row, const char* name, const char* key, glm::vec4 color) {
@@ -237,6 +277,7 @@ RectTransform* BuildPanel(RectTransform& root, DebugMode& mode) {
     RectTransform* slider = UiBuilder::Item(*panel, "PreviewProcess", {-1.0f, 48.0f}, {-1.0f, 0.0f});
     BuildDifficulty(*buttonRow("DifficultyRow"));
     BuildTimeScale(*buttonRow("TimeScaleRow"));
+    BuildMidiTest(*buttonRow("MidiTestRow"), mode);
     BuildPreview(*panel, *preview, *slider);
     mode.sendDebugButton = LocalButton(*buttons, "SendLog", "base_SendLog", Theme::Color::second);
     engine::Button* autoPlay = LocalButton(*buttons, "AutoPlay", "base_AutoPlay", Theme::Color::accent);
@@ -300,6 +341,7 @@ DebugMode* DeveloperPanel::Build(RectTransform& root) {
     object->AddComponent<ScreenshotMovie>()->folder = engine::Paths::persistentDataPath() + "/ScreenshotMovieOutput";
     mode->debugModeToggle = engine::GameObject::Create("DebugModeToggle", &object->transform())->AddComponent<UIToggle>();
     mode->buttonDebugModeButton = TapsOnVersion(root);
+    BuildBadge(root);
     RectTransform* panel = BuildPanel(root, *mode);
     RectTransform* fold = BuildFold(root, *panel, *mode);
     for (RectTransform* shown : {panel, fold, BuildFps(root)}) {

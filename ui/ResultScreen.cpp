@@ -1,10 +1,14 @@
 #include "ui/ResultScreen.h"
 
+#include "core/CoinManager.h"
+#include "gameplay/ParticleLockAt.h"
 #include "menus/UIGameOver.h"
 #include "menus/UINewUnlock.h"
 #include "menus/UIReward.h"
 #include "platform/engine/GameObject.h"
+#include "platform/render/ParticleSystem.h"
 #include "platform/ui/Layout.h"
+#include "platform/ui/ParticleImage.h"
 #include "platform/ui/UiBuilder.h"
 #include "ui/Theme.h"
 #include "ui/UIAnimation.h"
@@ -27,6 +31,8 @@ constexpr float RingSide = 420.0f;
 constexpr float CardHeight = 230.0f;
 constexpr float ThumbSide = 180.0f;
 constexpr int BadgeStar = 40;
+// How long a diamond flies to the wallet; the wallet counts over half of it.
+constexpr float CoinFlightSeconds = 1.6f;
 
 // A panel of the screen, shown and hidden on its own, never with the screen.
 UIAnimation* SubPanel(RectTransform& rect) {
@@ -208,6 +214,7 @@ void BuildResult(RectTransform& screenRect, UIGameOver& screen) {
     UiBuilder::Row(*figures, row);
     screen.accurate = Figure(*figures, "Accuracy", "Accuracy");
     screen.combo = Figure(*figures, "Combo", "Best combo");
+    screen.diamonds = Figure(*figures, "Diamonds", "Diamonds");
     screen.rank = Figure(*figures, "Rank", "Rank");
     // The interface text takes colour tags only.
     screen.accurateFormat = "{0}%";
@@ -234,6 +241,87 @@ void BuildResult(RectTransform& screenRect, UIGameOver& screen) {
     screen.shareImage = UiBuilder::Panel(*picture, Theme::Plain(Theme::Color::text));
 }
 
+// A cut gem, its four facets shaded apart, white and tinted when drawn: the
+// wallet's diamonds.
+std::shared_ptr<engine::Sprite> Gem() {
+    constexpr int side = 64;
+    return engine::Sprite::Painted("resultGem", side, side, [] {
+        std::vector<std::uint8_t> rgba(static_cast<std::size_t>(side * side * 4), 0);
+        for (int y = 0; y < side; ++y)
+            for (int x = 0; x < side; ++x) {
+                const float u = (static_cast<float>(x) + 0.5f) / side * 2.0f - 1.0f;
+                const float v = 1.0f - (static_cast<float>(y) + 0.5f) / side * 2.0f;
+                const float edge = 1.0f - (std::abs(u) * 1.15f + std::abs(v));
+                if (edge <= 0.0f) continue;
+                const float shade = v >= 0.0f ? (u < 0.0f ? 1.0f : 0.82f) : (u < 0.0f ? 0.68f : 0.52f);
+                const auto value = static_cast<std::uint8_t>(255.0f * shade);
+                std::uint8_t* p = &rgba[static_cast<std::size_t>((y * side + x) * 4)];
+                p[0] = p[1] = p[2] = value;
+                p[3] = static_cast<std::uint8_t>(255.0f * std::clamp(edge * side * 0.5f, 0.0f, 1.0f));
+            }
+        return rgba;
+    });
+}
+
+// The coins burst out, then home in on the counter over their last second.
+engine::ParticleSystem* CoinBurst(engine::GameObject& object) {
+    auto* system = object.AddComponent<engine::ParticleSystem>();
+    // Drawn by the screen's own particle image, never by the scene's camera.
+    system->material = nullptr;
+    system->playOnAwake = false;
+    system->loop = false;
+    system->startLifetime = CoinFlightSeconds;
+    system->startSpeed = 520.0f;
+    system->startSize = 56.0f;
+    system->shapeRadius = 24.0f;
+    system->startColor = Theme::Color::second;
+    system->maxParticles = 300;
+    system->sizeOverLifetime = true;
+    system->sizeStart = 1.0f;
+    system->sizeEnd = 0.6f;
+    return system;
+}
+
+// The wallet in the top corner; the run's diamonds fly to its icon while it
+// counts up.
+void BuildWallet(RectTransform& screenRect) {
+    const std::shared_ptr<engine::Sprite> gem = Gem();
+    RectTransform* counter = UiBuilder::Node(screenRect, "CoinCounter", {Anchor::TopRight, {220.0f, 80.0f}, {-150.0f, -60.0f}});
+    // Wired before it wakes: the wallet takes its emitter when it is created.
+    counter->gameObject().SetActive(false);
+    UiBuilder::Panel(*counter, Theme::Panel(Theme::Color::shade, false));
+    RectTransform* icon = UiBuilder::Node(*counter, "CoinIcon", {Anchor::Left, {60.0f, 60.0f}, {45.0f, 0.0f}});
+    UiBuilder::Icon(*icon, {gem, Theme::Color::second});
+    // Where the coins land: the icon's middle, whatever its pivot.
+    RectTransform* landing = UiBuilder::Node(*icon, "CoinTarget", {Anchor::Centre, {1.0f, 1.0f}});
+    RectTransform* total = UiBuilder::Node(*counter, "Total", {Anchor::Stretch, {}, {35.0f, 0.0f}, {40.0f, 0.0f}});
+    UiBuilder::Label(*total, Theme::Text(Type::Body));
+    auto* number = total->gameObject().AddComponent<UITextNumber>();
+
+    // Over the whole screen, drawn after everything on it.
+    RectTransform* flight = UiBuilder::Node(screenRect, "CoinFlight");
+    engine::GameObject* emitter = engine::GameObject::Create("Coins", &screenRect.transform());
+    // Set up asleep: awake, the emitter would play at once.
+    emitter->SetActive(false);
+    engine::ParticleSystem* burst = CoinBurst(*emitter);
+    auto* coins = emitter->AddComponent<ParticleLockAt>();
+    coins->particle = burst;
+    // Home in on the icon itself, wherever the layout puts it.
+    coins->target = &landing->gameObject();
+    // Screen pixels: a coin this close has arrived.
+    coins->distanceToKill = 12.0f;
+    auto* drawn = flight->gameObject().AddComponent<engine::ParticleImage>();
+    drawn->particles = coins->particle;
+    drawn->sprite = gem;
+    emitter->SetActive(true);
+
+    auto* wallet = counter->gameObject().AddComponent<CoinManager>();
+    wallet->number = number;
+    wallet->particle = coins;
+    wallet->defaultTarget = &landing->gameObject();
+    counter->gameObject().SetActive(true);
+}
+
 }  // namespace
 
 UIGameOver* ResultScreen::Build(RectTransform& root) {
@@ -247,5 +335,6 @@ UIGameOver* ResultScreen::Build(RectTransform& root) {
     screen->reward = reward->gameObject().AddComponent<UIReward>();
     BuildContinue(*rect, *screen);
     BuildResult(*rect, *screen);
+    BuildWallet(*rect);
     return screen;
 }

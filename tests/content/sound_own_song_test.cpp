@@ -350,7 +350,7 @@ TEST_F(OwnSongTest, RawAnalysisIsHandedOver) {
     fake.outcome = ResultOf({}, {{0.5f, 0.5f, 1.0f}}, {});
     std::shared_ptr<const engine::AudioAnalysisResult> raw;
     std::optional<FileStatus> answer;
-    creator->StartRoutine(MidiCreator::DOCreatAnalysisData(
+    creator->StartRoutine(MidiCreator::DOCreatFeatureData(
         [&](std::shared_ptr<const engine::AudioAnalysisResult> result, FileStatus s) {
             raw = std::move(result);
             answer = s;

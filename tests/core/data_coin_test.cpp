@@ -1,5 +1,6 @@
 #include "core/CoinManager.h"
 #include "core/DataManager.h"
+#include "gameplay/ParticleLockAt.h"
 #include "tests/core/data_test_kit.h"
 #include "ui/UIToast.h"
 
@@ -20,23 +21,22 @@ protected:
         engine::GameObject::Create("Toast")->AddComponent<UIToast>();
         DataManager::UserData().SetTotalCoin(100);
     }
+    // An emitter whose coins fly to an anchor of their own.
     void WithParticles(float lifetime) {
-        CoinManager::Particles particles;
-        particles.startLifetime = lifetime;
-        particles.emit = [this](int count, engine::Transform& from, engine::Transform* to) {
-            emitted = count;
-            emittedFrom = &from;
-            emittedTo = to;
-        };
-        coins->particle = particles;
+        engine::GameObject* emitter = engine::GameObject::Create("Coins");
+        auto* system = emitter->AddComponent<engine::ParticleSystem>();
+        system->playOnAwake = false;
+        system->startLifetime = lifetime;
+        lock = emitter->AddComponent<ParticleLockAt>();
+        lock->target = engine::GameObject::Create("CoinTarget");
+        coins->particle = lock;
     }
+    int Emitted() const { return lock ? lock->NumParticlesAlive : 0; }
 
     UITextNumber* number = nullptr;
     CoinManager* coins = nullptr;
     engine::GameObject* icon = nullptr;
-    int emitted = 0;
-    engine::Transform* emittedFrom = nullptr;
-    engine::Transform* emittedTo = nullptr;
+    ParticleLockAt* lock = nullptr;
 };
 
 }  // namespace
@@ -53,16 +53,18 @@ TEST_F(DataCoin, SpendingIsBookedAndShownAtOnceWithoutParticles) {
     EXPECT_EQ(CoinManager::totalCoin(), 50);
     EXPECT_EQ(DataManager::UserData().totalCoinSpend, 50);
     EXPECT_EQ(number->text(), "50");
-    EXPECT_EQ(emitted, 0);
+    EXPECT_EQ(Emitted(), 0);
 }
 
 TEST_F(DataCoin, EarnedCoinsFlyToTheCounterWhileItCountsUp) {
     WithParticles(2.0f);
     engine::GameObject* button = engine::GameObject::Create("RewardButton");
+    button->transform().SetPosition({-3.0f, 1.0f, 0.0f});
+    icon->transform().SetPosition({5.0f, 8.0f, 0.0f});
     CoinManager::Add(10, &button->transform());
-    EXPECT_EQ(emitted, 11);
-    EXPECT_EQ(emittedFrom, &button->transform());
-    EXPECT_EQ(emittedTo, &icon->transform()) << "the default target";
+    EXPECT_EQ(Emitted(), 11);
+    EXPECT_EQ(lock->transform().position(), button->transform().position()) << "from where they were earned";
+    EXPECT_EQ(lock->TargetPosition(), icon->transform().position()) << "to the default target";
     RunSeconds(0.5);
     EXPECT_NE(number->text(), "110") << "counting over half the particle lifetime";
     RunSeconds(0.6);

@@ -1,8 +1,10 @@
 #include "UiKit.h"
 #include "platform/render/Texture.h"
 #include "platform/render/UiAtlas.h"
+#include "platform/render/ParticleSystem.h"
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/ParticleImage.h"
 #include "platform/ui/Text.h"
 #include "tests/support/TestFolder.h"
 
@@ -207,6 +209,40 @@ TEST_F(UiDrawTest, AFrameWithoutADrawingContextStillGivesItsListWhenAsked) {
     RunFrames(1);
     EXPECT_EQ(engine::UiSystem::drawList().BoundsOf(image), glm::vec4(540, 910, 100, 100));
     EXPECT_EQ(engine::UiSystem::lastDrawCalls(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// An emitter in the interface's own space: its particles are drawn as the
+// screen's quads, each centred where it is, as large as it is.
+TEST_F(UiDrawTest, AParticleImageDrawsEachLiveParticleWhereItIsOnTheScreen) {
+    RectTransform* rt = Rect("Flight", {1080, 1920});
+    engine::GameObject* emitter = engine::GameObject::Create("Emitter", &rt->transform());
+    emitter->SetActive(false);
+    auto* system = emitter->AddComponent<engine::ParticleSystem>();
+    system->material = nullptr;
+    system->playOnAwake = false;
+    system->startSize = 40.0f;
+    system->startLifetime = 5.0f;
+    emitter->SetActive(true);
+    auto* image = rt->gameObject().AddComponent<engine::ParticleImage>();
+    image->particles = system;
+    EXPECT_TRUE(engine::UiSystem::Build().QuadsOf(image).empty()) << "nothing alive, nothing drawn";
+
+    system->EmitAt({300.0f, 400.0f, 0.0f}, glm::vec3(0.0f));
+    system->EmitAt({700.0f, 1500.0f, 0.0f}, glm::vec3(0.0f));
+    const UiDrawList& list = engine::UiSystem::Build();
+    const std::vector<int> quads = list.QuadsOf(image);
+    ASSERT_EQ(quads.size(), 2u);
+    const glm::vec2 centres[] = {{300.0f, 400.0f}, {700.0f, 1500.0f}};
+    for (std::size_t i = 0; i < quads.size(); ++i) {
+        const UiDrawList::Quad& quad = list.quad(quads[i]);
+        EXPECT_EQ((quad[0].position + quad[2].position) * 0.5f, centres[i]);
+        EXPECT_EQ(quad[2].position - quad[0].position, glm::vec2(40.0f, 40.0f));
+    }
+    EXPECT_FALSE(image->raycastTarget) << "coins in flight take no presses";
 }
 
 }  // namespace
