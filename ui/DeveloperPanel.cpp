@@ -276,8 +276,10 @@ RectTransform* BuildPanel(RectTransform& root, DebugMode& mode) {
     BuildOperations(*buttonRow("ListButtons"), *buttonRow("DataButtons"), *buttonRow("FlowButtons"), mode);
     RectTransform* slider = UiBuilder::Item(*panel, "PreviewProcess", {-1.0f, 48.0f}, {-1.0f, 0.0f});
     BuildDifficulty(*buttonRow("DifficultyRow"));
-    BuildTimeScale(*buttonRow("TimeScaleRow"));
-    BuildMidiTest(*buttonRow("MidiTestRow"), mode);
+    // One row for both: another row pushes the log off a phone's screen.
+    RectTransform* clockAndMidi = buttonRow("TimeScaleRow");
+    BuildTimeScale(*clockAndMidi);
+    BuildMidiTest(*clockAndMidi, mode);
     BuildPreview(*panel, *preview, *slider);
     mode.sendDebugButton = LocalButton(*buttons, "SendLog", "base_SendLog", Theme::Color::second);
     engine::Button* autoPlay = LocalButton(*buttons, "AutoPlay", "base_AutoPlay", Theme::Color::accent);
