@@ -126,6 +126,7 @@ constexpr const char* helpFooter = R"(Input scripts (--input-script): one line e
   [<when>] key <down|up> <name>
   [<when>] wait <Name>     hold until the element is shown and settled
   [<when>] tap <Name>      a finger down and up on its centre
+  [<when>] swipe <Name> <left|right|up|down>   a finger drawn from its centre, four fifths of its size that way
   [<when>] app <background|return|quit>   the game to the background, back, or closed
 <when> is a frame number (from 0), or +N frames after the line before ran;
 or a time in seconds of game time (1.5s), or +Ns after the line before: a

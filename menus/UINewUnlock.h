@@ -20,7 +20,7 @@ class UIAnimation;
 // One suggested song on the result screen: picture, name, description,
 // star badges, a play badge and a preview with its progress ring. A tap
 // fades the music out and hands over to the action the screen gave it.
-class UINewUnlock : public engine::Component {
+class UINewUnlock : public engine::Cloneable<UINewUnlock> {
 public:
     using Action = std::function<void()>;
     using StagePtr = std::shared_ptr<Velora::Data::StageData>;
@@ -66,5 +66,5 @@ private:
     void EndPreview();
     void SetDescription(const std::string& text);
 
-    engine::Subscription processToken;
+    engine::NotCloned<engine::Subscription> processToken;
 };

@@ -8,11 +8,18 @@
 #include "platform/engine/GameObject.h"
 #include "platform/render/ParticleSystem.h"
 #include "platform/ui/Layout.h"
+#include "platform/ui/Canvas.h"
 #include "platform/ui/ParticleImage.h"
+#include "platform/ui/ScrollRect.h"
+#include "platform/ui/Toggle.h"
 #include "platform/ui/UiBuilder.h"
 #include "ui/Theme.h"
+#include "ui/ShapeTransform.h"
 #include "ui/UIAnimation.h"
+#include "ui/UIDotsIndicator.h"
+#include "ui/UIScrollSnapHorizontal.h"
 
+#include <array>
 #include <cmath>
 #include <numbers>
 #include <string>
@@ -131,17 +138,25 @@ void BuildContinue(RectTransform& screenRect, UIGameOver& screen) {
     screen.noThanksButton = UiBuilder::TextButton(*rect, "NoThanks", Theme::Button(Theme::Color::quiet), "No, thanks").button;
 }
 
-// A row of three stars; both rows sit in one place, the run's mode picks one.
+// Three stars on a low arch, the middle one raised; both rows sit in one
+// place, the run's mode picks one.
 std::vector<engine::Handle<engine::Image>> StarRow(RectTransform& parent, const char* name, glm::vec4 color) {
+    constexpr float side = 180.0f;
+    constexpr std::array<glm::vec2, 3> arch{glm::vec2{-side - 10.0f, -14.0f}, glm::vec2{0.0f, 14.0f}, glm::vec2{side + 10.0f, -14.0f}};
     RectTransform* row = UiBuilder::Node(parent, name);
-    engine::StackStyle style = Theme::Stack(Gap::Small, Gap::None, engine::TextAnchor::MiddleCenter);
-    style.expandAcross = false;
-    UiBuilder::Row(*row, style);
+    auto* shape = row->gameObject().AddComponent<ShapeTransform>();
+    std::vector<engine::GameObject*> cells;
     std::vector<engine::Handle<engine::Image>> stars;
     for (int i = 0; i < 3; ++i) {
-        RectTransform* cell = UiBuilder::Item(*row, "Star" + std::to_string(i + 1), {180.0f, 180.0f}, {0.0f, 0.0f});
+        const std::string index = std::to_string(i + 1);
+        RectTransform* point = UiBuilder::Node(*row, "Arch" + index, {Anchor::Centre, {1.0f, 1.0f}});
+        point->SetAnchoredPosition(arch[static_cast<std::size_t>(i)]);
+        shape->posList.emplace_back(&point->gameObject());
+        RectTransform* cell = UiBuilder::Node(*row, "Star" + index, {Anchor::Centre, {side, side}});
+        cells.push_back(&cell->gameObject());
         stars.emplace_back(UiBuilder::Icon(*cell, Theme::Icon(Theme::Glyph::star, Type::Hero, color)));
     }
+    shape->SetChildPos(&cells);
     return stars;
 }
 
@@ -152,16 +167,23 @@ engine::Text* Figure(RectTransform& row, const char* name, const char* caption) 
     return Line(*cell, "Value", Type::Title, Theme::Color::text, 110.0f);
 }
 
-UINewUnlock* BuildCard(RectTransform& column, int which) {
-    RectTransform* rect = UiBuilder::Item(column, "Suggestion" + std::to_string(which), {-1.0f, CardHeight});
-    UIAnimation* anim = SubPanel(*rect);
+UINewUnlock* BuildCard(RectTransform& row, float width) {
+    RectTransform* rect = UiBuilder::Item(row, "Suggestion", {width, CardHeight}, {0.0f, 0.0f});
+    // Its own width from the start: the carousel measures its template before the row lays it out.
+    UiBuilder::Put(*rect, {Anchor::Left, {width, CardHeight}});
+    // The card stays in the carousel's row while hidden; what shows and
+    // hides is its face. The first child is the one the carousel switches
+    // off far from the centre, so it is not the face.
+    UiBuilder::Node(*rect, "Slot");
+    RectTransform* body = UiBuilder::Node(*rect, "Face");
+    UIAnimation* anim = SubPanel(*body);
     auto* card = rect->gameObject().AddComponent<UINewUnlock>();
     card->anim = anim;
     auto* face = rect->gameObject().AddComponent<engine::Button>();
-    face->targetGraphic = UiBuilder::Panel(*rect, Theme::Panel(Theme::Color::panel, true));
+    face->targetGraphic = UiBuilder::Panel(*body, Theme::Panel(Theme::Color::panel, true));
     card->button = face;
     const float gap = Theme::Space(Gap::Medium);
-    RectTransform* thumb = UiBuilder::Node(*rect, "Thumb", {Anchor::Left, {ThumbSide, ThumbSide}, {gap, 0.0f}});
+    RectTransform* thumb = UiBuilder::Node(*body, "Thumb", {Anchor::Left, {ThumbSide, ThumbSide}, {gap, 0.0f}});
     card->icon = UiBuilder::Panel(*thumb, Theme::Plain(Theme::Color::text));
     card->buttonPreviewPlay = UiBuilder::IconButton(*thumb, "SuggestionPreview", {Anchor::TopRight, {64.0f, 64.0f}, {-8.0f, -8.0f}},
                                                     Theme::RoundButton(Theme::Glyph::listen, Theme::Color::shade));
@@ -171,7 +193,7 @@ UINewUnlock* BuildCard(RectTransform& column, int which) {
     card->buttonPreviewProcess->raycastTarget = false;
     const float left = ThumbSide + gap * 2.0f;
     constexpr float right = 230.0f;
-    RectTransform* info = UiBuilder::Node(*rect, "Info", {Anchor::Stretch, {}, {(left - right) / 2.0f, 0.0f}, {(left + right) / 2.0f, 16.0f}});
+    RectTransform* info = UiBuilder::Node(*body, "Info", {Anchor::Stretch, {}, {(left - right) / 2.0f, 0.0f}, {(left + right) / 2.0f, 16.0f}});
     UiBuilder::Column(*info, Theme::Stack(Gap::Tight));
     card->title = UiBuilder::Label(*UiBuilder::Item(*info, "Name", {-1.0f, 60.0f}),
                                    Theme::Text(Type::Body, Theme::Color::text, engine::TextAnchor::MiddleLeft));
@@ -184,11 +206,11 @@ UINewUnlock* BuildCard(RectTransform& column, int which) {
     const glm::vec2 strip{BadgeStar * 3.0f, static_cast<float>(BadgeStar)};
     card->starImage = UiBuilder::Panel(*UiBuilder::Item(*badges, "Easy", strip, {0.0f, 0.0f}), Theme::Plain(Theme::Color::text));
     card->starImageHard = UiBuilder::Panel(*UiBuilder::Item(*badges, "Hard", strip, {0.0f, 0.0f}), Theme::Plain(Theme::Color::accent));
-    RectTransform* play = UiBuilder::Node(*rect, "LetsPlay", {Anchor::Right, {190.0f, 90.0f}, {-gap - 95.0f, 0.0f}});
+    RectTransform* play = UiBuilder::Node(*body, "LetsPlay", {Anchor::Right, {190.0f, 90.0f}, {-gap - 95.0f, 0.0f}});
     UiBuilder::Panel(*play, Theme::Panel(Theme::Color::accent, false));
     UiBuilder::Label(*UiBuilder::Node(*play, "Text"), Theme::Text(Type::Body), "PLAY");
     card->letsPlay = &play->gameObject();
-    RectTransform* video = UiBuilder::Node(*rect, "WatchAd", {Anchor::Right, {190.0f, 90.0f}, {-gap - 95.0f, 0.0f}});
+    RectTransform* video = UiBuilder::Node(*body, "WatchAd", {Anchor::Right, {190.0f, 90.0f}, {-gap - 95.0f, 0.0f}});
     UiBuilder::Panel(*video, Theme::Panel(Theme::Color::second, false));
     UiBuilder::Icon(*UiBuilder::Node(*video, "Icon", {Anchor::Centre, {70.0f, 70.0f}}),
                     Theme::Icon(Theme::Glyph::video, Type::Heading, Theme::Color::backdrop));
@@ -197,6 +219,61 @@ UINewUnlock* BuildCard(RectTransform& column, int which) {
     for (int stars = 0; stars <= 3; ++stars) card->starSpites.push_back(Badge(stars));
     card->defaultIcon = Badge(0);
     return card;
+}
+
+// Under the carousel: a dot a card, the shown card's lit.
+UIDotsIndicator* BuildCardDots(RectTransform& column) {
+    RectTransform* row = UiBuilder::Item(column, "SuggestionDots", {-1.0f, 30.0f});
+    row->gameObject().SetActive(false);
+    engine::StackStyle style = Theme::Stack(Gap::Tight, Gap::None, engine::TextAnchor::MiddleCenter);
+    style.expandAcross = false;
+    UiBuilder::Row(*row, style);
+    RectTransform* dot = UiBuilder::Item(*row, "Dot", {22.0f, 22.0f}, {0.0f, 0.0f});
+    UiBuilder::Panel(*dot, Theme::Panel(Theme::Color::track, true));
+    auto* toggle = dot->gameObject().AddComponent<engine::Toggle>();
+    toggle->graphic = UiBuilder::Panel(*UiBuilder::Node(*dot, "On"), Theme::Panel(Theme::Color::second, false));
+    auto* dots = row->gameObject().AddComponent<UIDotsIndicator>();
+    dots->item = &dot->gameObject();
+    dots->contentRect = row;
+    row->gameObject().SetActive(true);
+    return dots;
+}
+
+// The suggestions as a carousel, one card across with its dots under it:
+// two cards stacked take the height a landscape window lacks.
+void BuildSuggestions(RectTransform& column, UIGameOver& screen) {
+    constexpr float cardWidth = PanelWidth - 40.0f;
+    RectTransform* view = UiBuilder::Item(column, "Suggestions", {-1.0f, CardHeight});
+    view->gameObject().SetActive(false);
+    // Clear but hit: a drag between the cards still moves the carousel.
+    UiBuilder::Panel(*view, Theme::Plain(Theme::Color::clear, true));
+    view->gameObject().AddComponent<engine::Mask>()->showMaskGraphic = false;
+    RectTransform* center = UiBuilder::Node(*view, "Center", {Anchor::Centre, {10.0f, 10.0f}});
+    RectTransform* strip = UiBuilder::Node(*view, "Cards", {Anchor::Centre, {cardWidth, CardHeight}});
+    engine::StackStyle row = Theme::Stack(Gap::Medium);
+    row.expandAlong = false;
+    UiBuilder::Row(*strip, row);
+    strip->gameObject().AddComponent<engine::ContentSizeFitter>()->horizontalFit = engine::ContentSizeFitter::FitMode::PreferredSize;
+    RectTransform* card = RectTransform::Of(&BuildCard(*strip, cardWidth)->gameObject());
+    // Centred on its own middle: the carousel measures a card from its pivot.
+    card->SetPivot({0.5f, 0.5f});
+    auto* area = view->gameObject().AddComponent<engine::ScrollRect>();
+    area->content = strip;
+    area->vertical = false;
+    area->movementType = engine::ScrollRect::MovementType::Unrestricted;
+    auto* carousel = view->gameObject().AddComponent<UIScrollSnapHorizontal>();
+    carousel->item = &card->gameObject();
+    carousel->centerTransform = center;
+    carousel->useFastSwipe = true;
+    carousel->dotHelper = BuildCardDots(column);
+    view->gameObject().SetActive(true);
+    for (int which = 1; which <= 2; ++which) {
+        UINewUnlock* copy = carousel->Add<UINewUnlock>();
+        copy->gameObject().SetName("Suggestion" + std::to_string(which));
+        screen.uiNewUnlocks.emplace_back(copy);
+    }
+    carousel->UpdateLayout();
+    carousel->ScrollTo(0);
 }
 
 void BuildResult(RectTransform& screenRect, UIGameOver& screen) {
@@ -220,9 +297,7 @@ void BuildResult(RectTransform& screenRect, UIGameOver& screen) {
     screen.accurateFormat = "{0}%";
     screen.comboFormat = "x{0}";
     Line(*rect, "Suggested", Type::Body, Theme::Color::textMuted, 60.0f, "Try these next");
-    RectTransform* cards = UiBuilder::Item(*rect, "Suggestions", {-1.0f, CardHeight * 2.0f + Theme::Space(Gap::Small)});
-    UiBuilder::Column(*cards, Theme::Stack(Gap::Small));
-    for (int which = 1; which <= 2; ++which) screen.uiNewUnlocks.emplace_back(BuildCard(*cards, which));
+    BuildSuggestions(*rect, screen);
     RectTransform* buttons = UiBuilder::Item(*rect, "Buttons", {-1.0f, 130.0f});
     engine::StackStyle line = Theme::Stack(Gap::Small);
     line.expandAlong = true;

@@ -2,6 +2,7 @@
 #include "platform/engine/Component.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Handle.h"
+#include "platform/ui/RectTransform.h"
 
 #include <algorithm>
 #include <vector>
@@ -20,8 +21,13 @@ public:
         for (std::size_t i = 0; i < n; ++i) {
             engine::GameObject* target = (*transforms)[i];
             const engine::GameObject* point = posList[i].Get();
-            if (target != nullptr && point != nullptr)
-                target->transform().SetLocalPosition(point->transform().localPosition());
+            if (target == nullptr || point == nullptr) continue;
+            // A rectangle's local position follows its anchored one at each
+            // layout, so between rectangles the anchored position is copied.
+            engine::RectTransform* rect = engine::RectTransform::Of(target);
+            const engine::RectTransform* from = engine::RectTransform::Of(point);
+            if (rect != nullptr && from != nullptr) rect->SetAnchoredPosition3D(from->anchoredPosition3D());
+            else target->transform().SetLocalPosition(point->transform().localPosition());
         }
         return this;
     }

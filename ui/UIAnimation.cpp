@@ -1,5 +1,7 @@
 #include "ui/UIAnimation.h"
 
+#include "platform/engine/FieldVisitor.h"
+
 #include "content/SoundManager.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
@@ -61,6 +63,12 @@ void RunCallback(const UIAnimation::Callback& callback) {
 }
 
 }  // namespace
+
+// Both are found when first needed, so a copy may start without them.
+void UIAnimation::Visit(engine::FieldVisitor& v) {
+    using Need = engine::FieldVisitor::Need;
+    v("layoutRect", layoutRect, Need::Optional), v("alphaGroup", alphaGroup_, Need::Optional);
+}
 
 void UIAnimation::OnCreated() { layoutRect = engine::RectTransform::Of(&gameObject()); }
 

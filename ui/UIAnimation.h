@@ -24,7 +24,7 @@ class Text;
 // slide or fade tween in unscaled time (so it runs while the game is paused),
 // then the same on the element's direct children. Requests run as routines
 // on the interface root, which decides whether they are dropped, wait or play.
-class UIAnimation : public engine::Component {
+class UIAnimation : public engine::Cloneable<UIAnimation> {
 public:
     using Callback = std::function<void()>;
 
@@ -43,19 +43,19 @@ public:
     bool hideAtEnd = true;
     bool animationAtStart = false;
     UIAnimStatus status = UIAnimStatus::IsHide;
-    engine::Event<UIAnimStatus> OnStatusChanged;
+    engine::NotCloned<engine::Event<UIAnimStatus>> OnStatusChanged;
 
     Type animationIn = Type::FadeIn;
     MovePosition startPos = MovePosition::ParentPosition;
     float timeAnimationIn = 0.25f;
     float timeDelayIn = 0.0f;
-    engine::Event<> m_StartEvent;
-    engine::Event<> m_ShowCompletedEvent;
+    engine::NotCloned<engine::Event<>> m_StartEvent;
+    engine::NotCloned<engine::Event<>> m_ShowCompletedEvent;
     Type animationOut = Type::FadeOut;
     MovePosition endPos = MovePosition::ParentPosition;
     float timeAnimationOut = 0.175f;
     float timeDelayOut = 0.0f;
-    engine::Event<> m_HideCompletedEvent;
+    engine::NotCloned<engine::Event<>> m_HideCompletedEvent;
 
     engine::Event<>& OnStart() { return m_StartEvent; }
     engine::Event<>& OnShowCompleted() { return m_ShowCompletedEvent; }
@@ -115,6 +115,8 @@ public:
                          const std::string& soundCompleted = "", Callback onDone = nullptr);
     // The counting time DoNumber uses for an end value.
     static float NumberTime(int endValue, float timeAnimationScale = 0.01f);
+
+    void Visit(engine::FieldVisitor& v) override;
 
 protected:
     void OnCreated() override;

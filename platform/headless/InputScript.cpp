@@ -131,12 +131,27 @@ std::optional<ScriptAction> ParseNamed(std::string_view kind, std::string_view n
         return std::nullopt;
     }
     if (kind == "wait") return ScriptWait{std::string(name)};
-    return ScriptTap{std::string(name)};
+    if (kind == "tap") return ScriptTap{std::string(name)};
+    const std::size_t space = name.find_last_of(" \t");
+    const std::string direction = space == std::string_view::npos ? std::string() : Lower(name.substr(space + 1));
+    constexpr float reach = 0.8f;
+    glm::vec2 swipe{0.0f};
+    if (direction == "left") swipe = {-reach, 0.0f};
+    else if (direction == "right") swipe = {reach, 0.0f};
+    else if (direction == "up") swipe = {0.0f, reach};
+    else if (direction == "down") swipe = {0.0f, -reach};
+    else {
+        error = "expected 'swipe <Name> <left|right|up|down>'";
+        return std::nullopt;
+    }
+    std::string_view element = name.substr(0, space);
+    while (!element.empty() && std::isspace(static_cast<unsigned char>(element.back()))) element.remove_suffix(1);
+    return ScriptTap{std::string(element), swipe};
 }
 
 bool IsEventWord(std::string_view word) {
     const std::string kind = Lower(word);
-    return kind == "touch" || kind == "key" || kind == "wait" || kind == "tap" || kind == "app";
+    return kind == "touch" || kind == "key" || kind == "wait" || kind == "tap" || kind == "swipe" || kind == "app";
 }
 
 bool ParseSeconds(std::string_view word, double& out) {
@@ -164,7 +179,7 @@ bool ParseWhen(std::string_view word, ScriptStep& step, bool& given, std::string
     error = numberLike ? fmt::format("a line starts with a frame number from 0 to {} or a time in seconds up to {} "
                                      "(such as 1.5s), either after a '+' to count from the line before",
                                      InputScript::maxFrame, static_cast<long>(InputScript::maxSeconds))
-                       : fmt::format("unknown event '{}' (touch, key, wait, tap or app)", word);
+                       : fmt::format("unknown event '{}' (touch, key, wait, tap, swipe or app)", word);
     return false;
 }
 
@@ -177,16 +192,16 @@ std::optional<ScriptStep> ParseLine(std::string_view text, int lineNumber, std::
     // The touch and key readers expect the frame in front.
     if (!given) words.insert(words.begin(), std::string_view("+0"));
     if (words.size() < 2) {
-        error = "missing the event (touch, key, wait, tap or app) after the frame number";
+        error = "missing the event (touch, key, wait, tap, swipe or app) after the frame number";
         return std::nullopt;
     }
     const std::string kind = Lower(words[1]);
     std::optional<ScriptAction> action;
     if (kind == "touch") action = ParseTouch(words, error);
     else if (kind == "key") action = ParseKey(words, error);
-    else if (kind == "wait" || kind == "tap") action = ParseNamed(kind, Rest(text, given ? 2 : 1), error);
+    else if (kind == "wait" || kind == "tap" || kind == "swipe") action = ParseNamed(kind, Rest(text, given ? 2 : 1), error);
     else if (kind == "app") action = ParseApp(words, error);
-    else error = fmt::format("unknown event '{}' (touch, key, wait, tap or app)", words[1]);
+    else error = fmt::format("unknown event '{}' (touch, key, wait, tap, swipe or app)", words[1]);
     if (!action) return std::nullopt;
     step.action = std::move(*action);
     return step;

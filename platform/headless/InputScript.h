@@ -6,6 +6,7 @@
 //   [<when>] key <down|up> <name>
 //   [<when>] wait <Name>
 //   [<when>] tap <Name>
+//   [<when>] swipe <Name> <left|right|up|down>
 //   [<when>] app <background|return|quit>
 //
 // where <when> is a frame number (frames count from 0, the first frame the
@@ -29,7 +30,10 @@
 // finger down and up at the centre of that element, through the same hit
 // test and click as a real touch; the line after it runs once the lift has
 // reached the game, two frames on, and counts its +N from there. An element
-// that is not shown stops the script with an error. `--dump-ui` prints the
+// that is not shown stops the script with an error. `swipe Name left` is a
+// finger put down at the element's centre and drawn, over eight frames,
+// four fifths of its width (or height) that way, then lifted; the next line
+// waits for the lift as after a tap. `--dump-ui` prints the
 // names a script can use. `app background` and `app return` send the game
 // to the background and bring it back, as a phone does when the player
 // switches away; `app quit` closes it, as the system does. Each acts in the
@@ -73,9 +77,11 @@ struct ScriptWait {
     std::string name;
 };
 
-// A finger down and up on the named element.
+// A finger down and up on the named element; a swipe when `swipe` is not
+// zero: from its centre, that many of its widths and heights.
 struct ScriptTap {
     std::string name;
+    glm::vec2 swipe{0.0f};
 };
 
 // The app sent to the background, brought back or closed.

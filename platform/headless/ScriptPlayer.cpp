@@ -103,7 +103,7 @@ bool ScriptPlayer::Run(const ScriptStep& step, long frame, glm::vec2 scale, Touc
         RunApp(*app);
         return true;
     }
-    return RunTap(step, std::get<ScriptTap>(step.action), touches);
+    return RunTap(step, std::get<ScriptTap>(step.action), frame, scale, touches);
 }
 
 void ScriptPlayer::RunApp(const ScriptApp& app) {
@@ -140,14 +140,30 @@ bool ScriptPlayer::RunWait(const ScriptWait& wait) {
     return settled;
 }
 
-bool ScriptPlayer::RunTap(const ScriptStep& step, const ScriptTap& tap, TouchTracker& touches) {
+bool ScriptPlayer::RunTap(const ScriptStep& step, const ScriptTap& tap, long frame, glm::vec2 scale,
+                          TouchTracker& touches) {
+    const bool swipe = tap.swipe != glm::vec2(0.0f);
     const std::optional<glm::vec4> rect = locate ? locate(tap.name) : std::nullopt;
     if (!rect) {
-        Stop(fmt::format("line {}: tap {}: no active, interactable element named '{}' is shown", step.line, tap.name,
-                         tap.name));
+        Stop(fmt::format("line {}: {} {}: no active, interactable element named '{}' is shown", step.line,
+                         swipe ? "swipe" : "tap", tap.name, tap.name));
         return false;
     }
-    tapFinger = Tap({rect->x + rect->z * 0.5f, rect->y + rect->w * 0.5f}, touches);
+    const glm::vec2 centre{rect->x + rect->z * 0.5f, rect->y + rect->w * 0.5f};
+    if (!swipe) {
+        tapFinger = Tap(centre, touches);
+        return true;
+    }
+    const std::optional<int> finger = FreeFinger(touches);
+    if (!finger) {
+        Log::Warning(Tag, "No free finger for a swipe: every finger is down");
+        return true;
+    }
+    // Through the frame table, which takes the script's screen, from the next frame on.
+    constexpr long swipeFrames = 8;
+    const glm::vec2 to = centre + tap.swipe * glm::vec2(rect->z, rect->w);
+    input.Drag(frame + 1, *finger, centre / scale, to / scale, swipeFrames);
+    tapFinger = *finger;
     return true;
 }
 

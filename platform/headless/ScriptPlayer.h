@@ -57,7 +57,7 @@ private:
     bool RunTouch(const ScriptTouch& touch, glm::vec2 scale, TouchTracker& touches);
     static void Apply(const ScriptTouch& touch, glm::vec2 scale, TouchTracker& touches);
     bool RunWait(const ScriptWait& wait);
-    bool RunTap(const ScriptStep& step, const ScriptTap& tap, TouchTracker& touches);
+    bool RunTap(const ScriptStep& step, const ScriptTap& tap, long frame, glm::vec2 scale, TouchTracker& touches);
     static void RunApp(const ScriptApp& app);
     // The finger used, -1 when none was free.
     int Tap(glm::vec2 position, TouchTracker& touches);

@@ -164,6 +164,13 @@ TEST_F(ResultScreenTest, TheRunsStarsFadeInAndTheFiguresCountUp) {
     EXPECT_EQ(screen->accurate->text, "90%");
     EXPECT_EQ(screen->combo->text, "x40");
     EXPECT_EQ(screen->rank->text, "S");
+    // On an arch: apart, the middle star raised above its even neighbours.
+    std::vector<glm::vec3> at;
+    for (const auto& star : screen->starImages) at.push_back(star->transform().position());
+    EXPECT_LT(at[0].x, at[1].x - 150.0f);
+    EXPECT_LT(at[1].x, at[2].x - 150.0f);
+    EXPECT_GT(at[1].y, at[0].y);
+    EXPECT_FLOAT_EQ(at[0].y, at[2].y);
     EXPECT_TRUE(screen->backButton->gameObject().activeSelf());
     EXPECT_TRUE(screen->restartButton->gameObject().activeSelf());
     EXPECT_TRUE(screen->nextButton->gameObject().activeSelf());
@@ -177,6 +184,14 @@ TEST_F(ResultScreenTest, SuggestionsSkipUnpublishedStagesAndTheEmptyOwnSongEntry
     for (const auto& card : screen->uiNewUnlocks)
         if (card->inUse) cards.push_back(card->data->id);
     EXPECT_EQ(cards, (std::vector<std::string>{"fresh", "played"}));
+    // Copies of one card, each wired to its own children.
+    for (const auto& card : screen->uiNewUnlocks) {
+        ASSERT_TRUE(card->title && card->button);
+        EXPECT_TRUE(card->title->transform().IsChildOf(card->transform())) << card->gameObject().name();
+        EXPECT_EQ(&card->button->gameObject(), &card->gameObject());
+    }
+    EXPECT_EQ(screen->uiNewUnlocks[0]->title->text, "fresh");
+    EXPECT_EQ(screen->uiNewUnlocks[1]->title->text, "played");
 }
 
 TEST_F(ResultScreenTest, TheLastPlayableStageHasNoNextButton) {

@@ -119,6 +119,25 @@ TEST_F(ResultSessionTest, ACompletedRunShowsItsResultAndGoesOnToTheNextSongARepl
     EXPECT_EQ(save["gameData"]["user"]["_totalWin"].get<int>(), 3);
 }
 
+// Off the screen's edge until the carousel brings it in: only a swipe lets
+// the second card be tapped.
+TEST_F(ResultSessionTest, ASwipeBringsTheSecondSuggestionInAndItsTapPlaysItsSong) {
+    Profile(false);
+    const fs::path script = Script(
+        "wait Play_sunrise_run\n"
+        "tap Play_sunrise_run\n"
+        "wait Suggestion1\n"
+        "+30 swipe Suggestion1 left\n"
+        "wait Suggestion2\n"
+        "tap Suggestion2\n"
+        "+120 app quit\n");
+    const AppRun run =
+        Run({"--headless", "--auto", "--data-dir", DataDir(), "--input-script", script.string(), "--frames", "20000"});
+    ASSERT_EQ(run.exitCode, 0) << Tail(run.output);
+    EXPECT_TRUE(InOrder(run.output, {"Result: stars=3", "line 5: Suggestion2 is shown", "song_click ---> ", "-> LoadGame"}))
+        << Tail(run.output);
+}
+
 TEST_F(ResultSessionTest, AKillOnTheResultScreenLosesNeitherTheNewBestNorTheDiamonds) {
     Profile(false);
     const int coinsBefore = Save()["gameData"]["user"]["_totalCoin"].get<int>();

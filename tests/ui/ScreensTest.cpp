@@ -6,6 +6,7 @@
 
 #include "core/GameScene.h"
 #include "platform/engine/FieldVisitor.h"
+#include "platform/ui/ScrollRect.h"
 #include "platform/ui/Selectable.h"
 #include "ui/InterfaceRoot.h"
 
@@ -48,6 +49,14 @@ std::string PathOf(const engine::GameObject& object) {
     for (const engine::Transform* t = object.transform().parent(); t != nullptr; t = t->parent())
         path = t->gameObject().name() + "/" + path;
     return path;
+}
+
+// A part inside a scrolling view is brought onto the screen by scrolling:
+// only its view has to lie on the canvas.
+bool Scrolled(const engine::GameObject& object) {
+    for (const engine::Transform* t = object.transform().parent(); t != nullptr; t = t->parent())
+        if (t->gameObject().GetComponent<engine::ScrollRect>() != nullptr) return true;
+    return false;
 }
 
 struct Phone {
@@ -119,7 +128,8 @@ TEST_P(ScreensTest, PressablePartsLieOnTheCanvasClearOfEachOther) {
         const engine::UiRect at = OnScreen(*rect);
         const std::string where = fmt::format("{} at {} {} {} x {}", PathOf(control->gameObject()), at.x, at.y, at.width, at.height);
         EXPECT_GT(at.width * at.height, 0.0f) << where;
-        EXPECT_TRUE(canvas.Contains(at.min() + 0.5f) && canvas.Contains(at.max() - 0.5f)) << where << " leaves the canvas";
+        EXPECT_TRUE(Scrolled(control->gameObject()) || (canvas.Contains(at.min() + 0.5f) && canvas.Contains(at.max() - 0.5f)))
+            << where << " leaves the canvas";
         byParent[rect->transform().parent()].push_back(rect);
     }
     EXPECT_FALSE(byParent.empty());

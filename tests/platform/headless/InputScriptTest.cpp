@@ -143,7 +143,7 @@ TEST_P(InputScriptBadLine, IsRefusedWithTheLineAndTheReason) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, InputScriptBadLine,
     ::testing::Values(
-        BadScript{"x touch began 0 1 2", "line 1: unknown event 'x' (touch, key, wait, tap or app)"},
+        BadScript{"x touch began 0 1 2", "line 1: unknown event 'x' (touch, key, wait, tap, swipe or app)"},
         BadScript{"+x touch began 0 1 2", "line 1: a line starts with a frame number"},
         BadScript{"+-3 key down A", "line 1: a line starts with a frame number"},
         BadScript{"+100000001 key down A", "frame number"},
@@ -152,7 +152,10 @@ INSTANTIATE_TEST_SUITE_P(
         BadScript{"-1 key down A", "line 1: a line starts with a frame number"},
         BadScript{"100000001 key down A", "frame number"},
         BadScript{"7", "line 1: missing the event"},
-        BadScript{"# ok\n0 swipe 0 1 2", "line 2: unknown event 'swipe'"},
+        BadScript{"# ok\n0 drag 0 1 2", "line 2: unknown event 'drag'"},
+        BadScript{"# ok\n0 swipe 0 1 2", "line 2: expected 'swipe <Name> <left|right|up|down>'"},
+        BadScript{"swipe Cards", "line 1: expected 'swipe <Name> <left|right|up|down>'"},
+        BadScript{"swipe left", "line 1: expected 'swipe <Name> <left|right|up|down>'"},
         BadScript{"0 touch began 0 1", "line 1: expected '<frame> touch"},
         BadScript{"0 touch began 0 1 2 3", "line 1: expected '<frame> touch"},
         BadScript{"0 touch pressed 0 1 2", "unknown touch phase 'pressed'"},

@@ -134,6 +134,26 @@ TEST_F(ScriptPlayerTest, ATapGoesDownAndUpOnTheCentreAndTheNextLineWaitsForTheLi
     EXPECT_EQ(DownFrames(2), (std::vector<long>{2}));
 }
 
+// The window here is half the script's screen: the element's rectangle is
+// the window's, the path must not be scaled a second time.
+TEST_F(ScriptPlayerTest, ASwipeDrawsAFingerFromTheCentreAndTheNextLineWaitsForTheLift) {
+    shown["Cards"] = {100, 300, 400, 100};
+    Load("swipe Cards left\ntouch began 0 1 1\n");
+    std::vector<Touch> path;
+    for (int i = 0; i < 12; ++i)
+        for (const Touch& t : Frame({540, 960})) path.push_back(t);
+    ASSERT_GE(path.size(), 3u);
+    EXPECT_EQ(path.front().phase, TouchPhase::Began);
+    EXPECT_EQ(path.front().position, glm::vec2(300, 350));
+    const auto lift = std::find_if(path.begin(), path.end(), [](const Touch& t) { return t.phase == TouchPhase::Ended; });
+    ASSERT_NE(lift, path.end());
+    EXPECT_EQ(lift->position, glm::vec2(300 - 0.8f * 400, 350));
+    for (auto it = path.begin() + 1; it != lift; ++it) EXPECT_EQ(it->phase, TouchPhase::Moved);
+    const auto next = std::find_if(lift, path.end(), [](const Touch& t) { return t.fingerId == 0; });
+    ASSERT_NE(next, path.end()) << "the line after the swipe runs once it is lifted";
+    EXPECT_EQ(next->phase, TouchPhase::Began);
+}
+
 TEST_F(ScriptPlayerTest, ATapOnNothingStopsTheScriptNamingTheElement) {
     Load("5 key down Space\ntap Settings\ntouch began 0 1 1\n");
     for (int i = 0; i < 8; ++i) Frame();
