@@ -1,5 +1,6 @@
 #include "ui/DailyScreen.h"
 
+#include "menus/BallUI.h"
 #include "menus/DailyLoginUI.h"
 #include "menus/PopupDailyLogin.h"
 #include "platform/engine/GameObject.h"
@@ -46,11 +47,25 @@ const std::array<Day, 7>& Week() {
     return week;
 }
 
+// What a reward gives, at a glance: diamonds, a ball or a song.
+std::shared_ptr<engine::Sprite> PictureOf(RewardType type) {
+    switch (type) {
+    case RewardType::Coin: return Theme::IconSprite(Theme::Glyph::diamond, Type::Title);
+    case RewardType::Skin: {
+        Velora::Data::BallData ball;
+        ball.id = "daily_ball";
+        return BallUI::Picture(ball);
+    }
+    case RewardType::Stage: return Theme::IconSprite(Theme::Glyph::song, Type::Title);
+    default: return Theme::IconSprite(Theme::Glyph::gift, Type::Title);
+    }
+}
+
 RewardGroup GroupOf(const Day& day, int index) {
     RewardGroup group{day.name, day.description, index, {}};
     for (int i = 0; i < day.count; ++i) {
         RewardData reward = day.rewards[static_cast<std::size_t>(i)];
-        reward.thumb = Theme::IconSprite(Theme::Glyph::gift, Type::Title);
+        reward.thumb = PictureOf(reward.type);
         group.list.push_back(reward);
     }
     return group;
@@ -64,16 +79,24 @@ DailyLoginUI* BuildCell(RectTransform& line, const Day& day, int index) {
     cell->button = button;
     cell->title = UiBuilder::Label(*UiBuilder::Node(*rect, "Title", {Anchor::StretchTop, {0.0f, 70.0f}, {0.0f, -10.0f}}),
                                    Theme::Text(Type::Body, Theme::Color::backdrop));
-    engine::Image* picture = UiBuilder::Icon(*UiBuilder::Node(*rect, "Picture", {Anchor::Centre, {120.0f, 120.0f}, {0.0f, 5.0f}}),
-                                             Theme::Icon(Theme::Glyph::gift, Type::Title, Theme::Color::text));
-    cell->thumbs.emplace_back(picture);
+    cell->data = GroupOf(day, index);
+    // One picture per reward, side by side.
+    RectTransform* pictures = UiBuilder::Node(*rect, "Pictures", {Anchor::Centre, {CellSize.x, 120.0f}, {0.0f, 5.0f}});
+    engine::StackStyle row = Theme::Stack(Gap::Tight, Gap::None, engine::TextAnchor::MiddleCenter);
+    row.expandAcross = false;
+    UiBuilder::Row(*pictures, row);
+    const float side = cell->data.list.size() > 1 ? 88.0f : 120.0f;
+    for (std::size_t i = 0; i < cell->data.list.size(); ++i) {
+        RectTransform* slot = UiBuilder::Item(*pictures, "Picture" + std::to_string(i + 1), {side, side}, {0.0f, 0.0f});
+        engine::Image* picture = UiBuilder::Icon(*slot, {cell->data.list[i].thumb, Theme::Color::text});
+        cell->thumbs.emplace_back(picture);
+    }
     cell->rewardValue = UiBuilder::Label(*UiBuilder::Node(*rect, "Value", {Anchor::StretchBottom, {0.0f, 70.0f}, {0.0f, 10.0f}, {6.0f, 0.0f}}),
                                          Theme::Text(Type::Caption, Theme::Color::backdrop));
     RectTransform* dot = UiBuilder::Node(*rect, "Dot", {Anchor::TopRight, {36.0f, 36.0f}, {-6.0f, -6.0f}});
     UiBuilder::Icon(*dot, Theme::Icon(Theme::Glyph::info, Type::Body, Theme::Color::accent));
     cell->noti = &dot->gameObject();
     cell->spriteIsClaimed = Theme::IconSprite(Theme::Glyph::check, Type::Title);
-    cell->data = GroupOf(day, index);
     return cell;
 }
 

@@ -86,7 +86,8 @@ void UIInGame::quitButtonOnClick() { GameStateManager::Idle(false); }
 void UIInGame::OnStateChanged(GameState current, GameState last) {
     switch (current) {
     case GameState::Init:
-        if (last != GameState::RebornContinue && last != GameState::Restart) SetShown(playButton, true);
+        // A continued run waits for a tap as a new one does, and says so.
+        if (last != GameState::Restart) SetShown(playButton, true);
         SetShown(pauseButton, false);
         ShowPaused(false);
         SetShown(backButton, false);

@@ -75,10 +75,11 @@ TEST_F(UIInGameTest, ButtonsFollowTheState) {
     EXPECT_EQ(Buttons(), "pause ");
     GameStateManager::WaitGameOver();
     EXPECT_EQ(Buttons(), "");
-    // A continue does not bring the play button back.
+    // A continued run waits at Ready with the prompt to tap.
     GameStateManager::RebornContinue();
     GameStateManager::Init();
-    EXPECT_EQ(Buttons(), "");
+    GameStateManager::Ready();
+    EXPECT_EQ(Buttons(), "play ");
 }
 
 TEST_F(UIInGameTest, WithoutPauseSettingNoPauseOrBackButton) {
