@@ -6,6 +6,7 @@
 #include "platform/engine/GameObject.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Selectable.h"
+#include "platform/ui/Sprite.h"
 #include "platform/ui/UiBuilder.h"
 #include "ui/Theme.h"
 #include "ui/UIAnimation.h"
@@ -47,25 +48,36 @@ const std::array<Day, 7>& Week() {
     return week;
 }
 
-// What a reward gives, at a glance: diamonds, a ball or a song.
-std::shared_ptr<engine::Sprite> PictureOf(RewardType type) {
+// An icon of the icon font, named after what it shows.
+std::shared_ptr<engine::Sprite> Named(char32_t glyph, const char* name) {
+    std::shared_ptr<engine::Sprite> icon = Theme::IconSprite(glyph, Type::Title);
+    if (icon) icon->name = name;
+    return icon;
+}
+
+}  // namespace
+
+std::shared_ptr<engine::Sprite> DailyScreen::PictureOf(RewardType type) {
     switch (type) {
-    case RewardType::Coin: return Theme::IconSprite(Theme::Glyph::diamond, Type::Title);
+    case RewardType::Coin: return Named(Theme::Glyph::diamond, "reward_diamonds");
     case RewardType::Skin: {
+        // Which ball is decided by the claim: a plain one stands for it.
         Velora::Data::BallData ball;
-        ball.id = "daily_ball";
+        ball.id = "reward_ball";
         return BallUI::Picture(ball);
     }
-    case RewardType::Stage: return Theme::IconSprite(Theme::Glyph::song, Type::Title);
-    default: return Theme::IconSprite(Theme::Glyph::gift, Type::Title);
+    case RewardType::Stage: return Named(Theme::Glyph::song, "reward_song");
+    default: return Named(Theme::Glyph::gift, "reward_gift");
     }
 }
+
+namespace {
 
 RewardGroup GroupOf(const Day& day, int index) {
     RewardGroup group{day.name, day.description, index, {}};
     for (int i = 0; i < day.count; ++i) {
         RewardData reward = day.rewards[static_cast<std::size_t>(i)];
-        reward.thumb = PictureOf(reward.type);
+        reward.thumb = DailyScreen::PictureOf(reward.type);
         group.list.push_back(reward);
     }
     return group;
