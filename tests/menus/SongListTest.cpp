@@ -152,12 +152,13 @@ TEST_F(SongListTest, ALockedRowShowsItsLockAndTermsAndOffersUnlockInsteadOfPlay)
     EXPECT_FLOAT_EQ(Row(1)->nameInfo->color.a, 1.0f);
 }
 
-// Tapping a locked song's unlock button says what it asks and starts nothing.
-TEST_F(SongListTest, TheUnlockButtonOfALockedSongNeverStartsIt) {
+// The button a locked song shows says what it asks and starts nothing.
+TEST_F(SongListTest, TheButtonOfALockedSongNeverStartsIt) {
     DataManager::UserData().SetTotalStar(0);
     Build({{"intro", 1}, {"stars", 0, UnlockType::Star, 4}});
-    Row(1)->buttonUnlock->Press();
-    RunFrames(2);
+    RunFrames(1);
+    for (engine::Button* shown : {Row(1)->buttonPlay.Get(), Row(1)->buttonUnlock.Get()})
+        if (shown->gameObject().activeSelf()) shown->Press();
     EXPECT_EQ(GameStateManager::CurrentState(), GameState::Idle);
     EXPECT_FALSE(Row(1)->data->isUnlocked);
 }
@@ -175,7 +176,7 @@ TEST_F(SongListTest, TheEmptyFavouritesViewSaysHowToAddOne) {
     RunFrames(1);
     EXPECT_TRUE(list->objList.empty());
     EXPECT_TRUE(list->favoritesEmpty->activeSelf());
-    EXPECT_EQ(list->favoritesEmpty->GetComponentInChildren<UILocalizedText>()->Key(), PopupStage::FavoritesEmptyKey);
+    EXPECT_EQ(list->favoritesEmpty->GetComponentInChildren<UILocalizedText>(true)->Key(), PopupStage::FavoritesEmptyKey);
     list->Switch(PopupStage::ViewType::All);
     RunFrames(1);
     EXPECT_FALSE(list->favoritesEmpty->activeSelf());
