@@ -134,8 +134,10 @@ void BuildControls(RectTransform& face, StageUI& row) {
     engine::Button* play = UiBuilder::IconButton(face, "Play", {Anchor::Right, {150.0f, 150.0f}, {-gap, 0.0f}},
                                                  Theme::RoundButton(Theme::Glyph::play, Theme::Color::accent));
     row.buttonPlay = play;
-    // A locked song offers its unlock in the same place, in another colour.
-    engine::Button* unlock = UiBuilder::IconButton(face, "Unlock", {Anchor::Right, {150.0f, 150.0f}, {-gap, 0.0f}},
+    // A locked song offers its unlock in the same place, in another colour;
+    // shown only instead of the play button, as the own-song button is.
+    RectTransform* locked = UiBuilder::Node(face, "LockedSong", {Anchor::Right, {150.0f, 150.0f}, {-gap, 0.0f}});
+    engine::Button* unlock = UiBuilder::IconButton(*locked, "Unlock", {},
                                                    Theme::RoundButton(Theme::Glyph::lock, Theme::Color::quiet));
     unlock->gameObject().SetActive(false);
     row.buttonUnlock = unlock;
