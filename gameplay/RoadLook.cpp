@@ -406,7 +406,7 @@ void BuildBody(Kit& kit, engine::Transform& skin, const BallLook& look) {
     // camera, reads as a shine whatever the shape.
     if (look.material == BallMaterial::Glossy) {
         const engine::MeshRenderer* body = skin.GetChild(0)->gameObject().GetComponent<engine::MeshRenderer>();
-        const glm::vec3 toLight = glm::normalize(glm::vec3(-0.2f, 0.25f, -0.25f));
+        const glm::vec3 toLight = glm::normalize(glm::vec3(-0.3f, 0.85f, -0.45f));
         const float reach = SurfaceAlong(*body->mesh, skin.GetChild(0)->localScale(), toLight);
         Part(skin, kit.sphere, Material::Create({1.0f, 1.0f, 1.0f, 1.0f}, false), toLight * reach,
              glm::vec3(RoadLook::ShineSide));
