@@ -216,7 +216,8 @@ StageUI* BuildRow(RectTransform& content) {
     // Under the thumbnail's buttons: a locked song can still be listened to.
     RectTransform* lock = UiBuilder::Node(*thumb, "Lock");
     UiBuilder::Panel(*lock, Theme::Plain(Theme::Color::shade));
-    UiBuilder::Icon(*UiBuilder::Node(*lock, "Icon", {Anchor::Centre, {72.0f, 72.0f}}),
+    // Up and left, clear of the index below and the listen button to the right.
+    UiBuilder::Icon(*UiBuilder::Node(*lock, "Icon", {Anchor::Centre, {72.0f, 72.0f}, {-18.0f, 18.0f}}),
                     Theme::Icon(Theme::Glyph::lock, Type::Display, Theme::Color::text));
     lock->transform().SetAsFirstSibling();
     lock->gameObject().SetActive(false);
