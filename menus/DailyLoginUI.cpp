@@ -60,8 +60,8 @@ void DailyLoginUI::FillData() {
         if (look.claimedPicture) {
             image->sprite = spriteIsClaimed;
             if (engine::Text* label = rewardValue.Get()) label->text = ClaimedText;
-        } else if (at < data.list.size() && data.list[at].thumb) {
-            image->sprite = data.list[at].thumb;
+        } else if (at < pictures.size() && pictures[at]) {
+            image->sprite = pictures[at];
         }
         image->gameObject().SetActive(at == 0 || !look.claimedPicture);
         image->color = look.tint;

@@ -34,11 +34,11 @@ namespace {
 constexpr std::string_view Tag = "StageUI";
 // A locked row is dimmed: its panel, name and thumbnail.
 constexpr glm::vec4 OpenPanel = Theme::Color::panel;
-constexpr glm::vec4 LockedPanel{0.07f, 0.07f, 0.12f, 0.96f};
+constexpr glm::vec4 LockedPanel = Theme::Color::lockedPanel;
 constexpr glm::vec4 OpenText = Theme::Color::text;
 constexpr glm::vec4 LockedText = Theme::Color::textFaint;
 constexpr glm::vec4 OpenTint{1.0f};
-constexpr glm::vec4 LockedTint{0.45f, 0.45f, 0.5f, 1.0f};
+constexpr glm::vec4 LockedTint = Theme::Color::lockedTint;
 constexpr const char* PreviewText = "Checking data... ";
 
 template <class T>

@@ -77,7 +77,8 @@ RewardGroup GroupOf(const Day& day, int index) {
     RewardGroup group{day.name, day.description, index, {}};
     for (int i = 0; i < day.count; ++i) {
         RewardData reward = day.rewards[static_cast<std::size_t>(i)];
-        reward.thumb = DailyScreen::PictureOf(reward.type);
+        // The box the gift popup opens on it.
+        reward.thumb = Theme::IconSprite(Theme::Glyph::gift, Type::Title);
         group.list.push_back(reward);
     }
     return group;
@@ -100,8 +101,8 @@ DailyLoginUI* BuildCell(RectTransform& line, const Day& day, int index) {
     const float side = cell->data.list.size() > 1 ? 88.0f : 120.0f;
     for (std::size_t i = 0; i < cell->data.list.size(); ++i) {
         RectTransform* slot = UiBuilder::Item(*pictures, "Picture" + std::to_string(i + 1), {side, side}, {0.0f, 0.0f});
-        engine::Image* picture = UiBuilder::Icon(*slot, {cell->data.list[i].thumb, Theme::Color::text});
-        cell->thumbs.emplace_back(picture);
+        cell->pictures.push_back(DailyScreen::PictureOf(cell->data.list[i].type));
+        cell->thumbs.emplace_back(UiBuilder::Icon(*slot, {cell->pictures.back(), Theme::Color::text}));
     }
     cell->rewardValue = UiBuilder::Label(*UiBuilder::Node(*rect, "Value", {Anchor::StretchBottom, {0.0f, 70.0f}, {0.0f, 10.0f}, {6.0f, 0.0f}}),
                                          Theme::Text(Type::Caption, Theme::Color::backdrop));

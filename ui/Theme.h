@@ -41,6 +41,9 @@ public:
         static constexpr glm::vec4 backdrop{0.06f, 0.06f, 0.11f, 1.0f};
         // A panel nothing shows through.
         static constexpr glm::vec4 sheet{0.10f, 0.11f, 0.19f, 1.0f};
+        // A locked song's row and picture, dimmed.
+        static constexpr glm::vec4 lockedPanel{0.07f, 0.07f, 0.12f, 0.96f};
+        static constexpr glm::vec4 lockedTint{0.45f, 0.45f, 0.5f, 1.0f};
         static constexpr glm::vec4 clear{0.0f, 0.0f, 0.0f, 0.0f};
         // The painted accent and its gradient before any stage sets its own.
         static constexpr glm::vec4 stageAccent{200.0f / 255.0f, 10.0f / 255.0f, 0.0f, 1.0f};
