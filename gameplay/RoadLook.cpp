@@ -22,7 +22,9 @@
 
 #include <functional>
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <map>
 #include <string_view>
 
@@ -350,6 +352,23 @@ std::shared_ptr<Material> SkinMaterial(const BallLook& look, const glm::vec4& co
     return material;
 }
 
+// How far from the body's middle its surface lies along a direction: the
+// nearest exit through a face of the scaled convex mesh.
+float SurfaceAlong(const Mesh& mesh, const glm::vec3& scale, const glm::vec3& direction) {
+    const auto& points = mesh.positions();
+    const auto& indices = mesh.indices();
+    float nearest = std::numeric_limits<float>::max();
+    for (std::size_t i = 0; i + 2 < indices.size(); i += 3) {
+        const glm::vec3 a = points[indices[i]] * scale;
+        const glm::vec3 normal = glm::cross(points[indices[i + 1]] * scale - a, points[indices[i + 2]] * scale - a);
+        // Either winding: the exits are the planes met ahead of the middle.
+        const float facing = glm::dot(normal, direction);
+        if (facing == 0.0f) continue;
+        if (const float t = glm::dot(normal, a) / facing; t > 0.0f) nearest = std::min(nearest, t);
+    }
+    return nearest == std::numeric_limits<float>::max() ? 0.0f : nearest;
+}
+
 // The body and its accent parts, by shape.
 void BuildBody(Kit& kit, engine::Transform& skin, const BallLook& look) {
     const auto body = SkinMaterial(look, look.body);
@@ -383,9 +402,15 @@ void BuildBody(Kit& kit, engine::Transform& skin, const BallLook& look) {
         break;
     }
     if (look.material == BallMaterial::Glass) Part(skin, kit.sphere, Material::Create(look.accent), glm::vec3(0.0f), glm::vec3(0.4f));
-    // A small bright spot reads as a shine on the surface.
-    if (look.material == BallMaterial::Glossy)
-        Part(skin, kit.sphere, Material::Create({1.0f, 1.0f, 1.0f, 1.0f}, false), {-0.2f, 0.25f, -0.25f}, glm::vec3(0.14f));
+    // A small bright spot on the body's surface, towards the light and the
+    // camera, reads as a shine whatever the shape.
+    if (look.material == BallMaterial::Glossy) {
+        const engine::MeshRenderer* body = skin.GetChild(0)->gameObject().GetComponent<engine::MeshRenderer>();
+        const glm::vec3 toLight = glm::normalize(glm::vec3(-0.3f, 0.85f, -0.45f));
+        const float reach = SurfaceAlong(*body->mesh, skin.GetChild(0)->localScale(), toLight);
+        Part(skin, kit.sphere, Material::Create({1.0f, 1.0f, 1.0f, 1.0f}, false), toLight * reach,
+             glm::vec3(RoadLook::ShineSide));
+    }
 }
 
 void BuildTrails(PlayerAnimator& animator, const BallLook& look) {

@@ -24,6 +24,8 @@ class RoadTile;
 class RoadLook {
 public:
     static constexpr const char* MeshName = "Mesh";
+    // The glossy shine's size, a small sphere centred on the body's surface.
+    static constexpr float ShineSide = 0.14f;
 
     // Puts the meshes on the pool templates (their clones carry them along).
     static void Dress(PoolManager& pools);

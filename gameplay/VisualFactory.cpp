@@ -159,15 +159,27 @@ GameObject* Scenery(GameObject& holder, const char* name, const std::shared_ptr<
     return background;
 }
 
-// A beacon in the sky that turns, then hops, then turns again: scripted states.
+// A round body in the sky, never a cut gem: gems on the road are taken,
+// and the sky must not look like more of them.
+void Orb(GameObject& object) {
+    object.AddComponent<engine::MeshRenderer>(engine::Mesh::CreateSphere(24, 16),
+                                              engine::Material::Create(Theme::World::beacon));
+    // It glows in the stage's highlight colour.
+    object.AddComponent<ColorSharedMaterial>();
+}
+
+// A ringed planet in the sky that turns, then hops, then turns again: scripted states.
 void BuildBeacon(GameObject& parent) {
     GameObject* beacon = Child("Beacon", parent);
     beacon->transform().SetLocalPosition({11.0f, 7.0f, 45.0f});
     beacon->transform().SetLocalScale(glm::vec3(2.2f));
-    beacon->AddComponent<engine::MeshRenderer>(engine::ShapeMeshes::Gem(6, 1.2f),
-                                               engine::Material::Create(Theme::World::beacon));
-    // The beacon glows in the stage's highlight colour.
-    beacon->AddComponent<ColorSharedMaterial>();
+    Orb(*beacon);
+    // Tilted towards the camera, so that the turn shows as a sway of the ring.
+    GameObject* ring = Child("Ring", *beacon);
+    ring->transform().SetLocalEulerAngles({-18.0f, 0.0f, 20.0f});
+    ring->transform().SetLocalScale({1.9f, 0.03f, 1.9f});
+    ring->AddComponent<engine::MeshRenderer>(engine::ShapeMeshes::Prism(32, 1.0f),
+                                             engine::Material::Create(Theme::World::beacon));
     auto* spin = beacon->AddComponent<GOActionRotation>();
     spin->end = {0.0f, 360.0f, 0.0f};
     spin->totalTime = 3.0f;
@@ -182,15 +194,14 @@ void BuildBeacon(GameObject& parent) {
     states->SetCurrentState("Spin");
 }
 
-// Its twin across the road rests, rises, rests aloft and sinks back.
+// Its moon across the road rests, rises, rests aloft and sinks back.
 void BuildLantern(GameObject& parent) {
     GameObject* lantern = Child(VisualFactory::LanternName, parent);
     const glm::vec3 home{-11.0f, 7.0f, 45.0f};
     lantern->transform().SetLocalPosition(home);
     lantern->transform().SetLocalScale(glm::vec3(1.6f));
-    lantern->AddComponent<engine::MeshRenderer>(engine::ShapeMeshes::Gem(6, 1.2f),
-                                                engine::Material::Create(Theme::World::beacon));
-    lantern->AddComponent<ColorSharedMaterial>();
+    // A moon to the planet.
+    Orb(*lantern);
     const glm::vec3 aloft = home + glm::vec3(0.0f, 2.5f, 0.0f);
     const auto move = [lantern](const glm::vec3& from, const glm::vec3& to) {
         auto* step = lantern->AddComponent<GOActionMovement>();

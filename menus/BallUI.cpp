@@ -42,6 +42,10 @@ void SetText(const engine::Handle<engine::Text>& handle, const std::string& text
     if (engine::Text* label = handle.Get()) label->text = text;
 }
 
+constexpr float HaloFrom = 0.6f;
+constexpr float HaloTo = 1.0f;
+constexpr float HaloAlpha = 0.65f;
+
 // The outline of a shape at a point of the unit square centred on 0:
 // inside the body, on an accent part, or outside.
 enum class Cover { Outside, Body, Accent };
@@ -92,7 +96,17 @@ glm::vec4 Shade(const BallLook& look, Cover cover, glm::vec2 p) {
     return glm::clamp(out, glm::vec4(0.0f), glm::vec4(1.0f));
 }
 
-std::vector<std::uint8_t> Paint(const BallLook& look, int side) {
+// A round glow about the middle that fades out before the picture's edge,
+// whatever the shape: a square picture never shows its corners.
+float Halo(float r) {
+    const float t = std::clamp((r - HaloFrom) / (HaloTo - HaloFrom), 0.0f, 1.0f);
+    const float fade = 1.0f - t * t * (3.0f - 2.0f * t);
+    return HaloAlpha * fade;
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> BallUI::Paint(const BallLook& look, int side) {
     std::vector<std::uint8_t> rgba(static_cast<std::size_t>(side * side * 4), 0);
     for (int y = 0; y < side; ++y) {
         for (int x = 0; x < side; ++x) {
@@ -102,15 +116,13 @@ std::vector<std::uint8_t> Paint(const BallLook& look, int side) {
             glm::vec4 color{0.0f};
             if (cover != Cover::Outside) color = Shade(look, cover, p);
             else if (look.material == BallMaterial::Glow)
-                color = glm::vec4(glm::vec3(look.body), std::max(0.0f, 0.5f - 0.9f * (glm::length(p) - 0.75f)));
+                color = glm::vec4(glm::vec3(look.body), Halo(glm::length(p)));
             std::uint8_t* pixel = &rgba[static_cast<std::size_t>((y * side + x) * 4)];
             for (int c = 0; c < 4; ++c) pixel[c] = static_cast<std::uint8_t>(std::clamp(color[c], 0.0f, 1.0f) * 255.0f);
         }
     }
     return rgba;
 }
-
-}  // namespace
 
 void BallUI::ResetStatics() { Pictures().clear(); }
 

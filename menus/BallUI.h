@@ -5,8 +5,10 @@
 #include "platform/ui/RectTransform.h"
 #include "ui/ItemObj.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace engine {
 struct Sprite;
@@ -50,6 +52,8 @@ public:
     static bool MeetsTerms(const Velora::Data::BallData& ball);
     // The ball's picture, painted once from its look.
     static std::shared_ptr<engine::Sprite> Picture(const Velora::Data::BallData& ball);
+    // RGBA rows top first of a side x side picture of the look.
+    static std::vector<std::uint8_t> Paint(const Velora::Data::BallLook& look, int side);
     void OnRhythmHandle(float peak);
 
     static void ResetStatics();

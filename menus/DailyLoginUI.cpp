@@ -52,14 +52,18 @@ void DailyLoginUI::FillData() {
     const RewardStatus status = data.status();
     const Look look = LookOf(status);
     // Applied once per picture: a cell without pictures keeps its dot and button as they are.
-    for (const engine::Handle<engine::Image>& handle : thumbs) {
-        engine::Image* image = handle.Get();
+    // A claimed day shows one check in place of all its pictures.
+    for (std::size_t at = 0; at < thumbs.size(); ++at) {
+        engine::Image* image = thumbs[at].Get();
         if (image == nullptr) continue;
         if (engine::GameObject* dot = noti.Get()) dot->SetActive(look.dot);
         if (look.claimedPicture) {
             image->sprite = spriteIsClaimed;
             if (engine::Text* label = rewardValue.Get()) label->text = ClaimedText;
+        } else if (at < pictures.size() && pictures[at]) {
+            image->sprite = pictures[at];
         }
+        image->gameObject().SetActive(at == 0 || !look.claimedPicture);
         image->color = look.tint;
         SetInteractable(look.interactable);
     }

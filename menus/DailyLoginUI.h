@@ -25,6 +25,8 @@ public:
     engine::Handle<engine::Text> title;
     engine::Handle<engine::Text> rewardValue;
     std::vector<engine::Handle<engine::Image>> thumbs;
+    // What each reward of the day shows in its picture until it is claimed.
+    std::vector<std::shared_ptr<engine::Sprite>> pictures;
     std::shared_ptr<engine::Sprite> spriteIsClaimed;
     RewardGroup data;
     engine::Event<DailyLoginUI*> OnSelected;

@@ -50,7 +50,7 @@ void PopupStage::ResetStatics() {
 
 void PopupStage::Visit(engine::FieldVisitor& v) {
     v("switchToggles", switchToggles), v("anim", anim), v("comingSoon", comingSoon);
-    v("scrollView", scrollView), v("notice", notice);
+    v("scrollView", scrollView), v("notice", notice), v("favoritesEmpty", favoritesEmpty, engine::FieldVisitor::Need::Optional);
 }
 
 void PopupStage::OnCreated() {
@@ -182,7 +182,12 @@ void PopupStage::DOInit(bool autoFill) {
         soon->SetActive(viewType == ViewType::All);
         soon->transform().SetAsLastSibling();
     }
+    ShowFavoritesHint();
     if (autoFill) FillData();
+}
+
+void PopupStage::ShowFavoritesHint() {
+    if (engine::GameObject* hint = favoritesEmpty.Get()) hint->SetActive(viewType == ViewType::Favorite && objList.empty());
 }
 
 void PopupStage::AddStage(const std::shared_ptr<StageData>& stage, int index, bool updateLayout) {
@@ -401,6 +406,7 @@ void PopupStage::DelStage(StageUI* stageUI, bool removeInData) {
     const int at = static_cast<int>(found - objList.begin());
     objList.erase(found);
     if (currentUI.Get() == stageUI) currentUI = nullptr;
+    ShowFavoritesHint();
     if (UIScrollSnapVertical* list = scrollView.Get()) {
         list->RemoveChild(at);
         list->UpdateLayout();

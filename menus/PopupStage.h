@@ -40,6 +40,9 @@ public:
     std::vector<engine::Handle<engine::Toggle>> switchToggles;
     engine::Handle<UIAnimation> anim;
     engine::Handle<engine::GameObject> comingSoon;
+    // How to add a favourite, shown while the favourites view has none.
+    engine::Handle<engine::GameObject> favoritesEmpty;
+    static constexpr const char* FavoritesEmptyKey = "base_FavoritesEmpty";
     engine::Handle<UIScrollSnapVertical> scrollView;
     std::vector<std::shared_ptr<engine::Sprite>> defaultThumbs;
     engine::Handle<engine::GameObject> notice;
@@ -68,6 +71,7 @@ public:
     void AddStage(const std::shared_ptr<Velora::Data::StageData>& stage, int index, bool updateLayout);
     void AddNewStage();
     void DelStage(StageUI* stageUI, bool removeInData);
+    void ShowFavoritesHint();
     static void RemoveFavorite(StageUI* stageUI);
     static void Play(StageUI* stageUI);
     void OnSelected(StageUI* row);

@@ -18,6 +18,7 @@
 #include "services/AnalyticsManager.h"
 #include "services/CorvantaLog.h"
 #include "ui/PopupMes.h"
+#include "ui/Theme.h"
 #include "ui/UIToast.h"
 
 #include <algorithm>
@@ -31,6 +32,13 @@ using Velora::Data::StageData;
 namespace {
 
 constexpr std::string_view Tag = "StageUI";
+// A locked row is dimmed: its panel, name and thumbnail.
+constexpr glm::vec4 OpenPanel = Theme::Color::panel;
+constexpr glm::vec4 LockedPanel = Theme::Color::lockedPanel;
+constexpr glm::vec4 OpenText = Theme::Color::text;
+constexpr glm::vec4 LockedText = Theme::Color::textFaint;
+constexpr glm::vec4 OpenTint{1.0f};
+constexpr glm::vec4 LockedTint = Theme::Color::lockedTint;
 constexpr const char* PreviewText = "Checking data... ";
 
 template <class T>
@@ -69,6 +77,8 @@ void StageUI::Visit(engine::FieldVisitor& v) {
     v("starImage", starImage), v("starImageHard", starImageHard), v("thumbImage", thumbImage);
     v("nameInfo", nameInfo), v("descriptionInfo", descriptionInfo), v("rankInfo", rankInfo);
     v("perfectInfo", perfectInfo), v("content", content, Need::Optional);
+    v("buttonUnlock", buttonUnlock, Need::Optional), v("lockObject", lockObject, Need::Optional);
+    v("termsInfo", termsInfo, Need::Optional), v("marksObject", marksObject, Need::Optional);
 }
 
 float StageUI::WidthFor(float screenWidth, float screenHeight) {
@@ -87,6 +97,7 @@ void StageUI::OnFirstFrame() {
     if (engine::Button* preview = buttonPreviewPlay.Get()) preview->onClick.Add(*this, [this] { OnPreview(); });
     if (engine::Button* local = buttonLocalSong.Get()) local->onClick.Add(*this, [this] { OnLocalSong(); });
     if (engine::Button* remove = buttonDelete.Get()) remove->onClick.Add(*this, [this] { OnDelete(); });
+    if (engine::Button* unlock = buttonUnlock.Get()) unlock->onClick.Add(*this, [this] { OnUnlock(); });
     if (engine::Toggle* favorite = toogleFavorite.Get())
         favorite->onValueChanged.Add(*this, [this](bool isOn) { OnFavorite(isOn); });
     if (engine::Button* edit = buttonEdit.Get()) edit->onClick.Add(*this, [this] { OnEdit(); });
@@ -128,6 +139,7 @@ void StageUI::FillData(bool) {
         }
         if (engine::Image* process = buttonPreviewProcess.Get()) process->fillAmount = 0.0f;
         FillButtons(stage);
+        FillLock(stage);
         if (engine::RectTransform* flip = flipTransform.Get()) {
             glm::vec3 scale = flip->transform().localScale();
             scale.x = stage.index % 2 != 0 ? -1.0f : 1.0f;
@@ -219,6 +231,23 @@ void StageUI::FillButtons(const StageData& stage) {
     if (DebugMode::isDebugMode) Show(buttonDelete, true);
 }
 
+// The own-song entry has its own button and no lock.
+void StageUI::FillLock(const StageData& stage) {
+    const bool locked = !stage.isUnlocked && stage.unlockType != UnlockType::Local;
+    Show(buttonUnlock, locked);
+    if (locked) Show(buttonPlay, false);
+    if (engine::GameObject* lock = lockObject.Get()) lock->SetActive(locked);
+    if (engine::GameObject* marks = marksObject.Get()) marks->SetActive(!locked);
+    if (engine::Text* terms = termsInfo.Get()) {
+        terms->gameObject().SetActive(locked);
+        terms->text = locked ? costStatus : std::string();
+    }
+    if (engine::Text* name = nameInfo.Get()) name->color = locked ? LockedText : OpenText;
+    if (engine::Image* thumb = thumbImage.Get()) thumb->color = locked ? LockedTint : OpenTint;
+    if (engine::Button* face = button.Get())
+        if (engine::Graphic* panel = face->targetGraphic.Get()) panel->color = locked ? LockedPanel : OpenPanel;
+}
+
 void StageUI::SetIsSelected(bool value) {
     if (!data) return;
     data->isSelected = value;
@@ -255,6 +284,7 @@ void StageUI::NameControls() {
     name(buttonPreviewPlay, "Preview_");
     name(buttonLocalSong, "AddSong_");
     name(buttonDelete, "Delete_");
+    name(buttonUnlock, "Unlock_");
     name(buttonEdit, "Edit_");
 }
 
@@ -274,6 +304,17 @@ void StageUI::OnLocalSong() {
         return;
     }
     AnalyticsManager::LastAction("stage_unlock_local", data->id);
+    WatchToUnlock();
+}
+
+void StageUI::OnUnlock() {
+    if (!data || data->isUnlocked) return;
+    AnalyticsManager::LastAction("stage_unlock", data->id);
+    if (data->unlockType == UnlockType::Ads) WatchToUnlock();
+    else UIToast::ShowNotice(costStatus);
+}
+
+void StageUI::WatchToUnlock() {
     if (!AdsManager::IsConnected()) {
         PopupMes::Show("No internet", "Please check your internet connection and try again!", "Okie");
         return;

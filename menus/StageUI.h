@@ -14,7 +14,8 @@
 // One row of the song list: index, name, description, rank and accuracy,
 // the best stars of the Easy and Hard tracks, the thumbnail, the new badge
 // and the favourite toggle. It works out whether its stage is unlocked and
-// puts the unlock terms into words (costStatus).
+// puts the unlock terms into words (costStatus); a locked row is dimmed,
+// shows a lock and its terms, and offers an unlock button instead of play.
 class StageUI : public ItemObj<StageUI> {
 public:
     using Stage = std::shared_ptr<Velora::Data::StageData>;
@@ -35,6 +36,12 @@ public:
     std::shared_ptr<engine::Sprite> spriteAddLocalSong;
     std::shared_ptr<engine::Sprite> spriteVideoLocalSong;
     engine::Handle<engine::Button> buttonDelete;
+    // A locked song's button in the play button's place, its lock over the
+    // thumbnail, and its unlock terms in the place of its stars.
+    engine::Handle<engine::Button> buttonUnlock;
+    engine::Handle<engine::GameObject> lockObject;
+    engine::Handle<engine::Text> termsInfo;
+    engine::Handle<engine::GameObject> marksObject;
     engine::Handle<engine::Image> starImage;
     engine::Handle<engine::Image> starImageHard;
     // Pictures for 0, 1, 2 and 3 stars.
@@ -69,6 +76,8 @@ public:
     void UpdateProcess(float process);
     void OnDebugModeChanged(bool isOn);
     void OnLocalSong();
+    // A locked song: a video for a song that asks for videos, its terms otherwise.
+    void OnUnlock();
     // Developer mode: the stage editor on this row's stage.
     void OnEdit();
     void OnFavorite(bool isOn);
@@ -96,6 +105,8 @@ private:
     void FillStars(const Velora::Data::StageData& stage);
     void FillUnlock(Velora::Data::StageData& stage);
     void FillButtons(const Velora::Data::StageData& stage);
+    void FillLock(const Velora::Data::StageData& stage);
+    void WatchToUnlock();
     void OnVideoResult(AdEvent result);
     void OnPreviewLoaded(FileStatus status, const std::string& error);
 

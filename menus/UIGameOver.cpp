@@ -64,6 +64,7 @@ bool UIGameOver::IsPlayable(const StageData& stage) { return !stage.id.empty() &
 void UIGameOver::Visit(engine::FieldVisitor& v) {
     UIGameOverBase::Visit(v);
     v("starImages", starImages), v("starHardImages", starHardImages), v("score", score);
+    v("failedInfo", failedInfo, engine::FieldVisitor::Need::Optional);
     v("accurate", accurate), v("combo", combo), v("rank", rank), v("uiNewUnlocks", uiNewUnlocks);
     v("diamonds", diamonds, engine::FieldVisitor::Need::Optional);
 }
@@ -100,6 +101,7 @@ void UIGameOver::Show(GameState gameState) {
 
 void UIGameOver::ShowEnd(GameState gameState) {
     Status = 1;
+    runFailed = gameState == GameState::GameOver;
     AdsManager::TotalTimePlay += static_cast<float>(GameStatisticsRun::TimePlayInGameEnd());
     if (const auto* stages = Catalogue())
         for (const StagePtr& stage : *stages)
@@ -145,6 +147,7 @@ void UIGameOver::InitResultData() {
                 image->color.a = 0.0f;
                 image->transform().SetLocalScale(glm::vec3(2.0f));
             }
+    if (engine::GameObject* failed = failedInfo.Get()) failed->SetActive(runFailed);
     SetText(score, "0");
     SetText(accurate, "0");
     SetText(combo, "0");
@@ -221,7 +224,7 @@ void UIGameOver::DOScoreAnimation(Action onDone, float animationTime) {
             UIGameOver* me = self.Get();
             if (me == nullptr) return;
             // The best itself was stored when the result was known.
-            if (best < runScore) {
+            if (IsNewRecord(best, runScore)) {
                 SoundManager::Play(bestSound);
                 SetText(me->hightScore, "New RECORD");
             } else {

@@ -18,9 +18,13 @@ class UIGameOver : public UIGameOverBase<UIGameOver> {
 public:
     using StagePtr = std::shared_ptr<Velora::Data::StageData>;
 
+    static constexpr const char* FailedKey = "base_Failed";
+
     std::vector<engine::Handle<engine::Image>> starImages;
     std::vector<engine::Handle<engine::Image>> starHardImages;
     engine::Handle<engine::Text> score;
+    // Shown on the result of a failed run only.
+    engine::Handle<engine::GameObject> failedInfo;
     std::string scoreFormat = "{0}";
     std::string soundScoreFxCount = "sfx_score_count";
     std::string soundScoreFxComplete = "sfx_score_complete";
@@ -44,6 +48,8 @@ public:
     static bool IsShowReborn();
     // The current stage's best score from before this run's result was booked.
     static int BestBeforeRun();
+    // A record beats an earlier best: a first score, passed or failed, sets none.
+    static bool IsNewRecord(int best, int score) { return best > 0 && score > best; }
     // The song the hyper-casual flow skips to: the least played after the current one.
     static StagePtr NextSongForSkip();
     // A stage a card or the next button may start: published, with content.
@@ -92,5 +98,6 @@ private:
     void PlaySong(const StagePtr& song);
 
     RunBook book;
+    bool runFailed = false;
     engine::Subscription stateToken;
 };

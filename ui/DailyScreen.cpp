@@ -1,10 +1,12 @@
 #include "ui/DailyScreen.h"
 
+#include "menus/BallUI.h"
 #include "menus/DailyLoginUI.h"
 #include "menus/PopupDailyLogin.h"
 #include "platform/engine/GameObject.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Selectable.h"
+#include "platform/ui/Sprite.h"
 #include "platform/ui/UiBuilder.h"
 #include "ui/Theme.h"
 #include "ui/UIAnimation.h"
@@ -46,10 +48,36 @@ const std::array<Day, 7>& Week() {
     return week;
 }
 
+// An icon of the icon font, named after what it shows.
+std::shared_ptr<engine::Sprite> Named(char32_t glyph, const char* name) {
+    std::shared_ptr<engine::Sprite> icon = Theme::IconSprite(glyph, Type::Title);
+    if (icon) icon->name = name;
+    return icon;
+}
+
+}  // namespace
+
+std::shared_ptr<engine::Sprite> DailyScreen::PictureOf(RewardType type) {
+    switch (type) {
+    case RewardType::Coin: return Named(Theme::Glyph::diamond, "reward_diamonds");
+    case RewardType::Skin: {
+        // Which ball is decided by the claim: a plain one stands for it.
+        Velora::Data::BallData ball;
+        ball.id = "reward_ball";
+        return BallUI::Picture(ball);
+    }
+    case RewardType::Stage: return Named(Theme::Glyph::song, "reward_song");
+    default: return Named(Theme::Glyph::gift, "reward_gift");
+    }
+}
+
+namespace {
+
 RewardGroup GroupOf(const Day& day, int index) {
     RewardGroup group{day.name, day.description, index, {}};
     for (int i = 0; i < day.count; ++i) {
         RewardData reward = day.rewards[static_cast<std::size_t>(i)];
+        // The box the gift popup opens on it.
         reward.thumb = Theme::IconSprite(Theme::Glyph::gift, Type::Title);
         group.list.push_back(reward);
     }
@@ -64,16 +92,24 @@ DailyLoginUI* BuildCell(RectTransform& line, const Day& day, int index) {
     cell->button = button;
     cell->title = UiBuilder::Label(*UiBuilder::Node(*rect, "Title", {Anchor::StretchTop, {0.0f, 70.0f}, {0.0f, -10.0f}}),
                                    Theme::Text(Type::Body, Theme::Color::backdrop));
-    engine::Image* picture = UiBuilder::Icon(*UiBuilder::Node(*rect, "Picture", {Anchor::Centre, {120.0f, 120.0f}, {0.0f, 5.0f}}),
-                                             Theme::Icon(Theme::Glyph::gift, Type::Title, Theme::Color::text));
-    cell->thumbs.emplace_back(picture);
+    cell->data = GroupOf(day, index);
+    // One picture per reward, side by side.
+    RectTransform* pictures = UiBuilder::Node(*rect, "Pictures", {Anchor::Centre, {CellSize.x, 120.0f}, {0.0f, 5.0f}});
+    engine::StackStyle row = Theme::Stack(Gap::Tight, Gap::None, engine::TextAnchor::MiddleCenter);
+    row.expandAcross = false;
+    UiBuilder::Row(*pictures, row);
+    const float side = cell->data.list.size() > 1 ? 88.0f : 120.0f;
+    for (std::size_t i = 0; i < cell->data.list.size(); ++i) {
+        RectTransform* slot = UiBuilder::Item(*pictures, "Picture" + std::to_string(i + 1), {side, side}, {0.0f, 0.0f});
+        cell->pictures.push_back(DailyScreen::PictureOf(cell->data.list[i].type));
+        cell->thumbs.emplace_back(UiBuilder::Icon(*slot, {cell->pictures.back(), Theme::Color::text}));
+    }
     cell->rewardValue = UiBuilder::Label(*UiBuilder::Node(*rect, "Value", {Anchor::StretchBottom, {0.0f, 70.0f}, {0.0f, 10.0f}, {6.0f, 0.0f}}),
                                          Theme::Text(Type::Caption, Theme::Color::backdrop));
     RectTransform* dot = UiBuilder::Node(*rect, "Dot", {Anchor::TopRight, {36.0f, 36.0f}, {-6.0f, -6.0f}});
     UiBuilder::Icon(*dot, Theme::Icon(Theme::Glyph::info, Type::Body, Theme::Color::accent));
     cell->noti = &dot->gameObject();
     cell->spriteIsClaimed = Theme::IconSprite(Theme::Glyph::check, Type::Title);
-    cell->data = GroupOf(day, index);
     return cell;
 }
 

@@ -1,8 +1,12 @@
 #pragma once
+#include "menus/RewardType.h"
+
+#include <memory>
 
 namespace engine {
 class RectTransform;
-}
+struct Sprite;
+}  // namespace engine
 class PopupDailyLogin;
 
 // The daily reward over a dimmed backdrop: seven day cells in two rows,
@@ -10,4 +14,6 @@ class PopupDailyLogin;
 class DailyScreen {
 public:
     static PopupDailyLogin* Build(engine::RectTransform& root);
+    // What a reward gives, at a glance: diamonds, a ball or a song.
+    static std::shared_ptr<engine::Sprite> PictureOf(RewardType type);
 };

@@ -17,6 +17,7 @@
 #include "ui/ShapeTransform.h"
 #include "ui/UIAnimation.h"
 #include "ui/UIDotsIndicator.h"
+#include "ui/UILocalizedText.h"
 #include "ui/UIScrollSnapHorizontal.h"
 
 #include <array>
@@ -138,8 +139,9 @@ void BuildContinue(RectTransform& screenRect, UIGameOver& screen) {
     screen.noThanksButton = UiBuilder::TextButton(*rect, "NoThanks", Theme::Button(Theme::Color::quiet), "No, thanks").button;
 }
 
-// Three stars on a low arch, the middle one raised; both rows sit in one
-// place, the run's mode picks one.
+// Three stars on a low arch, the middle one raised. The rows sit in one
+// place: the empty stars under both, the run's mode picks the row whose
+// earned stars fade in over them.
 std::vector<engine::Handle<engine::Image>> StarRow(RectTransform& parent, const char* name, glm::vec4 color) {
     constexpr float side = 180.0f;
     constexpr std::array<glm::vec2, 3> arch{glm::vec2{-side - 10.0f, -14.0f}, glm::vec2{0.0f, 14.0f}, glm::vec2{side + 10.0f, -14.0f}};
@@ -279,11 +281,19 @@ void BuildSuggestions(RectTransform& column, UIGameOver& screen) {
 void BuildResult(RectTransform& screenRect, UIGameOver& screen) {
     RectTransform* rect = UiBuilder::Node(screenRect, "Result", {Anchor::Centre, {PanelWidth, 1760.0f}});
     screen.animResult = SubPanel(*rect);
+    // Opaque: the road would show through behind the score.
+    UiBuilder::Panel(*rect, Theme::Panel(Theme::Color::sheet, false));
     UiBuilder::Column(*rect, Theme::Stack(Gap::Small, Gap::Small));
-    RectTransform* stars = UiBuilder::Item(*rect, "StarRows", {-1.0f, 200.0f});
+    // Said only when the run failed.
+    RectTransform* outcome = UiBuilder::Item(*rect, "Outcome", {-1.0f, 80.0f});
+    UiBuilder::Label(*outcome, Theme::Text(Type::Heading, Theme::Color::accent));
+    outcome->gameObject().AddComponent<UILocalizedText>()->SetKey(UIGameOver::FailedKey);
+    screen.failedInfo = &outcome->gameObject();
+    RectTransform* stars = UiBuilder::Item(*rect, "StarRows", {-1.0f, 180.0f});
+    StarRow(*stars, "Empty", Theme::Color::track);
     screen.starImages = StarRow(*stars, "Easy", Theme::Color::star);
     screen.starHardImages = StarRow(*stars, "Hard", Theme::Color::accent);
-    screen.score = Line(*rect, "Score", Type::Hero, Theme::Color::text, 190.0f, "0");
+    screen.score = Line(*rect, "Score", Type::Hero, Theme::Color::text, 170.0f, "0");
     screen.hightScore = Line(*rect, "Record", Type::Heading, Theme::Color::star, 80.0f);
     RectTransform* figures = UiBuilder::Item(*rect, "Figures", {-1.0f, 170.0f});
     engine::StackStyle row = Theme::Stack(Gap::Small);
@@ -306,14 +316,16 @@ void BuildResult(RectTransform& screenRect, UIGameOver& screen) {
     screen.restartButton = UiBuilder::TextButton(*buttons, "Restart", Theme::Button(Theme::Color::second), "Replay").button;
     screen.nextButton = UiBuilder::TextButton(*buttons, "Next", Theme::Button(Theme::Color::accent), "Next song").button;
     // Shown only when the run kept a picture of its best moment, which it carries.
-    RectTransform* share = UiBuilder::Item(*rect, "ShareRow", {-1.0f, 170.0f});
+    RectTransform* share = UiBuilder::Item(*rect, "ShareRow", {-1.0f, 150.0f});
     RectTransform* box = UiBuilder::Node(*share, "ShareBox", {Anchor::Centre, {440.0f, 150.0f}});
     const UiBuilder::LabelledButton shareButton =
         UiBuilder::TextButton(*box, "Share", Theme::Button(Theme::Color::second), "Share");
     screen.shareButton = shareButton.button;
+    // Square: a portrait or a landscape picture keeps its shape inside.
     RectTransform* picture = UiBuilder::Node(*RectTransform::Of(&shareButton.button->gameObject()), "ShareImage",
-                                             {Anchor::Left, {70.0f, 124.0f}, {20.0f, 0.0f}});
+                                             {Anchor::Left, {124.0f, 124.0f}, {14.0f, 0.0f}});
     screen.shareImage = UiBuilder::Panel(*picture, Theme::Plain(Theme::Color::text));
+    screen.shareImage->preserveAspect = true;
 }
 
 // A cut gem, its four facets shaded apart, white and tinted when drawn: the

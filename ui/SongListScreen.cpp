@@ -14,6 +14,7 @@
 #include "ui/UIAccentColor.h"
 #include "ui/UIDotsIndicator.h"
 #include "ui/UIGradient.h"
+#include "ui/UILocalizedText.h"
 #include "ui/UIOnBeat.h"
 #include "ui/UITabs.h"
 #include "ui/Theme.h"
@@ -121,6 +122,10 @@ void BuildInfo(RectTransform& face, StageUI& row) {
                                     Theme::Text(Type::Body, Theme::Color::second));
     row.perfectInfo = UiBuilder::Label(*UiBuilder::Item(*marks, "Accuracy", {120.0f, 60.0f}, {0.0f, 0.0f}),
                                        Theme::Text(Type::Caption, Theme::Color::textMuted));
+    row.marksObject = &marks->gameObject();
+    // A locked song's terms take the place of its stars.
+    row.termsInfo = Line(*info, "Terms", Type::Caption, Theme::Color::star, 60.0f);
+    row.termsInfo->gameObject().SetActive(false);
 }
 
 // The play button and the favourite mark at the row's right end.
@@ -129,6 +134,13 @@ void BuildControls(RectTransform& face, StageUI& row) {
     engine::Button* play = UiBuilder::IconButton(face, "Play", {Anchor::Right, {150.0f, 150.0f}, {-gap, 0.0f}},
                                                  Theme::RoundButton(Theme::Glyph::play, Theme::Color::accent));
     row.buttonPlay = play;
+    // A locked song offers its unlock in the same place, in another colour;
+    // shown only instead of the play button, as the own-song button is.
+    RectTransform* locked = UiBuilder::Node(face, "LockedSong", {Anchor::Right, {150.0f, 150.0f}, {-gap, 0.0f}});
+    engine::Button* unlock = UiBuilder::IconButton(*locked, "Unlock", {},
+                                                   Theme::RoundButton(Theme::Glyph::lock, Theme::Color::quiet));
+    unlock->gameObject().SetActive(false);
+    row.buttonUnlock = unlock;
     // The own-song entry's button takes the play button's place on that row only.
     RectTransform* own = UiBuilder::Node(face, "OwnSong", {Anchor::Right, {150.0f, 150.0f}, {-gap, 0.0f}});
     UiBuilder::Panel(*own, Theme::Plain(Theme::Color::clear));
@@ -201,6 +213,15 @@ StageUI* BuildRow(RectTransform& content) {
                                           {Anchor::StretchBottom, {0.0f, 8.0f}, {}, {6.0f, 0.0f}});
     row->buttonPreviewProcess = UiBuilder::Meter(*fill, Theme::Bar(Theme::Color::second));
     row->buttonPreviewProcess->raycastTarget = false;
+    // Under the thumbnail's buttons: a locked song can still be listened to.
+    RectTransform* lock = UiBuilder::Node(*thumb, "Lock");
+    UiBuilder::Panel(*lock, Theme::Plain(Theme::Color::shade));
+    // Up and left, clear of the index below and the listen button to the right.
+    UiBuilder::Icon(*UiBuilder::Node(*lock, "Icon", {Anchor::Centre, {72.0f, 72.0f}, {-18.0f, 18.0f}}),
+                    Theme::Icon(Theme::Glyph::lock, Type::Display, Theme::Color::text));
+    lock->transform().SetAsFirstSibling();
+    lock->gameObject().SetActive(false);
+    row->lockObject = &lock->gameObject();
     RectTransform* number = UiBuilder::Node(*RectTransform::Of(&row->thumbImage->gameObject()), "Index",
                                             {Anchor::BottomLeft, {70.0f, 60.0f}, {35.0f, 30.0f}});
     UiBuilder::Panel(*number, Theme::Plain(Theme::Color::shade));
@@ -371,6 +392,19 @@ UIScrollSnapVertical* BuildList(RectTransform& screen, StageUI*& rowTemplate) {
     return snap;
 }
 
+// The empty favourites view says how a song gets there: its heart.
+engine::GameObject* BuildFavoritesHint(RectTransform& area) {
+    RectTransform* hint = UiBuilder::Node(area, "FavoritesEmpty", {Anchor::Centre, {RowWidth, 320.0f}});
+    UiBuilder::Column(*hint, Theme::Stack(Gap::Small, Gap::None, engine::TextAnchor::MiddleCenter));
+    UiBuilder::Icon(*UiBuilder::Item(*hint, "Heart", {-1.0f, 140.0f}),
+                    Theme::Icon(Theme::Glyph::favoriteBorder, Type::Display, Theme::Color::accent));
+    RectTransform* words = UiBuilder::Item(*hint, "Text", {-1.0f, 140.0f});
+    UiBuilder::Label(*words, Theme::Text(Type::Body, Theme::Color::textMuted));
+    words->gameObject().AddComponent<UILocalizedText>()->SetKey(PopupStage::FavoritesEmptyKey);
+    hint->gameObject().SetActive(false);
+    return &hint->gameObject();
+}
+
 }  // namespace
 
 PopupStage* SongListScreen::Build(RectTransform& root) {
@@ -413,6 +447,7 @@ PopupStage* SongListScreen::Build(RectTransform& root) {
     UiBuilder::Ask(*soon, {RowWidth, 140.0f}, {0.0f, 0.0f});
     UiBuilder::Label(*soon, Theme::Text(Type::Body, Theme::Color::textFaint), "More songs coming soon...");
     list->comingSoon = &soon->gameObject();
+    list->favoritesEmpty = BuildFavoritesHint(*RectTransform::Of(&list->scrollView->gameObject()));
     list->defaultThumbs = {Gradient(0, Theme::Color::accent, Theme::Color::backdrop),
                            Gradient(1, Theme::Color::second, Theme::Color::backdrop),
                            Gradient(2, Theme::Color::star, Theme::Color::backdrop)};

@@ -39,6 +39,11 @@ public:
         static constexpr glm::vec4 shade{0.0f, 0.0f, 0.0f, 0.75f};
         // The loading screen's ground.
         static constexpr glm::vec4 backdrop{0.06f, 0.06f, 0.11f, 1.0f};
+        // A panel nothing shows through.
+        static constexpr glm::vec4 sheet{0.10f, 0.11f, 0.19f, 1.0f};
+        // A locked song's row and picture, dimmed.
+        static constexpr glm::vec4 lockedPanel{0.07f, 0.07f, 0.12f, 0.96f};
+        static constexpr glm::vec4 lockedTint{0.45f, 0.45f, 0.5f, 1.0f};
         static constexpr glm::vec4 clear{0.0f, 0.0f, 0.0f, 0.0f};
         // The painted accent and its gradient before any stage sets its own.
         static constexpr glm::vec4 stageAccent{200.0f / 255.0f, 10.0f / 255.0f, 0.0f, 1.0f};
@@ -112,6 +117,7 @@ public:
         static constexpr char32_t favorite = 0xE87D;
         static constexpr char32_t favoriteBorder = 0xE87E;
         static constexpr char32_t listen = 0xE310;
+        static constexpr char32_t song = 0xE405;
         static constexpr char32_t add = 0xE145;
         static constexpr char32_t video = 0xE04B;
         static constexpr char32_t settings = 0xE8B8;
@@ -125,6 +131,7 @@ public:
         static constexpr char32_t check = 0xE5CA;
         static constexpr char32_t coin = 0xE227;
         static constexpr char32_t gift = 0xE8F6;
+        static constexpr char32_t diamond = 0xEAD5;
     };
 
     // Styles for the builder.

@@ -83,10 +83,11 @@ void UIInGame::MenuInGameHide() {
 
 void UIInGame::quitButtonOnClick() { GameStateManager::Idle(false); }
 
-void UIInGame::OnStateChanged(GameState current, GameState last) {
+void UIInGame::OnStateChanged(GameState current, GameState /*last*/) {
     switch (current) {
     case GameState::Init:
-        if (last != GameState::RebornContinue && last != GameState::Restart) SetShown(playButton, true);
+        // A replayed or continued run waits for a tap as a new one does, and says so.
+        SetShown(playButton, true);
         SetShown(pauseButton, false);
         ShowPaused(false);
         SetShown(backButton, false);

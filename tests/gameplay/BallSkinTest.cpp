@@ -6,6 +6,10 @@
 #include "platform/render/TrailRenderer.h"
 #include "tests/support/GameTest.h"
 
+#include <glm/geometric.hpp>
+
+#include <algorithm>
+#include <cmath>
 #include <set>
 
 namespace {
@@ -59,6 +63,37 @@ TEST_F(BallSkinTest, TheMaterialDecidesLightGlassAndShine) {
     EXPECT_LT(glassParts.front()->sharedMaterial()->color.a, 1.0f);
     EXPECT_EQ(glassParts.size(), 3u) << "a core shows through the glass";
     EXPECT_EQ(Parts(*RoadLook::BallSkin(Ball("gloss", BallShape::Sphere, BallMaterial::Glossy))).size(), 3u) << "with a shine";
+}
+
+// How far a point lies outside a convex part about its middle (negative
+// inside): the largest distance in front of any of its faces.
+float OutsideOf(const engine::MeshRenderer& part, const glm::vec3& point) {
+    const engine::Transform& t = part.transform();
+    const glm::vec3 local = point - t.localPosition();
+    const auto& p = part.mesh->positions();
+    const auto& index = part.mesh->indices();
+    float outside = -1e9f;
+    for (std::size_t i = 0; i + 2 < index.size(); i += 3) {
+        const glm::vec3 a = p[index[i]] * t.localScale();
+        glm::vec3 normal = glm::normalize(glm::cross(p[index[i + 1]] * t.localScale() - a, p[index[i + 2]] * t.localScale() - a));
+        if (glm::dot(normal, a) < 0.0f) normal = -normal;
+        outside = std::max(outside, glm::dot(normal, local - a));
+    }
+    return outside;
+}
+
+// A glossy ball's shine sits on its body's surface, whatever the shape:
+// neither floating beside it nor buried inside it.
+TEST_F(BallSkinTest, TheShineSitsOnTheSurfaceOfEveryShape) {
+    for (const BallShape shape : {BallShape::Sphere, BallShape::Gem, BallShape::Cube, BallShape::Spiky, BallShape::Ringed}) {
+        SCOPED_TRACE(ToString(shape));
+        const auto parts = Parts(*RoadLook::BallSkin(Ball("shine_" + std::string(ToString(shape)), shape, BallMaterial::Glossy)));
+        const engine::MeshRenderer& body = *parts.front();
+        const engine::MeshRenderer& shine = *parts.back();
+        ASSERT_NE(&body, &shine);
+        const float radius = RoadLook::ShineSide / 2.0f;
+        EXPECT_LT(std::abs(OutsideOf(body, shine.transform().localPosition())), radius * 0.5f);
+    }
 }
 
 TEST_F(BallSkinTest, TheTrailAndSparksFollowTheLook) {

@@ -15,6 +15,8 @@
 #include "platform/render/MeshRenderer.h"
 #include "tests/support/HeadlessGameTest.h"
 
+#include <glm/geometric.hpp>
+
 #include <algorithm>
 
 namespace {
@@ -38,6 +40,27 @@ protected:
         return camera ? camera->GetComponent<CameraAnimator>() : nullptr;
     }
 };
+
+// The bodies floating in the sky are round: the cut gems are what the road
+// gives to take, and the sky must not look like more of them.
+TEST_F(StateLooksTest, TheSkyBodiesAreRoundNotCutGems) {
+    GameScene::Build();
+    ASSERT_TRUE(RunUntil([] { return DataManager::IsLoaded() && GameStateManager::CurrentState() == GameState::Idle; }));
+    for (const char* name : {"Beacon", VisualFactory::LanternName}) {
+        SCOPED_TRACE(name);
+        const engine::GameObject* body = engine::GameObject::Find(name);
+        ASSERT_NE(body, nullptr);
+        const auto* renderer = body->GetComponent<engine::MeshRenderer>();
+        ASSERT_NE(renderer, nullptr);
+        ASSERT_TRUE(renderer->mesh);
+        const auto& points = renderer->mesh->positions();
+        ASSERT_FALSE(points.empty());
+        const auto [nearest, farthest] = std::minmax_element(points.begin(), points.end(), [](const glm::vec3& a, const glm::vec3& b) {
+            return glm::length(a) < glm::length(b);
+        });
+        EXPECT_NEAR(glm::length(*nearest), glm::length(*farthest), 1e-3f) << "every point as far from the middle";
+    }
+}
 
 TEST_F(StateLooksTest, ARunShowsTheBallAndFramesTheCameraByState) {
     GameScene::Build();

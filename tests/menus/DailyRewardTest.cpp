@@ -22,9 +22,13 @@
 #include "ui/ToastScreen.h"
 #include "ui/UIToast.h"
 
+#include "platform/ui/Image.h"
+#include "platform/ui/Sprite.h"
+
 #include <chrono>
 #include <cstdlib>
 #include <ctime>
+#include <set>
 
 namespace {
 
@@ -108,6 +112,29 @@ protected:
     std::optional<std::string> savedZone;
     PopupDailyLogin* popup = nullptr;
 };
+
+// Each day's tile shows what it gives, one picture per reward; a claimed
+// day shows one check.
+TEST_F(DailyRewardTest, EachTileShowsWhatItGives) {
+    Build();
+    const std::string diamonds = DailyScreen::PictureOf(RewardType::Coin)->name;
+    const std::string ball = DailyScreen::PictureOf(RewardType::Skin)->name;
+    const std::string song = DailyScreen::PictureOf(RewardType::Stage)->name;
+    EXPECT_EQ((std::set<std::string>{diamonds, ball, song}).size(), 3u);
+    const std::vector<std::vector<std::string>> week = {{diamonds}, {diamonds}, {ball},          {diamonds},
+                                                        {song},     {diamonds}, {diamonds, ball}};
+    for (int day = 0; day < 7; ++day) {
+        SCOPED_TRACE("day " + std::to_string(day + 1));
+        std::vector<std::string> shown;
+        for (const auto& picture : Cell(day)->thumbs) shown.push_back(picture->sprite ? picture->sprite->name : "");
+        EXPECT_EQ(shown, week[static_cast<std::size_t>(day)]);
+    }
+    Open();
+    popup->Claim();
+    ASSERT_TRUE(WaitClosed());
+    EXPECT_EQ(Cell(0)->thumbs[0]->sprite, Cell(0)->spriteIsClaimed);
+    EXPECT_EQ(Cell(1)->thumbs[0]->sprite->name, diamonds) << "not claimed yet";
+}
 
 TEST_F(DailyRewardTest, SevenDaysGrantEachRewardOnceAndTheCycleStartsAgain) {
     Build();

@@ -19,6 +19,7 @@
 #include "services/AdsManager.h"
 #include "tests/ui/UiTest.h"
 #include "ui/ResultScreen.h"
+#include "ui/UILocalizedText.h"
 #include "ui/UIAnimation.h"
 
 #include <memory>
@@ -99,7 +100,7 @@ TEST_F(ResultScreenTest, BestsAndDiamondsAreBookedBeforeAnyCountUp) {
     EXPECT_EQ(Stage(0).combo, 40);
     EXPECT_EQ(DataManager::UserData().totalCoin(), coinsBefore + 7);
     ASSERT_TRUE(ResultDone());
-    EXPECT_EQ(screen->hightScore->text, "New RECORD");
+    EXPECT_EQ(screen->hightScore->text, "Best 500") << "a first score beats no earlier best";
     screen->Back(nullptr);
     // The way out finds the diamonds already credited.
     EXPECT_EQ(DataManager::UserData().totalCoin(), coinsBefore + 7);
@@ -134,7 +135,8 @@ TEST_F(ResultScreenTest, TheRecordLineComparesWithTheBestFromBeforeTheRun) {
         const char* record;
     };
     const Case cases[] = {
-        {0, 250, "250", "New RECORD"},
+        {0, 250, "250", "Best 250"},
+        {100, 250, "250", "New RECORD"},
         {400, 250, "250", "Best 400"},
         {250, 250, "250", "Best 250"},
         {400, 0, "--", ""},
@@ -150,6 +152,73 @@ TEST_F(ResultScreenTest, TheRecordLineComparesWithTheBestFromBeforeTheRun) {
         EXPECT_EQ(Stage(0).score, std::max(c.best, c.score));
         screen->Back(nullptr);
         ASSERT_TRUE(RunUntil([this] { return screen->Status == 0; }));
+    }
+}
+
+// A failed run's result says so over a row of empty stars; its score is a
+// record only when it beats an earlier best, as for a passed run.
+TEST_F(ResultScreenTest, AFailedRunSaysSoOverEmptyStarsAndAFirstScoreIsNoRecord) {
+    config->rebornOnlyProcess = 2.0f;
+    struct Case {
+        GameState end;
+        int best, score;
+        bool failedShown;
+        const char* record;
+    };
+    const Case cases[] = {
+        {GameState::GameOver, 0, 16, true, "Best 16"},
+        {GameState::GameOver, 10, 16, true, "New RECORD"},
+        {GameState::GameOver, 40, 16, true, "Best 40"},
+        {GameState::Complete, 40, 16, false, "Best 40"},
+    };
+    Build({{"first"}, {"second"}});
+    const engine::Transform* empty = screen->transform().Find("Result/StarRows/Empty");
+    ASSERT_NE(empty, nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(ToString(c.end)) + " " + c.record);
+        Stage(0).score = c.best;
+        EndRun(c.end, c.score, 0.3f);
+        ASSERT_TRUE(ResultDone());
+        RunSeconds(1.0);
+        EXPECT_EQ(screen->failedInfo->activeSelf(), c.failedShown);
+        EXPECT_EQ(screen->hightScore->text, c.record);
+        ASSERT_EQ(empty->childCount(), 3);
+        for (int i = 0; i < empty->childCount(); ++i) {
+            const auto* star = empty->GetChild(i)->gameObject().GetComponentInChildren<engine::Image>();
+            ASSERT_NE(star, nullptr);
+            EXPECT_TRUE(star->gameObject().activeInHierarchy());
+            EXPECT_GT(star->color.a, 0.0f) << "an empty star is seen";
+        }
+        if (c.end == GameState::GameOver) {
+            for (const auto& star : screen->starImages) EXPECT_FLOAT_EQ(star->color.a, 0.0f) << "none earned";
+        }
+        screen->Back(nullptr);
+        ASSERT_TRUE(RunUntil([this] { return screen->Status == 0; }));
+    }
+    EXPECT_EQ(screen->failedInfo->GetComponent<UILocalizedText>()->Key(), UIGameOver::FailedKey);
+}
+
+// Nothing of the scene shows through behind the score, and the share
+// button's picture keeps the shape of the screen it was taken from.
+TEST_F(ResultScreenTest, TheResultIsOpaqueAndTheShareThumbnailKeepsItsShape) {
+    Build({{"first"}});
+    const auto* panel = screen->animResult->gameObject().GetComponent<engine::Image>();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_FLOAT_EQ(panel->color.a, 1.0f);
+    for (const glm::vec2 shot : {glm::vec2(1080.0f, 1920.0f), glm::vec2(1280.0f, 720.0f)}) {
+        auto picture = std::make_shared<engine::Sprite>();
+        picture->size = shot;
+        screen->shareImage->sprite = picture;
+        engine::UiMesh mesh;
+        screen->shareImage->Populate(mesh);
+        ASSERT_FALSE(mesh.empty());
+        glm::vec2 low(1e9f), high(-1e9f);
+        for (const engine::UiVertex& corner : mesh.front().quad) {
+            low = glm::min(low, corner.position);
+            high = glm::max(high, corner.position);
+        }
+        const glm::vec2 drawn = high - low;
+        EXPECT_NEAR(drawn.x / drawn.y, shot.x / shot.y, 0.02f) << shot.x << "x" << shot.y;
     }
 }
 

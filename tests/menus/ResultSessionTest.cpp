@@ -106,7 +106,7 @@ TEST_F(ResultSessionTest, ACompletedRunShowsItsResultAndGoesOnToTheNextSongARepl
         Run({"--headless", "--auto", "--data-dir", DataDir(), "--input-script", script.string(), "--frames", "40000"});
     ASSERT_EQ(run.exitCode, 0) << Tail(run.output);
     EXPECT_TRUE(InOrder(run.output, {"song_ap ---> sunrise_run", "WaitComplete -> Complete", "Result: stars=3",
-                                     "record=New RECORD", "Complete -> Next", "Next -> LoadGame", "song_ap ---> ",
+                                     "record=Best", "Complete -> Next", "Next -> LoadGame", "song_ap ---> ",
                                      "WaitComplete -> Complete", "Result: stars=3", "Complete -> Restart",
                                      "Restart -> Init", "[InputScript] line 9: FeedbackClose is shown", "WaitComplete -> Complete",
                                      "Result: stars=3", "record=Best",

@@ -19,7 +19,10 @@
 #include "ui/SongListScreen.h"
 #include "menus/PopupStage.h"
 
+#include <cmath>
 #include <memory>
+#include <set>
+#include <utility>
 
 namespace {
 
@@ -79,6 +82,38 @@ protected:
 
     PopupBall* shop = nullptr;
 };
+
+// A glowing ball's halo is a round soft glow that has faded out before the
+// picture's edge: no square shows round any shape.
+TEST(BallPicture, AGlowIsRoundAndFadesOutBeforeTheEdge) {
+    constexpr int side = 128;
+    const auto alpha = [](const std::vector<std::uint8_t>& rgba, int x, int y) {
+        return rgba[static_cast<std::size_t>((y * side + x) * 4 + 3)];
+    };
+    for (const BallShape shape : {BallShape::Sphere, BallShape::Gem, BallShape::Cube, BallShape::Spiky, BallShape::Ringed}) {
+        SCOPED_TRACE(ToString(shape));
+        Velora::Data::BallLook look;
+        look.shape = shape;
+        look.material = BallMaterial::Glow;
+        const std::vector<std::uint8_t> rgba = BallUI::Paint(look, side);
+        for (int i = 0; i < side; ++i)
+            for (const auto& [x, y] : {std::pair{i, 0}, std::pair{i, side - 1}, std::pair{0, i}, std::pair{side - 1, i}})
+                ASSERT_EQ(alpha(rgba, x, y), 0) << "at " << x << "," << y;
+    }
+    Velora::Data::BallLook sphere;
+    sphere.material = BallMaterial::Glow;
+    const std::vector<std::uint8_t> rgba = BallUI::Paint(sphere, side);
+    // Just outside the body, every way round, the same soft glow.
+    std::set<int> around;
+    for (int step = 0; step < 8; ++step) {
+        const float angle = static_cast<float>(step) * 0.785398f;
+        const int x = static_cast<int>(side / 2.0f + std::cos(angle) * 0.86f * side / 2.0f);
+        const int y = static_cast<int>(side / 2.0f + std::sin(angle) * 0.86f * side / 2.0f);
+        around.insert(alpha(rgba, x, y));
+    }
+    EXPECT_GT(*around.begin(), 0);
+    EXPECT_LT(*around.rbegin() - *around.begin(), 24);
+}
 
 TEST_F(ShopTest, OpeningSetsShopAndMakesOneNamedCellPerBall) {
     Build(0);

@@ -12,6 +12,7 @@
 #include "platform/ui/Sprite.h"
 #include "tests/ui/UiTest.h"
 #include "ui/SongListScreen.h"
+#include "ui/UILocalizedText.h"
 #include "ui/UIScrollSnapVertical.h"
 #include "ui/UITabs.h"
 
@@ -117,7 +118,68 @@ TEST_F(SongListTest, RowsShowIndexLockStarsAndMirror) {
     EXPECT_EQ(Row(1)->flipTransform->transform().localScale().x, -1.0f);
     EXPECT_EQ(Row(2)->flipTransform->transform().localScale().x, 1.0f);
     EXPECT_TRUE(Row(3)->noticeObj->activeSelf()) << "unlocked and never played";
-    EXPECT_TRUE(Row(1)->buttonPlay->gameObject().activeSelf()) << "every song keeps its play button";
+    EXPECT_TRUE(Row(3)->buttonPlay->gameObject().activeSelf()) << "an open song keeps its play button";
+}
+
+// A locked song looks locked: dimmed, a lock over its picture, its terms in
+// place of its stars, and an unlock button where an open song has play.
+TEST_F(SongListTest, ALockedRowShowsItsLockAndTermsAndOffersUnlockInsteadOfPlay) {
+    DataManager::UserData().SetTotalStar(0);
+    Build({{"intro", 1}, {"coin", 0, UnlockType::Coin, 5}, {"free", 0}});
+    struct Case {
+        int row;
+        bool locked;
+    };
+    for (const Case c : {Case{1, true}, Case{2, false}}) {
+        StageUI* row = Row(c.row);
+        SCOPED_TRACE(row->data->id);
+        EXPECT_EQ(row->lockObject->activeSelf(), c.locked);
+        EXPECT_EQ(row->buttonUnlock->gameObject().activeSelf(), c.locked);
+        EXPECT_EQ(row->buttonPlay->gameObject().activeSelf(), !c.locked);
+        EXPECT_EQ(row->termsInfo->gameObject().activeSelf(), c.locked);
+        EXPECT_EQ(row->marksObject->activeSelf(), !c.locked);
+        EXPECT_EQ(row->nameInfo->color.a < 1.0f, c.locked) << "a locked name is dimmed";
+        EXPECT_EQ(row->thumbImage->color.r < 1.0f, c.locked) << "a locked picture is dimmed";
+    }
+    EXPECT_EQ(Row(1)->termsInfo->text, "Unlock with 5 diamonds");
+    EXPECT_EQ(Row(1)->buttonUnlock->gameObject().name(), "Unlock_coin");
+    // Paid in full, the same row opens and plays again.
+    Row(1)->data->unlockPay = 5;
+    Row(1)->FillData(false);
+    EXPECT_FALSE(Row(1)->lockObject->activeSelf());
+    EXPECT_TRUE(Row(1)->buttonPlay->gameObject().activeSelf());
+    EXPECT_FALSE(Row(1)->buttonUnlock->gameObject().activeSelf());
+    EXPECT_FLOAT_EQ(Row(1)->nameInfo->color.a, 1.0f);
+}
+
+// The button a locked song shows says what it asks and starts nothing.
+TEST_F(SongListTest, TheButtonOfALockedSongNeverStartsIt) {
+    DataManager::UserData().SetTotalStar(0);
+    Build({{"intro", 1}, {"stars", 0, UnlockType::Star, 4}});
+    RunFrames(1);
+    for (engine::Button* shown : {Row(1)->buttonPlay.Get(), Row(1)->buttonUnlock.Get()})
+        if (shown->gameObject().activeSelf()) shown->Press();
+    EXPECT_EQ(GameStateManager::CurrentState(), GameState::Idle);
+    EXPECT_FALSE(Row(1)->data->isUnlocked);
+}
+
+// The favourites view without a favourite says how to add one.
+TEST_F(SongListTest, TheEmptyFavouritesViewSaysHowToAddOne) {
+    Build({{"intro"}, {"liked", 0, UnlockType::Default, 0, 0, true, true}});
+    EXPECT_FALSE(list->favoritesEmpty->activeSelf()) << "all songs";
+    list->Switch(PopupStage::ViewType::Favorite);
+    RunFrames(1);
+    ASSERT_EQ(list->objList.size(), 1u);
+    EXPECT_FALSE(list->favoritesEmpty->activeSelf());
+    // The heart taken off the last favourite empties the view.
+    Row(0)->toogleFavorite->SetIsOn(false);
+    RunFrames(1);
+    EXPECT_TRUE(list->objList.empty());
+    EXPECT_TRUE(list->favoritesEmpty->activeSelf());
+    EXPECT_EQ(list->favoritesEmpty->GetComponentInChildren<UILocalizedText>(true)->Key(), PopupStage::FavoritesEmptyKey);
+    list->Switch(PopupStage::ViewType::All);
+    RunFrames(1);
+    EXPECT_FALSE(list->favoritesEmpty->activeSelf());
 }
 
 // What a layout pass leaves on the list and its rows.

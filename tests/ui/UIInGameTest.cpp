@@ -75,10 +75,17 @@ TEST_F(UIInGameTest, ButtonsFollowTheState) {
     EXPECT_EQ(Buttons(), "pause ");
     GameStateManager::WaitGameOver();
     EXPECT_EQ(Buttons(), "");
-    // A continue does not bring the play button back.
-    GameStateManager::RebornContinue();
-    GameStateManager::Init();
-    EXPECT_EQ(Buttons(), "");
+    // A continued or replayed run waits at Ready with the prompt to tap.
+    for (const GameState again : {GameState::RebornContinue, GameState::Restart}) {
+        SCOPED_TRACE(ToString(again));
+        GameStateManager::Play();
+        GameStateManager::WaitGameOver();
+        EXPECT_EQ(Buttons(), "");
+        again == GameState::Restart ? GameStateManager::Restart() : GameStateManager::RebornContinue();
+        GameStateManager::Init();
+        GameStateManager::Ready();
+        EXPECT_EQ(Buttons(), "play ");
+    }
 }
 
 TEST_F(UIInGameTest, WithoutPauseSettingNoPauseOrBackButton) {
