@@ -182,9 +182,10 @@ TEST_F(ResultScreenTest, AFailedRunSaysSoOverEmptyStarsAndAFirstScoreIsNoRecord)
         RunSeconds(1.0);
         EXPECT_EQ(screen->failedInfo->activeSelf(), c.failedShown);
         EXPECT_EQ(screen->hightScore->text, c.record);
-        ASSERT_EQ(empty->childCount(), 3);
-        for (int i = 0; i < empty->childCount(); ++i) {
-            const auto* star = empty->GetChild(i)->gameObject().GetComponentInChildren<engine::Image>();
+        for (const char* name : {"Star1", "Star2", "Star3"}) {
+            const engine::Transform* cell = empty->Find(name);
+            ASSERT_NE(cell, nullptr) << name;
+            const auto* star = cell->gameObject().GetComponentInChildren<engine::Image>();
             ASSERT_NE(star, nullptr);
             EXPECT_TRUE(star->gameObject().activeInHierarchy());
             EXPECT_GT(star->color.a, 0.0f) << "an empty star is seen";
