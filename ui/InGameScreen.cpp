@@ -1,7 +1,7 @@
 #include "ui/InGameScreen.h"
 
-#include "menus/LevelModeSelecter.h"
-#include "menus/LevelModeUI.h"
+#include "ui/LevelModeSelecter.h"
+#include "ui/LevelModeUI.h"
 #include "platform/ui/Layout.h"
 #include "platform/engine/GameObject.h"
 #include "platform/ui/Image.h"
@@ -19,7 +19,7 @@
 #include "ui/UITextEffectManager.h"
 #include "core/GameStatistics.h"
 #include "core/GameStateManager.h"
-#include "ui/SongListScreen.h"
+#include "menus/songs/SongListScreen.h"
 
 #include <fmt/format.h>
 

@@ -9,8 +9,8 @@
 #include "core/GameStatistics.h"
 #include "core/StageDatas.h"
 #include "core/UserData.h"
-#include "menus/UIGameOver.h"
-#include "menus/UINewUnlock.h"
+#include "menus/result/UIGameOver.h"
+#include "menus/result/UINewUnlock.h"
 #include "platform/engine/Paths.h"
 #include "platform/net/Reachability.h"
 #include "platform/sdk/SdkSettings.h"
@@ -18,7 +18,7 @@
 #include "platform/ui/Image.h"
 #include "services/AdsManager.h"
 #include "tests/ui/UiTest.h"
-#include "ui/ResultScreen.h"
+#include "menus/result/ResultScreen.h"
 #include "ui/UIAnimation.h"
 
 #include <memory>
