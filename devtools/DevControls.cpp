@@ -18,7 +18,7 @@ using Gap = Theme::Gap;
 
 RectTransform* Cell(RectTransform& row, const char* name) {
     RectTransform* rect = UiBuilder::Node(row, name);
-    UiBuilder::Ask(*rect, {-1.0f, Theme::Button(Theme::Color::quiet).height}, {1.0f, -1.0f});
+    UiBuilder::Ask(*rect, {engine::FromContent, Theme::Button(Theme::Color::quiet).height}, {1.0f, engine::FromContent});
     return rect;
 }
 }  // namespace

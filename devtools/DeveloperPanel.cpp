@@ -103,14 +103,14 @@ void BuildChecks(RectTransform& row, DebugMode& mode) {
 void BuildDifficulty(RectTransform& row) {
     auto* admin = row.gameObject().AddComponent<AdminGameDiffcult>();
     RectTransform* bar = UiBuilder::Node(row, "GameDifficult");
-    UiBuilder::Ask(*bar, {-1.0f, 48.0f}, {2.0f, -1.0f});
+    UiBuilder::Ask(*bar, {engine::FromContent, 48.0f}, {2.0f, engine::FromContent});
     engine::Slider* slider = UiBuilder::Bar(*bar, Theme::Bar(Theme::Color::accent));
     slider->interactable = true;
     slider->maxValue = AdminGameDiffcult::sliderMax;
     admin->slider = slider;
     const auto label = [&row](const char* name) {
         RectTransform* cell = UiBuilder::Node(row, name);
-        UiBuilder::Ask(*cell, {-1.0f, 48.0f}, {1.0f, -1.0f});
+        UiBuilder::Ask(*cell, {engine::FromContent, 48.0f}, {1.0f, engine::FromContent});
         return UiBuilder::Label(*cell, Theme::Text(Type::Caption, Theme::Color::log));
     };
     admin->text = label("Difficult");
@@ -123,14 +123,14 @@ void BuildDifficulty(RectTransform& row) {
 // own pace, the label saying the time scale it sets.
 void BuildTimeScale(RectTransform& row) {
     RectTransform* bar = UiBuilder::Node(row, "TimeScale");
-    UiBuilder::Ask(*bar, {-1.0f, 48.0f}, {2.0f, -1.0f});
+    UiBuilder::Ask(*bar, {engine::FromContent, 48.0f}, {2.0f, engine::FromContent});
     engine::Slider* slider = UiBuilder::Bar(*bar, Theme::Bar(Theme::Color::second));
     slider->interactable = true;
     slider->wholeNumbers = true;
     slider->maxValue = 40.0f;
     slider->SetValueWithoutNotify(20.0f);
     RectTransform* cell = UiBuilder::Node(row, "TimeScaleValue");
-    UiBuilder::Ask(*cell, {-1.0f, 48.0f}, {1.0f, -1.0f});
+    UiBuilder::Ask(*cell, {engine::FromContent, 48.0f}, {1.0f, engine::FromContent});
     // Wired before it is created: it listens to its slider from then on.
     cell->gameObject().SetActive(false);
     engine::Text* shown = UiBuilder::Label(*cell, Theme::Text(Type::Caption, Theme::Color::log), "Time scale 1.00");
@@ -156,7 +156,7 @@ RectTransform* BuildFps(RectTransform& root) {
     const char* names[] = {"Highest", "Average", "Lowest", "Current"};
     for (std::size_t i = 0; i < std::size(names); ++i) {
         RectTransform* cell = UiBuilder::Node(*corner, names[i]);
-        UiBuilder::Ask(*cell, {75.0f, 70.0f}, {1.0f, -1.0f});
+        UiBuilder::Ask(*cell, {75.0f, 70.0f}, {1.0f, engine::FromContent});
         *labels[i] = UiBuilder::Label(*cell, Theme::Text(Type::Caption));
     }
     return corner;
@@ -215,14 +215,18 @@ void BuildOperations(RectTransform& list, RectTransform& data, RectTransform& fl
 
 // The buttons in rows along the top, the log under them.
 RectTransform* BuildPanel(RectTransform& root, DebugMode& mode) {
+    // From above the version line to under the fold tab, whatever the window's height.
+    constexpr float bottom = 90.0f;
+    constexpr float top = 130.0f;
     RectTransform* panel = UiBuilder::Node(
-        root, "DebugPanel", {Anchor::StretchBottom, {0.0f, 1660.0f}, {0.0f, 90.0f}, {Theme::Space(Gap::Tight), 0.0f}});
+        root, "DebugPanel", {Anchor::Stretch, {}, {0.0f, (bottom - top) / 2.0f}, {Theme::Space(Gap::Tight), (bottom + top) / 2.0f}});
     UiBuilder::Panel(*panel, Theme::Panel(Theme::Color::shade, false));
     UiBuilder::Column(*panel, Theme::Stack(Gap::Small, Gap::Medium));
     // Rows of at most three: six labels in one row break mid-word on a phone.
-    const float buttonHeight = Theme::Button(Theme::Color::second).height;
+    // Lower than a player's button: every row and some log fit a landscape window.
+    const float buttonHeight = Theme::Button(Theme::Color::second).height * 0.75f;
     const auto buttonRow = [&](const char* name) {
-        RectTransform* buttons = UiBuilder::Item(*panel, name, {-1.0f, buttonHeight}, {-1.0f, 0.0f});
+        RectTransform* buttons = UiBuilder::Item(*panel, name, {engine::FromContent, buttonHeight}, {engine::FromContent, 0.0f});
         engine::StackStyle row = Theme::Stack(Gap::Small);
         row.expandAlong = true;
         row.expandAcross = false;
@@ -234,7 +238,7 @@ RectTransform* BuildPanel(RectTransform& root, DebugMode& mode) {
     RectTransform* preview = buttonRow("PreviewButtons");
     BuildChecks(*buttonRow("CheckButtons"), mode);
     BuildOperations(*buttonRow("ListButtons"), *buttonRow("DataButtons"), *buttonRow("FlowButtons"), mode);
-    RectTransform* slider = UiBuilder::Item(*panel, "PreviewProcess", {-1.0f, 48.0f}, {-1.0f, 0.0f});
+    RectTransform* slider = UiBuilder::Item(*panel, "PreviewProcess", {engine::FromContent, 48.0f}, {engine::FromContent, 0.0f});
     BuildDifficulty(*buttonRow("DifficultyRow"));
     BuildTimeScale(*buttonRow("TimeScaleRow"));
     BuildPreview(*panel, *preview, *slider);
@@ -273,7 +277,7 @@ RectTransform* BuildPanel(RectTransform& root, DebugMode& mode) {
     stars.label->text = "Star prompt";
     stars.button->onClick.Add(mode, [] { PopupRate::ForceShowToTest(); });
     // Whatever the buttons leave: a long log runs on below, it never grows the panel.
-    RectTransform* log = UiBuilder::Item(*panel, "Log", {-1.0f, 0.0f}, {-1.0f, 1.0f});
+    RectTransform* log = UiBuilder::Item(*panel, "Log", {engine::FromContent, 0.0f}, {engine::FromContent, 1.0f});
     mode.textLog = UiBuilder::Label(*log, Theme::Text(Type::Caption, Theme::Color::log, engine::TextAnchor::UpperLeft));
     return panel;
 }

@@ -19,7 +19,7 @@ using Type = Theme::Type;
 using Gap = Theme::Gap;
 
 RectTransform* Line(RectTransform& form, const char* name) {
-    RectTransform* row = UiBuilder::Item(form, name, {-1.0f, Theme::Button(Theme::Color::quiet).height}, {-1.0f, 0.0f});
+    RectTransform* row = UiBuilder::Item(form, name, {engine::FromContent, Theme::Button(Theme::Color::quiet).height}, {engine::FromContent, 0.0f});
     engine::StackStyle style = Theme::Stack(Gap::Small);
     style.expandAlong = true;
     style.expandAcross = true;
@@ -48,7 +48,7 @@ PopupStageEditor* StageEditorScreen::Build(RectTransform& root) {
 
     auto* editor = rect->gameObject().AddComponent<PopupStageEditor>();
     editor->anim = anim;
-    UiBuilder::Label(*UiBuilder::Item(*form, "Title", {-1.0f, 80.0f}, {-1.0f, 0.0f}),
+    UiBuilder::Label(*UiBuilder::Item(*form, "Title", {engine::FromContent, 80.0f}, {engine::FromContent, 0.0f}),
                      Theme::Text(Type::Heading, Theme::Color::accent), "Stage editor");
     editor->idStage = DevControls::Field(*Line(*form, "IdLine"), "Id", "Stage id");
     editor->nameStage = DevControls::Field(*Line(*form, "NameLine"), "Name", "Name");

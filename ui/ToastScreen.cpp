@@ -63,7 +63,7 @@ UIToast* ToastScreen::Build(RectTransform& root) {
 
     BuildIcon(*panel, *toast);
     // Whatever the row leaves; the text wraps there.
-    RectTransform* message = UiBuilder::Item(*panel, "Message", {0.0f, -1.0f}, {1.0f, -1.0f});
+    RectTransform* message = UiBuilder::Item(*panel, "Message", {0.0f, engine::FromContent}, {1.0f, engine::FromContent});
     toast->message = UiBuilder::Label(*message, Theme::Text(Type::Body, Theme::Color::text, engine::TextAnchor::MiddleLeft));
     // Hidden until a message slides it in under the top edge.
     panel->gameObject().SetActive(false);

@@ -63,12 +63,12 @@ DailyLoginUI* BuildCell(RectTransform& line, const Day& day, int index) {
     button->targetGraphic = UiBuilder::Panel(*rect, Theme::Panel(Theme::Color::second, true));
     cell->button = button;
     cell->title = UiBuilder::Label(*UiBuilder::Node(*rect, "Title", {Anchor::StretchTop, {0.0f, 70.0f}, {0.0f, -10.0f}}),
-                                   Theme::Text(Type::Body, Theme::Color::backdrop));
+                                   Theme::Text(Type::Body, Theme::Color::textOnLight));
     engine::Image* picture = UiBuilder::Icon(*UiBuilder::Node(*rect, "Picture", {Anchor::Centre, {120.0f, 120.0f}, {0.0f, 5.0f}}),
                                              Theme::Icon(Theme::Glyph::gift, Type::Title, Theme::Color::text));
     cell->thumbs.emplace_back(picture);
     cell->rewardValue = UiBuilder::Label(*UiBuilder::Node(*rect, "Value", {Anchor::StretchBottom, {0.0f, 70.0f}, {0.0f, 10.0f}, {6.0f, 0.0f}}),
-                                         Theme::Text(Type::Caption, Theme::Color::backdrop));
+                                         Theme::Text(Type::Caption, Theme::Color::textOnLight));
     RectTransform* dot = UiBuilder::Node(*rect, "Dot", {Anchor::TopRight, {36.0f, 36.0f}, {-6.0f, -6.0f}});
     UiBuilder::Icon(*dot, Theme::Icon(Theme::Glyph::info, Type::Body, Theme::Color::accent));
     cell->noti = &dot->gameObject();
@@ -78,7 +78,7 @@ DailyLoginUI* BuildCell(RectTransform& line, const Day& day, int index) {
 }
 
 RectTransform* DayLine(RectTransform& column, const char* name) {
-    RectTransform* line = UiBuilder::Item(column, name, {-1.0f, CellSize.y}, {1.0f, 0.0f});
+    RectTransform* line = UiBuilder::Item(column, name, {engine::FromContent, CellSize.y}, {1.0f, 0.0f});
     engine::StackStyle style = Theme::Stack(Gap::Small, Gap::None, engine::TextAnchor::MiddleCenter);
     style.expandAcross = false;
     UiBuilder::Row(*line, style);
@@ -86,7 +86,7 @@ RectTransform* DayLine(RectTransform& column, const char* name) {
 }
 
 void BuildClaimButtons(RectTransform& column, PopupDailyLogin& popup) {
-    RectTransform* buttons = UiBuilder::Item(column, "Buttons", {-1.0f, 150.0f}, {1.0f, 0.0f});
+    RectTransform* buttons = UiBuilder::Item(column, "Buttons", {engine::FromContent, 150.0f}, {1.0f, 0.0f});
     engine::StackStyle row = Theme::Stack(Gap::Medium);
     row.expandAlong = true;
     UiBuilder::Row(*buttons, row);
@@ -120,11 +120,11 @@ PopupDailyLogin* DailyScreen::Build(RectTransform& root) {
     UiBuilder::Panel(*box, Theme::Panel());
     RectTransform* content = UiBuilder::Node(*box, "Content");
     UiBuilder::Column(*content, Theme::Stack(Gap::Medium, Gap::Large));
-    UiBuilder::Label(*UiBuilder::Item(*content, "Title", {-1.0f, 110.0f}, {1.0f, 0.0f}),
+    UiBuilder::Label(*UiBuilder::Item(*content, "Title", {engine::FromContent, 110.0f}, {1.0f, 0.0f}),
                      Theme::Text(Type::Heading, Theme::Color::accent), "Daily reward");
-    popup->status = UiBuilder::Label(*UiBuilder::Item(*content, "Status", {-1.0f, 70.0f}, {1.0f, 0.0f}),
+    popup->status = UiBuilder::Label(*UiBuilder::Item(*content, "Status", {engine::FromContent, 70.0f}, {1.0f, 0.0f}),
                                      Theme::Text(Type::Body, Theme::Color::textMuted), PopupDailyLogin::ComebackText);
-    RectTransform* next = UiBuilder::Item(*content, "NextReward", {-1.0f, 60.0f}, {1.0f, 0.0f});
+    RectTransform* next = UiBuilder::Item(*content, "NextReward", {engine::FromContent, 60.0f}, {1.0f, 0.0f});
     auto* countDown = next->gameObject().AddComponent<UITimeCountDown>();
     // On a child: the count-down hides its label while no day waits, and keeps running.
     countDown->countDownStatus = UiBuilder::Label(*UiBuilder::Node(*next, "Time"), Theme::Text(Type::Body, Theme::Color::second));
@@ -135,7 +135,7 @@ PopupDailyLogin* DailyScreen::Build(RectTransform& root) {
     const auto& week = Week();
     for (std::size_t i = 0; i < week.size(); ++i)
         popup->list.emplace_back(BuildCell(i < 4 ? *first : *second, week[i], static_cast<int>(i)));
-    RectTransform* notice = UiBuilder::Item(*content, "Notice", {-1.0f, 70.0f}, {1.0f, 0.0f});
+    RectTransform* notice = UiBuilder::Item(*content, "Notice", {engine::FromContent, 70.0f}, {1.0f, 0.0f});
     UiBuilder::Label(*notice, Theme::Text(Type::Body, Theme::Color::star), "Your gift is waiting!");
     popup->notices.emplace_back(&notice->gameObject());
     BuildClaimButtons(*content, *popup);

@@ -19,7 +19,7 @@ using Type = Theme::Type;
 namespace {
 
 engine::InputField* Field(RectTransform& column, const char* name, const char* hint) {
-    RectTransform* rect = UiBuilder::Item(column, name, {-1.0f, 110.0f}, {1.0f, 0.0f});
+    RectTransform* rect = UiBuilder::Item(column, name, {engine::FromContent, 110.0f}, {1.0f, 0.0f});
     auto* field = rect->gameObject().AddComponent<engine::InputField>();
     field->targetGraphic = UiBuilder::Panel(*rect, Theme::Panel(Theme::Color::shade, true));
     const engine::Place inside{Anchor::Stretch, {}, {}, {24.0f, 0.0f}};
@@ -37,12 +37,12 @@ PopupFeedback* FeedbackScreen::Build(RectTransform& root) {
     const PopupFrame frame = PopupFrame::Make(root, "PopupFeedback", "Tell us more", 940.0f);
     auto* popup = frame.backdrop->gameObject().AddComponent<PopupFeedback>();
     popup->anim = frame.anim;
-    UiBuilder::Label(*UiBuilder::Item(*frame.column, "Message", {-1.0f, 80.0f}, {1.0f, 0.0f}),
+    UiBuilder::Label(*UiBuilder::Item(*frame.column, "Message", {engine::FromContent, 80.0f}, {1.0f, 0.0f}),
                      Theme::Text(Type::Body, Theme::Color::textMuted), "What would make the game better?");
     popup->emailFeedback = Field(*frame.column, "Email", "Your e-mail (optional)");
     popup->contentFeedback = Field(*frame.column, "Content", "Your idea");
     // Shown while the last send failed.
-    RectTransform* notSent = UiBuilder::Item(*frame.column, "FeedbackNotSent", {-1.0f, 120.0f}, {1.0f, 0.0f});
+    RectTransform* notSent = UiBuilder::Item(*frame.column, "FeedbackNotSent", {engine::FromContent, 120.0f}, {1.0f, 0.0f});
     UiBuilder::Label(*notSent, Theme::Text(Type::Body, Theme::Color::accent));
     notSent->gameObject().AddComponent<UILocalizedText>()->SetKey(PopupFeedback::NotSentKey);
     notSent->gameObject().SetActive(false);

@@ -17,9 +17,9 @@ PopupNewRate* RateScreen::Build(RectTransform& root) {
     const PopupFrame frame = PopupFrame::Make(root, "PopupNewRate", "Enjoying the game?", 900.0f);
     auto* popup = frame.backdrop->gameObject().AddComponent<PopupNewRate>();
     popup->anim = frame.anim;
-    UiBuilder::Label(*UiBuilder::Item(*frame.column, "Message", {-1.0f, 130.0f}, {1.0f, 0.0f}),
+    UiBuilder::Label(*UiBuilder::Item(*frame.column, "Message", {engine::FromContent, 130.0f}, {1.0f, 0.0f}),
                      Theme::Text(Type::Body, Theme::Color::textMuted), "A few words in the store\nhelp the game grow.");
-    RectTransform* stars = UiBuilder::Item(*frame.column, "Stars", {-1.0f, 110.0f}, {1.0f, 0.0f});
+    RectTransform* stars = UiBuilder::Item(*frame.column, "Stars", {engine::FromContent, 110.0f}, {1.0f, 0.0f});
     engine::StackStyle row = Theme::Stack(Theme::Gap::Small, Theme::Gap::None, engine::TextAnchor::MiddleCenter);
     row.expandAcross = false;
     UiBuilder::Row(*stars, row);

@@ -19,9 +19,9 @@ PopupRate* StarRateScreen::Build(RectTransform& root) {
     const PopupFrame frame = PopupFrame::Make(root, "PopupRate", "Rate this game", 900.0f);
     auto* popup = frame.backdrop->gameObject().AddComponent<PopupRate>();
     popup->anim = frame.anim;
-    UiBuilder::Label(*UiBuilder::Item(*frame.column, "Message", {-1.0f, 80.0f}, {1.0f, 0.0f}),
+    UiBuilder::Label(*UiBuilder::Item(*frame.column, "Message", {engine::FromContent, 80.0f}, {1.0f, 0.0f}),
                      Theme::Text(Type::Body, Theme::Color::textMuted), "How many stars would you give it?");
-    RectTransform* stars = UiBuilder::Item(*frame.column, "Stars", {-1.0f, 140.0f}, {1.0f, 0.0f});
+    RectTransform* stars = UiBuilder::Item(*frame.column, "Stars", {engine::FromContent, 140.0f}, {1.0f, 0.0f});
     engine::StackStyle row = Theme::Stack(Theme::Gap::Small, Theme::Gap::None, engine::TextAnchor::MiddleCenter);
     row.expandAcross = false;
     UiBuilder::Row(*stars, row);

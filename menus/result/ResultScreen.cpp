@@ -24,7 +24,7 @@ using Gap = Theme::Gap;
 
 constexpr float PanelWidth = 940.0f;
 constexpr float RingSide = 420.0f;
-constexpr float CardHeight = 230.0f;
+constexpr float CardHeight = 200.0f;
 constexpr float ThumbSide = 180.0f;
 constexpr int BadgeStar = 40;
 
@@ -39,7 +39,7 @@ UIAnimation* SubPanel(RectTransform& rect) {
 
 engine::Text* Line(RectTransform& column, const char* name, Type type, glm::vec4 color, float height,
                    const std::string& text = {}) {
-    return UiBuilder::Label(*UiBuilder::Item(column, name, {-1.0f, height}), Theme::Text(type, color), text);
+    return UiBuilder::Label(*UiBuilder::Item(column, name, {engine::FromContent, height}), Theme::Text(type, color), text);
 }
 
 // A ring of the count-down, white, tinted when drawn.
@@ -90,7 +90,7 @@ std::shared_ptr<engine::Sprite> Badge(int filled) {
 
 // The ring with the seconds left in it; a tap on it skips a second.
 void BuildRing(RectTransform& column, UIGameOver& screen) {
-    RectTransform* holder = UiBuilder::Item(column, "CountDown", {-1.0f, RingSide});
+    RectTransform* holder = UiBuilder::Item(column, "CountDown", {engine::FromContent, RingSide});
     RectTransform* rect = UiBuilder::Node(*holder, "Skip", {Anchor::Centre, {RingSide, RingSide}});
     auto* skip = rect->gameObject().AddComponent<engine::Button>();
     const auto ring = Ring(256, 22.0f);
@@ -108,6 +108,8 @@ void BuildRing(RectTransform& column, UIGameOver& screen) {
     screen.rebornByCountDownImageDotTransform = pivot;
     screen.rebornByCountDownText =
         UiBuilder::Label(*UiBuilder::Node(*rect, "Seconds", {Anchor::Centre, {RingSide, 200.0f}}), Theme::Text(Type::Hero), "FAILED");
+    // One word on one line inside the ring: too long for it, it is drawn smaller.
+    screen.rebornByCountDownText->wrap = false;
     screen.rebornBySkipButton = skip;
 }
 
@@ -140,14 +142,14 @@ std::vector<engine::Handle<engine::Image>> StarRow(RectTransform& parent, const 
 }
 
 engine::Text* Figure(RectTransform& row, const char* name, const char* caption) {
-    RectTransform* cell = UiBuilder::Item(row, name, {-1.0f, 170.0f}, {1.0f, -1.0f});
+    RectTransform* cell = UiBuilder::Item(row, name, {engine::FromContent, 170.0f}, {1.0f, engine::FromContent});
     UiBuilder::Column(*cell, Theme::Stack(Gap::None));
     Line(*cell, "Caption", Type::Caption, Theme::Color::textFaint, 50.0f, caption);
     return Line(*cell, "Value", Type::Title, Theme::Color::text, 110.0f);
 }
 
 UINewUnlock* BuildCard(RectTransform& column, int which) {
-    RectTransform* rect = UiBuilder::Item(column, "Suggestion" + std::to_string(which), {-1.0f, CardHeight});
+    RectTransform* rect = UiBuilder::Item(column, "Suggestion" + std::to_string(which), {engine::FromContent, CardHeight});
     UIAnimation* anim = SubPanel(*rect);
     auto* card = rect->gameObject().AddComponent<UINewUnlock>();
     card->anim = anim;
@@ -167,11 +169,11 @@ UINewUnlock* BuildCard(RectTransform& column, int which) {
     constexpr float right = 230.0f;
     RectTransform* info = UiBuilder::Node(*rect, "Info", {Anchor::Stretch, {}, {(left - right) / 2.0f, 0.0f}, {(left + right) / 2.0f, 16.0f}});
     UiBuilder::Column(*info, Theme::Stack(Gap::Tight));
-    card->title = UiBuilder::Label(*UiBuilder::Item(*info, "Name", {-1.0f, 60.0f}),
+    card->title = UiBuilder::Label(*UiBuilder::Item(*info, "Name", {engine::FromContent, 60.0f}),
                                    Theme::Text(Type::Body, Theme::Color::text, engine::TextAnchor::MiddleLeft));
-    card->description = UiBuilder::Label(*UiBuilder::Item(*info, "Description", {-1.0f, 50.0f}),
+    card->description = UiBuilder::Label(*UiBuilder::Item(*info, "Description", {engine::FromContent, 50.0f}),
                                          Theme::Text(Type::Caption, Theme::Color::textMuted, engine::TextAnchor::MiddleLeft));
-    RectTransform* badges = UiBuilder::Item(*info, "Stars", {-1.0f, BadgeStar * 1.0f});
+    RectTransform* badges = UiBuilder::Item(*info, "Stars", {engine::FromContent, BadgeStar * 1.0f});
     engine::StackStyle line = Theme::Stack(Gap::Small, Gap::None, engine::TextAnchor::MiddleLeft);
     line.expandAcross = false;
     UiBuilder::Row(*badges, line);
@@ -185,7 +187,7 @@ UINewUnlock* BuildCard(RectTransform& column, int which) {
     RectTransform* video = UiBuilder::Node(*rect, "WatchAd", {Anchor::Right, {190.0f, 90.0f}, {-gap - 95.0f, 0.0f}});
     UiBuilder::Panel(*video, Theme::Panel(Theme::Color::second, false));
     UiBuilder::Icon(*UiBuilder::Node(*video, "Icon", {Anchor::Centre, {70.0f, 70.0f}}),
-                    Theme::Icon(Theme::Glyph::video, Type::Heading, Theme::Color::backdrop));
+                    Theme::Icon(Theme::Glyph::video, Type::Heading, Theme::Color::textOnLight));
     card->watchAd = &video->gameObject();
     video->gameObject().SetActive(false);
     for (int stars = 0; stars <= 3; ++stars) card->starSpites.push_back(Badge(stars));
@@ -194,15 +196,15 @@ UINewUnlock* BuildCard(RectTransform& column, int which) {
 }
 
 void BuildResult(RectTransform& screenRect, UIGameOver& screen) {
-    RectTransform* rect = UiBuilder::Node(screenRect, "Result", {Anchor::Centre, {PanelWidth, 1760.0f}});
+    RectTransform* rect = UiBuilder::Node(screenRect, "Result", {Anchor::Centre, {PanelWidth, 1580.0f}});
     screen.animResult = SubPanel(*rect);
     UiBuilder::Column(*rect, Theme::Stack(Gap::Small, Gap::Small));
-    RectTransform* stars = UiBuilder::Item(*rect, "StarRows", {-1.0f, 200.0f});
+    RectTransform* stars = UiBuilder::Item(*rect, "StarRows", {engine::FromContent, 160.0f});
     screen.starImages = StarRow(*stars, "Easy", Theme::Color::star);
     screen.starHardImages = StarRow(*stars, "Hard", Theme::Color::accent);
-    screen.score = Line(*rect, "Score", Type::Hero, Theme::Color::text, 190.0f, "0");
+    screen.score = Line(*rect, "Score", Type::Hero, Theme::Color::text, 180.0f, "0");
     screen.hightScore = Line(*rect, "Record", Type::Heading, Theme::Color::star, 80.0f);
-    RectTransform* figures = UiBuilder::Item(*rect, "Figures", {-1.0f, 170.0f});
+    RectTransform* figures = UiBuilder::Item(*rect, "Figures", {engine::FromContent, 150.0f});
     engine::StackStyle row = Theme::Stack(Gap::Small);
     row.expandAlong = true;
     UiBuilder::Row(*figures, row);
@@ -213,10 +215,10 @@ void BuildResult(RectTransform& screenRect, UIGameOver& screen) {
     screen.accurateFormat = "{0}%";
     screen.comboFormat = "x{0}";
     Line(*rect, "Suggested", Type::Body, Theme::Color::textMuted, 60.0f, "Try these next");
-    RectTransform* cards = UiBuilder::Item(*rect, "Suggestions", {-1.0f, CardHeight * 2.0f + Theme::Space(Gap::Small)});
+    RectTransform* cards = UiBuilder::Item(*rect, "Suggestions", {engine::FromContent, CardHeight * 2.0f + Theme::Space(Gap::Small)});
     UiBuilder::Column(*cards, Theme::Stack(Gap::Small));
     for (int which = 1; which <= 2; ++which) screen.uiNewUnlocks.emplace_back(BuildCard(*cards, which));
-    RectTransform* buttons = UiBuilder::Item(*rect, "Buttons", {-1.0f, 130.0f});
+    RectTransform* buttons = UiBuilder::Item(*rect, "Buttons", {engine::FromContent, 130.0f});
     engine::StackStyle line = Theme::Stack(Gap::Small);
     line.expandAlong = true;
     UiBuilder::Row(*buttons, line);
@@ -224,8 +226,8 @@ void BuildResult(RectTransform& screenRect, UIGameOver& screen) {
     screen.restartButton = UiBuilder::TextButton(*buttons, "Restart", Theme::Button(Theme::Color::second), "Replay").button;
     screen.nextButton = UiBuilder::TextButton(*buttons, "Next", Theme::Button(Theme::Color::accent), "Next song").button;
     // Shown only when the run kept a picture of its best moment, which it carries.
-    RectTransform* share = UiBuilder::Item(*rect, "ShareRow", {-1.0f, 170.0f});
-    RectTransform* box = UiBuilder::Node(*share, "ShareBox", {Anchor::Centre, {440.0f, 150.0f}});
+    RectTransform* share = UiBuilder::Item(*rect, "ShareRow", {engine::FromContent, 150.0f});
+    RectTransform* box = UiBuilder::Node(*share, "ShareBox", {Anchor::Centre, {440.0f, 140.0f}});
     const UiBuilder::LabelledButton shareButton =
         UiBuilder::TextButton(*box, "Share", Theme::Button(Theme::Color::second), "Share");
     screen.shareButton = shareButton.button;

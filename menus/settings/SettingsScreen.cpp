@@ -57,7 +57,7 @@ engine::StackStyle LineStyle() {
 }
 
 RectTransform* Line(RectTransform& column, const std::string& name, float height) {
-    RectTransform* line = UiBuilder::Item(column, name, {-1.0f, height}, {1.0f, -1.0f});
+    RectTransform* line = UiBuilder::Item(column, name, {engine::FromContent, height}, {1.0f, engine::FromContent});
     UiBuilder::Row(*line, LineStyle());
     return line;
 }
@@ -65,7 +65,7 @@ RectTransform* Line(RectTransform& column, const std::string& name, float height
 // A label showing the text of a localisation key.
 UILocalizedText* Caption(RectTransform& line, const char* name, const char* key, float width, Type type,
                          glm::vec4 color, engine::TextAnchor alignment) {
-    const glm::vec2 flexible = width < 0.0f ? glm::vec2(1.0f, -1.0f) : glm::vec2(0.0f, -1.0f);
+    const glm::vec2 flexible = width < 0.0f ? glm::vec2(1.0f, engine::FromContent) : glm::vec2(0.0f, engine::FromContent);
     RectTransform* rect = UiBuilder::Item(line, name, {width, CaptionHeight}, flexible);
     UiBuilder::Label(*rect, Theme::Text(type, color, alignment));
     auto* text = rect->gameObject().AddComponent<UILocalizedText>();
@@ -83,15 +83,19 @@ engine::Button* StepButton(RectTransform& line, std::string_view name, char32_t 
 
 // A press anywhere on the line's height moves the knob; the track is thin.
 UISlider* SliderControl(RectTransform& line, const SliderSpec& spec) {
-    RectTransform* rect = UiBuilder::Item(line, spec.name, {-1.0f, LineHeight}, {1.0f, -1.0f});
+    RectTransform* rect = UiBuilder::Item(line, spec.name, {engine::FromContent, LineHeight}, {1.0f, engine::FromContent});
     UiBuilder::Panel(*rect, Theme::Plain(Theme::Color::clear, true));
-    RectTransform* track = UiBuilder::Node(*rect, "Track", {Anchor::StretchMiddle, {0.0f, 24.0f}});
+    // The knob's travel is inset by half the knob: at either end it stays
+    // on its line, clear of the step buttons.
+    constexpr float knobWidth = 56.0f;
+    RectTransform* slide = UiBuilder::Node(*rect, "Slide", {Anchor::Stretch, {}, {}, {knobWidth / 2.0f, 0.0f}});
+    RectTransform* track = UiBuilder::Node(*slide, "Track", {Anchor::StretchMiddle, {0.0f, 24.0f}});
     const engine::BarStyle bar = Theme::Bar(Theme::Color::accent);
     UiBuilder::Panel(*track, {bar.sprite, bar.back, false});
     RectTransform* fill = UiBuilder::Node(*track, "Fill");
     UiBuilder::Panel(*fill, {bar.sprite, bar.fill, false});
     // The slider moves its anchors to the value; centred on it.
-    RectTransform* knob = UiBuilder::Node(*rect, "Knob", {Anchor::StretchLeft, {56.0f, 0.0f}, {}, {0.0f, 18.0f}});
+    RectTransform* knob = UiBuilder::Node(*slide, "Knob", {Anchor::StretchLeft, {knobWidth, 0.0f}, {}, {0.0f, 18.0f}});
     knob->SetPivot({0.5f, 0.5f});
     UiBuilder::Panel(*knob, Theme::Panel(Theme::Color::text, false));
     auto* slider = rect->gameObject().AddComponent<engine::Slider>();
@@ -113,8 +117,8 @@ UISlider* SliderControl(RectTransform& line, const SliderSpec& spec) {
 // The caption line with the value, then the slider between its step buttons.
 UISlider* SliderBlock(RectTransform& column, const SliderSpec& spec, engine::Text*& value) {
     RectTransform* caption = Line(column, std::string(spec.name) + "Caption", CaptionHeight);
-    Caption(*caption, "Name", spec.key, -1.0f, Type::Body, Theme::Color::text, engine::TextAnchor::MiddleLeft);
-    RectTransform* shown = UiBuilder::Item(*caption, "Status", {260.0f, CaptionHeight}, {0.0f, -1.0f});
+    Caption(*caption, "Name", spec.key, engine::FromContent, Type::Body, Theme::Color::text, engine::TextAnchor::MiddleLeft);
+    RectTransform* shown = UiBuilder::Item(*caption, "Status", {260.0f, CaptionHeight}, {0.0f, engine::FromContent});
     value = UiBuilder::Label(*shown, Theme::Text(Type::Body, Theme::Color::second, engine::TextAnchor::MiddleRight));
     RectTransform* line = Line(column, std::string(spec.name) + "Line", LineHeight);
     engine::Button* less = StepButton(*line, spec.less, Theme::Glyph::remove);
@@ -131,7 +135,7 @@ UISlider* SliderBlock(RectTransform& column, const SliderSpec& spec, engine::Tex
 template <class ToggleType>
 ToggleType* Switch(RectTransform& column, const char* name, const char* key, bool startOn) {
     RectTransform* line = Line(column, std::string(name) + "Line", LineHeight);
-    Caption(*line, "Name", key, -1.0f, Type::Body, Theme::Color::text, engine::TextAnchor::MiddleLeft);
+    Caption(*line, "Name", key, engine::FromContent, Type::Body, Theme::Color::text, engine::TextAnchor::MiddleLeft);
     RectTransform* rect = UiBuilder::Item(*line, name, SwitchSize, {0.0f, 0.0f});
     UiBuilder::Panel(*rect, Theme::Panel(Theme::Color::track, true));
     auto* toggle = rect->gameObject().AddComponent<engine::Toggle>();
@@ -148,16 +152,16 @@ ToggleType* Switch(RectTransform& column, const char* name, const char* key, boo
 
 void BuildHeader(RectTransform& column, PopupSetting& popup) {
     RectTransform* line = Line(column, "Header", LineHeight);
-    Caption(*line, "Title", "base_Settings", -1.0f, Type::Heading, Theme::Color::accent,
+    Caption(*line, "Title", "base_Settings", engine::FromContent, Type::Heading, Theme::Color::accent,
             engine::TextAnchor::MiddleLeft);
     popup.closeButton = StepButton(*line, PopupSetting::CloseName, Theme::Glyph::close);
 }
 
 void BuildLanguage(RectTransform& column, PopupSetting& popup) {
     RectTransform* line = Line(column, "LanguageLine", LineHeight);
-    Caption(*line, "Name", "base_Language", -1.0f, Type::Body, Theme::Color::text, engine::TextAnchor::MiddleLeft);
+    Caption(*line, "Name", "base_Language", engine::FromContent, Type::Body, Theme::Color::text, engine::TextAnchor::MiddleLeft);
     popup.languagePrevious = StepButton(*line, "LanguagePrevious", Theme::Glyph::previous);
-    RectTransform* name = UiBuilder::Item(*line, "Language", {300.0f, CaptionHeight}, {0.0f, -1.0f});
+    RectTransform* name = UiBuilder::Item(*line, "Language", {300.0f, CaptionHeight}, {0.0f, engine::FromContent});
     popup.languageName = UiBuilder::Label(*name, Theme::Text(Type::Body, Theme::Color::second));
     popup.languageNext = StepButton(*line, "LanguageNext", Theme::Glyph::next);
 }

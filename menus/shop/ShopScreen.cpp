@@ -2,8 +2,10 @@
 
 #include "menus/shop/BallUI.h"
 #include "menus/shop/PopupBall.h"
+#include "menus/songs/PopupStage.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Transform.h"
+#include "platform/ui/Canvas.h"
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Layout.h"
@@ -27,6 +29,8 @@ constexpr float CellWidth = 250.0f;
 constexpr float CellHeight = 280.0f;
 // The top of the screen stays open: the ball turns there.
 constexpr float GridTop = 700.0f;
+// The title keeps clear of the way back on the left and the wallet on the right.
+constexpr float TitleInset = 340.0f;
 
 ItemUnlockTypeColor Colors() {
     ItemUnlockTypeColor colors;
@@ -67,20 +71,21 @@ void BuildFace(RectTransform& face, BallUI& cell) {
     auto buy = Action(face, "Buy", Theme::Color::star, "");
     cell.buttonUnlockCoin = buy.button;
     cell.buttonUnlockCoinPrice = buy.label;
-    cell.buttonUnlockCoinPrice->color = Theme::Color::backdrop;
+    cell.buttonUnlockCoinPrice->color = Theme::Color::textOnLight;
     auto watch = Action(face, "Watch", Theme::Color::second, "");
     cell.buttonUnlockAds = watch.button;
     cell.buttonUnlockAdsPrice = watch.label;
-    cell.buttonUnlockAdsPrice->color = Theme::Color::backdrop;
+    cell.buttonUnlockAdsPrice->color = Theme::Color::textOnLight;
     cell.buttonSelect = Action(face, "Select", Theme::Color::accent, "Select").button;
     auto inUse = Action(face, "InUse", Theme::Color::quiet, "In use");
     inUse.button->interactable = false;
     cell.buttonSelected = inUse.button;
-    cell.buttonPlay = UiBuilder::IconButton(face, "PlayWith", {Anchor::TopRight, {64.0f, 64.0f}, {-gap, -96.0f}},
+    // On the ball itself, clear of the lock, the index and the name.
+    cell.buttonPlay = UiBuilder::IconButton(face, "PlayWith", {Anchor::Top, {64.0f, 64.0f}, {0.0f, -42.0f}},
                                             Theme::RoundButton(Theme::Glyph::play, Theme::Color::accent));
-    RectTransform* badge = UiBuilder::Node(face, "New", {Anchor::TopLeft, {80.0f, 40.0f}, {50.0f, -90.0f}});
+    RectTransform* badge = UiBuilder::Node(face, "New", {Anchor::TopLeft, {72.0f, 36.0f}, {8.0f, -74.0f}});
     UiBuilder::Panel(*badge, Theme::Panel(Theme::Color::second, false));
-    UiBuilder::Label(*UiBuilder::Node(*badge, "Text"), Theme::Text(Type::Caption, Theme::Color::backdrop), "NEW");
+    UiBuilder::Label(*UiBuilder::Node(*badge, "Text"), Theme::Text(Type::Caption, Theme::Color::textOnLight), "NEW");
     cell.noticeObj = &badge->gameObject();
 }
 
@@ -104,19 +109,19 @@ void BuildHeader(RectTransform& screen, PopupBall& shop) {
     const float margin = Theme::Space(Gap::Medium);
     shop.backButton = UiBuilder::IconButton(screen, "ShopBack", {Anchor::TopLeft, {130.0f, 130.0f}, {margin + 65.0f, -160.0f}},
                                             Theme::RoundButton(Theme::Glyph::back, Theme::Color::quiet));
-    UiBuilder::Label(*UiBuilder::Node(screen, "Title", {Anchor::StretchTop, {0.0f, 120.0f}, {0.0f, -160.0f}, {240.0f, 0.0f}}),
+    UiBuilder::Label(*UiBuilder::Node(screen, "Title", {Anchor::StretchTop, {0.0f, 120.0f}, {0.0f, -160.0f}, {TitleInset, 0.0f}}),
                      Theme::Text(Type::Title, Theme::Color::text), "Balls");
-    RectTransform* wallet = UiBuilder::Node(screen, "Wallet", {Anchor::TopRight, {260.0f, 90.0f}, {-margin - 130.0f, -120.0f}});
+    RectTransform* wallet = UiBuilder::Node(screen, "Wallet", {Anchor::TopRight, {260.0f, 90.0f}, {-margin, -120.0f}});
     UiBuilder::Panel(*wallet, Theme::Panel(Theme::Color::shade, false));
     UiBuilder::Icon(*UiBuilder::Node(*wallet, "Icon", {Anchor::Left, {60.0f, 60.0f}, {45.0f, 0.0f}}),
                     Theme::Icon(Theme::Glyph::coin, Type::Body, Theme::Color::star));
     shop.walletText = UiBuilder::Label(*UiBuilder::Node(*wallet, "Total", {Anchor::Stretch, {}, {30.0f, 0.0f}, {40.0f, 0.0f}}),
                                        Theme::Text(Type::Body, Theme::Color::star));
     auto video = UiBuilder::TextButton(screen, "get_coin", Theme::Button(Theme::Color::second), "");
-    UiBuilder::Put(*RectTransform::Of(&video.button->gameObject()), {Anchor::TopRight, {260.0f, 90.0f}, {-margin - 130.0f, -225.0f}});
-    video.label->color = Theme::Color::backdrop;
+    UiBuilder::Put(*RectTransform::Of(&video.button->gameObject()), {Anchor::TopRight, {260.0f, 90.0f}, {-margin, -225.0f}});
+    video.label->color = Theme::Color::textOnLight;
     UiBuilder::Icon(*UiBuilder::Node(*RectTransform::Of(&video.button->gameObject()), "Video", {Anchor::Left, {56.0f, 56.0f}, {44.0f, 0.0f}}),
-                    Theme::Icon(Theme::Glyph::video, Type::Body, Theme::Color::backdrop));
+                    Theme::Icon(Theme::Glyph::video, Type::Body, Theme::Color::textOnLight));
     shop.coinGetWatchAVideoButton = video.button;
     shop.coinGetWatchAVideoStatus = video.label;
 }
@@ -127,6 +132,9 @@ BallUI* BuildGrid(RectTransform& screen, PopupBall& shop) {
     area->gameObject().SetActive(false);
     UiBuilder::Panel(*area, Theme::Panel(Theme::Color::panel, true));
     RectTransform* viewport = UiBuilder::Node(*area, "Viewport", {Anchor::Stretch, {}, {}, {0.0f, Theme::Space(Gap::Medium)}});
+    // Cells scrolled out of the panel are not drawn over the ball above it.
+    UiBuilder::Panel(*viewport, Theme::Plain(Theme::Color::clear));
+    viewport->gameObject().AddComponent<engine::Mask>()->showMaskGraphic = false;
     RectTransform* content = UiBuilder::Node(*viewport, "Content", {Anchor::StretchTop, {0.0f, CellHeight}, {}});
     content->SetPivot({0.5f, 1.0f});
     BallUI* cellTemplate = BuildCell(*content);
@@ -142,15 +150,15 @@ BallUI* BuildGrid(RectTransform& screen, PopupBall& shop) {
 }
 
 // The main screen's button opens the shop; its dot points at a suggestion.
-void WireShopButton(RectTransform& root, PopupBall& shop) {
-    engine::Transform* button = root.transform().Find("PopupStage/Title/Shop");
-    if (button == nullptr) {
+void WireShopButton(PopupBall& shop) {
+    PopupStage* list = PopupStage::instance();
+    engine::Button* open = list ? list->shopButton.Get() : nullptr;
+    if (open == nullptr) {
         engine::Log::Warning("ShopScreen", "No shop button on the main screen: the shop cannot be opened");
         return;
     }
-    if (auto* open = button->gameObject().GetComponent<engine::Button>())
-        open->onClick.Add(shop, [&shop] { shop.Show(); });
-    if (engine::Transform* dot = button->Find("Notice")) shop.notices.emplace_back(&dot->gameObject());
+    open->onClick.Add(shop, [&shop] { shop.Show(); });
+    if (list->shopNotice) shop.notices.emplace_back(list->shopNotice.Get());
 }
 
 }  // namespace
@@ -166,7 +174,7 @@ PopupBall* ShopScreen::Build(RectTransform& root) {
     shop->anim = anim;
     BuildHeader(*rect, *shop);
     BuildGrid(*rect, *shop);
-    WireShopButton(root, *shop);
+    WireShopButton(*shop);
     rect->gameObject().SetActive(true);
     return shop;
 }

@@ -50,7 +50,7 @@ void PopupStage::ResetStatics() {
 
 void PopupStage::Visit(engine::FieldVisitor& v) {
     v("switchToggles", switchToggles), v("anim", anim), v("comingSoon", comingSoon);
-    v("scrollView", scrollView), v("notice", notice);
+    v("scrollView", scrollView), v("notice", notice), v("shopButton", shopButton), v("shopNotice", shopNotice);
 }
 
 void PopupStage::OnCreated() {

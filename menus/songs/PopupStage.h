@@ -10,6 +10,7 @@
 #include "platform/engine/Subscription.h"
 #include "core/GameState.h"
 #include "platform/ui/Sprite.h"
+#include "platform/ui/Selectable.h"
 #include "platform/ui/Toggle.h"
 #include "ui/UIAnimation.h"
 #include "ui/UIScrollSnapVertical.h"
@@ -43,6 +44,9 @@ public:
     engine::Handle<UIScrollSnapVertical> scrollView;
     std::vector<std::shared_ptr<engine::Sprite>> defaultThumbs;
     engine::Handle<engine::GameObject> notice;
+    // The header's way into the ball shop and its dot; the shop wires them.
+    engine::Handle<engine::Button> shopButton;
+    engine::Handle<engine::GameObject> shopNotice;
     engine::Handle<StageUI> currentUI;
     std::vector<engine::Handle<StageUI>> objList;
     int indexOnBeat = 0;

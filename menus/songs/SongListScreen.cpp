@@ -89,7 +89,7 @@ std::shared_ptr<engine::Sprite> Gradient(int which, glm::vec4 top, glm::vec4 bot
 }
 
 engine::Text* Line(RectTransform& column, const char* name, Type type, glm::vec4 color, float height) {
-    return UiBuilder::Label(*UiBuilder::Item(column, name, {-1.0f, height}, {1.0f, -1.0f}),
+    return UiBuilder::Label(*UiBuilder::Item(column, name, {engine::FromContent, height}, {1.0f, engine::FromContent}),
                             Theme::Text(type, color, engine::TextAnchor::MiddleLeft));
 }
 
@@ -109,7 +109,7 @@ void BuildInfo(RectTransform& face, StageUI& row) {
     UiBuilder::Column(*info, Theme::Stack(Gap::Tight));
     row.nameInfo = Line(*info, "Name", Type::Body, Theme::Color::text, 60.0f);
     row.descriptionInfo = Line(*info, "Description", Type::Caption, Theme::Color::textMuted, 50.0f);
-    RectTransform* marks = UiBuilder::Item(*info, "Marks", {-1.0f, 60.0f}, {1.0f, -1.0f});
+    RectTransform* marks = UiBuilder::Item(*info, "Marks", {engine::FromContent, 60.0f}, {1.0f, engine::FromContent});
     engine::StackStyle line = Theme::Stack(Gap::Small, Gap::None, engine::TextAnchor::MiddleLeft);
     line.expandAcross = false;
     UiBuilder::Row(*marks, line);
@@ -136,9 +136,9 @@ void BuildControls(RectTransform& face, StageUI& row) {
     auto* add = addRect->gameObject().AddComponent<engine::Button>();
     add->targetGraphic = UiBuilder::Panel(*addRect, Theme::Panel(Theme::Color::second, true));
     row.imageLocalSong = UiBuilder::Icon(*UiBuilder::Node(*addRect, "Picture", {Anchor::Top, {64.0f, 64.0f}, {0.0f, -12.0f}}),
-                                         Theme::Icon(Theme::Glyph::unlock, Type::Body, Theme::Color::backdrop));
+                                         Theme::Icon(Theme::Glyph::unlock, Type::Body, Theme::Color::textOnLight));
     row.buttonLocalSongPrice = UiBuilder::Label(*UiBuilder::Node(*addRect, "Price", {Anchor::StretchBottom, {0.0f, 60.0f}, {0.0f, 14.0f}}),
-                                                Theme::Text(Type::Body, Theme::Color::backdrop), "ADD");
+                                                Theme::Text(Type::Body, Theme::Color::textOnLight), "ADD");
     row.buttonLocalSong = add;
     row.spriteAddLocalSong = Theme::IconSprite(Theme::Glyph::add, Type::Body);
     row.spriteVideoLocalSong = Theme::IconSprite(Theme::Glyph::video, Type::Body);
@@ -159,7 +159,7 @@ void BuildControls(RectTransform& face, StageUI& row) {
     row.buttonDelete->gameObject().SetActive(false);
     RectTransform* badge = UiBuilder::Node(face, "New", {Anchor::TopLeft, {90.0f, 44.0f}, {60.0f, -26.0f}});
     UiBuilder::Panel(*badge, Theme::Panel(Theme::Color::second, false));
-    UiBuilder::Label(*UiBuilder::Node(*badge, "Text"), Theme::Text(Type::Caption, Theme::Color::backdrop), "NEW");
+    UiBuilder::Label(*UiBuilder::Node(*badge, "Text"), Theme::Text(Type::Caption, Theme::Color::textOnLight), "NEW");
     row.noticeObj = &badge->gameObject();
 }
 
@@ -305,7 +305,7 @@ void BuildSwitches(RectTransform& screen, PopupStage& list) {
     UITabs* tabs = BuildPages(screen);
     tabs->dotsIndicator = BuildDots(screen);
     for (std::size_t i = 0; i < Views.size(); ++i) {
-        RectTransform* cell = UiBuilder::Item(*bar, Views[i].name, {-1.0f, 110.0f}, {1.0f, -1.0f});
+        RectTransform* cell = UiBuilder::Item(*bar, Views[i].name, {engine::FromContent, 110.0f}, {1.0f, engine::FromContent});
         UiBuilder::Panel(*cell, Theme::Panel(Theme::Color::dim, true));
         auto* toggle = cell->gameObject().AddComponent<engine::Toggle>();
         RectTransform* on = UiBuilder::Node(*cell, "On");
@@ -402,6 +402,8 @@ PopupStage* SongListScreen::Build(RectTransform& root) {
     RectTransform* dot = UiBuilder::Node(*RectTransform::Of(&shop->gameObject()), "Notice", {Anchor::TopRight, {36.0f, 36.0f}, {-10.0f, -10.0f}});
     UiBuilder::Panel(*dot, Theme::Panel(Theme::Color::star, false));
     dot->gameObject().SetActive(false);
+    list->shopButton = shop;
+    list->shopNotice = &dot->gameObject();
     engine::Button* daily = UiBuilder::IconButton(*title, "Daily", {Anchor::Left, {110.0f, 110.0f}, {55.0f, 0.0f}},
                                                   Theme::RoundButton(Theme::Glyph::gift, Theme::Color::accent));
     daily->onClick.AddForever([] { PopupDailyLogin::Show(); });

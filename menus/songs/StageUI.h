@@ -20,8 +20,8 @@ public:
     using Stage = std::shared_ptr<Velora::Data::StageData>;
 
     // Template widths by screen shape: tall phones get narrower rows.
-    static constexpr float TallWidth = 420.0f;
-    static constexpr float LongWidth = 440.0f;
+    static constexpr float TallWidth = 880.0f;
+    static constexpr float LongWidth = 920.0f;
 
     engine::Handle<engine::Button> buttonPreviewPlay;
     engine::Handle<engine::Image> buttonPreviewProcess;

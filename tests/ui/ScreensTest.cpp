@@ -1,16 +1,21 @@
-// Every screen of the game scene's list, built as the scene builds it, at a
-// tall and a taller phone: nothing it wires is left unset, and every part of
-// the interface that takes a press lies on the canvas, clear of the other
-// pressable parts beside it.
+// Every screen of the game scene's list, built as the scene builds it, at
+// the phone shapes players hold and at a landscape window: nothing it wires
+// is left unset, every part of the interface that takes a press lies on the
+// canvas, clear of the other pressable parts beside it, and every text fits
+// its box without running into what lies beside it.
 #include "UiTest.h"
 
 #include "core/GameScene.h"
 #include "platform/engine/FieldVisitor.h"
+#include "platform/render/Font.h"
+#include "platform/ui/Image.h"
 #include "platform/ui/Selectable.h"
+#include "platform/ui/Text.h"
 #include "ui/InterfaceRoot.h"
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <map>
 #include <set>
 
@@ -50,6 +55,42 @@ std::string PathOf(const engine::GameObject& object) {
     return path;
 }
 
+// What is wrong with how a label shows its text in its box, or nothing: it
+// fits whole, or what it cuts ends in "…", and no word breaks across lines.
+std::string Misfit(const engine::Text& label) {
+    const engine::RectTransform* rect = engine::RectTransform::Of(&label.gameObject());
+    if (label.text.empty() || rect == nullptr) return {};
+    const glm::vec2 box = rect->rect().size();
+    if (box.x < 1.0f || box.y < 1.0f) return fmt::format("has a box of {} x {}", box.x, box.y);
+    const int px = label.FittedSize(box);
+    if (label.FitsAt(px, box)) return {};
+    const engine::Text::Layout& layout = label.LayoutFor(label.wrap ? box.x : -1.0f, px);
+    if (layout.brokenWord) return fmt::format("breaks a word at {} px in {} x {}", px, box.x, box.y);
+    if (label.overflow != engine::TextOverflow::Ellipsis) return fmt::format("runs out of {} x {}", box.x, box.y);
+    float shown = 0.0f;
+    label.Shown(layout, box, &shown, px);
+    const float line = engine::Font::Default().Metrics(px).lineHeight * label.lineSpacing;
+    if (shown > box.y + line * 0.25f) return fmt::format("shows {} px of lines in a box {} high", shown, box.y);
+    return {};
+}
+
+// The part of a label's box its text covers, on the screen.
+engine::UiRect InkOf(const engine::Text& label, const engine::UiRect& box) {
+    const engine::RectTransform* rect = engine::RectTransform::Of(&label.gameObject());
+    const glm::vec2 local = rect->rect().size();
+    const glm::vec2 scale = local.x > 0.0f && local.y > 0.0f ? box.size() / local : glm::vec2(1.0f);
+    const int px = label.FittedSize(local);
+    float height = 0.0f;
+    const engine::Text::Layout& layout = label.LayoutFor(label.wrap ? local.x : -1.0f, px);
+    label.Shown(layout, local, &height, px);
+    const glm::vec2 ink = glm::min(glm::vec2(layout.size.x, height), local) * scale;
+    const int column = static_cast<int>(label.alignment) % 3;
+    const int row = static_cast<int>(label.alignment) / 3;
+    const float x = box.x + (box.width - ink.x) * static_cast<float>(column) * 0.5f;
+    const float y = box.y + (box.height - ink.y) * static_cast<float>(2 - row) * 0.5f;
+    return {x, y, ink.x, ink.y};
+}
+
 struct Phone {
     const char* name;
     int width, height;
@@ -81,7 +122,7 @@ protected:
         for (const engine::Component* screen : built) {
             const engine::Transform* top = &screen->transform();
             while (top->parent() != nullptr) top = top->parent();
-            trees.push_back(&top->gameObject());
+            if (std::find(trees.begin(), trees.end(), &top->gameObject()) == trees.end()) trees.push_back(&top->gameObject());
         }
         return trees;
     }
@@ -130,8 +171,58 @@ TEST_P(ScreensTest, PressablePartsLieOnTheCanvasClearOfEachOther) {
                     << PathOf(rects[i]->gameObject()) << " overlaps " << PathOf(rects[j]->gameObject());
 }
 
+// Each screen laid out as it opens, its parts shown or hidden as built: a
+// text fits its box, and a text, a control or a badge never covers another
+// beside it under the same parent.
+TEST_P(ScreensTest, TextsFitTheirBoxesClearOfTheirNeighbours) {
+    for (engine::Component* screen : built) screen->gameObject().SetActive(true);
+    root->gameObject().GetComponent<engine::Canvas>()->UpdateLayout();
+
+    // What a child shows where: a label's text, a control's or a badge's box.
+    const auto shows = [](const engine::GameObject& child, engine::UiRect& at) {
+        const engine::RectTransform* rect = engine::RectTransform::Of(&child);
+        if (rect == nullptr || !child.activeInHierarchy()) return false;
+        at = OnScreen(*rect);
+        if (const auto* label = child.GetComponent<engine::Text>()) {
+            if (label->text.empty() || !label->enabled()) return false;
+            at = InkOf(*label, at);
+            return true;
+        }
+        if (child.GetComponent<engine::Selectable>() != nullptr) return true;
+        const auto* back = child.GetComponent<engine::Image>();
+        if (back == nullptr || !back->enabled()) return false;
+        for (int i = 0; i < child.transform().childCount(); ++i) {
+            const engine::GameObject& inner = child.transform().GetChild(i)->gameObject();
+            const auto* label = inner.GetComponent<engine::Text>();
+            if (inner.activeInHierarchy() && label != nullptr && !label->text.empty()) return true;
+        }
+        return false;
+    };
+    for (const engine::GameObject* tree : Trees()) {
+        for (const engine::Text* label : tree->GetComponentsInChildren<engine::Text>()) {
+            const std::string misfit = Misfit(*label);
+            EXPECT_EQ(misfit, "") << PathOf(label->gameObject()) << " \"" << label->text << "\"";
+        }
+        for (const engine::RectTransform* parent : tree->GetComponentsInChildren<engine::RectTransform>()) {
+            if (parent == root) continue;
+            std::vector<std::pair<const engine::GameObject*, engine::UiRect>> parts;
+            for (int i = 0; i < parent->transform().childCount(); ++i) {
+                const engine::GameObject& child = parent->transform().GetChild(i)->gameObject();
+                engine::UiRect at;
+                if (shows(child, at) && at.width > 0.0f && at.height > 0.0f) parts.emplace_back(&child, at);
+            }
+            for (std::size_t i = 0; i < parts.size(); ++i)
+                for (std::size_t j = i + 1; j < parts.size(); ++j)
+                    EXPECT_FALSE(Overlap(parts[i].second, parts[j].second))
+                        << PathOf(*parts[i].first) << " overlaps " << PathOf(*parts[j].first);
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Phones, ScreensTest,
-                         ::testing::Values(Phone{"NineBySixteen", 1080, 1920}, Phone{"NineByNineteenAndAHalf", 1080, 2340}),
+                         ::testing::Values(Phone{"NineBySixteen", 1080, 1920}, Phone{"NineByEighteen", 1080, 2160},
+                                           Phone{"NineByNineteenAndAHalf", 1080, 2340}, Phone{"NineByTwenty", 1080, 2400},
+                                           Phone{"ThreeByFour", 1080, 1440}, Phone{"SixteenByNine", 1280, 720}),
                          [](const ::testing::TestParamInfo<Phone>& info) { return std::string(info.param.name); });
 
 }  // namespace
