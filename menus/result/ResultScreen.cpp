@@ -166,7 +166,9 @@ UINewUnlock* BuildCard(RectTransform& column, int which) {
     card->buttonPreviewProcess = UiBuilder::Meter(*ring, Theme::Bar(Theme::Color::second));
     card->buttonPreviewProcess->raycastTarget = false;
     const float left = ThumbSide + gap * 2.0f;
-    constexpr float right = 230.0f;
+    // Clear of the pill at the right end.
+    constexpr float pillWidth = 190.0f;
+    const float right = pillWidth + gap * 2.0f;
     RectTransform* info = UiBuilder::Node(*rect, "Info", {Anchor::Stretch, {}, {(left - right) / 2.0f, 0.0f}, {(left + right) / 2.0f, 16.0f}});
     UiBuilder::Column(*info, Theme::Stack(Gap::Tight));
     card->title = UiBuilder::Label(*UiBuilder::Item(*info, "Name", {engine::FromContent, 60.0f}),
@@ -180,11 +182,11 @@ UINewUnlock* BuildCard(RectTransform& column, int which) {
     const glm::vec2 strip{BadgeStar * 3.0f, static_cast<float>(BadgeStar)};
     card->starImage = UiBuilder::Panel(*UiBuilder::Item(*badges, "Easy", strip, {0.0f, 0.0f}), Theme::Plain(Theme::Color::text));
     card->starImageHard = UiBuilder::Panel(*UiBuilder::Item(*badges, "Hard", strip, {0.0f, 0.0f}), Theme::Plain(Theme::Color::accent));
-    RectTransform* play = UiBuilder::Node(*rect, "LetsPlay", {Anchor::Right, {190.0f, 90.0f}, {-gap - 95.0f, 0.0f}});
+    RectTransform* play = UiBuilder::Node(*rect, "LetsPlay", {Anchor::Right, {pillWidth, 90.0f}, {-gap, 0.0f}});
     UiBuilder::Panel(*play, Theme::Panel(Theme::Color::accent, false));
     UiBuilder::Label(*UiBuilder::Node(*play, "Text"), Theme::Text(Type::Body), "PLAY");
     card->letsPlay = &play->gameObject();
-    RectTransform* video = UiBuilder::Node(*rect, "WatchAd", {Anchor::Right, {190.0f, 90.0f}, {-gap - 95.0f, 0.0f}});
+    RectTransform* video = UiBuilder::Node(*rect, "WatchAd", {Anchor::Right, {pillWidth, 90.0f}, {-gap, 0.0f}});
     UiBuilder::Panel(*video, Theme::Panel(Theme::Color::second, false));
     UiBuilder::Icon(*UiBuilder::Node(*video, "Icon", {Anchor::Centre, {70.0f, 70.0f}}),
                     Theme::Icon(Theme::Glyph::video, Type::Heading, Theme::Color::textOnLight));

@@ -5,13 +5,17 @@
 // its box without running into what lies beside it.
 #include "UiTest.h"
 
+#include "core/DataManager.h"
 #include "core/GameScene.h"
+#include "core/GameStateManager.h"
+#include "core/StageDatas.h"
 #include "platform/engine/FieldVisitor.h"
 #include "platform/render/Font.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Selectable.h"
 #include "platform/ui/Text.h"
 #include "ui/InterfaceRoot.h"
+#include "ui/UIAnimation.h"
 
 #include <fmt/format.h>
 
@@ -89,6 +93,34 @@ engine::UiRect InkOf(const engine::Text& label, const engine::UiRect& box) {
     const float x = box.x + (box.width - ink.x) * static_cast<float>(column) * 0.5f;
     const float y = box.y + (box.height - ink.y) * static_cast<float>(2 - row) * 0.5f;
     return {x, y, ink.x, ink.y};
+}
+
+// Songs with the longest names and descriptions the game ships, so that
+// the list's rows are checked with what they show.
+void FillSongs() {
+    struct Song {
+        const char* id;
+        const char* name;
+        const char* description;
+    };
+    constexpr Song songs[] = {
+        {"clockwork_garden", "Clockwork Garden", "Music box gears turning in a glass greenhouse"},
+        {"starlight_arcade", "Starlight Arcade", "Bright chiptune leads over a four-on-the-floor beat"},
+        {"paper_lanterns", "Paper Lanterns", "Gentle marimba under evening lights"},
+    };
+    auto stages = std::make_shared<StageDatas>();
+    for (const Song& song : songs) {
+        auto stage = std::make_shared<Velora::Data::StageData>(LevelMode::Easy);
+        stage->id = song.id;
+        stage->name = song.name;
+        stage->description = song.description;
+        stage->index = static_cast<int>(stages->list.size());
+        stage->isPublish = true;
+        stage->trackDatas = {std::make_shared<Velora::Data::TrackData>(LevelMode::Easy),
+                             std::make_shared<Velora::Data::TrackData>(LevelMode::Hard)};
+        stages->list.push_back(stage);
+    }
+    DataManager::SetStageDatas(stages);
 }
 
 struct Phone {
@@ -171,50 +203,72 @@ TEST_P(ScreensTest, PressablePartsLieOnTheCanvasClearOfEachOther) {
                     << PathOf(rects[i]->gameObject()) << " overlaps " << PathOf(rects[j]->gameObject());
 }
 
-// Each screen laid out as it opens, its parts shown or hidden as built: a
-// text fits its box, and a text, a control or a badge never covers another
-// beside it under the same parent.
-TEST_P(ScreensTest, TextsFitTheirBoxesClearOfTheirNeighbours) {
-    for (engine::Component* screen : built) screen->gameObject().SetActive(true);
-    root->gameObject().GetComponent<engine::Canvas>()->UpdateLayout();
+// What a part of a screen shows where: a label's text, a control's box, a
+// badge's (a panel holding a label) box; a plain container shows its parts.
+void ShownParts(const engine::GameObject& object, std::vector<std::pair<const engine::GameObject*, engine::UiRect>>& parts) {
+    const engine::RectTransform* rect = engine::RectTransform::Of(&object);
+    if (rect == nullptr || !object.activeInHierarchy()) return;
+    const engine::UiRect at = OnScreen(*rect);
+    if (const auto* label = object.GetComponent<engine::Text>(); label != nullptr && label->enabled()) {
+        if (!label->text.empty()) parts.emplace_back(&object, InkOf(*label, at));
+        return;
+    }
+    const auto* back = object.GetComponent<engine::Image>();
+    bool badge = false;
+    for (int i = 0; back != nullptr && back->enabled() && i < object.transform().childCount(); ++i) {
+        const engine::GameObject& inner = object.transform().GetChild(i)->gameObject();
+        const auto* label = inner.GetComponent<engine::Text>();
+        badge = badge || (inner.activeInHierarchy() && label != nullptr && !label->text.empty());
+    }
+    if (object.GetComponent<engine::Selectable>() != nullptr || badge) {
+        if (at.width > 0.0f && at.height > 0.0f) parts.emplace_back(&object, at);
+        return;
+    }
+    for (int i = 0; i < object.transform().childCount(); ++i) ShownParts(object.transform().GetChild(i)->gameObject(), parts);
+}
 
-    // What a child shows where: a label's text, a control's or a badge's box.
-    const auto shows = [](const engine::GameObject& child, engine::UiRect& at) {
-        const engine::RectTransform* rect = engine::RectTransform::Of(&child);
-        if (rect == nullptr || !child.activeInHierarchy()) return false;
-        at = OnScreen(*rect);
-        if (const auto* label = child.GetComponent<engine::Text>()) {
-            if (label->text.empty() || !label->enabled()) return false;
-            at = InkOf(*label, at);
-            return true;
-        }
-        if (child.GetComponent<engine::Selectable>() != nullptr) return true;
-        const auto* back = child.GetComponent<engine::Image>();
-        if (back == nullptr || !back->enabled()) return false;
-        for (int i = 0; i < child.transform().childCount(); ++i) {
-            const engine::GameObject& inner = child.transform().GetChild(i)->gameObject();
-            const auto* label = inner.GetComponent<engine::Text>();
-            if (inner.activeInHierarchy() && label != nullptr && !label->text.empty()) return true;
-        }
-        return false;
-    };
+// A panel of a screen that shows on its own, never with its neighbours
+// (the continue offer and the result).
+bool ShownAlone(const engine::RectTransform& parent, int child) {
+    const auto* anim = parent.transform().GetChild(child)->gameObject().GetComponent<UIAnimation>();
+    return anim != nullptr && anim->dontPlayWithParent;
+}
+
+// Each screen laid out as it opens, its parts shown or hidden as built: a
+// text fits its box, and no text, control or badge covers one from another
+// branch of the same screen.
+TEST_P(ScreensTest, TextsFitTheirBoxesClearOfTheirNeighbours) {
+    FillSongs();
+    engine::GameObject::Create("GameManager")->AddComponent<GameStateManager>();
+    RunFrames(1);
+    // The song list is the main screen of Idle and fills its rows when shown.
+    GameStateManager::Idle(true);
+    RunFrames(3);
+    // Every screen and every panel of one open, as each is when it shows.
+    for (engine::Component* screen : built) screen->gameObject().SetActive(true);
+    for (engine::Component* component : Components())
+        if (dynamic_cast<UIAnimation*>(component) != nullptr) component->gameObject().SetActive(true);
+    root->gameObject().GetComponent<engine::Canvas>()->UpdateLayout();
     for (const engine::GameObject* tree : Trees()) {
         for (const engine::Text* label : tree->GetComponentsInChildren<engine::Text>()) {
             const std::string misfit = Misfit(*label);
             EXPECT_EQ(misfit, "") << PathOf(label->gameObject()) << " \"" << label->text << "\"";
         }
+        // Screens lie over each other by design: parts are compared within one.
         for (const engine::RectTransform* parent : tree->GetComponentsInChildren<engine::RectTransform>()) {
             if (parent == root) continue;
-            std::vector<std::pair<const engine::GameObject*, engine::UiRect>> parts;
+            std::vector<std::vector<std::pair<const engine::GameObject*, engine::UiRect>>> branches;
             for (int i = 0; i < parent->transform().childCount(); ++i) {
-                const engine::GameObject& child = parent->transform().GetChild(i)->gameObject();
-                engine::UiRect at;
-                if (shows(child, at) && at.width > 0.0f && at.height > 0.0f) parts.emplace_back(&child, at);
+                branches.emplace_back();
+                ShownParts(parent->transform().GetChild(i)->gameObject(), branches.back());
             }
-            for (std::size_t i = 0; i < parts.size(); ++i)
-                for (std::size_t j = i + 1; j < parts.size(); ++j)
-                    EXPECT_FALSE(Overlap(parts[i].second, parts[j].second))
-                        << PathOf(*parts[i].first) << " overlaps " << PathOf(*parts[j].first);
+            for (std::size_t i = 0; i < branches.size(); ++i)
+                for (std::size_t j = i + 1; j < branches.size(); ++j) {
+                    if (ShownAlone(*parent, static_cast<int>(i)) || ShownAlone(*parent, static_cast<int>(j))) continue;
+                    for (const auto& [a, atA] : branches[i])
+                        for (const auto& [b, atB] : branches[j])
+                            EXPECT_FALSE(Overlap(atA, atB)) << PathOf(*a) << " overlaps " << PathOf(*b);
+                }
         }
     }
 }
