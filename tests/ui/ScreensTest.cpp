@@ -16,6 +16,7 @@
 #include "platform/ui/Text.h"
 #include "ui/InterfaceRoot.h"
 #include "ui/UIAnimation.h"
+#include "ui/UIToast.h"
 
 #include <fmt/format.h>
 
@@ -270,6 +271,22 @@ TEST_P(ScreensTest, TextsFitTheirBoxesClearOfTheirNeighbours) {
                             EXPECT_FALSE(Overlap(atA, atB)) << PathOf(*a) << " overlaps " << PathOf(*b);
                 }
         }
+    }
+}
+
+// A toast brings news of the wallet and the songs: shown, it leaves the
+// song list's header and the shop's wallet in view.
+TEST_P(ScreensTest, AToastLeavesTheHeaderAndTheWalletInView) {
+    UIToast::ShowNotice("You got 35 diamonds for watching a video to the end");
+    RunSeconds(1.0);
+    const engine::Transform* toast = root->transform().Find("UIToast/Content");
+    ASSERT_NE(toast, nullptr);
+    ASSERT_TRUE(toast->gameObject().activeInHierarchy());
+    const engine::UiRect shown = OnScreen(*engine::RectTransform::Of(&toast->gameObject()));
+    for (const char* path : {"PopupStage/Title", "PopupStage/Views", "PopupBall/Wallet", "PopupBall/get_coin"}) {
+        const engine::Transform* part = root->transform().Find(path);
+        ASSERT_NE(part, nullptr) << path;
+        EXPECT_FALSE(Overlap(shown, OnScreen(*engine::RectTransform::Of(&part->gameObject())))) << path;
     }
 }
 
