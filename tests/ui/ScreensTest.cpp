@@ -279,6 +279,9 @@ TEST_P(ScreensTest, TextsFitTheirBoxesClearOfTheirNeighbours) {
 TEST_P(ScreensTest, AToastLeavesTheHeaderAndTheWalletInView) {
     UIToast::ShowNotice("You got 35 diamonds for watching a video to the end");
     RunSeconds(1.0);
+    // The screens it could lie over, open and laid out.
+    for (engine::Component* screen : built) screen->gameObject().SetActive(true);
+    root->gameObject().GetComponent<engine::Canvas>()->UpdateLayout();
     const engine::Transform* toast = root->transform().Find("UIToast/Content");
     ASSERT_NE(toast, nullptr);
     ASSERT_TRUE(toast->gameObject().activeInHierarchy());
