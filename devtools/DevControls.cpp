@@ -33,9 +33,13 @@ engine::Toggle* DevControls::Toggle(RectTransform& row, const char* name, const 
     RectTransform* rect = Cell(row, name);
     auto* toggle = rect->gameObject().AddComponent<engine::Toggle>();
     toggle->targetGraphic = UiBuilder::Panel(*rect, Theme::Panel(Theme::Color::quiet, true));
-    RectTransform* check = UiBuilder::Node(*rect, "Check", {Anchor::Left, {48.0f, 48.0f}, {Theme::Space(Gap::Medium), 0.0f}});
+    constexpr float checkSide = 48.0f;
+    RectTransform* check = UiBuilder::Node(*rect, "Check", {Anchor::Left, {checkSide, checkSide}, {Theme::Space(Gap::Medium), 0.0f}});
     toggle->graphic = UiBuilder::Panel(*check, Theme::Plain(Theme::Color::accent));
-    RectTransform* label = UiBuilder::Node(*rect, "Label", {Anchor::Stretch, {}, {}, {Theme::Space(Gap::Wide), 0.0f}});
+    // The label takes the room right of the check, so that its words fit whole.
+    const float left = Theme::Space(Gap::Medium) + checkSide + Theme::Space(Gap::Small);
+    const float right = Theme::Space(Gap::Small);
+    RectTransform* label = UiBuilder::Node(*rect, "Label", {Anchor::Stretch, {}, {(left - right) / 2.0f, 0.0f}, {(left + right) / 2.0f, 0.0f}});
     UiBuilder::Label(*label, Theme::Text(Type::Caption), text);
     toggle->SetIsOnWithoutNotify(false);
     return toggle;

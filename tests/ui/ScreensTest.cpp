@@ -9,6 +9,7 @@
 #include "core/GameScene.h"
 #include "core/GameStateManager.h"
 #include "core/StageDatas.h"
+#include "devtools/DebugMode.h"
 #include "platform/engine/FieldVisitor.h"
 #include "platform/render/Font.h"
 #include "platform/ui/Image.h"
@@ -249,6 +250,11 @@ TEST_P(ScreensTest, TextsFitTheirBoxesClearOfTheirNeighbours) {
     for (engine::Component* screen : built) screen->gameObject().SetActive(true);
     for (engine::Component* component : Components())
         if (dynamic_cast<UIAnimation*>(component) != nullptr) component->gameObject().SetActive(true);
+    // The developer's panel too, as developer mode shows it.
+    for (engine::Component* component : Components())
+        if (auto* mode = dynamic_cast<DebugMode*>(component))
+            for (const engine::Handle<engine::GameObject>& part : mode->debugGroup)
+                if (part) part->SetActive(true);
     root->gameObject().GetComponent<engine::Canvas>()->UpdateLayout();
     for (const engine::GameObject* tree : Trees()) {
         for (const engine::Text* label : tree->GetComponentsInChildren<engine::Text>()) {
