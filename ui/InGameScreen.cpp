@@ -9,6 +9,7 @@
 #include "platform/ui/Toggle.h"
 #include "platform/ui/UiBuilder.h"
 #include "ui/Theme.h"
+#include "ui/ThemeArt.h"
 #include "ui/UIAnimation.h"
 #include "ui/UIHeart.h"
 #include "ui/UIInGame.h"
@@ -19,7 +20,6 @@
 #include "ui/UITextEffectManager.h"
 #include "core/GameStatistics.h"
 #include "core/GameStateManager.h"
-#include "menus/songs/SongListScreen.h"
 
 #include <fmt/format.h>
 
@@ -63,13 +63,17 @@ void BuildProcess(RectTransform& overlay) {
     process->hideAtStart = false;
     process->animationIn = UIAnimation::Type::FadeIn;
     process->animationOut = UIAnimation::Type::FadeOut;
+    constexpr float starSide = 84.0f;
     engine::StackStyle row = Theme::Stack(Gap::Small, Gap::None, TextAnchor::MiddleLeft);
     row.expandAcross = false;
+    // The last star is centred on the bar's end: half of it lies past it,
+    // and the percent keeps clear of that half.
+    row.spacing = starSide / 2.0f + Theme::Space(Gap::Tight);
     UiBuilder::Row(*rect, row);
     RectTransform* bar = UiBuilder::Item(*rect, "Bar", {0.0f, 30.0f}, {1.0f, engine::FromContent});
     process->processSlider = UiBuilder::Bar(*bar, Theme::Bar(Theme::Color::second));
     for (const float step : UIProcess::DefaultSteps) {
-        RectTransform* mark = UiBuilder::Node(*bar, "CheckPoint", {Anchor::Centre, {84.0f, 84.0f}});
+        RectTransform* mark = UiBuilder::Node(*bar, "CheckPoint", {Anchor::Centre, {starSide, starSide}});
         mark->SetAnchors({step, 0.5f}, {step, 0.5f});
         UiBuilder::Icon(*mark, Theme::Icon(Theme::Glyph::starBorder, Type::Title, Theme::Color::textFaint));
         RectTransform* done = UiBuilder::Node(*mark, "Complete");
@@ -171,7 +175,7 @@ LevelModeUI* BuildLevelModeCell(RectTransform& row, const char* name, const char
     mode->nameMode = LocalLabel(*UiBuilder::Item(*column, "Name", {engine::FromContent, 64.0f}), key, Theme::Text(Type::Heading));
     RectTransform* stars = UiBuilder::Item(*column, "Stars", {144.0f, 48.0f}, {0.0f, 0.0f});
     mode->starImage = UiBuilder::Panel(*stars, Theme::Plain(Theme::Color::text));
-    for (int filled = 0; filled <= 3; ++filled) mode->starSprites.push_back(SongListScreen::StarStrip(filled));
+    for (int filled = 0; filled <= 3; ++filled) mode->starSprites.push_back(ThemeArt::StarStrip(filled));
     mode->desciptionMode =
         UiBuilder::Label(*UiBuilder::Item(*column, "Terms", {engine::FromContent, 48.0f}), Theme::Text(Type::Caption, Theme::Color::star));
     column->gameObject().GetComponent<engine::VerticalLayoutGroup>()->childForceExpandWidth = false;

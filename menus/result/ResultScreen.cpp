@@ -7,10 +7,9 @@
 #include "platform/ui/Layout.h"
 #include "platform/ui/UiBuilder.h"
 #include "ui/Theme.h"
+#include "ui/ThemeArt.h"
 #include "ui/UIAnimation.h"
 
-#include <cmath>
-#include <numbers>
 #include <string>
 #include <vector>
 
@@ -42,58 +41,12 @@ engine::Text* Line(RectTransform& column, const char* name, Type type, glm::vec4
     return UiBuilder::Label(*UiBuilder::Item(column, name, {engine::FromContent, height}), Theme::Text(type, color), text);
 }
 
-// A ring of the count-down, white, tinted when drawn.
-std::shared_ptr<engine::Sprite> Ring(int side, float thickness) {
-    // Painted when first drawn, like the badges.
-    return engine::Sprite::Painted("resultRing", side, side, [side, thickness] {
-        std::vector<std::uint8_t> rgba(static_cast<std::size_t>(side * side * 4), 0);
-        const float r = side / 2.0f;
-        for (int y = 0; y < side; ++y)
-            for (int x = 0; x < side; ++x) {
-                const float d = std::hypot(x + 0.5f - r, y + 0.5f - r);
-                const float edge = std::min(r - d, d - (r - thickness));
-                const float a = std::clamp(edge, 0.0f, 1.0f);
-                std::uint8_t* p = &rgba[static_cast<std::size_t>((y * side + x) * 4)];
-                p[0] = p[1] = p[2] = 255;
-                p[3] = static_cast<std::uint8_t>(a * 255.0f);
-            }
-        return rgba;
-    });
-}
-
-bool InStar(float x, float y) {
-    const float radius = std::hypot(x, y);
-    if (radius > 1.0f) return false;
-    constexpr float step = 2.0f * std::numbers::pi_v<float> / 5.0f;
-    const float t = std::abs(std::fmod(std::atan2(x, y) + step * 10.0f, step) / step - 0.5f) * 2.0f;
-    return radius <= 0.45f + 0.55f * t * t;
-}
-
-// Three stars in a strip, the first `filled` in the star colour: a card's badge.
-std::shared_ptr<engine::Sprite> Badge(int filled) {
-    constexpr int width = BadgeStar * 3;
-    // Painted when first drawn: a run that never reaches its result never pays.
-    return engine::Sprite::Painted("resultBadge" + std::to_string(filled), width, BadgeStar, [filled] {
-        std::vector<std::uint8_t> rgba(static_cast<std::size_t>(width * BadgeStar * 4), 0);
-        for (int y = 0; y < BadgeStar; ++y)
-            for (int x = 0; x < width; ++x) {
-                const float u = (static_cast<float>(x % BadgeStar) + 0.5f) / BadgeStar * 2.2f - 1.1f;
-                const float v = 1.1f - (static_cast<float>(y) + 0.5f) / BadgeStar * 2.2f;
-                if (!InStar(u, v)) continue;
-                const glm::vec4 color = x / BadgeStar < filled ? Theme::Color::star : Theme::Color::track;
-                std::uint8_t* p = &rgba[static_cast<std::size_t>((y * width + x) * 4)];
-                for (int c = 0; c < 4; ++c) p[c] = static_cast<std::uint8_t>(color[c] * 255.0f);
-            }
-        return rgba;
-    });
-}
-
 // The ring with the seconds left in it; a tap on it skips a second.
 void BuildRing(RectTransform& column, UIGameOver& screen) {
     RectTransform* holder = UiBuilder::Item(column, "CountDown", {engine::FromContent, RingSide});
     RectTransform* rect = UiBuilder::Node(*holder, "Skip", {Anchor::Centre, {RingSide, RingSide}});
     auto* skip = rect->gameObject().AddComponent<engine::Button>();
-    const auto ring = Ring(256, 22.0f);
+    const auto ring = ThemeArt::Ring(256, 22.0f);
     skip->targetGraphic = UiBuilder::Panel(*rect, {ring, Theme::Color::track, true});
     engine::Image* fill = UiBuilder::Panel(*UiBuilder::Node(*rect, "Fill"), {ring, Theme::Color::accent, false});
     fill->type = engine::Image::Type::Filled;
@@ -104,7 +57,7 @@ void BuildRing(RectTransform& column, UIGameOver& screen) {
     screen.rebornByCountDownImage = fill;
     RectTransform* pivot = UiBuilder::Node(*rect, "Dot", {Anchor::Centre, {10.0f, 10.0f}});
     RectTransform* dot = UiBuilder::Node(*pivot, "Mark", {Anchor::Centre, {44.0f, 44.0f}, {0.0f, RingSide / 2.0f - 10.0f}});
-    UiBuilder::Panel(*dot, {Ring(64, 32.0f), Theme::Color::text, false});
+    UiBuilder::Panel(*dot, {ThemeArt::Ring(64, 32.0f), Theme::Color::text, false});
     screen.rebornByCountDownImageDotTransform = pivot;
     screen.rebornByCountDownText =
         UiBuilder::Label(*UiBuilder::Node(*rect, "Seconds", {Anchor::Centre, {RingSide, 200.0f}}), Theme::Text(Type::Hero), "FAILED");
@@ -192,8 +145,8 @@ UINewUnlock* BuildCard(RectTransform& column, int which) {
                     Theme::Icon(Theme::Glyph::video, Type::Heading, Theme::Color::textOnLight));
     card->watchAd = &video->gameObject();
     video->gameObject().SetActive(false);
-    for (int stars = 0; stars <= 3; ++stars) card->starSpites.push_back(Badge(stars));
-    card->defaultIcon = Badge(0);
+    for (int stars = 0; stars <= 3; ++stars) card->starSpites.push_back(ThemeArt::StarStrip(stars, BadgeStar));
+    card->defaultIcon = ThemeArt::StarStrip(0, BadgeStar);
     return card;
 }
 

@@ -17,11 +17,10 @@
 #include "ui/UIOnBeat.h"
 #include "ui/UITabs.h"
 #include "ui/Theme.h"
+#include "ui/ThemeArt.h"
 #include "ui/UIAnimation.h"
 
 #include <array>
-#include <cmath>
-#include <numbers>
 #include <vector>
 
 namespace {
@@ -38,55 +37,9 @@ constexpr float RowSpacing = 30.0f;
 constexpr float ThumbSide = 190.0f;
 constexpr float PageWidth = 940.0f;
 constexpr int StarSide = 48;
-
-// Whether a point lies inside a five-pointed star of radius 1 about the origin.
-bool InStar(float x, float y) {
-    const float radius = std::hypot(x, y);
-    if (radius > 1.0f) return false;
-    constexpr float step = 2.0f * std::numbers::pi_v<float> / 5.0f;
-    const float angle = std::atan2(x, y) + step * 10.0f;
-    const float t = std::abs(std::fmod(angle, step) / step - 0.5f) * 2.0f;
-    return radius <= 0.45f + 0.55f * t * t;
-}
-
-}  // namespace
-
-std::shared_ptr<engine::Sprite> SongListScreen::StarStrip(int filled) {
-    constexpr int width = StarSide * 3;
-    // Painted when first drawn: a run that never shows the list never pays.
-    return engine::Sprite::Painted("stars" + std::to_string(filled), width, StarSide, [filled] {
-        std::vector<std::uint8_t> rgba(static_cast<std::size_t>(width * StarSide * 4), 0);
-        for (int y = 0; y < StarSide; ++y) {
-            for (int x = 0; x < width; ++x) {
-                const int slot = x / StarSide;
-                const float u = (static_cast<float>(x % StarSide) + 0.5f) / StarSide * 2.2f - 1.1f;
-                const float v = 1.1f - (static_cast<float>(y) + 0.5f) / StarSide * 2.2f;
-                if (!InStar(u, v)) continue;
-                const glm::vec4 color = slot < filled ? Theme::Color::star : Theme::Color::track;
-                std::uint8_t* pixel = &rgba[static_cast<std::size_t>((y * width + x) * 4)];
-                for (int c = 0; c < 4; ++c) pixel[c] = static_cast<std::uint8_t>(color[c] * 255.0f);
-            }
-        }
-        return rgba;
-    });
-}
-
-namespace {
-
-// A plain two-colour picture for songs without a thumbnail of their own.
-std::shared_ptr<engine::Sprite> Gradient(int which, glm::vec4 top, glm::vec4 bottom) {
-    constexpr int side = 64;
-    return engine::Sprite::Painted("defaultThumb" + std::to_string(which), side, side, [top, bottom] {
-        std::vector<std::uint8_t> rgba(static_cast<std::size_t>(side * side * 4));
-        for (int y = 0; y < side; ++y) {
-            const glm::vec4 color = glm::mix(top, bottom, static_cast<float>(y) / (side - 1));
-            for (int x = 0; x < side; ++x)
-                for (int c = 0; c < 4; ++c)
-                    rgba[static_cast<std::size_t>((y * side + x) * 4 + c)] = static_cast<std::uint8_t>(color[c] * 255.0f);
-        }
-        return rgba;
-    });
-}
+// The page dots at the right end of the pages' line.
+constexpr float DotsWidth = 110.0f;
+constexpr float DotsOffset = 55.0f;
 
 engine::Text* Line(RectTransform& column, const char* name, Type type, glm::vec4 color, float height) {
     return UiBuilder::Label(*UiBuilder::Item(column, name, {engine::FromContent, height}, {1.0f, engine::FromContent}),
@@ -210,7 +163,7 @@ StageUI* BuildRow(RectTransform& content) {
     BuildDeveloperButtons(*face, *row);
     row->onBeatTransform = {RectTransform::Of(&row->thumbImage->gameObject()),
                             RectTransform::Of(&row->buttonPlay->gameObject())};
-    for (int stars = 0; stars <= 3; ++stars) row->starSpites.push_back(SongListScreen::StarStrip(stars));
+    for (int stars = 0; stars <= 3; ++stars) row->starSpites.push_back(ThemeArt::StarStrip(stars, StarSide));
     return row;
 }
 
@@ -237,8 +190,9 @@ void ShowSwitches(PopupStage& list) {
 // The views as a tab strip: one page per view, a line saying what it
 // holds, slid to the centre by the switch over it or by a swipe.
 UITabs* BuildPages(RectTransform& screen) {
-    const float margin = Theme::Space(Gap::Medium);
-    RectTransform* view = UiBuilder::Node(screen, "ViewPages", {Anchor::StretchTop, {0.0f, 60.0f}, {0.0f, -328.0f}, {margin, 0.0f}});
+    // Clear of the page dots at the line's end, on both sides to stay centred.
+    const float inset = Theme::Space(Gap::Medium) + DotsOffset + DotsWidth + Theme::Space(Gap::Tight);
+    RectTransform* view = UiBuilder::Node(screen, "ViewPages", {Anchor::StretchTop, {0.0f, 60.0f}, {0.0f, -328.0f}, {inset, 0.0f}});
     view->gameObject().SetActive(false);
     UiBuilder::Panel(*view, Theme::Plain(Theme::Color::clear, true));
     view->gameObject().AddComponent<engine::Mask>()->showMaskGraphic = false;
@@ -278,7 +232,7 @@ UITabs* BuildPages(RectTransform& screen) {
 // Page dots at the end of the pages' line, the shown page's lit.
 UIDotsIndicator* BuildDots(RectTransform& screen) {
     const float margin = Theme::Space(Gap::Medium);
-    RectTransform* row = UiBuilder::Node(screen, "ViewDots", {Anchor::TopRight, {110.0f, 60.0f}, {-margin - 55.0f, -328.0f}});
+    RectTransform* row = UiBuilder::Node(screen, "ViewDots", {Anchor::TopRight, {DotsWidth, 60.0f}, {-margin - DotsOffset, -328.0f}});
     row->gameObject().SetActive(false);
     engine::StackStyle style = Theme::Stack(Gap::Tight, Gap::None, engine::TextAnchor::MiddleCenter);
     style.expandAcross = false;
@@ -415,8 +369,8 @@ PopupStage* SongListScreen::Build(RectTransform& root) {
     UiBuilder::Ask(*soon, {RowWidth, 140.0f}, {0.0f, 0.0f});
     UiBuilder::Label(*soon, Theme::Text(Type::Body, Theme::Color::textFaint), "More songs coming soon...");
     list->comingSoon = &soon->gameObject();
-    list->defaultThumbs = {Gradient(0, Theme::Color::accent, Theme::Color::backdrop),
-                           Gradient(1, Theme::Color::second, Theme::Color::backdrop),
-                           Gradient(2, Theme::Color::star, Theme::Color::backdrop)};
+    list->defaultThumbs = {ThemeArt::Gradient(0, Theme::Color::accent, Theme::Color::backdrop),
+                           ThemeArt::Gradient(1, Theme::Color::second, Theme::Color::backdrop),
+                           ThemeArt::Gradient(2, Theme::Color::star, Theme::Color::backdrop)};
     return list;
 }

@@ -13,6 +13,4 @@ class PopupStage;
 class SongListScreen {
 public:
     static PopupStage* Build(engine::RectTransform& root);
-    // Three stars in a strip, the first `filled` in the star colour.
-    static std::shared_ptr<engine::Sprite> StarStrip(int filled);
 };
