@@ -21,8 +21,10 @@ using engine::UiBuilder;
 using Type = Theme::Type;
 using Gap = Theme::Gap;
 
-constexpr glm::vec2 BoxSize{1000.0f, 1360.0f};
-constexpr glm::vec2 CellSize{210.0f, 300.0f};
+// Narrow enough for the narrowest phone's canvas; four days side by side
+// fill the box inside its padding.
+constexpr glm::vec2 BoxSize{920.0f, 1360.0f};
+constexpr glm::vec2 CellSize{184.0f, 300.0f};
 
 // The week of rewards, a little richer every day and a ball or a song on
 // some days; the names are also the days' preference keys.
