@@ -77,13 +77,15 @@ const Text::Layout& Text::LayoutFor(float width, int size) const {
     Cached& slot = cache_[px != fontSize ? 2 : width < 0.0f ? 0 : 1];
     const Font* used = &UsedFont();
     if (!slot.valid || slot.text != text || slot.fontSize != px || slot.width != width ||
-        slot.lineSpacing != lineSpacing || slot.richText != richText || slot.color != color || slot.font != used) {
+        slot.lineSpacing != lineSpacing || slot.richText != richText || slot.keepWords != KeepsWords() ||
+        slot.color != color || slot.font != used) {
         slot.layout = Compute(width, px);
         slot.text = text;
         slot.fontSize = px;
         slot.width = width;
         slot.lineSpacing = lineSpacing;
         slot.richText = richText;
+        slot.keepWords = KeepsWords();
         slot.color = color;
         slot.font = used;
         slot.valid = true;
@@ -93,6 +95,9 @@ const Text::Layout& Text::LayoutFor(float width, int size) const {
 
 Text::Layout Text::Compute(float width, int px) const {
     Layout layout;
+    // A label that fits its text keeps a word too wide for it whole on its
+    // line, where it ends in "…", rather than break it.
+    const bool keepWords = KeepsWords();
     Font& f = UsedFont();
     const FontMetrics metrics = f.Metrics(px);
     const float lineHeight = metrics.lineHeight * lineSpacing;
@@ -117,13 +122,17 @@ Text::Layout Text::Compute(float width, int px) const {
             continue;
         }
         const float advance = f.Glyph(c, px).advance;
-        if (width >= 0.0f && x + advance > width + 0.5f && i > lineStart && !IsBreakable(c)) {
-            if (lastBreak != std::string::npos && lastBreak >= lineStart) {
+        const bool past = width >= 0.0f && x + advance > width + 0.5f && i > lineStart && !IsBreakable(c);
+        const bool atSpace = lastBreak != std::string::npos && lastBreak >= lineStart;
+        // Between two characters of a script without spaces is a break like any other.
+        const bool inWord = past && !atSpace && !IsWide(c) && !IsWide(runs[i - 1].c);
+        if (inWord) layout.wideWord = true;
+        if (past && !(inWord && keepWords)) {
+            if (atSpace) {
                 lines.push_back({lineStart, lastBreak, widthAtBreak});
                 lineStart = lastBreak + 1;
             } else {
-                // Between two characters of a script without spaces is a break like any other.
-                if (!IsWide(c) && !IsWide(runs[i - 1].c)) layout.brokenWord = true;
+                if (inWord) layout.brokenWord = true;
                 lines.push_back({lineStart, i, x});
                 lineStart = i;
             }
@@ -261,7 +270,7 @@ void Text::Populate(UiMesh& mesh) {
 
 bool Text::FitsAt(int size, glm::vec2 box) const {
     const Layout& layout = LayoutFor(wrap ? box.x : -1.0f, size);
-    return !layout.brokenWord && layout.size.x <= box.x + 0.5f && layout.size.y <= box.y + 0.5f;
+    return !layout.wideWord && layout.size.x <= box.x + 0.5f && layout.size.y <= box.y + 0.5f;
 }
 
 int Text::FittedSize(glm::vec2 size) const {

@@ -39,7 +39,8 @@ public:
     // size shows everything.
     TextOverflow overflow = TextOverflow::Ellipsis;
     // Above 0, a text too big for its rectangle (or with a word wider than
-    // it) is drawn smaller, down to this size, before overflow cuts it.
+    // it) is drawn smaller, down to this size, before overflow cuts it; such
+    // a label never breaks a word across lines.
     int minFontSize = 0;
     // The default interface font when null.
     Font* font = nullptr;
@@ -73,7 +74,8 @@ public:
         std::vector<Placed> glyphs;
         glm::vec2 size{0.0f};
         int lines = 0;
-        // A line had to break inside a word.
+        // A word was wider than a line, and one line broke inside it.
+        bool wideWord = false;
         bool brokenWord = false;
     };
     // Lays out for a width (negative: no wrapping) at a font size (0: the
@@ -87,6 +89,7 @@ private:
     Font& UsedFont() const;
     Layout Compute(float width, int size) const;
     int Px(int size) const { return size > 0 ? size : fontSize; }
+    bool KeepsWords() const { return minFontSize > 0 && overflow == TextOverflow::Ellipsis; }
 
     // The last layouts asked for (unwrapped and wrapped): layout runs several
     // times a frame for the same text.
@@ -97,6 +100,7 @@ private:
         float width = 0.0f;
         float lineSpacing = 0.0f;
         bool richText = false;
+        bool keepWords = false;
         glm::vec4 color{0.0f};
         const Font* font = nullptr;
         Layout layout;

@@ -5,6 +5,8 @@
 
 #include <glm/glm.hpp>
 
+#include <algorithm>
+
 namespace {
 
 using engine::RectTransform;
@@ -198,6 +200,26 @@ TEST_F(UiTextTest, AWordBrokenAcrossLinesIsReported) {
     EXPECT_FALSE(label->LayoutFor(200.0f).brokenWord) << "a break between words";
     label->text = "\u65e5\u672c\u8a9e\u306e\u6587\u7ae0\u3067\u3059";
     EXPECT_FALSE(label->LayoutFor(200.0f).brokenWord) << "a script without spaces breaks anywhere";
+}
+
+// A label that fits its text keeps a word too wide for its box whole, cut
+// at the edge with "…", and the words after it on lines of their own.
+TEST_F(UiTextTest, ALabelThatFitsItsTextEndsAnOverlongWordInAnEllipsis) {
+    const glm::vec2 box{200.0f, 200.0f};
+    RectTransform* rt = Rect("Name", box);
+    engine::Text* label = Label(*rt, "Supercalifragilistic song", 44);
+    label->wrap = true;
+    label->minFontSize = 28;
+    const int px = label->FittedSize(box);
+    EXPECT_EQ(px, 28);
+    const engine::Text::Layout& layout = label->LayoutFor(box.x, px);
+    EXPECT_TRUE(layout.wideWord);
+    EXPECT_FALSE(layout.brokenWord);
+    EXPECT_EQ(layout.lines, 2);
+    const auto shown = label->Shown(layout, box, nullptr, px);
+    EXPECT_NE(std::find_if(shown.begin(), shown.end(), [](const engine::Text::Placed& g) { return g.codepoint == U'\u2026'; }),
+              shown.end());
+    for (const engine::Text::Placed& g : shown) EXPECT_LE(g.origin.x, box.x);
 }
 
 // A line that would end below the box is left out and the one above ends
