@@ -20,6 +20,8 @@ using engine::UiBuilder;
 using Type = Theme::Type;
 using Gap = Theme::Gap;
 
+constexpr glm::vec2 BoxSize{920.0f, 1300.0f};
+
 // A ring of stars behind the reward, grown at the reveal.
 RectTransform* Burst(RectTransform& parent) {
     RectTransform* burst = UiBuilder::Node(parent, "Burst", {Anchor::Centre, {420.0f, 420.0f}});
@@ -42,12 +44,17 @@ PopupReward* GiftScreen::Build(RectTransform& root) {
     auto* popup = rect->gameObject().AddComponent<PopupReward>();
     popup->anim = anim;
 
-    popup->titleReward = UiBuilder::Label(*UiBuilder::Node(*rect, "Title", {Anchor::StretchMiddle, {0.0f, 130.0f}, {0.0f, 520.0f}, {60.0f, 0.0f}}),
+    // An opaque box of its own: opened over the daily reward, it never
+    // shows that popup's texts through it.
+    RectTransform* box = UiBuilder::Node(*rect, "Box", {Anchor::Centre, BoxSize});
+    UiBuilder::Panel(*box, Theme::Panel());
+    const float inset = Theme::Space(Gap::Large);
+    popup->titleReward = UiBuilder::Label(*UiBuilder::Node(*box, "Title", {Anchor::StretchMiddle, {0.0f, 130.0f}, {0.0f, 500.0f}, {inset, 0.0f}}),
                                           Theme::Text(Type::Title, Theme::Color::star));
-    popup->descriptionReward = UiBuilder::Label(*UiBuilder::Node(*rect, "Description", {Anchor::StretchMiddle, {0.0f, 80.0f}, {0.0f, 420.0f}, {60.0f, 0.0f}}),
+    popup->descriptionReward = UiBuilder::Label(*UiBuilder::Node(*box, "Description", {Anchor::StretchMiddle, {0.0f, 80.0f}, {0.0f, 400.0f}, {inset, 0.0f}}),
                                                 Theme::Text(Type::Body, Theme::Color::textMuted));
 
-    RectTransform* gift = UiBuilder::Node(*rect, "Gift", {Anchor::Centre, {460.0f, 460.0f}});
+    RectTransform* gift = UiBuilder::Node(*box, "Gift", {Anchor::Centre, {460.0f, 460.0f}});
     popup->giftCanvas = &gift->gameObject();
     RectTransform* wrapped = UiBuilder::Node(*gift, "Wrapped");
     popup->giftTransform = &wrapped->gameObject();
@@ -55,7 +62,7 @@ PopupReward* GiftScreen::Build(RectTransform& root) {
     popup->imageBox = UiBuilder::Icon(*UiBuilder::Node(*wrapped, "Box", {Anchor::Centre, {180.0f, 180.0f}, {0.0f, -40.0f}}),
                                       Theme::Icon(Theme::Glyph::gift, Type::Title, Theme::Color::text));
 
-    RectTransform* reveal = UiBuilder::Node(*rect, "Reveal", {Anchor::Centre, {520.0f, 520.0f}});
+    RectTransform* reveal = UiBuilder::Node(*box, "Reveal", {Anchor::Centre, {520.0f, 520.0f}});
     popup->rewardCanvas = &reveal->gameObject();
     popup->rewardParticle = &Burst(*reveal)->gameObject();
     RectTransform* reward = UiBuilder::Node(*reveal, "Reward", {Anchor::Centre, {360.0f, 360.0f}});
@@ -65,7 +72,7 @@ PopupReward* GiftScreen::Build(RectTransform& root) {
                                          Theme::Icon(Theme::Glyph::gift, Type::Title, Theme::Color::text));
     reveal->gameObject().SetActive(false);
 
-    RectTransform* buttons = UiBuilder::Node(*rect, "Buttons", {Anchor::StretchBottom, {0.0f, 150.0f}, {0.0f, 260.0f}, {120.0f, 0.0f}});
+    RectTransform* buttons = UiBuilder::Node(*box, "Buttons", {Anchor::StretchBottom, {0.0f, 150.0f}, {0.0f, inset}, {inset, 0.0f}});
     engine::StackStyle row = Theme::Stack(Gap::Medium);
     row.expandAlong = true;
     UiBuilder::Row(*buttons, row);
