@@ -10,6 +10,7 @@
 #include "core/GameStateManager.h"
 #include "core/StageDatas.h"
 #include "devtools/DebugMode.h"
+#include "services/LocalizedManager.h"
 #include "platform/engine/FieldVisitor.h"
 #include "platform/render/Font.h"
 #include "platform/ui/Image.h"
@@ -256,26 +257,32 @@ TEST_P(ScreensTest, TextsFitTheirBoxesClearOfTheirNeighbours) {
             for (const engine::Handle<engine::GameObject>& part : mode->debugGroup)
                 if (part) part->SetActive(true);
     root->gameObject().GetComponent<engine::Canvas>()->UpdateLayout();
-    for (const engine::GameObject* tree : Trees()) {
-        for (const engine::Text* label : tree->GetComponentsInChildren<engine::Text>()) {
-            const std::string misfit = Misfit(*label);
-            EXPECT_EQ(misfit, "") << PathOf(label->gameObject()) << " \"" << label->text << "\"";
-        }
-        // Screens lie over each other by design: parts are compared within one.
-        for (const engine::RectTransform* parent : tree->GetComponentsInChildren<engine::RectTransform>()) {
-            if (parent == root) continue;
-            std::vector<std::vector<std::pair<const engine::GameObject*, engine::UiRect>>> branches;
-            for (int i = 0; i < parent->transform().childCount(); ++i) {
-                branches.emplace_back();
-                ShownParts(parent->transform().GetChild(i)->gameObject(), branches.back());
+    // In every language the game speaks: their texts are longer or taller.
+    for (const LocalizationCode& language : LocalizedManager::languages) {
+        LocalizedManager::SetLocalized(std::string(language.code));
+        root->gameObject().GetComponent<engine::Canvas>()->UpdateLayout();
+        SCOPED_TRACE(language.code);
+        for (const engine::GameObject* tree : Trees()) {
+            for (const engine::Text* label : tree->GetComponentsInChildren<engine::Text>()) {
+                const std::string misfit = Misfit(*label);
+                EXPECT_EQ(misfit, "") << PathOf(label->gameObject()) << " \"" << label->text << "\"";
             }
-            for (std::size_t i = 0; i < branches.size(); ++i)
-                for (std::size_t j = i + 1; j < branches.size(); ++j) {
-                    if (ShownAlone(*parent, static_cast<int>(i)) || ShownAlone(*parent, static_cast<int>(j))) continue;
-                    for (const auto& [a, atA] : branches[i])
-                        for (const auto& [b, atB] : branches[j])
-                            EXPECT_FALSE(Overlap(atA, atB)) << PathOf(*a) << " overlaps " << PathOf(*b);
+            // Screens lie over each other by design: parts are compared within one.
+            for (const engine::RectTransform* parent : tree->GetComponentsInChildren<engine::RectTransform>()) {
+                if (parent == root) continue;
+                std::vector<std::vector<std::pair<const engine::GameObject*, engine::UiRect>>> branches;
+                for (int i = 0; i < parent->transform().childCount(); ++i) {
+                    branches.emplace_back();
+                    ShownParts(parent->transform().GetChild(i)->gameObject(), branches.back());
                 }
+                for (std::size_t i = 0; i < branches.size(); ++i)
+                    for (std::size_t j = i + 1; j < branches.size(); ++j) {
+                        if (ShownAlone(*parent, static_cast<int>(i)) || ShownAlone(*parent, static_cast<int>(j))) continue;
+                        for (const auto& [a, atA] : branches[i])
+                            for (const auto& [b, atB] : branches[j])
+                                EXPECT_FALSE(Overlap(atA, atB)) << PathOf(*a) << " overlaps " << PathOf(*b);
+                    }
+            }
         }
     }
 }
