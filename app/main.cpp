@@ -10,7 +10,7 @@
 #include "core/EnumText.h"
 #include "core/GameScene.h"
 #include "core/GameUIManager.h"
-#include "menus/PopupDailyLogin.h"
+#include "menus/daily/PopupDailyLogin.h"
 #include "core/GameStateManager.h"
 #include "platform/engine/GameObject.h"
 #include "platform/audio/AudioDevice.h"

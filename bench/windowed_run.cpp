@@ -15,7 +15,7 @@
 #include "core/GameStateManager.h"
 #include "core/GameUIManager.h"
 #include "gameplay/QualityManager.h"
-#include "menus/PopupDailyLogin.h"
+#include "menus/daily/PopupDailyLogin.h"
 #include "platform/audio/AudioDevice.h"
 #include "platform/audio/NullAudioDevice.h"
 #include "platform/desktop/DesktopBackend.h"

@@ -4,7 +4,7 @@
 #include "core/GameStateManager.h"
 #include "core/GameStatistics.h"
 #include "core/SaturatingAdd.h"
-#include "menus/UIGameOver.h"
+#include "menus/result/UIGameOver.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/StaticReset.h"
 #include "services/AdsManager.h"

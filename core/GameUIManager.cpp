@@ -4,7 +4,7 @@
 #include "content/MusicManager.h"
 #include "content/SoundFxManager.h"
 #include "core/DataManager.h"
-#include "menus/UIGameOver.h"
+#include "menus/result/UIGameOver.h"
 #include "ui/PopupMes.h"
 #include "ui/UIAnimation.h"
 #include "ui/UIInGame.h"

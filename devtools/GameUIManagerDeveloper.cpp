@@ -16,7 +16,7 @@
 #include "devtools/FullNotes.h"
 #include "level/LevelGenerate.h"
 #include "level/LevelMap.h"
-#include "menus/PopupStage.h"
+#include "menus/songs/PopupStage.h"
 #include "platform/audio/AudioClip.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/Log.h"

@@ -13,7 +13,7 @@
 #include "level/LevelGenerate.h"
 #include "level/LevelGenerateExtention.h"
 #include "level/LevelMap.h"
-#include "menus/PopupStage.h"
+#include "menus/songs/PopupStage.h"
 #include "platform/engine/FieldVisitor.h"
 #include "platform/engine/Log.h"
 #include "platform/ui/InputField.h"

@@ -17,7 +17,7 @@ using Gap = Theme::Gap;
 // The close button at the right end of a bar along the top.
 void BuildBar(RectTransform& column, UIAdPanel& panel) {
     const float height = Theme::Button(Theme::Color::quiet).height;
-    RectTransform* bar = UiBuilder::Item(column, "AdBar", {-1.0f, height}, {1.0f, 0.0f});
+    RectTransform* bar = UiBuilder::Item(column, "AdBar", {engine::FromContent, height}, {1.0f, 0.0f});
     engine::StackStyle row = Theme::Stack(Gap::Small);
     row.expandAcross = false;
     UiBuilder::Row(*bar, row);
@@ -29,10 +29,10 @@ void BuildBar(RectTransform& column, UIAdPanel& panel) {
 }
 
 engine::Text* Line(RectTransform& column, const char* name, Type type, glm::vec4 color, float height) {
-    return UiBuilder::Label(*UiBuilder::Item(column, name, {-1.0f, height}, {1.0f, 0.0f}), Theme::Text(type, color));
+    return UiBuilder::Label(*UiBuilder::Item(column, name, {engine::FromContent, height}, {1.0f, 0.0f}), Theme::Text(type, color));
 }
 
-void Spacer(RectTransform& column, const char* name) { UiBuilder::Item(column, name, {-1.0f, 0.0f}, {1.0f, 1.0f}); }
+void Spacer(RectTransform& column, const char* name) { UiBuilder::Item(column, name, {engine::FromContent, 0.0f}, {1.0f, 1.0f}); }
 
 }  // namespace
 

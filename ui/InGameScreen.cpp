@@ -1,7 +1,7 @@
 #include "ui/InGameScreen.h"
 
-#include "menus/LevelModeSelecter.h"
-#include "menus/LevelModeUI.h"
+#include "ui/LevelModeSelecter.h"
+#include "ui/LevelModeUI.h"
 #include "platform/ui/Layout.h"
 #include "platform/engine/GameObject.h"
 #include "platform/ui/Image.h"
@@ -9,6 +9,7 @@
 #include "platform/ui/Toggle.h"
 #include "platform/ui/UiBuilder.h"
 #include "ui/Theme.h"
+#include "ui/ThemeArt.h"
 #include "ui/UIAnimation.h"
 #include "ui/UIHeart.h"
 #include "ui/UIInGame.h"
@@ -19,7 +20,6 @@
 #include "ui/UITextEffectManager.h"
 #include "core/GameStatistics.h"
 #include "core/GameStateManager.h"
-#include "ui/SongListScreen.h"
 
 #include <fmt/format.h>
 
@@ -63,13 +63,17 @@ void BuildProcess(RectTransform& overlay) {
     process->hideAtStart = false;
     process->animationIn = UIAnimation::Type::FadeIn;
     process->animationOut = UIAnimation::Type::FadeOut;
+    constexpr float starSide = 84.0f;
     engine::StackStyle row = Theme::Stack(Gap::Small, Gap::None, TextAnchor::MiddleLeft);
     row.expandAcross = false;
+    // The last star is centred on the bar's end: half of it lies past it,
+    // and the percent keeps clear of that half.
+    row.spacing = starSide / 2.0f + Theme::Space(Gap::Tight);
     UiBuilder::Row(*rect, row);
-    RectTransform* bar = UiBuilder::Item(*rect, "Bar", {0.0f, 30.0f}, {1.0f, -1.0f});
+    RectTransform* bar = UiBuilder::Item(*rect, "Bar", {0.0f, 30.0f}, {1.0f, engine::FromContent});
     process->processSlider = UiBuilder::Bar(*bar, Theme::Bar(Theme::Color::second));
     for (const float step : UIProcess::DefaultSteps) {
-        RectTransform* mark = UiBuilder::Node(*bar, "CheckPoint", {Anchor::Centre, {84.0f, 84.0f}});
+        RectTransform* mark = UiBuilder::Node(*bar, "CheckPoint", {Anchor::Centre, {starSide, starSide}});
         mark->SetAnchors({step, 0.5f}, {step, 0.5f});
         UiBuilder::Icon(*mark, Theme::Icon(Theme::Glyph::starBorder, Type::Title, Theme::Color::textFaint));
         RectTransform* done = UiBuilder::Node(*mark, "Complete");
@@ -78,7 +82,7 @@ void BuildProcess(RectTransform& overlay) {
         process->checkPointDefault.emplace_back(&mark->gameObject());
         process->checkPointComplete.emplace_back(&done->gameObject());
     }
-    RectTransform* percent = UiBuilder::Item(*rect, "Percent", {150.0f, 80.0f}, {0.0f, -1.0f});
+    RectTransform* percent = UiBuilder::Item(*rect, "Percent", {150.0f, 80.0f}, {0.0f, engine::FromContent});
     percent->SetPivot(FromRight);
     process->processValue =
         UiBuilder::Label(*percent, Theme::Text(Type::Heading, Theme::Color::text, TextAnchor::MiddleRight), "0%");
@@ -91,12 +95,12 @@ UIScore* BuildScore(RectTransform& overlay) {
         UiBuilder::Node(overlay, "UIScore", {Anchor::TopLeft, {CornerWidth, 220.0f}, {Edge, -CornerTop}});
     auto* score = rect->gameObject().AddComponent<UIScore>();
     UiBuilder::Column(*rect, Theme::Stack(Gap::Tight, Gap::None, TextAnchor::UpperLeft));
-    RectTransform* value = UiBuilder::Item(*rect, "Score", {-1.0f, 120.0f});
+    RectTransform* value = UiBuilder::Item(*rect, "Score", {engine::FromContent, 120.0f});
     value->SetPivot(FromLeft);
     score->scoreTxt = UiBuilder::Label(*value, Theme::Text(Type::Display, Theme::Color::text, TextAnchor::MiddleLeft), "0");
     score->scoreTxtTransform = &value->gameObject();
 
-    RectTransform* multi = UiBuilder::Item(*rect, "Multiplier", {-1.0f, 64.0f});
+    RectTransform* multi = UiBuilder::Item(*rect, "Multiplier", {engine::FromContent, 64.0f});
     UiBuilder::Row(*multi, Theme::Stack(Gap::None, Gap::None, TextAnchor::MiddleLeft));
     UiBuilder::Label(*UiBuilder::Node(*multi, "Times"), Theme::Text(Type::Body, Theme::Color::accent, TextAnchor::MiddleRight), "x");
     RectTransform* multiValue = UiBuilder::Node(*multi, "Value");
@@ -105,7 +109,7 @@ UIScore* BuildScore(RectTransform& overlay) {
         UiBuilder::Label(*multiValue, Theme::Text(Type::Heading, Theme::Color::accent, TextAnchor::MiddleLeft), "1");
     score->scaleScoreTxtTransform = &multiValue->gameObject();
 
-    RectTransform* fill = UiBuilder::Item(*rect, "Fill", {-1.0f, 14.0f});
+    RectTransform* fill = UiBuilder::Item(*rect, "Fill", {engine::FromContent, 14.0f});
     score->scaleScoreProcess = UiBuilder::Meter(*fill, {nullptr, Theme::Color::track, Theme::Color::accent});
     return score;
 }
@@ -160,7 +164,7 @@ UIPerfectToast* BuildRankWord(RectTransform& overlay) {
 // One mode: its name, the track's stars and the unlock terms over a panel
 // that dims while the mode can be neither chosen nor paid for.
 LevelModeUI* BuildLevelModeCell(RectTransform& row, const char* name, const char* key) {
-    RectTransform* cell = UiBuilder::Item(row, name, {-1.0f, -1.0f}, {1.0f, 1.0f});
+    RectTransform* cell = UiBuilder::Item(row, name, {engine::FromContent, engine::FromContent}, {1.0f, 1.0f});
     auto* toggle = cell->gameObject().AddComponent<engine::Toggle>();
     toggle->targetGraphic = UiBuilder::Panel(*cell, Theme::Panel(Theme::Color::panel, true));
     toggle->graphic = UiBuilder::Panel(*UiBuilder::Node(*cell, "On"), Theme::Panel(Theme::Color::quiet, false));
@@ -168,12 +172,12 @@ LevelModeUI* BuildLevelModeCell(RectTransform& row, const char* name, const char
     mode->toggle = toggle;
     RectTransform* column = UiBuilder::Node(*cell, "Content");
     UiBuilder::Column(*column, Theme::Stack(Gap::None, Gap::Tight, TextAnchor::MiddleCenter));
-    mode->nameMode = LocalLabel(*UiBuilder::Item(*column, "Name", {-1.0f, 64.0f}), key, Theme::Text(Type::Heading));
+    mode->nameMode = LocalLabel(*UiBuilder::Item(*column, "Name", {engine::FromContent, 64.0f}), key, Theme::Text(Type::Heading));
     RectTransform* stars = UiBuilder::Item(*column, "Stars", {144.0f, 48.0f}, {0.0f, 0.0f});
     mode->starImage = UiBuilder::Panel(*stars, Theme::Plain(Theme::Color::text));
-    for (int filled = 0; filled <= 3; ++filled) mode->starSprites.push_back(SongListScreen::StarStrip(filled));
+    for (int filled = 0; filled <= 3; ++filled) mode->starSprites.push_back(ThemeArt::StarStrip(filled));
     mode->desciptionMode =
-        UiBuilder::Label(*UiBuilder::Item(*column, "Terms", {-1.0f, 48.0f}), Theme::Text(Type::Caption, Theme::Color::star));
+        UiBuilder::Label(*UiBuilder::Item(*column, "Terms", {engine::FromContent, 48.0f}), Theme::Text(Type::Caption, Theme::Color::star));
     column->gameObject().GetComponent<engine::VerticalLayoutGroup>()->childForceExpandWidth = false;
     return mode;
 }
@@ -182,7 +186,7 @@ LevelModeUI* BuildLevelModeCell(RectTransform& row, const char* name, const char
 // tap-to-play prompt; the prompt's column leaves it where it is placed.
 void BuildLevelMode(RectTransform& play) {
     RectTransform* rect = UiBuilder::Node(play, "LevelMode", {Anchor::Top, {860.0f, 220.0f}, {0.0f, 600.0f}});
-    UiBuilder::Ask(*rect, {-1.0f, -1.0f})->ignoreLayout = true;
+    UiBuilder::Ask(*rect, {engine::FromContent, engine::FromContent})->ignoreLayout = true;
     engine::StackStyle row = Theme::Stack(Gap::Small);
     row.expandAlong = true;
     UiBuilder::Row(*rect, row);
@@ -197,9 +201,9 @@ void BuildPlay(RectTransform& overlay, UIInGame& screen) {
     RectTransform* play = UiBuilder::Node(overlay, "Play", {Anchor::Bottom, {900.0f, 300.0f}, {0.0f, 120.0f}});
     screen.playButton = play->gameObject().AddComponent<engine::Button>();
     UiBuilder::Column(*play, Theme::Stack(Gap::Tight));
-    UiBuilder::Icon(*UiBuilder::Item(*play, "Icon", {-1.0f, 130.0f}), Theme::Icon(Theme::Glyph::touch, Type::Hero));
-    LocalLabel(*UiBuilder::Item(*play, "Text", {-1.0f, 80.0f}), "base_TapToPlay", Theme::Text(Type::Heading));
-    screen.stageName = UiBuilder::Label(*UiBuilder::Item(*play, "StageName", {-1.0f, 60.0f}),
+    UiBuilder::Icon(*UiBuilder::Item(*play, "Icon", {engine::FromContent, 130.0f}), Theme::Icon(Theme::Glyph::touch, Type::Hero));
+    LocalLabel(*UiBuilder::Item(*play, "Text", {engine::FromContent, 80.0f}), "base_TapToPlay", Theme::Text(Type::Heading));
+    screen.stageName = UiBuilder::Label(*UiBuilder::Item(*play, "StageName", {engine::FromContent, 60.0f}),
                                         Theme::Text(Type::Body, Theme::Color::textFaint));
     BuildLevelMode(*play);
     play->gameObject().SetActive(false);

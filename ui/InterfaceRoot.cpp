@@ -16,6 +16,8 @@ UIManager* InterfaceRoot::Build() {
     auto* canvas = root->AddComponent<engine::Canvas>();
     // Portrait phones match the width; wider windows keep the whole height.
     canvas->matchWidthOrHeight = 0.5f;
+    // A landscape window keeps room for the tallest popup.
+    canvas->minimumHeight = MinimumHeight;
     canvas->sortingOrder = 0;
     auto* manager = root->AddComponent<UIManager>();
     manager->uiContainer = rect;

@@ -7,5 +7,8 @@ class UIManager;
 // built under it.
 class InterfaceRoot {
 public:
+    // The canvas height, in reference units, a landscape window still gets.
+    static constexpr float MinimumHeight = 1640.0f;
+
     static UIManager* Build();
 };

@@ -19,7 +19,7 @@ using Type = Theme::Type;
 using Gap = Theme::Gap;
 
 engine::Text* Line(RectTransform& column, const char* name, Type type, glm::vec4 color, float height) {
-    return UiBuilder::Label(*UiBuilder::Item(column, name, {-1.0f, height}, {1.0f, -1.0f}), Theme::Text(type, color));
+    return UiBuilder::Label(*UiBuilder::Item(column, name, {engine::FromContent, height}, {1.0f, engine::FromContent}), Theme::Text(type, color));
 }
 
 // Name, description, percent, bar and status, top down about the middle.
@@ -32,7 +32,7 @@ void BuildProgress(RectTransform& screenRect, UILoadGame& screen) {
     info->stageName = Line(*column, "StageName", Type::Title, Theme::Color::accent, 120.0f);
     info->stageDescription = Line(*column, "StageDescription", Type::Body, Theme::Color::textMuted, 80.0f);
     screen.percentLabel = Line(*column, "Percent", Type::Hero, Theme::Color::text, 200.0f);
-    RectTransform* bar = UiBuilder::Item(*column, "Bar", {820.0f, 44.0f}, {0.0f, -1.0f});
+    RectTransform* bar = UiBuilder::Item(*column, "Bar", {820.0f, 44.0f}, {0.0f, engine::FromContent});
     screen.processSlider = UiBuilder::Bar(*bar, Theme::Bar(Theme::Color::accent));
     screen.statusLabel = Line(*column, "Status", Type::Body, Theme::Color::textMuted, 80.0f);
     // The bar keeps its width in the middle; the texts take the whole line.
@@ -52,7 +52,7 @@ void BuildHint(RectTransform& screenRect) {
     UiBuilder::Row(*hint, row);
     RectTransform* hand = UiBuilder::Item(*hint, "Icon", {150.0f, 150.0f}, {0.0f, 0.0f});
     UiBuilder::Icon(*hand, Theme::Icon(Theme::Glyph::touch, Type::Hero, Theme::Color::second));
-    RectTransform* words = UiBuilder::Item(*hint, "Text", {0.0f, 240.0f}, {1.0f, -1.0f});
+    RectTransform* words = UiBuilder::Item(*hint, "Text", {0.0f, 240.0f}, {1.0f, engine::FromContent});
     UiBuilder::Label(*words, Theme::Text(Type::Body, Theme::Color::text, engine::TextAnchor::MiddleLeft));
     words->gameObject().AddComponent<UILocalizedText>()->SetKey("base_HowToPlay");
     screenRect.gameObject().AddComponent<UITutorialHelper>()->anim = anim;

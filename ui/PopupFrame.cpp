@@ -18,13 +18,13 @@ PopupFrame PopupFrame::Make(RectTransform& root, std::string_view name, const st
     UiBuilder::Panel(*frame.column, Theme::Panel());
     UiBuilder::Column(*frame.column, Theme::Stack(Theme::Gap::Medium, Theme::Gap::Large));
     UiBuilder::FitHeight(*frame.column);
-    UiBuilder::Label(*UiBuilder::Item(*frame.column, "Title", {-1.0f, 110.0f}, {1.0f, 0.0f}),
+    UiBuilder::Label(*UiBuilder::Item(*frame.column, "Title", {engine::FromContent, 110.0f}, {1.0f, 0.0f}),
                      Theme::Text(Theme::Type::Heading, Theme::Color::accent), title);
     return frame;
 }
 
 RectTransform* PopupFrame::ButtonRow(RectTransform& column) {
-    RectTransform* buttons = UiBuilder::Item(column, "Buttons", {-1.0f, 120.0f}, {1.0f, 0.0f});
+    RectTransform* buttons = UiBuilder::Item(column, "Buttons", {engine::FromContent, 120.0f}, {1.0f, 0.0f});
     engine::StackStyle row = Theme::Stack(Theme::Gap::Medium);
     row.expandAlong = true;
     row.expandAcross = false;

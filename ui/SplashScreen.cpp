@@ -19,11 +19,11 @@ void BuildTitle(RectTransform& screenRect) {
     RectTransform* column =
         UiBuilder::Node(screenRect, "Title", {Anchor::StretchMiddle, {0.0f, 640.0f}, {0.0f, 160.0f}, {0.0f, 0.0f}});
     UiBuilder::Column(*column, Theme::Stack(Gap::Large));
-    RectTransform* mark = UiBuilder::Item(*column, "Mark", {-1.0f, 260.0f}, {1.0f, -1.0f});
+    RectTransform* mark = UiBuilder::Item(*column, "Mark", {engine::FromContent, 260.0f}, {1.0f, engine::FromContent});
     UiBuilder::Icon(*mark, Theme::Icon(Theme::Glyph::play, Type::Hero, Theme::Color::accent));
-    RectTransform* name = UiBuilder::Item(*column, "Name", {-1.0f, 200.0f}, {1.0f, -1.0f});
+    RectTransform* name = UiBuilder::Item(*column, "Name", {engine::FromContent, 200.0f}, {1.0f, engine::FromContent});
     UiBuilder::Label(*name, Theme::Text(Type::Hero, Theme::Color::text), "VELORA");
-    RectTransform* line = UiBuilder::Item(*column, "Tagline", {-1.0f, 90.0f}, {1.0f, -1.0f});
+    RectTransform* line = UiBuilder::Item(*column, "Tagline", {engine::FromContent, 90.0f}, {1.0f, engine::FromContent});
     UiBuilder::Label(*line, Theme::Text(Type::Body, Theme::Color::second), "Run the road of your song");
 }
 

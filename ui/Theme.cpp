@@ -87,7 +87,9 @@ std::shared_ptr<engine::Sprite> Theme::IconSprite(char32_t codepoint, Type size)
 }
 
 engine::TextStyle Theme::Text(Type type, glm::vec4 color, engine::TextAnchor alignment) {
-    return {Size(type), color, alignment};
+    // A text too long for its box shrinks by up to a step of the scale.
+    const Type smaller = type == Type::Caption ? type : static_cast<Type>(static_cast<int>(type) - 1);
+    return {Size(type), color, alignment, Size(smaller)};
 }
 
 engine::PanelStyle Theme::Panel(glm::vec4 color, bool raycast) { return {Sprite(Art::Panel), color, raycast}; }

@@ -18,7 +18,7 @@ class Theme {
 public:
     // Interface colours.
     struct Color {
-        static constexpr glm::vec4 panel{0.10f, 0.11f, 0.19f, 0.96f};
+        static constexpr glm::vec4 panel{0.10f, 0.11f, 0.19f, 1.0f};
         static constexpr glm::vec4 accent{0.98f, 0.35f, 0.56f, 1.0f};
         static constexpr glm::vec4 second{0.24f, 0.80f, 0.95f, 1.0f};
         // A button that backs out.
@@ -27,6 +27,8 @@ public:
         static constexpr glm::vec4 text{0.97f, 0.97f, 1.0f, 1.0f};
         static constexpr glm::vec4 textMuted{1.0f, 1.0f, 1.0f, 0.75f};
         static constexpr glm::vec4 textFaint{1.0f, 1.0f, 1.0f, 0.58f};
+        // Text and icons on a light button or badge.
+        static constexpr glm::vec4 textOnLight{0.06f, 0.06f, 0.11f, 1.0f};
         static constexpr glm::vec4 log{0.85f, 1.0f, 0.85f, 1.0f};
         // The frame-rate display's bands.
         static constexpr glm::vec4 fpsGood{0.45f, 1.0f, 0.55f, 1.0f};

@@ -17,8 +17,8 @@ using Type = Theme::Type;
 using Gap = Theme::Gap;
 
 constexpr float Edge = 50.0f;
-// Room for a phone's status bar above the row.
-constexpr float StatusBar = 96.0f;
+// Room for a phone's home bar under the row.
+constexpr float HomeBar = 64.0f;
 
 void BuildIcon(RectTransform& panel, UIToast& toast) {
     RectTransform* icon = UiBuilder::Item(panel, "Icon", {72.0f, 72.0f}, {0.0f, 0.0f});
@@ -44,16 +44,17 @@ UIToast* ToastScreen::Build(RectTransform& root) {
     UiBuilder::Panel(*blocker, Theme::Plain(Theme::Color::clear, true));
     toast->deActive = &blocker->gameObject();
 
-    // Where the panel waits, above the top edge.
-    toast->contentStartPos = UiBuilder::Node(*main, "StartPos", {Anchor::Top, {100.0f, 100.0f}, {0.0f, 320.0f}});
+    // Where the panel waits, under the bottom edge: it rises from there and
+    // never covers the headers and wallets at the top whose news it brings.
+    toast->contentStartPos = UiBuilder::Node(*main, "StartPos", {Anchor::Bottom, {100.0f, 100.0f}, {0.0f, -320.0f}});
 
-    RectTransform* panel = UiBuilder::Node(*main, "Content", {Anchor::StretchTop, {0.0f, 150.0f}, {}, {Edge, 0.0f}});
+    RectTransform* panel = UiBuilder::Node(*main, "Content", {Anchor::StretchBottom, {0.0f, 150.0f}, {}, {Edge, 0.0f}});
     toast->contentTransform = panel;
     engine::Image* back = UiBuilder::Panel(*panel, Theme::Panel());
     toast->contents = panel->gameObject().AddComponent<engine::CanvasGroup>();
     engine::StackStyle row = Theme::Stack(Gap::Small, Gap::Medium, engine::TextAnchor::MiddleLeft);
-    row.padding.top = StatusBar;
-    row.padding.bottom = Theme::Space(Gap::Small);
+    row.padding.top = Theme::Space(Gap::Small);
+    row.padding.bottom = HomeBar;
     row.expandAcross = false;
     toast->horizontalLayout = UiBuilder::Row(*panel, row);
     UiBuilder::FitHeight(*panel);
@@ -63,9 +64,9 @@ UIToast* ToastScreen::Build(RectTransform& root) {
 
     BuildIcon(*panel, *toast);
     // Whatever the row leaves; the text wraps there.
-    RectTransform* message = UiBuilder::Item(*panel, "Message", {0.0f, -1.0f}, {1.0f, -1.0f});
+    RectTransform* message = UiBuilder::Item(*panel, "Message", {0.0f, engine::FromContent}, {1.0f, engine::FromContent});
     toast->message = UiBuilder::Label(*message, Theme::Text(Type::Body, Theme::Color::text, engine::TextAnchor::MiddleLeft));
-    // Hidden until a message slides it in under the top edge.
+    // Hidden until a message slides it in over the bottom edge.
     panel->gameObject().SetActive(false);
     return toast;
 }

@@ -26,7 +26,7 @@
 #include "platform/sdk/UrlEscape.h"
 #include "platform/sdk/UrlOpener.h"
 #include "platform/ui/Sprite.h"
-#include "menus/PopupNewRate.h"
+#include "menus/rating/PopupNewRate.h"
 #include "services/AndroidPluginUtils.h"
 
 #include <algorithm>

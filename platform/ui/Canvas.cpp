@@ -21,7 +21,8 @@ float Canvas::ScaleFactorFor(glm::vec2 screen) const {
     const float byWidth = std::log2(screen.x / referenceResolution.x);
     const float byHeight = std::log2(screen.y / referenceResolution.y);
     const float match = std::clamp(matchWidthOrHeight, 0.0f, 1.0f);
-    return std::exp2(byWidth + (byHeight - byWidth) * match);
+    const float scale = std::exp2(byWidth + (byHeight - byWidth) * match);
+    return minimumHeight > 0.0f ? std::min(scale, screen.y / minimumHeight) : scale;
 }
 
 float Canvas::scaleFactor() const {
@@ -42,7 +43,7 @@ void Canvas::UpdateLayout() {
     RectTransform* rt = RectTransform::Of(&gameObject());
     if (rt == nullptr) return;
     const Sizing sizing{{static_cast<float>(Screen::width()), static_cast<float>(Screen::height())},
-                        referenceResolution, matchWidthOrHeight, isRootCanvas()};
+                        referenceResolution, matchWidthOrHeight, minimumHeight, isRootCanvas()};
     const glm::vec3 scaleBefore = transform().localScale();
     // Below another canvas the tree hangs from a rectangle the record does not hold.
     if (sizing.root && sizing == sizing_ && scaleBefore == scaleSeen_ &&

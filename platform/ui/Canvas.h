@@ -20,6 +20,10 @@ public:
     glm::vec2 referenceResolution{1080.0f, 1920.0f};
     // 0 scales by width, 1 by height, between blends the two.
     float matchWidthOrHeight = 0.5f;
+    // Above 0, the root is never shorter than this in reference units: a
+    // window much wider than tall scales the interface down until what a
+    // tall screen lays out fits its height.
+    float minimumHeight = 0.0f;
     // Higher is drawn later (on top) and hit first.
     int sortingOrder = 0;
 
@@ -48,6 +52,7 @@ private:
         glm::vec2 screen{0.0f};
         glm::vec2 referenceResolution{0.0f};
         float matchWidthOrHeight = 0.0f;
+        float minimumHeight = 0.0f;
         bool root = false;
         bool operator==(const Sizing&) const = default;
     };

@@ -72,17 +72,20 @@ bool IsWide(char32_t c) { return (c >= 0x2E80 && c <= 0x9FFF) || (c >= 0xAC00 &&
 
 Font& Text::UsedFont() const { return font ? *font : Font::Default(); }
 
-const Text::Layout& Text::LayoutFor(float width) const {
-    Cached& slot = cache_[width < 0.0f ? 0 : 1];
+const Text::Layout& Text::LayoutFor(float width, int size) const {
+    const int px = Px(size);
+    Cached& slot = cache_[px != fontSize ? 2 : width < 0.0f ? 0 : 1];
     const Font* used = &UsedFont();
-    if (!slot.valid || slot.text != text || slot.fontSize != fontSize || slot.width != width ||
-        slot.lineSpacing != lineSpacing || slot.richText != richText || slot.color != color || slot.font != used) {
-        slot.layout = Compute(width);
+    if (!slot.valid || slot.text != text || slot.fontSize != px || slot.width != width ||
+        slot.lineSpacing != lineSpacing || slot.richText != richText || slot.keepWords != KeepsWords() ||
+        slot.color != color || slot.font != used) {
+        slot.layout = Compute(width, px);
         slot.text = text;
-        slot.fontSize = fontSize;
+        slot.fontSize = px;
         slot.width = width;
         slot.lineSpacing = lineSpacing;
         slot.richText = richText;
+        slot.keepWords = KeepsWords();
         slot.color = color;
         slot.font = used;
         slot.valid = true;
@@ -90,10 +93,13 @@ const Text::Layout& Text::LayoutFor(float width) const {
     return slot.layout;
 }
 
-Text::Layout Text::Compute(float width) const {
+Text::Layout Text::Compute(float width, int px) const {
     Layout layout;
+    // A label that fits its text keeps a word too wide for it whole on its
+    // line, where it ends in "…", rather than break it.
+    const bool keepWords = KeepsWords();
     Font& f = UsedFont();
-    const FontMetrics metrics = f.Metrics(fontSize);
+    const FontMetrics metrics = f.Metrics(px);
     const float lineHeight = metrics.lineHeight * lineSpacing;
     const std::vector<Run> runs = Runs(DecodeUtf8(text), color, richText);
 
@@ -115,17 +121,23 @@ Text::Layout Text::Compute(float width) const {
             lastBreak = std::string::npos;
             continue;
         }
-        const float advance = f.Glyph(c, fontSize).advance;
-        if (width >= 0.0f && x + advance > width + 0.5f && i > lineStart && !IsBreakable(c)) {
-            if (lastBreak != std::string::npos && lastBreak >= lineStart) {
+        const float advance = f.Glyph(c, px).advance;
+        const bool past = width >= 0.0f && x + advance > width + 0.5f && i > lineStart && !IsBreakable(c);
+        const bool atSpace = lastBreak != std::string::npos && lastBreak >= lineStart;
+        // Between two characters of a script without spaces is a break like any other.
+        const bool inWord = past && !atSpace && !IsWide(c) && !IsWide(runs[i - 1].c);
+        if (inWord) layout.wideWord = true;
+        if (past && !(inWord && keepWords)) {
+            if (atSpace) {
                 lines.push_back({lineStart, lastBreak, widthAtBreak});
                 lineStart = lastBreak + 1;
             } else {
+                if (inWord) layout.brokenWord = true;
                 lines.push_back({lineStart, i, x});
                 lineStart = i;
             }
             x = 0.0f;
-            for (std::size_t k = lineStart; k < i; ++k) x += f.Glyph(runs[k].c, fontSize).advance;
+            for (std::size_t k = lineStart; k < i; ++k) x += f.Glyph(runs[k].c, px).advance;
             lastBreak = std::string::npos;
         }
         if (IsBreakable(c)) {
@@ -151,7 +163,7 @@ Text::Layout Text::Compute(float width) const {
         float pen = 0.0f;
         for (std::size_t i = line.begin; i < line.end; ++i) {
             layout.glyphs.push_back({runs[i].c, {pen, baseline}, runs[i].color});
-            pen += f.Glyph(runs[i].c, fontSize).advance;
+            pen += f.Glyph(runs[i].c, px).advance;
         }
         // Remember the line width on its glyphs for alignment below.
         baseline -= lineHeight;
@@ -159,18 +171,21 @@ Text::Layout Text::Compute(float width) const {
     return layout;
 }
 
-std::vector<Text::Placed> Text::Shown(const Layout& layout, glm::vec2 size, float* height) const {
+std::vector<Text::Placed> Text::Shown(const Layout& layout, glm::vec2 size, float* height, int fontPx) const {
+    const int px = Px(fontPx);
     if (height != nullptr) *height = layout.size.y;
     if (overflow == TextOverflow::Overflow || size.x <= 0.0f || size.y <= 0.0f) return layout.glyphs;
     Font& f = UsedFont();
-    const FontMetrics metrics = f.Metrics(fontSize);
+    const FontMetrics metrics = f.Metrics(px);
     const float lineHeight = std::max(1.0f, metrics.lineHeight * lineSpacing);
-    // A line is kept while it starts inside the rectangle; the first always is.
-    const int keptLines = std::max(1, static_cast<int>(std::ceil(size.y / lineHeight)));
+    // A line is kept while it ends inside the rectangle (give or take the
+    // space under its letters), so that it never runs onto what lies below;
+    // the first always is.
+    const int keptLines = std::max(1, static_cast<int>(std::floor((size.y + lineHeight * 0.25f) / lineHeight)));
     const auto lineOf = [&](const Placed& g) {
         return static_cast<int>(std::lround((-metrics.ascender - g.origin.y) / lineHeight));
     };
-    const auto advance = [&](char32_t c) { return f.Glyph(c, fontSize).advance; };
+    const auto advance = [&](char32_t c) { return f.Glyph(c, px).advance; };
     const bool dots = overflow == TextOverflow::Ellipsis;
     const char32_t mark = f.HasGlyph(U'\u2026') ? U'\u2026' : U'.';
     const int marks = mark == U'.' ? 3 : 1;
@@ -222,9 +237,10 @@ void Text::Populate(UiMesh& mesh) {
     const RectTransform* rt = rectTransform();
     if (rt == nullptr || text.empty()) return;
     const UiRect r = rt->rect();
-    const Layout& layout = LayoutFor(wrap ? r.width : -1.0f);
+    const int px = FittedSize({r.width, r.height});
+    const Layout& layout = LayoutFor(wrap ? r.width : -1.0f, px);
     float shownHeight = layout.size.y;
-    const std::vector<Placed> glyphs = Shown(layout, {r.width, r.height}, &shownHeight);
+    const std::vector<Placed> glyphs = Shown(layout, {r.width, r.height}, &shownHeight, px);
     Font& f = UsedFont();
     const int column = static_cast<int>(alignment) % 3;
     const int row = static_cast<int>(alignment) / 3;
@@ -234,7 +250,7 @@ void Text::Populate(UiMesh& mesh) {
     // Line widths for horizontal alignment.
     std::vector<std::pair<float, float>> lineSpans;  // baseline -> width
     for (const Placed& g : glyphs) {
-        const float end = g.origin.x + f.Glyph(g.codepoint, fontSize).advance;
+        const float end = g.origin.x + f.Glyph(g.codepoint, px).advance;
         if (lineSpans.empty() || lineSpans.back().first != g.origin.y) lineSpans.push_back({g.origin.y, end});
         else lineSpans.back().second = std::max(lineSpans.back().second, end);
     }
@@ -243,13 +259,27 @@ void Text::Populate(UiMesh& mesh) {
         while (span + 1 < lineSpans.size() && lineSpans[span].first != g.origin.y) ++span;
         const float lineWidth = lineSpans.empty() ? 0.0f : lineSpans[span].second;
         const float left = column == 0 ? r.x : column == 1 ? r.x + (r.width - lineWidth) * 0.5f : r.x + r.width - lineWidth;
-        const GlyphInfo& info = f.DrawnGlyph(g.codepoint, fontSize);
+        const GlyphInfo& info = f.DrawnGlyph(g.codepoint, px);
         if (!info.found || !info.region.valid()) continue;
         const glm::vec2 lo(std::round(left + g.origin.x + info.left),
                            std::round(top + g.origin.y + info.top - static_cast<float>(info.region.size.y)));
         const glm::vec2 hi = lo + glm::vec2(info.region.size);
         mesh.push_back(MakeQuad(info.region.page, lo, hi, info.region.uv, g.color));
     }
+}
+
+bool Text::FitsAt(int size, glm::vec2 box) const {
+    const Layout& layout = LayoutFor(wrap ? box.x : -1.0f, size);
+    return !layout.wideWord && layout.size.x <= box.x + 0.5f && layout.size.y <= box.y + 0.5f;
+}
+
+int Text::FittedSize(glm::vec2 size) const {
+    if (minFontSize <= 0 || minFontSize >= fontSize || size.x <= 0.0f || size.y <= 0.0f || text.empty()) return fontSize;
+    // Steps of a few pixels: fine enough to look chosen, few enough layouts.
+    constexpr int step = 2;
+    for (int px = fontSize; px > minFontSize; px -= step)
+        if (FitsAt(px, size)) return px;
+    return minFontSize;
 }
 
 float Text::PreferredSize(Axis axis) const {

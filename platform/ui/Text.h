@@ -38,6 +38,10 @@ public:
     // Ellipsis ends the last line shown with "…". A rectangle without a
     // size shows everything.
     TextOverflow overflow = TextOverflow::Ellipsis;
+    // Above 0, a text too big for its rectangle (or with a word wider than
+    // it) is drawn smaller, down to this size, before overflow cuts it; such
+    // a label never breaks a word across lines.
+    int minFontSize = 0;
     // The default interface font when null.
     Font* font = nullptr;
 
@@ -48,6 +52,11 @@ public:
     float PreferredSize(Axis axis) const override;
     float preferredWidth() const { return PreferredSize(Axis::Horizontal); }
     float preferredHeight() const { return PreferredSize(Axis::Vertical); }
+    // The size the text is drawn at in a rectangle of this size.
+    int FittedSize(glm::vec2 size) const;
+    // Whether the text drawn at a size fits a rectangle of this size whole,
+    // with no word broken across lines.
+    bool FitsAt(int size, glm::vec2 box) const;
     // Characters of the current text that no face holds.
     int missingGlyphs() const;
     // The text without rich tags.
@@ -65,16 +74,22 @@ public:
         std::vector<Placed> glyphs;
         glm::vec2 size{0.0f};
         int lines = 0;
+        // A word was wider than a line, and one line broke inside it.
+        bool wideWord = false;
+        bool brokenWord = false;
     };
-    // Lays out for a width (negative: no wrapping).
-    const Layout& LayoutFor(float width) const;
+    // Lays out for a width (negative: no wrapping) at a font size (0: the
+    // label's own).
+    const Layout& LayoutFor(float width, int size = 0) const;
     // The glyphs drawn in a rectangle of this size under the overflow rule;
     // height gets the height of the lines shown.
-    std::vector<Placed> Shown(const Layout& layout, glm::vec2 size, float* height = nullptr) const;
+    std::vector<Placed> Shown(const Layout& layout, glm::vec2 size, float* height = nullptr, int fontPx = 0) const;
 
 private:
     Font& UsedFont() const;
-    Layout Compute(float width) const;
+    Layout Compute(float width, int size) const;
+    int Px(int size) const { return size > 0 ? size : fontSize; }
+    bool KeepsWords() const { return minFontSize > 0 && overflow == TextOverflow::Ellipsis; }
 
     // The last layouts asked for (unwrapped and wrapped): layout runs several
     // times a frame for the same text.
@@ -85,11 +100,13 @@ private:
         float width = 0.0f;
         float lineSpacing = 0.0f;
         bool richText = false;
+        bool keepWords = false;
         glm::vec4 color{0.0f};
         const Font* font = nullptr;
         Layout layout;
     };
-    mutable Cached cache_[2];
+    // Unwrapped, wrapped, and wrapped at a fitted size.
+    mutable Cached cache_[3];
 };
 
 }  // namespace engine

@@ -105,6 +105,7 @@ Text* UiBuilder::Label(RectTransform& rect, const TextStyle& style, std::string 
     label->fontSize = style.size;
     label->color = style.color;
     label->alignment = style.alignment;
+    label->minFontSize = style.minSize;
     label->text = std::move(text);
     return label;
 }

@@ -25,12 +25,12 @@ public:
     // The rectangle lays its children out top down / left to right.
     static VerticalLayoutGroup* Column(RectTransform& rect, const StackStyle& style);
     static HorizontalLayoutGroup* Row(RectTransform& rect, const StackStyle& style);
-    // What the rectangle asks of the row or column it is in; negative
+    // What the rectangle asks of the row or column it is in; FromContent
     // leaves a size to its content, a flexible share of 0 takes no spare room.
-    static LayoutElement* Ask(RectTransform& rect, glm::vec2 preferred, glm::vec2 flexible = glm::vec2(-1.0f));
+    static LayoutElement* Ask(RectTransform& rect, glm::vec2 preferred, glm::vec2 flexible = glm::vec2(FromContent));
     // A child of a row or a column that asks for that.
     static RectTransform* Item(RectTransform& stack, std::string_view name, glm::vec2 preferred,
-                               glm::vec2 flexible = glm::vec2(-1.0f));
+                               glm::vec2 flexible = glm::vec2(FromContent));
     // The rectangle's height (and width) follow what its content asks for.
     static ContentSizeFitter* FitHeight(RectTransform& rect, bool width = false);
 

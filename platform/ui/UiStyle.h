@@ -13,6 +13,10 @@
 
 namespace engine {
 
+// A size or a flexible share a rectangle leaves to its content (and the
+// layout group's own rule) instead of asking for one.
+inline constexpr float FromContent = -1.0f;
+
 // A point of the parent the rectangle hangs from (its pivot there), or an
 // edge or the whole parent it stretches along.
 enum class Anchor {
@@ -40,6 +44,9 @@ struct TextStyle {
     int size = 36;
     glm::vec4 color{1.0f};
     TextAnchor alignment = TextAnchor::MiddleCenter;
+    // The smallest size a text too big for its rectangle shrinks to; 0
+    // keeps the size.
+    int minSize = 0;
 };
 
 // A picture (sliced when it has borders) or, without one, a plain rectangle.

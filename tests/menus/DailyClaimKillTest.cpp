@@ -2,7 +2,7 @@
 // process: the program stops itself at a point inside the claim, the test
 // kills it there, and the next start finds the reward with its claim or
 // neither, never the reward without the claim.
-#include "menus/PopupDailyLogin.h"
+#include "menus/daily/PopupDailyLogin.h"
 #include "tests/app/AppProcess.h"
 
 #include <nlohmann/json.hpp>

@@ -1,14 +1,14 @@
 // The gift popup as the scene builds it: what a show writes, the opening
 // sequence of an automatic claim, the manual buttons, and a missing popup.
 #include "core/ItemData.h"
-#include "menus/PopupReward.h"
+#include "menus/gift/PopupReward.h"
 #include "platform/engine/GameObject.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Selectable.h"
 #include "platform/ui/Sprite.h"
 #include "platform/ui/Text.h"
 #include "tests/ui/UiTest.h"
-#include "ui/GiftScreen.h"
+#include "menus/gift/GiftScreen.h"
 #include "ui/Theme.h"
 
 namespace {

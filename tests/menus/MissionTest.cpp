@@ -1,7 +1,7 @@
 // Mission rows and loot-box records: the progress a row shows and the
 // completion of box contents from the item database.
-#include "menus/LootBoxesDatas.h"
-#include "menus/MissionUI.h"
+#include "menus/missions/LootBoxesDatas.h"
+#include "menus/missions/MissionUI.h"
 #include "platform/engine/GameObject.h"
 #include "platform/ui/Selectable.h"
 #include "platform/ui/Text.h"

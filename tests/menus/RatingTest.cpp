@@ -2,9 +2,9 @@
 // "rate" and "close" lead, when the player counts as rated, and the form
 // posted to a loopback https server that the test's certificate vouches for:
 // what a failed send tells the player and what analytics keeps of a sent one.
-#include "menus/PopupFeedback.h"
-#include "menus/PopupNewRate.h"
-#include "menus/PopupRate.h"
+#include "menus/rating/PopupFeedback.h"
+#include "menus/rating/PopupNewRate.h"
+#include "menus/rating/PopupRate.h"
 #include "platform/engine/GameObject.h"
 #include "platform/sdk/AppServicesAnalytics.h"
 #include "platform/sdk/InAppReview.h"
@@ -17,9 +17,9 @@
 #include "services/LocalizedManager.h"
 #include "tests/support/LoopbackListener.h"
 #include "tests/ui/UiTest.h"
-#include "ui/FeedbackScreen.h"
-#include "ui/RateScreen.h"
-#include "ui/StarRateScreen.h"
+#include "menus/rating/FeedbackScreen.h"
+#include "menus/rating/RateScreen.h"
+#include "menus/rating/StarRateScreen.h"
 #include "ui/ToastScreen.h"
 #include "ui/UIToast.h"
 

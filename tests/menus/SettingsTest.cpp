@@ -5,7 +5,7 @@
 #include "content/VibrationsController.h"
 #include "gameplay/InputController.h"
 #include "gameplay/QualityManager.h"
-#include "menus/PopupSetting.h"
+#include "menus/settings/PopupSetting.h"
 #include "platform/audio/AudioDevice.h"
 #include "platform/audio/NullAudioDevice.h"
 #include "platform/engine/Paths.h"
@@ -17,7 +17,7 @@
 #include "platform/store/Preferences.h"
 #include "services/LocalizedManager.h"
 #include "tests/ui/UiTest.h"
-#include "ui/SettingsScreen.h"
+#include "menus/settings/SettingsScreen.h"
 #include "ui/UILocalizedText.h"
 #include "ui/UISlider.h"
 

@@ -10,14 +10,14 @@
 #include "core/UserData.h"
 #include "gameplay/PlayerAnimator.h"
 #include "gameplay/PlayerSkinChanged.h"
-#include "menus/BallUI.h"
-#include "menus/ItemExtend.h"
-#include "menus/PopupBall.h"
+#include "menus/shop/BallUI.h"
+#include "menus/shop/ItemExtend.h"
+#include "menus/shop/PopupBall.h"
 #include "platform/engine/WallClock.h"
 #include "tests/ui/UiTest.h"
-#include "ui/ShopScreen.h"
-#include "ui/SongListScreen.h"
-#include "menus/PopupStage.h"
+#include "menus/shop/ShopScreen.h"
+#include "menus/songs/SongListScreen.h"
+#include "menus/songs/PopupStage.h"
 
 #include <cmath>
 #include <memory>

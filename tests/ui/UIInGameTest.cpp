@@ -9,7 +9,7 @@
 #include "platform/ui/UiSystem.h"
 #include "services/CorvantaLog.h"
 #include "services/LocalizedManager.h"
-#include "ui/DeveloperPanel.h"
+#include "devtools/DeveloperPanel.h"
 #include "ui/SilderOnValueChangeSetText.h"
 #include "platform/engine/Time.h"
 #include "platform/ui/Toggle.h"

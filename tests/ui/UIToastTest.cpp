@@ -69,7 +69,7 @@ TEST_F(UIToastTest, NoticeGoesAfterThreeAndAnEighthSecondsAndAnErrorAfterFive) {
     }
 }
 
-TEST_F(UIToastTest, PanelSlidesInUnderTheTopEdgeWithTheMessage) {
+TEST_F(UIToastTest, PanelSlidesInOverTheBottomEdgeWithTheMessage) {
     UIToast& toast = AddToast();
     UIToast::ShowNotice("Hello there");
     EXPECT_EQ(UIToast::Status, UIAnimStatus::IsAnimationShow);

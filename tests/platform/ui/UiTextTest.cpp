@@ -5,6 +5,8 @@
 
 #include <glm/glm.hpp>
 
+#include <algorithm>
+
 namespace {
 
 using engine::RectTransform;
@@ -156,6 +158,85 @@ TEST_F(UiTextTest, ClipAndOverflowAreTheLabelsChoice) {
     // A rectangle without a size yet shows all of it.
     label->overflow = engine::TextOverflow::Ellipsis;
     EXPECT_EQ(label->Shown(label->LayoutFor(-1.0f), {0, 0}).size(), 200u);
+}
+
+// A label with a smallest size draws a text too long for its box smaller,
+// down to that size and no further; without one it keeps its size.
+TEST_F(UiTextTest, ALongTextShrinksWithinItsSmallestSize) {
+    struct Case {
+        const char* text;
+        int minSize;
+        bool shrinks;
+        bool fits;
+    };
+    const Case cases[] = {
+        {"Clockwork Garden", 28, true, true},
+        {"Clockwork Garden", 0, false, false},
+        {"Clockwork Garden and a very long line that cannot fit", 28, true, false},
+        {"Short", 28, false, true},
+    };
+    for (const Case& c : cases) {
+        RectTransform* rt = Rect("Name", {300, 60});
+        engine::Text* label = Label(*rt, c.text, 44);
+        label->wrap = true;
+        label->minFontSize = c.minSize;
+        const int px = label->FittedSize({300, 60});
+        EXPECT_EQ(px < 44, c.shrinks) << c.text << " " << c.minSize;
+        EXPECT_GE(px, c.minSize > 0 ? c.minSize : 44) << c.text;
+        EXPECT_EQ(label->FitsAt(px, {300, 60}), c.fits) << c.text << " " << c.minSize;
+        rt->gameObject().SetActive(false);
+    }
+}
+
+// A word wider than the box is broken across lines, and the layout says so.
+TEST_F(UiTextTest, AWordBrokenAcrossLinesIsReported) {
+    RectTransform* rt = Rect("Name", {200, 200});
+    engine::Text* label = Label(*rt, "Interstitial", 44);
+    label->wrap = true;
+    EXPECT_TRUE(label->LayoutFor(200.0f).brokenWord);
+    EXPECT_FALSE(label->LayoutFor(600.0f).brokenWord);
+    EXPECT_FALSE(label->LayoutFor(200.0f, 24).brokenWord) << "smaller, it fits whole";
+    label->text = "Two words";
+    EXPECT_FALSE(label->LayoutFor(200.0f).brokenWord) << "a break between words";
+    label->text = "\u65e5\u672c\u8a9e\u306e\u6587\u7ae0\u3067\u3059";
+    EXPECT_FALSE(label->LayoutFor(200.0f).brokenWord) << "a script without spaces breaks anywhere";
+}
+
+// A label that fits its text keeps a word too wide for its box whole, cut
+// at the edge with "…", and the words after it on lines of their own.
+TEST_F(UiTextTest, ALabelThatFitsItsTextEndsAnOverlongWordInAnEllipsis) {
+    const glm::vec2 box{200.0f, 200.0f};
+    RectTransform* rt = Rect("Name", box);
+    engine::Text* label = Label(*rt, "Supercalifragilistic song", 44);
+    label->wrap = true;
+    label->minFontSize = 28;
+    const int px = label->FittedSize(box);
+    EXPECT_EQ(px, 28);
+    const engine::Text::Layout& layout = label->LayoutFor(box.x, px);
+    EXPECT_TRUE(layout.wideWord);
+    EXPECT_FALSE(layout.brokenWord);
+    EXPECT_EQ(layout.lines, 2);
+    const auto shown = label->Shown(layout, box, nullptr, px);
+    EXPECT_NE(std::find_if(shown.begin(), shown.end(), [](const engine::Text::Placed& g) { return g.codepoint == U'\u2026'; }),
+              shown.end());
+    for (const engine::Text::Placed& g : shown) EXPECT_LE(g.origin.x, box.x);
+}
+
+// A line that would end below the box is left out and the one above ends
+// in "…": the text never runs onto what lies under its box.
+TEST_F(UiTextTest, NoLineRunsBelowTheBox) {
+    const float line = engine::Font::Default().Metrics(40).lineHeight;
+    const glm::vec2 box{300.0f, line * 1.4f};
+    RectTransform* rt = Rect("Name", box);
+    engine::Text* label = Label(*rt, "Play my favourite song of all", 40);
+    label->wrap = true;
+    const engine::Text::Layout& layout = label->LayoutFor(box.x);
+    ASSERT_GE(layout.lines, 2);
+    float height = 0.0f;
+    const auto shown = label->Shown(layout, box, &height);
+    ASSERT_FALSE(shown.empty());
+    EXPECT_LE(height, box.y);
+    EXPECT_EQ(shown.back().codepoint, U'\u2026');
 }
 
 TEST(UiTextCapTest, CapsAtACharacterBoundary) {

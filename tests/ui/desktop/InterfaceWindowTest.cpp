@@ -111,14 +111,15 @@ TEST_F(InterfaceWindowTest, ScreenSlidesInThenToastAndMessageBoxShowOverIt) {
     RunSeconds(0.4);
     const Picture toast = Shot("toast_over_screen");
     EXPECT_TRUE(Close(toast.At(0.5f, 0.5f), screenColor));
-    // The panel hangs under the top edge, in the panel colour.
-    EXPECT_TRUE(Close(toast.At(0.12f, 0.03f), Over(Theme::Color::panel, screenColor))) << toast.At(0.12f, 0.03f).r;
+    // The panel rises over the bottom edge, in the panel colour.
+    EXPECT_TRUE(Close(toast.At(0.12f, 0.97f), Over(Theme::Color::panel, screenColor))) << toast.At(0.12f, 0.97f).r;
 
     PopupMes::Show("Error", "Please check your internet connection...!", "Ok", nullptr, "Retry");
     RunSeconds(0.7);
     const Picture box = Shot("message_box");
     EXPECT_TRUE(Close(box.At(0.5f, 0.5f), Over(Theme::Color::panel, Over(Theme::Color::dim, screenColor))));
-    EXPECT_TRUE(Close(box.At(0.5f, 0.97f), Over(Theme::Color::dim, screenColor)));
+    // Above the box, clear of the toast still at the bottom, only the dim.
+    EXPECT_TRUE(Close(box.At(0.5f, 0.03f), Over(Theme::Color::dim, screenColor)));
 }
 
 TEST_F(InterfaceWindowTest, EveryLanguageLineRendersWithoutMissingGlyphs) {

@@ -6,7 +6,7 @@
 #include "core/DataManager.h"
 #include "core/GameScene.h"
 #include "core/GameStateManager.h"
-#include "menus/PopupSetting.h"
+#include "menus/settings/PopupSetting.h"
 #include "platform/engine/GameObject.h"
 #include "platform/ui/Graphic.h"
 #include "platform/ui/Image.h"

@@ -1,5 +1,0 @@
-#include "menus/ItemUI.h"
-
-#include "platform/engine/Log.h"
-
-void ItemUI::FillData(bool) { engine::Log::Info("ItemUI", "FillData"); }

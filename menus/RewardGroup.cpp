@@ -1,5 +1,0 @@
-#include "menus/RewardGroup.h"
-
-#include "menus/PopupDailyLogin.h"
-
-RewardStatus RewardGroup::status() const { return PopupDailyLogin::StatusOf(index); }

@@ -1,0 +1,5 @@
+#include "menus/daily/RewardGroup.h"
+
+#include "menus/daily/PopupDailyLogin.h"
+
+RewardStatus RewardGroup::status() const { return PopupDailyLogin::StatusOf(index); }

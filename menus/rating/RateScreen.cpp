@@ -1,0 +1,33 @@
+#include "menus/rating/RateScreen.h"
+
+#include "menus/rating/PopupNewRate.h"
+#include "platform/engine/GameObject.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Selectable.h"
+#include "platform/ui/Text.h"
+#include "platform/ui/UiBuilder.h"
+#include "ui/PopupFrame.h"
+#include "ui/Theme.h"
+
+using engine::RectTransform;
+using engine::UiBuilder;
+using Type = Theme::Type;
+
+PopupNewRate* RateScreen::Build(RectTransform& root) {
+    const PopupFrame frame = PopupFrame::Make(root, "PopupNewRate", "Enjoying the game?", 900.0f);
+    auto* popup = frame.backdrop->gameObject().AddComponent<PopupNewRate>();
+    popup->anim = frame.anim;
+    UiBuilder::Label(*UiBuilder::Item(*frame.column, "Message", {engine::FromContent, 130.0f}, {1.0f, 0.0f}),
+                     Theme::Text(Type::Body, Theme::Color::textMuted), "A few words in the store\nhelp the game grow.");
+    RectTransform* stars = UiBuilder::Item(*frame.column, "Stars", {engine::FromContent, 110.0f}, {1.0f, 0.0f});
+    engine::StackStyle row = Theme::Stack(Theme::Gap::Small, Theme::Gap::None, engine::TextAnchor::MiddleCenter);
+    row.expandAcross = false;
+    UiBuilder::Row(*stars, row);
+    for (int i = 0; i < 5; ++i)
+        UiBuilder::Icon(*UiBuilder::Item(*stars, "Star", {100.0f, 100.0f}, {0.0f, 0.0f}),
+                        Theme::Icon(Theme::Glyph::star, Type::Title, Theme::Color::star));
+    RectTransform* buttons = PopupFrame::ButtonRow(*frame.column);
+    popup->closeButton = UiBuilder::TextButton(*buttons, "NotNow", Theme::Button(Theme::Color::quiet), "Not now").button;
+    popup->submitButton = UiBuilder::TextButton(*buttons, "Rate", Theme::Button(Theme::Color::accent), "Rate").button;
+    return popup;
+}

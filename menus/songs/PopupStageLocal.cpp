@@ -1,0 +1,174 @@
+// The song list's own-song entry: the empty entry at the top, the picker,
+// the import of the picked file into a Local stage, and deleting own songs.
+#include "menus/songs/PopupStage.h"
+
+#include "content/MidiCreator.h"
+#include "content/MusicManager.h"
+#include "content/OwnSong.h"
+#include "core/DataManager.h"
+#include "core/StageDatas.h"
+#include "menus/songs/StageUI.h"
+#include "platform/engine/Log.h"
+#include "platform/store/Preferences.h"
+#include "platform/tween/TweenManager.h"
+#include "services/PickerHelper.h"
+#include "ui/PopupMes.h"
+#include "ui/UIManager.h"
+#include "ui/UIToast.h"
+
+#include <algorithm>
+
+using Velora::Data::StageData;
+
+namespace {
+
+constexpr std::string_view Tag = "PopupStage";
+
+std::string Key() { return std::string(PopupStage::FreeLocalSongKey); }
+
+}  // namespace
+
+int PopupStage::FreeLocalSong() { return engine::Preferences::GetInt(Key(), 1); }
+
+void PopupStage::SetFreeLocalSong(int value) {
+    engine::Preferences::SetInt(Key(), value);
+    engine::Preferences::Save();
+}
+
+bool PopupStage::IsLocalEntry(const StageData& stage) {
+    return stage.unlockType == UnlockType::Local && stage.id.empty();
+}
+
+void PopupStage::AddStageLocal() {
+    const std::shared_ptr<StageDatas> stages = DataManager::StageDatas();
+    if (!addLocalSong || !stages) return;
+    const bool offered = std::any_of(stages->list.begin(), stages->list.end(),
+                                     [](const auto& stage) { return stage && IsLocalEntry(*stage); });
+    if (offered) return;
+    // Spent by an import, not here: an entry made again before one is free again.
+    const std::shared_ptr<StageData> entry = OwnSong::NewEntry(FreeLocalSong());
+    OwnSongImport::Place(*stages, entry);
+    AddStage(entry, 0, true);
+}
+
+void PopupStage::Pick(StageUI* stageUI) {
+    if (stageUI == nullptr || !stageUI->data) return;
+    if (!stageUI->data->id.empty()) {
+        DelLocalSong(stageUI);
+        return;
+    }
+    SetCurrentUI(stageUI);
+    // The import makes the song's copy itself, under the file's own name, which names the stage.
+    PickerHelper::PickFile(std::string(PickTitle), "audio/*", false, "");
+}
+
+void PopupStage::PickFailed(const std::string& error) { UIToast::ShowError(error); }
+
+void PopupStage::PickCompleted(const std::string& urlMp3) {
+    const StageUI* row = currentUI.Get();
+    if (row == nullptr || !row->data || row->data->unlockType != UnlockType::Local) return;
+    if (urlMp3.empty()) {
+        UIToast::ShowError(std::string(OwnSongImport::NoPathText));
+        return;
+    }
+    if (importEntry) {
+        engine::Log::Warning(Tag, "A song is being imported: " + urlMp3 + " waits for another pick");
+        return;
+    }
+    importEntry = row->data;
+    UIToast::ShowLoading(std::string(CreatingText));
+    // Hosted by the interface root: the import goes on while the list hides.
+    engine::Routine import = DoImport(engine::Handle<PopupStage>(this), row->data, urlMp3);
+    if (UIManager::instance() != nullptr) UIManager::DoStartRoutine(std::move(import));
+    else StartRoutine(std::move(import));
+}
+
+// The entry being imported shows the analysis texts, whichever row is current.
+void PopupStage::MidiCreatorStatusChanged(const std::string& status) { SetEntryStatus(importEntry, status); }
+
+StageUI* PopupStage::RowOf(const std::shared_ptr<StageData>& stage) const {
+    for (const auto& handle : objList)
+        if (StageUI* row = handle.Get(); row != nullptr && row->data == stage) return row;
+    return nullptr;
+}
+
+void PopupStage::SetEntryStatus(const std::shared_ptr<StageData>& entry, const std::string& status) {
+    if (StageUI* row = RowOf(entry)) row->SetOwnSongStatus(status);
+}
+
+engine::Routine PopupStage::DoImport(engine::Handle<PopupStage> self, std::shared_ptr<StageData> entry,
+                                     std::string picked) {
+    if (PopupStage* list = self.Get()) list->SetEntryStatus(entry, std::string(CreatingText));
+    const auto audioLoaded = [self, entry](const AudioClipPtr& clip) {
+        PopupStage* list = self.Get();
+        if (list == nullptr) return;
+        MusicManager::Init(nullptr, clip, true, 1.0f);
+        entry->name = clip->name();
+        // The analysis reports on the entry while it runs.
+        list->statusToken = MidiCreator::OnStatusChanged.Add([self](const std::string& status) {
+            if (PopupStage* shown = self.Get()) shown->MidiCreatorStatusChanged(status);
+        });
+        list->SetEntryStatus(entry, std::string(CreatingText));
+    };
+    OwnSongImport::Outcome outcome;
+    co_await OwnSongImport::Run(std::move(picked), audioLoaded,
+                                [&outcome](const OwnSongImport::Outcome& end) { outcome = end; });
+    PopupStage* list = self.Get();
+    if (list == nullptr) co_return;
+    list->statusToken.Reset();
+    list->importEntry = nullptr;
+    list->Imported(entry, outcome);
+}
+
+void PopupStage::Imported(const std::shared_ptr<StageData>& entry, const OwnSongImport::Outcome& outcome) {
+    using Failure = OwnSongImport::Failure;
+    const std::shared_ptr<StageDatas> stages = DataManager::StageDatas();
+    if (outcome.failure == Failure::None && stages) {
+        SetFreeLocalSong(0);
+        OwnSongImport::Adopt(*stages, entry, outcome);
+        if (StageUI* row = RowOf(entry)) {
+            row->ownSongStatus.clear();
+            row->NameControls();
+            row->FillData(false);
+        }
+        AddStageLocal();
+        DataManager::Save(true);
+        if (StageUI* row = RowOf(entry)) Play(row);
+        return;
+    }
+    UIToast::Hide();
+    entry->name = std::string(OwnSong::EntryName);
+    SetEntryStatus(entry, outcome.message);
+    switch (outcome.failure) {
+    case Failure::NoPath: UIToast::ShowError(outcome.message); break;
+    case Failure::Exists:
+    case Failure::Audio: PopupMes::Show(outcome.title, outcome.message, "Ok"); break;
+    case Failure::Notes:
+    case Failure::None: {
+        const std::string message = outcome.message.empty() ? std::string(OwnSongImport::NotesText) : outcome.message;
+        engine::TweenManager::DelayedCall(ImportErrorDelay, [message] { UIToast::ShowError(message); }, true);
+        break;
+    }
+    }
+}
+
+void PopupStage::DelLocalSong(StageUI* stageUI) {
+    if (stageUI == nullptr || !stageUI->data) return;
+    const engine::Handle<StageUI> row(stageUI);
+    // The box's first button keeps the song; its second deletes it.
+    PopupMes::Show("Delete song", "Are you sure to delete " + stageUI->data->name + "?", "Cancel", nullptr, "Delete",
+                   [row] {
+                       PopupStage* list = instance();
+                       if (list != nullptr && row) list->DeleteSong(row.Get());
+                   });
+}
+
+void PopupStage::DeleteSong(StageUI* row) {
+    const std::shared_ptr<StageData> stage = row->data;
+    DelStage(row, true);
+    AddStageLocal();
+    // Saved at once: a song the player deleted must not come back with the next start.
+    DataManager::Save(true);
+    if (stage && stage->unlockType == UnlockType::Local && !stage->id.empty() && DataManager::lastSaveError().empty())
+        OwnSongImport::DeleteFiles(*stage);
+}
