@@ -27,6 +27,7 @@ Application& Application::Instance() {
 void Application::SetBackend(std::unique_ptr<Backend> backend) {
     Shutdown();
     backend_ = std::move(backend);
+    framesShown_ = backend_ == nullptr || backend_->ShowsFrames();
 }
 
 bool Application::EnsureInit() {

@@ -1,5 +1,6 @@
 #include "platform/render/SceneText.h"
 
+#include "platform/engine/Application.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Transform.h"
 #include "platform/render/Camera.h"
@@ -48,7 +49,7 @@ void SceneText::Refresh() {
     material.lit = false;
     material.transparent = true;
     target->sortingOrder = sortingOrder;
-    if (faceCamera) {
+    if (faceCamera && Application::FramesShown()) {
         if (const Camera* camera = Camera::main()) transform().SetRotation(camera->transform().rotation());
     }
 }
