@@ -38,7 +38,10 @@ void SceneText::OnCreated() {
     }
 }
 
-void SceneText::OnLateFrame() { Refresh(); }
+// Its quads and its turn to the camera are only ever seen.
+void SceneText::OnLateFrame() {
+    if (Application::FramesShown()) Refresh();
+}
 
 void SceneText::Refresh() {
     MeshRenderer* target = renderer();
@@ -49,7 +52,7 @@ void SceneText::Refresh() {
     material.lit = false;
     material.transparent = true;
     target->sortingOrder = sortingOrder;
-    if (faceCamera && Application::FramesShown()) {
+    if (faceCamera) {
         if (const Camera* camera = Camera::main()) transform().SetRotation(camera->transform().rotation());
     }
 }

@@ -565,17 +565,24 @@ void TweenManager::RemoveFinished() {
         return;
     }
     state.endingsSwept = Tween::Endings();
-    for (const std::unique_ptr<Tween>& tween : state.tweens) {
-        if (tween->finished()) {
-            TweenSlot& slot = state.slots[tween->slot];
-            slot.tween = nullptr;
-            ++slot.generation;
-            state.freeSlots.push_back(tween->slot);
-            CountTarget(*tween, nullptr);
-        }
-    }
     std::erase_if(state.walk, [](const Tween* t) { return t->finished(); });
-    std::erase_if(state.tweens, [](const std::unique_ptr<Tween>& t) { return t->finished(); });
+    // One pass frees the ended tweens' slots and closes up the list in order.
+    std::vector<std::unique_ptr<Tween>>& tweens = state.tweens;
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < tweens.size(); ++i) {
+        Tween& tween = *tweens[i];
+        if (!tween.finished()) {
+            if (kept != i) tweens[kept] = std::move(tweens[i]);
+            ++kept;
+            continue;
+        }
+        TweenSlot& slot = state.slots[tween.slot];
+        slot.tween = nullptr;
+        ++slot.generation;
+        state.freeSlots.push_back(tween.slot);
+        CountTarget(tween, nullptr);
+    }
+    tweens.resize(kept);
 }
 
 void TweenManager::CountTarget(Tween& tween, const Object* target) {
