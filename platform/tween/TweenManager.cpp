@@ -56,8 +56,6 @@ struct ManagerState {
     std::vector<std::unique_ptr<Tween>> tweens;
     // The tweens each update walks, in the same order: all but the resting ones.
     std::vector<Tween*> walk;
-    // Room for the orders of the tweens an update ended.
-    std::vector<std::uint64_t> endedOrders;
     // Scaled and unscaled.
     RestClock clocks[2];
     // The frame deltas since the oldest rest began, scaled and unscaled,
@@ -566,33 +564,7 @@ void TweenManager::RemoveFinished() {
     if (Tween::Endings() == state.endingsSwept) {
         return;
     }
-    const std::uint64_t ended = Tween::Endings() - state.endingsSwept;
     state.endingsSwept = Tween::Endings();
-    // Mostly the tweens that ended were walked this update: the walk is short
-    // and in the list's order, so they are found there and taken out of the
-    // list by their order. One that ended resting sends the sweep over all.
-    std::uint64_t walked = 0;
-    for (const Tween* tween : state.walk) walked += tween->finished() ? 1 : 0;
-    if (walked == ended) {
-        std::vector<std::uint64_t>& orders = state.endedOrders;
-        orders.clear();
-        for (Tween* tween : state.walk) {
-            if (!tween->finished()) continue;
-            TweenSlot& slot = state.slots[tween->slot];
-            slot.tween = nullptr;
-            ++slot.generation;
-            state.freeSlots.push_back(tween->slot);
-            CountTarget(*tween, nullptr);
-            orders.push_back(tween->order);
-        }
-        std::erase_if(state.walk, [](const Tween* t) { return t->finished(); });
-        for (const std::uint64_t order : orders) {
-            const auto at = std::lower_bound(state.tweens.begin(), state.tweens.end(), order,
-                                             [](const std::unique_ptr<Tween>& t, std::uint64_t o) { return t->order < o; });
-            if (at != state.tweens.end() && (*at)->order == order) state.tweens.erase(at);
-        }
-        return;
-    }
     for (const std::unique_ptr<Tween>& tween : state.tweens) {
         if (tween->finished()) {
             TweenSlot& slot = state.slots[tween->slot];
