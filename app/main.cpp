@@ -353,6 +353,7 @@ bool PrepareDataDir(const std::string& dir) {
 std::unique_ptr<engine::Backend> Headless(const AppOptions& options) {
     engine::HeadlessOptions clock;
     clock.frameDelta = 1.0 / FrameRate(options);
+    clock.showsFrames = false;
     auto headless = std::make_unique<engine::HeadlessBackend>(clock);
     headless->Init();
     return headless;

@@ -23,7 +23,8 @@ Backend& StartHeadless(const std::string& resources, const std::string& dataDir)
     engine::Paths::SetPersistentDataPath(dataDir);
     engine::Paths::SetResourcesPath(resources);
     engine::Preferences::Open(dataDir + "/prefs.json");
-    auto backend = std::make_unique<Backend>();
+    // As the program's headless run: no picture is taken.
+    auto backend = std::make_unique<Backend>(engine::HeadlessOptions{.showsFrames = false});
     backend->Init();
     Backend& headless = *backend;
     engine::AudioDevice::SetCurrent(std::make_unique<engine::NullAudioDevice>());

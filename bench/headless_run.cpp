@@ -346,6 +346,8 @@ private:
 // waits for one, so these only say how long loading overlaps play.
 class StampedBackend final : public engine::HeadlessBackend {
 public:
+    using engine::HeadlessBackend::HeadlessBackend;
+
     void EndFrame() override {
         engine::HeadlessBackend::EndFrame();
         workEnd = Clock::now();

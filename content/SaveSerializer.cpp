@@ -493,6 +493,19 @@ void KeepPrevious(const std::string& path, const std::string& backup) {
         engine::Log::WarningF("", "[SaveData] Backup {} not written: {}", backup, error);
 }
 
+// The same save again (a result saved twice, a start that changed nothing)
+// leaves the file and its backup as writing it would: both hold these bytes.
+// Nothing is written then, so no flush waits for the disk.
+bool Unchanged(const std::string& path, const std::string& text) {
+    const std::string backup = path + ".bak";
+    const auto same = [&text](const std::string& file) {
+        if (!engine::FileSystem::Exists(file)) return false;
+        const auto bytes = engine::FileSystem::ReadAll(file, SaveSerializer::maxFileBytes);
+        return bytes && *bytes == text;
+    };
+    return same(path) && same(backup);
+}
+
 }  // namespace
 
 bool SaveSerializer::SaveData(std::string_view fileName, const GameData& data, const ErrorCallback& onError) {
@@ -508,9 +521,11 @@ bool SaveSerializer::SaveData(std::string_view fileName, const GameData& data, c
             return fail("cannot create the data folder " + engine::Paths::persistentDataPath());
         const std::string text = ToText(data);
         const bool existed = engine::FileSystem::Exists(path);
-        KeepPrevious(path, path + ".bak");
-        std::string error;
-        if (!engine::AtomicFile::Write(path, text, &error)) return fail(error);
+        if (!Unchanged(path, text)) {
+            KeepPrevious(path, path + ".bak");
+            std::string error;
+            if (!engine::AtomicFile::Write(path, text, &error)) return fail(error);
+        }
         if (existed)
             engine::Log::Info("", "[SaveData] Done: " + name + " " + DateTimeConverter::ToText(engine::WallClock::Now()) +
                                       "\n" + path);

@@ -76,7 +76,9 @@ void ActionQueueManager::Stop() {
 
 void ActionQueueManager::OnLateFrame() {
     if (isPause) return;
-    // A copy keeps every queue alive while its step runs.
-    const auto queues = actionQueueDict;
-    for (const auto& queue : queues) queue->Step();
+    // A copy keeps every queue alive while its step runs; its room is kept
+    // from frame to frame.
+    stepping.assign(actionQueueDict.begin(), actionQueueDict.end());
+    for (const auto& queue : stepping) queue->Step();
+    stepping.clear();
 }

@@ -49,4 +49,5 @@ private:
     // Queues in creation order; each lives on the heap so that an action that
     // removes or adds queues never moves the one that is stepping.
     std::vector<std::shared_ptr<ActionQueue>> actionQueueDict;
+    std::vector<std::shared_ptr<ActionQueue>> stepping;
 };

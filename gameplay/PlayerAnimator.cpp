@@ -2,6 +2,7 @@
 
 #include "core/GameStateManager.h"
 #include "gameplay/PlayerController.h"
+#include "platform/engine/Application.h"
 #include "platform/engine/Time.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/tween/Ease.h"
@@ -157,4 +158,8 @@ void PlayerAnimator::Step(float dt) {
     if (preview) own.Rotate({0.0f, previewTurnSpeed * dt, 0.0f});
 }
 
-void PlayerAnimator::OnFrame() { Step(engine::Time::deltaTime()); }
+// The clips only turn, scale and show the skin: a run that shows nothing
+// leaves them.
+void PlayerAnimator::OnFrame() {
+    if (engine::Application::FramesShown()) Step(engine::Time::deltaTime());
+}

@@ -1,5 +1,6 @@
 #include "gameplay/SurfaceMoveComponent.h"
 
+#include "platform/engine/Application.h"
 #include "platform/engine/GameObject.h"
 #include "platform/physics/Physics.h"
 
@@ -9,6 +10,12 @@
 void SurfaceMoveComponent::OnCreated() {
     if (!boxCollider.Get()) boxCollider = gameObject().GetComponent<engine::BoxCollider>();
     if (!_collider.Get()) _collider = gameObject().GetComponent<engine::Collider>();
+}
+
+// A figure standing on the floor is only ever seen: nothing of the game
+// reads where it stands, so a run that shows nothing leaves it.
+void SurfaceMoveComponent::OnFrame() {
+    if (engine::Application::FramesShown()) Follow();
 }
 
 bool SurfaceMoveComponent::Follow() {

@@ -33,5 +33,5 @@ public:
 
 protected:
     void OnCreated() override;
-    void OnFrame() override { Follow(); }
+    void OnFrame() override;
 };

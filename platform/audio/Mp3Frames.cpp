@@ -166,6 +166,44 @@ bool IsLengthHeader(Blocks& bytes, std::uint64_t at, const Header& header) {
     return has(4 + side, "Xing") || has(4 + side, "Info") || has(36, "VBRI");
 }
 
+// The encoder's extension of a length header: a version text, then its
+// settings, then the samples it put before and after the audio as two
+// 12-bit numbers, and a check sum over the frame up to the sum.
+constexpr int extensionBytes = 36;
+constexpr int delaysAt = 21;
+constexpr int sumAt = 34;
+constexpr char versionText[] = "Velora";
+
+// The sum the extension ends with: CRC-16 with the reflected 0x8005
+// polynomial, from zero.
+std::uint16_t Crc16(std::span<const std::uint8_t> bytes) {
+    std::uint16_t crc = 0;
+    for (const std::uint8_t byte : bytes) {
+        crc ^= byte;
+        for (int bit = 0; bit < 8; ++bit) crc = (crc & 1) ? static_cast<std::uint16_t>((crc >> 1) ^ 0xA001) : crc >> 1;
+    }
+    return crc;
+}
+
+// A stream that lost its length header lost the delay it stated too. Without
+// one the decoder keeps the encoder's lead-in, which moves every onset of the
+// song by some 13 ms and shifts the analysis frames against the music: the
+// same song would give other notes than with its header. So the usual delay
+// is stated, and an end padding that keeps every decoded sample after it.
+void WriteDelays(std::vector<std::uint8_t>& frame, int extensionAt) {
+    const int delay = Mp3Frames::usualEncoderDelay;
+    const int padding = Mp3Frames::decoderDelay;
+    std::uint8_t* at = frame.data() + extensionAt;
+    // The decoder reads the delays only after a version text.
+    std::memcpy(at, versionText, sizeof versionText - 1);
+    at[delaysAt] = static_cast<std::uint8_t>(delay >> 4);
+    at[delaysAt + 1] = static_cast<std::uint8_t>((delay & 0x0f) << 4 | (padding >> 8));
+    at[delaysAt + 2] = static_cast<std::uint8_t>(padding & 0xff);
+    const std::uint16_t sum = Crc16(std::span(frame.data(), static_cast<std::size_t>(extensionAt + sumAt)));
+    at[sumAt] = static_cast<std::uint8_t>(sum >> 8);
+    at[sumAt + 1] = static_cast<std::uint8_t>(sum & 0xff);
+}
+
 }  // namespace
 
 std::optional<Mp3Frames> Mp3Frames::Scan(const Read& read, std::uint64_t size) {
@@ -217,11 +255,12 @@ std::vector<std::uint8_t> Mp3Frames::LengthHeader() const {
     const auto shape = Parse(h.data());
     if (!shape) return {};
     const int tagAt = 4 + SideInfoBytes(shape->version, shape->mono);
-    // The tag, its flags and the frame count must fit: a low bitrate's
-    // frame may be too short for them.
+    // The tag, its flags and the frame count, then the encoder's extension
+    // with its delay, must fit: a low bitrate's frame may be too short.
+    const int extensionAt = tagAt + 12;
     int bitrateIndex = h[2] >> 4;
     int length = shape->length;
-    while (length < tagAt + 12 && bitrateIndex < 14) {
+    while (length < extensionAt + extensionBytes && bitrateIndex < 14) {
         length = FrameLength(shape->version, ++bitrateIndex, shape->sampleRate, false);
     }
     h[2] = static_cast<std::uint8_t>((h[2] & 0x0f) | (bitrateIndex << 4));
@@ -233,6 +272,7 @@ std::vector<std::uint8_t> Mp3Frames::LengthHeader() const {
                                     static_cast<std::uint8_t>(count >> 24), static_cast<std::uint8_t>(count >> 16),
                                     static_cast<std::uint8_t>(count >> 8), static_cast<std::uint8_t>(count)};
     std::memcpy(frame.data() + tagAt + 4, fields, sizeof fields);
+    if (length >= extensionAt + extensionBytes) WriteDelays(frame, extensionAt);
     return frame;
 }
 

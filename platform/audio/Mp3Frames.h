@@ -28,13 +28,19 @@ struct Mp3Frames {
     bool hasLengthHeader = false;
     std::array<std::uint8_t, 4> firstHeader{};
 
+    // Samples of silence the common encoder puts before the audio, and the
+    // decoder's own lag after which its output starts.
+    static constexpr int usualEncoderDelay = 576;
+    static constexpr int decoderDelay = 529;
+
     // Nothing when the bytes do not start (after an ID3v2 tag) with two
     // layer III frames in a row.
     static std::optional<Mp3Frames> Scan(const Read& read, std::uint64_t size);
     static std::optional<Mp3Frames> Scan(std::span<const std::uint8_t> bytes);
 
-    // A length header of this stream's shape stating its frame count, to go
-    // before its frames: the decoder then knows the exact length up front.
+    // A length header of this stream's shape stating its frame count and the
+    // usual encoder delay, to go before its frames: the decoder then knows the
+    // exact length up front and drops the lead-in as a stated header has it.
     std::vector<std::uint8_t> LengthHeader() const;
 };
 

@@ -1,5 +1,6 @@
 #include "platform/camera/CameraBrain.h"
 
+#include "platform/engine/Application.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Time.h"
 #include "platform/render/Camera.h"
@@ -15,6 +16,7 @@ float Smooth(float t) { return t * t * (3.0f - 2.0f * t); }
 }  // namespace
 
 void CameraBrain::OnLateFrame() {
+    if (!Application::FramesShown()) return;
     ManualUpdate(static_cast<float>(ignoreTimeScale ? Time::unscaledDeltaTime() : Time::deltaTime()));
 }
 

@@ -27,6 +27,7 @@ Application& Application::Instance() {
 void Application::SetBackend(std::unique_ptr<Backend> backend) {
     Shutdown();
     backend_ = std::move(backend);
+    framesShown_ = backend_ == nullptr || backend_->ShowsFrames();
 }
 
 bool Application::EnsureInit() {
@@ -168,6 +169,7 @@ void Application::RunSystems(FrameStage stage) {
 void Application::Reset() {
     Shutdown();
     backend_.reset();
+    framesShown_ = true;
     // A reset from inside a system leaves the running one alive until it ends.
     if (runningSystems_ > 0)
         for (System& system : systems_)

@@ -24,6 +24,9 @@ public:
     // Replaces (and shuts down) any previous backend; Init runs on the next frame.
     void SetBackend(std::unique_ptr<Backend> backend);
     Backend* backend() const { return backend_.get(); }
+    // Whether any frame is ever seen (see Backend::ShowsFrames); without a
+    // backend it is taken that one is. Asked by components every frame.
+    static bool FramesShown() { return framesShown_; }
 
     // Runs one frame; false once quit was requested (or the backend failed).
     // Without a backend frames advance by 1/60 s.
@@ -66,6 +69,7 @@ private:
     };
 
     std::unique_ptr<Backend> backend_;
+    static inline bool framesShown_ = true;
     std::chrono::steady_clock::time_point lastFrameEnd_{};
     bool backendReady_ = false;
     bool quitRequested_ = false;

@@ -17,6 +17,9 @@ public:
     virtual void EndFrame() {}
     virtual void Shutdown() {}
     virtual bool IsHeadless() const = 0;
+    // False when no picture is ever made of a frame: work whose only outcome
+    // is a picture (where the camera stands, text turned to face it) is left out.
+    virtual bool ShowsFrames() const { return true; }
 };
 
 }  // namespace engine

@@ -23,6 +23,9 @@ struct HeadlessOptions {
     // A portrait phone.
     int screenWidth = 1080;
     int screenHeight = 1920;
+    // No picture is taken of this run (the program's own headless runs):
+    // the camera and what only faces it are left still.
+    bool showsFrames = true;
 };
 
 class HeadlessBackend : public Backend {
@@ -39,6 +42,7 @@ public:
     void EndFrame() override;
     void Shutdown() override {}
     bool IsHeadless() const override { return true; }
+    bool ShowsFrames() const override { return options.showsFrames; }
 
     void SetFrameDelta(double delta);
     double frameDelta() const { return options.frameDelta; }

@@ -83,7 +83,15 @@ bool Physics::Raycast(const glm::vec3& origin, const glm::vec3& direction, float
     const bool seeTriggers = SeesTriggers(triggers);
     bool found = false;
     float nearest = maxDistance;
-    for (const PhysicsWorld::Taking& taking : PhysicsWorld::Instance().TakingPartIn(layerMask)) {
+    PhysicsWorld& world = PhysicsWorld::Instance();
+    const std::vector<PhysicsWorld::Taking>& list = world.TakingPartIn(layerMask);
+    // A hit lies on the segment and in the collider's reach: a collider whose
+    // reach misses the segment's is never hit, so the answer stays the same.
+    const float half = std::isfinite(maxDistance) ? maxDistance * 0.5f : 0.0f;
+    const Reach reach = std::isfinite(maxDistance) ? Reach::Of(Sphere{origin + unit * half, half})
+                                                   : Reach{-INFINITY, INFINITY};
+    for (const PhysicsWorld::Taking& taking : list) {
+        if (!world.ReachOf(taking).Meets(reach)) continue;
         if (!Accepts(taking, layerMask, seeTriggers)) continue;
         Collider& collider = *taking.collider;
         ShapeHit shapeHit;

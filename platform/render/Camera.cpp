@@ -16,12 +16,16 @@ bool Usable(const Camera* camera) { return camera != nullptr && camera->enabled(
 
 }  // namespace
 
+// Asked every frame by whatever faces or projects through the camera: the
+// list of cameras is walked in place, with no copies.
 Camera* Camera::main() {
-    const std::vector<Camera*> cameras = allCameras();
-    const auto tagged = std::find_if(cameras.begin(), cameras.end(),
-                                     [](const Camera* c) { return c->gameObject().CompareTag(mainCameraTag); });
-    if (tagged != cameras.end()) return *tagged;
-    return cameras.empty() ? nullptr : cameras.front();
+    Camera* first = nullptr;
+    for (Camera* camera : GameObject::RegisteredOfType<Camera>()) {
+        if (!camera->isActiveAndEnabled()) continue;
+        if (camera->gameObject().CompareTag(mainCameraTag)) return camera;
+        if (first == nullptr) first = camera;
+    }
+    return first;
 }
 
 std::vector<Camera*> Camera::allCameras() {

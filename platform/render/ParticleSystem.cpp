@@ -1,5 +1,6 @@
 #include "platform/render/ParticleSystem.h"
 
+#include "platform/engine/Application.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Time.h"
 #include "platform/engine/Transform.h"
@@ -106,6 +107,7 @@ void ParticleSystem::Forget() {
 
 
 void ParticleSystem::EmitAt(const glm::vec3& position, const glm::vec3& velocity) {
+    if (!Application::FramesShown()) return;
     Wake();
     Resize();
     if (live >= store.size()) return;
@@ -129,7 +131,8 @@ void ParticleSystem::EmitAt(const glm::vec3& position, const glm::vec3& velocity
 }
 
 void ParticleSystem::Emit(int count) {
-    if (count <= 0) return;
+    // Particles are only ever seen: where nothing is shown none are made.
+    if (count <= 0 || !Application::FramesShown()) return;
     Wake();
     Resize();
     const glm::vec3 origin = worldSpace ? transform().position() : glm::vec3(0.0f);
@@ -380,6 +383,11 @@ void ParticleSystem::RefreshLooks() const {
 }
 
 void ParticleSystem::OnFrame() {
+    // Nothing is shown: a played system makes nothing and goes to rest.
+    if (!Application::FramesShown()) {
+        Stop(true);
+        looksStale = true;
+    }
     // Stopped, empty and already marked: the frame's time would change
     // nothing, so the system rests off the walk until woken.
     if (!playing && live == 0 && looksStale) {

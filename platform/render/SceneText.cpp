@@ -1,5 +1,6 @@
 #include "platform/render/SceneText.h"
 
+#include "platform/engine/Application.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Transform.h"
 #include "platform/render/Camera.h"
@@ -37,7 +38,10 @@ void SceneText::OnCreated() {
     }
 }
 
-void SceneText::OnLateFrame() { Refresh(); }
+// Its quads and its turn to the camera are only ever seen.
+void SceneText::OnLateFrame() {
+    if (Application::FramesShown()) Refresh();
+}
 
 void SceneText::Refresh() {
     MeshRenderer* target = renderer();

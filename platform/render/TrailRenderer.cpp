@@ -1,5 +1,6 @@
 #include "platform/render/TrailRenderer.h"
 
+#include "platform/engine/Application.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Time.h"
 #include "platform/engine/Transform.h"
@@ -71,6 +72,9 @@ void TrailRenderer::Step(float dt) {
     count = kept + 1;
 }
 
-void TrailRenderer::OnLateFrame() { Step(static_cast<float>(Time::deltaTime())); }
+// A trail is only ever seen: where nothing is shown it is not laid.
+void TrailRenderer::OnLateFrame() {
+    if (Application::FramesShown()) Step(static_cast<float>(Time::deltaTime()));
+}
 
 }  // namespace engine

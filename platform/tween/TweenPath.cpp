@@ -36,8 +36,13 @@ float Finite(float v) {
 
 PathCurve::PathCurve(const glm::vec3& start, const std::vector<glm::vec3>& waypoints, PathType type)
     : type_(type), start_(start), end_(start) {
+    // Made for every path tween that starts: each list is given its room once.
+    points_.reserve(waypoints.size() + 1);
+    pointProgress_.reserve(waypoints.size() + 1);
     points_.push_back(start);
-    std::vector<std::size_t> pointIndex{0};
+    std::vector<std::size_t> pointIndex;
+    pointIndex.reserve(waypoints.size() + 1);
+    pointIndex.push_back(0);
     for (const glm::vec3& p : waypoints) {
         if (glm::length(p - points_.back()) > samePoint) {
             points_.push_back(p);
@@ -61,6 +66,7 @@ PathCurve::PathCurve(const glm::vec3& start, const std::vector<glm::vec3>& waypo
 
 void PathCurve::BuildSamples() {
     const int perSegment = type_ == PathType::Linear ? 1 : curveSamples;
+    samples_.reserve(1 + (points_.size() - 1) * static_cast<std::size_t>(perSegment));
     samples_.push_back({});
     float distance = 0.0f;
     for (std::size_t segment = 0; segment + 1 < points_.size(); ++segment) {

@@ -7,6 +7,8 @@
 
 #include <filesystem>
 
+#include <sys/stat.h>
+
 using Velora::Data::ItemSave;
 using Velora::Data::StageData;
 using Velora::Data::TrackData;
@@ -321,6 +323,33 @@ TEST_F(SaveSerializerTest, ThePreviousFileIsKeptAsTheBackup) {
     ASSERT_TRUE(SaveSerializer::SaveData("GameData", second));
     EXPECT_EQ(ReadText(SavePath() + ".bak"), SaveSerializer::ToText(first));
     EXPECT_TRUE(HasLogContaining("[SaveData] Done: GameData 20"));
+}
+
+// The same save again leaves the file and its backup as they are (no new
+// file replaces either, so no flush waits for the disk); a change writes again.
+TEST_F(SaveSerializerTest, TheSameSaveAgainWritesNothing) {
+    const auto inode = [](const std::string& path) {
+        struct stat info {};
+        return ::stat(path.c_str(), &info) == 0 ? info.st_ino : ino_t{0};
+    };
+    GameData first;
+    first.user->SetTotalCoin(1);
+    ASSERT_TRUE(SaveSerializer::SaveData("GameData", first));
+    ASSERT_TRUE(SaveSerializer::SaveData("GameData", first));
+    const ino_t file = inode(SavePath());
+    const ino_t backup = inode(SavePath() + ".bak");
+    ASSERT_NE(backup, ino_t{0});
+    ASSERT_TRUE(SaveSerializer::SaveData("GameData", first));
+    EXPECT_EQ(inode(SavePath()), file);
+    EXPECT_EQ(inode(SavePath() + ".bak"), backup);
+    EXPECT_EQ(ReadText(SavePath()), SaveSerializer::ToText(first));
+    EXPECT_EQ(ReadText(SavePath() + ".bak"), SaveSerializer::ToText(first));
+    GameData second;
+    second.user->SetTotalCoin(2);
+    ASSERT_TRUE(SaveSerializer::SaveData("GameData", second));
+    EXPECT_NE(inode(SavePath()), file);
+    EXPECT_EQ(ReadText(SavePath()), SaveSerializer::ToText(second));
+    EXPECT_EQ(ReadText(SavePath() + ".bak"), SaveSerializer::ToText(first));
 }
 
 TEST_F(SaveSerializerTest, AnUnreadableMainFileFallsBackToTheBackupWithAWarning) {

@@ -1,6 +1,6 @@
 // An MP3 that lost its length header frame also loses the encoder delay it
-// declared, so the same song decodes with some 26 ms of lead-in before it.
-// The own song made of it must keep its notes.
+// declared; the decoder then takes off the usual delay, so the same song
+// decodes to the same samples and the own song made of it keeps its notes.
 #include "content/MidiCreator.h"
 #include "content/PlatformSongAnalyzer.h"
 #include "platform/audio/AudioDecoder.h"
@@ -9,9 +9,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <fstream>
+#include <iterator>
 #include <thread>
 
 namespace {
@@ -36,12 +38,9 @@ std::vector<float> Song(double seconds) {
     return stereo;
 }
 
-std::vector<float> NoteTimes(const std::string& path) {
-    const engine::AudioDecodeResult decoded = engine::AudioDecoder::Decode(std::filesystem::path(path), "song");
-    EXPECT_NE(decoded.clip, nullptr) << decoded.error;
-    if (!decoded.clip) return {};
+std::vector<float> NoteTimes(const engine::AudioClip& clip) {
     PlatformSongAnalyzer analyzer;
-    analyzer.Start(*decoded.clip, MidiCreator::InitialLength);
+    analyzer.Start(clip, MidiCreator::InitialLength);
     while (!analyzer.isDone()) std::this_thread::sleep_for(std::chrono::milliseconds(2));
     EXPECT_NE(analyzer.result(), nullptr) << analyzer.error();
     if (analyzer.result() == nullptr) return {};
@@ -51,6 +50,20 @@ std::vector<float> NoteTimes(const std::string& path) {
     // The first entry is the list's placeholder, not a note.
     for (std::size_t i = 1; i < notes.size(); ++i) times.push_back(notes[i]->atTime);
     return times;
+}
+
+std::vector<float> NoteTimes(const std::string& path) {
+    const engine::AudioDecodeResult decoded = engine::AudioDecoder::Decode(std::filesystem::path(path), "song");
+    EXPECT_NE(decoded.clip, nullptr) << decoded.error;
+    if (!decoded.clip) return {};
+    return NoteTimes(*decoded.clip);
+}
+
+std::string Write(const TestFolder& folder, const std::string& name, const std::vector<std::uint8_t>& bytes) {
+    const std::string path = folder.File(name);
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                static_cast<std::streamsize>(bytes.size()));
+    return path;
 }
 
 // Notes of one list with no note of the other this close.
@@ -70,23 +83,51 @@ TEST(OwnSongLeadIn, AnMp3WithoutItsHeaderFrameKeepsItsNotes) {
     const std::vector<std::uint8_t> whole = engine::test::EncodeMp3(Song(40.0), 2, Rate, true);
     const std::vector<std::uint8_t> headless = engine::test::WithoutLengthHeader(whole);
     ASSERT_LT(headless.size(), whole.size()) << "the encoder wrote no header frame";
-    const auto write = [&folder](const std::string& name, const std::vector<std::uint8_t>& bytes) {
-        const std::string path = folder.File(name);
-        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                    static_cast<std::streamsize>(bytes.size()));
-        return path;
-    };
-    const std::vector<float> trimmed = NoteTimes(write("whole.mp3", whole));
-    const std::vector<float> leadIn = NoteTimes(write("headless.mp3", headless));
+    const std::vector<float> trimmed = NoteTimes(Write(folder, "whole.mp3", whole));
+    const std::vector<float> leadIn = NoteTimes(Write(folder, "headless.mp3", headless));
     engine::Log::SetConsole(true);
 
     ASSERT_GT(trimmed.size(), 40u);
     EXPECT_LE(std::abs(static_cast<long>(trimmed.size()) - static_cast<long>(leadIn.size())), 1)
         << trimmed.size() << " notes against " << leadIn.size();
-    // The lead-in moves every note by its length, well inside this.
     constexpr float tolerance = 0.03f;
     EXPECT_LE(Unmatched(trimmed, leadIn, tolerance), 1);
     EXPECT_LE(Unmatched(leadIn, trimmed, tolerance), 1);
+}
+
+// A real song, a minute and a half of the game's own music with its length
+// header as the encoder wrote it, and a copy without that frame: the same
+// samples from the same place on, so the same notes.
+TEST(OwnSongLeadIn, ARealLengthSongWithoutItsHeaderFrameDecodesTheSameAndKeepsItsNotes) {
+    engine::Log::SetConsole(false);
+    const TestFolder folder("own-song-lead-in");
+    const std::filesystem::path packaged = std::filesystem::path(GAME_RESOURCES_DIR) / "tracks/clockwork_garden_Easy.mp3";
+    std::ifstream in(packaged, std::ios::binary);
+    const std::vector<std::uint8_t> whole{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const std::vector<std::uint8_t> headless = engine::test::WithoutLengthHeader(whole);
+    ASSERT_LT(headless.size(), whole.size()) << "the packaged song has no header frame";
+    const auto stated = engine::AudioDecoder::Decode(std::filesystem::path(Write(folder, "whole.mp3", whole)), "whole").clip;
+    const auto walked =
+        engine::AudioDecoder::Decode(std::filesystem::path(Write(folder, "headless.mp3", headless)), "headless").clip;
+    ASSERT_NE(stated, nullptr);
+    ASSERT_NE(walked, nullptr);
+    const auto want = stated->pcm();
+    const auto got = walked->pcm();
+    ASSERT_NE(want, nullptr);
+    ASSERT_NE(got, nullptr);
+    ASSERT_GT(stated->samples(), 60 * 44100);
+    // Only the end may differ: the padding the header stated is not known without it.
+    ASSERT_GE(got->size(), want->size());
+    EXPECT_TRUE(std::equal(want->begin(), want->end(), got->begin())) << "the copy's samples are shifted";
+    const std::vector<float> trimmed = NoteTimes(*stated);
+    const std::vector<float> walkedNotes = NoteTimes(*walked);
+    engine::Log::SetConsole(true);
+    ASSERT_GT(trimmed.size(), 100u);
+    EXPECT_LE(std::abs(static_cast<long>(trimmed.size()) - static_cast<long>(walkedNotes.size())), 1)
+        << trimmed.size() << " notes against " << walkedNotes.size();
+    constexpr float tolerance = 0.03f;
+    EXPECT_LE(Unmatched(trimmed, walkedNotes, tolerance), 1);
+    EXPECT_LE(Unmatched(walkedNotes, trimmed, tolerance), 1);
 }
 
 }  // namespace

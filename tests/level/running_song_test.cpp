@@ -15,13 +15,17 @@
 #include "platform/audio/AudioSource.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/Time.h"
+#include "platform/engine/WallClock.h"
 #include "platform/headless/HeadlessBackend.h"
 #include "services/CorvantaLog.h"
 #include "tests/support/HeadlessGameTest.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <functional>
 #include <optional>
 #include <ostream>
@@ -138,6 +142,49 @@ TEST_F(SongClockRunTest, APauseLeavesTheResultAsARunWithoutOne) {
     const RunResult paused = play(true);
     EXPECT_EQ(plain.state, GameState::Complete);
     EXPECT_EQ(paused, plain);
+}
+
+// The program's headless runs leave out what only a picture shows (where the
+// camera stands, text turned to it): nothing of the game reads it, so the
+// result, the events sent and the save come out as in a run that is seen.
+TEST_F(SongClockRunTest, ARunNobodySeesEndsAsASeenOne) {
+    struct Outcome {
+        RunResult result;
+        std::vector<std::string> events;
+        std::string save;
+    };
+    const auto play = [this](bool seen) {
+        TearDown();
+        showsFrames = seen;
+        SetUp();
+        // The save stamps the day's time: both runs start at the same instant.
+        engine::WallClock::Set(engine::WallClock::TimePoint{} + std::chrono::hours(24 * 365 * 56));
+        EXPECT_EQ(engine::Application::FramesShown(), seen);
+        LoadStage("neon_drift");
+        PlayMeasuring();
+        RunSeconds(2.0);
+        Outcome outcome{RunResult{GameStateManager::CurrentState(), GameStatistics::Score(), GameStatistics::Stars(),
+                                  GameStatistics::Accurate, LevelManager::Instance()->noteHitResults},
+                        {}, {}};
+        for (const AnalyticsEvent& sent : CorvantaLog::SentEvents()) outcome.events.push_back(sent.name);
+        std::vector<std::filesystem::path> files;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(dataDir))
+            if (entry.is_regular_file() && entry.path().extension() == ".gd") files.push_back(entry.path());
+        std::sort(files.begin(), files.end());
+        for (const auto& file : files) {
+            std::ifstream in(file, std::ios::binary);
+            outcome.save += std::filesystem::relative(file, dataDir).string() + "\n" +
+                            std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        }
+        return outcome;
+    };
+    const Outcome seen = play(true);
+    const Outcome unseen = play(false);
+    engine::WallClock::UseSystem();
+    EXPECT_EQ(seen.result.state, GameState::Complete);
+    EXPECT_EQ(unseen.result, seen.result);
+    EXPECT_EQ(unseen.events, seen.events);
+    EXPECT_EQ(unseen.save, seen.save);
 }
 
 TEST_F(SongClockRunTest, TheFirstPlayMilestonesGoOutAsTheSongReachesThem) {

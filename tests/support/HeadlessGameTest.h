@@ -26,7 +26,7 @@ protected:
         // The language and developer-mode settings are saved at once.
         engine::Preferences::Open(dataDir + "/prefs.json");
         engine::AudioMixer::Instance().Reset();
-        auto backend = std::make_unique<engine::HeadlessBackend>();
+        auto backend = std::make_unique<engine::HeadlessBackend>(engine::HeadlessOptions{.showsFrames = showsFrames});
         backend->Init();
         device = &engine::NullAudioDevice::OpenAsCurrent();
         backend->OnFrame([this](double delta) { device->Advance(delta); });
@@ -47,4 +47,6 @@ protected:
     engine::HeadlessBackend& Backend();
 
     engine::NullAudioDevice* device = nullptr;
+    // Off as in the program's own headless runs, where no picture is taken.
+    bool showsFrames = true;
 };

@@ -322,8 +322,9 @@ TEST(AudioDecoderMp3, WithoutALengthHeaderEverySampleStreams) {
         const auto whole = streamed->pcm();
         ASSERT_NE(whole, nullptr);
         EXPECT_EQ(streamed->framesReady(), streamed->samples());
-        // The stripped header also told how much to drop at the start: the
-        // encoded samples sit a little later, each one as it was.
+        // The stripped header also told how much to drop at the start; the
+        // usual delay is dropped instead, so the encoded samples sit where
+        // they sat, each one as it was.
         const auto& want = *full->pcm();
         const auto channels = static_cast<std::size_t>(shape.channels);
         std::optional<std::size_t> shift;
@@ -334,6 +335,7 @@ TEST(AudioDecoderMp3, WithoutALengthHeaderEverySampleStreams) {
             }
         }
         ASSERT_TRUE(shift.has_value()) << streamed->samples() << " frames streamed for " << encoded;
+        EXPECT_EQ(*shift, 0u);
         EXPECT_LE(streamed->samples(), static_cast<int>(*shift) + encoded + 2304);
         // In memory the same walk gives the same clip.
         const auto inMemory = AudioDecoder::Decode(stripped, "memory").clip;
