@@ -15,6 +15,7 @@
 #include "platform/ui/Canvas.h"
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/Graphic.h"
+#include "platform/ui/Selectable.h"
 #include "platform/ui/UiEvents.h"
 
 #include <glm/glm.hpp>
@@ -65,6 +66,8 @@ struct SystemState {
     bool listStale = false;
     // The root canvases of the frame's layout, kept for their room.
     std::vector<Canvas*> roots;
+    Handle<Selectable> focused;
+    bool keyWalking = true;
 };
 
 SystemState& State() {
@@ -239,6 +242,80 @@ void ProcessBackKey() {
     }
 }
 
+// A button the keys can reach: shown, pressable, and the top of what a
+// press at its centre would hit (not under a popup, not clipped away).
+std::optional<glm::vec2> ReachableCentre(Button& button) {
+    if (!button.isActiveAndEnabled() || !button.IsInteractable()) return std::nullopt;
+    const RectTransform* rt = RectTransform::Of(&button.gameObject());
+    if (rt == nullptr) return std::nullopt;
+    const glm::vec4 bounds = ScreenBounds(*rt);
+    const glm::vec2 centre = glm::vec2(bounds) + glm::vec2(bounds.z, bounds.w) * 0.5f;
+    if (centre.x < 0.0f || centre.y < 0.0f || centre.x > static_cast<float>(Screen::width()) ||
+        centre.y > static_cast<float>(Screen::height()))
+        return std::nullopt;
+    Graphic* hit = UiSystem::Raycast(centre);
+    if (hit == nullptr || FindHandler(&hit->gameObject(), false) != &button) return std::nullopt;
+    return centre;
+}
+
+// The nearest reachable button from `from` along `way`, a sideways step
+// counting double; with nothing focused, the top-left one.
+Button* NextFocus(const Selectable* current, glm::vec2 way) {
+    std::optional<glm::vec2> from;
+    if (auto* button = dynamic_cast<Button*>(const_cast<Selectable*>(current))) from = ReachableCentre(*button);
+    Button* best = nullptr;
+    float bestScore = 0.0f;
+    for (Button* button : GameObject::FindObjectsOfType<Button>()) {
+        if (button == current) continue;
+        const std::optional<glm::vec2> centre = ReachableCentre(*button);
+        if (!centre) continue;
+        float score = 0.0f;
+        if (from) {
+            const glm::vec2 offset = *centre - *from;
+            const float along = glm::dot(offset, way);
+            if (along <= 1.0f) continue;
+            score = along + 2.0f * std::abs(glm::dot(offset, glm::vec2(way.y, -way.x)));
+        } else {
+            score = -centre->y * 4.0f + centre->x;
+        }
+        if (best == nullptr || score < bestScore) {
+            best = button;
+            bestScore = score;
+        }
+    }
+    return best;
+}
+
+void WalkFocus() {
+    SystemState& state = State();
+    if (Selectable* focused = state.focused.Get();
+        focused != nullptr && (!focused->isActiveAndEnabled() || !focused->IsInteractable()))
+        state.focused.Reset();
+    if (!state.keyWalking) return;
+    constexpr std::pair<Key, glm::vec2> ways[] = {
+        {Key::Up, {0.0f, 1.0f}}, {Key::Down, {0.0f, -1.0f}}, {Key::Left, {-1.0f, 0.0f}}, {Key::Right, {1.0f, 0.0f}}};
+    for (const auto& [key, way] : ways) {
+        if (!Input::GetKeyDown(key)) continue;
+        if (Button* next = NextFocus(state.focused.Get(), way)) state.focused = next;
+        return;
+    }
+}
+
+void PressByKey() {
+    if (!Input::GetKeyDown(Key::Enter) && !Input::GetKeyDown(Key::Space)) return;
+    SystemState& state = State();
+    auto* button = dynamic_cast<Button*>(state.focused.Get());
+    if (button != nullptr && ReachableCentre(*button)) {
+        Input::UseKey(Key::Enter);
+        Input::UseKey(Key::Space);
+        button->Press();
+        return;
+    }
+    state.focused.Reset();
+    const glm::vec2 middle(static_cast<float>(Screen::width()) * 0.5f, static_cast<float>(Screen::height()) * 0.5f);
+    if (UiSystem::Raycast(middle) == nullptr) Input::QueueTap(middle);
+}
+
 void LayOut() {
     std::vector<Canvas*>& roots = State().roots;
     Canvas::RootCanvases(roots);
@@ -297,7 +374,18 @@ void UiSystem::LayOutPending() {
 void UiSystem::ProcessInput() {
     ProcessPointer();
     ProcessBackKey();
+    WalkFocus();
+    PressByKey();
 }
+
+void UiSystem::SetKeyWalking(bool on) {
+    State().keyWalking = on;
+    if (!on) State().focused.Reset();
+}
+
+Selectable* UiSystem::focused() { return State().focused.Get(); }
+
+void UiSystem::SetFocus(Selectable* control) { State().focused = control; }
 
 void UiSystem::Reset() {
     SystemState& state = State();
@@ -307,6 +395,8 @@ void UiSystem::Reset() {
     state.backHandlers.clear();
     state.captures.clear();
     state.pointer = PointerState{};
+    state.focused.Reset();
+    state.keyWalking = true;
     state.drawCalls = 0;
     layoutPending = false;
     Scene::beforeRegistryChange = nullptr;

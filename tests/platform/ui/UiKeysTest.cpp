@@ -1,0 +1,120 @@
+// The interface walked by keys: the arrows move the focus over the buttons
+// a press could reach, Enter or Space presses the focused one, and with none
+// focused the key taps the scene where the screen waits for a tap.
+#include "UiKit.h"
+#include "platform/input/EventSystem.h"
+#include "platform/input/PointerTarget.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Selectable.h"
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using engine::Key;
+using engine::RectTransform;
+using uikit::UiKitTest;
+
+class TapTarget : public engine::PointerTarget {
+public:
+    int presses = 0;
+    int lifts = 0;
+    void OnPointerDown(const engine::PointerEventData&) override { ++presses; }
+    void OnPointerUp(const engine::PointerEventData&) override { ++lifts; }
+};
+
+class UiKeysTest : public UiKitTest {
+protected:
+    engine::Button* AddButton(const char* name, glm::vec2 at) {
+        RectTransform* rt = Rect(name, {300, 120}, at);
+        auto* image = rt->gameObject().AddComponent<engine::Image>();
+        auto* button = rt->gameObject().AddComponent<engine::Button>();
+        button->targetGraphic = image;
+        button->onClick.AddForever([this, name] { clicks.push_back(name); });
+        return button;
+    }
+    // One frame's input stage with this key pressed.
+    static void Press(Key key) {
+        engine::InputFrame frame;
+        frame.keysDown.push_back(key);
+        engine::Input::SetFrame(frame);
+        engine::UiSystem::ProcessInput();
+    }
+    static std::string Focused() {
+        const engine::Selectable* focused = engine::UiSystem::focused();
+        return focused != nullptr ? focused->gameObject().name() : "none";
+    }
+
+    std::vector<std::string> clicks;
+};
+
+TEST_F(UiKeysTest, TheArrowsWalkTheReachableButtonsAndEnterPressesTheFocusedOne) {
+    AddButton("Top", {0, 400});
+    engine::Button* middle = AddButton("Middle", {0, 0});
+    AddButton("Right", {350, 0});
+    AddButton("Bottom", {0, -400});
+    AddButton("Hidden", {0, -200})->gameObject().SetActive(false);
+    // Under a panel drawn over it: a press there would not reach it.
+    AddButton("Covered", {0, -700});
+    Rect("Panel", {400, 200}, {0, -700})->gameObject().AddComponent<engine::Image>();
+
+    const struct {
+        Key key;
+        const char* focused;
+    } walk[] = {{Key::Down, "Top"},      {Key::Down, "Middle"}, {Key::Right, "Right"}, {Key::Left, "Middle"},
+                {Key::Down, "Bottom"},   {Key::Down, "Bottom"}, {Key::Up, "Middle"}};
+    for (const auto& step : walk) {
+        Press(step.key);
+        EXPECT_EQ(Focused(), step.focused) << engine::Input::KeyName(step.key);
+    }
+    RunFrames(1);
+    EXPECT_EQ(middle->targetGraphic->tint, middle->focusedColor) << "the focused button is drawn as focused";
+    EXPECT_EQ(engine::GameObject::Find("Top")->GetComponent<engine::Image>()->tint, glm::vec4(1.0f));
+    Press(Key::Enter);
+    EXPECT_EQ(clicks, std::vector<std::string>{"Middle"});
+    EXPECT_FALSE(engine::Input::GetKeyDown(Key::Enter)) << "the interface took the key";
+    Press(Key::Space);
+    EXPECT_EQ(clicks, (std::vector<std::string>{"Middle", "Middle"}));
+
+    // A focused button that goes away leaves nothing focused.
+    middle->gameObject().SetActive(false);
+    Press(Key::Enter);
+    EXPECT_EQ(Focused(), "none");
+    EXPECT_EQ(clicks.size(), 2u);
+}
+
+TEST_F(UiKeysTest, WithNothingFocusedAKeyTapsTheSceneWhereNoInterfaceLies) {
+    engine::GameObject* game = engine::GameObject::Create("Game");
+    game->AddComponent<engine::EventSystem>();
+    auto* panel = game->AddComponent<TapTarget>();
+    const auto frames = [](int n) {
+        for (int i = 0; i < n; ++i) {
+            engine::Input::SetFrame({});
+            engine::EventSystem::Current()->Process(engine::Input::touches());
+        }
+    };
+    Press(Key::Space);
+    frames(3);
+    EXPECT_EQ(panel->presses, 1);
+    EXPECT_EQ(panel->lifts, 1);
+
+    // Over the interface the key taps nothing.
+    Rect("Dialog", {600, 600})->gameObject().AddComponent<engine::Image>();
+    Press(Key::Enter);
+    frames(3);
+    EXPECT_EQ(panel->presses, 1);
+}
+
+TEST_F(UiKeysTest, WhileARunIsPlayedTheArrowsLeaveTheFocusAlone) {
+    AddButton("Pause", {0, 800});
+    Press(Key::Down);
+    ASSERT_EQ(Focused(), "Pause");
+    engine::UiSystem::SetKeyWalking(false);
+    EXPECT_EQ(Focused(), "none");
+    Press(Key::Left);
+    EXPECT_EQ(Focused(), "none");
+    EXPECT_TRUE(engine::Input::GetKeyDown(Key::Left));
+}
+
+}  // namespace
