@@ -27,6 +27,7 @@
 namespace engine {
 
 float UiSystem::dragThreshold = 10.0f;
+glm::vec4 UiSystem::focusRingColor{1.0f, 0.84f, 0.3f, 1.0f};
 bool UiSystem::layoutPending = false;
 
 namespace {
@@ -296,7 +297,11 @@ void WalkFocus() {
         {Key::Up, {0.0f, 1.0f}}, {Key::Down, {0.0f, -1.0f}}, {Key::Left, {-1.0f, 0.0f}}, {Key::Right, {1.0f, 0.0f}}};
     for (const auto& [key, way] : ways) {
         if (!Input::GetKeyDown(key)) continue;
-        if (Button* next = NextFocus(state.focused.Get(), way)) state.focused = next;
+        if (Button* next = NextFocus(state.focused.Get(), way)) {
+            state.focused = next;
+            // Scripts and their readers follow the focus by the button's name.
+            Log::InfoF("Ui", "Focus on {}", next->gameObject().name());
+        }
         return;
     }
 }
@@ -314,6 +319,33 @@ void PressByKey() {
     state.focused.Reset();
     const glm::vec2 middle(static_cast<float>(Screen::width()) * 0.5f, static_cast<float>(Screen::height()) * 0.5f);
     if (UiSystem::Raycast(middle) == nullptr) Input::QueueTap(middle);
+}
+
+// A ring just outside the focused control's graphic as it was drawn this
+// frame: nothing when the control was not drawn (hidden, faded, clipped).
+void AddFocusRing(SystemState& state) {
+    const Selectable* focused = state.focused.Get();
+    const Graphic* graphic = focused != nullptr ? focused->targetGraphic.Get() : nullptr;
+    if (graphic == nullptr || state.list.QuadsOf(graphic).empty()) return;
+    const glm::vec4 box = state.list.BoundsOf(graphic);
+    // Sized for the reference screen's 1920 rows, as the interface is.
+    const float unit = static_cast<float>(std::max(Screen::height(), 1)) / 1920.0f;
+    const float gap = 6.0f * unit, width = 8.0f * unit;
+    const glm::vec2 lo = glm::vec2(box) - gap, hi = glm::vec2(box) + glm::vec2(box.z, box.w) + gap;
+    const AtlasRegion white = UiAtlas::Instance().White();
+    const glm::vec4 sides[] = {{lo.x - width, lo.y - width, hi.x + width, lo.y},
+                               {lo.x - width, hi.y, hi.x + width, hi.y + width},
+                               {lo.x - width, lo.y, lo.x, hi.y},
+                               {hi.x, lo.y, hi.x + width, hi.y}};
+    const glm::vec2 uv(white.uv.x, white.uv.y);
+    const glm::vec4 colour = UiSystem::focusRingColor;
+    for (const glm::vec4& side : sides) {
+        const UiDrawList::Quad quad{{{{side.x, side.y}, uv, colour},
+                                     {{side.x, side.w}, uv, colour},
+                                     {{side.z, side.w}, uv, colour},
+                                     {{side.z, side.y}, uv, colour}}};
+        state.list.AddQuad(white.page, quad, focused);
+    }
 }
 
 void LayOut() {
@@ -438,6 +470,7 @@ const UiDrawList& UiSystem::Build() {
                  }
              });
     }
+    AddFocusRing(state);
     // Glyphs and pictures added while building reach their textures now.
     UiAtlas::Instance().Flush();
     return state.list;

@@ -6,6 +6,7 @@
 #include "platform/render/UiDrawList.h"
 
 #include <glm/vec2.hpp>
+#include <glm/vec4.hpp>
 
 #include <cstdint>
 #include <functional>
@@ -56,9 +57,10 @@ public:
     // scene's touch panel: start or resume the run). Walking is off while a
     // run is played, when the arrows steer.
     static void SetKeyWalking(bool on);
-    // The focused control, drawn as focused; null when none.
+    // The focused control, drawn with a ring around it; null when none.
     static Selectable* focused();
     static void SetFocus(Selectable* control);
+    static glm::vec4 focusRingColor;
 
     // Pixels a press must move before it becomes a drag.
     static float dragThreshold;

@@ -68,9 +68,15 @@ TEST_F(UiKeysTest, TheArrowsWalkTheReachableButtonsAndEnterPressesTheFocusedOne)
         Press(step.key);
         EXPECT_EQ(Focused(), step.focused) << engine::Input::KeyName(step.key);
     }
-    RunFrames(1);
-    EXPECT_EQ(middle->targetGraphic->tint, middle->focusedColor) << "the focused button is drawn as focused";
-    EXPECT_EQ(engine::GameObject::Find("Top")->GetComponent<engine::Image>()->tint, glm::vec4(1.0f));
+    // Drawn with a ring just outside it, and only it.
+    const engine::UiDrawList& list = engine::UiSystem::Build();
+    EXPECT_EQ(list.QuadsOf(middle).size(), 4u);
+    const glm::vec4 ring = list.BoundsOf(middle), face = list.BoundsOf(middle->targetGraphic.Get());
+    EXPECT_LT(ring.x, face.x);
+    EXPECT_LT(ring.y, face.y);
+    EXPECT_GT(ring.x + ring.z, face.x + face.z);
+    EXPECT_GT(ring.y + ring.w, face.y + face.w);
+    EXPECT_TRUE(list.QuadsOf(engine::GameObject::Find("Top")->GetComponent<engine::Button>()).empty());
     Press(Key::Enter);
     EXPECT_EQ(clicks, std::vector<std::string>{"Middle"});
     EXPECT_FALSE(engine::Input::GetKeyDown(Key::Enter)) << "the interface took the key";
@@ -82,6 +88,7 @@ TEST_F(UiKeysTest, TheArrowsWalkTheReachableButtonsAndEnterPressesTheFocusedOne)
     Press(Key::Enter);
     EXPECT_EQ(Focused(), "none");
     EXPECT_EQ(clicks.size(), 2u);
+    EXPECT_TRUE(engine::UiSystem::Build().QuadsOf(middle).empty());
 }
 
 TEST_F(UiKeysTest, WithNothingFocusedAKeyTapsTheSceneWhereNoInterfaceLies) {
