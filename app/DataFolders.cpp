@@ -53,10 +53,12 @@ DataFolders DataFolders::FromEnvironment() {
     const std::string data = BaseFolder("XDG_DATA_HOME", ".local/share");
     // No home at all: everything in one folder of the working one, as before.
     if (data.empty()) return Under("." + std::string(product));
-    DataFolders folders;
-    folders.data = data + "/" + std::string(product);
-    folders.cache = BaseFolder("XDG_CACHE_HOME", ".cache") + "/" + std::string(product);
-    folders.state = BaseFolder("XDG_STATE_HOME", ".local/state") + "/" + std::string(product);
+    DataFolders folders = Under(data + "/" + std::string(product));
+    // Without a home, a base directory left unset keeps its files in the data folder.
+    if (const std::string cache = BaseFolder("XDG_CACHE_HOME", ".cache"); !cache.empty())
+        folders.cache = cache + "/" + std::string(product);
+    if (const std::string state = BaseFolder("XDG_STATE_HOME", ".local/state"); !state.empty())
+        folders.state = state + "/" + std::string(product);
     return folders;
 }
 

@@ -15,6 +15,7 @@
 #include "platform/ui/Canvas.h"
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/Graphic.h"
+#include "platform/ui/InputField.h"
 #include "platform/ui/Selectable.h"
 #include "platform/ui/UiEvents.h"
 
@@ -287,6 +288,12 @@ Button* NextFocus(const Selectable* current, glm::vec2 way) {
     return best;
 }
 
+// Keys typed into a text field are the field's.
+bool Typing() {
+    const std::vector<InputField*> fields = GameObject::FindObjectsOfType<InputField>();
+    return std::any_of(fields.begin(), fields.end(), [](const InputField* f) { return f->isFocused(); });
+}
+
 void WalkFocus() {
     SystemState& state = State();
     if (Selectable* focused = state.focused.Get();
@@ -296,7 +303,7 @@ void WalkFocus() {
     constexpr std::pair<Key, glm::vec2> ways[] = {
         {Key::Up, {0.0f, 1.0f}}, {Key::Down, {0.0f, -1.0f}}, {Key::Left, {-1.0f, 0.0f}}, {Key::Right, {1.0f, 0.0f}}};
     for (const auto& [key, way] : ways) {
-        if (!Input::GetKeyDown(key)) continue;
+        if (!Input::GetKeyDown(key) || Typing()) continue;
         if (Button* next = NextFocus(state.focused.Get(), way)) {
             state.focused = next;
             // Scripts and their readers follow the focus by the button's name.
@@ -307,7 +314,7 @@ void WalkFocus() {
 }
 
 void PressByKey() {
-    if (!Input::GetKeyDown(Key::Enter) && !Input::GetKeyDown(Key::Space)) return;
+    if ((!Input::GetKeyDown(Key::Enter) && !Input::GetKeyDown(Key::Space)) || Typing()) return;
     SystemState& state = State();
     auto* button = dynamic_cast<Button*>(state.focused.Get());
     if (button != nullptr && ReachableCentre(*button)) {

@@ -71,6 +71,17 @@ TEST_F(DataFoldersTest, WithoutOneTheBaseDirectoriesTakeSavesCachesAndTheKeychai
     }
 }
 
+TEST_F(DataFoldersTest, WithoutAHomeAnUnsetBaseDirectoryKeepsItsFilesInTheDataFolder) {
+    EnvChanges env = Home(false);
+    env["HOME"] = std::nullopt;
+    env["XDG_DATA_HOME"] = (dir / "xdg-data").string();
+    const AppRun run = Run(easyRun, env);
+    ASSERT_EQ(run.exitCode, 0) << Tail(run.output);
+    EXPECT_TRUE(fs::exists(dir / "xdg-data" / "velora" / "GameData.gd"));
+    EXPECT_TRUE(fs::exists(dir / "xdg-data" / "velora" / "cache" / "font_faces.cache"));
+    EXPECT_FALSE(fs::exists("/velora"));
+}
+
 TEST_F(DataFoldersTest, AnOlderDataFolderIsKeptAndItsCachesAndKeychainMoveOnce) {
     const fs::path data = dir / "xdg-data" / "velora";
     fs::create_directories(data / "stage_lists");

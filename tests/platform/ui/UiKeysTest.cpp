@@ -5,6 +5,7 @@
 #include "platform/input/EventSystem.h"
 #include "platform/input/PointerTarget.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/InputField.h"
 #include "platform/ui/Selectable.h"
 
 #include <string>
@@ -122,6 +123,20 @@ TEST_F(UiKeysTest, WhileARunIsPlayedTheArrowsLeaveTheFocusAlone) {
     Press(Key::Left);
     EXPECT_EQ(Focused(), "none");
     EXPECT_TRUE(engine::Input::GetKeyDown(Key::Left));
+}
+
+TEST_F(UiKeysTest, WhileATextFieldIsEditedTheKeysAreItsOwn) {
+    AddButton("Send", {0, -300});
+    RectTransform* rt = Rect("Field", {400, 80}, {0, 300});
+    rt->gameObject().AddComponent<engine::Image>();
+    auto* field = rt->gameObject().AddComponent<engine::InputField>();
+    Press(Key::Down);
+    ASSERT_EQ(Focused(), "Send");
+    field->ActivateInputField();
+    Press(Key::Space);
+    Press(Key::Enter);
+    EXPECT_TRUE(clicks.empty());
+    EXPECT_TRUE(engine::Input::GetKeyDown(Key::Enter)) << "left for the field, whose edit it ends";
 }
 
 }  // namespace
