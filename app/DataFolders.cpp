@@ -5,6 +5,8 @@
 #include "platform/sdk/RemoteConfigService.h"
 #include "platform/store/FileSystem.h"
 
+#include <fmt/format.h>
+
 #include <array>
 #include <cstdlib>
 #include <filesystem>
@@ -20,7 +22,7 @@ constexpr std::string_view product = "velora";
 // XDG asks that a relative value be ignored.
 std::string BaseFolder(const char* variable, const char* underHome) {
     if (const char* value = std::getenv(variable); value && value[0] == '/') return value;
-    if (const char* home = std::getenv("HOME"); home && *home) return std::string(home) + "/" + underHome;
+    if (const char* home = std::getenv("HOME"); home && *home) return fmt::format("{}/{}", home, underHome);
     return {};
 }
 
@@ -52,17 +54,19 @@ bool Move(const fs::path& from, const fs::path& to) {
 DataFolders DataFolders::FromEnvironment() {
     const std::string data = BaseFolder("XDG_DATA_HOME", ".local/share");
     // No home at all: everything in one folder of the working one, as before.
-    if (data.empty()) return Under("." + std::string(product));
-    DataFolders folders = Under(data + "/" + std::string(product));
+    if (data.empty()) return Under(fmt::format(".{}", product));
+    DataFolders folders = Under(fmt::format("{}/{}", data, product));
     // Without a home, a base directory left unset keeps its files in the data folder.
     if (const std::string cache = BaseFolder("XDG_CACHE_HOME", ".cache"); !cache.empty())
-        folders.cache = cache + "/" + std::string(product);
+        folders.cache = fmt::format("{}/{}", cache, product);
     if (const std::string state = BaseFolder("XDG_STATE_HOME", ".local/state"); !state.empty())
-        folders.state = state + "/" + std::string(product);
+        folders.state = fmt::format("{}/{}", state, product);
     return folders;
 }
 
-DataFolders DataFolders::Under(const std::string& data) { return {data, data + "/cache", data + "/state"}; }
+DataFolders DataFolders::Under(const std::string& data) {
+    return {data, fmt::format("{}/cache", data), fmt::format("{}/state", data)};
+}
 
 bool DataFolders::IsOlderCache(const std::string& name, bool isFolder) {
     if (isFolder) return name == cachedFolder;
@@ -91,7 +95,7 @@ int DataFolders::MoveOlderFiles() const {
     }
     std::string folder = data;
     while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
-    const fs::path oldKeychain = folder + ".keychain";
+    const fs::path oldKeychain = fmt::format("{}.keychain", folder);
     const fs::path keychain = fs::path(state) / sdk::Keychain::FileName;
     if (fs::is_regular_file(oldKeychain, error) && !fs::exists(keychain, error) &&
         engine::FileSystem::CreateDirectories(state) && Move(oldKeychain, keychain)) {

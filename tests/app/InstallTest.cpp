@@ -21,7 +21,9 @@ class InstallTest : public GameAppTest {
 protected:
     void Install() {
         const fs::path log = dir / "install.txt";
-        ASSERT_EQ(Shell(std::string("'") + GAME_CMAKE + "' --install '" + GAME_BUILD_DIR + "' --prefix '" +
+        // One install at a time: each writes its manifest into the build folder.
+        const std::string build = GAME_BUILD_DIR;
+        ASSERT_EQ(Shell("flock '" + build + "/install.lock' '" + GAME_CMAKE + "' --install '" + build + "' --prefix '" +
                             prefix().string() + "'",
                         log),
                   0)
@@ -56,6 +58,15 @@ TEST_F(InstallTest, LaysOutAPackageWhoseProgramPlaysFromAnywhere) {
     EXPECT_EQ(LastLine(text).rfind("result state=Complete", 0), 0u) << Tail(text);
     EXPECT_NE(text.find("Resources from " + (prefix() / "share/velora/resources").string()), std::string::npos)
         << Tail(text);
+
+    // A window needs the desktop module, which the program finds in lib/velora.
+    const fs::path picture = dir / "window.png";
+    const int windowed = Wait(Spawn({"--window", "108x192", "--frames", "5", "--screenshot", picture.string(),
+                                     "--data-dir", (dir / "data").string()},
+                                    {{"SDL_VIDEODRIVER", "offscreen"}, {"SDL_AUDIODRIVER", "dummy"}}, output, program,
+                                    elsewhere));
+    EXPECT_EQ(windowed, 0) << Tail(ReadFile(output));
+    EXPECT_TRUE(fs::is_regular_file(picture)) << Tail(ReadFile(output));
 }
 
 TEST_F(InstallTest, TheDesktopEntryPassesTheValidatorAndNamesTheProgram) {
