@@ -3,9 +3,9 @@
 
 #include <functional>
 
-// Follows whether a run is being played: while it is, the arrow keys steer
-// instead of walking the interface, and the window is told (a held mouse
-// then hides the cursor).
+// Follows the game's state: a new state's screens start with no control
+// focused; while a run is played the arrow keys steer instead of walking the
+// interface, and the window is told (a held mouse then hides the cursor).
 class RunWatcher : public engine::Component {
 public:
     // Told each time play starts or stops; may be empty.

@@ -244,11 +244,11 @@ void ProcessBackKey() {
     }
 }
 
-// A button the keys can reach: shown, pressable, and the top of what a
+// A control the keys can reach: shown, pressable, and the top of what a
 // press at its centre would hit (not under a popup, not clipped away).
-std::optional<glm::vec2> ReachableCentre(Button& button) {
-    if (!button.isActiveAndEnabled() || !button.IsInteractable()) return std::nullopt;
-    const RectTransform* rt = RectTransform::Of(&button.gameObject());
+std::optional<glm::vec2> ReachableCentre(Selectable& control) {
+    if (!control.isActiveAndEnabled() || !control.IsInteractable()) return std::nullopt;
+    const RectTransform* rt = RectTransform::Of(&control.gameObject());
     if (rt == nullptr) return std::nullopt;
     const glm::vec4 bounds = ScreenBounds(*rt);
     const glm::vec2 centre = glm::vec2(bounds) + glm::vec2(bounds.z, bounds.w) * 0.5f;
@@ -256,20 +256,19 @@ std::optional<glm::vec2> ReachableCentre(Button& button) {
         centre.y > static_cast<float>(Screen::height()))
         return std::nullopt;
     Graphic* hit = UiSystem::Raycast(centre);
-    if (hit == nullptr || FindHandler(&hit->gameObject(), false) != &button) return std::nullopt;
+    if (hit == nullptr || FindHandler(&hit->gameObject(), false) != &control) return std::nullopt;
     return centre;
 }
 
-// The nearest reachable button from `from` along `way`, a sideways step
-// counting double; with nothing focused, the top-left one.
-Button* NextFocus(const Selectable* current, glm::vec2 way) {
-    std::optional<glm::vec2> from;
-    if (auto* button = dynamic_cast<Button*>(const_cast<Selectable*>(current))) from = ReachableCentre(*button);
-    Button* best = nullptr;
+// The nearest reachable control from the focused one along `way`, a
+// sideways step counting double; with nothing focused, the top-left one.
+Selectable* NextFocus(Selectable* current, glm::vec2 way) {
+    const std::optional<glm::vec2> from = current != nullptr ? ReachableCentre(*current) : std::nullopt;
+    Selectable* best = nullptr;
     float bestScore = 0.0f;
-    for (Button* button : GameObject::FindObjectsOfType<Button>()) {
-        if (button == current) continue;
-        const std::optional<glm::vec2> centre = ReachableCentre(*button);
+    for (Selectable* control : GameObject::FindObjectsOfType<Selectable>()) {
+        if (control == current) continue;
+        const std::optional<glm::vec2> centre = ReachableCentre(*control);
         if (!centre) continue;
         float score = 0.0f;
         if (from) {
@@ -281,7 +280,7 @@ Button* NextFocus(const Selectable* current, glm::vec2 way) {
             score = -centre->y * 4.0f + centre->x;
         }
         if (best == nullptr || score < bestScore) {
-            best = button;
+            best = control;
             bestScore = score;
         }
     }
@@ -304,9 +303,9 @@ void WalkFocus() {
         {Key::Up, {0.0f, 1.0f}}, {Key::Down, {0.0f, -1.0f}}, {Key::Left, {-1.0f, 0.0f}}, {Key::Right, {1.0f, 0.0f}}};
     for (const auto& [key, way] : ways) {
         if (!Input::GetKeyDown(key) || Typing()) continue;
-        if (Button* next = NextFocus(state.focused.Get(), way)) {
+        if (Selectable* next = NextFocus(state.focused.Get(), way)) {
             state.focused = next;
-            // Scripts and their readers follow the focus by the button's name.
+            // Scripts and their readers follow the focus by the control's name.
             Log::InfoF("Ui", "Focus on {}", next->gameObject().name());
         }
         return;
@@ -316,11 +315,15 @@ void WalkFocus() {
 void PressByKey() {
     if ((!Input::GetKeyDown(Key::Enter) && !Input::GetKeyDown(Key::Space)) || Typing()) return;
     SystemState& state = State();
-    auto* button = dynamic_cast<Button*>(state.focused.Get());
-    if (button != nullptr && ReachableCentre(*button)) {
+    Selectable* control = state.focused.Get();
+    if (const std::optional<glm::vec2> centre = control != nullptr ? ReachableCentre(*control) : std::nullopt) {
         Input::UseKey(Key::Enter);
         Input::UseKey(Key::Space);
-        button->Press();
+        // What a click on it does: a button presses, a toggle flips.
+        PointerEventData data;
+        data.position = data.pressPosition = *centre;
+        data.pointerPress = &control->gameObject();
+        control->OnPointerClick(data);
         return;
     }
     state.focused.Reset();

@@ -51,8 +51,8 @@ public:
     static void AddBackHandler(const Component& owner, std::function<bool()> handler);
 
     // Keys walk the interface without a pointer: the arrow keys (a gamepad's
-    // d-pad arrives as them) move the focus to the nearest button on screen
-    // that way, and Enter or Space presses the focused one; with none focused
+    // d-pad arrives as them) move the focus to the nearest control on screen
+    // that way, and Enter or Space clicks the focused one; with none focused
     // they tap the middle of the screen when no interface lies there (the
     // scene's touch panel: start or resume the run). Walking is off while a
     // run is played, when the arrows steer.

@@ -7,6 +7,7 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/InputField.h"
 #include "platform/ui/Selectable.h"
+#include "platform/ui/Toggle.h"
 
 #include <string>
 #include <vector>
@@ -92,6 +93,21 @@ TEST_F(UiKeysTest, TheArrowsWalkTheReachableButtonsAndEnterPressesTheFocusedOne)
     EXPECT_TRUE(engine::UiSystem::Build().QuadsOf(middle).empty());
 }
 
+TEST_F(UiKeysTest, AFocusedToggleFlipsAsAClickFlipsIt) {
+    AddButton("Songs", {0, 0});
+    RectTransform* rt = Rect("Favourites", {300, 120}, {-400, 0});
+    rt->gameObject().AddComponent<engine::Image>();
+    auto* tab = rt->gameObject().AddComponent<engine::Toggle>();
+    Press(Key::Down);
+    Press(Key::Left);
+    ASSERT_EQ(Focused(), "Favourites");
+    Press(Key::Enter);
+    EXPECT_TRUE(tab->isOn());
+    Press(Key::Space);
+    EXPECT_FALSE(tab->isOn());
+    EXPECT_TRUE(clicks.empty());
+}
+
 TEST_F(UiKeysTest, WithNothingFocusedAKeyTapsTheSceneWhereNoInterfaceLies) {
     engine::GameObject* game = engine::GameObject::Create("Game");
     game->AddComponent<engine::EventSystem>();
@@ -126,8 +142,8 @@ TEST_F(UiKeysTest, WhileARunIsPlayedTheArrowsLeaveTheFocusAlone) {
 }
 
 TEST_F(UiKeysTest, WhileATextFieldIsEditedTheKeysAreItsOwn) {
-    AddButton("Send", {0, -300});
-    RectTransform* rt = Rect("Field", {400, 80}, {0, 300});
+    AddButton("Send", {0, 300});
+    RectTransform* rt = Rect("Field", {400, 80}, {0, -300});
     rt->gameObject().AddComponent<engine::Image>();
     auto* field = rt->gameObject().AddComponent<engine::InputField>();
     Press(Key::Down);
