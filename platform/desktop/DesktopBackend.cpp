@@ -7,6 +7,7 @@
 #include "platform/desktop/SdlPadMap.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/Paths.h"
 #include "platform/engine/Time.h"
 #include "platform/headless/QuitSignals.h"
 #include "platform/input/Screen.h"
@@ -14,6 +15,7 @@
 #include "platform/store/Preferences.h"
 
 #include <SDL2/SDL.h>
+#include <stb_image.h>
 
 #include <algorithm>
 #include <chrono>
@@ -57,6 +59,24 @@ int SwapInterval(SDL_Window* window, int asked) {
     const int display = SDL_GetWindowDisplayIndex(window);
     if (display < 0 || SDL_GetCurrentDisplayMode(display, &mode) != 0) return 0;
     return mode.refresh_rate == asked ? 1 : 0;
+}
+
+// The program's icon, as the desktop entry names it, on the window itself:
+// task bars and window lists show it where no entry is installed.
+void SetIcon(SDL_Window* window) {
+    const std::string path = Paths::resourcesPath() + "/icons/velora.png";
+    int width = 0, height = 0, channels = 0;
+    stbi_uc* pixels = stbi_load(path.c_str(), &width, &height, &channels, 4);
+    if (pixels == nullptr) {
+        Log::WarningF("Desktop", "No window icon: {} does not read", path);
+        return;
+    }
+    if (SDL_Surface* icon =
+            SDL_CreateRGBSurfaceWithFormatFrom(pixels, width, height, 32, width * 4, SDL_PIXELFORMAT_RGBA32)) {
+        SDL_SetWindowIcon(window, icon);
+        SDL_FreeSurface(icon);
+    }
+    stbi_image_free(pixels);
 }
 
 }  // namespace
@@ -106,6 +126,7 @@ bool DesktopBackend::Init() {
     GlDriverPreload::Wait();
     // Vsync where the driver honours it; EndFrame paces the rest.
     SDL_GL_SetSwapInterval(SwapInterval(window, options.frameRate));
+    SetIcon(window);
     if (options.restoreFullscreen && Preferences::GetInt(fullscreenPreference, 0) == 1) SetFullscreen(true);
     UpdateScreenSize();
     Log::InfoF("Desktop", "Window {}x{} ({}), GL {}", windowSize.x, windowSize.y, SDL_GetCurrentVideoDriver(),
