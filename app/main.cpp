@@ -162,7 +162,6 @@ bool IsSet(const char* name) {
     return value && *value;
 }
 
-
 // Any letter case; "easy" is Easy.
 std::optional<LevelMode> ParseMode(std::string_view text) {
     for (const auto& [mode, name] : EnumNames<LevelMode>::table) {

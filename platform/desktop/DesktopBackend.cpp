@@ -350,7 +350,11 @@ void DesktopBackend::OpenPad(int deviceIndex) {
         Log::WarningF("Desktop", "Cannot open gamepad {}: {}", deviceIndex, SDL_GetError());
         return;
     }
-    if (std::find(pads.begin(), pads.end(), pad) != pads.end()) return;
+    // Opened again, SDL counts one more user: the second one goes.
+    if (std::find(pads.begin(), pads.end(), pad) != pads.end()) {
+        SDL_GameControllerClose(pad);
+        return;
+    }
     pads.push_back(pad);
     Log::InfoF("Desktop", "Gamepad: {}", SDL_GameControllerName(pad) ? SDL_GameControllerName(pad) : "unnamed");
 }
