@@ -16,12 +16,14 @@
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/Graphic.h"
 #include "platform/ui/InputField.h"
+#include "platform/ui/ScrollRect.h"
 #include "platform/ui/Selectable.h"
 #include "platform/ui/UiEvents.h"
 
 #include <glm/glm.hpp>
 
 #include <algorithm>
+#include <cmath>
 #include <optional>
 #include <vector>
 
@@ -293,6 +295,44 @@ bool Typing() {
     return std::any_of(fields.begin(), fields.end(), [](const InputField* f) { return f->isFocused(); });
 }
 
+// The scrolling list around a control that holds more of its content beyond
+// its view along `way`; null when there is none, or it shows its end.
+ScrollRect* ListGoingOn(const Selectable& control, glm::vec2 way) {
+    for (const Transform* t = control.transform().parent(); t != nullptr; t = t->parent()) {
+        ScrollRect* scroll = t->gameObject().GetComponent<ScrollRect>();
+        if (scroll == nullptr || !scroll->isActiveAndEnabled()) continue;
+        if (!(way.y != 0.0f ? scroll->vertical : scroll->horizontal)) continue;
+        const RectTransform* view = scroll->viewport ? scroll->viewport.Get() : RectTransform::Of(&scroll->gameObject());
+        const RectTransform* content = scroll->content.Get();
+        if (view == nullptr || content == nullptr) return nullptr;
+        const glm::vec4 v = ScreenBounds(*view), c = ScreenBounds(*content);
+        // How far the content runs past the view's edge on the side `way` points to.
+        const float beyond = way.x > 0.0f ? (c.x + c.z) - (v.x + v.z)
+                             : way.x < 0.0f ? v.x - c.x
+                             : way.y > 0.0f ? (c.y + c.w) - (v.y + v.w)
+                                            : v.y - c.y;
+        return beyond > 1.0f ? scroll : nullptr;
+    }
+    return nullptr;
+}
+
+bool Inside(const Selectable& control, const ScrollRect& scroll) {
+    for (const Transform* t = &control.transform(); t != nullptr; t = t->parent())
+        if (&t->gameObject() == &scroll.gameObject()) return true;
+    return false;
+}
+
+// The list moves on as a flick of the finger would: far enough for about one
+// more control of the focused one's size, which its inertia glides over.
+void ScrollOnward(ScrollRect& scroll, const Selectable& from, glm::vec2 way) {
+    const RectTransform* rt = RectTransform::Of(&from.gameObject());
+    if (rt == nullptr || scroll.dragging() || !scroll.inertia) return;
+    if (!(scroll.decelerationRate > 0.0f && scroll.decelerationRate < 1.0f)) return;
+    const float size = way.y != 0.0f ? rt->rect().height : rt->rect().width;
+    // A fling at v glides v / ln(1 / rate) before it stops.
+    scroll.velocity -= way * (1.1f * size * std::log(1.0f / scroll.decelerationRate));
+}
+
 void WalkFocus() {
     SystemState& state = State();
     if (Selectable* focused = state.focused.Get();
@@ -303,7 +343,13 @@ void WalkFocus() {
         {Key::Up, {0.0f, 1.0f}}, {Key::Down, {0.0f, -1.0f}}, {Key::Left, {-1.0f, 0.0f}}, {Key::Right, {1.0f, 0.0f}}};
     for (const auto& [key, way] : ways) {
         if (!Input::GetKeyDown(key) || Typing()) continue;
-        if (Selectable* next = NextFocus(state.focused.Get(), way)) {
+        Selectable* next = NextFocus(state.focused.Get(), way);
+        // A list that goes on is walked to its end before the focus leaves it.
+        Selectable* focused = state.focused.Get();
+        ScrollRect* list = focused != nullptr ? ListGoingOn(*focused, way) : nullptr;
+        if (list != nullptr && (next == nullptr || !Inside(*next, *list))) {
+            ScrollOnward(*list, *focused, way);
+        } else if (next != nullptr) {
             state.focused = next;
             // Scripts and their readers follow the focus by the control's name.
             Log::InfoF("Ui", "Focus on {}", next->gameObject().name());

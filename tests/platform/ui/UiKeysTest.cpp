@@ -5,7 +5,9 @@
 #include "platform/input/EventSystem.h"
 #include "platform/input/PointerTarget.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/Canvas.h"
 #include "platform/ui/InputField.h"
+#include "platform/ui/ScrollRect.h"
 #include "platform/ui/Selectable.h"
 #include "platform/ui/Toggle.h"
 
@@ -106,6 +108,37 @@ TEST_F(UiKeysTest, AFocusedToggleFlipsAsAClickFlipsIt) {
     Press(Key::Space);
     EXPECT_FALSE(tab->isOn());
     EXPECT_TRUE(clicks.empty());
+}
+
+// Six rows in a view that shows two: past the last one shown, the list moves
+// on and the next press reaches the rows it brought into view.
+TEST_F(UiKeysTest, PastTheLastRowShownAScrollingListMovesOn) {
+    RectTransform* view = Rect("View", {400, 240});
+    view->gameObject().AddComponent<engine::Image>();
+    view->gameObject().AddComponent<engine::Mask>();
+    auto* scroll = view->gameObject().AddComponent<engine::ScrollRect>();
+    scroll->horizontal = false;
+    RectTransform* content = Rect("Content", {400, 720}, {}, view);
+    content->SetAnchorMin(glm::vec2(0.5f, 1.0f));
+    content->SetAnchorMax(glm::vec2(0.5f, 1.0f));
+    content->SetPivot(glm::vec2(0.5f, 1.0f));
+    content->SetAnchoredPosition({0, 0});
+    scroll->content = content;
+    const char* rows[] = {"Row0", "Row1", "Row2", "Row3", "Row4", "Row5"};
+    for (int i = 0; i < 6; ++i) {
+        RectTransform* row = Rect(rows[i], {380, 100}, {0, 300.0f - 120.0f * static_cast<float>(i)}, content);
+        row->gameObject().AddComponent<engine::Image>();
+        row->gameObject().AddComponent<engine::Button>()->targetGraphic = row->gameObject().GetComponent<engine::Image>();
+    }
+    canvas->UpdateLayout();
+    std::vector<std::string> reached;
+    for (int press = 0; press < 12 && Focused() != "Row5"; ++press) {
+        Press(Key::Down);
+        if (reached.empty() || reached.back() != Focused()) reached.push_back(Focused());
+        RunFrames(30);
+    }
+    EXPECT_EQ(reached, (std::vector<std::string>{"Row0", "Row1", "Row2", "Row3", "Row4", "Row5"}));
+    EXPECT_GT(content->anchoredPosition().y, 400.0f) << "the list moved its last rows into view";
 }
 
 TEST_F(UiKeysTest, WithNothingFocusedAKeyTapsTheSceneWhereNoInterfaceLies) {
