@@ -2,7 +2,6 @@
 
 #include "platform/engine/GameObject.h"
 #include "platform/ui/CanvasGroup.h"
-#include "platform/ui/UiSystem.h"
 
 namespace engine {
 
@@ -19,12 +18,9 @@ void Selectable::OnPointerDown(const PointerEventData&) { pressed_ = IsInteracta
 
 void Selectable::OnPointerUp(const PointerEventData&) { pressed_ = false; }
 
-bool Selectable::focused() const { return UiSystem::focused() == this; }
-
 glm::vec4 Selectable::Tint() const {
     if (!IsInteractable()) return disabledColor;
-    if (pressed_) return pressedColor;
-    return focused() ? focusedColor : normalColor;
+    return pressed_ ? pressedColor : normalColor;
 }
 
 void Selectable::OnFrame() {
@@ -38,7 +34,6 @@ void Selectable::CopySettings(const Selectable& from) {
     normalColor = from.normalColor;
     pressedColor = from.pressedColor;
     disabledColor = from.disabledColor;
-    focusedColor = from.focusedColor;
     const Graphic* target = from.targetGraphic.Get();
     targetOwnGraphic_ = from.targetOwnGraphic_ || (target != nullptr && &target->gameObject() == &from.gameObject());
     if (!targetOwnGraphic_) targetGraphic = from.targetGraphic;

@@ -20,13 +20,10 @@ public:
     glm::vec4 normalColor{1.0f};
     glm::vec4 pressedColor{0.78f, 0.78f, 0.78f, 1.0f};
     glm::vec4 disabledColor{0.78f, 0.78f, 0.78f, 0.5f};
-    // Walked to by the keys: lit above its own colour.
-    glm::vec4 focusedColor{1.35f, 1.35f, 1.35f, 1.0f};
 
     // Interactable itself and under groups that all are.
     bool IsInteractable() const;
     bool pressed() const { return pressed_; }
-    bool focused() const;
 
     void OnPointerDown(const PointerEventData& data) override;
     void OnPointerUp(const PointerEventData& data) override;
