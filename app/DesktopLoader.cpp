@@ -1,10 +1,8 @@
 #include "app/DesktopLoader.h"
 
-#include "platform/engine/Paths.h"
+#include "platform/engine/LazyLibrary.h"
 
 #include <dlfcn.h>
-
-#include <filesystem>
 
 namespace {
 
@@ -13,7 +11,7 @@ using Entry = const engine::DesktopModule* (*)();
 }  // namespace
 
 std::string DesktopLoader::ModulePath() {
-    return (std::filesystem::path(engine::Paths::programFolder()) / GAME_DESKTOP_MODULE).string();
+    return engine::LazyLibrary::FindModule(GAME_DESKTOP_MODULE);
 }
 
 // Never closed: the window and the devices it made live until the program ends.

@@ -2,15 +2,18 @@
 // window opens, the headless one otherwise, and runs the start scene.
 #include "app/AutoPlayer.h"
 #include "app/ClosingSave.h"
+#include "app/DataFolders.h"
 #include "app/DesktopLoader.h"
 #include "app/ImportSession.h"
 #include "app/PlaySession.h"
+#include "app/RunWatcher.h"
 #include "app/ValidateSession.h"
 #include "core/DataManager.h"
 #include "core/EnumText.h"
 #include "core/GameScene.h"
 #include "core/GameUIManager.h"
 #include "menus/daily/PopupDailyLogin.h"
+#include "ui/UIManager.h"
 #include "core/GameStateManager.h"
 #include "platform/engine/GameObject.h"
 #include "platform/audio/AudioDevice.h"
@@ -76,6 +79,9 @@ constexpr int maxFrameRate = 1000;
 struct AppOptions {
     bool headless = false;
     std::string dataDir;
+    // Set from --data-dir (then inside it) or the base directories.
+    std::string cacheDir;
+    std::string stateDir;
     // Empty: $VELORA_RESOURCES, else the folder found next to the program.
     std::string resources;
     long frames = -1;
@@ -157,14 +163,6 @@ bool IsSet(const char* name) {
     return value && *value;
 }
 
-std::string DefaultDataDir() {
-    // XDG asks that a relative XDG_DATA_HOME be ignored.
-    if (IsSet("XDG_DATA_HOME") && std::getenv("XDG_DATA_HOME")[0] == '/')
-        return std::string(std::getenv("XDG_DATA_HOME")) + "/velora";
-    if (IsSet("HOME")) return std::string(std::getenv("HOME")) + "/.local/share/velora";
-    return ".velora";
-}
-
 // Any letter case; "easy" is Easy.
 std::optional<LevelMode> ParseMode(std::string_view text) {
     for (const auto& [mode, name] : EnumNames<LevelMode>::table) {
@@ -241,9 +239,13 @@ CLI::Validator Given(const std::string& what) {
 }
 
 void AddOptions(CLI::App& cli, AppOptions& options) {
+    // The version the version label shows.
+    cli.set_version_flag("--version", "velora " + UIManager::appVersion(), "Print the program's version and exit");
     cli.add_flag("--headless", options.headless, "Run without a window, on a virtual clock");
-    cli.add_option("--data-dir", options.dataDir, "Folder for saves and preferences (created if missing)")
-        ->default_str(DefaultDataDir())
+    cli.add_option("--data-dir", options.dataDir,
+                   "Folder for saves and preferences (created if missing); given, it also holds the cache and the "
+                   "keychain, else they go to $XDG_CACHE_HOME/velora and $XDG_STATE_HOME/velora")
+        ->default_str(DataFolders::FromEnvironment().data)
         ->check(Given("a folder"));
     cli.add_option("--resources", options.resources, "Folder of the packaged content")
         ->default_str(std::string("$") + engine::Paths::ResourcesVariable + ", else resources next to the program")
@@ -364,6 +366,8 @@ engine::DesktopOptions WindowOptions(const AppOptions& options) {
     // A picture must come out the same every run: game time steps by whole frames.
     if (!options.screenshot.empty()) window.fixedFrameDelta = 1.0 / FrameRate(options);
     window.frameRate = options.fps;
+    // A size asked for opens at that size, not as the player last left the window.
+    window.restoreFullscreen = options.screenshot.empty() && options.window.empty();
     if (const std::optional<glm::ivec2> size = ParseWindowSize(options.window)) {
         window.width = size->x;
         window.height = size->y;
@@ -674,6 +678,9 @@ int Run(AppOptions options) {
     std::optional<engine::InputScript> script = LoadInputScript(options.inputScript);
     if (!script) return ExitCannotStart;
     engine::Paths::SetPersistentDataPath(options.dataDir);
+    engine::Paths::SetCachePath(options.cacheDir);
+    engine::Paths::SetStatePath(options.stateDir);
+    DataFolders{options.dataDir, options.cacheDir, options.stateDir}.MoveOlderFiles();
     // A relative --resources is the player's, taken from where they typed it.
     if (!options.resources.empty()) engine::Paths::SetResourcesPath(std::filesystem::absolute(options.resources).string());
     std::error_code noFolder;
@@ -684,7 +691,7 @@ int Run(AppOptions options) {
     }
     engine::Log::InfoF("App", "Resources from {}", engine::Paths::resourcesPath());
     engine::Preferences::Open(options.dataDir + "/prefs.json");
-    engine::Font::KeepFacesIn(options.dataDir + "/font_faces.cache");
+    engine::Font::KeepFacesIn(options.cacheDir + "/font_faces.cache");
     // From here a quit signal is a quit request: the game saves and closes.
     engine::QuitSignals::Install();
 
@@ -743,6 +750,8 @@ int Run(AppOptions options) {
     ValidateSession* validator =
         options.validate ? engine::GameObject::Create("ValidateSession")->AddComponent<ValidateSession>() : nullptr;
     if (options.autoPlay) StartAutoPlayer(headless);
+    auto* watcher = engine::GameObject::Create("RunWatcher")->AddComponent<RunWatcher>();
+    if (desktop) watcher->onRunPlaying = [desktop](bool playing) { desktop->SetRunPlaying(playing); };
     for (const std::string& picked : options.pickAnswers)
         sdk::FilePicker::QueueAnswer({true, std::filesystem::absolute(picked).string()});
     app.Run(frames);
@@ -787,7 +796,11 @@ int main(int argc, char** argv) {
     options.modeGiven = cli.count("--mode") > 0;
     // The import has no screen to show: it always runs on the virtual clock.
     if (!options.importFile.empty() && options.screenshot.empty()) options.headless = true;
-    if (options.dataDir.empty()) options.dataDir = DefaultDataDir();
+    const DataFolders folders =
+        options.dataDir.empty() ? DataFolders::FromEnvironment() : DataFolders::Under(options.dataDir);
+    options.dataDir = folders.data;
+    options.cacheDir = folders.cache;
+    options.stateDir = folders.state;
     if (!options.logFile.empty() && !engine::Log::SetFile(options.logFile)) {
         engine::Log::ErrorF("App", "Cannot write the log file '{}'", options.logFile);
         return ExitCannotStart;

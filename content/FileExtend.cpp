@@ -64,7 +64,10 @@ void DeleteInsideData(const std::string& path) {
     std::error_code error;
     const fs::path absolute = fs::absolute(path, error);
     if (error || !fs::is_regular_file(absolute, error)) return;
-    engine::FileSystem::DeleteInside(engine::Paths::persistentDataPath(), absolute.string());
+    const std::string cache = fs::absolute(engine::Paths::cachePath(), error).lexically_normal().string();
+    const bool cached = !error && absolute.lexically_normal().string().starts_with(cache + "/");
+    engine::FileSystem::DeleteInside(cached ? engine::Paths::cachePath() : engine::Paths::persistentDataPath(),
+                                     absolute.string());
 }
 
 std::string ClipName(const std::string& fileName, const std::string& url) {
@@ -121,6 +124,19 @@ std::string FileExtend::FileNameToPath(const std::string& fileName) {
         if (!fileName.empty()) engine::Log::Warning(kTag, "FileNameToPath: not a safe file name: " + fileName);
         return {};
     }
+    // A copy the data folder keeps (an own song's notes, a file an older
+    // version left there) is still read where it is.
+    const fs::path kept = fs::path(engine::Paths::persistentDataPath()) / safe;
+    if (IsFile(kept.string())) return kept.string();
+    return (fs::path(engine::Paths::cachePath()) / safe).string();
+}
+
+std::string FileExtend::DataFileToPath(const std::string& fileName) {
+    const std::string safe = engine::FileSystem::SanitizeFileName(fileName);
+    if (safe.empty()) {
+        if (!fileName.empty()) engine::Log::Warning(kTag, "DataFileToPath: not a safe file name: " + fileName);
+        return {};
+    }
     return (fs::path(engine::Paths::persistentDataPath()) / safe).string();
 }
 
@@ -169,7 +185,7 @@ engine::Routine FileExtend::DODownload(DownloadCallback callback, std::string ur
     // so a cut download never reads as cached.
     std::shared_ptr<engine::WebRequest> web;
     try {
-        engine::FileSystem::CreateDirectories(engine::Paths::persistentDataPath());
+        engine::FileSystem::CreateDirectories(fs::path(path).parent_path().string());
         web = engine::WebRequest::GetToFile(url, path);
         // Each kind is capped by what it can be; a body without a length must
         // also show that it is whole before it is cached.

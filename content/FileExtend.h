@@ -112,9 +112,13 @@ public:
     // Forgets the newest download's request. A download still running goes
     // on: its own routine follows its request.
     static void AbortDownload();
-    // The persistent data folder joined with fileName; empty for a name that
-    // is not a safe single file name.
+    // Where a fetched or derived file named fileName is kept: the cache
+    // folder, or the data folder where it already holds that file; empty for
+    // a name that is not a safe single file name.
     static std::string FileNameToPath(const std::string& fileName);
+    // The data folder joined with fileName, for files only the player can
+    // make again (an own song's notes); empty for an unsafe name.
+    static std::string DataFileToPath(const std::string& fileName);
     // Deletes a file, but only one inside the persistent data folder.
     static void Delete(const std::string& path);
     // As Delete; a bare file name is taken inside the persistent data folder.

@@ -395,7 +395,7 @@ std::string MidiUtils::NoteFileName(const std::string& fileName) {
 void MidiUtils::ConvertToFileMidi(const NoteList& data, const std::string& fileName, const FileMidiCallback& result) {
     AnswerOnce<const std::string&, FileStatus> answer(result);
     const std::string name = NoteFileName(fileName);
-    const std::string path = name.empty() ? std::string() : FileExtend::FileNameToPath(name);
+    const std::string path = name.empty() ? std::string() : FileExtend::DataFileToPath(name);
     if (path.empty()) {
         engine::Log::Error(kWriterTag, "ConvertToFileMidi: not a note file name: " + fileName);
         answer({}, FileStatus::Fail);

@@ -54,7 +54,8 @@ bool StageAddress::IsAllowed(std::string_view url, std::string& why) {
     }
     std::error_code code;
     const std::filesystem::path path = std::filesystem::weakly_canonical(parsed.localPath, code);
-    if (!code && (IsInside(path, engine::Paths::persistentDataPath()) || IsInside(path, engine::Paths::resourcesPath()))) {
+    if (!code && (IsInside(path, engine::Paths::persistentDataPath()) || IsInside(path, engine::Paths::cachePath()) ||
+                  IsInside(path, engine::Paths::resourcesPath()))) {
         return true;
     }
     why = "a file outside the game's folders";

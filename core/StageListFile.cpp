@@ -62,7 +62,8 @@ std::string StageListFile::FileName(std::string_view url) {
     return name;
 }
 
-std::string StageListFile::Folder() { return engine::Paths::persistentDataPath() + "/" + std::string(FolderName); }
+// A copy of a fetched list: the game fetches it again when the cache is gone.
+std::string StageListFile::Folder() { return engine::Paths::cachePath() + "/" + std::string(FolderName); }
 
 std::string StageListFile::LocalPath(std::string_view url) { return Folder() + "/" + FileName(url); }
 

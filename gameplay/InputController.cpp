@@ -1,6 +1,8 @@
 #include "gameplay/InputController.h"
 
+#include "core/GameStateManager.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/Time.h"
 #include "platform/engine/StaticReset.h"
 #include "platform/input/Input.h"
 #include "ui/UISlider.h"
@@ -52,7 +54,9 @@ void InputController::OnCreated() {
 void InputController::OnFirstFrame() { BindSlider(); }
 
 void InputController::OnFrame() {
-    if (!isActive || engine::Input::touchCount() == 0) return;
+    if (!isActive) return;
+    SteerByKeys();
+    if (engine::Input::touchCount() == 0) return;
     const engine::Touch touch = engine::Input::GetTouch(0);
     const bool ended = touch.phase == engine::TouchPhase::Ended;
     if (touch.phase == engine::TouchPhase::Began) {
@@ -67,6 +71,15 @@ void InputController::OnFrame() {
     TouchStep();
     // A cancelled touch is no release: the state waits for the next touch.
     if (ended) ReleaseStep();
+}
+
+// A finger on the screen steers alone; keys move the same steering target.
+void InputController::SteerByKeys() {
+    const float axis = engine::Input::SteerAxis();
+    if (axis == 0.0f || _currentState != MouseState::Release) return;
+    if (GameStateManager::CurrentState() != GameState::Play) return;
+    const float step = axis * keyLanesPerSecond * laneWidth * engine::Time::deltaTime();
+    OnDragEvent.Invoke(MousePosition, glm::vec2(step, 0.0f));
 }
 
 void InputController::PressStep() {

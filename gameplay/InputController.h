@@ -46,6 +46,10 @@ public:
     float dragMaxSpeed = 3.0f;
     // Tap tolerance; kept for the scene, the game does not read it.
     float ClickRadius = 0.2f;
+    // Keys and a gamepad steer as a drag does while a run is played, at a
+    // fixed pace in lanes a second: the same travel at any frame rate.
+    float keyLanesPerSecond = 7.0f;
+    static constexpr float laneWidth = 1.0f;
 
     // dragSpeed from a slider value in percent.
     void ApplySliderValue(float percent);
@@ -61,6 +65,7 @@ protected:
 
 private:
     void BindSlider();
+    void SteerByKeys();
     void PressStep();
     void TouchStep();
     void ReleaseStep();

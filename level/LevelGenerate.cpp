@@ -151,7 +151,8 @@ bool IsInside(const fs::path& file, const std::string& root) {
 
 // Level files named by the stage list must stay inside the game's own folders.
 bool IsGameFile(const std::string& path) {
-    return IsInside(path, engine::Paths::persistentDataPath()) || IsInside(path, engine::Paths::resourcesPath());
+    return IsInside(path, engine::Paths::persistentDataPath()) || IsInside(path, engine::Paths::cachePath()) ||
+           IsInside(path, engine::Paths::resourcesPath());
 }
 
 bool IsWebAddress(const std::string& url) { return engine::WebUrl::Parse(url).scheme == engine::WebScheme::Http; }

@@ -1,5 +1,5 @@
 #pragma once
-#include "menus/RewardType.h"
+#include "menus/daily/RewardType.h"
 
 #include <memory>
 

@@ -4,14 +4,18 @@
 
 #include "platform/desktop/GlDriverPreload.h"
 #include "platform/desktop/SdlKeyMap.h"
+#include "platform/desktop/SdlPadMap.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/Paths.h"
 #include "platform/engine/Time.h"
 #include "platform/headless/QuitSignals.h"
 #include "platform/input/Screen.h"
 #include "platform/render/GlFunctionsLoader.h"
+#include "platform/store/Preferences.h"
 
 #include <SDL2/SDL.h>
+#include <stb_image.h>
 
 #include <algorithm>
 #include <chrono>
@@ -55,6 +59,24 @@ int SwapInterval(SDL_Window* window, int asked) {
     const int display = SDL_GetWindowDisplayIndex(window);
     if (display < 0 || SDL_GetCurrentDisplayMode(display, &mode) != 0) return 0;
     return mode.refresh_rate == asked ? 1 : 0;
+}
+
+// The program's icon, as the desktop entry names it, on the window itself:
+// task bars and window lists show it where no entry is installed.
+void SetIcon(SDL_Window* window) {
+    const std::string path = Paths::resourcesPath() + "/icons/velora.png";
+    int width = 0, height = 0, channels = 0;
+    stbi_uc* pixels = stbi_load(path.c_str(), &width, &height, &channels, 4);
+    if (pixels == nullptr) {
+        Log::WarningF("Desktop", "No window icon: {} does not read", path);
+        return;
+    }
+    if (SDL_Surface* icon =
+            SDL_CreateRGBSurfaceWithFormatFrom(pixels, width, height, 32, width * 4, SDL_PIXELFORMAT_RGBA32)) {
+        SDL_SetWindowIcon(window, icon);
+        SDL_FreeSurface(icon);
+    }
+    stbi_image_free(pixels);
 }
 
 }  // namespace
@@ -104,6 +126,8 @@ bool DesktopBackend::Init() {
     GlDriverPreload::Wait();
     // Vsync where the driver honours it; EndFrame paces the rest.
     SDL_GL_SetSwapInterval(SwapInterval(window, options.frameRate));
+    SetIcon(window);
+    if (options.restoreFullscreen && Preferences::GetInt(fullscreenPreference, 0) == 1) SetFullscreen(true);
     UpdateScreenSize();
     Log::InfoF("Desktop", "Window {}x{} ({}), GL {}", windowSize.x, windowSize.y, SDL_GetCurrentVideoDriver(),
                reinterpret_cast<const char*>(glGetString(GL_VERSION)));
@@ -120,6 +144,16 @@ bool DesktopBackend::StartVideo() {
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return Abandon("SDL video init failed");
     videoStarted = true;
+    // Pads are a bonus: without them the keys and the mouse still play. SDL's
+    // own mapping database knows the common pads; SDL_GAMECONTROLLERCONFIG
+    // adds others. Each one plugged in arrives as an added-device event.
+    // SDL drops a pad's input while the window lacks the focus; a window that
+    // does not follow the focus (it shares the display with others) hears it.
+    if (!options.followsFocus) SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+    if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
+        Log::WarningF("Desktop", "No gamepads: {}", SDL_GetError());
+    else
+        padsStarted = true;
     if (FellBackToOffscreen()) return Abandon("the display cannot be reached", false);
     return true;
 }
@@ -178,6 +212,9 @@ void DesktopBackend::Close() {
     audioStarted = false;
     touches.Clear();
     fingerSlots.clear();
+    ClosePads();
+    if (padsStarted) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+    padsStarted = false;
     if (context) SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context));
     context = nullptr;
     if (window) SDL_DestroyWindow(window);
@@ -275,12 +312,91 @@ void DesktopBackend::HandleMouseEvent(const SDL_Event& event) {
     }
     if (event.button.which == SDL_TOUCH_MOUSEID || event.button.button != SDL_BUTTON_LEFT) return;
     const glm::vec2 position = WindowToScreen(event.button.x, event.button.y);
-    if (event.type == SDL_MOUSEBUTTONDOWN) touches.Begin(mouseFinger, position);
+    mouseHeld = event.type == SDL_MOUSEBUTTONDOWN;
+    if (mouseHeld) touches.Begin(mouseFinger, position);
     else touches.End(mouseFinger, position);
+    ShowCursor(!(runPlaying && mouseHeld));
+}
+
+// The pointer would stand over the road the ball runs on while the mouse
+// steers; in the menus it points.
+void DesktopBackend::SetRunPlaying(bool playing) {
+    runPlaying = playing;
+    ShowCursor(!(runPlaying && mouseHeld));
+}
+
+void DesktopBackend::ShowCursor(bool shown) {
+    if (shown == cursorVisible) return;
+    cursorVisible = shown;
+    if (videoStarted) SDL_ShowCursor(shown ? SDL_ENABLE : SDL_DISABLE);
+}
+
+void DesktopBackend::SetFullscreen(bool on) {
+    if (window == nullptr) return;
+    if (SDL_SetWindowFullscreen(window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
+        Log::WarningF("Desktop", "Cannot {} fullscreen: {}", on ? "go" : "leave", SDL_GetError());
+        return;
+    }
+    isFullscreen = on;
+    Preferences::SetInt(fullscreenPreference, on ? 1 : 0);
+    // The interface fits the new size as it fits any window's.
+    UpdateScreenSize();
+}
+
+void DesktopBackend::OpenPad(int deviceIndex) {
+    if (!SDL_IsGameController(deviceIndex)) return;
+    SDL_GameController* pad = SDL_GameControllerOpen(deviceIndex);
+    if (pad == nullptr) {
+        Log::WarningF("Desktop", "Cannot open gamepad {}: {}", deviceIndex, SDL_GetError());
+        return;
+    }
+    // Opened again, SDL counts one more user: the second one goes.
+    if (std::find(pads.begin(), pads.end(), pad) != pads.end()) {
+        SDL_GameControllerClose(pad);
+        return;
+    }
+    pads.push_back(pad);
+    Log::InfoF("Desktop", "Gamepad: {}", SDL_GameControllerName(pad) ? SDL_GameControllerName(pad) : "unnamed");
+}
+
+void DesktopBackend::ClosePads() {
+    for (SDL_GameController* pad : pads) SDL_GameControllerClose(pad);
+    pads.clear();
+    padSteer.clear();
+}
+
+void DesktopBackend::HandlePadEvent(const SDL_Event& event, InputFrame& frame) {
+    switch (event.type) {
+        case SDL_CONTROLLERDEVICEADDED: OpenPad(event.cdevice.which); break;
+        case SDL_CONTROLLERDEVICEREMOVED: {
+            SDL_GameController* gone = SDL_GameControllerFromInstanceID(event.cdevice.which);
+            padSteer.erase(event.cdevice.which);
+            if (gone == nullptr) break;
+            std::erase(pads, gone);
+            SDL_GameControllerClose(gone);
+            break;
+        }
+        case SDL_CONTROLLERBUTTONDOWN:
+        case SDL_CONTROLLERBUTTONUP:
+            if (const std::optional<Key> key =
+                    SdlPadMap::Find(static_cast<SDL_GameControllerButton>(event.cbutton.button)))
+                (event.type == SDL_CONTROLLERBUTTONDOWN ? frame.keysDown : frame.keysUp).push_back(*key);
+            break;
+        case SDL_CONTROLLERAXISMOTION:
+            if (event.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX)
+                padSteer[event.caxis.which] = SdlPadMap::Steer(event.caxis.value);
+            break;
+        default: break;
+    }
 }
 
 void DesktopBackend::HandleKeyEvent(const SDL_KeyboardEvent& event, InputFrame& frame) {
     if (event.repeat) return;
+    if (SdlKeyMap::TogglesFullscreen(event.keysym.sym, event.keysym.mod)) {
+        // The key is the window's: the game does not also read an Enter.
+        if (event.type == SDL_KEYDOWN) SetFullscreen(!isFullscreen);
+        return;
+    }
     const std::optional<Key> key = SdlKeyMap::Find(event.keysym.sym);
     if (key) (event.type == SDL_KEYDOWN ? frame.keysDown : frame.keysUp).push_back(*key);
 }
@@ -297,6 +413,11 @@ void DesktopBackend::HandleEvent(const SDL_Event& event, InputFrame& frame) {
         case SDL_FINGERUP: HandleFingerEvent(event); break;
         case SDL_KEYDOWN:
         case SDL_KEYUP: HandleKeyEvent(event.key, frame); break;
+        case SDL_CONTROLLERDEVICEADDED:
+        case SDL_CONTROLLERDEVICEREMOVED:
+        case SDL_CONTROLLERBUTTONDOWN:
+        case SDL_CONTROLLERBUTTONUP:
+        case SDL_CONTROLLERAXISMOTION: HandlePadEvent(event, frame); break;
         default: break;
     }
 }
@@ -315,6 +436,9 @@ void DesktopBackend::PollInput(InputFrame& frame) {
     frame.keysUp.clear();
     SDL_Event event;
     while (SDL_PollEvent(&event)) HandleEvent(event, frame);
+    frame.steer = 0.0f;
+    for (const auto& [pad, steer] : padSteer) frame.steer += steer;
+    frame.steer = std::clamp(frame.steer, -1.0f, 1.0f);
     if (const int signal = QuitSignals::Take(); signal != 0) {
         Log::InfoF("Desktop", "{}: closing", QuitSignals::Name(signal));
         AskToClose();

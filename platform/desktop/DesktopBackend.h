@@ -17,11 +17,13 @@
 #include <map>
 #include <string>
 #include <thread>
+#include <vector>
 
 struct SDL_Window;
 union SDL_Event;
 struct SDL_WindowEvent;
 struct SDL_KeyboardEvent;
+struct _SDL_GameController;
 
 namespace engine {
 
@@ -49,6 +51,14 @@ public:
     ScriptPlayer& scriptPlayer() { return player; }
     const ScriptPlayer& scriptPlayer() const override { return player; }
     void SetCloseHandler(std::function<void()> handler) override { onClose = std::move(handler); }
+    void SetRunPlaying(bool playing) override;
+
+    // A desktop-wide fullscreen window, or back to the window it was; the
+    // choice is kept in the preferences ("fullscreen").
+    void SetFullscreen(bool on);
+    bool fullscreen() const { return isFullscreen; }
+    bool cursorShown() const { return cursorVisible; }
+    static constexpr const char* fullscreenPreference = "fullscreen";
 
     void SetClearColor(glm::vec4 color) { clearColor = color; }
     glm::vec4 clearColorValue() const { return clearColor; }
@@ -83,6 +93,10 @@ private:
     void HandleMouseEvent(const SDL_Event& event);
     void HandleFingerEvent(const SDL_Event& event);
     void HandleKeyEvent(const SDL_KeyboardEvent& event, InputFrame& frame);
+    void HandlePadEvent(const SDL_Event& event, InputFrame& frame);
+    void OpenPad(int deviceIndex);
+    void ClosePads();
+    void ShowCursor(bool shown);
     void AskToClose();
     void UpdateScreenSize();
     void ClearFrame();
@@ -95,6 +109,7 @@ private:
     SDL_Window* window = nullptr;
     void* context = nullptr;
     bool videoStarted = false;
+    bool padsStarted = false;
     std::thread opener;
     // Written by the opener, read once it has been joined.
     bool openedOk = false;
@@ -117,6 +132,13 @@ private:
     bool paused = false;
     glm::ivec2 windowSize{0};
     glm::ivec2 pixelSize{0};
+    std::vector<_SDL_GameController*> pads;
+    // The last sideways value of each pad's stick, summed into the frame.
+    std::map<int, float> padSteer;
+    bool isFullscreen = false;
+    bool runPlaying = false;
+    bool mouseHeld = false;
+    bool cursorVisible = true;
 };
 
 }  // namespace engine

@@ -47,4 +47,9 @@ std::optional<Key> SdlKeyMap::Find(SDL_Keycode code) {
     return std::nullopt;
 }
 
+bool SdlKeyMap::TogglesFullscreen(SDL_Keycode code, Uint16 modifiers) {
+    if (code == SDLK_F11) return true;
+    return (code == SDLK_RETURN || code == SDLK_KP_ENTER) && (modifiers & KMOD_ALT) != 0;
+}
+
 }  // namespace engine

@@ -11,6 +11,8 @@ namespace engine {
 class SdlKeyMap {
 public:
     static std::optional<Key> Find(SDL_Keycode code);
+    // F11, and Enter with Alt held: the window's own keys.
+    static bool TogglesFullscreen(SDL_Keycode code, Uint16 modifiers);
 };
 
 }  // namespace engine

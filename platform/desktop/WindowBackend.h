@@ -34,6 +34,10 @@ struct DesktopOptions {
     // background. Off for windows that share a display with other programs'
     // windows and take turns with the focus (tests).
     bool followsFocus = true;
+    // F11 and Alt+Enter toggle a desktop-wide fullscreen window, kept in the
+    // preferences; a run that opens at a size asked for (pictures, benchmarks)
+    // opens in a window whatever was kept.
+    bool restoreFullscreen = true;
 };
 
 class WindowBackend : public Backend {
@@ -50,6 +54,9 @@ public:
     // the program's own start goes on meanwhile; Init then waits for it and
     // takes the GL context over. A backend that opens only in Init ignores it.
     virtual void StartOpening() {}
+    // Whether a run is being played: then a held mouse hides the cursor,
+    // which the menus show.
+    virtual void SetRunPlaying(bool playing) { (void)playing; }
 };
 
 }  // namespace engine

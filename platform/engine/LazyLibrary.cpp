@@ -4,9 +4,21 @@
 
 #include <dlfcn.h>
 
+#include <filesystem>
+#include <system_error>
 #include <utility>
 
 namespace engine {
+
+std::string LazyLibrary::FindModule(const std::string& fileName) {
+    namespace fs = std::filesystem;
+    std::error_code error;
+    const fs::path folder = fs::read_symlink("/proc/self/exe", error).parent_path();
+    const fs::path beside = folder / fileName;
+    const fs::path installed = (folder / ".." / "lib" / "velora" / fileName).lexically_normal();
+    if (!fs::exists(beside, error) && fs::exists(installed, error)) return installed.string();
+    return beside.string();
+}
 
 LazyLibrary::LazyLibrary(std::string_view tag, std::string kind, std::string soname, Bind bind)
     : tag_(tag), kind_(std::move(kind)), bind_(std::move(bind)), soname_(std::move(soname)) {}

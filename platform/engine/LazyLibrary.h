@@ -28,6 +28,11 @@ public:
     void SetSoname(std::string soname);
     std::string soname() const;
 
+    // A module of the program's own: next to the program (a build tree),
+    // else in ../lib/velora from it (an installed game); when neither holds
+    // it, the first, so that errors name a real path.
+    static std::string FindModule(const std::string& fileName);
+
     // Fills `slot` with the function `name`; the first one missing is kept.
     template <typename Function>
     static void Find(void* handle, const char* name, Function& slot, std::string& missing) {

@@ -12,6 +12,8 @@ namespace fs = std::filesystem;
 struct PathState {
     std::string persistent;
     std::string resources;
+    std::string cache;
+    std::string state;
 };
 
 PathState& State() {
@@ -34,6 +36,24 @@ const std::string& Paths::persistentDataPath() {
 }
 
 void Paths::SetPersistentDataPath(std::string path) { State().persistent = std::move(path); }
+
+// The defaults follow the data folder, which tests set after a first read.
+std::string Paths::cachePath() {
+    const PathState& s = State();
+    return s.cache.empty() ? persistentDataPath() : s.cache;
+}
+
+void Paths::SetCachePath(std::string path) { State().cache = std::move(path); }
+
+std::string Paths::statePath() {
+    const PathState& s = State();
+    if (!s.state.empty()) return s.state;
+    std::string data = persistentDataPath();
+    while (data.size() > 1 && data.back() == '/') data.pop_back();
+    return data + ".state";
+}
+
+void Paths::SetStatePath(std::string path) { State().state = std::move(path); }
 
 const std::string& Paths::resourcesPath() {
     PathState& s = State();

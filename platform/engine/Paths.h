@@ -11,6 +11,14 @@ public:
 
     static const std::string& persistentDataPath();
     static void SetPersistentDataPath(std::string path);
+    // Files the game can fetch or make again (downloads, their copies):
+    // deleting the folder loses nothing else. Unset: the data folder itself.
+    static std::string cachePath();
+    static void SetCachePath(std::string path);
+    // Files that outlive a reset of the data folder (the device keychain).
+    // Unset: beside the data folder, "<data folder>.state".
+    static std::string statePath();
+    static void SetStatePath(std::string path);
     // The folder set by the program, else the one FindResources answers.
     static const std::string& resourcesPath();
     static void SetResourcesPath(std::string path);

@@ -2,6 +2,7 @@
 
 #include "platform/engine/Log.h"
 
+#include <algorithm>
 #include <array>
 #include <bitset>
 
@@ -12,6 +13,9 @@ constexpr std::size_t kKeyCount = static_cast<std::size_t>(Key::Count);
 
 struct InputState {
     InputFrame frame;
+    // A queued tap's point, and whether its press has gone out.
+    std::optional<glm::vec2> tap;
+    bool tapPressed = false;
     std::bitset<kKeyCount> held;
     std::bitset<kKeyCount> down;
     std::bitset<kKeyCount> up;
@@ -59,9 +63,30 @@ void Input::UseKey(Key key) {
     if (Valid(key)) State().down.reset(Index(key));
 }
 
+float Input::SteerAxis() {
+    const InputState& s = State();
+    const auto held = [&s](Key a, Key b) { return s.held.test(Index(a)) || s.held.test(Index(b)); };
+    const float keys = (held(Key::Right, Key::D) ? 1.0f : 0.0f) - (held(Key::Left, Key::A) ? 1.0f : 0.0f);
+    return std::clamp(keys + s.frame.steer, -1.0f, 1.0f);
+}
+
+void Input::QueueTap(glm::vec2 position) {
+    InputState& s = State();
+    if (s.tap) return;
+    s.tap = position;
+    s.tapPressed = false;
+}
+
 void Input::SetFrame(const InputFrame& frame) {
     InputState& s = State();
     s.frame = frame;
+    // A queued tap goes down this frame and up the next, after the real fingers.
+    if (s.tap) {
+        s.frame.touches.push_back(Touch{keyFinger, *s.tap, glm::vec2(0.0f),
+                                        s.tapPressed ? TouchPhase::Ended : TouchPhase::Began});
+        if (s.tapPressed) s.tap.reset();
+        s.tapPressed = true;
+    }
     s.down.reset();
     s.up.reset();
     for (const Key key : frame.keysDown) {

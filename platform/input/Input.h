@@ -32,6 +32,8 @@ struct InputFrame {
     std::vector<Touch> touches;
     std::vector<Key> keysDown;
     std::vector<Key> keysUp;
+    // A gamepad's stick across, -1 (left) to 1 (right), past its dead zone.
+    float steer = 0.0f;
 };
 
 class Input {
@@ -47,6 +49,15 @@ public:
     // Takes this frame's press of a key away from everyone reading after
     // (the interface uses the back key before the game sees it).
     static void UseKey(Key key);
+
+    // Steering without a finger, -1 (left) to 1 (right): the arrow keys,
+    // A and D, and a gamepad's stick or d-pad (which arrives as the arrows).
+    static float SteerAxis();
+    // A tap at a screen point, as a finger's press and lift on the next two
+    // frames: what a key press stands for where the screen waits for a tap.
+    static void QueueTap(glm::vec2 position);
+    // The finger id such taps arrive with, above any real finger's.
+    static constexpr int keyFinger = 99;
 
     // Called by the loop after the backend's PollInput.
     static void SetFrame(const InputFrame& frame);

@@ -46,9 +46,7 @@ float TempoDetector::Bpm() {
 }
 
 std::string TempoDetector::ModulePath() {
-    std::error_code error;
-    const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
-    return (program.parent_path() / GAME_TEMPO_MODULE).string();
+    return LazyLibrary::FindModule(GAME_TEMPO_MODULE);
 }
 
 void TempoDetector::SetModulePath(std::string path) {

@@ -32,7 +32,7 @@ nlohmann::json Load() {
 bool Store(const nlohmann::json& entries) {
     const std::string path = Keychain::Path();
     if (path.empty()) {
-        engine::Log::Error(tag, "No data folder is set: the keychain is not written");
+        engine::Log::Error(tag, "No state folder is set: the keychain is not written");
         return false;
     }
     const std::string bytes = entries.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
@@ -41,7 +41,9 @@ bool Store(const nlohmann::json& entries) {
         return false;
     }
     std::string error;
-    if (engine::AtomicFile::Write(path, bytes, &error)) return true;
+    if (engine::FileSystem::CreateDirectories(engine::Paths::statePath(), &error) &&
+        engine::AtomicFile::Write(path, bytes, &error))
+        return true;
     engine::Log::ErrorF(tag, "Cannot write the keychain '{}': {}", path, error);
     return false;
 }
@@ -49,10 +51,10 @@ bool Store(const nlohmann::json& entries) {
 }  // namespace
 
 std::string Keychain::Path() {
-    std::string folder = engine::Paths::persistentDataPath();
+    std::string folder = engine::Paths::statePath();
     while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
-    // Never the working folder: without a data folder there is no keychain.
-    return folder.empty() || folder == "/" ? std::string() : folder + ".keychain";
+    // Never the working folder: without a state folder there is no keychain.
+    return folder.empty() || folder == "/" ? std::string() : folder + "/" + FileName;
 }
 
 std::optional<std::string> Keychain::Get(const std::string& key) {

@@ -356,7 +356,7 @@ void RemoteConfigService::SetFetchFloor(std::int64_t bytesPerSecond, double seco
     State().floorSeconds = seconds;
 }
 
-std::string RemoteConfigService::CachePath() { return engine::Paths::persistentDataPath() + "/" + CacheFileName; }
+std::string RemoteConfigService::CachePath() { return engine::Paths::cachePath() + "/" + CacheFileName; }
 
 void RemoteConfigService::Reset() {
     ServiceState& state = State();

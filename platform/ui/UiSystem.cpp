@@ -15,17 +15,22 @@
 #include "platform/ui/Canvas.h"
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/Graphic.h"
+#include "platform/ui/InputField.h"
+#include "platform/ui/ScrollRect.h"
+#include "platform/ui/Selectable.h"
 #include "platform/ui/UiEvents.h"
 
 #include <glm/glm.hpp>
 
 #include <algorithm>
+#include <cmath>
 #include <optional>
 #include <vector>
 
 namespace engine {
 
 float UiSystem::dragThreshold = 10.0f;
+glm::vec4 UiSystem::focusRingColor{1.0f, 0.84f, 0.3f, 1.0f};
 bool UiSystem::layoutPending = false;
 
 namespace {
@@ -65,6 +70,8 @@ struct SystemState {
     bool listStale = false;
     // The root canvases of the frame's layout, kept for their room.
     std::vector<Canvas*> roots;
+    Handle<Selectable> focused;
+    bool keyWalking = true;
 };
 
 SystemState& State() {
@@ -239,6 +246,164 @@ void ProcessBackKey() {
     }
 }
 
+// A control the keys can reach: shown, pressable, and the top of what a
+// press at its centre would hit (not under a popup, not clipped away).
+std::optional<glm::vec2> ReachableCentre(Selectable& control) {
+    if (!control.isActiveAndEnabled() || !control.IsInteractable()) return std::nullopt;
+    const RectTransform* rt = RectTransform::Of(&control.gameObject());
+    if (rt == nullptr) return std::nullopt;
+    const glm::vec4 bounds = ScreenBounds(*rt);
+    const glm::vec2 centre = glm::vec2(bounds) + glm::vec2(bounds.z, bounds.w) * 0.5f;
+    if (centre.x < 0.0f || centre.y < 0.0f || centre.x > static_cast<float>(Screen::width()) ||
+        centre.y > static_cast<float>(Screen::height()))
+        return std::nullopt;
+    Graphic* hit = UiSystem::Raycast(centre);
+    if (hit == nullptr || FindHandler(&hit->gameObject(), false) != &control) return std::nullopt;
+    return centre;
+}
+
+// The nearest reachable control from the focused one along `way`, a
+// sideways step counting double; with nothing focused, the top-left one.
+Selectable* NextFocus(Selectable* current, glm::vec2 way) {
+    const std::optional<glm::vec2> from = current != nullptr ? ReachableCentre(*current) : std::nullopt;
+    Selectable* best = nullptr;
+    float bestScore = 0.0f;
+    for (Selectable* control : GameObject::FindObjectsOfType<Selectable>()) {
+        if (control == current) continue;
+        const std::optional<glm::vec2> centre = ReachableCentre(*control);
+        if (!centre) continue;
+        float score = 0.0f;
+        if (from) {
+            const glm::vec2 offset = *centre - *from;
+            const float along = glm::dot(offset, way);
+            if (along <= 1.0f) continue;
+            score = along + 2.0f * std::abs(glm::dot(offset, glm::vec2(way.y, -way.x)));
+        } else {
+            score = -centre->y * 4.0f + centre->x;
+        }
+        if (best == nullptr || score < bestScore) {
+            best = control;
+            bestScore = score;
+        }
+    }
+    return best;
+}
+
+// Keys typed into a text field are the field's.
+bool Typing() {
+    const std::vector<InputField*> fields = GameObject::FindObjectsOfType<InputField>();
+    return std::any_of(fields.begin(), fields.end(), [](const InputField* f) { return f->isFocused(); });
+}
+
+// The scrolling list around a control that holds more of its content beyond
+// its view along `way`; null when there is none, or it shows its end.
+ScrollRect* ListGoingOn(const Selectable& control, glm::vec2 way) {
+    for (const Transform* t = control.transform().parent(); t != nullptr; t = t->parent()) {
+        ScrollRect* scroll = t->gameObject().GetComponent<ScrollRect>();
+        if (scroll == nullptr || !scroll->isActiveAndEnabled()) continue;
+        if (!(way.y != 0.0f ? scroll->vertical : scroll->horizontal)) continue;
+        const RectTransform* view = scroll->viewport ? scroll->viewport.Get() : RectTransform::Of(&scroll->gameObject());
+        const RectTransform* content = scroll->content.Get();
+        if (view == nullptr || content == nullptr) return nullptr;
+        const glm::vec4 v = ScreenBounds(*view), c = ScreenBounds(*content);
+        // How far the content runs past the view's edge on the side `way` points to.
+        const float beyond = way.x > 0.0f ? (c.x + c.z) - (v.x + v.z)
+                             : way.x < 0.0f ? v.x - c.x
+                             : way.y > 0.0f ? (c.y + c.w) - (v.y + v.w)
+                                            : v.y - c.y;
+        return beyond > 1.0f ? scroll : nullptr;
+    }
+    return nullptr;
+}
+
+bool Inside(const Selectable& control, const ScrollRect& scroll) {
+    for (const Transform* t = &control.transform(); t != nullptr; t = t->parent())
+        if (&t->gameObject() == &scroll.gameObject()) return true;
+    return false;
+}
+
+// The list moves on as a flick of the finger would: far enough for about one
+// more control of the focused one's size, which its inertia glides over.
+void ScrollOnward(ScrollRect& scroll, const Selectable& from, glm::vec2 way) {
+    const RectTransform* rt = RectTransform::Of(&from.gameObject());
+    if (rt == nullptr || scroll.dragging() || !scroll.inertia) return;
+    if (!(scroll.decelerationRate > 0.0f && scroll.decelerationRate < 1.0f)) return;
+    const float size = way.y != 0.0f ? rt->rect().height : rt->rect().width;
+    // A fling at v glides v / ln(1 / rate) before it stops.
+    scroll.velocity -= way * (1.1f * size * std::log(1.0f / scroll.decelerationRate));
+}
+
+void WalkFocus() {
+    SystemState& state = State();
+    if (Selectable* focused = state.focused.Get();
+        focused != nullptr && (!focused->isActiveAndEnabled() || !focused->IsInteractable()))
+        state.focused.Reset();
+    if (!state.keyWalking) return;
+    constexpr std::pair<Key, glm::vec2> ways[] = {
+        {Key::Up, {0.0f, 1.0f}}, {Key::Down, {0.0f, -1.0f}}, {Key::Left, {-1.0f, 0.0f}}, {Key::Right, {1.0f, 0.0f}}};
+    for (const auto& [key, way] : ways) {
+        if (!Input::GetKeyDown(key) || Typing()) continue;
+        Selectable* next = NextFocus(state.focused.Get(), way);
+        // A list that goes on is walked to its end before the focus leaves it.
+        Selectable* focused = state.focused.Get();
+        ScrollRect* list = focused != nullptr ? ListGoingOn(*focused, way) : nullptr;
+        if (list != nullptr && (next == nullptr || !Inside(*next, *list))) {
+            ScrollOnward(*list, *focused, way);
+        } else if (next != nullptr) {
+            state.focused = next;
+            // Scripts and their readers follow the focus by the control's name.
+            Log::InfoF("Ui", "Focus on {}", next->gameObject().name());
+        }
+        return;
+    }
+}
+
+void PressByKey() {
+    if ((!Input::GetKeyDown(Key::Enter) && !Input::GetKeyDown(Key::Space)) || Typing()) return;
+    SystemState& state = State();
+    Selectable* control = state.focused.Get();
+    if (const std::optional<glm::vec2> centre = control != nullptr ? ReachableCentre(*control) : std::nullopt) {
+        Input::UseKey(Key::Enter);
+        Input::UseKey(Key::Space);
+        // What a click on it does: a button presses, a toggle flips.
+        PointerEventData data;
+        data.position = data.pressPosition = *centre;
+        data.pointerPress = &control->gameObject();
+        control->OnPointerClick(data);
+        return;
+    }
+    state.focused.Reset();
+    const glm::vec2 middle(static_cast<float>(Screen::width()) * 0.5f, static_cast<float>(Screen::height()) * 0.5f);
+    if (UiSystem::Raycast(middle) == nullptr) Input::QueueTap(middle);
+}
+
+// A ring just outside the focused control's graphic as it was drawn this
+// frame: nothing when the control was not drawn (hidden, faded, clipped).
+void AddFocusRing(SystemState& state) {
+    const Selectable* focused = state.focused.Get();
+    const Graphic* graphic = focused != nullptr ? focused->targetGraphic.Get() : nullptr;
+    if (graphic == nullptr || state.list.QuadsOf(graphic).empty()) return;
+    const glm::vec4 box = state.list.BoundsOf(graphic);
+    // Sized for the reference screen's 1920 rows, as the interface is.
+    const float unit = static_cast<float>(std::max(Screen::height(), 1)) / 1920.0f;
+    const float gap = 6.0f * unit, width = 8.0f * unit;
+    const glm::vec2 lo = glm::vec2(box) - gap, hi = glm::vec2(box) + glm::vec2(box.z, box.w) + gap;
+    const AtlasRegion white = UiAtlas::Instance().White();
+    const glm::vec4 sides[] = {{lo.x - width, lo.y - width, hi.x + width, lo.y},
+                               {lo.x - width, hi.y, hi.x + width, hi.y + width},
+                               {lo.x - width, lo.y, lo.x, hi.y},
+                               {hi.x, lo.y, hi.x + width, hi.y}};
+    const glm::vec2 uv(white.uv.x, white.uv.y);
+    const glm::vec4 colour = UiSystem::focusRingColor;
+    for (const glm::vec4& side : sides) {
+        const UiDrawList::Quad quad{{{{side.x, side.y}, uv, colour},
+                                     {{side.x, side.w}, uv, colour},
+                                     {{side.z, side.w}, uv, colour},
+                                     {{side.z, side.y}, uv, colour}}};
+        state.list.AddQuad(white.page, quad, focused);
+    }
+}
+
 void LayOut() {
     std::vector<Canvas*>& roots = State().roots;
     Canvas::RootCanvases(roots);
@@ -297,7 +462,18 @@ void UiSystem::LayOutPending() {
 void UiSystem::ProcessInput() {
     ProcessPointer();
     ProcessBackKey();
+    WalkFocus();
+    PressByKey();
 }
+
+void UiSystem::SetKeyWalking(bool on) {
+    State().keyWalking = on;
+    if (!on) State().focused.Reset();
+}
+
+Selectable* UiSystem::focused() { return State().focused.Get(); }
+
+void UiSystem::SetFocus(Selectable* control) { State().focused = control; }
 
 void UiSystem::Reset() {
     SystemState& state = State();
@@ -307,6 +483,8 @@ void UiSystem::Reset() {
     state.backHandlers.clear();
     state.captures.clear();
     state.pointer = PointerState{};
+    state.focused.Reset();
+    state.keyWalking = true;
     state.drawCalls = 0;
     layoutPending = false;
     Scene::beforeRegistryChange = nullptr;
@@ -348,6 +526,7 @@ const UiDrawList& UiSystem::Build() {
                  }
              });
     }
+    AddFocusRing(state);
     // Glyphs and pictures added while building reach their textures now.
     UiAtlas::Instance().Flush();
     return state.list;

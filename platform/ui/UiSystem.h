@@ -6,6 +6,7 @@
 #include "platform/render/UiDrawList.h"
 
 #include <glm/vec2.hpp>
+#include <glm/vec4.hpp>
 
 #include <cstdint>
 #include <functional>
@@ -16,6 +17,7 @@ namespace engine {
 class Component;
 class GameObject;
 class Graphic;
+class Selectable;
 
 class UiSystem {
 public:
@@ -47,6 +49,18 @@ public:
     // Handlers of the back key, newest first; the first that answers true
     // takes the key from the game. A handler ends with its owner.
     static void AddBackHandler(const Component& owner, std::function<bool()> handler);
+
+    // Keys walk the interface without a pointer: the arrow keys (a gamepad's
+    // d-pad arrives as them) move the focus to the nearest control on screen
+    // that way, and Enter or Space clicks the focused one; with none focused
+    // they tap the middle of the screen when no interface lies there (the
+    // scene's touch panel: start or resume the run). Walking is off while a
+    // run is played, when the arrows steer.
+    static void SetKeyWalking(bool on);
+    // The focused control, drawn with a ring around it; null when none.
+    static Selectable* focused();
+    static void SetFocus(Selectable* control);
+    static glm::vec4 focusRingColor;
 
     // Pixels a press must move before it becomes a drag.
     static float dragThreshold;

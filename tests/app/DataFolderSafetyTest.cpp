@@ -27,7 +27,7 @@ TEST_F(GameAppTest, ThePlayersDataIsTheirsAloneWhateverTheUmask) {
     ASSERT_TRUE(fs::exists(data / "GameData.gd"));
     EXPECT_EQ(ModeOf(dir / "xdg"), 0700u);
     EXPECT_EQ(ModeOf(data), 0700u);
-    EXPECT_EQ(ModeOf(dir / "xdg" / "velora.keychain"), 0600u);
+    EXPECT_EQ(ModeOf(data / "state" / "keychain"), 0600u);
     for (const fs::directory_entry& entry : fs::recursive_directory_iterator(data))
         EXPECT_EQ(ModeOf(entry.path()), entry.is_directory() ? 0700u : 0600u) << entry.path();
 }

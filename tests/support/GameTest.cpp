@@ -76,7 +76,7 @@ void GameTest::TearDown() {
     EXPECT_FALSE(std::filesystem::exists(dataDir)) << "something wrote into " << dataDir << " while it was removed";
     // The device keychain lives beside the data folder, so a data reset keeps it.
     std::error_code ignored;
-    if (!dataDir.empty()) std::filesystem::remove(dataDir + ".keychain", ignored);
+    if (!dataDir.empty()) std::filesystem::remove_all(dataDir + ".state", ignored);
     if (!dataDir.empty()) std::filesystem::remove(dataDir + "-machine-id", ignored);
 }
 

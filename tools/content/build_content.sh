@@ -31,13 +31,16 @@ fi
 # Not Release: g++ 12 at -O3 reports a false -Wrestrict in the level code,
 # which the level tool links.
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGAME_TESTS=OFF -DGAME_BENCH=OFF >/dev/null
-cmake --build "$build" --target compose_songs level_from_midi make_balls make_sounds make_thumbs make_ui_art
+cmake --build "$build" --target compose_songs level_from_midi make_balls make_sounds make_thumbs make_ui_art make_icon
 
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 
 # The shapes the interface is drawn with, and the borders the game slices them at.
 "$build/make_ui_art" "$resources" >/dev/null
+
+# The desktop icon the install puts among the system's icons.
+"$build/make_icon" "$resources" >/dev/null
 
 # The shop's balls: unlock terms and the look each skin is made from.
 "$build/make_balls" "$resources"

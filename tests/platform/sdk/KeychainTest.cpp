@@ -11,7 +11,7 @@ using KeychainTest = DeviceSdkTest;
 TEST_F(KeychainTest, KeepsEntriesInAPrivateFileThatOutlivesTheDataFolder) {
     ASSERT_TRUE(sdk::Keychain::Set("cor_device_id", "abc"));
     ASSERT_TRUE(sdk::Keychain::Set("other", "1"));
-    EXPECT_EQ(sdk::Keychain::Path(), dataDir + ".keychain");
+    EXPECT_EQ(sdk::Keychain::Path(), dataDir + ".state/keychain");
     struct stat info {};
     ASSERT_EQ(::stat(sdk::Keychain::Path().c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u);
