@@ -59,7 +59,9 @@ LevelMode ModeOfIndex(int index) { return index == HardIndex ? LevelMode::Hard :
 std::string ModeName(LevelMode mode) { return std::string(ToString(mode)); }
 
 // The stage's data file of that name; "" when the name is not a safe file name.
-std::string DataPath(const std::string& name) { return FileExtend::FileNameToPath(name); }
+// Exports are the developer's work: kept with the data, never among caches
+// that may be deleted. A level there is still read before its cached copy.
+std::string DataPath(const std::string& name) { return FileExtend::DataFileToPath(name); }
 }  // namespace
 
 void PopupStageEditor::Visit(engine::FieldVisitor& v) {

@@ -244,12 +244,13 @@ std::string LevelGenerate::CacheFilePath(const StageData& stage) {
     return FileExtend::FileNameToPath(stage.fileNameById() + ".csv");
 }
 
+// Exports stay with the data, away from caches that may be deleted.
 std::string LevelGenerate::BuildInExportPath(const StageData& stage) {
-    return FileExtend::FileNameToPath(stage.id + "_tmp.csv");
+    return FileExtend::DataFileToPath(stage.id + "_tmp.csv");
 }
 
 std::string LevelGenerate::SimpleExportPath(const StageData& stage) {
-    return FileExtend::FileNameToPath(stage.fileNameById() + "_simple.csv");
+    return FileExtend::DataFileToPath(stage.fileNameById() + "_simple.csv");
 }
 
 // --- loading -------------------------------------------------------------------

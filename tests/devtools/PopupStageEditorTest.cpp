@@ -29,11 +29,17 @@ class PopupStageEditorTest : public HeadlessGameTest {
 protected:
     void SetUp() override {
         HeadlessGameTest::SetUp();
+        // Apart from the data, as on a desktop: an export must not land among caches a player may delete.
+        engine::Paths::SetCachePath(engine::Paths::persistentDataPath() + "/cache");
         GameUIManager::playFirstStageOnFirstStart = false;
         GameScene::Build();
         ASSERT_TRUE(RunUntil([] { return DataManager::IsLoaded() && GameStateManager::CurrentState() == GameState::Idle; }));
         editor = PopupStageEditor::instance();
         ASSERT_NE(editor, nullptr);
+    }
+    void TearDown() override {
+        engine::Paths::SetCachePath("");
+        HeadlessGameTest::TearDown();
     }
 
     std::shared_ptr<StageData> Open(const std::string& id) {
