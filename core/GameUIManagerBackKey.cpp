@@ -1,6 +1,7 @@
 // The back key: the first of the ordered rules that matches acts, once, in
 // the frame the key goes down.
 #include "core/GameUIManager.h"
+#include "services/LocalizedManager.h"
 
 #include "core/DataManager.h"
 #include "platform/engine/Application.h"
@@ -102,7 +103,8 @@ bool GameUIManager::BackToMainScreen() {
 }
 
 void GameUIManager::AskToQuit() {
-    PopupMes::Show("QUIT!?", "Do you realy want to quit!?", "Cancel", nullptr, "Quit", [] { SaveAndQuit(); }, true);
+    PopupMes::Show(LocalizedManager::Key("base_QuitTitle"), LocalizedManager::Key("base_QuitAsk"), LocalizedManager::Key("base_Cancel"), nullptr,
+                   LocalizedManager::Key("base_Quit"), [] { SaveAndQuit(); }, true);
 }
 
 void GameUIManager::SaveAndQuit() {

@@ -1,6 +1,7 @@
 // The rating request after enough three-star songs, and the reminders left
 // behind while the player is away.
 #include "core/GameUIManager.h"
+#include "services/LocalizedManager.h"
 
 #include "content/SaveSerializer.h"
 #include "core/DataManager.h"
@@ -61,7 +62,7 @@ void GameUIManager::CheckRateToShow(bool forceShow) {
 void GameUIManager::ShowRatePopup() {
     ratePopupShowed = true;
     Callback onRate = [] {
-        UIToast::ShowNotice("Thanks for you rating!");
+        UIToast::ShowNotice(LocalizedManager::Key("base_ThanksRating"));
         SetSong3StarsToShow(-1);
     };
     Callback onHide = [] {

@@ -69,6 +69,8 @@ void DeveloperError(const std::string& text) {
 void GameUIManager::Status(std::string_view text) {
     GameUIManager* self = instance();
     if (self == nullptr) return;
+    // What the start is busy with is the developer's to read.
+    if (!DebugMode::IsOn()) return;
     if (engine::Text* label = self->status.Get()) label->text = std::string(text);
 }
 

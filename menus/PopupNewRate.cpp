@@ -1,4 +1,5 @@
 #include "menus/PopupNewRate.h"
+#include "services/LocalizedManager.h"
 
 #include "core/DataManager.h"
 #include "menus/PopupFeedback.h"
@@ -91,7 +92,7 @@ void PopupNewRate::Submit() {
     if (!sdk::UrlOpener::Open(StoreUrl(), &error)) {
         // Not rated: the player never reached the store.
         engine::Log::ErrorF(Tag, "The store page could not be opened: {}", error);
-        UIToast::ShowError("The store could not be opened");
+        UIToast::ShowError(LocalizedManager::Key("base_StoreNotOpened"));
         return;
     }
     AnalyticsManager::LastAction("rate_submit", CurrentStageId());
@@ -124,7 +125,7 @@ UIAnimStatus PopupNewRate::status() {
 }
 
 void PopupNewRate::ForceShowToTest() {
-    Show([] { UIToast::ShowNotice(RatedText); }, [] { PopupFeedback::ShowFeedback(0); });
+    Show([] { UIToast::ShowNotice(LocalizedManager::Key(RatedKey)); }, [] { PopupFeedback::ShowFeedback(0); });
 }
 
 void PopupNewRate::Visit(engine::FieldVisitor& v) {

@@ -1,4 +1,5 @@
 #include "menus/PopupRate.h"
+#include "services/LocalizedManager.h"
 
 #include "menus/PopupNewRate.h"
 #include "platform/engine/FieldVisitor.h"
@@ -127,7 +128,7 @@ engine::Routine PopupRate::DORate() {
     co_await engine::NextFrame();
     if (!reached) {
         // Not rated: neither the review nor the store page reached the player.
-        UIToast::ShowError("The store could not be opened");
+        UIToast::ShowError(LocalizedManager::Key("base_StoreNotOpened"));
         co_return;
     }
     AnalyticsManager::LastAction("rate_submit_" + std::to_string(rateByUser));
@@ -150,7 +151,7 @@ UIAnimStatus PopupRate::status() {
 }
 
 void PopupRate::ForceShowToTest() {
-    Show([] { UIToast::ShowNotice(PopupNewRate::RatedText); }, [] { UIToast::ShowNotice("Action on close!"); });
+    Show([] { UIToast::ShowNotice(LocalizedManager::Key(PopupNewRate::RatedKey)); }, [] {});
 }
 
 void PopupRate::Visit(engine::FieldVisitor& v) {

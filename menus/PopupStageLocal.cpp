@@ -1,6 +1,7 @@
 // The song list's own-song entry: the empty entry at the top, the picker,
 // the import of the picked file into a Local stage, and deleting own songs.
 #include "menus/PopupStage.h"
+#include "services/LocalizedManager.h"
 
 #include "content/MidiCreator.h"
 #include "content/MusicManager.h"
@@ -59,7 +60,7 @@ void PopupStage::Pick(StageUI* stageUI) {
     }
     SetCurrentUI(stageUI);
     // The import makes the song's copy itself, under the file's own name, which names the stage.
-    PickerHelper::PickFile(std::string(PickTitle), "audio/*", false, "");
+    PickerHelper::PickFile(LocalizedManager::Key(PickTitleKey), "audio/*", false, "");
 }
 
 void PopupStage::PickFailed(const std::string& error) { UIToast::ShowError(error); }
@@ -76,7 +77,7 @@ void PopupStage::PickCompleted(const std::string& urlMp3) {
         return;
     }
     importEntry = row->data;
-    UIToast::ShowLoading(std::string(CreatingText));
+    UIToast::ShowLoading(LocalizedManager::Key(CreatingKey));
     // Hosted by the interface root: the import goes on while the list hides.
     engine::Routine import = DoImport(engine::Handle<PopupStage>(this), row->data, urlMp3);
     if (UIManager::instance() != nullptr) UIManager::DoStartRoutine(std::move(import));
@@ -98,7 +99,7 @@ void PopupStage::SetEntryStatus(const std::shared_ptr<StageData>& entry, const s
 
 engine::Routine PopupStage::DoImport(engine::Handle<PopupStage> self, std::shared_ptr<StageData> entry,
                                      std::string picked) {
-    if (PopupStage* list = self.Get()) list->SetEntryStatus(entry, std::string(CreatingText));
+    if (PopupStage* list = self.Get()) list->SetEntryStatus(entry, LocalizedManager::Key(CreatingKey));
     const auto audioLoaded = [self, entry](const AudioClipPtr& clip) {
         PopupStage* list = self.Get();
         if (list == nullptr) return;
@@ -108,7 +109,7 @@ engine::Routine PopupStage::DoImport(engine::Handle<PopupStage> self, std::share
         list->statusToken = MidiCreator::OnStatusChanged.Add([self](const std::string& status) {
             if (PopupStage* shown = self.Get()) shown->MidiCreatorStatusChanged(status);
         });
-        list->SetEntryStatus(entry, std::string(CreatingText));
+        list->SetEntryStatus(entry, LocalizedManager::Key(CreatingKey));
     };
     OwnSongImport::Outcome outcome;
     co_await OwnSongImport::Run(std::move(picked), audioLoaded,
@@ -142,7 +143,7 @@ void PopupStage::Imported(const std::shared_ptr<StageData>& entry, const OwnSong
     switch (outcome.failure) {
     case Failure::NoPath: UIToast::ShowError(outcome.message); break;
     case Failure::Exists:
-    case Failure::Audio: PopupMes::Show(outcome.title, outcome.message, "Ok"); break;
+    case Failure::Audio: PopupMes::Show(outcome.title, outcome.message, LocalizedManager::Key("base_Ok")); break;
     case Failure::Notes:
     case Failure::None: {
         const std::string message = outcome.message.empty() ? std::string(OwnSongImport::NotesText) : outcome.message;
@@ -156,7 +157,8 @@ void PopupStage::DelLocalSong(StageUI* stageUI) {
     if (stageUI == nullptr || !stageUI->data) return;
     const engine::Handle<StageUI> row(stageUI);
     // The box's first button keeps the song; its second deletes it.
-    PopupMes::Show("Delete song", "Are you sure to delete " + stageUI->data->name + "?", "Cancel", nullptr, "Delete",
+    PopupMes::Show(LocalizedManager::Key("base_DeleteSong"), LocalizedManager::Format("base_DeleteAsk", {stageUI->data->name}),
+                   LocalizedManager::Key("base_Cancel"), nullptr, LocalizedManager::Key("base_Delete"),
                    [row] {
                        PopupStage* list = instance();
                        if (list != nullptr && row) list->DeleteSong(row.Get());

@@ -7,6 +7,8 @@
 #include "platform/ui/Layout.h"
 #include "platform/ui/UiBuilder.h"
 #include "ui/Theme.h"
+#include "ui/UILocalizedText.h"
+#include "ui/UIWallet.h"
 #include "ui/UIAnimation.h"
 
 #include <cmath>
@@ -37,9 +39,15 @@ UIAnimation* SubPanel(RectTransform& rect) {
     return anim;
 }
 
-engine::Text* Line(RectTransform& column, const char* name, Type type, glm::vec4 color, float height,
-                   const std::string& text = {}) {
-    return UiBuilder::Label(*UiBuilder::Item(column, name, {-1.0f, height}), Theme::Text(type, color), text);
+engine::Text* Line(RectTransform& column, const char* name, Type type, glm::vec4 color, float height) {
+    return UiBuilder::Label(*UiBuilder::Item(column, name, {-1.0f, height}), Theme::Text(type, color));
+}
+
+// A line that shows the text of a language key.
+engine::Text* KeyLine(RectTransform& column, const char* name, Type type, glm::vec4 color, float height, const char* key) {
+    engine::Text* text = Line(column, name, type, color, height);
+    UILocalizedText::Attach(*text, key);
+    return text;
 }
 
 // A ring of the count-down, white, tinted when drawn.
@@ -107,7 +115,7 @@ void BuildRing(RectTransform& column, UIGameOver& screen) {
     UiBuilder::Panel(*dot, {Ring(64, 32.0f), Theme::Color::text, false});
     screen.rebornByCountDownImageDotTransform = pivot;
     screen.rebornByCountDownText =
-        UiBuilder::Label(*UiBuilder::Node(*rect, "Seconds", {Anchor::Centre, {RingSide, 200.0f}}), Theme::Text(Type::Hero), "FAILED");
+        UiBuilder::Label(*UiBuilder::Node(*rect, "Seconds", {Anchor::Centre, {RingSide, 200.0f}}), Theme::Text(Type::Hero));
     screen.rebornBySkipButton = skip;
 }
 
@@ -115,14 +123,14 @@ void BuildContinue(RectTransform& screenRect, UIGameOver& screen) {
     RectTransform* rect = UiBuilder::Node(screenRect, "Continue", {Anchor::Centre, {PanelWidth, 1300.0f}});
     screen.animContinue = SubPanel(*rect);
     UiBuilder::Column(*rect, Theme::Stack(Gap::Medium, Gap::Medium));
-    Line(*rect, "Title", Type::Title, Theme::Color::text, 110.0f, "Continue?");
+    KeyLine(*rect, "Title", Type::Title, Theme::Color::text, 110.0f, "base_ContinueAsk");
     BuildRing(*rect, screen);
     screen.rebornByDes = Line(*rect, "Description", Type::Heading, Theme::Color::second, 80.0f);
     screen.rebornByInfo = Line(*rect, "Info", Type::Body, Theme::Color::textMuted, 70.0f);
     screen.rebornByFreeButton =
-        UiBuilder::TextButton(*rect, "Continue", Theme::Button(Theme::Color::accent), "Continue for free").button;
-    screen.nextByAdsButton = UiBuilder::TextButton(*rect, "NextByAds", Theme::Button(Theme::Color::second), "Next song").button;
-    screen.noThanksButton = UiBuilder::TextButton(*rect, "NoThanks", Theme::Button(Theme::Color::quiet), "No, thanks").button;
+        UILocalizedText::Attach(UiBuilder::TextButton(*rect, "Continue", Theme::Button(Theme::Color::accent)), "base_ContinueFree");
+    screen.nextByAdsButton = UILocalizedText::Attach(UiBuilder::TextButton(*rect, "NextByAds", Theme::Button(Theme::Color::second)), "base_NextSong");
+    screen.noThanksButton = UILocalizedText::Attach(UiBuilder::TextButton(*rect, "NoThanks", Theme::Button(Theme::Color::quiet)), "base_NoThanks");
 }
 
 // A row of three stars; both rows sit in one place, the run's mode picks one.
@@ -142,7 +150,7 @@ std::vector<engine::Handle<engine::Image>> StarRow(RectTransform& parent, const 
 engine::Text* Figure(RectTransform& row, const char* name, const char* caption) {
     RectTransform* cell = UiBuilder::Item(row, name, {-1.0f, 170.0f}, {1.0f, -1.0f});
     UiBuilder::Column(*cell, Theme::Stack(Gap::None));
-    Line(*cell, "Caption", Type::Caption, Theme::Color::textFaint, 50.0f, caption);
+    KeyLine(*cell, "Caption", Type::Caption, Theme::Color::textFaint, 50.0f, caption);
     return Line(*cell, "Value", Type::Title, Theme::Color::text, 110.0f);
 }
 
@@ -200,19 +208,23 @@ void BuildResult(RectTransform& screenRect, UIGameOver& screen) {
     RectTransform* stars = UiBuilder::Item(*rect, "StarRows", {-1.0f, 200.0f});
     screen.starImages = StarRow(*stars, "Easy", Theme::Color::star);
     screen.starHardImages = StarRow(*stars, "Hard", Theme::Color::accent);
-    screen.score = Line(*rect, "Score", Type::Hero, Theme::Color::text, 190.0f, "0");
+    screen.score = Line(*rect, "Score", Type::Hero, Theme::Color::text, 190.0f);
+    screen.score->text = "0";
     screen.hightScore = Line(*rect, "Record", Type::Heading, Theme::Color::star, 80.0f);
     RectTransform* figures = UiBuilder::Item(*rect, "Figures", {-1.0f, 170.0f});
     engine::StackStyle row = Theme::Stack(Gap::Small);
     row.expandAlong = true;
     UiBuilder::Row(*figures, row);
-    screen.accurate = Figure(*figures, "Accuracy", "Accuracy");
-    screen.combo = Figure(*figures, "Combo", "Best combo");
-    screen.rank = Figure(*figures, "Rank", "Rank");
+    screen.accurate = Figure(*figures, "Accuracy", "base_Accuracy");
+    screen.combo = Figure(*figures, "Combo", "base_BestCombo");
+    screen.rank = Figure(*figures, "Rank", "base_Rank");
+    // The wallet after the run, which its prices and rewards are held against.
+    RectTransform* wallet = RectTransform::Of(&Figure(*figures, "Wallet", "base_Diamonds")->gameObject());
+    wallet->gameObject().AddComponent<UIWallet>()->total = wallet->gameObject().GetComponent<engine::Text>();
     // The interface text takes colour tags only.
     screen.accurateFormat = "{0}%";
     screen.comboFormat = "x{0}";
-    Line(*rect, "Suggested", Type::Body, Theme::Color::textMuted, 60.0f, "Try these next");
+    KeyLine(*rect, "Suggested", Type::Body, Theme::Color::textMuted, 60.0f, "base_TryTheseNext");
     RectTransform* cards = UiBuilder::Item(*rect, "Suggestions", {-1.0f, CardHeight * 2.0f + Theme::Space(Gap::Small)});
     UiBuilder::Column(*cards, Theme::Stack(Gap::Small));
     for (int which = 1; which <= 2; ++which) screen.uiNewUnlocks.emplace_back(BuildCard(*cards, which));
@@ -220,14 +232,15 @@ void BuildResult(RectTransform& screenRect, UIGameOver& screen) {
     engine::StackStyle line = Theme::Stack(Gap::Small);
     line.expandAlong = true;
     UiBuilder::Row(*buttons, line);
-    screen.backButton = UiBuilder::TextButton(*buttons, "Back", Theme::Button(Theme::Color::quiet), "Songs").button;
-    screen.restartButton = UiBuilder::TextButton(*buttons, "Restart", Theme::Button(Theme::Color::second), "Replay").button;
-    screen.nextButton = UiBuilder::TextButton(*buttons, "Next", Theme::Button(Theme::Color::accent), "Next song").button;
+    screen.backButton = UILocalizedText::Attach(UiBuilder::TextButton(*buttons, "Back", Theme::Button(Theme::Color::quiet)), "base_Songs");
+    screen.restartButton = UILocalizedText::Attach(UiBuilder::TextButton(*buttons, "Restart", Theme::Button(Theme::Color::second)), "base_Replay");
+    screen.nextButton = UILocalizedText::Attach(UiBuilder::TextButton(*buttons, "Next", Theme::Button(Theme::Color::accent)), "base_NextSong");
     // Shown only when the run kept a picture of its best moment, which it carries.
     RectTransform* share = UiBuilder::Item(*rect, "ShareRow", {-1.0f, 170.0f});
     RectTransform* box = UiBuilder::Node(*share, "ShareBox", {Anchor::Centre, {440.0f, 150.0f}});
     const UiBuilder::LabelledButton shareButton =
-        UiBuilder::TextButton(*box, "Share", Theme::Button(Theme::Color::second), "Share");
+        UiBuilder::TextButton(*box, "Share", Theme::Button(Theme::Color::second));
+    UILocalizedText::Attach(*shareButton.label, "base_Share");
     screen.shareButton = shareButton.button;
     RectTransform* picture = UiBuilder::Node(*RectTransform::Of(&shareButton.button->gameObject()), "ShareImage",
                                              {Anchor::Left, {70.0f, 124.0f}, {20.0f, 0.0f}});

@@ -11,6 +11,7 @@
 #include "platform/ui/ScrollRect.h"
 #include "platform/ui/UiBuilder.h"
 #include "ui/Theme.h"
+#include "ui/UILocalizedText.h"
 #include "ui/UIAnimation.h"
 
 #include <string>
@@ -72,15 +73,16 @@ void BuildFace(RectTransform& face, BallUI& cell) {
     cell.buttonUnlockAds = watch.button;
     cell.buttonUnlockAdsPrice = watch.label;
     cell.buttonUnlockAdsPrice->color = Theme::Color::backdrop;
-    cell.buttonSelect = Action(face, "Select", Theme::Color::accent, "Select").button;
-    auto inUse = Action(face, "InUse", Theme::Color::quiet, "In use");
+    cell.buttonSelect = UILocalizedText::Attach(Action(face, "Select", Theme::Color::accent, ""), "base_Select");
+    auto inUse = Action(face, "InUse", Theme::Color::quiet, "");
+    UILocalizedText::Attach(*inUse.label, "base_InUse");
     inUse.button->interactable = false;
     cell.buttonSelected = inUse.button;
     cell.buttonPlay = UiBuilder::IconButton(face, "PlayWith", {Anchor::TopRight, {64.0f, 64.0f}, {-gap, -96.0f}},
                                             Theme::RoundButton(Theme::Glyph::play, Theme::Color::accent));
     RectTransform* badge = UiBuilder::Node(face, "New", {Anchor::TopLeft, {80.0f, 40.0f}, {50.0f, -90.0f}});
     UiBuilder::Panel(*badge, Theme::Panel(Theme::Color::second, false));
-    UiBuilder::Label(*UiBuilder::Node(*badge, "Text"), Theme::Text(Type::Caption, Theme::Color::backdrop), "NEW");
+    UILocalizedText::Attach(*UiBuilder::Label(*UiBuilder::Node(*badge, "Text"), Theme::Text(Type::Caption, Theme::Color::backdrop)), "base_New");
     cell.noticeObj = &badge->gameObject();
 }
 
@@ -104,12 +106,12 @@ void BuildHeader(RectTransform& screen, PopupBall& shop) {
     const float margin = Theme::Space(Gap::Medium);
     shop.backButton = UiBuilder::IconButton(screen, "ShopBack", {Anchor::TopLeft, {130.0f, 130.0f}, {margin + 65.0f, -160.0f}},
                                             Theme::RoundButton(Theme::Glyph::back, Theme::Color::quiet));
-    UiBuilder::Label(*UiBuilder::Node(screen, "Title", {Anchor::StretchTop, {0.0f, 120.0f}, {0.0f, -160.0f}, {240.0f, 0.0f}}),
-                     Theme::Text(Type::Title, Theme::Color::text), "Balls");
+    UILocalizedText::Attach(*UiBuilder::Label(*UiBuilder::Node(screen, "Title", {Anchor::StretchTop, {0.0f, 120.0f}, {0.0f, -160.0f}, {240.0f, 0.0f}}),
+                     Theme::Text(Type::Title, Theme::Color::text)), "base_Balls");
     RectTransform* wallet = UiBuilder::Node(screen, "Wallet", {Anchor::TopRight, {260.0f, 90.0f}, {-margin - 130.0f, -120.0f}});
     UiBuilder::Panel(*wallet, Theme::Panel(Theme::Color::shade, false));
     UiBuilder::Icon(*UiBuilder::Node(*wallet, "Icon", {Anchor::Left, {60.0f, 60.0f}, {45.0f, 0.0f}}),
-                    Theme::Icon(Theme::Glyph::coin, Type::Body, Theme::Color::star));
+                    Theme::Icon(Theme::Glyph::diamond, Type::Body, Theme::Color::star));
     shop.walletText = UiBuilder::Label(*UiBuilder::Node(*wallet, "Total", {Anchor::Stretch, {}, {30.0f, 0.0f}, {40.0f, 0.0f}}),
                                        Theme::Text(Type::Body, Theme::Color::star));
     auto video = UiBuilder::TextButton(screen, "get_coin", Theme::Button(Theme::Color::second), "");

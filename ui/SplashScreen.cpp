@@ -4,6 +4,7 @@
 #include "platform/engine/GameObject.h"
 #include "platform/ui/UiBuilder.h"
 #include "ui/Theme.h"
+#include "ui/UILocalizedText.h"
 #include "ui/UIAnimation.h"
 
 namespace {
@@ -24,7 +25,7 @@ void BuildTitle(RectTransform& screenRect) {
     RectTransform* name = UiBuilder::Item(*column, "Name", {-1.0f, 200.0f}, {1.0f, -1.0f});
     UiBuilder::Label(*name, Theme::Text(Type::Hero, Theme::Color::text), "VELORA");
     RectTransform* line = UiBuilder::Item(*column, "Tagline", {-1.0f, 90.0f}, {1.0f, -1.0f});
-    UiBuilder::Label(*line, Theme::Text(Type::Body, Theme::Color::second), "Run the road of your song");
+    UILocalizedText::Attach(*UiBuilder::Label(*line, Theme::Text(Type::Body, Theme::Color::second)), "base_Tagline");
 }
 
 engine::Text* BuildStatus(RectTransform& screenRect) {

@@ -1,4 +1,5 @@
 #include "ui/UIInGame.h"
+#include "services/LocalizedManager.h"
 
 #include "core/DataManager.h"
 #include "core/GameStateManager.h"
@@ -122,7 +123,8 @@ void UIInGame::OnStateChanged(GameState current, GameState last) {
 void UIInGame::backButtonOnClick() {
     if (GameStateManager::CurrentState() != GameState::Pause) return;
     // "No" keeps the run paused; only the resume button plays on.
-    PopupMes::Show(BackTitle, BackMessage, "No", nullptr, "Ok", [] { Quit(); }, true);
+    PopupMes::Show(LocalizedManager::Key(BackTitleKey), LocalizedManager::Key(BackMessageKey), LocalizedManager::Key("base_No"), nullptr,
+                   LocalizedManager::Key("base_Ok"), [] { Quit(); }, true);
 }
 
 void UIInGame::Quit() {

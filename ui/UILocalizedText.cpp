@@ -19,6 +19,19 @@ std::string Styled(std::string text, UILocalizedText::TextStyle style) {
 }
 }  // namespace
 
+engine::Text* UILocalizedText::Attach(engine::Text& label, const std::string& key, TextStyle style) {
+    auto* localized = label.gameObject().AddComponent<UILocalizedText>();
+    localized->uiText = &label;
+    localized->textStyle = style;
+    localized->SetKey(key);
+    return &label;
+}
+
+engine::Button* UILocalizedText::Attach(const engine::UiBuilder::LabelledButton& made, const std::string& key, TextStyle style) {
+    if (made.label != nullptr) Attach(*made.label, key, style);
+    return made.button;
+}
+
 void UILocalizedText::OnCreated() { uiText = ComponentExtend::Get<engine::Text>(gameObject()); }
 
 void UILocalizedText::OnEnabled() {

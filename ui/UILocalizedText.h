@@ -1,6 +1,7 @@
 #pragma once
 #include "platform/engine/Component.h"
 #include "platform/engine/Handle.h"
+#include "platform/ui/UiBuilder.h"
 
 #include <cstdint>
 #include <string>
@@ -18,6 +19,14 @@ public:
 
     TextStyle textStyle = TextStyle::Normal;
     engine::Handle<engine::Text> uiText;
+
+    // Makes label show the text of key in the language shown, now and after
+    // every change of language; answers the label.
+    static engine::Text* Attach(engine::Text& label, const std::string& key, TextStyle style = TextStyle::Normal);
+
+    // The same for the label of a button just made; answers the button.
+    static engine::Button* Attach(const engine::UiBuilder::LabelledButton& made, const std::string& key,
+                                  TextStyle style = TextStyle::Normal);
 
     const std::string& Key() const { return key; }
     // On a change stores the key and asks the localisation service for the text.
