@@ -18,15 +18,16 @@ using Type = Theme::Type;
 
 namespace {
 
-engine::InputField* Field(RectTransform& column, const char* name, const char* hint) {
+engine::InputField* Field(RectTransform& column, const char* name, const char* hintKey) {
     RectTransform* rect = UiBuilder::Item(column, name, {-1.0f, 110.0f}, {1.0f, 0.0f});
     auto* field = rect->gameObject().AddComponent<engine::InputField>();
     field->targetGraphic = UiBuilder::Panel(*rect, Theme::Panel(Theme::Color::shade, true));
     const engine::Place inside{Anchor::Stretch, {}, {}, {24.0f, 0.0f}};
     field->textComponent = UiBuilder::Label(*UiBuilder::Node(*rect, "Text", inside),
                                             Theme::Text(Type::Body, Theme::Color::text, engine::TextAnchor::MiddleLeft));
-    field->placeholder = UiBuilder::Label(*UiBuilder::Node(*rect, "Hint", inside),
-                                          Theme::Text(Type::Body, Theme::Color::textFaint, engine::TextAnchor::MiddleLeft), hint);
+    field->placeholder = UILocalizedText::Attach(
+        *UiBuilder::Label(*UiBuilder::Node(*rect, "Hint", inside), Theme::Text(Type::Body, Theme::Color::textFaint, engine::TextAnchor::MiddleLeft)),
+        hintKey);
     field->characterLimit = 500;
     return field;
 }
@@ -38,7 +39,8 @@ PopupFeedback* FeedbackScreen::Build(RectTransform& root) {
     auto* popup = frame.backdrop->gameObject().AddComponent<PopupFeedback>();
     popup->anim = frame.anim;
     UILocalizedText::Attach(*UiBuilder::Label(*UiBuilder::Item(*frame.column, "Message", {-1.0f, 80.0f}, {1.0f, 0.0f}),
-                     Theme::Text(Type::Body, Theme::Color::textMuted)), "base_FeedbackAsk");
+                                              Theme::Text(Type::Body, Theme::Color::textMuted)),
+                            "base_FeedbackAsk");
     popup->emailFeedback = Field(*frame.column, "Email", "base_EmailHint");
     popup->contentFeedback = Field(*frame.column, "Content", "base_IdeaHint");
     // Shown while the last send failed.

@@ -188,7 +188,7 @@ UINewUnlock* BuildCard(RectTransform& column, int which) {
     card->starImageHard = UiBuilder::Panel(*UiBuilder::Item(*badges, "Hard", strip, {0.0f, 0.0f}), Theme::Plain(Theme::Color::accent));
     RectTransform* play = UiBuilder::Node(*rect, "LetsPlay", {Anchor::Right, {190.0f, 90.0f}, {-gap - 95.0f, 0.0f}});
     UiBuilder::Panel(*play, Theme::Panel(Theme::Color::accent, false));
-    UiBuilder::Label(*UiBuilder::Node(*play, "Text"), Theme::Text(Type::Body), "PLAY");
+    UILocalizedText::Attach(*UiBuilder::Label(*UiBuilder::Node(*play, "Text"), Theme::Text(Type::Body)), "base_PlayPill");
     card->letsPlay = &play->gameObject();
     RectTransform* video = UiBuilder::Node(*rect, "WatchAd", {Anchor::Right, {190.0f, 90.0f}, {-gap - 95.0f, 0.0f}});
     UiBuilder::Panel(*video, Theme::Panel(Theme::Color::second, false));

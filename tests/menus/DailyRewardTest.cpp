@@ -3,6 +3,7 @@
 // each day's reward granted once, the cycle, the claim stamp, a claim kept
 // by an older build, and the state the popup hands back.
 #include "core/BallDatas.h"
+#include "services/LocalizedManager.h"
 #include "core/DataManager.h"
 #include "core/GameStateManager.h"
 #include "core/StageDatas.h"
@@ -295,7 +296,7 @@ TEST_F(DailyRewardTest, ADayNotYetDueSaysComeBackTomorrow) {
     Build();
     Open();
     EXPECT_EQ(Cell(1)->Claim(), nullptr);
-    EXPECT_EQ(UIToast::CurrentText(), DailyLoginUI::NotYetText);
+    EXPECT_EQ(UIToast::CurrentText(), LocalizedManager::Key(DailyLoginUI::NotYetKey));
     EXPECT_FALSE(Cell(1)->button->interactable);
     EXPECT_TRUE(Cell(0)->button->interactable);
 }

@@ -2,6 +2,7 @@
 // catalogue made in code: when it is offered, the terms of a locked Hard
 // track, and what choosing a mode pays, saves and reloads.
 #include "tests/ui/HudTest.h"
+#include "services/LocalizedManager.h"
 
 #include "core/CoinManager.h"
 #include "core/GameStatisticsRun.h"
@@ -213,7 +214,7 @@ TEST_F(LevelModeTest, DiamondsSpentMeanwhileGiveTheNoticeAndKeepEasy) {
     ASSERT_TRUE(ToggleOf(Hard()).interactable);
     CoinManager::SetTotalCoin(299);
     Press(Hard());
-    EXPECT_EQ(UIToast::CurrentText(), LevelModeUI::NotEnough);
+    EXPECT_EQ(UIToast::CurrentText(), LocalizedManager::Key(LevelModeUI::NotEnoughKey));
     EXPECT_EQ(CoinManager::totalCoin(), 299);
     EXPECT_FALSE(hard->isUnlocked);
     EXPECT_EQ(stage->levelMode(), LevelMode::Easy);

@@ -17,6 +17,8 @@ class LocalizedManagerTest : public ServicesTest {
 protected:
     void SetUp() override {
         ServicesTest::SetUp();
+        // The manager's own loads from nothing, not the fixture's English.
+        LocalizedManager::localizedData.clear();
         engine::Paths::SetResourcesPath(GAME_RESOURCES_DIR);
         heard = LocalizedManager::onSetLocalized.Add([this](bool loaded) { events.push_back(loaded); });
     }
