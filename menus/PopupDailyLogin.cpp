@@ -58,7 +58,7 @@ std::vector<PopupDailyLogin::Gift> GrantReward(const RewardData& reward, int n) 
     switch (reward.type) {
         case RewardType::Coin:
             CoinManager::Add(n, PopupReward::GiftTransform());
-            gifts.push_back({"daily_Diamond", LocalizedManager::Format("base_AmountDiamonds", {std::to_string(n)}), LocalizedManager::Key("base_ThankYou"), nullptr, nullptr, 1.0f});
+            gifts.push_back({"daily_Diamond", LocalizedManager::Format("base_GiftDiamonds", {std::to_string(n)}), LocalizedManager::Key("base_ThankYou"), nullptr, nullptr, 1.0f});
             break;
         case RewardType::Skin:
             for (int i = 0; i < n; ++i) {

@@ -1,5 +1,6 @@
 #include "ui/UILocalizedText.h"
 
+#include "platform/engine/FieldVisitor.h"
 #include "platform/engine/GameObject.h"
 #include "platform/ui/Text.h"
 #include "services/LocalizedManager.h"
@@ -31,6 +32,8 @@ engine::Button* UILocalizedText::Attach(const engine::UiBuilder::LabelledButton&
     if (made.label != nullptr) Attach(*made.label, key, style);
     return made.button;
 }
+
+void UILocalizedText::Visit(engine::FieldVisitor& v) { v("uiText", uiText); }
 
 void UILocalizedText::OnCreated() { uiText = ComponentExtend::Get<engine::Text>(gameObject()); }
 

@@ -4,6 +4,7 @@
 #include "platform/ui/UiBuilder.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 namespace engine {
@@ -35,6 +36,14 @@ public:
     std::string text() const;
     // Writes the text in the component's style when it differs from the label's.
     void SetText(const std::string& value);
+
+    void Visit(engine::FieldVisitor& v) override;
+    // A copy is a label of its own: it registers on its own first enabling.
+    std::unique_ptr<engine::Component> Clone() const override {
+        auto copy = std::make_unique<UILocalizedText>(*this);
+        copy->registeredWithManager = false;
+        return copy;
+    }
 
 protected:
     void OnCreated() override;
