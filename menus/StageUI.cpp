@@ -169,7 +169,9 @@ std::string StageUI::CostStatus(const StageData& stage, int totalStar) {
 void StageUI::FillTexts(StageData& stage) {
     if (stage.index == 0) SetText(index, "?");
     else SetText(index, stage.isUnlocked ? std::to_string(stage.index) : "\u00BF");
-    SetText(nameInfo, stage.name);
+    // The own-song entry's name is the game's, shown in the player's language.
+    const bool entry = stage.unlockType == UnlockType::Local && stage.id.empty();
+    SetText(nameInfo, entry ? LocalizedManager::Key("base_OwnSongEntry") : stage.name);
     if (!ownSongStatus.empty() && stage.unlockType == UnlockType::Local) SetText(descriptionInfo, ownSongStatus);
     else SetText(descriptionInfo, stage.description.empty() ? LocalizedManager::Key("base_LetsMusic") : stage.description);
     if (rankInfo && perfectInfo) {

@@ -141,7 +141,7 @@ void BuildControls(RectTransform& face, StageUI& row) {
     row.imageLocalSong = UiBuilder::Icon(*UiBuilder::Node(*addRect, "Picture", {Anchor::Top, {64.0f, 64.0f}, {0.0f, -12.0f}}),
                                          Theme::Icon(Theme::Glyph::unlock, Type::Body, Theme::Color::backdrop));
     row.buttonLocalSongPrice = UiBuilder::Label(*UiBuilder::Node(*addRect, "Price", {Anchor::StretchBottom, {0.0f, 60.0f}, {0.0f, 14.0f}}),
-                                                Theme::Text(Type::Body, Theme::Color::backdrop), LocalizedManager::Key("base_Add"));
+                                                Theme::Text(Type::Caption, Theme::Color::backdrop), LocalizedManager::Key("base_Add"));
     row.buttonLocalSong = add;
     row.spriteAddLocalSong = Theme::IconSprite(Theme::Glyph::add, Type::Body);
     row.spriteVideoLocalSong = Theme::IconSprite(Theme::Glyph::video, Type::Body);
@@ -160,7 +160,8 @@ void BuildControls(RectTransform& face, StageUI& row) {
     row.buttonDelete = UiBuilder::IconButton(face, "Delete", {Anchor::Right, {80.0f, 80.0f}, {-gap - 150.0f - 130.0f, 0.0f}},
                                              Theme::RoundButton(Theme::Glyph::trash, Theme::Color::shade));
     row.buttonDelete->gameObject().SetActive(false);
-    RectTransform* badge = UiBuilder::Node(face, "New", {Anchor::TopLeft, {90.0f, 44.0f}, {60.0f, -26.0f}});
+    // Wide enough for the word in every language.
+    RectTransform* badge = UiBuilder::Node(face, "New", {Anchor::TopLeft, {140.0f, 44.0f}, {60.0f, -26.0f}});
     UiBuilder::Panel(*badge, Theme::Panel(Theme::Color::second, false));
     UILocalizedText::Attach(*UiBuilder::Label(*UiBuilder::Node(*badge, "Text"), Theme::Text(Type::Caption, Theme::Color::backdrop)),
                             "base_New");
@@ -412,7 +413,7 @@ PopupStage* SongListScreen::Build(RectTransform& root) {
                                                   Theme::RoundButton(Theme::Glyph::gift, Theme::Color::accent));
     daily->onClick.AddForever([] { PopupDailyLogin::Show(); });
     // The wallet beside the gift, so every price on the list can be held against it.
-    UIWallet::Build(*title, {Anchor::Left, {200.0f, 80.0f}, {230.0f, 0.0f}});
+    UIWallet::Build(*title, {Anchor::Left, {190.0f, 80.0f}, {175.0f, 0.0f}});
     BuildSwitches(*rect, *list);
     StageUI* rowTemplate = nullptr;
     list->scrollView = BuildList(*rect, rowTemplate);
