@@ -1,12 +1,12 @@
 // The back key: the first of the ordered rules that matches acts, once, in
 // the frame the key goes down.
 #include "core/GameUIManager.h"
-#include "services/LocalizedManager.h"
 
 #include "core/DataManager.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/Log.h"
 #include "platform/input/Input.h"
+#include "services/LocalizedManager.h"
 #include "ui/PopupMes.h"
 #include "ui/UIAnimation.h"
 #include "ui/UIInGame.h"

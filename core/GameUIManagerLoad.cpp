@@ -1,12 +1,12 @@
 // A stage that cannot be loaded: the boxes that offer another try, and where
 // the player goes when they give up on it.
 #include "core/GameUIManager.h"
-#include "services/LocalizedManager.h"
 
 #include "core/DataManager.h"
 #include "core/StageDatas.h"
 #include "devtools/DebugMode.h"
 #include "platform/engine/Log.h"
+#include "services/LocalizedManager.h"
 #include "ui/PopupMes.h"
 #include "ui/UIManager.h"
 #include "ui/UIToast.h"

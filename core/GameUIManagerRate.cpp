@@ -1,7 +1,6 @@
 // The rating request after enough three-star songs, and the reminders left
 // behind while the player is away.
 #include "core/GameUIManager.h"
-#include "services/LocalizedManager.h"
 
 #include "content/SaveSerializer.h"
 #include "core/DataManager.h"
@@ -13,6 +12,7 @@
 #include "platform/engine/WallClock.h"
 #include "platform/store/Preferences.h"
 #include "platform/tween/TweenManager.h"
+#include "services/LocalizedManager.h"
 #include "services/NotifiManager.h"
 #include "ui/UIToast.h"
 
@@ -92,11 +92,13 @@ void GameUIManager::ScheduleReminders() {
         if (locked != stages->list.end()) {
             const Velora::Data::StageData& song = **locked;
             const std::string data = SaveSerializer::StageToText(song);
-            NotifiManager::CreateNoti("🎁 Hey... did you miss something?", "Someone send " + Quoted(song.name) + " to you!",
+            NotifiManager::CreateNoti("🎁 " + LocalizedManager::Key("base_NotiMissed"),
+                                      LocalizedManager::Format("base_NotiSongSent", {Quoted(song.name)}),
                                       now + 8h, data);
             if (DebugMode::IsOn()) NotifiManager::CreateNoti("Test", Quoted(song.name) + " unlocked!", now + 15s, data);
         }
     }
-    NotifiManager::CreateNoti("😎 Ding... doong...!", "Someone send you the gift with love!", now + 12h);
-    NotifiManager::CreateNoti("🎶 Let's music...!", "Come on! Test your index skill and music skill!", now + 72h);
+    // The faces lead the titles in every language.
+    NotifiManager::CreateNoti("😎 " + LocalizedManager::Key("base_NotiDing"), LocalizedManager::Key("base_NotiGift"), now + 12h);
+    NotifiManager::CreateNoti("🎶 " + LocalizedManager::Key("base_LetsMusic"), LocalizedManager::Key("base_NotiSkill"), now + 72h);
 }

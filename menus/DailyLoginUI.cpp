@@ -1,11 +1,11 @@
 #include "menus/DailyLoginUI.h"
-#include "services/LocalizedManager.h"
 
 #include "platform/engine/FieldVisitor.h"
 #include "platform/engine/GameObject.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Selectable.h"
 #include "platform/ui/Text.h"
+#include "services/LocalizedManager.h"
 #include "ui/UIToast.h"
 
 #include <algorithm>

@@ -1,9 +1,9 @@
 #include "menus/ItemExtend.h"
-#include "services/LocalizedManager.h"
 
 #include "core/DataManager.h"
 #include "core/StageDatas.h"
 #include "core/UserData.h"
+#include "services/LocalizedManager.h"
 
 #include <array>
 

@@ -1,5 +1,4 @@
 #include "menus/LevelModeUI.h"
-#include "services/LocalizedManager.h"
 
 #include "core/CoinManager.h"
 #include "core/DataManager.h"
@@ -11,6 +10,7 @@
 #include "platform/ui/Toggle.h"
 #include "services/AdsManager.h"
 #include "services/CorvantaLog.h"
+#include "services/LocalizedManager.h"
 #include "ui/UIToast.h"
 
 #include <algorithm>

@@ -1,5 +1,4 @@
 #include "menus/PopupBall.h"
-#include "services/LocalizedManager.h"
 
 #include "core/CoinManager.h"
 #include "core/DataManager.h"
@@ -11,6 +10,7 @@
 #include "platform/engine/Log.h"
 #include "services/AdsManager.h"
 #include "services/AnalyticsManager.h"
+#include "services/LocalizedManager.h"
 #include "ui/DateTimeConverter.h"
 #include "ui/PopupMes.h"
 #include "ui/UIManager.h"

@@ -1,5 +1,4 @@
 #include "menus/PopupDailyLogin.h"
-#include "services/LocalizedManager.h"
 
 #include "core/CoinManager.h"
 #include "core/DataManager.h"
@@ -17,6 +16,7 @@
 #include "platform/ui/Selectable.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/UiSystem.h"
+#include "services/LocalizedManager.h"
 #include "ui/DateTimeConverter.h"
 
 #include <fmt/format.h>

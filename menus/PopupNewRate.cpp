@@ -1,10 +1,9 @@
 #include "menus/PopupNewRate.h"
-#include "services/LocalizedManager.h"
 
 #include "core/DataManager.h"
 #include "menus/PopupFeedback.h"
-#include "platform/engine/GameObject.h"
 #include "platform/engine/FieldVisitor.h"
+#include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/StaticReset.h"
 #include "platform/sdk/UrlEscape.h"
@@ -13,6 +12,7 @@
 #include "platform/ui/Selectable.h"
 #include "platform/ui/UiSystem.h"
 #include "services/AnalyticsManager.h"
+#include "services/LocalizedManager.h"
 #include "ui/UIManager.h"
 #include "ui/UIToast.h"
 

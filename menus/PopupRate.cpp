@@ -1,5 +1,4 @@
 #include "menus/PopupRate.h"
-#include "services/LocalizedManager.h"
 
 #include "menus/PopupNewRate.h"
 #include "platform/engine/FieldVisitor.h"
@@ -11,6 +10,7 @@
 #include "platform/ui/Selectable.h"
 #include "platform/ui/UiSystem.h"
 #include "services/AnalyticsManager.h"
+#include "services/LocalizedManager.h"
 #include "ui/UIManager.h"
 #include "ui/UIToast.h"
 

@@ -1,7 +1,6 @@
 // The song list's own-song entry: the empty entry at the top, the picker,
 // the import of the picked file into a Local stage, and deleting own songs.
 #include "menus/PopupStage.h"
-#include "services/LocalizedManager.h"
 
 #include "content/MidiCreator.h"
 #include "content/MusicManager.h"
@@ -12,6 +11,7 @@
 #include "platform/engine/Log.h"
 #include "platform/store/Preferences.h"
 #include "platform/tween/TweenManager.h"
+#include "services/LocalizedManager.h"
 #include "services/PickerHelper.h"
 #include "ui/PopupMes.h"
 #include "ui/UIManager.h"

@@ -1,5 +1,4 @@
 #include "menus/StageUI.h"
-#include "services/LocalizedManager.h"
 
 #include "content/FileExtend.h"
 #include "content/MusicManager.h"
@@ -18,6 +17,7 @@
 #include "services/AdsManager.h"
 #include "services/AnalyticsManager.h"
 #include "services/CorvantaLog.h"
+#include "services/LocalizedManager.h"
 #include "ui/PopupMes.h"
 #include "ui/UIToast.h"
 

@@ -1,5 +1,4 @@
 #include "menus/UIGameOver.h"
-#include "services/LocalizedManager.h"
 
 #include "content/SoundManager.h"
 #include "core/CoinManager.h"
@@ -19,6 +18,7 @@
 #include "services/AdsManager.h"
 #include "services/AnalyticsManager.h"
 #include "services/CorvantaLog.h"
+#include "services/LocalizedManager.h"
 #include "ui/GraphicExtend.h"
 #include "ui/TextExtend.h"
 #include "ui/UITextNumber.h"

@@ -1,6 +1,6 @@
 #include "menus/UIGameOverBase.h"
-#include "services/LocalizedManager.h"
 
+#include "content/SoundManager.h"
 #include "core/CoinManager.h"
 #include "core/DataManager.h"
 #include "core/GameConfig.h"
@@ -8,7 +8,6 @@
 #include "core/GameStatistics.h"
 #include "core/GameStatisticsRun.h"
 #include "core/GameUIManager.h"
-#include "content/SoundManager.h"
 #include "gameplay/EnvironmentController.h"
 #include "menus/UIGameOver.h"
 #include "menus/UIReward.h"
@@ -22,6 +21,7 @@
 #include "services/AdsManager.h"
 #include "services/AnalyticsManager.h"
 #include "services/CorvantaLog.h"
+#include "services/LocalizedManager.h"
 #include "ui/TransformExtend.h"
 #include "ui/UIAnimation.h"
 #include "ui/UIManager.h"

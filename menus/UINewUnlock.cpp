@@ -1,5 +1,4 @@
 #include "menus/UINewUnlock.h"
-#include "services/LocalizedManager.h"
 
 #include "content/FileExtend.h"
 #include "content/MusicManager.h"
@@ -9,6 +8,7 @@
 #include "platform/engine/FieldVisitor.h"
 #include "platform/engine/Log.h"
 #include "platform/tween/TweenManager.h"
+#include "services/LocalizedManager.h"
 #include "ui/PopupMes.h"
 #include "ui/UIAnimation.h"
 #include "ui/UIToast.h"

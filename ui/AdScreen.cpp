@@ -4,8 +4,8 @@
 #include "platform/ui/Selectable.h"
 #include "platform/ui/UiBuilder.h"
 #include "ui/Theme.h"
-#include "ui/UILocalizedText.h"
 #include "ui/UIAdPanel.h"
+#include "ui/UILocalizedText.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include "platform/ui/Text.h"
 #include "platform/ui/UiBuilder.h"
 #include "ui/Theme.h"
-#include "ui/UILocalizedText.h"
 #include "ui/UIAnimation.h"
+#include "ui/UILocalizedText.h"
 
 #include <cmath>
 #include <numbers>

@@ -7,9 +7,9 @@
 #include "platform/ui/Layout.h"
 #include "platform/ui/UiBuilder.h"
 #include "ui/Theme.h"
+#include "ui/UIAnimation.h"
 #include "ui/UILocalizedText.h"
 #include "ui/UIWallet.h"
-#include "ui/UIAnimation.h"
 
 #include <cmath>
 #include <numbers>

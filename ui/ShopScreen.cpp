@@ -11,8 +11,8 @@
 #include "platform/ui/ScrollRect.h"
 #include "platform/ui/UiBuilder.h"
 #include "ui/Theme.h"
-#include "ui/UILocalizedText.h"
 #include "ui/UIAnimation.h"
+#include "ui/UILocalizedText.h"
 
 #include <string>
 

@@ -4,8 +4,8 @@
 #include "platform/engine/GameObject.h"
 #include "platform/ui/UiBuilder.h"
 #include "ui/Theme.h"
-#include "ui/UILocalizedText.h"
 #include "ui/UIAnimation.h"
+#include "ui/UILocalizedText.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
 #include "ui/UIAdPanel.h"
-#include "services/LocalizedManager.h"
 
 #include "platform/engine/FieldVisitor.h"
 #include "platform/engine/GameObject.h"
 #include "platform/sdk/AdNetwork.h"
 #include "platform/ui/Selectable.h"
 #include "platform/ui/Text.h"
+#include "services/LocalizedManager.h"
 
 #include <fmt/format.h>
 

@@ -1,5 +1,4 @@
 #include "ui/UIInGame.h"
-#include "services/LocalizedManager.h"
 
 #include "core/DataManager.h"
 #include "core/GameStateManager.h"
@@ -10,6 +9,7 @@
 #include "platform/ui/Selectable.h"
 #include "platform/ui/Text.h"
 #include "services/CorvantaLog.h"
+#include "services/LocalizedManager.h"
 #include "ui/PopupMes.h"
 
 #include <cmath>

@@ -1,5 +1,4 @@
 #include "ui/UILoadGame.h"
-#include "services/LocalizedManager.h"
 
 #include "platform/engine/FieldVisitor.h"
 #include "platform/engine/GameObject.h"
@@ -8,6 +7,7 @@
 #include "platform/tween/TweenManager.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/Toggle.h"
+#include "services/LocalizedManager.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,10 +1,10 @@
 #include "ui/UIStageInfo.h"
-#include "services/LocalizedManager.h"
 
-#include "platform/engine/FieldVisitor.h"
 #include "core/DataManager.h"
 #include "core/UserAnalysic.h"
+#include "platform/engine/FieldVisitor.h"
 #include "platform/ui/Text.h"
+#include "services/LocalizedManager.h"
 
 #include <algorithm>
 #include <cctype>

@@ -2,7 +2,6 @@
 // user events, the splash's minimum time, the update offer, the stage-list
 // sources and the remote configuration that does not answer.
 #include "content/SaveSerializer.h"
-#include "devtools/DebugMode.h"
 #include "core/DataManager.h"
 #include "core/GameData.h"
 #include "core/GameScene.h"
@@ -10,6 +9,7 @@
 #include "core/GameUIManager.h"
 #include "core/StageDatas.h"
 #include "core/StageListFile.h"
+#include "devtools/DebugMode.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Time.h"

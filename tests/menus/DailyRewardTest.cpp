@@ -3,7 +3,6 @@
 // each day's reward granted once, the cycle, the claim stamp, a claim kept
 // by an older build, and the state the popup hands back.
 #include "core/BallDatas.h"
-#include "services/LocalizedManager.h"
 #include "core/DataManager.h"
 #include "core/GameStateManager.h"
 #include "core/StageDatas.h"
@@ -17,6 +16,7 @@
 #include "platform/ui/Selectable.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/UiSystem.h"
+#include "services/LocalizedManager.h"
 #include "tests/ui/UiTest.h"
 #include "ui/DailyScreen.h"
 #include "ui/GiftScreen.h"

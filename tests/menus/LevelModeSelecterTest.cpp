@@ -2,7 +2,6 @@
 // catalogue made in code: when it is offered, the terms of a locked Hard
 // track, and what choosing a mode pays, saves and reloads.
 #include "tests/ui/HudTest.h"
-#include "services/LocalizedManager.h"
 
 #include "core/CoinManager.h"
 #include "core/GameStatisticsRun.h"
@@ -16,6 +15,7 @@
 #include "platform/ui/Text.h"
 #include "platform/ui/Toggle.h"
 #include "services/AdsManager.h"
+#include "services/LocalizedManager.h"
 #include "services/MediationAdsHelper.h"
 #include "ui/ToastScreen.h"
 #include "ui/UIToast.h"
