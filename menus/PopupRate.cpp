@@ -151,7 +151,7 @@ UIAnimStatus PopupRate::status() {
 }
 
 void PopupRate::ForceShowToTest() {
-    Show([] { UIToast::ShowNotice(LocalizedManager::Key(PopupNewRate::RatedKey)); }, [] {});
+    Show([] { UIToast::ShowNotice(LocalizedManager::Key(PopupNewRate::RatedKey)); }, [] { UIToast::ShowNotice("Action on close!"); });
 }
 
 void PopupRate::Visit(engine::FieldVisitor& v) {
