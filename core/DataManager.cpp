@@ -307,7 +307,9 @@ void DataManager::ResetUserData(bool save) {
         liveBalls->SetCurrent(liveBalls->list.empty() ? nullptr : liveBalls->list.front());
     }
     if (!save) return;
-    SaveSerializer::SaveData(SaveName, *data, [](const std::string& error) { PopupMes::Show(LocalizedManager::Key("base_Error"), error, LocalizedManager::Key("base_Ok")); });
+    SaveSerializer::SaveData(SaveName, *data, [](const std::string& error) {
+        PopupMes::Show(LocalizedManager::Key("base_Error"), error, LocalizedManager::Key("base_Ok"));
+    });
     engine::Log::Info("", "Reset user data");
 }
 

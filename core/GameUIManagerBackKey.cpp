@@ -103,7 +103,8 @@ bool GameUIManager::BackToMainScreen() {
 }
 
 void GameUIManager::AskToQuit() {
-    PopupMes::Show(LocalizedManager::Key("base_QuitTitle"), LocalizedManager::Key("base_QuitAsk"), LocalizedManager::Key("base_Cancel"), nullptr,
+    PopupMes::Show(LocalizedManager::Key("base_QuitTitle"), LocalizedManager::Key("base_QuitAsk"),
+                   LocalizedManager::Key("base_Cancel"), nullptr,
                    LocalizedManager::Key("base_Quit"), [] { SaveAndQuit(); }, true);
 }
 

@@ -27,7 +27,9 @@ constexpr const char* FeedbackThanks = "base_ThanksFeedback";
 // A loader that answers a failure without a reason still owes the player a box.
 constexpr const char* NoReason = "base_SongNotLoaded";
 
-std::string ErrorTitle(FileStatus status) { return LocalizedManager::Format("base_ErrorNumber", {std::to_string(static_cast<int>(status))}); }
+std::string ErrorTitle(FileStatus status) {
+    return LocalizedManager::Format("base_ErrorNumber", {std::to_string(static_cast<int>(status))});
+}
 
 // What the developer shares: which song, which mode, what went wrong.
 std::string LogData(const std::string& message) {

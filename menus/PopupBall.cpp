@@ -279,7 +279,8 @@ void PopupBall::UnlockByVideo(BallUI* cell) {
     if (cell == nullptr || !cell->data || cell->data->isUnlocked) return;
     PopupBall* shop = instance();
     if (!AdsManager::IsConnected()) {
-        PopupMes::Show(LocalizedManager::Key("base_NoInternet"), LocalizedManager::Key("base_CheckInternet"), LocalizedManager::Key("base_Okie"));
+        PopupMes::Show(LocalizedManager::Key("base_NoInternet"), LocalizedManager::Key("base_CheckInternet"),
+                       LocalizedManager::Key("base_Okie"));
         return;
     }
     const Ball ball = cell->data;
@@ -316,7 +317,8 @@ void PopupBall::Play(BallUI* cell) {
 
 void PopupBall::OnVideoForCoins() {
     if (!AdsManager::IsConnected()) {
-        PopupMes::Show(LocalizedManager::Key("base_NoInternet"), LocalizedManager::Key("base_CheckInternet"), LocalizedManager::Key("base_Okie"));
+        PopupMes::Show(LocalizedManager::Key("base_NoInternet"), LocalizedManager::Key("base_CheckInternet"),
+                       LocalizedManager::Key("base_Okie"));
         return;
     }
     Velora::Data::ItemData item;

@@ -58,7 +58,8 @@ std::vector<PopupDailyLogin::Gift> GrantReward(const RewardData& reward, int n) 
     switch (reward.type) {
         case RewardType::Coin:
             CoinManager::Add(n, PopupReward::GiftTransform());
-            gifts.push_back({"daily_Diamond", LocalizedManager::Format("base_GiftDiamonds", {std::to_string(n)}), LocalizedManager::Key("base_ThankYou"), nullptr, nullptr, 1.0f});
+            gifts.push_back({"daily_Diamond", LocalizedManager::Format("base_GiftDiamonds", {std::to_string(n)}),
+                             LocalizedManager::Key("base_ThankYou"), nullptr, nullptr, 1.0f});
             break;
         case RewardType::Skin:
             for (int i = 0; i < n; ++i) {
@@ -202,7 +203,8 @@ void PopupDailyLogin::OnDisabled() { coinToken.Reset(); }
 std::string PopupDailyLogin::DelayId() const { return gameObject().name(); }
 
 void PopupDailyLogin::RefreshX2Title() {
-    if (engine::Text* title = claimX2ButtonTitle.Get()) title->text = LocalizedManager::Format("base_ClaimTimes", {std::to_string(claimScale)});
+    if (engine::Text* title = claimX2ButtonTitle.Get())
+        title->text = LocalizedManager::Format("base_ClaimTimes", {std::to_string(claimScale)});
     // The doubled claim needs no video.
     if (engine::GameObject* icon = claimX2ButtonIcon.Get()) icon->SetActive(false);
 }

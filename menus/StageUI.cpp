@@ -278,7 +278,8 @@ void StageUI::OnLocalSong() {
     }
     AnalyticsManager::LastAction("stage_unlock_local", data->id);
     if (!AdsManager::IsConnected()) {
-        PopupMes::Show(LocalizedManager::Key("base_NoInternet"), LocalizedManager::Key("base_CheckInternet"), LocalizedManager::Key("base_Okie"));
+        PopupMes::Show(LocalizedManager::Key("base_NoInternet"), LocalizedManager::Key("base_CheckInternet"),
+                       LocalizedManager::Key("base_Okie"));
         return;
     }
     if (!AdsManager::VideoRewaredIsReady()) {
@@ -350,7 +351,8 @@ void StageUI::OnPreviewLoaded(FileStatus status, const std::string& error) {
     processToken.Reset();
     if (engine::Image* fill = buttonPreviewProcess.Get()) fill->fillAmount = 0.0f;
     if (status == FileStatus::NoInternet) {
-        PopupMes::Show(LocalizedManager::Key("base_NoInternet"), LocalizedManager::Key("base_ConnectOnce"), LocalizedManager::Key("base_Okie"));
+        PopupMes::Show(LocalizedManager::Key("base_NoInternet"), LocalizedManager::Key("base_ConnectOnce"),
+                       LocalizedManager::Key("base_Okie"));
     } else if (status != FileStatus::Success) {
         UIToast::ShowError((data ? data->name : std::string()) + " " + error);
     } else {

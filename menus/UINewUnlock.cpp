@@ -166,7 +166,8 @@ void UINewUnlock::OnPreviewLoaded(FileStatus status, const std::string& error) {
             break;
         case FileStatus::NoInternet:
             SetDescription(LocalizedManager::Key("base_ConnectInternet"));
-            PopupMes::Show(LocalizedManager::Key("base_NoInternet"), LocalizedManager::Key("base_ConnectOnce"), LocalizedManager::Key("base_Okie"),
+            PopupMes::Show(LocalizedManager::Key("base_NoInternet"), LocalizedManager::Key("base_ConnectOnce"),
+                           LocalizedManager::Key("base_Okie"),
                            nullptr, "", nullptr, true);
             break;
         default:

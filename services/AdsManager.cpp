@@ -106,7 +106,8 @@ void AdsManager::ShowVideoReward(const AdCallback& callback, const std::string& 
         return;
     }
     if (!IsConnected()) {
-        PopupMes::Show(LocalizedManager::Key("base_NoInternet"), LocalizedManager::Key("base_CheckInternet"), LocalizedManager::Key("base_Okie"), nullptr, "",
+        PopupMes::Show(LocalizedManager::Key("base_NoInternet"), LocalizedManager::Key("base_CheckInternet"),
+                       LocalizedManager::Key("base_Okie"), nullptr, "",
                        nullptr, true);
         SetStatus(AdType::VideoReward, AdEvent::NotInternet, placementName, itemData);
         Answer(callback, AdEvent::NotInternet);

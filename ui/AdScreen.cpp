@@ -23,7 +23,8 @@ void BuildBar(RectTransform& column, UIAdPanel& panel) {
     row.expandAcross = false;
     UiBuilder::Row(*bar, row);
     RectTransform* label = UiBuilder::Item(*bar, "AdLabel", {0.0f, height}, {1.0f, 0.0f});
-    UILocalizedText::Attach(*UiBuilder::Label(*label, Theme::Text(Type::Caption, Theme::Color::textFaint, engine::TextAnchor::MiddleLeft)), "base_Ad");
+    UILocalizedText::Attach(*UiBuilder::Label(*label, Theme::Text(Type::Caption, Theme::Color::textFaint,
+                                                                  engine::TextAnchor::MiddleLeft)), "base_Ad");
     const UiBuilder::LabelledButton close = UiBuilder::TextButton(*bar, "AdClose", Theme::Button(Theme::Color::quiet));
     UILocalizedText::Attach(*close.label, "base_Close");
     UiBuilder::Ask(*RectTransform::Of(&close.button->gameObject()), {260.0f, height}, {0.0f, 0.0f});

@@ -99,8 +99,9 @@ void BuildClaimButtons(RectTransform& column, PopupDailyLogin& popup) {
     UiBuilder::Put(*RectTransform::Of(&x2.label->gameObject()), {Anchor::StretchTop, {0.0f, 90.0f}, {0.0f, -10.0f}});
     popup.claimX2Button = x2.button;
     popup.claimX2ButtonTitle = x2.label;
-    popup.claimX2ButtonSub = UILocalizedText::Attach(*UiBuilder::Label(*UiBuilder::Node(*x2Rect, "Sub", {Anchor::StretchBottom, {0.0f, 50.0f}, {0.0f, 10.0f}}),
-                                              Theme::Text(Type::Caption, Theme::Color::textMuted)), "base_NoVideoNeeded");
+    RectTransform* sub = UiBuilder::Node(*x2Rect, "Sub", {Anchor::StretchBottom, {0.0f, 50.0f}, {0.0f, 10.0f}});
+    popup.claimX2ButtonSub =
+        UILocalizedText::Attach(*UiBuilder::Label(*sub, Theme::Text(Type::Caption, Theme::Color::textMuted)), "base_NoVideoNeeded");
     RectTransform* icon = UiBuilder::Node(*x2Rect, "Video", {Anchor::Left, {60.0f, 60.0f}, {40.0f, 0.0f}});
     UiBuilder::Icon(*icon, Theme::Icon(Theme::Glyph::video, Type::Body));
     popup.claimX2ButtonIcon = &icon->gameObject();

@@ -26,7 +26,8 @@ engine::InputField* Field(RectTransform& column, const char* name, const char* h
     field->textComponent = UiBuilder::Label(*UiBuilder::Node(*rect, "Text", inside),
                                             Theme::Text(Type::Body, Theme::Color::text, engine::TextAnchor::MiddleLeft));
     field->placeholder = UILocalizedText::Attach(
-        *UiBuilder::Label(*UiBuilder::Node(*rect, "Hint", inside), Theme::Text(Type::Body, Theme::Color::textFaint, engine::TextAnchor::MiddleLeft)),
+        *UiBuilder::Label(*UiBuilder::Node(*rect, "Hint", inside), Theme::Text(Type::Body, Theme::Color::textFaint,
+                                                                               engine::TextAnchor::MiddleLeft)),
         hintKey);
     field->characterLimit = 500;
     return field;
@@ -50,7 +51,9 @@ PopupFeedback* FeedbackScreen::Build(RectTransform& root) {
     notSent->gameObject().SetActive(false);
     popup->notSent = &notSent->gameObject();
     RectTransform* buttons = PopupFrame::ButtonRow(*frame.column);
-    popup->closeButton = UILocalizedText::Attach(UiBuilder::TextButton(*buttons, "FeedbackClose", Theme::Button(Theme::Color::quiet)), "base_Close");
-    popup->submitFeedbackButton = UILocalizedText::Attach(UiBuilder::TextButton(*buttons, "SendFeedback", Theme::Button(Theme::Color::accent)), "base_Send");
+    popup->closeButton = UILocalizedText::Attach(UiBuilder::TextButton(*buttons, "FeedbackClose",
+                                                                       Theme::Button(Theme::Color::quiet)), "base_Close");
+    popup->submitFeedbackButton = UILocalizedText::Attach(UiBuilder::TextButton(*buttons, "SendFeedback",
+                                                                                Theme::Button(Theme::Color::accent)), "base_Send");
     return popup;
 }

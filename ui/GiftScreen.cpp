@@ -70,8 +70,11 @@ PopupReward* GiftScreen::Build(RectTransform& root) {
     engine::StackStyle row = Theme::Stack(Gap::Medium);
     row.expandAlong = true;
     UiBuilder::Row(*buttons, row);
-    popup->claimButton = UILocalizedText::Attach(UiBuilder::TextButton(*buttons, "GiftClaim", Theme::Button(Theme::Color::accent)), "base_Open");
-    popup->claimByAdsButton = UILocalizedText::Attach(UiBuilder::TextButton(*buttons, "GiftClaimByVideo", Theme::Button(Theme::Color::second)), "base_WatchToOpen");
-    popup->closeButton = UILocalizedText::Attach(UiBuilder::TextButton(*buttons, "GiftClose", Theme::Button(Theme::Color::quiet)), "base_Later");
+    popup->claimButton = UILocalizedText::Attach(UiBuilder::TextButton(*buttons, "GiftClaim",
+                                                                       Theme::Button(Theme::Color::accent)), "base_Open");
+    popup->claimByAdsButton = UILocalizedText::Attach(UiBuilder::TextButton(*buttons, "GiftClaimByVideo",
+                                                                            Theme::Button(Theme::Color::second)), "base_WatchToOpen");
+    popup->closeButton = UILocalizedText::Attach(UiBuilder::TextButton(*buttons, "GiftClose",
+                                                                       Theme::Button(Theme::Color::quiet)), "base_Later");
     return popup;
 }

@@ -28,7 +28,9 @@ PopupNewRate* RateScreen::Build(RectTransform& root) {
         UiBuilder::Icon(*UiBuilder::Item(*stars, "Star", {100.0f, 100.0f}, {0.0f, 0.0f}),
                         Theme::Icon(Theme::Glyph::star, Type::Title, Theme::Color::star));
     RectTransform* buttons = PopupFrame::ButtonRow(*frame.column);
-    popup->closeButton = UILocalizedText::Attach(UiBuilder::TextButton(*buttons, "NotNow", Theme::Button(Theme::Color::quiet)), "base_NotNow");
-    popup->submitButton = UILocalizedText::Attach(UiBuilder::TextButton(*buttons, "Rate", Theme::Button(Theme::Color::accent)), "base_Rate");
+    popup->closeButton = UILocalizedText::Attach(UiBuilder::TextButton(*buttons, "NotNow", Theme::Button(Theme::Color::quiet)),
+                                                 "base_NotNow");
+    popup->submitButton = UILocalizedText::Attach(UiBuilder::TextButton(*buttons, "Rate", Theme::Button(Theme::Color::accent)),
+                                                  "base_Rate");
     return popup;
 }

@@ -129,8 +129,10 @@ void BuildContinue(RectTransform& screenRect, UIGameOver& screen) {
     screen.rebornByInfo = Line(*rect, "Info", Type::Body, Theme::Color::textMuted, 70.0f);
     screen.rebornByFreeButton =
         UILocalizedText::Attach(UiBuilder::TextButton(*rect, "Continue", Theme::Button(Theme::Color::accent)), "base_ContinueFree");
-    screen.nextByAdsButton = UILocalizedText::Attach(UiBuilder::TextButton(*rect, "NextByAds", Theme::Button(Theme::Color::second)), "base_NextSong");
-    screen.noThanksButton = UILocalizedText::Attach(UiBuilder::TextButton(*rect, "NoThanks", Theme::Button(Theme::Color::quiet)), "base_NoThanks");
+    screen.nextByAdsButton = UILocalizedText::Attach(UiBuilder::TextButton(*rect, "NextByAds",
+                                                                           Theme::Button(Theme::Color::second)), "base_NextSong");
+    screen.noThanksButton = UILocalizedText::Attach(UiBuilder::TextButton(*rect, "NoThanks",
+                                                                          Theme::Button(Theme::Color::quiet)), "base_NoThanks");
 }
 
 // A row of three stars; both rows sit in one place, the run's mode picks one.
@@ -233,8 +235,10 @@ void BuildResult(RectTransform& screenRect, UIGameOver& screen) {
     line.expandAlong = true;
     UiBuilder::Row(*buttons, line);
     screen.backButton = UILocalizedText::Attach(UiBuilder::TextButton(*buttons, "Back", Theme::Button(Theme::Color::quiet)), "base_Songs");
-    screen.restartButton = UILocalizedText::Attach(UiBuilder::TextButton(*buttons, "Restart", Theme::Button(Theme::Color::second)), "base_Replay");
-    screen.nextButton = UILocalizedText::Attach(UiBuilder::TextButton(*buttons, "Next", Theme::Button(Theme::Color::accent)), "base_NextSong");
+    screen.restartButton = UILocalizedText::Attach(UiBuilder::TextButton(*buttons, "Restart",
+                                                                         Theme::Button(Theme::Color::second)), "base_Replay");
+    screen.nextButton = UILocalizedText::Attach(UiBuilder::TextButton(*buttons, "Next", Theme::Button(Theme::Color::accent)),
+                                                "base_NextSong");
     // Shown only when the run kept a picture of its best moment, which it carries.
     RectTransform* share = UiBuilder::Item(*rect, "ShareRow", {-1.0f, 170.0f});
     RectTransform* box = UiBuilder::Node(*share, "ShareBox", {Anchor::Centre, {440.0f, 150.0f}});

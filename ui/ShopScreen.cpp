@@ -82,7 +82,8 @@ void BuildFace(RectTransform& face, BallUI& cell) {
                                             Theme::RoundButton(Theme::Glyph::play, Theme::Color::accent));
     RectTransform* badge = UiBuilder::Node(face, "New", {Anchor::TopLeft, {80.0f, 40.0f}, {50.0f, -90.0f}});
     UiBuilder::Panel(*badge, Theme::Panel(Theme::Color::second, false));
-    UILocalizedText::Attach(*UiBuilder::Label(*UiBuilder::Node(*badge, "Text"), Theme::Text(Type::Caption, Theme::Color::backdrop)), "base_New");
+    UILocalizedText::Attach(*UiBuilder::Label(*UiBuilder::Node(*badge, "Text"), Theme::Text(Type::Caption,
+                                                                                            Theme::Color::backdrop)), "base_New");
     cell.noticeObj = &badge->gameObject();
 }
 
@@ -106,8 +107,8 @@ void BuildHeader(RectTransform& screen, PopupBall& shop) {
     const float margin = Theme::Space(Gap::Medium);
     shop.backButton = UiBuilder::IconButton(screen, "ShopBack", {Anchor::TopLeft, {130.0f, 130.0f}, {margin + 65.0f, -160.0f}},
                                             Theme::RoundButton(Theme::Glyph::back, Theme::Color::quiet));
-    UILocalizedText::Attach(*UiBuilder::Label(*UiBuilder::Node(screen, "Title", {Anchor::StretchTop, {0.0f, 120.0f}, {0.0f, -160.0f}, {240.0f, 0.0f}}),
-                     Theme::Text(Type::Title, Theme::Color::text)), "base_Balls");
+    RectTransform* title = UiBuilder::Node(screen, "Title", {Anchor::StretchTop, {0.0f, 120.0f}, {0.0f, -160.0f}, {240.0f, 0.0f}});
+    UILocalizedText::Attach(*UiBuilder::Label(*title, Theme::Text(Type::Title, Theme::Color::text)), "base_Balls");
     RectTransform* wallet = UiBuilder::Node(screen, "Wallet", {Anchor::TopRight, {260.0f, 90.0f}, {-margin - 130.0f, -120.0f}});
     UiBuilder::Panel(*wallet, Theme::Panel(Theme::Color::shade, false));
     UiBuilder::Icon(*UiBuilder::Node(*wallet, "Icon", {Anchor::Left, {60.0f, 60.0f}, {45.0f, 0.0f}}),

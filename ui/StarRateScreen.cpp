@@ -37,7 +37,9 @@ PopupRate* StarRateScreen::Build(RectTransform& root) {
         popup->starButtons.emplace_back(button);
     }
     RectTransform* buttons = PopupFrame::ButtonRow(*frame.column);
-    popup->closeButton = UILocalizedText::Attach(UiBuilder::TextButton(*buttons, "StarRateClose", Theme::Button(Theme::Color::quiet)), "base_Close");
-    popup->rateButton = UILocalizedText::Attach(UiBuilder::TextButton(*buttons, "StarRate", Theme::Button(Theme::Color::accent)), "base_Rate");
+    popup->closeButton = UILocalizedText::Attach(UiBuilder::TextButton(*buttons, "StarRateClose",
+                                                                       Theme::Button(Theme::Color::quiet)), "base_Close");
+    popup->rateButton = UILocalizedText::Attach(UiBuilder::TextButton(*buttons, "StarRate",
+                                                                      Theme::Button(Theme::Color::accent)), "base_Rate");
     return popup;
 }

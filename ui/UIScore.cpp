@@ -106,7 +106,8 @@ void UIScore::OnPerfectScaleChanged(int /*perfect*/, int rank, int /*delta*/, fl
 
 void UIScore::OnPerfectScaleRankChanged(int rank) {
     const std::size_t word = static_cast<std::size_t>(std::clamp(rank, 0, static_cast<int>(perfectMes.size()) - 1));
-    ShowToastPerfect(perfectMes[word].empty() ? std::string() : LocalizedManager::Key(perfectMes[word]), UIPerfectToast::DefaultSeconds, false);
+    ShowToastPerfect(perfectMes[word].empty() ? std::string() : LocalizedManager::Key(perfectMes[word]),
+                     UIPerfectToast::DefaultSeconds, false);
     engine::Text* text = scaleScoreTxt.Get();
     if (text == nullptr) return;
     if (rank <= 0) {
