@@ -69,7 +69,7 @@ void PopupStage::PickCompleted(const std::string& urlMp3) {
     const StageUI* row = currentUI.Get();
     if (row == nullptr || !row->data || row->data->unlockType != UnlockType::Local) return;
     if (urlMp3.empty()) {
-        UIToast::ShowError(std::string(OwnSongImport::NoPathText));
+        UIToast::ShowError(LocalizedManager::Key("base_SomethingWrong"));
         return;
     }
     if (importEntry) {
@@ -139,14 +139,18 @@ void PopupStage::Imported(const std::shared_ptr<StageData>& entry, const OwnSong
     }
     UIToast::Hide();
     entry->name = std::string(OwnSong::EntryName);
-    SetEntryStatus(entry, outcome.message);
+    // The import answers in English; the player reads its keys' texts.
+    const std::string shown =
+        outcome.messageKey.empty() ? outcome.message : LocalizedManager::Format(outcome.messageKey, {outcome.value});
+    const std::string title = outcome.titleKey.empty() ? outcome.title : LocalizedManager::Key(outcome.titleKey);
+    SetEntryStatus(entry, shown);
     switch (outcome.failure) {
-    case Failure::NoPath: UIToast::ShowError(outcome.message); break;
+    case Failure::NoPath: UIToast::ShowError(shown); break;
     case Failure::Exists:
-    case Failure::Audio: PopupMes::Show(outcome.title, outcome.message, LocalizedManager::Key("base_Ok")); break;
+    case Failure::Audio: PopupMes::Show(title, shown, LocalizedManager::Key("base_Ok")); break;
     case Failure::Notes:
     case Failure::None: {
-        const std::string message = outcome.message.empty() ? std::string(OwnSongImport::NotesText) : outcome.message;
+        const std::string message = shown.empty() ? LocalizedManager::Key("base_TryAnotherSong") : shown;
         engine::TweenManager::DelayedCall(ImportErrorDelay, [message] { UIToast::ShowError(message); }, true);
         break;
     }
