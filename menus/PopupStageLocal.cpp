@@ -18,6 +18,9 @@
 #include "ui/UIToast.h"
 
 #include <algorithm>
+#include <array>
+#include <string_view>
+#include <utility>
 
 using Velora::Data::StageData;
 
@@ -85,7 +88,17 @@ void PopupStage::PickCompleted(const std::string& urlMp3) {
 }
 
 // The entry being imported shows the analysis texts, whichever row is current.
-void PopupStage::MidiCreatorStatusChanged(const std::string& status) { SetEntryStatus(importEntry, status); }
+// The analysis reports in English; the row reads in the player's language.
+void PopupStage::MidiCreatorStatusChanged(const std::string& status) {
+    static const std::array<std::pair<std::string_view, const char*>, 2> keys{{
+        {MidiCreator::FailedText, "base_CreateNotesFailed"},
+        {MidiCreator::AlmostDoneText, "base_AlmostDone"},
+    }};
+    std::string shown = status;
+    for (const auto& [english, key] : keys)
+        if (status == english) shown = LocalizedManager::Key(key);
+    SetEntryStatus(importEntry, shown);
+}
 
 StageUI* PopupStage::RowOf(const std::shared_ptr<StageData>& stage) const {
     for (const auto& handle : objList)
