@@ -299,7 +299,7 @@ void AddOptions(CLI::App& cli, AppOptions& options) {
     cli.add_flag("--auto", options.autoPlay,
                  "The game plays every run by itself (the --stage run, or each run the menus start)");
     cli.add_option("--system-language", options.systemLanguage,
-                   "Headless: the device language a first start follows (e.g. pt-BR)")
+                   "The device language a first start follows (e.g. pt-BR), in place of the system's")
         ->check(Given("a language"));
     cli.add_option("--platform", options.platform, "The phone platform the services behave as: android, ios or editor")
         ->capture_default_str()
@@ -731,7 +731,6 @@ int Run(AppOptions options) {
         const bool longRun = !options.stage.empty() || !options.importFile.empty() || options.validate;
         if (frames < 0) frames = (longRun ? stageSecondsCap : headlessSecondsCap) * FrameRate(options);
         headless->SetScript(std::move(*script));
-        if (!options.systemLanguage.empty()) engine::SystemLanguage::SetPreferred({options.systemLanguage});
         StartHeadlessAudio(*headless);
     } else {
         desktop->SetScript(std::move(*script));
@@ -739,6 +738,11 @@ int Run(AppOptions options) {
         // A picture's devices came with the scene; the sound device needs
         // the driver the window started.
         if (options.screenshot.empty()) StartDesktopDevices();
+    }
+    // Asked for on the command line, it stands in for the device's own, with a window too.
+    if (!options.systemLanguage.empty()) {
+        engine::SystemLanguage::SetSource(nullptr);
+        engine::SystemLanguage::SetPreferred({options.systemLanguage});
     }
 
     engine::Application& app = engine::Application::Instance();

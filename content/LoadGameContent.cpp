@@ -475,7 +475,7 @@ void LoadGameContent::PlayMusic(const StageData& stage, bool downloadToPlay, boo
     const std::shared_ptr<TrackData> track = stage.track();
     const std::string urlMp3 = track ? track->urlMp3 : "";
     if (std::string refusal; !AddressAllowed(stage, urlMp3, "audio", refusal)) return;
-    if (showToast) UIToast::ShowLoading("Checking music...", PreviewToastSeconds);
+    if (showToast) UIToast::ShowLoading(LocalizedManager::Key("base_CheckingMusic"), PreviewToastSeconds);
     const LoadCallback<AudioClipPtr> onDone = [token](AudioClipPtr, FileStatus status, const std::string&) {
         if (status == FileStatus::Download || token != previewToken) return;
         UIToast::Hide();

@@ -21,8 +21,8 @@ MidiCreator::ProcessChangedDelegate MidiCreator::OnProcessChanged;
 MidiCreator::StatusChangedDelegate MidiCreator::OnStatusChanged;
 
 namespace {
-constexpr std::string_view kFailed = "Creat notes falied...!";
-constexpr std::string_view kAlmostDone = "Almost done... let's play...";
+constexpr std::string_view kFailed = MidiCreator::FailedText;
+constexpr std::string_view kAlmostDone = MidiCreator::AlmostDoneText;
 // An onset or beat takes the pitch of a chroma note starting this close before it.
 constexpr float kPitchLead = 0.05f;
 

@@ -63,6 +63,9 @@ public:
     static bool IsDebugMode;
     static ProcessChangedDelegate OnProcessChanged;
     static StatusChangedDelegate OnStatusChanged;
+    // The statuses it reports, in English.
+    static constexpr std::string_view FailedText = "Creat notes falied...!";
+    static constexpr std::string_view AlmostDoneText = "Almost done... let's play...";
 
     // Answers once, also when there is no instance or no clip.
     static engine::Routine DOCreatNotes(NotesCallback onDone, ClipPtr audioClip);

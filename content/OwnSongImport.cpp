@@ -47,6 +47,22 @@ struct Analysis {
 // the technical reason goes to the log.
 enum class Problem { Unreadable, TooLarge, NotAudio, Damaged, TooShort, TooLong, NoSpace, SongFolder, TimeOut };
 
+// Each problem's language key; the text in English is the key's English value.
+const char* PlayerKey(Problem problem) {
+    switch (problem) {
+    case Problem::Unreadable: return "base_SongUnreadable";
+    case Problem::TooLarge: return "base_SongTooLarge";
+    case Problem::NotAudio: return "base_SongNotAudio";
+    case Problem::Damaged: return "base_SongDamaged";
+    case Problem::TooShort: return "base_SongTooShort";
+    case Problem::TooLong: return "base_SongTooLong";
+    case Problem::NoSpace: return "base_SongNoSpace";
+    case Problem::SongFolder: return "base_SongFolder";
+    case Problem::TimeOut: return "base_SongTimeOut";
+    }
+    return "";
+}
+
 std::string PlayerText(Problem problem) {
     switch (problem) {
     case Problem::Unreadable: return "This file cannot be read. Please choose another song.";
@@ -91,12 +107,20 @@ Outcome Failed(Failure failure, std::string title, std::string message, std::str
     return outcome;
 }
 
+Outcome Keyed(Outcome outcome, std::string titleKey, std::string messageKey, std::string value = {}) {
+    outcome.titleKey = std::move(titleKey);
+    outcome.messageKey = std::move(messageKey);
+    outcome.value = std::move(value);
+    return outcome;
+}
+
 Outcome AudioFailed(Problem problem, std::string detail) {
-    return Failed(Failure::Audio, std::string(OwnSongImport::AudioTitle), PlayerText(problem), std::move(detail));
+    return Keyed(Failed(Failure::Audio, std::string(OwnSongImport::AudioTitle), PlayerText(problem), std::move(detail)),
+                 "base_CannotAddSong", PlayerKey(problem), fmt::format("{:g}", FileExtend::MinClipLength));
 }
 
 Outcome NotesFailed(const std::string& why) {
-    return Failed(Failure::Notes, {}, std::string(OwnSongImport::NotesText), why);
+    return Keyed(Failed(Failure::Notes, {}, std::string(OwnSongImport::NotesText), why), "", "base_TryAnotherSong");
 }
 
 // Whether the file can be a song's source; failure None when it can.
@@ -118,13 +142,15 @@ Outcome CheckId(const fs::path& source, std::string& id) {
     id = OwnSong::StageId(source.string());
     // No id is the empty entry's own: that song "exists" already.
     if (id.empty())
-        return Failed(Failure::Exists, std::string(OwnSongImport::ExistsTitle), exists,
-                      "the file name " + source.filename().string() + " has no extension to cut a stage id from");
+        return Keyed(Failed(Failure::Exists, std::string(OwnSongImport::ExistsTitle), exists,
+                            "the file name " + source.filename().string() + " has no extension to cut a stage id from"),
+                     "base_SongIsExitTitle", "base_SongIsExit", name);
     const auto& stages = DataManager::StageDatas();
     if (!stages) return AudioFailed(Problem::SongFolder, "no song list to add the song to");
     if (stages->Find(id))
-        return Failed(Failure::Exists, std::string(OwnSongImport::ExistsTitle), exists,
-                      "the song list has a stage of id " + id + " already");
+        return Keyed(Failed(Failure::Exists, std::string(OwnSongImport::ExistsTitle), exists,
+                            "the song list has a stage of id " + id + " already"),
+                     "base_SongIsExitTitle", "base_SongIsExit", name);
     return {};
 }
 
@@ -210,7 +236,7 @@ engine::Routine OwnSongImport::Run(std::string picked, AudioLoaded audioLoaded, 
         if (done) done(outcome);
     };
     if (picked.empty()) {
-        finish(Failed(Failure::NoPath, {}, std::string(NoPathText), "the picker answered no file"));
+        finish(Keyed(Failed(Failure::NoPath, {}, std::string(NoPathText), "the picker answered no file"), "", "base_SomethingWrong"));
         co_return;
     }
     const fs::path source = fs::absolute(picked);

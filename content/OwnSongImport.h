@@ -39,6 +39,11 @@ public:
         std::string message;
         // The technical reason, for the log and the command line only.
         std::string detail;
+        // The language keys of title and message, the message's {0} in value:
+        // the song list shows them in the player's language.
+        std::string titleKey;
+        std::string messageKey;
+        std::string value;
         // Filled on success: the stage id, the audio copy's address and the note file.
         std::string id;
         std::string address;

@@ -1,6 +1,7 @@
 #include "core/DataManager.h"
 
 #include "core/BallDatasFile.h"
+#include "services/LocalizedManager.h"
 
 #include "platform/engine/Time.h"
 
@@ -272,7 +273,7 @@ void DataManager::Save(bool saveCloud) {
     saveError.clear();
     const bool written = SaveSerializer::SaveData(SaveName, *data, [](const std::string& error) {
         saveError = error;
-        PopupMes::Show("Error", error, "Ok");
+        PopupMes::Show(LocalizedManager::Key("base_Error"), error, LocalizedManager::Key("base_Ok"));
     });
     engine::Log::InfoF("", "SaveData in {}ms", watch.Milliseconds());
     // A failed write (a full disk on quit) must read as a failure, not as a finished save.
@@ -306,7 +307,9 @@ void DataManager::ResetUserData(bool save) {
         liveBalls->SetCurrent(liveBalls->list.empty() ? nullptr : liveBalls->list.front());
     }
     if (!save) return;
-    SaveSerializer::SaveData(SaveName, *data, [](const std::string& error) { PopupMes::Show("Error", error, "Ok"); });
+    SaveSerializer::SaveData(SaveName, *data, [](const std::string& error) {
+        PopupMes::Show(LocalizedManager::Key("base_Error"), error, LocalizedManager::Key("base_Ok"));
+    });
     engine::Log::Info("", "Reset user data");
 }
 

@@ -6,6 +6,7 @@
 #include "platform/engine/Application.h"
 #include "platform/engine/Log.h"
 #include "platform/input/Input.h"
+#include "services/LocalizedManager.h"
 #include "ui/PopupMes.h"
 #include "ui/UIAnimation.h"
 #include "ui/UIInGame.h"
@@ -102,7 +103,9 @@ bool GameUIManager::BackToMainScreen() {
 }
 
 void GameUIManager::AskToQuit() {
-    PopupMes::Show("QUIT!?", "Do you realy want to quit!?", "Cancel", nullptr, "Quit", [] { SaveAndQuit(); }, true);
+    PopupMes::Show(LocalizedManager::Key("base_QuitTitle"), LocalizedManager::Key("base_QuitAsk"),
+                   LocalizedManager::Key("base_Cancel"), nullptr,
+                   LocalizedManager::Key("base_Quit"), [] { SaveAndQuit(); }, true);
 }
 
 void GameUIManager::SaveAndQuit() {

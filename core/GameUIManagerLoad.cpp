@@ -6,6 +6,7 @@
 #include "core/StageDatas.h"
 #include "devtools/DebugMode.h"
 #include "platform/engine/Log.h"
+#include "services/LocalizedManager.h"
 #include "ui/PopupMes.h"
 #include "ui/UIManager.h"
 #include "ui/UIToast.h"
@@ -15,18 +16,20 @@
 namespace {
 
 constexpr std::string_view Tag = "GameUIManager";
-constexpr const char* NoInternetTitle = "No internet";
-constexpr const char* NoInternetMessage =
-    "Try reconnecting to Wi-Fi Networks \n or \n Mobile Data Networks \n to download content game";
-constexpr const char* TryAgain = "Try Again";
-constexpr const char* Later = "Later";
-constexpr const char* FeedbackLabel = "Feedback";
-constexpr const char* QuitLabel = "Quit";
-constexpr const char* FeedbackThanks = "Thanks for your feedback!";
+// Language keys of the box that answers a failed load.
+constexpr const char* NoInternetTitle = "base_NoInternet";
+constexpr const char* NoInternetMessage = "base_ReconnectToDownload";
+constexpr const char* TryAgain = "base_TryAgainButton";
+constexpr const char* Later = "base_LaterButton";
+constexpr const char* FeedbackLabel = "base_Feedback";
+constexpr const char* QuitLabel = "base_Quit";
+constexpr const char* FeedbackThanks = "base_ThanksFeedback";
 // A loader that answers a failure without a reason still owes the player a box.
-constexpr const char* NoReason = "The song could not be loaded.";
+constexpr const char* NoReason = "base_SongNotLoaded";
 
-std::string ErrorTitle(FileStatus status) { return fmt::format("Error #{}", static_cast<int>(status)); }
+std::string ErrorTitle(FileStatus status) {
+    return LocalizedManager::Format("base_ErrorNumber", {std::to_string(static_cast<int>(status))});
+}
 
 // What the developer shares: which song, which mode, what went wrong.
 std::string LogData(const std::string& message) {
@@ -74,19 +77,20 @@ void GameUIManager::LoadFailed(FileStatus status, const std::string& message) {
         retry = withLog(std::move(retry));
         giveUp = withLog(std::move(giveUp));
     }
-    const std::string cancel = !canGoOn ? QuitLabel : noInternet ? Later : FeedbackLabel;
-    PopupMes::Show(noInternet ? NoInternetTitle : ErrorTitle(status),
-                   noInternet ? NoInternetMessage : message.empty() ? NoReason : message, TryAgain, std::move(retry),
+    const std::string cancel = LocalizedManager::Key(!canGoOn ? QuitLabel : noInternet ? Later : FeedbackLabel);
+    PopupMes::Show(noInternet ? LocalizedManager::Key(NoInternetTitle) : ErrorTitle(status),
+                   noInternet ? LocalizedManager::Key(NoInternetMessage) : message.empty() ? LocalizedManager::Key(NoReason) : message,
+                   LocalizedManager::Key(TryAgain), std::move(retry),
                    cancel, std::move(giveUp), false);
 }
 
 void GameUIManager::OnLoadGivenUp(bool feedback) {
     if (!NoMenuFlow()) {
         GameStateManager::Idle(true);
-        if (feedback) UIToast::ShowNotice(FeedbackThanks);
+        if (feedback) UIToast::ShowNotice(LocalizedManager::Key(FeedbackThanks));
         return;
     }
-    if (feedback) UIToast::ShowNotice(FeedbackThanks);
+    if (feedback) UIToast::ShowNotice(LocalizedManager::Key(FeedbackThanks));
     const auto& stages = DataManager::StageDatas();
     if (const auto played = PlayedStageInsteadOf(DataManager::CurrentStage().get()); played && stages) {
         stages->SetCurrent(played);

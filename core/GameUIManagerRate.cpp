@@ -12,6 +12,7 @@
 #include "platform/engine/WallClock.h"
 #include "platform/store/Preferences.h"
 #include "platform/tween/TweenManager.h"
+#include "services/LocalizedManager.h"
 #include "services/NotifiManager.h"
 #include "ui/UIToast.h"
 
@@ -61,7 +62,7 @@ void GameUIManager::CheckRateToShow(bool forceShow) {
 void GameUIManager::ShowRatePopup() {
     ratePopupShowed = true;
     Callback onRate = [] {
-        UIToast::ShowNotice("Thanks for you rating!");
+        UIToast::ShowNotice(LocalizedManager::Key("base_ThanksRating"));
         SetSong3StarsToShow(-1);
     };
     Callback onHide = [] {
@@ -91,11 +92,13 @@ void GameUIManager::ScheduleReminders() {
         if (locked != stages->list.end()) {
             const Velora::Data::StageData& song = **locked;
             const std::string data = SaveSerializer::StageToText(song);
-            NotifiManager::CreateNoti("🎁 Hey... did you miss something?", "Someone send " + Quoted(song.name) + " to you!",
+            NotifiManager::CreateNoti("🎁 " + LocalizedManager::Key("base_NotiMissed"),
+                                      LocalizedManager::Format("base_NotiSongSent", {Quoted(song.name)}),
                                       now + 8h, data);
             if (DebugMode::IsOn()) NotifiManager::CreateNoti("Test", Quoted(song.name) + " unlocked!", now + 15s, data);
         }
     }
-    NotifiManager::CreateNoti("😎 Ding... doong...!", "Someone send you the gift with love!", now + 12h);
-    NotifiManager::CreateNoti("🎶 Let's music...!", "Come on! Test your index skill and music skill!", now + 72h);
+    // The faces lead the titles in every language.
+    NotifiManager::CreateNoti("😎 " + LocalizedManager::Key("base_NotiDing"), LocalizedManager::Key("base_NotiGift"), now + 12h);
+    NotifiManager::CreateNoti("🎶 " + LocalizedManager::Key("base_LetsMusic"), LocalizedManager::Key("base_NotiSkill"), now + 72h);
 }

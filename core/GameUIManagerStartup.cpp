@@ -2,6 +2,7 @@
 #include "core/GameUIManager.h"
 
 #include "content/LoadGameContent.h"
+#include "content/ResourceFinder.h"
 #include "content/VibrationsController.h"
 #include "core/BallDatas.h"
 #include "core/DataManager.h"
@@ -12,7 +13,6 @@
 #include "gameplay/ColorManager.h"
 #include "gameplay/EnvironmentController.h"
 #include "gameplay/UIBackgroundSprite.h"
-#include "content/ResourceFinder.h"
 #include "level/LevelGenerate.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/GameObject.h"
@@ -32,6 +32,7 @@
 #include "services/CorPassport.h"
 #include "services/CorvantaLog.h"
 #include "services/GameService.h"
+#include "services/LocalizedManager.h"
 #include "services/NotifiManager.h"
 #include "services/PluginHelper.h"
 #include "ui/PopupMes.h"
@@ -69,6 +70,8 @@ void DeveloperError(const std::string& text) {
 void GameUIManager::Status(std::string_view text) {
     GameUIManager* self = instance();
     if (self == nullptr) return;
+    // What the start is busy with is the developer's to read.
+    if (!DebugMode::IsOn()) return;
     if (engine::Text* label = self->status.Get()) label->text = std::string(text);
 }
 
@@ -384,9 +387,7 @@ void GameUIManager::ForeUpdate() {
         engine::Log::WarningF(Tag, "The store page cannot be opened{}: the game goes on", error.empty() ? "" : ": " + error);
         if (GameUIManager* me = self.Get()) me->ShowMainScreen();
     };
-    PopupMes::Show("New version avaiable!",
-                   "We are trying to improve the game quality by updating it regularly.\nPlease update new version for "
-                   "the best experience!",
-                   "Update", update, "Later", later, true);
+    PopupMes::Show(LocalizedManager::Key("base_NewVersion"), LocalizedManager::Key("base_NewVersionAsk"),
+                   LocalizedManager::Key("base_Update"), update, LocalizedManager::Key("base_LaterButton"), later, true);
     AnalyticsManager::LogOpen("suggestUpdateVersion");
 }

@@ -5,6 +5,7 @@
 #include "core/StageDatas.h"
 #include "platform/engine/StaticReset.h"
 #include "services/AppServicesHelper.h"
+#include "services/LocalizedManager.h"
 #include "ui/DateTimeConverter.h"
 #include "ui/UIToast.h"
 
@@ -49,7 +50,7 @@ void UserData::SetFistTimeOpen(TimePoint value) { _fistTimeOpen = DateTimeConver
 
 void UserData::SetTotalCoin(std::int32_t value) {
     if (_totalCoin >= coinCap) {
-        UIToast::ShowError("Don't do that!");
+        UIToast::ShowError(LocalizedManager::Key("base_DontDoThat"));
         _totalCoin = 100;
         totalCoinEarn = 0;
         totalCoinSpend = 0;

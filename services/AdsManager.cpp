@@ -12,6 +12,7 @@
 #include "platform/ui/Selectable.h"
 #include "platform/ui/Toggle.h"
 #include "services/AlternateAdsHelper.h"
+#include "services/LocalizedManager.h"
 #include "services/MediationAdsHelper.h"
 #include "ui/PopupMes.h"
 #include "ui/UIToast.h"
@@ -105,7 +106,8 @@ void AdsManager::ShowVideoReward(const AdCallback& callback, const std::string& 
         return;
     }
     if (!IsConnected()) {
-        PopupMes::Show("No internet", "Please check your internet connection and try again!", "Okie", nullptr, "",
+        PopupMes::Show(LocalizedManager::Key("base_NoInternet"), LocalizedManager::Key("base_CheckInternet"),
+                       LocalizedManager::Key("base_Okie"), nullptr, "",
                        nullptr, true);
         SetStatus(AdType::VideoReward, AdEvent::NotInternet, placementName, itemData);
         Answer(callback, AdEvent::NotInternet);
@@ -195,10 +197,10 @@ void AdsManager::SetStatus(AdType type, AdEvent event, const std::string& placem
 void AdsManager::ShowNotice(AdEvent result) {
     try {
         switch (result) {
-            case AdEvent::Success: UIToast::ShowUnlock("Thanks for watching video...!"); break;
-            case AdEvent::NotInternet: UIToast::ShowError("Please check your internet connection...!"); break;
-            case AdEvent::NotAvailable: UIToast::ShowError("Video not ready, please try again...!"); break;
-            case AdEvent::Fail: UIToast::ShowError("Something wrong, please try again...!"); break;
+            case AdEvent::Success: UIToast::ShowUnlock(LocalizedManager::Key("base_ThanksWatching")); break;
+            case AdEvent::NotInternet: UIToast::ShowError(LocalizedManager::Key("base_CheckConnection")); break;
+            case AdEvent::NotAvailable: UIToast::ShowError(LocalizedManager::Key("base_VideoNotReadyYet")); break;
+            case AdEvent::Fail: UIToast::ShowError(LocalizedManager::Key("base_SomethingWrongAgain")); break;
             default: break;
         }
     } catch (const std::exception& e) {
@@ -208,7 +210,7 @@ void AdsManager::ShowNotice(AdEvent result) {
 
 void AdsManager::ShowNoticeOnLoading() {
     try {
-        UIToast::ShowLoading("Time to show ads... please wait!", 3.0f);
+        UIToast::ShowLoading(LocalizedManager::Key("base_TimeForAds"), 3.0f);
     } catch (const std::exception& e) {
         engine::Log::ErrorF(Tag, "ShowNoticeOnLoading: {}", e.what());
     }

@@ -244,6 +244,17 @@ std::string LocalizedManager::Key(const std::string& key, const engine::GameObje
     return shown;
 }
 
+std::string LocalizedManager::Format(const std::string& key, std::initializer_list<std::string> values) {
+    std::string text = Key(key);
+    std::size_t index = 0;
+    for (const std::string& value : values) {
+        const std::string mark = "{" + std::to_string(index++) + "}";
+        for (auto at = text.find(mark); at != std::string::npos; at = text.find(mark, at + value.size()))
+            text.replace(at, mark.size(), value);
+    }
+    return text;
+}
+
 void LocalizedManager::Register(UILocalizedText& label) {
     const engine::Handle<UILocalizedText> handle(&label);
     if (std::find(uiTextList.begin(), uiTextList.end(), handle) == uiTextList.end()) uiTextList.push_back(handle);

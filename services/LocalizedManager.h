@@ -5,6 +5,7 @@
 #include "platform/engine/StaticInstance.h"
 
 #include <array>
+#include <initializer_list>
 #include <cstddef>
 #include <map>
 #include <optional>
@@ -65,6 +66,9 @@ public:
     // "..." while no table is loaded; a missing key answers the key without
     // "base_" and warns, naming target when one is given.
     static std::string Key(const std::string& key, const engine::GameObject* target = nullptr);
+    // The text of key with "{0}", "{1}", ... replaced by the values in order;
+    // a translation may place them anywhere, or leave one out.
+    static std::string Format(const std::string& key, std::initializer_list<std::string> values);
 
     // Chooses, remembers and loads a language; empty: the device's language.
     static void SetLocalized(std::string code);

@@ -5,6 +5,7 @@
 #include "platform/ui/UiBuilder.h"
 #include "ui/Theme.h"
 #include "ui/UIAdPanel.h"
+#include "ui/UILocalizedText.h"
 
 namespace {
 
@@ -22,8 +23,10 @@ void BuildBar(RectTransform& column, UIAdPanel& panel) {
     row.expandAcross = false;
     UiBuilder::Row(*bar, row);
     RectTransform* label = UiBuilder::Item(*bar, "AdLabel", {0.0f, height}, {1.0f, 0.0f});
-    UiBuilder::Label(*label, Theme::Text(Type::Caption, Theme::Color::textFaint, engine::TextAnchor::MiddleLeft), "AD");
-    const UiBuilder::LabelledButton close = UiBuilder::TextButton(*bar, "AdClose", Theme::Button(Theme::Color::quiet), "Close");
+    UILocalizedText::Attach(*UiBuilder::Label(*label, Theme::Text(Type::Caption, Theme::Color::textFaint,
+                                                                  engine::TextAnchor::MiddleLeft)), "base_Ad");
+    const UiBuilder::LabelledButton close = UiBuilder::TextButton(*bar, "AdClose", Theme::Button(Theme::Color::quiet));
+    UILocalizedText::Attach(*close.label, "base_Close");
     UiBuilder::Ask(*RectTransform::Of(&close.button->gameObject()), {260.0f, height}, {0.0f, 0.0f});
     panel.closeButton = close.button;
 }

@@ -23,11 +23,12 @@ UIManager* InterfaceRoot::Build() {
     manager->uiContainer = rect;
     // Paints every element marked with the accent, row clones included.
     root->AddComponent<UIAccentColorManager>()->accentGradient = UIGradient::Set(Theme::Color::accent, Theme::Color::stageAccent);
-    // The build version in the lower corner, as on the phone builds.
-    const float margin = Theme::Space(Theme::Gap::Small);
+    // The build version in the strip above the menus' headers, clear of
+    // their rows, which run to the bottom edge.
+    const float margin = Theme::Space(Theme::Gap::Tight);
     engine::RectTransform* version =
-        UiBuilder::Node(*rect, "Version", {Anchor::BottomRight, {600.0f, 48.0f}, {-margin, margin}});
+        UiBuilder::Node(*rect, "Version", {Anchor::TopRight, {600.0f, 36.0f}, {-margin, -margin}});
     manager->versionBuildTexts.emplace_back(UiBuilder::Label(
-        *version, Theme::Text(Theme::Type::Caption, Theme::Color::textFaint, engine::TextAnchor::LowerRight)));
+        *version, Theme::Text(Theme::Type::Caption, Theme::Color::textFaint, engine::TextAnchor::UpperRight)));
     return manager;
 }

@@ -10,6 +10,7 @@
 #include "platform/ui/Toggle.h"
 #include "services/AdsManager.h"
 #include "services/CorvantaLog.h"
+#include "services/LocalizedManager.h"
 #include "ui/UIToast.h"
 
 #include <algorithm>
@@ -41,10 +42,10 @@ void LevelModeUI::Visit(engine::FieldVisitor& v) {
     v("adIcon", adIcon, Need::Optional), v("diamondIcon", diamondIcon, Need::Optional);
 }
 
-std::string LevelModeUI::CoinTerms(int price) { return std::to_string(price) + " DIAMONDS"; }
+std::string LevelModeUI::CoinTerms(int price) { return LocalizedManager::Format("base_ModeDiamonds", {std::to_string(price)}); }
 
 std::string LevelModeUI::StarTerms(int price) {
-    return "GET " + std::to_string(price) + (price <= 1 ? " STAR IN EASY" : " STARS IN EASY");
+    return LocalizedManager::Format(price <= 1 ? "base_ModeOneStar" : "base_ModeStars", {std::to_string(price)});
 }
 
 void LevelModeUI::OnEnabled() {
@@ -131,7 +132,7 @@ void LevelModeUI::ValidateUnlock(bool isOn) {
 void LevelModeUI::UnlockWithCoins(TrackData& track) {
     SetDescription(CoinTerms(track.unlockPrice));
     if (CoinManager::totalCoin() < track.unlockPrice) {
-        UIToast::ShowNotice(NotEnough);
+        UIToast::ShowNotice(LocalizedManager::Key(NotEnoughKey));
         return;
     }
     track.unlockPay = track.unlockPrice;

@@ -24,7 +24,7 @@ class LevelModeUI : public engine::Component {
 public:
     using Track = std::shared_ptr<Velora::Data::TrackData>;
 
-    static constexpr const char* NotEnough = "Not enought to unlock";
+    static constexpr const char* NotEnoughKey = "base_NotEnough";
     static constexpr const char* Placement = "LevelMode";
 
     engine::Handle<engine::Image> starImage;

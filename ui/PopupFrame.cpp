@@ -4,12 +4,13 @@
 #include "platform/ui/UiBuilder.h"
 #include "ui/Theme.h"
 #include "ui/UIAnimation.h"
+#include "ui/UILocalizedText.h"
 
 using engine::Anchor;
 using engine::RectTransform;
 using engine::UiBuilder;
 
-PopupFrame PopupFrame::Make(RectTransform& root, std::string_view name, const std::string& title, float width) {
+PopupFrame PopupFrame::Make(RectTransform& root, std::string_view name, const std::string& titleKey, float width) {
     PopupFrame frame;
     frame.backdrop = UiBuilder::Node(root, name);
     UiBuilder::Panel(*frame.backdrop, Theme::Plain(Theme::Color::dim, true));
@@ -18,8 +19,9 @@ PopupFrame PopupFrame::Make(RectTransform& root, std::string_view name, const st
     UiBuilder::Panel(*frame.column, Theme::Panel());
     UiBuilder::Column(*frame.column, Theme::Stack(Theme::Gap::Medium, Theme::Gap::Large));
     UiBuilder::FitHeight(*frame.column);
-    UiBuilder::Label(*UiBuilder::Item(*frame.column, "Title", {engine::FromContent, 110.0f}, {1.0f, 0.0f}),
-                     Theme::Text(Theme::Type::Heading, Theme::Color::accent), title);
+    UILocalizedText::Attach(*UiBuilder::Label(*UiBuilder::Item(*frame.column, "Title", {engine::FromContent, 110.0f}, {1.0f, 0.0f}),
+                                              Theme::Text(Theme::Type::Heading, Theme::Color::accent)),
+                            titleKey);
     return frame;
 }
 

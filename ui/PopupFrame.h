@@ -16,7 +16,7 @@ struct PopupFrame {
     engine::RectTransform* column = nullptr;
     UIAnimation* anim = nullptr;
 
-    static PopupFrame Make(engine::RectTransform& root, std::string_view name, const std::string& title, float width);
+    static PopupFrame Make(engine::RectTransform& root, std::string_view name, const std::string& titleKey, float width);
     // A row of buttons at the bottom of the column.
     static engine::RectTransform* ButtonRow(engine::RectTransform& column);
 };

@@ -5,6 +5,7 @@
 #include "platform/ui/UiBuilder.h"
 #include "ui/Theme.h"
 #include "ui/UIAnimation.h"
+#include "ui/UILocalizedText.h"
 
 namespace {
 
@@ -24,7 +25,7 @@ void BuildTitle(RectTransform& screenRect) {
     RectTransform* name = UiBuilder::Item(*column, "Name", {engine::FromContent, 200.0f}, {1.0f, engine::FromContent});
     UiBuilder::Label(*name, Theme::Text(Type::Hero, Theme::Color::text), "VELORA");
     RectTransform* line = UiBuilder::Item(*column, "Tagline", {engine::FromContent, 90.0f}, {1.0f, engine::FromContent});
-    UiBuilder::Label(*line, Theme::Text(Type::Body, Theme::Color::second), "Run the road of your song");
+    UILocalizedText::Attach(*UiBuilder::Label(*line, Theme::Text(Type::Body, Theme::Color::second)), "base_Tagline");
 }
 
 engine::Text* BuildStatus(RectTransform& screenRect) {

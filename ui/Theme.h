@@ -131,9 +131,8 @@ public:
         static constexpr char32_t shop = 0xE8D1;
         static constexpr char32_t lock = 0xE897;
         static constexpr char32_t check = 0xE5CA;
-        static constexpr char32_t coin = 0xE227;
-        static constexpr char32_t gift = 0xE8F6;
         static constexpr char32_t diamond = 0xEAD5;
+        static constexpr char32_t gift = 0xE8F6;
     };
 
     // Styles for the builder.

@@ -5,6 +5,7 @@
 #include "platform/sdk/AdNetwork.h"
 #include "platform/ui/Selectable.h"
 #include "platform/ui/Text.h"
+#include "services/LocalizedManager.h"
 
 #include <fmt/format.h>
 
@@ -34,9 +35,10 @@ void UIAdPanel::OnLateFrame() {
     if (panel->activeSelf() != shown.has_value()) panel->SetActive(shown.has_value());
     if (!shown) return;
     const bool rewarded = shown->kind == sdk::AdKind::Rewarded;
-    Write(title, fmt::format("{} - {}", rewarded ? "Rewarded video" : "Advertisement", shown->placement));
+    Write(title, LocalizedManager::Key(rewarded ? "base_RewardedVideo" : "base_Advertisement"));
     const int seconds = static_cast<int>(std::ceil(shown->secondsLeft));
     Write(countDown, seconds > 0 ? std::to_string(seconds) : "0");
-    if (seconds > 0) Write(message, rewarded ? fmt::format("Reward in {} s", seconds) : fmt::format("{} s", seconds));
-    else Write(message, shown->rewardEarned ? "Reward earned" : "Done");
+    const std::string left = std::to_string(seconds);
+    if (seconds > 0) Write(message, LocalizedManager::Format(rewarded ? "base_RewardIn" : "base_SecondsLeft", {left}));
+    else Write(message, LocalizedManager::Key(shown->rewardEarned ? "base_RewardEarned" : "base_Done"));
 }

@@ -9,6 +9,7 @@
 #include "platform/ui/Selectable.h"
 #include "platform/ui/Text.h"
 #include "services/CorvantaLog.h"
+#include "services/LocalizedManager.h"
 #include "ui/PopupMes.h"
 
 #include <cmath>
@@ -123,7 +124,8 @@ void UIInGame::OnStateChanged(GameState current, GameState /*last*/) {
 void UIInGame::backButtonOnClick() {
     if (GameStateManager::CurrentState() != GameState::Pause) return;
     // "No" keeps the run paused; only the resume button plays on.
-    PopupMes::Show(BackTitle, BackMessage, "No", nullptr, "Ok", [] { Quit(); }, true);
+    PopupMes::Show(LocalizedManager::Key(BackTitleKey), LocalizedManager::Key(BackMessageKey), LocalizedManager::Key("base_No"), nullptr,
+                   LocalizedManager::Key("base_Ok"), [] { Quit(); }, true);
 }
 
 void UIInGame::Quit() {

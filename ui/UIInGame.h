@@ -29,8 +29,8 @@ public:
     engine::Handle<engine::Text> stageName;
     engine::Handle<UIAnimation> menuInGame;
 
-    static constexpr const char* BackTitle = "BACK!?";
-    static constexpr const char* BackMessage = "Do you really want back to main!?";
+    static constexpr const char* BackTitleKey = "base_Back";
+    static constexpr const char* BackMessageKey = "base_BackAsk";
 
     // Each does nothing without an overlay.
     static void Show();

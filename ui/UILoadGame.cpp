@@ -7,6 +7,7 @@
 #include "platform/tween/TweenManager.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/Toggle.h"
+#include "services/LocalizedManager.h"
 
 #include <algorithm>
 #include <cmath>
@@ -50,8 +51,8 @@ void UILoadGame::Process(float start, float end, float process, const std::strin
     if (currentProcess < 0.0f || self == nullptr) return;
     const float percent = std::floor(currentProcess * 100.0f);
     // The screen never shows 100: the label keeps its last text.
-    if (percent < 100.0f) SetText(self->percentLabel, std::to_string(static_cast<int>(percent)));
-    SetText(self->statusLabel, status.empty() ? std::string(DefaultStatus) : status);
+    if (percent < 100.0f) SetText(self->percentLabel, std::to_string(static_cast<int>(percent)) + "%");
+    SetText(self->statusLabel, status.empty() ? LocalizedManager::Key(DefaultStatusKey) : status);
     if (engine::Slider* bar = self->processSlider.Get()) bar->SetValueWithoutNotify(currentProcess);
 }
 
@@ -63,7 +64,7 @@ void UILoadGame::ResetView() {
     currentProcess = 0.0f;
     UILoadGame* self = instance();
     if (self == nullptr) return;
-    SetText(self->percentLabel, "0");
+    SetText(self->percentLabel, "0%");
     SetText(self->statusLabel, "");
     if (engine::Slider* bar = self->processSlider.Get()) bar->SetValueWithoutNotify(0.0f);
 }
@@ -120,7 +121,7 @@ bool UILoadGame::RollBackStep(const std::string& status) {
     UILoadGame* self = instance();
     if (self == nullptr) return true;
     if (currentProcess * 100.0f >= 0.0f) {
-        SetText(self->percentLabel, std::to_string(static_cast<int>(std::lround(currentProcess * 100.0f))));
+        SetText(self->percentLabel, std::to_string(static_cast<int>(std::lround(currentProcess * 100.0f))) + "%");
         if (!status.empty()) SetText(self->statusLabel, status);
         if (engine::Slider* bar = self->processSlider.Get()) bar->SetValueWithoutNotify(currentProcess);
     } else {

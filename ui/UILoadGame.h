@@ -31,7 +31,7 @@ public:
     // The bar's value; may pass 1 after -1 steps and fall below 0 in a roll-back.
     static float currentProcess;
 
-    static constexpr std::string_view DefaultStatus = "Processing... please wait!";
+    static constexpr const char* DefaultStatusKey = "base_Processing";
     // How long a roll-back waits for the hide it asked for before it reports anyway.
     static constexpr float HideWaitSeconds = 1.5f;
 

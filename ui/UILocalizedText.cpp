@@ -1,5 +1,6 @@
 #include "ui/UILocalizedText.h"
 
+#include "platform/engine/FieldVisitor.h"
 #include "platform/engine/GameObject.h"
 #include "platform/ui/Text.h"
 #include "services/LocalizedManager.h"
@@ -18,6 +19,21 @@ std::string Styled(std::string text, UILocalizedText::TextStyle style) {
     return text;
 }
 }  // namespace
+
+engine::Text* UILocalizedText::Attach(engine::Text& label, const std::string& key, TextStyle style) {
+    auto* localized = label.gameObject().AddComponent<UILocalizedText>();
+    localized->uiText = &label;
+    localized->textStyle = style;
+    localized->SetKey(key);
+    return &label;
+}
+
+engine::Button* UILocalizedText::Attach(const engine::UiBuilder::LabelledButton& made, const std::string& key, TextStyle style) {
+    if (made.label != nullptr) Attach(*made.label, key, style);
+    return made.button;
+}
+
+void UILocalizedText::Visit(engine::FieldVisitor& v) { v("uiText", uiText); }
 
 void UILocalizedText::OnCreated() { uiText = ComponentExtend::Get<engine::Text>(gameObject()); }
 

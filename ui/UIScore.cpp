@@ -1,13 +1,14 @@
 #include "ui/UIScore.h"
 
-#include "platform/engine/FieldVisitor.h"
 #include "core/DataManager.h"
 #include "core/GameStatistics.h"
 #include "gameplay/QualityManager.h"
+#include "platform/engine/FieldVisitor.h"
 #include "platform/tween/TweenManager.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/UiTween.h"
+#include "services/LocalizedManager.h"
 #include "ui/TransformExtend.h"
 #include "ui/UIAnimation.h"
 #include "ui/UIPerfectToast.h"
@@ -75,7 +76,7 @@ void UIScore::OnScoreChanged(int value) {
     if (isShowHighScore || value <= HighScoreFloor) return;
     const auto stage = DataManager::CurrentStage();
     if (stage && value <= stage->score) return;
-    ShowToastPerfect("high score", UIPerfectToast::DefaultSeconds, true);
+    ShowToastPerfect(LocalizedManager::Key("base_HighScore"), UIPerfectToast::DefaultSeconds, true);
     isShowHighScore = true;
 }
 
@@ -105,7 +106,8 @@ void UIScore::OnPerfectScaleChanged(int /*perfect*/, int rank, int /*delta*/, fl
 
 void UIScore::OnPerfectScaleRankChanged(int rank) {
     const std::size_t word = static_cast<std::size_t>(std::clamp(rank, 0, static_cast<int>(perfectMes.size()) - 1));
-    ShowToastPerfect(perfectMes[word], UIPerfectToast::DefaultSeconds, false);
+    ShowToastPerfect(perfectMes[word].empty() ? std::string() : LocalizedManager::Key(perfectMes[word]),
+                     UIPerfectToast::DefaultSeconds, false);
     engine::Text* text = scaleScoreTxt.Get();
     if (text == nullptr) return;
     if (rank <= 0) {

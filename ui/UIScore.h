@@ -32,8 +32,9 @@ public:
 
     // Multiplier by perfect rank; ranks past the end use the last entry.
     std::array<int, 6> scoreMultiByPerfect = {1, 2, 4, 8, 16, 32};
-    // Rank words, index = rank.
-    std::array<std::string, 7> perfectMes = {"", "Good", "Great", "Excellent", "Superb", "Wonderful", "Godlike"};
+    // Language keys of the words a rank is greeted with; none for the first.
+    std::array<std::string, 7> perfectMes = {"",          "base_Good",      "base_Great",  "base_Excellent",
+                                             "base_Superb", "base_Wonderful", "base_Godlike"};
     // The "high score" word was handed out; once per scene load.
     bool isShowHighScore = false;
     // Length of the current perfect streak as counted here.

@@ -1,9 +1,10 @@
 #include "ui/UIStageInfo.h"
 
-#include "platform/engine/FieldVisitor.h"
 #include "core/DataManager.h"
 #include "core/UserAnalysic.h"
+#include "platform/engine/FieldVisitor.h"
 #include "platform/ui/Text.h"
+#include "services/LocalizedManager.h"
 
 #include <algorithm>
 #include <cctype>
@@ -32,7 +33,7 @@ void UIStageInfo::FillData() {
     const auto stage = DataManager::CurrentStage();
     const std::string name = stage ? Upper(stage->name) : std::string();
     if (config->gameFlow() == GameMode::HyperCasual) {
-        Write(stageName, "LEVEL " + std::to_string(DataManager::UserData().totalWin() + 1));
+        Write(stageName, LocalizedManager::Format("base_LevelNumber", {std::to_string(DataManager::UserData().totalWin() + 1)}));
         Write(stageDescription, name);
         return;
     }

@@ -5,6 +5,7 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/Selectable.h"
 #include "platform/ui/Text.h"
+#include "services/LocalizedManager.h"
 #include "ui/UIToast.h"
 
 #include <algorithm>
@@ -47,8 +48,12 @@ void DailyLoginUI::OnFirstFrame() {
 
 void DailyLoginUI::FillData() {
     OnSelected.Clear();
-    if (engine::Text* label = title.Get(); label && !data.name.empty()) label->text = Upper(data.name);
-    if (engine::Text* label = rewardValue.Get(); label && !data.description.empty()) label->text = Upper(data.description);
+    // The day is named by its place in the week; the description is a language key of the first reward's amount.
+    if (engine::Text* label = title.Get(); label && !data.name.empty())
+        label->text = Upper(LocalizedManager::Format("base_Day", {std::to_string(data.index + 1)}));
+    const std::string amount = data.list.empty() ? std::string() : std::to_string(data.list.front().value);
+    if (engine::Text* label = rewardValue.Get(); label && !data.description.empty())
+        label->text = Upper(LocalizedManager::Format(data.description, {amount}));
     const RewardStatus status = data.status();
     const Look look = LookOf(status);
     // Applied once per picture: a cell without pictures keeps its dot and button as they are.
@@ -59,7 +64,7 @@ void DailyLoginUI::FillData() {
         if (engine::GameObject* dot = noti.Get()) dot->SetActive(look.dot);
         if (look.claimedPicture) {
             image->sprite = spriteIsClaimed;
-            if (engine::Text* label = rewardValue.Get()) label->text = ClaimedText;
+            if (engine::Text* label = rewardValue.Get()) label->text = LocalizedManager::Key(ClaimedKey);
         } else if (at < pictures.size() && pictures[at]) {
             image->sprite = pictures[at];
         }
@@ -71,7 +76,7 @@ void DailyLoginUI::FillData() {
 
 const RewardGroup* DailyLoginUI::Claim() {
     switch (data.status()) {
-        case RewardStatus::NotTime: UIToast::ShowNotice(NotYetText); return nullptr;
+        case RewardStatus::NotTime: UIToast::ShowNotice(LocalizedManager::Key(NotYetKey)); return nullptr;
         case RewardStatus::CanClaim: return &data;
         case RewardStatus::IsClaimed: return nullptr;
     }

@@ -40,8 +40,8 @@ public:
 
     void Visit(engine::FieldVisitor& v) override;
 
-    static constexpr const char* NotYetText = "See you tomorrow and claim!";
-    static constexpr const char* ClaimedText = "CLAIMED";
+    static constexpr const char* NotYetKey = "base_SeeYouTomorrow";
+    static constexpr const char* ClaimedKey = "base_Claimed";
 
 protected:
     void OnFirstFrame() override;

@@ -10,6 +10,7 @@
 #include "platform/ui/UiBuilder.h"
 #include "ui/Theme.h"
 #include "ui/UIAnimation.h"
+#include "ui/UILocalizedText.h"
 #include "ui/UITimeCountDown.h"
 
 #include <array>
@@ -29,7 +30,8 @@ constexpr glm::vec2 BoxSize{920.0f, 1360.0f};
 constexpr glm::vec2 CellSize{184.0f, 300.0f};
 
 // The week of rewards, a little richer every day and a ball or a song on
-// some days; the names are also the days' preference keys.
+// some days; the names are also the days' preference keys, the
+// descriptions language keys of the first reward's amount.
 struct Day {
     const char* name;
     const char* description;
@@ -39,13 +41,13 @@ struct Day {
 
 const std::array<Day, 7>& Week() {
     static const std::array<Day, 7> week{{
-        {"Day 1", "100 diamonds", {{{"coins", 100, nullptr, RewardType::Coin}}}, 1},
-        {"Day 2", "150 diamonds", {{{"coins", 150, nullptr, RewardType::Coin}}}, 1},
-        {"Day 3", "A new ball", {{{"ball", 1, nullptr, RewardType::Skin}}}, 1},
-        {"Day 4", "200 diamonds", {{{"coins", 200, nullptr, RewardType::Coin}}}, 1},
-        {"Day 5", "A new song", {{{"song", 1, nullptr, RewardType::Stage}}}, 1},
-        {"Day 6", "300 diamonds", {{{"coins", 300, nullptr, RewardType::Coin}}}, 1},
-        {"Day 7", "500 and a ball", {{{"coins", 500, nullptr, RewardType::Coin}, {"ball", 1, nullptr, RewardType::Skin}}}, 2},
+        {"Day 1", "base_AmountDiamonds", {{{"coins", 100, nullptr, RewardType::Coin}}}, 1},
+        {"Day 2", "base_AmountDiamonds", {{{"coins", 150, nullptr, RewardType::Coin}}}, 1},
+        {"Day 3", "base_NewBall", {{{"ball", 1, nullptr, RewardType::Skin}}}, 1},
+        {"Day 4", "base_AmountDiamonds", {{{"coins", 200, nullptr, RewardType::Coin}}}, 1},
+        {"Day 5", "base_NewSong", {{{"song", 1, nullptr, RewardType::Stage}}}, 1},
+        {"Day 6", "base_AmountDiamonds", {{{"coins", 300, nullptr, RewardType::Coin}}}, 1},
+        {"Day 7", "base_AmountAndBall", {{{"coins", 500, nullptr, RewardType::Coin}, {"ball", 1, nullptr, RewardType::Skin}}}, 2},
     }};
     return week;
 }
@@ -130,19 +132,20 @@ void BuildClaimButtons(RectTransform& column, PopupDailyLogin& popup) {
     UiBuilder::Row(*buttons, row);
     engine::ButtonStyle x2Style = Theme::Button(Theme::Color::accent);
     x2Style.height = 150.0f;
-    const UiBuilder::LabelledButton x2 = UiBuilder::TextButton(*buttons, "ClaimX2", x2Style, "X2 VALUE");
+    const UiBuilder::LabelledButton x2 = UiBuilder::TextButton(*buttons, "ClaimX2", x2Style);
     RectTransform* x2Rect = RectTransform::Of(&x2.button->gameObject());
     UiBuilder::Put(*RectTransform::Of(&x2.label->gameObject()), {Anchor::StretchTop, {0.0f, 90.0f}, {0.0f, -10.0f}});
     popup.claimX2Button = x2.button;
     popup.claimX2ButtonTitle = x2.label;
-    popup.claimX2ButtonSub = UiBuilder::Label(*UiBuilder::Node(*x2Rect, "Sub", {Anchor::StretchBottom, {0.0f, 50.0f}, {0.0f, 10.0f}}),
-                                              Theme::Text(Type::Caption, Theme::Color::textMuted), "No video needed");
+    RectTransform* sub = UiBuilder::Node(*x2Rect, "Sub", {Anchor::StretchBottom, {0.0f, 50.0f}, {0.0f, 10.0f}});
+    popup.claimX2ButtonSub =
+        UILocalizedText::Attach(*UiBuilder::Label(*sub, Theme::Text(Type::Caption, Theme::Color::textMuted)), "base_NoVideoNeeded");
     RectTransform* icon = UiBuilder::Node(*x2Rect, "Video", {Anchor::Left, {60.0f, 60.0f}, {40.0f, 0.0f}});
     UiBuilder::Icon(*icon, Theme::Icon(Theme::Glyph::video, Type::Body));
     popup.claimX2ButtonIcon = &icon->gameObject();
     engine::ButtonStyle plainStyle = Theme::Button(Theme::Color::quiet);
     plainStyle.height = 150.0f;
-    popup.claimButton = UiBuilder::TextButton(*buttons, "Claim", plainStyle, "CLAIM").button;
+    popup.claimButton = UILocalizedText::Attach(UiBuilder::TextButton(*buttons, "Claim", plainStyle), "base_Claim");
 }
 
 }  // namespace
@@ -158,15 +161,15 @@ PopupDailyLogin* DailyScreen::Build(RectTransform& root) {
     UiBuilder::Panel(*box, Theme::Panel());
     RectTransform* content = UiBuilder::Node(*box, "Content");
     UiBuilder::Column(*content, Theme::Stack(Gap::Medium, Gap::Large));
-    UiBuilder::Label(*UiBuilder::Item(*content, "Title", {engine::FromContent, 110.0f}, {1.0f, 0.0f}),
-                     Theme::Text(Type::Heading, Theme::Color::accent), "Daily reward");
+    UILocalizedText::Attach(*UiBuilder::Label(*UiBuilder::Item(*content, "Title", {engine::FromContent, 110.0f}, {1.0f, 0.0f}),
+                     Theme::Text(Type::Heading, Theme::Color::accent)), "base_DailyReward");
     popup->status = UiBuilder::Label(*UiBuilder::Item(*content, "Status", {engine::FromContent, 70.0f}, {1.0f, 0.0f}),
-                                     Theme::Text(Type::Body, Theme::Color::textMuted), PopupDailyLogin::ComebackText);
+                                     Theme::Text(Type::Body, Theme::Color::textMuted));
+    UILocalizedText::Attach(*popup->status, PopupDailyLogin::ComebackKey);
     RectTransform* next = UiBuilder::Item(*content, "NextReward", {engine::FromContent, 60.0f}, {1.0f, 0.0f});
     auto* countDown = next->gameObject().AddComponent<UITimeCountDown>();
     // On a child: the count-down hides its label while no day waits, and keeps running.
     countDown->countDownStatus = UiBuilder::Label(*UiBuilder::Node(*next, "Time"), Theme::Text(Type::Body, Theme::Color::second));
-    countDown->countDownStatusOnTime = PopupDailyLogin::GetRewardText;
     popup->nextClaim = countDown;
     RectTransform* first = DayLine(*content, "Days1");
     RectTransform* second = DayLine(*content, "Days2");
@@ -174,7 +177,7 @@ PopupDailyLogin* DailyScreen::Build(RectTransform& root) {
     for (std::size_t i = 0; i < week.size(); ++i)
         popup->list.emplace_back(BuildCell(i < 4 ? *first : *second, week[i], static_cast<int>(i)));
     RectTransform* notice = UiBuilder::Item(*content, "Notice", {engine::FromContent, 70.0f}, {1.0f, 0.0f});
-    UiBuilder::Label(*notice, Theme::Text(Type::Body, Theme::Color::star), "Your gift is waiting!");
+    UILocalizedText::Attach(*UiBuilder::Label(*notice, Theme::Text(Type::Body, Theme::Color::star)), "base_GiftWaiting");
     popup->notices.emplace_back(&notice->gameObject());
     BuildClaimButtons(*content, *popup);
     const float gap = Theme::Space(Gap::Small);

@@ -16,6 +16,7 @@
 #include "platform/ui/Selectable.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/UiSystem.h"
+#include "services/LocalizedManager.h"
 #include "ui/DateTimeConverter.h"
 
 #include <fmt/format.h>
@@ -57,7 +58,8 @@ std::vector<PopupDailyLogin::Gift> GrantReward(const RewardData& reward, int n) 
     switch (reward.type) {
         case RewardType::Coin:
             CoinManager::Add(n, PopupReward::GiftTransform());
-            gifts.push_back({"daily_Diamond", fmt::format("{} Diamonds", n), "Thank you!", nullptr, nullptr, 1.0f});
+            gifts.push_back({"daily_Diamond", LocalizedManager::Format("base_GiftDiamonds", {std::to_string(n)}),
+                             LocalizedManager::Key("base_ThankYou"), nullptr, nullptr, 1.0f});
             break;
         case RewardType::Skin:
             for (int i = 0; i < n; ++i) {
@@ -154,6 +156,7 @@ PopupDailyLogin::TimePoint PopupDailyLogin::NextClaimTime() {
 void PopupDailyLogin::RefreshNextClaim() {
     UITimeCountDown* countDown = nextClaim.Get();
     if (countDown == nullptr) return;
+    countDown->countDownStatusOnTime = LocalizedManager::Key(GetRewardKey);
     // A moment is taken only while none is set.
     countDown->ResetTime();
     if (!IsCanClaim()) countDown->SetPointTime(NextClaimTime());
@@ -200,7 +203,8 @@ void PopupDailyLogin::OnDisabled() { coinToken.Reset(); }
 std::string PopupDailyLogin::DelayId() const { return gameObject().name(); }
 
 void PopupDailyLogin::RefreshX2Title() {
-    if (engine::Text* title = claimX2ButtonTitle.Get()) title->text = fmt::format("X{} VALUE", claimScale);
+    if (engine::Text* title = claimX2ButtonTitle.Get())
+        title->text = LocalizedManager::Format("base_ClaimTimes", {std::to_string(claimScale)});
     // The doubled claim needs no video.
     if (engine::GameObject* icon = claimX2ButtonIcon.Get()) icon->SetActive(false);
 }
@@ -259,7 +263,7 @@ void PopupDailyLogin::FillData() {
 }
 
 void PopupDailyLogin::UIOnSelected(DailyLoginUI* cell, bool claim) {
-    if (engine::Text* line = status.Get()) line->text = ComebackText;
+    if (engine::Text* line = status.Get()) line->text = LocalizedManager::Key(ComebackKey);
     engine::TweenManager::Kill(DelayId());
     RefreshX2Title();
     SetButtonShown(claimX2Button, false);
@@ -276,7 +280,7 @@ void PopupDailyLogin::UIOnSelected(DailyLoginUI* cell, bool claim) {
         PopupDailyLogin* popup = self.Get();
         if (popup == nullptr) return;
         popup->SetButtonShown(popup->claimButton, true);
-        if (engine::Text* line = popup->status.Get()) line->text = GetRewardText;
+        if (engine::Text* line = popup->status.Get()) line->text = LocalizedManager::Key(GetRewardKey);
         popup->SetNotices(true);
     }).SetId(DelayId());
 }

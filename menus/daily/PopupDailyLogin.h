@@ -45,8 +45,8 @@ public:
     // A claim on day D opens the next day from D+1 at this hour.
     static constexpr int ClaimHour = 7;
     static constexpr float ClaimButtonDelay = 1.5f;
-    static constexpr const char* ComebackText = "Comeback daily to get your reward!";
-    static constexpr const char* GetRewardText = "Get your reward!";
+    static constexpr const char* ComebackKey = "base_ComeBackDaily";
+    static constexpr const char* GetRewardKey = "base_GetReward";
 
     engine::Handle<UIAnimation> anim;
     engine::Handle<engine::Text> status;

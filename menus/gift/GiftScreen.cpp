@@ -8,6 +8,7 @@
 #include "platform/ui/UiBuilder.h"
 #include "ui/Theme.h"
 #include "ui/UIAnimation.h"
+#include "ui/UILocalizedText.h"
 
 #include <cmath>
 #include <numbers>
@@ -76,8 +77,11 @@ PopupReward* GiftScreen::Build(RectTransform& root) {
     engine::StackStyle row = Theme::Stack(Gap::Medium);
     row.expandAlong = true;
     UiBuilder::Row(*buttons, row);
-    popup->claimButton = UiBuilder::TextButton(*buttons, "GiftClaim", Theme::Button(Theme::Color::accent), "OPEN").button;
-    popup->claimByAdsButton = UiBuilder::TextButton(*buttons, "GiftClaimByVideo", Theme::Button(Theme::Color::second), "WATCH TO OPEN").button;
-    popup->closeButton = UiBuilder::TextButton(*buttons, "GiftClose", Theme::Button(Theme::Color::quiet), "LATER").button;
+    popup->claimButton = UILocalizedText::Attach(UiBuilder::TextButton(*buttons, "GiftClaim",
+                                                                       Theme::Button(Theme::Color::accent)), "base_Open");
+    popup->claimByAdsButton = UILocalizedText::Attach(UiBuilder::TextButton(*buttons, "GiftClaimByVideo",
+                                                                            Theme::Button(Theme::Color::second)), "base_WatchToOpen");
+    popup->closeButton = UILocalizedText::Attach(UiBuilder::TextButton(*buttons, "GiftClose",
+                                                                       Theme::Button(Theme::Color::quiet)), "base_Later");
     return popup;
 }

@@ -120,7 +120,7 @@ void PopupFeedback::Feedback(int star) {
 void PopupFeedback::OnSent(int star) {
     engine::Log::Info(Tag, "Form upload complete!");
     sdk::AppServicesAnalytics::LogEvent("feedback", EventFields(star));
-    UIToast::ShowNotice(ThanksText);
+    UIToast::ShowNotice(LocalizedManager::Key(ThanksKey));
     Hide();
 }
 

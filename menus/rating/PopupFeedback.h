@@ -23,7 +23,7 @@ class InputField;
 // which stays open with the text for another try.
 class PopupFeedback : public engine::Component, public engine::StaticInstance<PopupFeedback> {
 public:
-    static constexpr const char* ThanksText = "Thanks for your feedback!";
+    static constexpr const char* ThanksKey = "base_ThanksFeedback";
     // The localisation key of the line shown while the last send failed.
     static constexpr const char* NotSentKey = "base_FeedbackNotSent";
     static constexpr double PostTimeoutSeconds = 20.0;

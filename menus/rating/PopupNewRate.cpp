@@ -2,8 +2,8 @@
 
 #include "core/DataManager.h"
 #include "menus/rating/PopupFeedback.h"
-#include "platform/engine/GameObject.h"
 #include "platform/engine/FieldVisitor.h"
+#include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/StaticReset.h"
 #include "platform/sdk/UrlEscape.h"
@@ -12,6 +12,7 @@
 #include "platform/ui/Selectable.h"
 #include "platform/ui/UiSystem.h"
 #include "services/AnalyticsManager.h"
+#include "services/LocalizedManager.h"
 #include "ui/UIManager.h"
 #include "ui/UIToast.h"
 
@@ -91,7 +92,7 @@ void PopupNewRate::Submit() {
     if (!sdk::UrlOpener::Open(StoreUrl(), &error)) {
         // Not rated: the player never reached the store.
         engine::Log::ErrorF(Tag, "The store page could not be opened: {}", error);
-        UIToast::ShowError("The store could not be opened");
+        UIToast::ShowError(LocalizedManager::Key("base_StoreNotOpened"));
         return;
     }
     AnalyticsManager::LastAction("rate_submit", CurrentStageId());
@@ -124,7 +125,7 @@ UIAnimStatus PopupNewRate::status() {
 }
 
 void PopupNewRate::ForceShowToTest() {
-    Show([] { UIToast::ShowNotice(RatedText); }, [] { PopupFeedback::ShowFeedback(0); });
+    Show([] { UIToast::ShowNotice(LocalizedManager::Key(RatedKey)); }, [] { PopupFeedback::ShowFeedback(0); });
 }
 
 void PopupNewRate::Visit(engine::FieldVisitor& v) {

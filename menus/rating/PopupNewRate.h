@@ -20,7 +20,7 @@ public:
     using Action = std::function<void()>;
 
     static constexpr const char* IsRatedKey = "isRated";
-    static constexpr const char* RatedText = "Thanks for you rating!";
+    static constexpr const char* RatedKey = "base_ThanksRating";
     // The store's web catalogue: a setting of the release build.
     static inline std::string storeHost = "https://android-store.example.com";
     // A player preference that, when set, names the catalogue's host instead.

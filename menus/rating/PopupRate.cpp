@@ -10,6 +10,7 @@
 #include "platform/ui/Selectable.h"
 #include "platform/ui/UiSystem.h"
 #include "services/AnalyticsManager.h"
+#include "services/LocalizedManager.h"
 #include "ui/UIManager.h"
 #include "ui/UIToast.h"
 
@@ -127,7 +128,7 @@ engine::Routine PopupRate::DORate() {
     co_await engine::NextFrame();
     if (!reached) {
         // Not rated: neither the review nor the store page reached the player.
-        UIToast::ShowError("The store could not be opened");
+        UIToast::ShowError(LocalizedManager::Key("base_StoreNotOpened"));
         co_return;
     }
     AnalyticsManager::LastAction("rate_submit_" + std::to_string(rateByUser));
@@ -150,7 +151,7 @@ UIAnimStatus PopupRate::status() {
 }
 
 void PopupRate::ForceShowToTest() {
-    Show([] { UIToast::ShowNotice(PopupNewRate::RatedText); }, [] { UIToast::ShowNotice("Action on close!"); });
+    Show([] { UIToast::ShowNotice(LocalizedManager::Key(PopupNewRate::RatedKey)); }, [] { UIToast::ShowNotice("Action on close!"); });
 }
 
 void PopupRate::Visit(engine::FieldVisitor& v) {

@@ -8,6 +8,7 @@
 #include "platform/ui/UiBuilder.h"
 #include "ui/PopupFrame.h"
 #include "ui/Theme.h"
+#include "ui/UILocalizedText.h"
 
 #include <string>
 
@@ -16,11 +17,11 @@ using engine::UiBuilder;
 using Type = Theme::Type;
 
 PopupRate* StarRateScreen::Build(RectTransform& root) {
-    const PopupFrame frame = PopupFrame::Make(root, "PopupRate", "Rate this game", 900.0f);
+    const PopupFrame frame = PopupFrame::Make(root, "PopupRate", "base_RateThisGame", 900.0f);
     auto* popup = frame.backdrop->gameObject().AddComponent<PopupRate>();
     popup->anim = frame.anim;
-    UiBuilder::Label(*UiBuilder::Item(*frame.column, "Message", {engine::FromContent, 80.0f}, {1.0f, 0.0f}),
-                     Theme::Text(Type::Body, Theme::Color::textMuted), "How many stars would you give it?");
+    UILocalizedText::Attach(*UiBuilder::Label(*UiBuilder::Item(*frame.column, "Message", {engine::FromContent, 80.0f}, {1.0f, 0.0f}),
+                     Theme::Text(Type::Body, Theme::Color::textMuted)), "base_HowManyStars");
     RectTransform* stars = UiBuilder::Item(*frame.column, "Stars", {engine::FromContent, 140.0f}, {1.0f, 0.0f});
     engine::StackStyle row = Theme::Stack(Theme::Gap::Small, Theme::Gap::None, engine::TextAnchor::MiddleCenter);
     row.expandAcross = false;
@@ -36,7 +37,9 @@ PopupRate* StarRateScreen::Build(RectTransform& root) {
         popup->starButtons.emplace_back(button);
     }
     RectTransform* buttons = PopupFrame::ButtonRow(*frame.column);
-    popup->closeButton = UiBuilder::TextButton(*buttons, "StarRateClose", Theme::Button(Theme::Color::quiet), "Close").button;
-    popup->rateButton = UiBuilder::TextButton(*buttons, "StarRate", Theme::Button(Theme::Color::accent), "Rate").button;
+    popup->closeButton = UILocalizedText::Attach(UiBuilder::TextButton(*buttons, "StarRateClose",
+                                                                       Theme::Button(Theme::Color::quiet)), "base_Close");
+    popup->rateButton = UILocalizedText::Attach(UiBuilder::TextButton(*buttons, "StarRate",
+                                                                      Theme::Button(Theme::Color::accent)), "base_Rate");
     return popup;
 }

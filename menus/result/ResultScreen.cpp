@@ -50,9 +50,15 @@ UIAnimation* SubPanel(RectTransform& rect) {
     return anim;
 }
 
-engine::Text* Line(RectTransform& column, const char* name, Type type, glm::vec4 color, float height,
-                   const std::string& text = {}) {
-    return UiBuilder::Label(*UiBuilder::Item(column, name, {engine::FromContent, height}), Theme::Text(type, color), text);
+engine::Text* Line(RectTransform& column, const char* name, Type type, glm::vec4 color, float height) {
+    return UiBuilder::Label(*UiBuilder::Item(column, name, {engine::FromContent, height}), Theme::Text(type, color));
+}
+
+// A line that shows the text of a language key.
+engine::Text* KeyLine(RectTransform& column, const char* name, Type type, glm::vec4 color, float height, const char* key) {
+    engine::Text* text = Line(column, name, type, color, height);
+    UILocalizedText::Attach(*text, key);
+    return text;
 }
 
 // The ring with the seconds left in it; a tap on it skips a second.
@@ -74,7 +80,7 @@ void BuildRing(RectTransform& column, UIGameOver& screen) {
     UiBuilder::Panel(*dot, {ThemeArt::Ring(64, 32.0f), Theme::Color::text, false});
     screen.rebornByCountDownImageDotTransform = pivot;
     screen.rebornByCountDownText =
-        UiBuilder::Label(*UiBuilder::Node(*rect, "Seconds", {Anchor::Centre, {RingSide, 200.0f}}), Theme::Text(Type::Hero), "FAILED");
+        UiBuilder::Label(*UiBuilder::Node(*rect, "Seconds", {Anchor::Centre, {RingSide, 200.0f}}), Theme::Text(Type::Hero));
     // One word on one line inside the ring: too long for it, it is drawn smaller.
     screen.rebornByCountDownText->wrap = false;
     screen.rebornBySkipButton = skip;
@@ -84,14 +90,16 @@ void BuildContinue(RectTransform& screenRect, UIGameOver& screen) {
     RectTransform* rect = UiBuilder::Node(screenRect, "Continue", {Anchor::Centre, {PanelWidth, 1300.0f}});
     screen.animContinue = SubPanel(*rect);
     UiBuilder::Column(*rect, Theme::Stack(Gap::Medium, Gap::Medium));
-    Line(*rect, "Title", Type::Title, Theme::Color::text, 110.0f, "Continue?");
+    KeyLine(*rect, "Title", Type::Title, Theme::Color::text, 110.0f, "base_ContinueAsk");
     BuildRing(*rect, screen);
     screen.rebornByDes = Line(*rect, "Description", Type::Heading, Theme::Color::second, 80.0f);
     screen.rebornByInfo = Line(*rect, "Info", Type::Body, Theme::Color::textMuted, 70.0f);
     screen.rebornByFreeButton =
-        UiBuilder::TextButton(*rect, "Continue", Theme::Button(Theme::Color::accent), "Continue for free").button;
-    screen.nextByAdsButton = UiBuilder::TextButton(*rect, "NextByAds", Theme::Button(Theme::Color::second), "Next song").button;
-    screen.noThanksButton = UiBuilder::TextButton(*rect, "NoThanks", Theme::Button(Theme::Color::quiet), "No, thanks").button;
+        UILocalizedText::Attach(UiBuilder::TextButton(*rect, "Continue", Theme::Button(Theme::Color::accent)), "base_ContinueFree");
+    screen.nextByAdsButton = UILocalizedText::Attach(UiBuilder::TextButton(*rect, "NextByAds",
+                                                                           Theme::Button(Theme::Color::second)), "base_NextSong");
+    screen.noThanksButton = UILocalizedText::Attach(UiBuilder::TextButton(*rect, "NoThanks",
+                                                                          Theme::Button(Theme::Color::quiet)), "base_NoThanks");
 }
 
 // Three stars on a low arch, the middle one raised. The rows sit in one
@@ -120,7 +128,7 @@ std::vector<engine::Handle<engine::Image>> StarRow(RectTransform& parent, const 
 engine::Text* Figure(RectTransform& row, const char* name, const char* caption) {
     RectTransform* cell = UiBuilder::Item(row, name, {engine::FromContent, 170.0f}, {1.0f, engine::FromContent});
     UiBuilder::Column(*cell, Theme::Stack(Gap::None));
-    Line(*cell, "Caption", Type::Caption, Theme::Color::textFaint, 50.0f, caption);
+    KeyLine(*cell, "Caption", Type::Caption, Theme::Color::textFaint, 50.0f, caption);
     return Line(*cell, "Value", Type::Title, Theme::Color::text, 110.0f);
 }
 
@@ -167,7 +175,7 @@ UINewUnlock* BuildCard(RectTransform& row, float width) {
     card->starImageHard = UiBuilder::Panel(*UiBuilder::Item(*badges, "Hard", strip, {0.0f, 0.0f}), Theme::Plain(Theme::Color::accent));
     RectTransform* play = UiBuilder::Node(*body, "LetsPlay", {Anchor::Right, {pillWidth, 90.0f}, {-gap, 0.0f}});
     UiBuilder::Panel(*play, Theme::Panel(Theme::Color::accent, false));
-    UiBuilder::Label(*UiBuilder::Node(*play, "Text"), Theme::Text(Type::Body), "PLAY");
+    UILocalizedText::Attach(*UiBuilder::Label(*UiBuilder::Node(*play, "Text"), Theme::Text(Type::Body)), "base_PlayPill");
     card->letsPlay = &play->gameObject();
     RectTransform* video = UiBuilder::Node(*body, "WatchAd", {Anchor::Right, {pillWidth, 90.0f}, {-gap, 0.0f}});
     UiBuilder::Panel(*video, Theme::Panel(Theme::Color::second, false));
@@ -250,33 +258,37 @@ void BuildResult(RectTransform& screenRect, UIGameOver& screen) {
     StarRow(*stars, "Empty", Theme::Color::track);
     screen.starImages = StarRow(*stars, "Easy", Theme::Color::star);
     screen.starHardImages = StarRow(*stars, "Hard", Theme::Color::accent);
-    screen.score = Line(*rect, "Score", Type::Hero, Theme::Color::text, 170.0f, "0");
+    screen.score = Line(*rect, "Score", Type::Hero, Theme::Color::text, 170.0f);
+    screen.score->text = "0";
     screen.hightScore = Line(*rect, "Record", Type::Heading, Theme::Color::star, 80.0f);
     RectTransform* figures = UiBuilder::Item(*rect, "Figures", {engine::FromContent, 150.0f});
     engine::StackStyle row = Theme::Stack(Gap::Small);
     row.expandAlong = true;
     UiBuilder::Row(*figures, row);
-    screen.accurate = Figure(*figures, "Accuracy", "Accuracy");
-    screen.combo = Figure(*figures, "Combo", "Best combo");
-    screen.diamonds = Figure(*figures, "Diamonds", "Diamonds");
-    screen.rank = Figure(*figures, "Rank", "Rank");
+    screen.accurate = Figure(*figures, "Accuracy", "base_Accuracy");
+    screen.combo = Figure(*figures, "Combo", "base_BestCombo");
+    screen.diamonds = Figure(*figures, "Diamonds", "base_Diamonds");
+    screen.rank = Figure(*figures, "Rank", "base_Rank");
     // The interface text takes colour tags only.
     screen.accurateFormat = "{0}%";
     screen.comboFormat = "x{0}";
-    Line(*rect, "Suggested", Type::Body, Theme::Color::textMuted, 60.0f, "Try these next");
+    KeyLine(*rect, "Suggested", Type::Body, Theme::Color::textMuted, 60.0f, "base_TryTheseNext");
     BuildSuggestions(*rect, screen);
     RectTransform* buttons = UiBuilder::Item(*rect, "Buttons", {engine::FromContent, 130.0f});
     engine::StackStyle line = Theme::Stack(Gap::Small);
     line.expandAlong = true;
     UiBuilder::Row(*buttons, line);
-    screen.backButton = UiBuilder::TextButton(*buttons, "Back", Theme::Button(Theme::Color::quiet), "Songs").button;
-    screen.restartButton = UiBuilder::TextButton(*buttons, "Restart", Theme::Button(Theme::Color::second), "Replay").button;
-    screen.nextButton = UiBuilder::TextButton(*buttons, "Next", Theme::Button(Theme::Color::accent), "Next song").button;
+    screen.backButton = UILocalizedText::Attach(UiBuilder::TextButton(*buttons, "Back", Theme::Button(Theme::Color::quiet)), "base_Songs");
+    screen.restartButton = UILocalizedText::Attach(UiBuilder::TextButton(*buttons, "Restart",
+                                                                         Theme::Button(Theme::Color::second)), "base_Replay");
+    screen.nextButton = UILocalizedText::Attach(UiBuilder::TextButton(*buttons, "Next", Theme::Button(Theme::Color::accent)),
+                                                "base_NextSong");
     // Shown only when the run kept a picture of its best moment, which it carries.
     RectTransform* share = UiBuilder::Item(*rect, "ShareRow", {engine::FromContent, 150.0f});
     RectTransform* box = UiBuilder::Node(*share, "ShareBox", {Anchor::Centre, {440.0f, 140.0f}});
     const UiBuilder::LabelledButton shareButton =
-        UiBuilder::TextButton(*box, "Share", Theme::Button(Theme::Color::second), "Share");
+        UiBuilder::TextButton(*box, "Share", Theme::Button(Theme::Color::second));
+    UILocalizedText::Attach(*shareButton.label, "base_Share");
     screen.shareButton = shareButton.button;
     // Square: a portrait or a landscape picture keeps its shape inside.
     RectTransform* picture = UiBuilder::Node(*RectTransform::Of(&shareButton.button->gameObject()), "ShareImage",

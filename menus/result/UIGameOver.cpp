@@ -18,6 +18,7 @@
 #include "services/AdsManager.h"
 #include "services/AnalyticsManager.h"
 #include "services/CorvantaLog.h"
+#include "services/LocalizedManager.h"
 #include "ui/GraphicExtend.h"
 #include "ui/TextExtend.h"
 #include "ui/UITextNumber.h"
@@ -226,10 +227,10 @@ void UIGameOver::DOScoreAnimation(Action onDone, float animationTime) {
             // The best itself was stored when the result was known.
             if (IsNewRecord(best, runScore)) {
                 SoundManager::Play(bestSound);
-                SetText(me->hightScore, "New RECORD");
+                SetText(me->hightScore, LocalizedManager::Key("base_NewRecord"));
             } else {
                 SoundManager::Play(completeSound);
-                SetText(me->hightScore, "Best " + std::to_string(std::max(best, runScore)));
+                SetText(me->hightScore, LocalizedManager::Format("base_BestScore", {std::to_string(std::max(best, runScore))}));
             }
             if (onDone) onDone();
         });
@@ -321,7 +322,7 @@ UIGameOver::StagePtr UIGameOver::CheckStageUnlocked() {
         found->playType = PlayType::Result;
         std::shared_ptr<engine::Sprite> picture = PopupStage::SongThumb(found->idThumb);
         if (!picture) picture = PopupStage::DefaultThumb();
-        const std::string description = found->description.empty() ? "Let's dance with me!" : found->description;
+        const std::string description = found->description.empty() ? LocalizedManager::Key("base_LetsDance") : found->description;
         const engine::Handle<UIGameOver> self(this);
         if (SetNewUnlock(found, picture, found->name, description, true, [self, found] {
                 if (UIGameOver* me = self.Get()) me->PlaySong(found);

@@ -1,5 +1,6 @@
 #include "menus/result/UIGameOverBase.h"
 
+#include "content/SoundManager.h"
 #include "core/CoinManager.h"
 #include "core/DataManager.h"
 #include "core/GameConfig.h"
@@ -7,7 +8,6 @@
 #include "core/GameStatistics.h"
 #include "core/GameStatisticsRun.h"
 #include "core/GameUIManager.h"
-#include "content/SoundManager.h"
 #include "gameplay/EnvironmentController.h"
 #include "menus/result/UIGameOver.h"
 #include "menus/result/UIReward.h"
@@ -21,6 +21,7 @@
 #include "services/AdsManager.h"
 #include "services/AnalyticsManager.h"
 #include "services/CorvantaLog.h"
+#include "services/LocalizedManager.h"
 #include "ui/TransformExtend.h"
 #include "ui/UIAnimation.h"
 #include "ui/UIManager.h"
@@ -217,15 +218,14 @@ void UIGameOverBase<T>::InitRebornData() {
     rebornType = config != nullptr ? config->rebornType : RebornType::Continue;
     for (auto* button : {&rebornByFreeButton, &rebornByCoinButton, &rebornByAdsButton, &nextByAdsButton, &noThanksButton})
         Shown(*button, false);
-    SetText(rebornByDes, rebornType == RebornType::Checkpoint ? "from last checkpoint" : "second chance");
-    SetText(rebornByCountDownText, "FAILED");
+    SetText(rebornByDes, LocalizedManager::Key(rebornType == RebornType::Checkpoint ? "base_FromCheckpoint" : "base_SecondChance"));
+    SetText(rebornByCountDownText, LocalizedManager::Key("base_Failed"));
     timeStr.clear();
     const auto stage = CurrentStage();
     const int best = stage ? UIGameOver::BestBeforeRun() : 0;
     const int score = GameStatistics::Score();
     const bool record = score > 10 && best > 50 && score > best;
-    SetText(rebornByInfo, record ? "Wow... <color=#FFFFFF>NEW RECORD</color> has been set ...!"
-                                 : "Try one more time!");
+    SetText(rebornByInfo, LocalizedManager::Key(record ? "base_RecordSet" : "base_TryAgain"));
     Shown(OffersContinue() ? rebornByFreeButton : nextByAdsButton, true);
 }
 
@@ -279,7 +279,7 @@ void UIGameOverBase<T>::EndCountDown() {
     rebornElapsedTenths = CountDownEnded;
     SetText(rebornByCountDownText, "");
     if (Flow() == GameMode::HyperCasual) {
-        SetText(rebornByCountDownText, "FAILED");
+        SetText(rebornByCountDownText, LocalizedManager::Key("base_Failed"));
         const auto song = UIGameOver::NextSongForSkip();
         if (song) {
             song->location = Location::Result;

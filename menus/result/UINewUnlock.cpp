@@ -8,6 +8,7 @@
 #include "platform/engine/FieldVisitor.h"
 #include "platform/engine/Log.h"
 #include "platform/tween/TweenManager.h"
+#include "services/LocalizedManager.h"
 #include "ui/PopupMes.h"
 #include "ui/UIAnimation.h"
 #include "ui/UIToast.h"
@@ -123,8 +124,8 @@ void UINewUnlock::Preview() {
     }
     process->fillAmount = 1.0f;
     processToken = FileExtend::OnProcessChanged.Add([this](float value) { UpdateProcess(value); });
-    UIToast::ShowLoading(CheckingText, 3.0f);
-    SetDescription(CheckingText);
+    UIToast::ShowLoading(LocalizedManager::Key(CheckingKey), 3.0f);
+    SetDescription(LocalizedManager::Key(CheckingKey));
     const engine::Handle<UINewUnlock> self(this);
     StartRoutine(MusicManager::Load(
         [self](const AudioClipPtr&, FileStatus status, const std::string& error) {
@@ -145,8 +146,8 @@ void UINewUnlock::UpdateProcess(float process) {
             !fill->gameObject().activeInHierarchy() || !line->gameObject().activeInHierarchy())
             return;
         fill->fillAmount = 1.0f - process;
-        line->text = std::string(CheckingText) + std::to_string(static_cast<int>(std::floor(process * 100.0f))) + "%";
-        UIToast::ShowLoading(CheckingText, 3.0f);
+        line->text = LocalizedManager::Key(CheckingKey) + " " + std::to_string(static_cast<int>(std::floor(process * 100.0f))) + "%";
+        UIToast::ShowLoading(LocalizedManager::Key(CheckingKey), 3.0f);
     } catch (const std::exception& e) {
         engine::Log::Error("UINewUnlock", std::string("UpdateProcess: ") + e.what());
     }
@@ -157,20 +158,21 @@ void UINewUnlock::OnPreviewLoaded(FileStatus status, const std::string& error) {
     const std::string name = data ? data->name : std::string();
     switch (status) {
         case FileStatus::Success:
-            SetDescription(data && !data->description.empty() ? data->description : "Let's music!");
+            SetDescription(data && !data->description.empty() ? data->description : LocalizedManager::Key("base_LetsMusicShort"));
             break;
         case FileStatus::NotFound:
-            UIToast::ShowError(name + " not found...!");
-            SetDescription(name + " not found...!");
+            UIToast::ShowError(LocalizedManager::Format("base_SongNotFound", {name}));
+            SetDescription(LocalizedManager::Format("base_SongNotFound", {name}));
             break;
         case FileStatus::NoInternet:
-            SetDescription("Please connect internet!");
-            PopupMes::Show("No internet", "Please connect to the internet once to download game data to play!", "Okie",
+            SetDescription(LocalizedManager::Key("base_ConnectInternet"));
+            PopupMes::Show(LocalizedManager::Key("base_NoInternet"), LocalizedManager::Key("base_ConnectOnce"),
+                           LocalizedManager::Key("base_Okie"),
                            nullptr, "", nullptr, true);
             break;
         default:
             SetDescription(error);
-            PopupMes::Show("Error", error, "Ok", nullptr, "", nullptr, true);
+            PopupMes::Show(LocalizedManager::Key("base_Error"), error, LocalizedManager::Key("base_Ok"), nullptr, "", nullptr, true);
             break;
     }
     // The error toast just shown stays; only a loading toast is taken down.

@@ -24,7 +24,7 @@ class UINewUnlock : public engine::Cloneable<UINewUnlock> {
 public:
     using Action = std::function<void()>;
     using StagePtr = std::shared_ptr<Velora::Data::StageData>;
-    static constexpr const char* CheckingText = "Checking data... ";
+    static constexpr const char* CheckingKey = "base_CheckingData";
 
     engine::Handle<UIAnimation> anim;
     engine::Handle<engine::Image> icon;

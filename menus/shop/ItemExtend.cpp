@@ -3,6 +3,7 @@
 #include "core/DataManager.h"
 #include "core/StageDatas.h"
 #include "core/UserData.h"
+#include "services/LocalizedManager.h"
 
 #include <array>
 
@@ -11,14 +12,14 @@ namespace {
 // What one of n still to pay reads as, by unlock terms.
 struct Words {
     UnlockType type;
-    const char* before;
-    const char* after;
+    // A language key of the number still owed.
+    const char* key;
 };
 
 constexpr std::array<Words, 3> LongWords{{
-    {UnlockType::Ads, "Watch ", " video(s) to unlock"},
-    {UnlockType::Star, "Collect ", " star(s) to unlock"},
-    {UnlockType::Play, "Play ", " run(s) to unlock"},
+    {UnlockType::Ads, "base_WatchVideosToUnlockBall"},
+    {UnlockType::Star, "base_CollectStarsToUnlockBall"},
+    {UnlockType::Play, "base_PlayRunsToUnlock"},
 }};
 
 int Owed(const Velora::Data::ItemData& item) {
@@ -63,12 +64,12 @@ std::shared_ptr<Velora::Data::ItemData> ItemExtend::Covert(const ItemData& item)
 }
 
 std::string ItemExtend::GetPriceLong(const ItemData& item) {
-    if (item.isUnlocked) return "Unlocked";
-    if (item.unlockPrice == -1) return "Coming soon...";
-    if (item.unlockType == UnlockType::Coin) return std::to_string(item.unlockPrice) + "  coins";
-    if (item.unlockType == UnlockType::Local) return "Add local";
+    if (item.isUnlocked) return LocalizedManager::Key("base_Unlocked");
+    if (item.unlockPrice == -1) return LocalizedManager::Key("base_ComingSoon");
+    if (item.unlockType == UnlockType::Coin) return LocalizedManager::Format("base_AmountDiamonds", {std::to_string(item.unlockPrice)});
+    if (item.unlockType == UnlockType::Local) return LocalizedManager::Key("base_AddLocal");
     for (const Words& words : LongWords)
-        if (words.type == item.unlockType) return words.before + std::to_string(Owed(item)) + words.after;
+        if (words.type == item.unlockType) return LocalizedManager::Format(words.key, {std::to_string(Owed(item))});
     return {};
 }
 

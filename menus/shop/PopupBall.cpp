@@ -10,6 +10,7 @@
 #include "platform/engine/Log.h"
 #include "services/AdsManager.h"
 #include "services/AnalyticsManager.h"
+#include "services/LocalizedManager.h"
 #include "ui/DateTimeConverter.h"
 #include "ui/PopupMes.h"
 #include "ui/UIManager.h"
@@ -266,7 +267,7 @@ void PopupBall::UnlockByCoin(BallUI* cell) {
     if (cell == nullptr || !cell->data || cell->data->isUnlocked) return;
     const Ball ball = cell->data;
     if (CoinManager::totalCoin() < ball->unlockPrice) {
-        UIToast::ShowNotice("Not enough coins");
+        UIToast::ShowNotice(LocalizedManager::Key("base_NotEnoughDiamonds"));
         return;
     }
     ball->unlockPay = ball->unlockPrice;
@@ -278,7 +279,8 @@ void PopupBall::UnlockByVideo(BallUI* cell) {
     if (cell == nullptr || !cell->data || cell->data->isUnlocked) return;
     PopupBall* shop = instance();
     if (!AdsManager::IsConnected()) {
-        PopupMes::Show("No internet", "Please check your internet connection and try again!", "Okie");
+        PopupMes::Show(LocalizedManager::Key("base_NoInternet"), LocalizedManager::Key("base_CheckInternet"),
+                       LocalizedManager::Key("base_Okie"));
         return;
     }
     const Ball ball = cell->data;
@@ -315,7 +317,8 @@ void PopupBall::Play(BallUI* cell) {
 
 void PopupBall::OnVideoForCoins() {
     if (!AdsManager::IsConnected()) {
-        PopupMes::Show("No internet", "Please check your internet connection and try again!", "Okie");
+        PopupMes::Show(LocalizedManager::Key("base_NoInternet"), LocalizedManager::Key("base_CheckInternet"),
+                       LocalizedManager::Key("base_Okie"));
         return;
     }
     Velora::Data::ItemData item;

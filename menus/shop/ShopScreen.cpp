@@ -14,6 +14,7 @@
 #include "platform/ui/UiBuilder.h"
 #include "ui/Theme.h"
 #include "ui/UIAnimation.h"
+#include "ui/UILocalizedText.h"
 
 #include <string>
 
@@ -76,8 +77,9 @@ void BuildFace(RectTransform& face, BallUI& cell) {
     cell.buttonUnlockAds = watch.button;
     cell.buttonUnlockAdsPrice = watch.label;
     cell.buttonUnlockAdsPrice->color = Theme::Color::textOnLight;
-    cell.buttonSelect = Action(face, "Select", Theme::Color::accent, "Select").button;
-    auto inUse = Action(face, "InUse", Theme::Color::quiet, "In use");
+    cell.buttonSelect = UILocalizedText::Attach(Action(face, "Select", Theme::Color::accent, ""), "base_Select");
+    auto inUse = Action(face, "InUse", Theme::Color::quiet, "");
+    UILocalizedText::Attach(*inUse.label, "base_InUse");
     inUse.button->interactable = false;
     cell.buttonSelected = inUse.button;
     // On the ball itself, clear of the lock, the index and the name.
@@ -85,7 +87,8 @@ void BuildFace(RectTransform& face, BallUI& cell) {
                                             Theme::RoundButton(Theme::Glyph::play, Theme::Color::accent));
     RectTransform* badge = UiBuilder::Node(face, "New", {Anchor::TopLeft, {72.0f, 36.0f}, {8.0f, -74.0f}});
     UiBuilder::Panel(*badge, Theme::Panel(Theme::Color::second, false));
-    UiBuilder::Label(*UiBuilder::Node(*badge, "Text"), Theme::Text(Type::Caption, Theme::Color::textOnLight), "NEW");
+    UILocalizedText::Attach(*UiBuilder::Label(*UiBuilder::Node(*badge, "Text"), Theme::Text(Type::Caption,
+                                                                                            Theme::Color::textOnLight)), "base_New");
     cell.noticeObj = &badge->gameObject();
 }
 
@@ -109,12 +112,12 @@ void BuildHeader(RectTransform& screen, PopupBall& shop) {
     const float margin = Theme::Space(Gap::Medium);
     shop.backButton = UiBuilder::IconButton(screen, "ShopBack", {Anchor::TopLeft, {130.0f, 130.0f}, {margin + 65.0f, -160.0f}},
                                             Theme::RoundButton(Theme::Glyph::back, Theme::Color::quiet));
-    UiBuilder::Label(*UiBuilder::Node(screen, "Title", {Anchor::StretchTop, {0.0f, 120.0f}, {0.0f, -160.0f}, {TitleInset, 0.0f}}),
-                     Theme::Text(Type::Title, Theme::Color::text), "Balls");
+    RectTransform* title = UiBuilder::Node(screen, "Title", {Anchor::StretchTop, {0.0f, 120.0f}, {0.0f, -160.0f}, {TitleInset, 0.0f}});
+    UILocalizedText::Attach(*UiBuilder::Label(*title, Theme::Text(Type::Title, Theme::Color::text)), "base_Balls");
     RectTransform* wallet = UiBuilder::Node(screen, "Wallet", {Anchor::TopRight, {260.0f, 90.0f}, {-margin, -120.0f}});
     UiBuilder::Panel(*wallet, Theme::Panel(Theme::Color::shade, false));
     UiBuilder::Icon(*UiBuilder::Node(*wallet, "Icon", {Anchor::Left, {60.0f, 60.0f}, {45.0f, 0.0f}}),
-                    Theme::Icon(Theme::Glyph::coin, Type::Body, Theme::Color::star));
+                    Theme::Icon(Theme::Glyph::diamond, Type::Body, Theme::Color::star));
     shop.walletText = UiBuilder::Label(*UiBuilder::Node(*wallet, "Total", {Anchor::Stretch, {}, {30.0f, 0.0f}, {40.0f, 0.0f}}),
                                        Theme::Text(Type::Body, Theme::Color::star));
     auto video = UiBuilder::TextButton(screen, "get_coin", Theme::Button(Theme::Color::second), "");

@@ -94,8 +94,8 @@ public:
 
     // The player's own songs.
     static constexpr std::string_view FreeLocalSongKey = "FreeLocalSong";
-    static constexpr std::string_view PickTitle = "Select your music file (MP3)";
-    static constexpr std::string_view CreatingText = "Creating data... please wait!";
+    static constexpr const char* PickTitleKey = "base_SelectMusic";
+    static constexpr const char* CreatingKey = "base_CreatingData";
     static constexpr float ImportErrorDelay = 1.0f;
     // What the next new entry has paid: 1 (free) until a song was imported.
     static int FreeLocalSong();

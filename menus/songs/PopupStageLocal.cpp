@@ -11,12 +11,16 @@
 #include "platform/engine/Log.h"
 #include "platform/store/Preferences.h"
 #include "platform/tween/TweenManager.h"
+#include "services/LocalizedManager.h"
 #include "services/PickerHelper.h"
 #include "ui/PopupMes.h"
 #include "ui/UIManager.h"
 #include "ui/UIToast.h"
 
 #include <algorithm>
+#include <array>
+#include <string_view>
+#include <utility>
 
 using Velora::Data::StageData;
 
@@ -59,7 +63,7 @@ void PopupStage::Pick(StageUI* stageUI) {
     }
     SetCurrentUI(stageUI);
     // The import makes the song's copy itself, under the file's own name, which names the stage.
-    PickerHelper::PickFile(std::string(PickTitle), "audio/*", false, "");
+    PickerHelper::PickFile(LocalizedManager::Key(PickTitleKey), "audio/*", false, "");
 }
 
 void PopupStage::PickFailed(const std::string& error) { UIToast::ShowError(error); }
@@ -68,7 +72,7 @@ void PopupStage::PickCompleted(const std::string& urlMp3) {
     const StageUI* row = currentUI.Get();
     if (row == nullptr || !row->data || row->data->unlockType != UnlockType::Local) return;
     if (urlMp3.empty()) {
-        UIToast::ShowError(std::string(OwnSongImport::NoPathText));
+        UIToast::ShowError(LocalizedManager::Key("base_SomethingWrong"));
         return;
     }
     if (importEntry) {
@@ -76,7 +80,7 @@ void PopupStage::PickCompleted(const std::string& urlMp3) {
         return;
     }
     importEntry = row->data;
-    UIToast::ShowLoading(std::string(CreatingText));
+    UIToast::ShowLoading(LocalizedManager::Key(CreatingKey));
     // Hosted by the interface root: the import goes on while the list hides.
     engine::Routine import = DoImport(engine::Handle<PopupStage>(this), row->data, urlMp3);
     if (UIManager::instance() != nullptr) UIManager::DoStartRoutine(std::move(import));
@@ -84,7 +88,17 @@ void PopupStage::PickCompleted(const std::string& urlMp3) {
 }
 
 // The entry being imported shows the analysis texts, whichever row is current.
-void PopupStage::MidiCreatorStatusChanged(const std::string& status) { SetEntryStatus(importEntry, status); }
+// The analysis reports in English; the row reads in the player's language.
+void PopupStage::MidiCreatorStatusChanged(const std::string& status) {
+    static const std::array<std::pair<std::string_view, const char*>, 2> keys{{
+        {MidiCreator::FailedText, "base_CreateNotesFailed"},
+        {MidiCreator::AlmostDoneText, "base_AlmostDone"},
+    }};
+    std::string shown = status;
+    for (const auto& [english, key] : keys)
+        if (status == english) shown = LocalizedManager::Key(key);
+    SetEntryStatus(importEntry, shown);
+}
 
 StageUI* PopupStage::RowOf(const std::shared_ptr<StageData>& stage) const {
     for (const auto& handle : objList)
@@ -98,7 +112,7 @@ void PopupStage::SetEntryStatus(const std::shared_ptr<StageData>& entry, const s
 
 engine::Routine PopupStage::DoImport(engine::Handle<PopupStage> self, std::shared_ptr<StageData> entry,
                                      std::string picked) {
-    if (PopupStage* list = self.Get()) list->SetEntryStatus(entry, std::string(CreatingText));
+    if (PopupStage* list = self.Get()) list->SetEntryStatus(entry, LocalizedManager::Key(CreatingKey));
     const auto audioLoaded = [self, entry](const AudioClipPtr& clip) {
         PopupStage* list = self.Get();
         if (list == nullptr) return;
@@ -108,7 +122,7 @@ engine::Routine PopupStage::DoImport(engine::Handle<PopupStage> self, std::share
         list->statusToken = MidiCreator::OnStatusChanged.Add([self](const std::string& status) {
             if (PopupStage* shown = self.Get()) shown->MidiCreatorStatusChanged(status);
         });
-        list->SetEntryStatus(entry, std::string(CreatingText));
+        list->SetEntryStatus(entry, LocalizedManager::Key(CreatingKey));
     };
     OwnSongImport::Outcome outcome;
     co_await OwnSongImport::Run(std::move(picked), audioLoaded,
@@ -138,14 +152,18 @@ void PopupStage::Imported(const std::shared_ptr<StageData>& entry, const OwnSong
     }
     UIToast::Hide();
     entry->name = std::string(OwnSong::EntryName);
-    SetEntryStatus(entry, outcome.message);
+    // The import answers in English; the player reads its keys' texts.
+    const std::string shown =
+        outcome.messageKey.empty() ? outcome.message : LocalizedManager::Format(outcome.messageKey, {outcome.value});
+    const std::string title = outcome.titleKey.empty() ? outcome.title : LocalizedManager::Key(outcome.titleKey);
+    SetEntryStatus(entry, shown);
     switch (outcome.failure) {
-    case Failure::NoPath: UIToast::ShowError(outcome.message); break;
+    case Failure::NoPath: UIToast::ShowError(shown); break;
     case Failure::Exists:
-    case Failure::Audio: PopupMes::Show(outcome.title, outcome.message, "Ok"); break;
+    case Failure::Audio: PopupMes::Show(title, shown, LocalizedManager::Key("base_Ok")); break;
     case Failure::Notes:
     case Failure::None: {
-        const std::string message = outcome.message.empty() ? std::string(OwnSongImport::NotesText) : outcome.message;
+        const std::string message = shown.empty() ? LocalizedManager::Key("base_TryAnotherSong") : shown;
         engine::TweenManager::DelayedCall(ImportErrorDelay, [message] { UIToast::ShowError(message); }, true);
         break;
     }
@@ -156,7 +174,8 @@ void PopupStage::DelLocalSong(StageUI* stageUI) {
     if (stageUI == nullptr || !stageUI->data) return;
     const engine::Handle<StageUI> row(stageUI);
     // The box's first button keeps the song; its second deletes it.
-    PopupMes::Show("Delete song", "Are you sure to delete " + stageUI->data->name + "?", "Cancel", nullptr, "Delete",
+    PopupMes::Show(LocalizedManager::Key("base_DeleteSong"), LocalizedManager::Format("base_DeleteAsk", {stageUI->data->name}),
+                   LocalizedManager::Key("base_Cancel"), nullptr, LocalizedManager::Key("base_Delete"),
                    [row] {
                        PopupStage* list = instance();
                        if (list != nullptr && row) list->DeleteSong(row.Get());

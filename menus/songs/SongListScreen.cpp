@@ -20,6 +20,9 @@
 #include "ui/Theme.h"
 #include "ui/ThemeArt.h"
 #include "ui/UIAnimation.h"
+#include "ui/UILocalizedText.h"
+#include "ui/UIWallet.h"
+#include "services/LocalizedManager.h"
 
 #include <array>
 #include <vector>
@@ -103,7 +106,7 @@ void BuildControls(RectTransform& face, StageUI& row) {
     row.imageLocalSong = UiBuilder::Icon(*UiBuilder::Node(*addRect, "Picture", {Anchor::Top, {64.0f, 64.0f}, {0.0f, -12.0f}}),
                                          Theme::Icon(Theme::Glyph::unlock, Type::Body, Theme::Color::textOnLight));
     row.buttonLocalSongPrice = UiBuilder::Label(*UiBuilder::Node(*addRect, "Price", {Anchor::StretchBottom, {0.0f, 60.0f}, {0.0f, 14.0f}}),
-                                                Theme::Text(Type::Body, Theme::Color::textOnLight), "ADD");
+                                                Theme::Text(Type::Caption, Theme::Color::textOnLight), LocalizedManager::Key("base_Add"));
     row.buttonLocalSong = add;
     row.spriteAddLocalSong = Theme::IconSprite(Theme::Glyph::add, Type::Body);
     row.spriteVideoLocalSong = Theme::IconSprite(Theme::Glyph::video, Type::Body);
@@ -122,15 +125,18 @@ void BuildControls(RectTransform& face, StageUI& row) {
     row.buttonDelete = UiBuilder::IconButton(face, "Delete", {Anchor::Right, {80.0f, 80.0f}, {-gap - 150.0f - 130.0f, 0.0f}},
                                              Theme::RoundButton(Theme::Glyph::trash, Theme::Color::shade));
     row.buttonDelete->gameObject().SetActive(false);
-    RectTransform* badge = UiBuilder::Node(face, "New", {Anchor::TopLeft, {90.0f, 44.0f}, {60.0f, -26.0f}});
+    // Wide enough for the word in every language.
+    RectTransform* badge = UiBuilder::Node(face, "New", {Anchor::TopLeft, {140.0f, 44.0f}, {60.0f, -26.0f}});
     UiBuilder::Panel(*badge, Theme::Panel(Theme::Color::second, false));
-    UiBuilder::Label(*UiBuilder::Node(*badge, "Text"), Theme::Text(Type::Caption, Theme::Color::textOnLight), "NEW");
+    UILocalizedText::Attach(*UiBuilder::Label(*UiBuilder::Node(*badge, "Text"), Theme::Text(Type::Caption, Theme::Color::textOnLight)),
+                            "base_New");
     row.noticeObj = &badge->gameObject();
 }
 
 // The developer's edit button, shown only in developer mode.
 void BuildDeveloperButtons(RectTransform& face, StageUI& row) {
-    const UiBuilder::LabelledButton edit = UiBuilder::TextButton(face, "Edit", Theme::Button(Theme::Color::second), "EDIT");
+    const UiBuilder::LabelledButton edit = UiBuilder::TextButton(face, "Edit", Theme::Button(Theme::Color::second));
+    UILocalizedText::Attach(*edit.label, "base_Edit");
     // Above the play button, clear of it.
     UiBuilder::Put(*RectTransform::Of(&edit.button->gameObject()), {Anchor::TopRight, {120.0f, 44.0f}, {-12.0f, -4.0f}});
     edit.button->gameObject().SetActive(false);
@@ -196,9 +202,9 @@ struct View {
     const char* caption;
 };
 constexpr std::array<View, 3> Views{{
-    {"ViewFavorite", "PageFavorite", PopupStage::ViewType::Favorite, "Favourites", "The songs you marked with a heart"},
-    {"ViewAll", "PageAll", PopupStage::ViewType::All, "All songs", "Every song in the game"},
-    {"ViewLocal", "PageLocal", PopupStage::ViewType::Local, "My songs", "The songs you added from your device"},
+    {"ViewFavorite", "PageFavorite", PopupStage::ViewType::Favorite, "base_Favourites", "base_FavouritesCaption"},
+    {"ViewAll", "PageAll", PopupStage::ViewType::All, "base_AllSongs", "base_AllSongsCaption"},
+    {"ViewLocal", "PageLocal", PopupStage::ViewType::Local, "base_MySongs", "base_MySongsCaption"},
 }};
 
 // One view is on at a time: a tap on the view shown keeps it on.
@@ -239,7 +245,8 @@ UITabs* BuildPages(RectTransform& screen) {
         UiBuilder::Put(*page, {Anchor::Left, {PageWidth, 60.0f}});
         auto* tab = page->gameObject().AddComponent<TabObj>();
         engine::Text* caption =
-            UiBuilder::Label(*UiBuilder::Node(*page, "Caption"), Theme::Text(Type::Caption, Theme::Color::textMuted), each.caption);
+            UiBuilder::Label(*UiBuilder::Node(*page, "Caption"), Theme::Text(Type::Caption, Theme::Color::textMuted));
+        UILocalizedText::Attach(*caption, each.caption);
         tab->content = &caption->gameObject();
         tabs->itemsList.emplace_back(tab);
     }
@@ -285,7 +292,7 @@ void BuildSwitches(RectTransform& screen, PopupStage& list) {
         auto* toggle = cell->gameObject().AddComponent<engine::Toggle>();
         RectTransform* on = UiBuilder::Node(*cell, "On");
         toggle->graphic = UiBuilder::Panel(*on, Theme::Panel(Theme::Color::quiet, false));
-        UiBuilder::Label(*UiBuilder::Node(*cell, "Label"), Theme::Text(Type::Body), Views[i].label);
+        UILocalizedText::Attach(*UiBuilder::Label(*UiBuilder::Node(*cell, "Label"), Theme::Text(Type::Body)), Views[i].label);
         toggle->SetIsOnWithoutNotify(Views[i].type == list.viewType);
         TabObj* page = tabs->itemsList[i].Get();
         page->component = toggle;
@@ -374,7 +381,7 @@ PopupStage* SongListScreen::Build(RectTransform& root) {
     RectTransform* title = UiBuilder::Node(*rect, "Title", {Anchor::StretchTop, {0.0f, 120.0f}, {0.0f, -100.0f}, {margin, 0.0f}});
     // The heading pulses with the beats of the song the list plays.
     RectTransform* headingRect = UiBuilder::Node(*title, "Heading", {Anchor::Centre, {420.0f, 120.0f}});
-    UiBuilder::Label(*headingRect, Theme::Text(Type::Title, Theme::Color::text), "Songs");
+    UILocalizedText::Attach(*UiBuilder::Label(*headingRect, Theme::Text(Type::Title, Theme::Color::text)), "base_Songs");
     auto* pulse = rect->gameObject().AddComponent<UIOnBeatScale>();
     pulse->transformsOnBeat.emplace_back(&headingRect->gameObject());
     pulse->onlyBeatOn = GameState::Idle;
@@ -395,13 +402,15 @@ PopupStage* SongListScreen::Build(RectTransform& root) {
     engine::Button* daily = UiBuilder::IconButton(*title, "Daily", {Anchor::Left, {110.0f, 110.0f}, {55.0f, 0.0f}},
                                                   Theme::RoundButton(Theme::Glyph::gift, Theme::Color::accent));
     daily->onClick.AddForever([] { PopupDailyLogin::Show(); });
+    // The wallet beside the gift, so every price on the list can be held against it.
+    UIWallet::Build(*title, {Anchor::Left, {190.0f, 80.0f}, {175.0f, 0.0f}});
     BuildSwitches(*rect, *list);
     StageUI* rowTemplate = nullptr;
     list->scrollView = BuildList(*rect, rowTemplate);
     RectTransform* soon = UiBuilder::Node(*RectTransform::Of(&rowTemplate->transform().parent()->gameObject()), "ComingSoon",
                                           {Anchor::Top, {RowWidth, 140.0f}, {}});
     UiBuilder::Ask(*soon, {RowWidth, 140.0f}, {0.0f, 0.0f});
-    UiBuilder::Label(*soon, Theme::Text(Type::Body, Theme::Color::textFaint), "More songs coming soon...");
+    UILocalizedText::Attach(*UiBuilder::Label(*soon, Theme::Text(Type::Body, Theme::Color::textFaint)), "base_MoreSongsSoon");
     list->comingSoon = &soon->gameObject();
     list->favoritesEmpty = BuildFavoritesHint(*RectTransform::Of(&list->scrollView->gameObject()));
     list->defaultThumbs = {ThemeArt::Gradient(0, Theme::Color::accent, Theme::Color::backdrop),

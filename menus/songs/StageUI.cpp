@@ -17,6 +17,7 @@
 #include "services/AdsManager.h"
 #include "services/AnalyticsManager.h"
 #include "services/CorvantaLog.h"
+#include "services/LocalizedManager.h"
 #include "ui/PopupMes.h"
 #include "ui/Theme.h"
 #include "ui/UIToast.h"
@@ -39,7 +40,7 @@ constexpr glm::vec4 OpenText = Theme::Color::text;
 constexpr glm::vec4 LockedText = Theme::Color::textFaint;
 constexpr glm::vec4 OpenTint{1.0f};
 constexpr glm::vec4 LockedTint = Theme::Color::lockedTint;
-constexpr const char* PreviewText = "Checking data... ";
+constexpr const char* PreviewKey = "base_CheckingData";
 
 template <class T>
 void Show(const engine::Handle<T>& handle, bool shown) {
@@ -54,14 +55,14 @@ void SetText(const engine::Handle<engine::Text>& handle, const std::string& text
 struct Terms {
     UnlockType type;
     const char* one;
-    const char* manyBefore;
-    const char* manyAfter;
+    // Its {0} is the number owed.
+    const char* many;
 };
 
 constexpr std::array<Terms, 3> TermsByType{{
-    {UnlockType::Coin, "Unlock with 1 diamond", "Unlock with ", " diamonds"},
-    {UnlockType::Ads, "Watch a video to unlock", "Watch ", " videos to unlock"},
-    {UnlockType::Star, "Collect only one star to unlock", "Collect ", " stars to unlock"},
+    {UnlockType::Coin, "base_UnlockWithOneDiamond", "base_UnlockWithDiamonds"},
+    {UnlockType::Ads, "base_WatchToUnlock", "base_WatchVideosToUnlock"},
+    {UnlockType::Star, "base_OneStarToUnlock", "base_CollectStarsToUnlock"},
 }};
 
 }  // namespace
@@ -168,21 +169,23 @@ void StageUI::FillUnlock(StageData& stage) {
 }
 
 std::string StageUI::CostStatus(const StageData& stage, int totalStar) {
-    if (stage.unlockType == UnlockType::Local) return "Watch a video to add";
+    if (stage.unlockType == UnlockType::Local) return LocalizedManager::Key("base_WatchToAdd");
     const int owed = stage.unlockPrice - (stage.unlockType == UnlockType::Star ? totalStar : stage.unlockPay);
     for (const Terms& terms : TermsByType) {
         if (terms.type != stage.unlockType || owed < 1) continue;
-        return owed == 1 ? terms.one : terms.manyBefore + std::to_string(owed) + terms.manyAfter;
+        return owed == 1 ? LocalizedManager::Key(terms.one) : LocalizedManager::Format(terms.many, {std::to_string(owed)});
     }
-    return "Let's play to unlocking!";
+    return LocalizedManager::Key("base_PlayToUnlock");
 }
 
 void StageUI::FillTexts(StageData& stage) {
     if (stage.index == 0) SetText(index, "?");
     else SetText(index, stage.isUnlocked ? std::to_string(stage.index) : "\u00BF");
-    SetText(nameInfo, stage.name);
+    // The own-song entry's name is the game's, shown in the player's language.
+    const bool entry = stage.unlockType == UnlockType::Local && stage.id.empty();
+    SetText(nameInfo, entry ? LocalizedManager::Key("base_OwnSongEntry") : stage.name);
     if (!ownSongStatus.empty() && stage.unlockType == UnlockType::Local) SetText(descriptionInfo, ownSongStatus);
-    else SetText(descriptionInfo, stage.description.empty() ? "Let's music...!" : stage.description);
+    else SetText(descriptionInfo, stage.description.empty() ? LocalizedManager::Key("base_LetsMusic") : stage.description);
     if (rankInfo && perfectInfo) {
         SetText(rankInfo, stage.rank());
         SetText(perfectInfo, std::to_string(stage.accurate) + "%");
@@ -214,7 +217,7 @@ void StageUI::FillButtons(const StageData& stage) {
     Show(buttonDelete, false);
     for (const auto* unlock : {&buttonUnlockCoin, &buttonUnlockAds, &buttonUnlockStar}) Show(*unlock, false);
     if (stage.unlockType == UnlockType::Local) {
-        SetText(buttonLocalSongPrice, "ADD");
+        SetText(buttonLocalSongPrice, LocalizedManager::Key("base_Add"));
         if (stage.id.empty()) {
             // A locked entry asks for a video before the picker opens.
             if (engine::Image* picture = imageLocalSong.Get())
@@ -316,11 +319,12 @@ void StageUI::OnUnlock() {
 
 void StageUI::WatchToUnlock() {
     if (!AdsManager::IsConnected()) {
-        PopupMes::Show("No internet", "Please check your internet connection and try again!", "Okie");
+        PopupMes::Show(LocalizedManager::Key("base_NoInternet"), LocalizedManager::Key("base_CheckInternet"),
+                       LocalizedManager::Key("base_Okie"));
         return;
     }
     if (!AdsManager::VideoRewaredIsReady()) {
-        UIToast::ShowError("Video not ready, please try again!");
+        UIToast::ShowError(LocalizedManager::Key("base_VideoNotReady"));
         return;
     }
     const engine::Handle<StageUI> self(this);
@@ -358,9 +362,9 @@ void StageUI::OnPreview() {
     if (process == nullptr || process->fillAmount != 0.0f) return;
     data->SetLevelMode(LevelMode::Easy);
     process->fillAmount = 1.0f;
-    SetText(descriptionInfo, PreviewText);
+    SetText(descriptionInfo, LocalizedManager::Key(PreviewKey) + " ");
     processToken = FileExtend::OnProcessChanged.Add([this](float value) { UpdateProcess(value); });
-    UIToast::ShowLoading(PreviewText);
+    UIToast::ShowLoading(LocalizedManager::Key(PreviewKey));
     const auto track = data->track();
     const engine::Handle<StageUI> self(this);
     StartRoutine(MusicManager::Load(
@@ -378,8 +382,8 @@ void StageUI::UpdateProcess(float process) {
         !fill->gameObject().activeInHierarchy() || !description->gameObject().activeInHierarchy())
         return;
     fill->fillAmount = 1.0f - process;
-    description->text = std::string(PreviewText) + std::to_string(static_cast<int>(std::floor(process * 100.0f))) + "%";
-    UIToast::ShowLoading(PreviewText);
+    description->text = LocalizedManager::Key(PreviewKey) + " " + std::to_string(static_cast<int>(std::floor(process * 100.0f))) + "%";
+    UIToast::ShowLoading(LocalizedManager::Key(PreviewKey));
 }
 
 void StageUI::OnPreviewLoaded(FileStatus status, const std::string& error) {
@@ -388,7 +392,8 @@ void StageUI::OnPreviewLoaded(FileStatus status, const std::string& error) {
     processToken.Reset();
     if (engine::Image* fill = buttonPreviewProcess.Get()) fill->fillAmount = 0.0f;
     if (status == FileStatus::NoInternet) {
-        PopupMes::Show("No internet", "Please connect to the internet once to download game data to play!", "Okie");
+        PopupMes::Show(LocalizedManager::Key("base_NoInternet"), LocalizedManager::Key("base_ConnectOnce"),
+                       LocalizedManager::Key("base_Okie"));
     } else if (status != FileStatus::Success) {
         UIToast::ShowError((data ? data->name : std::string()) + " " + error);
     } else {

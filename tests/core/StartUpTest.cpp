@@ -9,6 +9,7 @@
 #include "core/GameUIManager.h"
 #include "core/StageDatas.h"
 #include "core/StageListFile.h"
+#include "devtools/DebugMode.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Time.h"
@@ -127,10 +128,23 @@ TEST_F(StartUpTest, TheSplashWithItsStatusLineStaysUpItsMinimumTime) {
     ASSERT_TRUE(LeftLoadData());
     EXPECT_EQ(GameStateManager::CurrentState(), GameState::Idle);
     EXPECT_GE(engine::Time::unscaledTime() - start + 2.0 / 60.0, Manager().waitTimeForLoadAd);
+    // What the start is busy with is the developer's to read.
     ASSERT_NE(Manager().status.Get(), nullptr);
-    EXPECT_NE(Manager().status.Get()->text.find("Remote Data is"), std::string::npos) << Manager().status.Get()->text;
+    EXPECT_EQ(Manager().status.Get()->text, "");
     RunSeconds(1.0);
     EXPECT_EQ(splash->Status(), UIAnimStatus::IsHide);
+}
+
+TEST_F(StartUpTest, InDeveloperModeTheSplashSaysWhatTheStartIsBusyWith) {
+    engine::Preferences::SetInt("DebugMode", 1);
+    Boot();
+    WriteSave(UIManager::BundleVersion());
+    ASSERT_TRUE(LeftLoadData());
+    ASSERT_NE(Manager().status.Get(), nullptr);
+    const std::string shown = Manager().status.Get()->text;
+    // A build that keeps developer mode locked shows the player's splash.
+    if (DebugMode::IsOn()) EXPECT_NE(shown.find("Remote Data is"), std::string::npos) << shown;
+    else EXPECT_EQ(shown, "");
 }
 
 // The offer never leaves the game on the splash in LoadData.

@@ -16,6 +16,7 @@
 #include "platform/ui/Selectable.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/UiSystem.h"
+#include "services/LocalizedManager.h"
 #include "tests/ui/UiTest.h"
 #include "menus/daily/DailyScreen.h"
 #include "menus/gift/GiftScreen.h"
@@ -322,7 +323,7 @@ TEST_F(DailyRewardTest, ADayNotYetDueSaysComeBackTomorrow) {
     Build();
     Open();
     EXPECT_EQ(Cell(1)->Claim(), nullptr);
-    EXPECT_EQ(UIToast::CurrentText(), DailyLoginUI::NotYetText);
+    EXPECT_EQ(UIToast::CurrentText(), LocalizedManager::Key(DailyLoginUI::NotYetKey));
     EXPECT_FALSE(Cell(1)->button->interactable);
     EXPECT_TRUE(Cell(0)->button->interactable);
 }

@@ -15,6 +15,7 @@
 #include "platform/ui/Text.h"
 #include "platform/ui/Toggle.h"
 #include "services/AdsManager.h"
+#include "services/LocalizedManager.h"
 #include "services/MediationAdsHelper.h"
 #include "ui/ToastScreen.h"
 #include "ui/UIToast.h"
@@ -213,7 +214,7 @@ TEST_F(LevelModeTest, DiamondsSpentMeanwhileGiveTheNoticeAndKeepEasy) {
     ASSERT_TRUE(ToggleOf(Hard()).interactable);
     CoinManager::SetTotalCoin(299);
     Press(Hard());
-    EXPECT_EQ(UIToast::CurrentText(), LevelModeUI::NotEnough);
+    EXPECT_EQ(UIToast::CurrentText(), LocalizedManager::Key(LevelModeUI::NotEnoughKey));
     EXPECT_EQ(CoinManager::totalCoin(), 299);
     EXPECT_FALSE(hard->isUnlocked);
     EXPECT_EQ(stage->levelMode(), LevelMode::Easy);

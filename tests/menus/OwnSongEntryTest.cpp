@@ -13,6 +13,8 @@
 #include "menus/songs/PopupStage.h"
 #include "menus/songs/StageUI.h"
 #include "platform/sdk/FilePicker.h"
+#include "platform/store/FileSystem.h"
+#include "services/LocalizedManager.h"
 #include "services/PickerHelper.h"
 #include "tests/support/HeadlessGameTest.h"
 #include "ui/PopupMes.h"
@@ -262,6 +264,24 @@ TEST_F(OwnSongEntryTest, FilesThatCannotBeSongsAreRefusedOnTheRow) {
         CloseMessageBox();
     }
     EXPECT_EQ(GameStateManager::CurrentState(), GameState::Idle);
+}
+
+// The refusal is the player's to read, in the player's language.
+TEST_F(OwnSongEntryTest, ARefusedFileIsExplainedInThePlayersLanguage) {
+    LocalizedManager::Table russian;
+    const auto text = engine::FileSystem::ReadAll(std::string(GAME_RESOURCES_DIR) + "/localization/ru-RU.json",
+                                                  LocalizedManager::maxFileBytes);
+    ASSERT_TRUE(text && LocalizedManager::ParseTable(*text, russian));
+    LocalizedManager::localizedData = russian;
+    Analysis(20);
+    const fs::path path = picked / "letter.mp3";
+    std::ofstream(path, std::ios::binary) << "Dear player, this is no song.";
+    ASSERT_TRUE(PickOnEntry(path));
+    ASSERT_TRUE(RunUntil([] { return PopupMes::Status() == UIAnimStatus::IsShow; }));
+    EXPECT_EQ(PopupMes::instance()->title(), russian.at("base_CannotAddSong"));
+    EXPECT_EQ(PopupMes::instance()->message(), russian.at("base_SongNotAudio"));
+    EXPECT_EQ(EntryText(), russian.at("base_SongNotAudio"));
+    CloseMessageBox();
 }
 
 // Songs no stage owns (an import killed before its stage was saved) go at

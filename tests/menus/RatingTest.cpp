@@ -192,7 +192,7 @@ protected:
         form->contentFeedback->SetText(content);
         form->submitFeedbackButton->Press();
     }
-    bool Thanked() const { return UIToast::CurrentText() == PopupFeedback::ThanksText; }
+    bool Thanked() const { return UIToast::CurrentText() == LocalizedManager::Key(PopupFeedback::ThanksKey); }
     bool SaysNotSent() const { return form->notSent->activeInHierarchy(); }
     std::vector<std::string> LoggedKeys() {
         std::vector<std::string> keys;

@@ -324,7 +324,7 @@ TEST(ItemExtendWords, PricesAndTermsReadAsTheirKind) {
         const char* longText;
         const char* shortText;
     } cases[] = {
-        {UnlockType::Coin, 150, 0, false, "150  coins", "150"},
+        {UnlockType::Coin, 150, 0, false, "150 diamonds", "150"},
         {UnlockType::Ads, 3, 1, false, "Watch 2 video(s) to unlock", "2\u25BA"},
         {UnlockType::Ads, 2, 2, false, "Watch 0 video(s) to unlock", ""},
         {UnlockType::Star, 8, 0, false, "Collect 8 star(s) to unlock", "8"},

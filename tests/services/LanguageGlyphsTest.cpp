@@ -82,7 +82,8 @@ TEST_F(LanguageGlyphsTest, TheInterfaceFacesDrawEveryTextOfEveryLanguage) {
             EXPECT_FALSE(points.empty()) << language.code << " " << key << ": not UTF-8";
             std::set<char32_t> missing;
             for (const char32_t point : points) {
-                if (!faces.Draws(point)) missing.insert(point);
+                // A line break is laid out, not drawn.
+                if (point != U'\n' && !faces.Draws(point)) missing.insert(point);
             }
             EXPECT_TRUE(missing.empty()) << language.code << " " << key << ": " << missing.size() << " glyphs missing";
         }

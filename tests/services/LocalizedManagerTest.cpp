@@ -7,6 +7,7 @@
 #include "services/LocalizedManager.h"
 #include "ui/UILocalizedText.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -17,6 +18,8 @@ class LocalizedManagerTest : public ServicesTest {
 protected:
     void SetUp() override {
         ServicesTest::SetUp();
+        // The manager's own loads from nothing, not the fixture's English.
+        LocalizedManager::localizedData.clear();
         engine::Paths::SetResourcesPath(GAME_RESOURCES_DIR);
         heard = LocalizedManager::onSetLocalized.Add([this](bool loaded) { events.push_back(loaded); });
     }
@@ -173,9 +176,25 @@ TEST_F(LocalizedManagerTest, NextLanguageWrapsBothWays) {
     EXPECT_EQ(LocalizedManager::Current()->name, "中國");
 }
 
+// The places a text's numbers and names go, "{0}" and on, in order of first use.
+std::vector<std::string> PlacesOf(const std::string& text) {
+    std::vector<std::string> places;
+    for (std::size_t at = text.find('{'); at != std::string::npos; at = text.find('{', at + 1)) {
+        const std::size_t end = text.find('}', at);
+        if (end == std::string::npos) break;
+        const std::string place = text.substr(at, end - at + 1);
+        if (std::find(places.begin(), places.end(), place) == places.end()) places.push_back(place);
+    }
+    std::sort(places.begin(), places.end());
+    return places;
+}
+
 TEST_F(LocalizedManagerTest, EveryLanguageFileHoldsEveryKey) {
     const std::set<std::string> keys = EnglishKeys();
     ASSERT_FALSE(keys.empty());
+    LocalizedManager::Table english;
+    const auto englishText = engine::FileSystem::ReadAll(LocalizedManager::FilePath("en-UK"), LocalizedManager::maxFileBytes);
+    ASSERT_TRUE(englishText && LocalizedManager::ParseTable(*englishText, english));
     for (const LocalizationCode& language : LocalizedManager::languages) {
         LocalizedManager::Table table;
         const auto text =
@@ -186,6 +205,11 @@ TEST_F(LocalizedManagerTest, EveryLanguageFileHoldsEveryKey) {
         for (const auto& [key, value] : table) {
             found.insert(key);
             EXPECT_FALSE(value.empty()) << language.code << " " << key;
+            // A translation shows every number and name its English text shows.
+            if (english.count(key)) {
+                EXPECT_EQ(PlacesOf(value), PlacesOf(english.at(key))) << language.code << " " << key;
+            }
+            EXPECT_EQ(value.find("  "), std::string::npos) << language.code << " " << key << ": two spaces";
         }
         EXPECT_EQ(found, keys) << language.code;
     }

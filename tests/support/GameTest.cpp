@@ -10,6 +10,8 @@
 #include "platform/net/WebUrl.h"
 #include "platform/sdk/DeviceIds.h"
 #include "platform/tween/TweenManager.h"
+#include "platform/store/FileSystem.h"
+#include "services/LocalizedManager.h"
 
 #include <algorithm>
 #include <chrono>
@@ -33,6 +35,22 @@ void UseTestMachineId() {
     sdk::DeviceIds::SetMachineIdPath(MachineIdPath());
 }
 
+// The texts of a first start in English: labels and messages come from the
+// language files, and a test reads them as a player of that language would.
+void LoadEnglishTexts() {
+    LocalizedManager::Table table;
+    const std::string path = std::string(GAME_RESOURCES_DIR) + "/localization/en-UK.json";
+    if (const auto text = engine::FileSystem::ReadAll(path, LocalizedManager::maxFileBytes))
+        LocalizedManager::ParseTable(*text, table);
+    LocalizedManager::localizedData = std::move(table);
+}
+
+void UseEnglishTexts() {
+    // After the engine's own resets, as the machine id above.
+    static const engine::StaticReset::Entry again{[] { LoadEnglishTexts(); }};
+    LoadEnglishTexts();
+}
+
 }  // namespace
 
 void GameTest::SetUp() {
@@ -50,6 +68,7 @@ void GameTest::SetUp() {
     engine::Paths::SetPersistentDataPath(dataDir);
     MachineIdPath() = dataDir + "-machine-id";
     UseTestMachineId();
+    UseEnglishTexts();
     sink = engine::Log::AddSink([this](engine::LogLevel level, std::string_view line) {
         logLines.emplace_back(line);
         if (level == engine::LogLevel::Error) errorLines.emplace_back(line);

@@ -27,14 +27,14 @@ TEST_F(UILoadGameTest, ProcessMapsOrStepsAndShowsFlooredPercent) {
         std::string percent, shownStatus;
     };
     const Case cases[] = {
-        {0.0f, 0.0f, 1.0f, 0.25f, "", 0.25f, "25", "Processing... please wait!"},
-        {0.0f, 0.1f, 0.7f, 0.5f, "Downloading", 0.39999998f, "39", "Downloading"},
-        {0.5f, 0.0f, 1.0f, -1.0f, "", 0.55f, "55", "Processing... please wait!"},
+        {0.0f, 0.0f, 1.0f, 0.25f, "", 0.25f, "25%", "Processing... please wait!"},
+        {0.0f, 0.1f, 0.7f, 0.5f, "Downloading", 0.39999998f, "39%", "Downloading"},
+        {0.5f, 0.0f, 1.0f, -1.0f, "", 0.55f, "55%", "Processing... please wait!"},
         // A -1 step ignores start and end.
-        {0.2f, 0.7f, 0.8f, -1.0f, "", 0.25f, "25", "Processing... please wait!"},
+        {0.2f, 0.7f, 0.8f, -1.0f, "", 0.25f, "25%", "Processing... please wait!"},
         // A mapped value below the current one moves the bar back.
-        {0.9f, 0.0f, 1.0f, 0.5f, "", 0.5f, "50", "Processing... please wait!"},
-        {0.0f, 0.0f, 1.0f, 0.999f, "", 0.999f, "99", "Processing... please wait!"},
+        {0.9f, 0.0f, 1.0f, 0.5f, "", 0.5f, "50%", "Processing... please wait!"},
+        {0.0f, 0.0f, 1.0f, 0.999f, "", 0.999f, "99%", "Processing... please wait!"},
     };
     for (const Case& c : cases) {
         UILoadGame::currentProcess = c.before;
@@ -50,7 +50,7 @@ TEST_F(UILoadGameTest, PercentNeverShowsOneHundred) {
     UILoadGame::Process(0.0f, 1.0f, 0.97f, "");
     UILoadGame::Process(0.0f, 1.0f, -1.0f, "");
     EXPECT_FLOAT_EQ(UILoadGame::currentProcess, 1.02f);
-    EXPECT_EQ(screen->percentText(), "97");
+    EXPECT_EQ(screen->percentText(), "97%");
     EXPECT_FLOAT_EQ(screen->sliderValue(), 1.0f) << "the bar shows full";
 }
 
@@ -58,7 +58,7 @@ TEST_F(UILoadGameTest, NegativeValueIsStoredButNotShown) {
     UILoadGame::Process(0.0f, 1.0f, 0.3f, "");
     UILoadGame::Process(0.0f, 1.0f, -0.5f, "x");
     EXPECT_FLOAT_EQ(UILoadGame::currentProcess, -0.5f);
-    EXPECT_EQ(screen->percentText(), "30");
+    EXPECT_EQ(screen->percentText(), "30%");
     EXPECT_EQ(screen->statusText(), "Processing... please wait!");
 }
 
@@ -69,7 +69,7 @@ TEST_F(UILoadGameTest, InitShowResetsAndShows) {
     RunSeconds(0.5);
     EXPECT_TRUE(shown);
     EXPECT_EQ(UILoadGame::currentProcess, 0.0f);
-    EXPECT_EQ(screen->percentText(), "0");
+    EXPECT_EQ(screen->percentText(), "0%");
     EXPECT_EQ(screen->statusText(), "");
     EXPECT_EQ(screen->anim->status, UIAnimStatus::IsShow);
     EXPECT_TRUE(screen->gameObject().activeInHierarchy());
@@ -123,7 +123,7 @@ TEST_F(UILoadGameTest, RollBackStepsTenPercentButAtLeastOneHundredth) {
     UILoadGame::currentProcess = 0.5f;
     root->StartRoutine(UILoadGame::DoRollBack(nullptr, false, ""));
     EXPECT_FLOAT_EQ(UILoadGame::currentProcess, 0.45f);
-    EXPECT_EQ(screen->percentText(), "45");
+    EXPECT_EQ(screen->percentText(), "45%");
     UILoadGame::currentProcess = 0.05f;
     RunFrames(1);
     EXPECT_FLOAT_EQ(UILoadGame::currentProcess, 0.04f);
