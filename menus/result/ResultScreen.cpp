@@ -330,7 +330,7 @@ engine::ParticleSystem* CoinBurst(engine::GameObject& object) {
     system->startSpeed = 520.0f;
     system->startSize = 56.0f;
     system->shapeRadius = 24.0f;
-    system->startColor = Theme::Color::second;
+    system->startColor = Theme::Color::star;
     system->maxParticles = 300;
     system->sizeOverLifetime = true;
     system->sizeStart = 1.0f;
@@ -347,7 +347,8 @@ void BuildWallet(RectTransform& screenRect) {
     counter->gameObject().SetActive(false);
     UiBuilder::Panel(*counter, Theme::Panel(Theme::Color::shade, false));
     RectTransform* icon = UiBuilder::Node(*counter, "CoinIcon", {Anchor::Left, {60.0f, 60.0f}, {45.0f, 0.0f}});
-    UiBuilder::Icon(*icon, {gem, Theme::Color::second});
+    // The same mark and colour as every other wallet of the game.
+    UiBuilder::Icon(*icon, Theme::Icon(Theme::Glyph::diamond, Type::Body, Theme::Color::star));
     // Where the coins land: the icon's middle, whatever its pivot.
     RectTransform* landing = UiBuilder::Node(*icon, "CoinTarget", {Anchor::Centre, {1.0f, 1.0f}});
     RectTransform* total = UiBuilder::Node(*counter, "Total", {Anchor::Stretch, {}, {35.0f, 0.0f}, {40.0f, 0.0f}});

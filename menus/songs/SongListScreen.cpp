@@ -126,7 +126,8 @@ void BuildControls(RectTransform& face, StageUI& row) {
                                              Theme::RoundButton(Theme::Glyph::trash, Theme::Color::shade));
     row.buttonDelete->gameObject().SetActive(false);
     // Wide enough for the word in every language.
-    RectTransform* badge = UiBuilder::Node(face, "New", {Anchor::TopLeft, {140.0f, 44.0f}, {60.0f, -26.0f}});
+    // Its right end clear of the thumbnail's preview button: a longer word reaches out past the row's edge.
+    RectTransform* badge = UiBuilder::Node(face, "New", {Anchor::TopLeft, {140.0f, 44.0f}, {0.0f, -26.0f}});
     UiBuilder::Panel(*badge, Theme::Panel(Theme::Color::second, false));
     UILocalizedText::Attach(*UiBuilder::Label(*UiBuilder::Node(*badge, "Text"), Theme::Text(Type::Caption, Theme::Color::textOnLight)),
                             "base_New");
@@ -403,7 +404,8 @@ PopupStage* SongListScreen::Build(RectTransform& root) {
                                                   Theme::RoundButton(Theme::Glyph::gift, Theme::Color::accent));
     daily->onClick.AddForever([] { PopupDailyLogin::Show(); });
     // The wallet beside the gift, so every price on the list can be held against it.
-    UIWallet::Build(*title, {Anchor::Left, {190.0f, 80.0f}, {175.0f, 0.0f}});
+    // Above the title's buttons, in the corner: on a narrow phone the title row has no room beside its heading.
+    UIWallet::Build(*rect, {Anchor::TopLeft, {170.0f, 70.0f}, {margin, -15.0f}});
     BuildSwitches(*rect, *list);
     StageUI* rowTemplate = nullptr;
     list->scrollView = BuildList(*rect, rowTemplate);

@@ -316,7 +316,10 @@ TEST_F(ShopTest, TheBallInUsePulsesOnTheBeats) {
     EXPECT_FLOAT_EQ(Cell("spare")->face->transform().localScale().x, other);
 }
 
-TEST(ItemExtendWords, PricesAndTermsReadAsTheirKind) {
+// The words come from the language file, which the game test loads.
+class ItemExtendWords : public GameTest {};
+
+TEST_F(ItemExtendWords, PricesAndTermsReadAsTheirKind) {
     const struct {
         UnlockType type;
         int price, pay;

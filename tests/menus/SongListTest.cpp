@@ -72,7 +72,10 @@ protected:
     PopupStage* list = nullptr;
 };
 
-TEST(StageUITerms, LockedStagesPutTheirTermsIntoWords) {
+// The words come from the language file, which the game test loads.
+class StageUITerms : public GameTest {};
+
+TEST_F(StageUITerms, LockedStagesPutTheirTermsIntoWords) {
     struct Case {
         UnlockType type;
         int price, pay, totalStar;
