@@ -181,7 +181,8 @@ TEST_F(StartSceneWindowTest, StartSceneHasTheInterfaceRootToastAndMessageBoxOnSc
     PopupMes::Show("QUIT!?", "Do you want to quit the game?", "Cancel", nullptr, "Quit");
     RunSeconds(0.8);
     const Picture picture = Shot("start_scene");
-    EXPECT_TRUE(Close(picture.At(0.12f, 0.03f), Theme::Color::panel, 0.12f));
+    // The toast at the bottom, past its message's end: its icon sits at the left.
+    EXPECT_TRUE(Close(picture.At(0.92f, 0.03f), Theme::Color::panel, 0.12f));
     EXPECT_TRUE(Close(picture.At(0.5f, 0.5f), Theme::Color::panel, 0.12f));
     // The version label in the lower right corner.
     EXPECT_EQ(UIManager::instance()->versionBuildTexts[0]->text, UIManager::appVerstionDetail());
