@@ -248,7 +248,7 @@ std::string LocalizedManager::Format(const std::string& key, std::initializer_li
     std::string text = Key(key);
     std::size_t index = 0;
     for (const std::string& value : values) {
-        const std::string mark = "{" + std::to_string(index++) + "}";
+        const std::string mark = fmt::format("{{{}}}", index++);
         for (auto at = text.find(mark); at != std::string::npos; at = text.find(mark, at + value.size()))
             text.replace(at, mark.size(), value);
     }

@@ -111,7 +111,8 @@ void UIScore::OnPerfectScaleRankChanged(int rank) {
     engine::Text* text = scaleScoreTxt.Get();
     if (text == nullptr) return;
     if (rank <= 0) {
-        text->text = "1";
+        // Built, not assigned from a literal: g++ -O3 warns falsely on that here.
+        text->text = std::string(1, '1');
         return;
     }
     text->text = std::to_string(Multiplier(rank));
@@ -125,7 +126,7 @@ void UIScore::OnPerfectChanged(int perfect) {
     if (perfect <= 0) {
         combo = 0;
         text->gameObject().SetActive(false);
-        text->text = type == UIAnimType::Scale ? "1" : "-";
+        text->text = std::string(1, type == UIAnimType::Scale ? '1' : '-');
         return;
     }
     ++combo;

@@ -21,6 +21,8 @@
 #include "ui/UILocalizedText.h"
 #include "ui/UIScrollSnapHorizontal.h"
 
+#include <fmt/format.h>
+
 #include <array>
 #include <string>
 #include <vector>
@@ -113,11 +115,10 @@ std::vector<engine::Handle<engine::Image>> StarRow(RectTransform& parent, const 
     std::vector<engine::GameObject*> cells;
     std::vector<engine::Handle<engine::Image>> stars;
     for (int i = 0; i < 3; ++i) {
-        const std::string index = std::to_string(i + 1);
-        RectTransform* point = UiBuilder::Node(*row, "Arch" + index, {Anchor::Centre, {1.0f, 1.0f}});
+        RectTransform* point = UiBuilder::Node(*row, fmt::format("Arch{}", i + 1), {Anchor::Centre, {1.0f, 1.0f}});
         point->SetAnchoredPosition(arch[static_cast<std::size_t>(i)]);
         shape->posList.emplace_back(&point->gameObject());
-        RectTransform* cell = UiBuilder::Node(*row, "Star" + index, {Anchor::Centre, {side, side}});
+        RectTransform* cell = UiBuilder::Node(*row, fmt::format("Star{}", i + 1), {Anchor::Centre, {side, side}});
         cells.push_back(&cell->gameObject());
         stars.emplace_back(UiBuilder::Icon(*cell, Theme::Icon(Theme::Glyph::star, Type::Hero, color)));
     }
@@ -236,7 +237,7 @@ void BuildSuggestions(RectTransform& column, UIGameOver& screen) {
     view->gameObject().SetActive(true);
     for (int which = 1; which <= 2; ++which) {
         UINewUnlock* copy = carousel->Add<UINewUnlock>();
-        copy->gameObject().SetName("Suggestion" + std::to_string(which));
+        copy->gameObject().SetName(fmt::format("Suggestion{}", which));
         screen.uiNewUnlocks.emplace_back(copy);
     }
     carousel->UpdateLayout();
@@ -258,8 +259,8 @@ void BuildResult(RectTransform& screenRect, UIGameOver& screen) {
     StarRow(*stars, "Empty", Theme::Color::track);
     screen.starImages = StarRow(*stars, "Easy", Theme::Color::star);
     screen.starHardImages = StarRow(*stars, "Hard", Theme::Color::accent);
-    screen.score = Line(*rect, "Score", Type::Hero, Theme::Color::text, 170.0f);
-    screen.score->text = "0";
+    screen.score = UiBuilder::Label(*UiBuilder::Item(*rect, "Score", {engine::FromContent, 170.0f}),
+                                    Theme::Text(Type::Hero, Theme::Color::text), "0");
     screen.hightScore = Line(*rect, "Record", Type::Heading, Theme::Color::star, 80.0f);
     RectTransform* figures = UiBuilder::Item(*rect, "Figures", {engine::FromContent, 150.0f});
     engine::StackStyle row = Theme::Stack(Gap::Small);

@@ -41,15 +41,18 @@ public:
     }
     // Holds `key` alone among the two, or neither for nullopt.
     void Hold(std::optional<Key> key) {
-        if (key == held) return;
-        if (held) backend.inputScript().AddKey(backend.framesStarted(), *held, false);
+        if (key.has_value() == holding && (!holding || *key == heldKey)) return;
+        if (holding) backend.inputScript().AddKey(backend.framesStarted(), heldKey, false);
         if (key) backend.inputScript().AddKey(backend.framesStarted(), *key, true);
-        held = key;
+        holding = key.has_value();
+        if (key) heldKey = *key;
     }
 
 private:
     engine::HeadlessBackend& backend;
-    std::optional<Key> held;
+    // Not an optional: g++ -O3 takes its comparison for a read of an unset value.
+    bool holding = false;
+    Key heldKey = Key::Escape;
 };
 
 // The scripted finger's plan: the safe lane of the next note, reached by the
