@@ -405,7 +405,7 @@ PopupStage* SongListScreen::Build(RectTransform& root) {
     daily->onClick.AddForever([] { PopupDailyLogin::Show(); });
     // The wallet beside the gift, so every price on the list can be held against it.
     // Above the title's buttons, in the corner: on a narrow phone the title row has no room beside its heading.
-    UIWallet::Build(*rect, {Anchor::TopLeft, {170.0f, 70.0f}, {margin, -15.0f}});
+    UIWallet::Build(*rect, {Anchor::TopLeft, {220.0f, 70.0f}, {margin, -15.0f}});
     BuildSwitches(*rect, *list);
     StageUI* rowTemplate = nullptr;
     list->scrollView = BuildList(*rect, rowTemplate);
