@@ -243,6 +243,7 @@ TEST_F(ScenePiecesTest, TheSkyAndTheHitBurstsFollowTheRoadsColourFromTheStagesSk
 }
 
 TEST_F(ScenePiecesTest, DeveloperModeShowsItsBadgeAndTheMidiTestReadsAFile) {
+    if (!GAME_DEVELOPER_BUILD) GTEST_SKIP() << "a release build has no developer mode";
     GameScene::Build();
     ASSERT_TRUE(RunUntil([] { return DataManager::IsLoaded() && GameStateManager::CurrentState() == GameState::Idle; }));
     engine::Transform* badge = UIManager::instance()->versionBuildTexts.front()->transform().Find("DevBadge");
