@@ -84,9 +84,9 @@ struct Tally {
 void BM_FirstWindowFrameAgainstABareWindow(benchmark::State& state) {
     const fs::path here = fs::read_symlink("/proc/self/exe").parent_path();
     const fs::path game = here / "game_app";
-    const fs::path bare = here / "bench_bare_window";
+    const fs::path bare = here / "bare_window";
     if (!fs::exists(game) || !fs::exists(bare)) {
-        state.SkipWithError("game_app or bench_bare_window is not built next to the benchmark");
+        state.SkipWithError("game_app or bare_window is not built next to the benchmark");
         return;
     }
     if (std::getenv("DISPLAY") == nullptr && std::getenv("SDL_VIDEODRIVER") == nullptr)

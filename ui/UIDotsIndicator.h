@@ -1,5 +1,6 @@
 #pragma once
 #include "platform/engine/Event.h"
+#include "platform/ui/RectTransform.h"
 #include "platform/ui/Toggle.h"
 #include "ui/ChildListExtend.h"
 
@@ -14,4 +15,7 @@ public:
     void Init(const std::vector<int>& list);
     // Switches the dot at index on and the others off, quietly.
     void Show(int index);
+
+    // The themed row of dots inside `row`, which the caller has placed.
+    static UIDotsIndicator* Build(engine::RectTransform& row);
 };

@@ -189,24 +189,6 @@ UINewUnlock* BuildCard(RectTransform& row, float width) {
     return card;
 }
 
-// Under the carousel: a dot a card, the shown card's lit.
-UIDotsIndicator* BuildCardDots(RectTransform& column) {
-    RectTransform* row = UiBuilder::Item(column, "SuggestionDots", {engine::FromContent, 30.0f});
-    row->gameObject().SetActive(false);
-    engine::StackStyle style = Theme::Stack(Gap::Tight, Gap::None, engine::TextAnchor::MiddleCenter);
-    style.expandAcross = false;
-    UiBuilder::Row(*row, style);
-    RectTransform* dot = UiBuilder::Item(*row, "Dot", {22.0f, 22.0f}, {0.0f, 0.0f});
-    UiBuilder::Panel(*dot, Theme::Panel(Theme::Color::track, true));
-    auto* toggle = dot->gameObject().AddComponent<engine::Toggle>();
-    toggle->graphic = UiBuilder::Panel(*UiBuilder::Node(*dot, "On"), Theme::Panel(Theme::Color::second, false));
-    auto* dots = row->gameObject().AddComponent<UIDotsIndicator>();
-    dots->item = &dot->gameObject();
-    dots->contentRect = row;
-    row->gameObject().SetActive(true);
-    return dots;
-}
-
 // The suggestions as a carousel, one card across with its dots under it:
 // two cards stacked take the height a landscape window lacks.
 void BuildSuggestions(RectTransform& column, UIGameOver& screen) {
@@ -233,7 +215,8 @@ void BuildSuggestions(RectTransform& column, UIGameOver& screen) {
     carousel->item = &card->gameObject();
     carousel->centerTransform = center;
     carousel->useFastSwipe = true;
-    carousel->dotHelper = BuildCardDots(column);
+    // Under the carousel: a dot a card, the shown card's lit.
+    carousel->dotHelper = UIDotsIndicator::Build(*UiBuilder::Item(column, "SuggestionDots", {engine::FromContent, 30.0f}));
     view->gameObject().SetActive(true);
     for (int which = 1; which <= 2; ++which) {
         UINewUnlock* copy = carousel->Add<UINewUnlock>();

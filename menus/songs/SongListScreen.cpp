@@ -261,20 +261,7 @@ UITabs* BuildPages(RectTransform& screen) {
 // Page dots at the end of the pages' line, the shown page's lit.
 UIDotsIndicator* BuildDots(RectTransform& screen) {
     const float margin = Theme::Space(Gap::Medium);
-    RectTransform* row = UiBuilder::Node(screen, "ViewDots", {Anchor::TopRight, {DotsWidth, 60.0f}, {-margin - DotsOffset, -328.0f}});
-    row->gameObject().SetActive(false);
-    engine::StackStyle style = Theme::Stack(Gap::Tight, Gap::None, engine::TextAnchor::MiddleCenter);
-    style.expandAcross = false;
-    UiBuilder::Row(*row, style);
-    RectTransform* dot = UiBuilder::Item(*row, "Dot", {22.0f, 22.0f}, {0.0f, 0.0f});
-    UiBuilder::Panel(*dot, Theme::Panel(Theme::Color::track, true));
-    auto* toggle = dot->gameObject().AddComponent<engine::Toggle>();
-    toggle->graphic = UiBuilder::Panel(*UiBuilder::Node(*dot, "On"), Theme::Panel(Theme::Color::second, false));
-    auto* dots = row->gameObject().AddComponent<UIDotsIndicator>();
-    dots->item = &dot->gameObject();
-    dots->contentRect = row;
-    row->gameObject().SetActive(true);
-    return dots;
+    return UIDotsIndicator::Build(*UiBuilder::Node(screen, "ViewDots", {Anchor::TopRight, {DotsWidth, 60.0f}, {-margin - DotsOffset, -328.0f}}));
 }
 
 // The view switches over the list: favourites, all songs, own songs; each
