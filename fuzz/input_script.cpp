@@ -44,8 +44,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto& steps = script->steps();
     for (std::size_t i = 0; i < steps.size(); ++i) {
         if (!Bounded(steps[i])) __builtin_trap();
-        // Numbered lines next to each other run by frame.
-        if (i > 0 && !steps[i].relative && !steps[i - 1].relative && steps[i].frame < steps[i - 1].frame)
+        // Numbered lines next to each other run by frame, timed ones by time;
+        // a frame next to a time keeps its place.
+        const bool numbered = i > 0 && !steps[i].relative && !steps[i - 1].relative && steps[i].timed == steps[i - 1].timed;
+        if (numbered && (steps[i].timed ? steps[i].seconds < steps[i - 1].seconds : steps[i].frame < steps[i - 1].frame))
             __builtin_trap();
     }
     // Elements whose names start with a capital letter are shown, still.
