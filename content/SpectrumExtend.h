@@ -27,7 +27,7 @@ public:
     int halfValue = 64;
     int musicDataScale = 5;
     float sensibility = 5.0f;
-    // Our packaged songs peak low: this lifts their beats over the threshold.
+    // The built-in tracks are mixed quiet; at this gain their beats register.
     static constexpr float SongSensibility = 30.0f;
     float minValue = 1.5f;
     float maxInterval = 0.05f;

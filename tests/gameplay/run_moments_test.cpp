@@ -1,5 +1,5 @@
-// A built-in stage played in the start scene as the program runs it: the
-// scene pieces that answer the run's moments are in place and act.
+// A built-in stage played in the start scene as the program runs it: what
+// answers the start, the stars, the drag and the end of a run is there and acts.
 #include "content/AudioFxComponent.h"
 #include "content/AudioSourceComponent.h"
 #include "content/SoundFxInGame.h"
@@ -48,7 +48,7 @@ namespace {
 
 constexpr const char* Stage = "sunrise_run";
 
-class ScenePiecesTest : public HeadlessGameTest {
+class RunMomentsTest : public HeadlessGameTest {
 protected:
     static StartGate* Gate() {
         engine::GameObject* object = engine::GameObject::Find(StartGate::Name);
@@ -76,7 +76,7 @@ protected:
     }
 };
 
-TEST_F(ScenePiecesTest, TheBallBurstsThroughTheStartGateWhichStandsAgainAtTheNextSetUp) {
+TEST_F(RunMomentsTest, TheBallBurstsThroughTheStartGateWhichStandsAgainAtTheNextSetUp) {
     LoadStageToReady(Stage, LevelMode::Easy);
     StartGate* gate = Gate();
     ASSERT_NE(gate, nullptr);
@@ -107,7 +107,7 @@ TEST_F(ScenePiecesTest, TheBallBurstsThroughTheStartGateWhichStandsAgainAtTheNex
     EXPECT_GT(gate->transform().position().z, Ball().z + 1.0f);
 }
 
-TEST_F(ScenePiecesTest, TheRunsDiamondsFlyFromTheResultToTheWalletWhileItCountsUp) {
+TEST_F(RunMomentsTest, TheRunsDiamondsFlyFromTheResultToTheWalletWhileItCountsUp) {
     LoadStageToReady(Stage, LevelMode::Easy);
     ParticleLockAt* coins = CoinManager::Particle();
     ASSERT_NE(coins, nullptr);
@@ -140,7 +140,7 @@ TEST_F(ScenePiecesTest, TheRunsDiamondsFlyFromTheResultToTheWalletWhileItCountsU
     EXPECT_EQ(CoinManager::Number()->text(), std::to_string(DataManager::UserData().totalCoin()));
 }
 
-TEST_F(ScenePiecesTest, EachStarTapsTheDeviceAndPopsItsOwnFirework) {
+TEST_F(RunMomentsTest, EachStarTapsTheDeviceAndPopsItsOwnFirework) {
     engine::Preferences::SetInt(std::string(VibrationsController::PrefKey), 1);
     LoadStageToReady(Stage, LevelMode::Easy);
     const auto successes = [] {
@@ -160,7 +160,7 @@ TEST_F(ScenePiecesTest, EachStarTapsTheDeviceAndPopsItsOwnFirework) {
     EXPECT_TRUE(fireworks[1]->isPlaying());
 }
 
-TEST_F(ScenePiecesTest, TheRunStartsWithItsPrimedSoundAndTheEndNoteSoundsItsFanfare) {
+TEST_F(RunMomentsTest, TheRunStartsWithItsPrimedSoundAndTheEndNoteSoundsItsFanfare) {
     LoadStageToReady(Stage, LevelMode::Easy);
     engine::GameObject* start = engine::GameObject::Find("StartSound");
     ASSERT_NE(start, nullptr);
@@ -183,7 +183,7 @@ TEST_F(ScenePiecesTest, TheRunStartsWithItsPrimedSoundAndTheEndNoteSoundsItsFanf
     EXPECT_FALSE(Ended());
 }
 
-TEST_F(ScenePiecesTest, TheDragGuideFollowsTheFingerWithinTheRoadWhileItDrags) {
+TEST_F(RunMomentsTest, TheDragGuideFollowsTheFingerWithinTheRoadWhileItDrags) {
     LoadStageToReady(Stage, LevelMode::Easy, false);
     engine::GameObject* guide = engine::GameObject::Find(VisualFactory::DragGuideName);
     ASSERT_NE(guide, nullptr);
@@ -210,7 +210,7 @@ TEST_F(ScenePiecesTest, TheDragGuideFollowsTheFingerWithinTheRoadWhileItDrags) {
     EXPECT_FLOAT_EQ(guide->transform().localPosition().x, 0.0f);
 }
 
-TEST_F(ScenePiecesTest, TheMenuCameraKeepsItsHeightWhereverTheBallStands) {
+TEST_F(RunMomentsTest, TheMenuCameraKeepsItsHeightWhereverTheBallStands) {
     GameScene::Build();
     ASSERT_TRUE(RunUntil([] { return DataManager::IsLoaded() && GameStateManager::CurrentState() == GameState::Idle; }));
     engine::GameObject* idle = engine::GameObject::Find("IdleCam");
@@ -221,7 +221,7 @@ TEST_F(ScenePiecesTest, TheMenuCameraKeepsItsHeightWhereverTheBallStands) {
     EXPECT_FLOAT_EQ(idle->GetComponent<engine::VirtualCamera>()->State().position.y, 9.0f);
 }
 
-TEST_F(ScenePiecesTest, TheSkyAndTheHitBurstsFollowTheRoadsColourFromTheStagesSky) {
+TEST_F(RunMomentsTest, TheSkyAndTheHitBurstsFollowTheRoadsColourFromTheStagesSky) {
     LoadStageToReady(Stage, LevelMode::Easy);
     engine::Camera* camera = engine::GameObject::Find(VisualFactory::CameraName)->GetComponent<engine::Camera>();
     const glm::vec4 stageSky = ColorManager::MainColor;
@@ -242,7 +242,7 @@ TEST_F(ScenePiecesTest, TheSkyAndTheHitBurstsFollowTheRoadsColourFromTheStagesSk
     EXPECT_LT(glm::distance(burst.colorMin.colorKeys.back().color, glm::vec3(wanted.gradientMinColorEnd)), 1e-3f);
 }
 
-TEST_F(ScenePiecesTest, DeveloperModeShowsItsBadgeAndTheMidiTestReadsAFile) {
+TEST_F(RunMomentsTest, DeveloperModeShowsItsBadgeAndTheMidiTestReadsAFile) {
     if (!GAME_DEVELOPER_BUILD) GTEST_SKIP() << "a release build has no developer mode";
     GameScene::Build();
     ASSERT_TRUE(RunUntil([] { return DataManager::IsLoaded() && GameStateManager::CurrentState() == GameState::Idle; }));
