@@ -26,6 +26,7 @@ Rigidbody* Collider::LookUpBody() const {
     const bool kept = world == keptBodyWorld_ && set == keptBodySet_;
     if (kept && (keptBody_ == nullptr || keptBody_->isActiveAndEnabled())) return keptBody_;
     keptBody_ = gameObject().GetComponentInParent<Rigidbody>(true);
+    keptBodyOwn_ = keptBody_ != nullptr && &keptBody_->gameObject() == &gameObject();
     keptBodyWorld_ = world;
     keptBodySet_ = set;
     return keptBody_;

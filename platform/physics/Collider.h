@@ -31,10 +31,13 @@ public:
     virtual bool selfMoving() const { return dynamic_; }
     // The body on this object or the nearest one above it.
     Rigidbody* attachedRigidbody() const {
-        // Most colliders hang under no body: answered here while that holds.
-        if (keptBody_ == nullptr && keptBodySet_ == Rigidbody::setStamp() &&
-            keptBodyWorld_ == gameObject().transform().worldStamp())
-            return nullptr;
+        if (keptBodySet_ == Rigidbody::setStamp()) {
+            // A body on the collider's own object is found first wherever
+            // the object moves, so debris keeps it while it flies.
+            if (keptBodyOwn_ && keptBody_->isActiveAndEnabled()) return keptBody_;
+            // Most colliders hang under no body: answered here while that holds.
+            if (keptBody_ == nullptr && keptBodyWorld_ == gameObject().transform().worldStamp()) return nullptr;
+        }
         return LookUpBody();
     }
     // Boxes answer their kept bounds without a virtual call.
@@ -88,6 +91,7 @@ private:
     mutable Rigidbody* keptBody_ = nullptr;
     mutable std::uint64_t keptBodyWorld_ = 0;
     mutable std::uint64_t keptBodySet_ = 0;
+    mutable bool keptBodyOwn_ = false;
 };
 
 }  // namespace engine

@@ -54,6 +54,15 @@ void TellSide(const Handle<Collider>& selfHandle, const Handle<Collider>& otherH
     }
 }
 
+// Holds the sphere of the exact shape the cheap bounds stand for: the two
+// are worked out apart, so they part by rounding, which grows with the
+// distance from the origin.
+Sphere Loosen(const Sphere& bounds) {
+    const glm::vec3& c = bounds.center;
+    const float far = std::fabs(c.x) + std::fabs(c.y) + std::fabs(c.z);
+    return Sphere{c, bounds.radius * 1.001f + 1e-4f + far * 1e-5f};
+}
+
 }  // namespace
 
 bool TriggerTracker::Pair::operator<(const Pair& other) const {
@@ -91,11 +100,20 @@ void TriggerTracker::Update(PhysicsWorld& world) {
 }
 
 void TriggerTracker::ConsiderMover(Collider& collider) {
-    const WorldShape shape = collider.worldShape();
-    const Sphere bounds = BoundingSphere(shape);
-    const Candidate candidate{&collider, shape, bounds, Reach::Of(bounds)};
-    movers_.push_back(candidate);
-    if (collider.isTrigger()) triggers_.push_back(candidate);
+    const bool trigger = collider.isTrigger();
+    if (trigger) movingTriggers_.push_back(static_cast<std::uint32_t>(movers_.size()));
+    Candidate& candidate = movers_.emplace_back();
+    candidate.trigger = trigger;
+    candidate.collider = &collider;
+    candidate.owner = &collider.gameObject();
+    candidate.loose = Loosen(QuickBounds(collider));
+}
+
+void TriggerTracker::Shape(Candidate& candidate) {
+    if (candidate.shaped) return;
+    candidate.shape = candidate.collider->worldShape();
+    candidate.bounds = BoundingSphere(candidate.shape);
+    candidate.shaped = true;
 }
 
 TriggerTracker::Kind TriggerTracker::KindOf(const Collider& collider) {
@@ -149,7 +167,7 @@ void TriggerTracker::Resort(PhysicsWorld& world) {
         if (was == Kind::Mover || now == Kind::Mover) PlaceBySlot(moverList_, Still{collider, slot}, now == Kind::Mover);
         if (was == Kind::StillTrigger || now == Kind::StillTrigger) {
             PlaceBySlot(stillList_, Still{collider, slot}, now == Kind::StillTrigger);
-            if (now == Kind::StillTrigger) spans_.push_back(Span{0.0f, 0.0f, 0.0f, slot, collider});
+            if (now == Kind::StillTrigger) spans_.push_back(Span{0.0f, 0.0f, 0.0f, slot, 0, collider});
             else std::erase_if(spans_, [slot](const Span& span) { return span.slot == slot; });
             spansHold_ = false;
         }
@@ -182,6 +200,7 @@ void TriggerTracker::CollectWorld(PhysicsWorld& world) {
 void TriggerTracker::ClearCandidates() {
     movers_.clear();
     triggers_.clear();
+    movingTriggers_.clear();
 }
 
 void TriggerTracker::OrderStills(const PhysicsWorld& world) {
@@ -190,7 +209,7 @@ void TriggerTracker::OrderStills(const PhysicsWorld& world) {
         spans_.clear();
         for (const Still& still : stillList_) {
             const Reach& reach = world.reachAt(still.slot);
-            spans_.push_back(Span{reach.low, reach.high, reach.high, still.slot, still.collider});
+            spans_.push_back(Span{reach.low, reach.high, reach.high, still.slot, 0, still.collider});
         }
         std::sort(spans_.begin(), spans_.end(), byLow);
         spansListed_ = true;
@@ -225,48 +244,76 @@ void TriggerTracker::AddReachedTriggers(const PhysicsWorld& world) {
     if (movers_.empty()) return;
     if (!spansHold_) OrderStills(world);
     near_.clear();
+    // A fresh mark per pass; when the count wraps, old marks are wiped.
+    if (++pass_ == 0) {
+        for (Span& span : spans_) span.seen = 0;
+        pass_ = 1;
+    }
     for (const Candidate& mover : movers_) {
+        const Reach reach = Reach::Of(mover.loose);
         // Before the first span whose highest reach gets to the mover, none can meet it.
         auto span = std::partition_point(spans_.begin(), spans_.end(),
-                                         [&](const Span& s) { return s.highest < mover.reach.low; });
-        for (; span != spans_.end() && span->low <= mover.reach.high; ++span) {
-            if (span->high >= mover.reach.low) near_.push_back(span->collider);
+                                         [&](const Span& s) { return s.highest < reach.low; });
+        for (; span != spans_.end() && span->low <= reach.high; ++span) {
+            if (span->high < reach.low || span->seen == pass_) continue;
+            span->seen = pass_;
+            near_.push_back(span->collider);
         }
-    }
-    if (movers_.size() > 1) {
-        std::sort(near_.begin(), near_.end());
-        near_.erase(std::unique(near_.begin(), near_.end()), near_.end());
     }
     for (Collider* collider : near_) {
         Sphere widened = QuickBounds(*collider);
         widened.radius = widened.radius * 1.001f + 1e-4f;
         bool reached = false;
-        for (const Candidate& mover : movers_) {
+        for (Candidate& mover : movers_) {
+            if (!Overlaps(mover.loose, widened)) continue;
+            Shape(mover);
             if (Overlaps(mover.bounds, widened)) {
                 reached = true;
                 break;
             }
         }
         if (!reached) continue;
-        const WorldShape shape = collider->worldShape();
-        const Sphere bounds = BoundingSphere(shape);
-        triggers_.push_back(Candidate{collider, shape, bounds, Reach::Of(bounds)});
+        Candidate& trigger = triggers_.emplace_back();
+        trigger.collider = collider;
+        trigger.owner = &collider->gameObject();
+        Shape(trigger);
+        trigger.loose = Loosen(trigger.bounds);
     }
 }
 
 void TriggerTracker::FindPairs() {
     found_.clear();
-    for (const Candidate& mover : movers_) {
-        for (const Candidate& trigger : triggers_) {
-            if (mover.collider == trigger.collider) continue;
-            if (&mover.collider->gameObject() == &trigger.collider->gameObject()) continue;
-            if (!Overlaps(mover.bounds, trigger.bounds)) continue;
-            if (Overlaps(mover.shape, trigger.shape)) found_.push_back(MakePair(*mover.collider, *trigger.collider));
+    for (std::size_t i = 0; i < movers_.size(); ++i) {
+        Candidate& mover = movers_[i];
+        for (const std::uint32_t at : movingTriggers_) {
+            // Two moving triggers are near each other both ways alike: the
+            // earlier one asks once for both, each side with its own tests.
+            if (mover.trigger && at <= i) continue;
+            Candidate& other = movers_[at];
+            if (!Near(mover, other)) continue;
+            TryPair(mover, other);
+            if (mover.trigger) TryPair(other, mover);
+        }
+        for (Candidate& trigger : triggers_) {
+            if (Near(mover, trigger)) TryPair(mover, trigger);
         }
     }
     // Two moving triggers find each other twice.
     std::sort(found_.begin(), found_.end());
     found_.erase(std::unique(found_.begin(), found_.end()), found_.end());
+}
+
+bool TriggerTracker::Near(const Candidate& mover, const Candidate& trigger) {
+    // Far apart is the common answer; a collider meets itself only on its
+    // own object, turned away before its shape is worked out.
+    return Overlaps(mover.loose, trigger.loose) && mover.owner != trigger.owner;
+}
+
+void TriggerTracker::TryPair(Candidate& mover, Candidate& trigger) {
+    Shape(mover);
+    Shape(trigger);
+    if (!Overlaps(mover.bounds, trigger.bounds)) return;
+    if (Overlaps(mover.shape, trigger.shape)) found_.push_back(MakePair(*mover.collider, *trigger.collider));
 }
 
 bool TriggerTracker::Holds(const Pair& pair) const { return std::binary_search(pairs_.begin(), pairs_.end(), pair); }

@@ -11,6 +11,7 @@
 namespace engine {
 
 class Collider;
+class GameObject;
 class PhysicsWorld;
 
 class TriggerTracker {
@@ -43,9 +44,16 @@ private:
     };
     struct Candidate {
         Collider* collider;
+        // Colliders on one object never pair.
+        const GameObject* owner;
+        // Around the cheap bounds, wide enough to hold `bounds` whatever the
+        // rounding: most pairs are turned away before any exact shape is
+        // worked out, and those that are not meet the same tests as ever.
+        Sphere loose;
+        bool trigger = false;
+        bool shaped = false;
         WorldShape shape;
         Sphere bounds;
-        Reach reach;
     };
     // A still trigger's reach, kept in order of its low end; `highest` is
     // the highest reach up to here, so a binary search finds the first that
@@ -55,6 +63,8 @@ private:
         float high;
         float highest;
         std::uint32_t slot;
+        // The pass that last found it near a mover: each is handed on once.
+        std::uint32_t seen;
         Collider* collider;
     };
     enum class Kind : std::uint8_t { Out, Mover, StillTrigger, StillSolid };
@@ -67,6 +77,9 @@ private:
     void Resort(PhysicsWorld& world);
     void OrderStills(const PhysicsWorld& world);
     void ConsiderMover(Collider& collider);
+    static void Shape(Candidate& candidate);
+    static bool Near(const Candidate& mover, const Candidate& trigger);
+    void TryPair(Candidate& mover, Candidate& trigger);
     void ClearCandidates();
     void AddReachedTriggers(const PhysicsWorld& world);
     void FindPairs();
@@ -78,6 +91,8 @@ private:
     // Scratch reused each step.
     std::vector<Candidate> movers_;
     std::vector<Candidate> triggers_;
+    // The movers that are triggers themselves, by place in movers_.
+    std::vector<std::uint32_t> movingTriggers_;
     // The world's colliders sorted into movers, still triggers and the rest,
     // in list order. Kept while the list, the set of bodies and each sorted
     // collider's mark and place stay: most steps only the ball moves.
@@ -93,6 +108,7 @@ private:
     bool spansListed_ = false;
     bool spansHold_ = false;
     std::vector<Collider*> near_;
+    std::uint32_t pass_ = 0;
     std::vector<Pair> found_;
     std::vector<Pair> exits_;
     std::vector<Pair> enters_;

@@ -338,6 +338,54 @@ TEST_F(TriggerTest, CallbackDestroyingTheOtherSideIsSafe) {
     EXPECT_EQ(GameObject::Find("ball"), nullptr);
 }
 
+// Debris flying far from the origin, where rounding is coarse: moving
+// triggers pair with each other exactly when, one way or the other, their
+// spheres and then their shapes meet, down to those that barely touch.
+TEST_F(TriggerTest, DebrisFarFromTheOriginPairsExactlyAsItsShapes) {
+    const glm::vec3 far{0.0f, -5.0e4f, 2.0e4f};
+    std::vector<engine::SphereCollider*> pieces;
+    float x = 0.0f;
+    for (int i = 0; i < 8; ++i) {
+        // Neighbours a diameter apart, give or take a hair: some touch, some miss.
+        x += 1.0f + static_cast<float>(i % 4 - 2) * 2e-4f;
+        engine::SphereCollider* piece = Ball("piece" + std::to_string(i), far + glm::vec3(x, 0.0f, 0.0f), 0.5f);
+        piece->SetTrigger(true);
+        piece->gameObject().AddComponent<Recorder>(journal);
+        auto* body = piece->gameObject().AddComponent<engine::Rigidbody>();
+        body->useGravity = false;
+        body->velocity = {0.0f, -3.0f, 1.0f};
+        pieces.push_back(piece);
+    }
+    std::set<std::string> pairs;
+    for (int step = 0; step < 60; ++step) {
+        SCOPED_TRACE(step);
+        Step();
+        for (const std::string& line : journal) {
+            const std::string own = line.substr(0, line.find(' '));
+            const std::string other = line.substr(line.rfind(' ') + 1);
+            if (line.find(" enter ") != std::string::npos) pairs.insert(own + "+" + other);
+            else pairs.erase(own + "+" + other);
+        }
+        journal.clear();
+        const auto meet = [](const engine::WorldShape& one, const engine::WorldShape& two) {
+            return engine::Overlaps(engine::BoundingSphere(one), engine::BoundingSphere(two)) &&
+                   engine::Overlaps(one, two);
+        };
+        std::set<std::string> expected;
+        for (const engine::SphereCollider* a : pieces) {
+            for (const engine::SphereCollider* b : pieces) {
+                if (a == b) continue;
+                if (meet(a->worldShape(), b->worldShape()) || meet(b->worldShape(), a->worldShape()))
+                    expected.insert(a->gameObject().name() + "+" + b->gameObject().name());
+            }
+        }
+        ASSERT_EQ(pairs, expected);
+        // Both kinds stand in the table: touching and missing neighbours.
+        ASSERT_FALSE(expected.empty());
+        ASSERT_LT(expected.size(), 2 * (pieces.size() - 1));
+    }
+}
+
 // The pass keeps which colliders move and where the still triggers reach
 // from one step to the next; whatever is switched, moved or resized between
 // steps, the ball's pairs are exactly the triggers it overlaps.
