@@ -63,6 +63,12 @@ Sphere Loosen(const Sphere& bounds) {
     return Sphere{c, bounds.radius * 1.001f + 1e-4f + far * 1e-5f};
 }
 
+// A still trigger's cheap bounds, a little widened against rounding.
+Sphere Widened(Sphere bounds) {
+    bounds.radius = bounds.radius * 1.001f + 1e-4f;
+    return bounds;
+}
+
 }  // namespace
 
 bool TriggerTracker::Pair::operator<(const Pair& other) const {
@@ -131,13 +137,17 @@ bool TriggerTracker::KindsHold(const PhysicsWorld& world) {
         const Kind kind = kinds_[slot];
         if (KindOf(*world.colliderAt(slot)) != kind) return false;
         // Its reach may have moved with it.
-        if (kind == Kind::StillTrigger) spansHold_ = false;
+        if (kind == Kind::StillTrigger) {
+            spansHold_ = false;
+            stillMoved_[slot] = 1;
+        }
     }
     return true;
 }
 
 void TriggerTracker::Sort(const PhysicsWorld& world) {
     kinds_.assign(world.colliderCount(), Kind::Out);
+    stillMoved_.assign(world.colliderCount(), 0);
     moverList_.clear();
     stillList_.clear();
     spansListed_ = false;
@@ -158,6 +168,7 @@ void TriggerTracker::Sort(const PhysicsWorld& world) {
 void TriggerTracker::Resort(PhysicsWorld& world) {
     // Colliders made since the last sort start out of the list.
     kinds_.resize(world.colliderCount(), Kind::Out);
+    stillMoved_.resize(world.colliderCount(), 0);
     for (const std::uint32_t slot : world.listChanges()) {
         const PhysicsWorld::Taking* taking = world.TakingAt(slot);
         const Kind now = taking != nullptr ? KindOf(*taking->collider) : Kind::Out;
@@ -167,7 +178,10 @@ void TriggerTracker::Resort(PhysicsWorld& world) {
         if (was == Kind::Mover || now == Kind::Mover) PlaceBySlot(moverList_, Still{collider, slot}, now == Kind::Mover);
         if (was == Kind::StillTrigger || now == Kind::StillTrigger) {
             PlaceBySlot(stillList_, Still{collider, slot}, now == Kind::StillTrigger);
-            if (now == Kind::StillTrigger) spans_.push_back(Span{0.0f, 0.0f, 0.0f, slot, 0, collider});
+            if (now == Kind::StillTrigger) {
+                spans_.push_back(Span{0.0f, 0.0f, 0.0f, slot, 0, collider});
+                stillMoved_[slot] = 1;
+            }
             else std::erase_if(spans_, [slot](const Span& span) { return span.slot == slot; });
             spansHold_ = false;
         }
@@ -210,14 +224,19 @@ void TriggerTracker::OrderStills(const PhysicsWorld& world) {
         for (const Still& still : stillList_) {
             const Reach& reach = world.reachAt(still.slot);
             spans_.push_back(Span{reach.low, reach.high, reach.high, still.slot, 0, still.collider});
+            Extend(spans_.back());
         }
         std::sort(spans_.begin(), spans_.end(), byLow);
+        stillMoved_.assign(world.colliderCount(), 0);
         spansListed_ = true;
     } else {
         for (Span& span : spans_) {
             const Reach& reach = world.reachAt(span.slot);
             span.low = reach.low;
             span.high = reach.high;
+            if (stillMoved_[span.slot] == 0) continue;
+            stillMoved_[span.slot] = 0;
+            Extend(span);
         }
         // Few moved, joined or left since: an insertion sort puts them back
         // in a pass or two.
@@ -229,11 +248,29 @@ void TriggerTracker::OrderStills(const PhysicsWorld& world) {
         }
     }
     float highest = -std::numeric_limits<float>::infinity();
+    // Across and up only: the spans stand along the road already.
+    glm::vec2 low(std::numeric_limits<float>::infinity());
+    glm::vec2 high(-std::numeric_limits<float>::infinity());
     for (Span& span : spans_) {
         highest = std::max(highest, span.high);
         span.highest = highest;
+        if (span.across.x < low.x) low.x = span.across.x;
+        if (span.across.y > high.x) high.x = span.across.y;
+        if (span.up.x < low.y) low.y = span.up.x;
+        if (span.up.y > high.y) high.y = span.up.y;
     }
+    // Room for rounding, which grows with the distance from the origin.
+    const glm::vec2 slack = glm::max(glm::abs(low), glm::abs(high)) * 1e-5f + 1e-3f;
+    stillsLow_ = low - slack;
+    stillsHigh_ = high + slack;
     spansHold_ = true;
+}
+
+void TriggerTracker::Extend(Span& span) {
+    const Sphere widened = Widened(QuickBounds(*span.collider));
+    const float r = widened.radius;
+    span.across = {widened.center.x - r, widened.center.x + r};
+    span.up = {widened.center.y - r, widened.center.y + r};
 }
 
 void TriggerTracker::AddReachedTriggers(const PhysicsWorld& world) {
@@ -249,7 +286,11 @@ void TriggerTracker::AddReachedTriggers(const PhysicsWorld& world) {
         for (Span& span : spans_) span.seen = 0;
         pass_ = 1;
     }
-    for (const Candidate& mover : movers_) {
+    for (Candidate& mover : movers_) {
+        const glm::vec2 at(mover.loose.center);
+        const glm::vec2 outside = glm::max(glm::max(stillsLow_ - at, at - stillsHigh_), 0.0f);
+        mover.nearStills = glm::dot(outside, outside) <= mover.loose.radius * mover.loose.radius;
+        if (!mover.nearStills) continue;
         const Reach reach = Reach::Of(mover.loose);
         // Before the first span whose highest reach gets to the mover, none can meet it.
         auto span = std::partition_point(spans_.begin(), spans_.end(),
@@ -261,11 +302,10 @@ void TriggerTracker::AddReachedTriggers(const PhysicsWorld& world) {
         }
     }
     for (Collider* collider : near_) {
-        Sphere widened = QuickBounds(*collider);
-        widened.radius = widened.radius * 1.001f + 1e-4f;
+        const Sphere widened = Widened(QuickBounds(*collider));
         bool reached = false;
         for (Candidate& mover : movers_) {
-            if (!Overlaps(mover.loose, widened)) continue;
+            if (!mover.nearStills || !Overlaps(mover.loose, widened)) continue;
             Shape(mover);
             if (Overlaps(mover.bounds, widened)) {
                 reached = true;

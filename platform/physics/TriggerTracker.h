@@ -51,6 +51,8 @@ private:
         // worked out, and those that are not meet the same tests as ever.
         Sphere loose;
         bool trigger = false;
+        // Reaches the box around the still triggers.
+        bool nearStills = false;
         bool shaped = false;
         WorldShape shape;
         Sphere bounds;
@@ -66,6 +68,9 @@ private:
         // The pass that last found it near a mover: each is handed on once.
         std::uint32_t seen;
         Collider* collider;
+        // Across and up, its widened bounds' extent, worked out when it joins or moves.
+        glm::vec2 across{0.0f};
+        glm::vec2 up{0.0f};
     };
     enum class Kind : std::uint8_t { Out, Mover, StillTrigger, StillSolid };
 
@@ -76,6 +81,7 @@ private:
     // The same for only the colliders that joined or left the list since.
     void Resort(PhysicsWorld& world);
     void OrderStills(const PhysicsWorld& world);
+    static void Extend(Span& span);
     void ConsiderMover(Collider& collider);
     static void Shape(Candidate& candidate);
     static bool Near(const Candidate& mover, const Candidate& trigger);
@@ -108,6 +114,12 @@ private:
     bool spansListed_ = false;
     bool spansHold_ = false;
     std::vector<Collider*> near_;
+    // Across and up, around every still trigger's widened bounds, kept with
+    // the spans: debris flown off the road meets none of them and walks no span.
+    // Still triggers moved since their extents were worked out, by slot.
+    std::vector<std::uint8_t> stillMoved_;
+    glm::vec2 stillsLow_{0.0f};
+    glm::vec2 stillsHigh_{0.0f};
     std::uint32_t pass_ = 0;
     std::vector<Pair> found_;
     std::vector<Pair> exits_;

@@ -338,6 +338,37 @@ TEST_F(TriggerTest, CallbackDestroyingTheOtherSideIsSafe) {
     EXPECT_EQ(GameObject::Find("ball"), nullptr);
 }
 
+// Debris flown off the road skips the still triggers as long as it is
+// clear of them all; one moved to it across or up, its reach along the road
+// the same, still pairs at the next step and parts when moved away again.
+TEST_F(TriggerTest, AStillTriggerMovedAcrossOrUpToDebrisPairsWithIt) {
+    const glm::vec3 debrisAt{0.0f, -100.0f, 5.0f};
+    const struct {
+        const char* way;
+        glm::vec3 from;
+    } cases[] = {{"up", {0.0f, 0.0f, 5.0f}}, {"across", {40.0f, -100.0f, 5.0f}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.way);
+        engine::StaticReset::ResetAll();
+        Physics::Install();
+        journal.clear();
+        auto* gateBox = Box("gate", c.from);
+        gateBox->SetTrigger(true);
+        Box("road", {0.0f, 0.0f, 5.0f})->SetTrigger(true);
+        auto* debris = Ball("debris", debrisAt);
+        debris->SetDynamic(true);
+        debris->gameObject().AddComponent<Recorder>(journal);
+        Step();
+        EXPECT_TRUE(journal.empty());
+        gateBox->transform().SetPosition(debrisAt);
+        Step();
+        EXPECT_EQ(journal, (Journal{"debris enter gate"}));
+        gateBox->transform().SetPosition(c.from);
+        Step();
+        EXPECT_EQ(journal, (Journal{"debris enter gate", "debris exit gate"}));
+    }
+}
+
 // Debris flying far from the origin, where rounding is coarse: moving
 // triggers pair with each other exactly when, one way or the other, their
 // spheres and then their shapes meet, down to those that barely touch.
