@@ -323,13 +323,16 @@ void TriggerTracker::AddReachedTriggers(const PhysicsWorld& world) {
 
 void TriggerTracker::FindPairs() {
     found_.clear();
+    const std::size_t movingCount = movingTriggers_.size();
+    // Moving triggers up to the mover at hand.
+    std::size_t passed = 0;
     for (std::size_t i = 0; i < movers_.size(); ++i) {
         Candidate& mover = movers_[i];
-        for (const std::uint32_t at : movingTriggers_) {
-            // Two moving triggers are near each other both ways alike: the
-            // earlier one asks once for both, each side with its own tests.
-            if (mover.trigger && at <= i) continue;
-            Candidate& other = movers_[at];
+        while (passed < movingCount && movingTriggers_[passed] <= i) ++passed;
+        // Two moving triggers are near each other both ways alike: the
+        // earlier one asks once for both, each side with its own tests.
+        for (std::size_t k = mover.trigger ? passed : 0; k < movingCount; ++k) {
+            Candidate& other = movers_[movingTriggers_[k]];
             if (!Near(mover, other)) continue;
             TryPair(mover, other);
             if (mover.trigger) TryPair(other, mover);
@@ -346,6 +349,9 @@ void TriggerTracker::FindPairs() {
 bool TriggerTracker::Near(const Candidate& mover, const Candidate& trigger) {
     // Far apart is the common answer; a collider meets itself only on its
     // own object, turned away before its shape is worked out.
+    // Up alone first: falling debris parts that way, and it costs less.
+    const float reach = mover.loose.radius + trigger.loose.radius;
+    if (std::fabs(mover.loose.center.y - trigger.loose.center.y) > reach) return false;
     return Overlaps(mover.loose, trigger.loose) && mover.owner != trigger.owner;
 }
 
