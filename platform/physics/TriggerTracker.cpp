@@ -230,17 +230,19 @@ void TriggerTracker::OrderStills(const PhysicsWorld& world) {
         stillMoved_.assign(world.colliderCount(), 0);
         spansListed_ = true;
     } else {
+        // Only those moved, reshaped or joined since reach anywhere new.
         for (Span& span : spans_) {
+            if (stillMoved_[span.slot] == 0) continue;
+            stillMoved_[span.slot] = 0;
             const Reach& reach = world.reachAt(span.slot);
             span.low = reach.low;
             span.high = reach.high;
-            if (stillMoved_[span.slot] == 0) continue;
-            stillMoved_[span.slot] = 0;
             Extend(span);
         }
         // Few moved, joined or left since: an insertion sort puts them back
         // in a pass or two.
         for (std::size_t i = 1; i < spans_.size(); ++i) {
+            if (!byLow(spans_[i], spans_[i - 1])) continue;
             const Span moving = spans_[i];
             std::size_t at = i;
             for (; at > 0 && byLow(moving, spans_[at - 1]); --at) spans_[at] = spans_[at - 1];
