@@ -107,9 +107,13 @@ void TriggerTracker::Update(PhysicsWorld& world) {
 
 void TriggerTracker::ConsiderMover(Collider& collider) {
     const bool trigger = collider.isTrigger();
-    if (trigger) movingTriggers_.push_back(static_cast<std::uint32_t>(movers_.size()));
-    Candidate& candidate = movers_.emplace_back();
+    if (trigger) movingTriggers_.push_back(static_cast<std::uint32_t>(moverCount_));
+    // The places stay from step to step: only what is read is written anew.
+    if (moverCount_ == movers_.size()) movers_.emplace_back();
+    Candidate& candidate = movers_[moverCount_++];
     candidate.trigger = trigger;
+    candidate.nearStills = false;
+    candidate.shaped = false;
     candidate.collider = &collider;
     candidate.owner = &collider.gameObject();
     candidate.loose = Loosen(QuickBounds(collider));
@@ -212,7 +216,7 @@ void TriggerTracker::CollectWorld(PhysicsWorld& world) {
 }
 
 void TriggerTracker::ClearCandidates() {
-    movers_.clear();
+    moverCount_ = 0;
     triggers_.clear();
     movingTriggers_.clear();
 }
@@ -280,7 +284,7 @@ void TriggerTracker::AddReachedTriggers(const PhysicsWorld& world) {
     // road, then their cheap bounds, a little widened against rounding, turn
     // them away before the exact shape is worked out. The pairs come out
     // sorted, so the order here is free.
-    if (movers_.empty()) return;
+    if (moverCount_ == 0) return;
     if (!spansHold_) OrderStills(world);
     near_.clear();
     // A fresh mark per pass; when the count wraps, old marks are wiped.
@@ -288,7 +292,8 @@ void TriggerTracker::AddReachedTriggers(const PhysicsWorld& world) {
         for (Span& span : spans_) span.seen = 0;
         pass_ = 1;
     }
-    for (Candidate& mover : movers_) {
+    for (std::size_t i = 0; i < moverCount_; ++i) {
+        Candidate& mover = movers_[i];
         const glm::vec2 at(mover.loose.center);
         const glm::vec2 outside = glm::max(glm::max(stillsLow_ - at, at - stillsHigh_), 0.0f);
         mover.nearStills = glm::dot(outside, outside) <= mover.loose.radius * mover.loose.radius;
@@ -306,7 +311,8 @@ void TriggerTracker::AddReachedTriggers(const PhysicsWorld& world) {
     for (Collider* collider : near_) {
         const Sphere widened = Widened(QuickBounds(*collider));
         bool reached = false;
-        for (Candidate& mover : movers_) {
+        for (std::size_t i = 0; i < moverCount_; ++i) {
+            Candidate& mover = movers_[i];
             if (!mover.nearStills || !Overlaps(mover.loose, widened)) continue;
             Shape(mover);
             if (Overlaps(mover.bounds, widened)) {
@@ -328,7 +334,7 @@ void TriggerTracker::FindPairs() {
     const std::size_t movingCount = movingTriggers_.size();
     // Moving triggers up to the mover at hand.
     std::size_t passed = 0;
-    for (std::size_t i = 0; i < movers_.size(); ++i) {
+    for (std::size_t i = 0; i < moverCount_; ++i) {
         Candidate& mover = movers_[i];
         while (passed < movingCount && movingTriggers_[passed] <= i) ++passed;
         // Two moving triggers are near each other both ways alike: the
@@ -383,6 +389,7 @@ void TriggerTracker::Clear() {
     exits_.clear();
     enters_.clear();
     movers_.clear();
+    moverCount_ = 0;
     triggers_.clear();
     sortedBuild_ = 0;
     spansListed_ = false;

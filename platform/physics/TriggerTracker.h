@@ -95,7 +95,9 @@ private:
 
     std::vector<Pair> pairs_;
     // Scratch reused each step.
+    // This step's movers are the first moverCount_ of these.
     std::vector<Candidate> movers_;
+    std::size_t moverCount_ = 0;
     std::vector<Candidate> triggers_;
     // The movers that are triggers themselves, by place in movers_.
     std::vector<std::uint32_t> movingTriggers_;
