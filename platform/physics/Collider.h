@@ -31,14 +31,19 @@ public:
     virtual bool selfMoving() const { return dynamic_; }
     // The body on this object or the nearest one above it.
     Rigidbody* attachedRigidbody() const {
-        if (keptBodySet_ == Rigidbody::setStamp()) {
-            // A body on the collider's own object is found first wherever
-            // the object moves, so debris keeps it while it flies.
-            if (keptBodyOwn_ && keptBody_->isActiveAndEnabled()) return keptBody_;
-            // Most colliders hang under no body: answered here while that holds.
-            if (keptBody_ == nullptr && keptBodyWorld_ == gameObject().transform().worldStamp()) return nullptr;
-        }
+        // A body on the collider's own object is found first wherever the
+        // object moves, so debris keeps it while it flies.
+        if (keepsOwnBody()) return keptBody_;
+        // Most colliders hang under no body: answered here while that holds.
+        if (keptBody_ == nullptr && keptBodySet_ == Rigidbody::setStamp() &&
+            keptBodyWorld_ == gameObject().transform().worldStamp())
+            return nullptr;
         return LookUpBody();
+    }
+    // Hangs under a body on its own object, kept since the last look: it
+    // moves whatever else holds.
+    bool keepsOwnBody() const {
+        return keptBodyOwn_ && keptBodySet_ == Rigidbody::setStamp() && keptBody_->isActiveAndEnabled();
     }
     // Boxes answer their kept bounds without a virtual call.
     bool isBox() const { return isBox_; }

@@ -139,7 +139,9 @@ bool TriggerTracker::KindsHold(const PhysicsWorld& world) {
     for (const std::uint32_t slot : world.touched()) {
         if (slot >= kinds_.size() || kinds_[slot] == Kind::Out) continue;
         const Kind kind = kinds_[slot];
-        if (KindOf(*world.colliderAt(slot)) != kind) return false;
+        const Collider& collider = *world.colliderAt(slot);
+        if (kind == Kind::Mover && collider.keepsOwnBody()) continue;
+        if (KindOf(collider) != kind) return false;
         // Its reach may have moved with it.
         if (kind == Kind::StillTrigger) {
             spansHold_ = false;
