@@ -10,6 +10,10 @@
 #include <algorithm>
 #include <cmath>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace engine {
 namespace {
 
@@ -25,6 +29,31 @@ float WrapDegrees(float degrees) {
 }
 
 float SafeDivide(float value, float by) { return std::abs(by) > 1e-12f ? value / by : 0.0f; }
+
+// The product glm gives, term for term and in its order, so that every bit
+// (zeros' signs too) stays as it was; spelt out four lanes at a time where
+// the compiler left much of it one float at a time, and placements are
+// worked out for every moving object each frame.
+glm::mat4 Product(const glm::mat4& a, const glm::mat4& b) {
+#if defined(__SSE2__)
+    const __m128 a0 = _mm_loadu_ps(&a[0][0]);
+    const __m128 a1 = _mm_loadu_ps(&a[1][0]);
+    const __m128 a2 = _mm_loadu_ps(&a[2][0]);
+    const __m128 a3 = _mm_loadu_ps(&a[3][0]);
+    glm::mat4 product;
+    for (int column = 0; column < 4; ++column) {
+        const __m128 c = _mm_loadu_ps(&b[column][0]);
+        __m128 sum = _mm_mul_ps(a0, _mm_shuffle_ps(c, c, _MM_SHUFFLE(0, 0, 0, 0)));
+        sum = _mm_add_ps(sum, _mm_mul_ps(a1, _mm_shuffle_ps(c, c, _MM_SHUFFLE(1, 1, 1, 1))));
+        sum = _mm_add_ps(sum, _mm_mul_ps(a2, _mm_shuffle_ps(c, c, _MM_SHUFFLE(2, 2, 2, 2))));
+        sum = _mm_add_ps(sum, _mm_mul_ps(a3, _mm_shuffle_ps(c, c, _MM_SHUFFLE(3, 3, 3, 3))));
+        _mm_storeu_ps(&product[column][0], sum);
+    }
+    return product;
+#else
+    return a * b;
+#endif
+}
 
 // Short lists close up at once, as most are and as they are read all the time.
 constexpr std::size_t kShortList = 32;
@@ -193,11 +222,11 @@ void Transform::SetAsLastSibling() { SetSiblingIndex(static_cast<int>(SiblingsHe
 
 const glm::mat4& Transform::RecomputeWorld() const {
     if (localDirty_) {
-        local_ = glm::translate(glm::mat4(1.0f), localPosition_) * glm::mat4_cast(localRotation_);
-        local_ = glm::scale(local_, localScale_);
+        local_ = glm::scale(Product(glm::translate(glm::mat4(1.0f), localPosition_), glm::mat4_cast(localRotation_)),
+                            localScale_);
         localDirty_ = false;
     }
-    localToWorld_ = parent_ ? parent_->localToWorldMatrix() * local_ : local_;
+    localToWorld_ = parent_ ? Product(parent_->localToWorldMatrix(), local_) : local_;
     dirty_ = false;
     worldStamp_ = ++lastWorldStamp_;
     return localToWorld_;
