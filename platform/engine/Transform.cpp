@@ -55,6 +55,22 @@ glm::mat4 Product(const glm::mat4& a, const glm::mat4& b) {
 #endif
 }
 
+// A point or vector through a matrix, as glm's product sums it (the first
+// two terms, the last two, then both), four lanes at a time.
+glm::vec3 Apply(const glm::mat4& m, const glm::vec3& v, float w) {
+#if defined(__SSE2__)
+    const __m128 front = _mm_add_ps(_mm_mul_ps(_mm_loadu_ps(&m[0][0]), _mm_set1_ps(v.x)),
+                                    _mm_mul_ps(_mm_loadu_ps(&m[1][0]), _mm_set1_ps(v.y)));
+    const __m128 back = _mm_add_ps(_mm_mul_ps(_mm_loadu_ps(&m[2][0]), _mm_set1_ps(v.z)),
+                                   _mm_mul_ps(_mm_loadu_ps(&m[3][0]), _mm_set1_ps(w)));
+    alignas(16) float out[4];
+    _mm_store_ps(out, _mm_add_ps(front, back));
+    return {out[0], out[1], out[2]};
+#else
+    return glm::vec3(m * glm::vec4(v, w));
+#endif
+}
+
 // Short lists close up at once, as most are and as they are read all the time.
 constexpr std::size_t kShortList = 32;
 
@@ -243,11 +259,11 @@ const glm::mat4& Transform::worldToLocalMatrix() const {
 }
 
 glm::vec3 Transform::TransformPoint(const glm::vec3& point) const {
-    return glm::vec3(localToWorldMatrix() * glm::vec4(point, 1.0f));
+    return Apply(localToWorldMatrix(), point, 1.0f);
 }
 
 glm::vec3 Transform::InverseTransformPoint(const glm::vec3& point) const {
-    return glm::vec3(worldToLocalMatrix() * glm::vec4(point, 1.0f));
+    return Apply(worldToLocalMatrix(), point, 1.0f);
 }
 
 glm::vec3 Transform::TransformDirection(const glm::vec3& direction) const { return rotation() * direction; }
@@ -257,7 +273,7 @@ glm::vec3 Transform::InverseTransformDirection(const glm::vec3& direction) const
 }
 
 glm::vec3 Transform::TransformVector(const glm::vec3& vector) const {
-    return glm::vec3(localToWorldMatrix() * glm::vec4(vector, 0.0f));
+    return Apply(localToWorldMatrix(), vector, 0.0f);
 }
 
 void Transform::Rotate(const glm::vec3& eulerDegrees) {
