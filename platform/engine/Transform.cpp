@@ -10,6 +10,10 @@
 #include <algorithm>
 #include <cmath>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace engine {
 namespace {
 
@@ -25,6 +29,75 @@ float WrapDegrees(float degrees) {
 }
 
 float SafeDivide(float value, float by) { return std::abs(by) > 1e-12f ? value / by : 0.0f; }
+
+// The products glm gives, term for term and in its order, so that every bit
+// (zeros' signs too) stays as it was; spelt out four lanes at a time where
+// the compiler left much of it one float at a time, and placements are
+// worked out for every moving object each frame.
+#if defined(__SSE2__)
+// One column of a * b: ((a0 b.x + a1 b.y) + a2 b.z) + a3 b.w.
+__m128 Column(__m128 a0, __m128 a1, __m128 a2, __m128 a3, const glm::vec4& b) {
+    const __m128 c = _mm_loadu_ps(&b[0]);
+    __m128 sum = _mm_mul_ps(a0, _mm_shuffle_ps(c, c, _MM_SHUFFLE(0, 0, 0, 0)));
+    sum = _mm_add_ps(sum, _mm_mul_ps(a1, _mm_shuffle_ps(c, c, _MM_SHUFFLE(1, 1, 1, 1))));
+    sum = _mm_add_ps(sum, _mm_mul_ps(a2, _mm_shuffle_ps(c, c, _MM_SHUFFLE(2, 2, 2, 2))));
+    return _mm_add_ps(sum, _mm_mul_ps(a3, _mm_shuffle_ps(c, c, _MM_SHUFFLE(3, 3, 3, 3))));
+}
+#endif
+
+glm::mat4 Product(const glm::mat4& a, const glm::mat4& b) {
+#if defined(__SSE2__)
+    const __m128 a0 = _mm_loadu_ps(&a[0][0]);
+    const __m128 a1 = _mm_loadu_ps(&a[1][0]);
+    const __m128 a2 = _mm_loadu_ps(&a[2][0]);
+    const __m128 a3 = _mm_loadu_ps(&a[3][0]);
+    glm::mat4 product;
+    for (int column = 0; column < 4; ++column)
+        _mm_storeu_ps(&product[column][0], Column(a0, a1, a2, a3, b[column]));
+    return product;
+#else
+    return a * b;
+#endif
+}
+
+// glm::scale(glm::translate(identity, position) * glm::mat4_cast(rotation), scale).
+glm::mat4 LocalMatrix(const glm::vec3& position, const glm::quat& rotation, const glm::vec3& scale) {
+    const glm::mat4 turn = glm::mat4_cast(rotation);
+#if defined(__SSE2__)
+    const __m128 e0 = _mm_setr_ps(1.0f, 0.0f, 0.0f, 0.0f);
+    const __m128 e1 = _mm_setr_ps(0.0f, 1.0f, 0.0f, 0.0f);
+    const __m128 e2 = _mm_setr_ps(0.0f, 0.0f, 1.0f, 0.0f);
+    const __m128 e3 = _mm_setr_ps(0.0f, 0.0f, 0.0f, 1.0f);
+    const __m128 moved =
+        _mm_add_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(e0, _mm_set1_ps(position.x)), _mm_mul_ps(e1, _mm_set1_ps(position.y))),
+                              _mm_mul_ps(e2, _mm_set1_ps(position.z))),
+                   e3);
+    glm::mat4 local;
+    for (int column = 0; column < 3; ++column)
+        _mm_storeu_ps(&local[column][0],
+                      _mm_mul_ps(Column(e0, e1, e2, moved, turn[column]), _mm_set1_ps(scale[column])));
+    _mm_storeu_ps(&local[3][0], Column(e0, e1, e2, moved, turn[3]));
+    return local;
+#else
+    return glm::scale(glm::translate(glm::mat4(1.0f), position) * turn, scale);
+#endif
+}
+
+// A point or vector through a matrix, as glm's product sums it (the first
+// two terms, the last two, then both), four lanes at a time.
+glm::vec3 Apply(const glm::mat4& m, const glm::vec3& v, float w) {
+#if defined(__SSE2__)
+    const __m128 front = _mm_add_ps(_mm_mul_ps(_mm_loadu_ps(&m[0][0]), _mm_set1_ps(v.x)),
+                                    _mm_mul_ps(_mm_loadu_ps(&m[1][0]), _mm_set1_ps(v.y)));
+    const __m128 back = _mm_add_ps(_mm_mul_ps(_mm_loadu_ps(&m[2][0]), _mm_set1_ps(v.z)),
+                                   _mm_mul_ps(_mm_loadu_ps(&m[3][0]), _mm_set1_ps(w)));
+    alignas(16) float out[4];
+    _mm_store_ps(out, _mm_add_ps(front, back));
+    return {out[0], out[1], out[2]};
+#else
+    return glm::vec3(m * glm::vec4(v, w));
+#endif
+}
 
 // Short lists close up at once, as most are and as they are read all the time.
 constexpr std::size_t kShortList = 32;
@@ -193,11 +266,10 @@ void Transform::SetAsLastSibling() { SetSiblingIndex(static_cast<int>(SiblingsHe
 
 const glm::mat4& Transform::RecomputeWorld() const {
     if (localDirty_) {
-        local_ = glm::translate(glm::mat4(1.0f), localPosition_) * glm::mat4_cast(localRotation_);
-        local_ = glm::scale(local_, localScale_);
+        local_ = LocalMatrix(localPosition_, localRotation_, localScale_);
         localDirty_ = false;
     }
-    localToWorld_ = parent_ ? parent_->localToWorldMatrix() * local_ : local_;
+    localToWorld_ = parent_ ? Product(parent_->localToWorldMatrix(), local_) : local_;
     dirty_ = false;
     worldStamp_ = ++lastWorldStamp_;
     return localToWorld_;
@@ -214,11 +286,11 @@ const glm::mat4& Transform::worldToLocalMatrix() const {
 }
 
 glm::vec3 Transform::TransformPoint(const glm::vec3& point) const {
-    return glm::vec3(localToWorldMatrix() * glm::vec4(point, 1.0f));
+    return Apply(localToWorldMatrix(), point, 1.0f);
 }
 
 glm::vec3 Transform::InverseTransformPoint(const glm::vec3& point) const {
-    return glm::vec3(worldToLocalMatrix() * glm::vec4(point, 1.0f));
+    return Apply(worldToLocalMatrix(), point, 1.0f);
 }
 
 glm::vec3 Transform::TransformDirection(const glm::vec3& direction) const { return rotation() * direction; }
@@ -228,7 +300,7 @@ glm::vec3 Transform::InverseTransformDirection(const glm::vec3& direction) const
 }
 
 glm::vec3 Transform::TransformVector(const glm::vec3& vector) const {
-    return glm::vec3(localToWorldMatrix() * glm::vec4(vector, 0.0f));
+    return Apply(localToWorldMatrix(), vector, 0.0f);
 }
 
 void Transform::Rotate(const glm::vec3& eulerDegrees) {

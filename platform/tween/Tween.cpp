@@ -30,9 +30,9 @@ inline void Invoke(std::function<void()>& callback) {
 
 }  // namespace
 
-Tween::Tween(Getter getter, Setter setter, const glm::vec4& endValue, float duration)
-    : getter_(std::move(getter)), setter_(std::move(setter)), endValue_(endValue),
-      duration_(std::max(0.0f, duration)) {}
+Tween::Tween(std::unique_ptr<TweenValue> value, const glm::vec4& endValue, float duration)
+    : value_(std::move(value)), reads_(value_ != nullptr && value_->CanRead()),
+      writes_(value_ != nullptr && value_->CanWrite()), endValue_(endValue), duration_(std::max(0.0f, duration)) {}
 
 Tween::Tween(float seconds, std::function<void()> action)
     : action_(std::move(action)), duration_(std::max(0.0f, seconds)) {}
@@ -69,8 +69,8 @@ float Tween::Elapsed() const {
 
 bool Tween::Start() {
     started_ = true;
-    if (getter_) {
-        const glm::vec4 current = getter_();
+    if (reads_) {
+        const glm::vec4 current = value_->Read();
         startValue_ = settings.from ? endValue_ : current;
         change_ = (settings.from ? current : endValue_) - startValue_;
     }
@@ -111,13 +111,13 @@ glm::vec4 Tween::ValueAt(const Progress& p) const {
 }
 
 void Tween::Apply(const Progress& p) {
-    if (setter_) {
+    if (writes_) {
         // A callback earlier in this update may have destroyed the target.
         if (TargetLost()) {
             End();
             return;
         }
-        setter_(ValueAt(p));
+        value_->Write(ValueAt(p));
     }
     if (!finished_) {
         Invoke(settings.onUpdate);

@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -37,12 +38,21 @@ struct TweenSettings {
     std::function<void()> onComplete;
 };
 
+// What a value tween drives, as four floats: read once when the tween
+// starts, written on each update. One object beside the tween rather than a
+// wrapping function for each way, which every update called through twice.
+class TweenValue {
+public:
+    virtual ~TweenValue() = default;
+    virtual bool CanRead() const = 0;
+    virtual glm::vec4 Read() = 0;
+    virtual bool CanWrite() const = 0;
+    virtual void Write(const glm::vec4& value) = 0;
+};
+
 class Tween {
 public:
-    using Getter = std::function<glm::vec4()>;
-    using Setter = std::function<void(const glm::vec4&)>;
-
-    Tween(Getter getter, Setter setter, const glm::vec4& endValue, float duration);
+    Tween(std::unique_ptr<TweenValue> value, const glm::vec4& endValue, float duration);
     // A delayed call: waits `seconds`, then runs action.
     Tween(float seconds, std::function<void()> action);
 
@@ -145,7 +155,7 @@ private:
     // without a value or an update callback only the end of a loop shows.
     // Remembers how far it stays quiet, until the settings or the loop count change.
     bool Quiet() {
-        if (setter_ || settings.onUpdate || duration_ <= 0.0f) return false;
+        if (writes_ || settings.onUpdate || duration_ <= 0.0f) return false;
         if (settings.loops >= 0 && completedSteps_ + 1 > settings.loops) return false;
         // The margin keeps rounding from hiding a loop's end; near it the
         // full reckoning decides.
@@ -167,8 +177,10 @@ private:
         finished_ = true;
     }
 
-    Getter getter_;
-    Setter setter_;
+    std::unique_ptr<TweenValue> value_;
+    // What value_ answers, asked once: quiet updates ask for writes every frame.
+    bool reads_ = false;
+    bool writes_ = false;
     std::function<void()> action_;
     glm::vec4 endValue_{0.0f};
     glm::vec4 startValue_{0.0f};

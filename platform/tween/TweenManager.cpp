@@ -117,56 +117,71 @@ T Narrow(const glm::vec4& v) {
     }
 }
 
+// A getter and a setter of one of the value types.
+template <class T>
+class ValueOf final : public TweenValue {
+public:
+    ValueOf(std::function<T()> getter, std::function<void(T)> setter)
+        : getter_(std::move(getter)), setter_(std::move(setter)) {}
+    bool CanRead() const override { return static_cast<bool>(getter_); }
+    glm::vec4 Read() override { return Widen(getter_()); }
+    bool CanWrite() const override { return static_cast<bool>(setter_); }
+    void Write(const glm::vec4& value) override { setter_(Narrow<T>(value)); }
+
+private:
+    std::function<T()> getter_;
+    std::function<void(T)> setter_;
+};
+
 template <class T>
 std::unique_ptr<Tween> MakeValueTween(std::function<T()> getter, std::function<void(T)> setter, const T& endValue,
                                       float duration) {
-    Tween::Getter wideGetter;
-    if (getter) {
-        wideGetter = [getter = std::move(getter)] { return Widen(getter()); };
-    }
-    Tween::Setter wideSetter;
-    if (setter) {
-        wideSetter = [setter = std::move(setter)](const glm::vec4& v) { setter(Narrow<T>(v)); };
-    }
-    auto tween = std::make_unique<Tween>(std::move(wideGetter), std::move(wideSetter), Widen(endValue), duration);
+    auto value = std::make_unique<ValueOf<T>>(std::move(getter), std::move(setter));
+    auto tween = std::make_unique<Tween>(std::move(value), Widen(endValue), duration);
     tween->settings.ease = State().defaultEase;
     return tween;
 }
 
-// What a path tween's getter and setter share: the tween itself only runs a
-// progress value from 0 to 1, which the setter turns into a point.
-struct PathState {
-    std::vector<glm::vec3> waypoints;
-    PathType type = PathType::CatmullRom;
-    PathCurve curve;
-    // The owning tween's settings; the tween owns the setter that reads them.
+// A path tween itself only runs a progress value from 0 to 1, which the
+// value turns into a point; its start is read when the tween starts.
+class PathValue final : public TweenValue {
+public:
+    PathValue(std::function<glm::vec3()> getter, std::function<void(glm::vec3)> setter,
+              std::vector<glm::vec3> waypoints, PathType type)
+        : getter_(std::move(getter)), setter_(std::move(setter)), waypoints_(std::move(waypoints)), type_(type) {}
+    bool CanRead() const override { return true; }
+    // Without a getter the path starts at its first waypoint.
+    glm::vec4 Read() override {
+        const glm::vec3 fallback = waypoints_.empty() ? glm::vec3(0.0f) : waypoints_.front();
+        curve_ = PathCurve(getter_ ? getter_() : fallback, waypoints_, type_);
+        return glm::vec4(0.0f);
+    }
+    bool CanWrite() const override { return static_cast<bool>(setter_); }
+    void Write(const glm::vec4& value) override { setter_(At(value.x)); }
+
+    // The owning tween's settings, which outlive this value.
     const TweenSettings* settings = nullptr;
 
+private:
     glm::vec3 At(float progress) const {
         const bool incremental = settings != nullptr && settings->loopType == LoopType::Incremental;
-        return incremental ? curve.EvaluateRepeating(progress) : curve.Evaluate(progress);
+        return incremental ? curve_.EvaluateRepeating(progress) : curve_.Evaluate(progress);
     }
+
+    std::function<glm::vec3()> getter_;
+    std::function<void(glm::vec3)> setter_;
+    std::vector<glm::vec3> waypoints_;
+    PathType type_ = PathType::CatmullRom;
+    PathCurve curve_;
 };
 
 std::unique_ptr<Tween> MakePathTween(std::function<glm::vec3()> getter, std::function<void(glm::vec3)> setter,
                                      std::vector<glm::vec3> waypoints, float duration, PathType type) {
-    auto path = std::make_shared<PathState>();
-    path->waypoints = std::move(waypoints);
-    path->type = type;
-    // Without a getter the path starts at its first waypoint.
-    Tween::Getter progressGetter = [path, getter = std::move(getter)] {
-        const glm::vec3 fallback = path->waypoints.empty() ? glm::vec3(0.0f) : path->waypoints.front();
-        path->curve = PathCurve(getter ? getter() : fallback, path->waypoints, path->type);
-        return glm::vec4(0.0f);
-    };
-    Tween::Setter progressSetter;
-    if (setter) {
-        progressSetter = [path, setter = std::move(setter)](const glm::vec4& v) { setter(path->At(v.x)); };
-    }
-    auto tween = std::make_unique<Tween>(std::move(progressGetter), std::move(progressSetter),
-                                         glm::vec4(1.0f, 0.0f, 0.0f, 0.0f), duration);
+    auto value = std::make_unique<PathValue>(std::move(getter), std::move(setter), std::move(waypoints), type);
+    PathValue& path = *value;
+    auto tween = std::make_unique<Tween>(std::move(value), glm::vec4(1.0f, 0.0f, 0.0f, 0.0f), duration);
     tween->settings.ease = State().defaultEase;
-    path->settings = &tween->settings;
+    path.settings = &tween->settings;
     return tween;
 }
 

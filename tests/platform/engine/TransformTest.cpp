@@ -408,10 +408,18 @@ TEST_F(TransformTest, WorldMatricesMatchAComputationFromScratchAfterRandomEdits)
                 break;
             default: t->SetLocalEulerAngles({value() * 40.0f, value() * 40.0f, value() * 40.0f}); break;
         }
+        const glm::vec3 probe{value(), value(), value()};
         for (const Transform* each : all) {
             const glm::mat4 expected = reference(each, reference);
             ASSERT_EQ(std::memcmp(&each->localToWorldMatrix(), &expected, sizeof expected), 0)
                 << "step " << step << ", " << each->gameObject().name();
+            // Points and vectors through it keep glm's bits as well.
+            const glm::vec3 mapped[] = {each->TransformPoint(probe), each->TransformVector(probe),
+                                        each->InverseTransformPoint(probe)};
+            const glm::vec3 sums[] = {glm::vec3(expected * glm::vec4(probe, 1.0f)),
+                                      glm::vec3(expected * glm::vec4(probe, 0.0f)),
+                                      glm::vec3(glm::inverse(expected) * glm::vec4(probe, 1.0f))};
+            ASSERT_EQ(std::memcmp(mapped, sums, sizeof sums), 0) << "step " << step << ", " << each->gameObject().name();
         }
     }
 }
