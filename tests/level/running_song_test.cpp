@@ -11,6 +11,10 @@
 #include "core/StageData.h"
 #include "core/EnumText.h"
 #include "core/StageDatas.h"
+#include "gameplay/RoadController.h"
+#include "gameplay/RoadPiece.h"
+#include "gameplay/RoadSegment.h"
+#include "gameplay/RoadTile.h"
 #include "level/LevelManager.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/engine/Application.h"
@@ -144,14 +148,28 @@ TEST_F(SongClockRunTest, APauseLeavesTheResultAsARunWithoutOne) {
     EXPECT_EQ(paused, plain);
 }
 
+// The render copies on the tiles streamed so far.
+int RenderCopiesOnTheRoad() {
+    int copies = 0;
+    for (const auto& segment : RoadController::Instance()->roadSegments)
+        if (segment)
+            for (const auto& piece : segment->roadPieces)
+                if (piece)
+                    for (const auto& tile : piece->tiles)
+                        if (tile) copies += static_cast<int>(tile->renderObjects.size());
+    return copies;
+}
+
 // The program's headless runs leave out what only a picture shows (where the
-// camera stands, text turned to it): nothing of the game reads it, so the
-// result, the events sent and the save come out as in a run that is seen.
+// camera stands, text turned to it, the tiles' render copies): nothing of the
+// game reads it, so the result, the events sent and the save come out as in a
+// run that is seen.
 TEST_F(SongClockRunTest, ARunNobodySeesEndsAsASeenOne) {
     struct Outcome {
         RunResult result;
         std::vector<std::string> events;
         std::string save;
+        std::optional<int> renderCopies;
     };
     const auto play = [this](bool seen) {
         TearDown();
@@ -161,11 +179,14 @@ TEST_F(SongClockRunTest, ARunNobodySeesEndsAsASeenOne) {
         engine::WallClock::Set(engine::WallClock::TimePoint{} + std::chrono::hours(24 * 365 * 56));
         EXPECT_EQ(engine::Application::FramesShown(), seen);
         LoadStage("neon_drift");
-        PlayMeasuring();
+        std::optional<int> renderCopies;
+        PlayMeasuring([&](float clock) {
+            if (clock > 10.0f && !renderCopies) renderCopies = RenderCopiesOnTheRoad();
+        });
         RunSeconds(2.0);
         Outcome outcome{RunResult{GameStateManager::CurrentState(), GameStatistics::Score(), GameStatistics::Stars(),
                                   GameStatistics::Accurate, LevelManager::Instance()->noteHitResults},
-                        {}, {}};
+                        {}, {}, renderCopies};
         for (const AnalyticsEvent& sent : CorvantaLog::SentEvents()) outcome.events.push_back(sent.name);
         std::vector<std::filesystem::path> files;
         for (const auto& entry : std::filesystem::recursive_directory_iterator(dataDir))
@@ -185,6 +206,9 @@ TEST_F(SongClockRunTest, ARunNobodySeesEndsAsASeenOne) {
     EXPECT_EQ(unseen.result, seen.result);
     EXPECT_EQ(unseen.events, seen.events);
     EXPECT_EQ(unseen.save, seen.save);
+    ASSERT_TRUE(seen.renderCopies && unseen.renderCopies);
+    EXPECT_GT(*seen.renderCopies, 0);
+    EXPECT_EQ(*unseen.renderCopies, 0) << "an unseen run takes no render copies";
 }
 
 TEST_F(SongClockRunTest, TheFirstPlayMilestonesGoOutAsTheSongReachesThem) {
