@@ -9,6 +9,7 @@
 #include "platform/engine/Application.h"
 #include "platform/engine/SameBits.h"
 #include "platform/engine/Transform.h"
+#include "platform/render/MeshRenderer.h"
 #include "level/LevelMap.h"
 #include "level/TileData.h"
 
@@ -34,6 +35,22 @@ constexpr float StreamBehind = 2.0f;
 // A tile's render and face variants are only looked at: where no frame is
 // shown nothing reads them, so they are neither pooled nor taken.
 bool TakesRenders() { return engine::Application::FramesShown(); }
+
+// A leaf that holds a mesh and nothing else is only looked at.
+bool DrawnOnly(const engine::GameObject& object) {
+    return object.transform().children().empty() && object.componentCount() == 1 &&
+           dynamic_cast<const engine::MeshRenderer*>(object.GetComponentAt(0)) != nullptr;
+}
+
+// Where no frame is shown, a template's drawn-only parts are switched off
+// before it is copied: its copies then never switch them on and off.
+void HoldDrawnParts(engine::GameObject& object) {
+    for (engine::Transform* child : object.transform().children()) {
+        engine::GameObject& part = child->gameObject();
+        if (DrawnOnly(part)) part.SetActive(false);
+        else HoldDrawnParts(part);
+    }
+}
 }  // namespace
 
 engine::GameObject* TileObjectDatas::GetTemplateByFormType(TileType type, int /*size*/) const {
@@ -326,6 +343,9 @@ void PoolManager::PlanPools(const LevelMap& levelMap, float timeShowLength) {
         if (most <= MaxCountedSize) PlanFill(template_, streamed[key] + PoolMargin, true, std::nullopt);
     }
     ReserveFixedPools(streamed);
+    if (!TakesRenders())
+        for (const auto& [key, template_] : templatesInLevel)
+            if (engine::GameObject* held = template_.Get()) HoldDrawnParts(*held);
     if (DebugMode::isDebugMode) ObjectPool::CreatePool(textDebug.Get(), DebugLabelPool, false);
 }
 
