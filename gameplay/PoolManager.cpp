@@ -6,8 +6,10 @@
 #include "gameplay/ObjectPool.h"
 #include "gameplay/RoadTile.h"
 #include "level/LevelManager.h"
+#include "platform/engine/Application.h"
 #include "platform/engine/SameBits.h"
 #include "platform/engine/Transform.h"
+#include "platform/render/MeshRenderer.h"
 #include "level/LevelMap.h"
 #include "level/TileData.h"
 
@@ -29,6 +31,26 @@ constexpr int WarmUpFrames = 5;
 // The streaming window's lead before the build time and its start behind the ball.
 constexpr float StreamLead = 0.1f;
 constexpr float StreamBehind = 2.0f;
+
+// A tile's render and face variants are only looked at: where no frame is
+// shown nothing reads them, so they are neither pooled nor taken.
+bool TakesRenders() { return engine::Application::FramesShown(); }
+
+// A leaf that holds a mesh and nothing else is only looked at.
+bool DrawnOnly(const engine::GameObject& object) {
+    return object.transform().children().empty() && object.componentCount() == 1 &&
+           dynamic_cast<const engine::MeshRenderer*>(object.GetComponentAt(0)) != nullptr;
+}
+
+// Where no frame is shown, a template's drawn-only parts are switched off
+// before it is copied: its copies then never switch them on and off.
+void HoldDrawnParts(engine::GameObject& object) {
+    for (engine::Transform* child : object.transform().children()) {
+        engine::GameObject& part = child->gameObject();
+        if (DrawnOnly(part)) part.SetActive(false);
+        else HoldDrawnParts(part);
+    }
+}
 }  // namespace
 
 engine::GameObject* TileObjectDatas::GetTemplateByFormType(TileType type, int /*size*/) const {
@@ -189,6 +211,7 @@ void PoolManager::CountWindows(const LevelMap& levelMap, float timeShowLength, C
     const std::size_t segmentRow = held.Row(SegmentKey);
     const std::size_t pieceRow = held.Row(PieceKey);
     const std::size_t jumpRow = held.Row(JumpPointKey);
+    const bool renders = TakesRenders();
     for (std::size_t k = 0; k < n; ++k) {
         const RoadSegmentData& segment = *segments[k];
         const auto count = [&](int key, const TileData& tile) {
@@ -211,6 +234,7 @@ void PoolManager::CountWindows(const LevelMap& levelMap, float timeShowLength, C
                     count(key, *tile);
                     notes.Add(notes.Row(key), k, 1);
                 }
+                if (!renders) continue;
                 count(GetTileRenderPoolId(*tile), *tile);
                 count(GetTileFaceID(*tile, levelMap), *tile);
             }
@@ -319,6 +343,9 @@ void PoolManager::PlanPools(const LevelMap& levelMap, float timeShowLength) {
         if (most <= MaxCountedSize) PlanFill(template_, streamed[key] + PoolMargin, true, std::nullopt);
     }
     ReserveFixedPools(streamed);
+    if (!TakesRenders())
+        for (const auto& [key, template_] : templatesInLevel)
+            if (engine::GameObject* held = template_.Get()) HoldDrawnParts(*held);
     if (DebugMode::isDebugMode) ObjectPool::CreatePool(textDebug.Get(), DebugLabelPool, false);
 }
 
@@ -416,7 +443,7 @@ engine::GameObject* PoolManager::TakeRoadTile(const TileData& data, bool switchO
 void PoolManager::TileCreateSetup(const TileData& data, RoadTile& tile) { SetupRenders(data, tile, true); }
 
 void PoolManager::SetupRenders(const TileData& data, RoadTile& tile, bool switchOn, engine::Transform* renderInPlace) {
-    if (data.isHideRender || data.moveType == MoveType::CrossJump) return;
+    if (data.isHideRender || data.moveType == MoveType::CrossJump || !TakesRenders()) return;
     const bool inPlace = renderInPlace != nullptr;
     engine::Transform& render = inPlace ? *renderInPlace : tile.renderTransform();
     engine::Transform* under = renderInPlace;

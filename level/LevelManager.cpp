@@ -451,25 +451,32 @@ void LevelManager::OnMusicStarted(bool isPlay) {
     beginUpdateTimeOut = false;
 }
 
-void LevelManager::ReadMusic(float& reading) {
+std::optional<double> LevelManager::PlayingMusicTime() {
+    const engine::AudioSource* source = MusicManager::AudioSourceReal();
+    if (source == nullptr || !source->isPlaying()) return std::nullopt;
+    return source->time();
+}
+
+void LevelManager::ReadMusic(float& reading) { ReadMusic(reading, PlayingMusicTime()); }
+
+void LevelManager::ReadMusic(float& reading, std::optional<double> playing) {
     if (musicReading) {
         musicReading(reading);
         return;
     }
-    engine::AudioSource* source = MusicManager::AudioSourceReal();
-    if (source != nullptr && source->isPlaying()) reading = static_cast<float>(source->time());
+    if (playing) reading = static_cast<float>(*playing);
 }
 
-std::optional<double> LevelManager::HeardSongTime() {
+std::optional<double> LevelManager::HeardSongTime() { return HeardSongTime(PlayingMusicTime()); }
+
+std::optional<double> LevelManager::HeardSongTime(std::optional<double> playing) {
     if (musicHeard) return musicHeard();
-    if (musicReading) return std::nullopt;
-    const engine::AudioSource* source = MusicManager::AudioSourceReal();
-    if (source == nullptr || !source->isPlaying()) return std::nullopt;
-    return source->time() - static_cast<double>(MusicManager::UncompensatedLatency());
+    if (musicReading || !playing) return std::nullopt;
+    return *playing - static_cast<double>(MusicManager::UncompensatedLatency());
 }
 
-void LevelManager::AdvanceClock(float frameTime) {
-    const std::optional<double> heard = HeardSongTime();
+void LevelManager::AdvanceClock(float frameTime, std::optional<double> playing) {
+    const std::optional<double> heard = HeardSongTime(playing);
     if (!heard) {
         // No music to follow (it ended before the bonus road): frame time alone.
         updateTime += frameTime;
@@ -494,10 +501,12 @@ void LevelManager::LogClock(double heard) {
 
 void LevelManager::OnFrame() {
     if (GameStateManager::CurrentState() != GameState::Play || LevelMaths::BlockControll) return;
-    ReadMusic(musicTime);
+    // One reading of the music serves the whole frame.
+    const std::optional<double> playing = musicReading ? std::nullopt : PlayingMusicTime();
+    ReadMusic(musicTime, playing);
     const float dt = engine::Time::deltaTime();
     if (musicTime > 0.0f && !beginUpdateTimeOut) {
-        AdvanceClock(dt);
+        AdvanceClock(dt, playing);
     } else {
         timeOut -= dt;
         if (timeOut >= 0.0f) return;

@@ -199,10 +199,15 @@ private:
     static std::optional<float> BallRenderY();
     static PlayerController* Player();
     static void ReadMusic(float& reading);
+    // The same from the music's position read once for the frame.
+    static void ReadMusic(float& reading, std::optional<double> playing);
+    // Where the playing music is, none while it does not play.
+    static std::optional<double> PlayingMusicTime();
     // The song time the clock is held to: what is heard, less the player's
     // latency setting. A faked reading without a faked hearing has none.
     static std::optional<double> HeardSongTime();
-    void AdvanceClock(float frameTime);
+    static std::optional<double> HeardSongTime(std::optional<double> playing);
+    void AdvanceClock(float frameTime, std::optional<double> playing);
     void LogClock(double heard);
     engine::Routine CreateRoad();
     void FeedRoad();

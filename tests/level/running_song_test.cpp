@@ -11,6 +11,10 @@
 #include "core/StageData.h"
 #include "core/EnumText.h"
 #include "core/StageDatas.h"
+#include "gameplay/RoadController.h"
+#include "gameplay/RoadPiece.h"
+#include "gameplay/RoadSegment.h"
+#include "gameplay/RoadTile.h"
 #include "level/LevelManager.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/engine/Application.h"
@@ -144,14 +148,37 @@ TEST_F(SongClockRunTest, APauseLeavesTheResultAsARunWithoutOne) {
     EXPECT_EQ(paused, plain);
 }
 
+// What of the tiles streamed so far is there only to be drawn: their render
+// copies and the floor meshes switched on.
+struct DrawnOnTheRoad {
+    int renderCopies = 0;
+    int slabsOn = 0;
+};
+
+DrawnOnTheRoad CountDrawnOnTheRoad() {
+    DrawnOnTheRoad drawn;
+    for (const auto& segment : RoadController::Instance()->roadSegments)
+        if (segment)
+            for (const auto& piece : segment->roadPieces)
+                if (piece)
+                    for (const auto& tile : piece->tiles) {
+                        if (!tile) continue;
+                        drawn.renderCopies += static_cast<int>(tile->renderObjects.size());
+                        if (tile->slab && tile->slab->activeInHierarchy()) ++drawn.slabsOn;
+                    }
+    return drawn;
+}
+
 // The program's headless runs leave out what only a picture shows (where the
-// camera stands, text turned to it): nothing of the game reads it, so the
-// result, the events sent and the save come out as in a run that is seen.
+// camera stands, text turned to it, the tiles' render copies and meshes):
+// nothing of the game reads it, so the result, the events sent and the save come out as in a
+// run that is seen.
 TEST_F(SongClockRunTest, ARunNobodySeesEndsAsASeenOne) {
     struct Outcome {
         RunResult result;
         std::vector<std::string> events;
         std::string save;
+        std::optional<DrawnOnTheRoad> drawn;
     };
     const auto play = [this](bool seen) {
         TearDown();
@@ -161,11 +188,14 @@ TEST_F(SongClockRunTest, ARunNobodySeesEndsAsASeenOne) {
         engine::WallClock::Set(engine::WallClock::TimePoint{} + std::chrono::hours(24 * 365 * 56));
         EXPECT_EQ(engine::Application::FramesShown(), seen);
         LoadStage("neon_drift");
-        PlayMeasuring();
+        std::optional<DrawnOnTheRoad> drawn;
+        PlayMeasuring([&](float clock) {
+            if (clock > 10.0f && !drawn) drawn = CountDrawnOnTheRoad();
+        });
         RunSeconds(2.0);
         Outcome outcome{RunResult{GameStateManager::CurrentState(), GameStatistics::Score(), GameStatistics::Stars(),
                                   GameStatistics::Accurate, LevelManager::Instance()->noteHitResults},
-                        {}, {}};
+                        {}, {}, drawn};
         for (const AnalyticsEvent& sent : CorvantaLog::SentEvents()) outcome.events.push_back(sent.name);
         std::vector<std::filesystem::path> files;
         for (const auto& entry : std::filesystem::recursive_directory_iterator(dataDir))
@@ -185,6 +215,11 @@ TEST_F(SongClockRunTest, ARunNobodySeesEndsAsASeenOne) {
     EXPECT_EQ(unseen.result, seen.result);
     EXPECT_EQ(unseen.events, seen.events);
     EXPECT_EQ(unseen.save, seen.save);
+    ASSERT_TRUE(seen.drawn && unseen.drawn);
+    EXPECT_GT(seen.drawn->renderCopies, 0);
+    EXPECT_GT(seen.drawn->slabsOn, 0);
+    EXPECT_EQ(unseen.drawn->renderCopies, 0) << "an unseen run takes no render copies";
+    EXPECT_EQ(unseen.drawn->slabsOn, 0) << "an unseen run leaves the floor meshes off";
 }
 
 TEST_F(SongClockRunTest, TheFirstPlayMilestonesGoOutAsTheSongReachesThem) {
