@@ -27,10 +27,40 @@ std::string Reason(std::string_view text) {
     return std::string(text);
 }
 
+// True when no array or object lies more than maxDepth deep. Exact up to the
+// first syntax error, past which the parser stops anyway, so a text it passes
+// never needs the parser's own depth check.
+bool WithinDepth(std::string_view bytes, std::size_t maxDepth) {
+    std::size_t depth = 0;
+    bool inString = false;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        const char c = bytes[i];
+        if (inString) {
+            if (c == '\\') ++i;
+            else if (c == '"') inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > maxDepth) return false;
+        } else if ((c == ']' || c == '}') && depth > 0) {
+            --depth;
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 Json JsonBytes::Parse(std::string_view bytes, std::size_t maxBytes, std::string* error, std::size_t maxDepth) {
     if (bytes.size() > maxBytes) return Refuse(error, fmt::format("larger than {} bytes", maxBytes));
+    // Most texts are shallow: then the parser needs no check of its own, which costs it a call per value.
+    if (WithinDepth(bytes, maxDepth)) {
+        try {
+            return Json::parse(bytes.begin(), bytes.end(), nullptr, true);
+        } catch (const Json::exception& e) {
+            return Refuse(error, "not JSON: " + Reason(e.what()));
+        }
+    }
     // Past the cap every value is dropped as it is read, so nothing deeper is
     // built; the parser then only checks the rest of the syntax.
     bool tooDeep = false;

@@ -26,6 +26,8 @@ TEST(JsonBytes, ReadsWhatFitsBothCapsAndRefusesTheRestWithTheReason) {
         {"one past the depth cap", Nested(5, "1"), 4, "nested more than 4 deep"},
         {"one past the cap, nothing inside", Nested(5), 4, "nested more than 4 deep"},
         {"brackets inside a text do not nest", R"(["[[[[[[{{{{\"[[[["])", 2, ""},
+        {"an escaped backslash ends its text", R"(["\\", [[[1]]]])", 3, "nested more than 3 deep"},
+        {"broken before it gets deep", "[x" + std::string(10, '['), 4, "not JSON: parse error at line 1, column 2"},
         {"deep and cut short", std::string(100, '['), 8, "nested more than 8 deep"},
         {"deep past the stack", Nested(200000), JsonBytes::DefaultMaxDepth, "nested more than 64 deep"},
         {"cut short", R"({"a": [1, 2)", 8, "not JSON: parse error at line 1, column 12"},
