@@ -133,14 +133,18 @@ private:
             if (c == '\\') {
                 if (!Escape(out)) return false;
             } else if (c < 0x80) {
-                out += static_cast<char>(c);
-                ++at;
+                // A run of plain characters at once.
+                const std::size_t from = at;
+                while (++at < text.size() && Plain(static_cast<unsigned char>(text[at]))) {
+                }
+                out.append(text.substr(from, at - from));
             } else if (!Utf8(out)) {
                 return false;
             }
         }
         return false;
     }
+    static bool Plain(unsigned char c) { return c >= 0x20 && c < 0x80 && c != '"' && c != '\\'; }
     bool Escape(std::string& out) {
         if (++at >= text.size()) return false;
         static constexpr std::string_view from = "\"\\/bfnrt";
