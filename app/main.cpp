@@ -366,6 +366,8 @@ engine::DesktopOptions WindowOptions(const AppOptions& options) {
     // A picture must come out the same every run: game time steps by whole frames.
     if (!options.screenshot.empty()) window.fixedFrameDelta = 1.0 / FrameRate(options);
     window.frameRate = options.fps;
+    // A picture's music follows game time on the null device.
+    window.startAudio = options.screenshot.empty();
     // A size asked for opens at that size, not as the player last left the window.
     window.restoreFullscreen = options.screenshot.empty() && options.window.empty();
     if (const std::optional<glm::ivec2> size = ParseWindowSize(options.window)) {

@@ -28,10 +28,14 @@
 
 namespace {
 
-// Every button of the interface, shown or not (the developer panel's are hidden until it opens).
+// The developer panel's buttons, hidden until it opens; every button of the
+// interface when there is no panel.
 std::vector<engine::Button*> InterfaceButtons() {
     const UIManager* ui = UIManager::instance();
-    return ui != nullptr ? ui->gameObject().GetComponentsInChildren<engine::Button>(true) : std::vector<engine::Button*>{};
+    if (ui == nullptr) return {};
+    const engine::Transform* panel = ui->gameObject().transform().Find("DebugPanel");
+    const engine::GameObject& searched = panel != nullptr ? panel->gameObject() : ui->gameObject();
+    return searched.GetComponentsInChildren<engine::Button>(true);
 }
 
 engine::Button* PanelButton(const std::vector<engine::Button*>& buttons, std::string_view name) {

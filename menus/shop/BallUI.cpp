@@ -135,7 +135,9 @@ std::shared_ptr<engine::Sprite> BallUI::Picture(const BallData& ball) {
     constexpr int side = 128;
     const std::string key = ball.main.empty() ? ball.id : ball.main;
     auto& cached = Pictures()[key];
-    if (!cached) cached = engine::Sprite::FromPixels("ball_" + key, side, side, Paint(ball.look, side));
+    // Painted on its first draw: a run that never shows the ball never pays.
+    if (!cached)
+        cached = engine::Sprite::Painted("ball_" + key, side, side, [look = ball.look] { return Paint(look, side); });
     return cached;
 }
 

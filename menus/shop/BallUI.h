@@ -50,7 +50,7 @@ public:
     // Free, Star and Play balls open themselves once the player meets their
     // terms; Coin and Ads balls only once paid beyond the price.
     static bool MeetsTerms(const Velora::Data::BallData& ball);
-    // The ball's picture, painted once from its look.
+    // The ball's picture, painted from its look on its first draw, then kept.
     static std::shared_ptr<engine::Sprite> Picture(const Velora::Data::BallData& ball);
     // RGBA rows top first of a side x side picture of the look.
     static std::vector<std::uint8_t> Paint(const Velora::Data::BallLook& look, int side);

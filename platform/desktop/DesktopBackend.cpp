@@ -3,6 +3,7 @@
 #include "platform/engine/BackgroundWork.h"
 
 #include "platform/desktop/GlDriverPreload.h"
+#include "platform/desktop/SdlAudioDevice.h"
 #include "platform/desktop/SdlKeyMap.h"
 #include "platform/desktop/SdlPadMap.h"
 #include "platform/engine/Application.h"
@@ -160,13 +161,10 @@ bool DesktopBackend::StartVideo() {
 
 // SDL's video on X11 may be used from any thread, one at a time.
 bool DesktopBackend::OpenWindowAndDriver() {
-    // The sound driver's probe touches nothing of the video's: it runs while
-    // the window and its GL context are made.
-    if (options.startAudio)
-        audioStart = std::thread([this] { audioStarted = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0; });
-    const bool opened = OpenWindow();
-    if (audioStart.joinable()) audioStart.join();
-    if (!opened) return false;
+    // The sound device's probe touches nothing of the video's: it runs while
+    // the window and its GL context are made, and the scene is built.
+    if (options.startAudio) SdlAudioDevice::StartOpening();
+    if (!OpenWindow()) return false;
     // Whoever draws makes it current on their own thread.
     SDL_GL_MakeCurrent(window, nullptr);
     return true;
@@ -207,9 +205,7 @@ void DesktopBackend::Shutdown() {
 }
 
 void DesktopBackend::Close() {
-    if (audioStart.joinable()) audioStart.join();
-    if (audioStarted) SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    audioStarted = false;
+    SdlAudioDevice::DropOpening();
     touches.Clear();
     fingerSlots.clear();
     ClosePads();

@@ -114,8 +114,6 @@ private:
     // Written by the opener, read once it has been joined.
     bool openedOk = false;
     bool ready = false;
-    std::thread audioStart;
-    bool audioStarted = false;
     std::string error;
     glm::vec4 clearColor{0.05f, 0.05f, 0.08f, 1.0f};
     TouchTracker touches;

@@ -5,6 +5,8 @@
 
 #include <SDL2/SDL.h>
 
+#include <thread>
+
 namespace engine {
 
 namespace {
@@ -33,14 +35,50 @@ std::string ChannelsName(int channels) {
     return channels >= 0 && channels < 3 ? names[channels] : std::to_string(channels) + " channels";
 }
 
+// The device StartOpening is opening, or has opened, until it is taken.
+struct EarlyDevice {
+    std::thread opener;
+    std::unique_ptr<SdlAudioDevice> device;
+    // A program that never took it still waits for the thread before it ends.
+    ~EarlyDevice() {
+        if (opener.joinable()) opener.join();
+    }
+};
+
+EarlyDevice& Early() {
+    static EarlyDevice early;
+    return early;
+}
+
+// The device StartOpening began, once its thread is done; null when none was begun.
+std::unique_ptr<SdlAudioDevice> TakeEarly() {
+    EarlyDevice& early = Early();
+    if (early.opener.joinable()) early.opener.join();
+    return std::move(early.device);
+}
+
 }  // namespace
+
+void SdlAudioDevice::StartOpening() {
+    EarlyDevice& early = Early();
+    if (early.opener.joinable() || early.device) return;
+    early.device = std::make_unique<SdlAudioDevice>();
+    early.opener = std::thread([device = early.device.get()] { device->Open(); });
+}
+
+void SdlAudioDevice::DropOpening() { TakeEarly().reset(); }
 
 SdlAudioDevice::~SdlAudioDevice() {
     Close();
 }
 
 AudioDevice& SdlAudioDevice::OpenAsCurrent() {
-    return AudioDevice::SetCurrent(std::make_unique<SdlAudioDevice>());
+    std::unique_ptr<SdlAudioDevice> early = TakeEarly();
+    if (!early) return AudioDevice::SetCurrent(std::make_unique<SdlAudioDevice>());
+    if (early->isOpen()) return AudioDevice::SetCurrent(std::move(early));
+    // Its try is over and logged: a second one would fail the same way.
+    Log::WarningF(tag, "{} did not open: no sound", early->name());
+    return AudioDevice::SetCurrent(nullptr);
 }
 
 bool SdlAudioDevice::Open() {

@@ -34,8 +34,15 @@ public:
     const std::string& deviceName() const { return device; }
 
     // Opens an SDL device (falling back to the dummy driver) and makes it
-    // current; the null device when even that fails.
+    // current; the null device when even that fails. A device StartOpening
+    // began is waited for and taken.
     static AudioDevice& OpenAsCurrent();
+    // Opens a device on a thread of its own: a missing sound card's probe
+    // and the fall back to the dummy driver take tens of milliseconds, which
+    // then pass while the window opens and the scene is built.
+    static void StartOpening();
+    // Waits for a device StartOpening began and closes it, when nobody took it.
+    static void DropOpening();
 
 private:
     static void Callback(void* user, std::uint8_t* stream, int bytes);

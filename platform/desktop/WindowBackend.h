@@ -19,8 +19,8 @@ struct DesktopOptions {
     // Scaled down to fit the display; off when a size was asked for exactly
     // (pictures and benchmarks of a given size).
     bool fitToDisplay = true;
-    // Starts SDL's audio while the window comes up, so that the sound device
-    // opened next finds the driver probed; off where no SDL sound is played.
+    // Opens the sound device while the window comes up, for the desktop's
+    // devices to take; off where no SDL sound is played.
     bool startAudio = true;
     // Above 0: every frame advances the game by exactly this many seconds and
     // frames are not paced, so that a windowed run repeats (pictures,

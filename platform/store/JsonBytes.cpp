@@ -4,6 +4,8 @@
 
 #include <fmt/format.h>
 
+#include <charconv>
+#include <cstdint>
 #include <utility>
 
 namespace engine {
@@ -27,10 +29,219 @@ std::string Reason(std::string_view text) {
     return std::string(text);
 }
 
+// True when no array or object lies more than maxDepth deep. Exact up to the
+// first syntax error, past which the parser stops anyway, so a text it passes
+// never needs the parser's own depth check.
+bool WithinDepth(std::string_view bytes, std::size_t maxDepth) {
+    std::size_t depth = 0;
+    bool inString = false;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        const char c = bytes[i];
+        if (inString) {
+            if (c == '\\') ++i;
+            else if (c == '"') inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > maxDepth) return false;
+        } else if ((c == ']' || c == '}') && depth > 0) {
+            --depth;
+        }
+    }
+    return true;
+}
+
+// Reads the JSON the game and its tools write, several times faster than the
+// general parser and into the same value. Whatever it might read differently
+// (\\u escapes, a byte-order mark, long or unusual numbers, broken UTF-8 or
+// syntax) makes it give up, and the general parser reads the text with its
+// own messages. Recursion is bounded by the depth check before it.
+class PlainJson {
+public:
+    explicit PlainJson(std::string_view text) : text(text) {}
+
+    bool Read(Json& out) { return Value(out) && End(); }
+
+private:
+    static bool Space(char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t'; }
+    void SkipSpace() {
+        while (at < text.size() && Space(text[at])) ++at;
+    }
+    bool Take(char c) {
+        SkipSpace();
+        if (at >= text.size() || text[at] != c) return false;
+        ++at;
+        return true;
+    }
+    bool End() {
+        SkipSpace();
+        return at == text.size();
+    }
+    bool Word(std::string_view word) {
+        if (text.substr(at, word.size()) != word) return false;
+        at += word.size();
+        return true;
+    }
+    bool Value(Json& out) {
+        SkipSpace();
+        if (at >= text.size()) return false;
+        switch (text[at]) {
+        case '{': return Object(out);
+        case '[': return Array(out);
+        case '"': {
+            std::string read;
+            if (!String(read)) return false;
+            out = std::move(read);
+            return true;
+        }
+        case 't': return Word("true") && (out = true, true);
+        case 'f': return Word("false") && (out = false, true);
+        case 'n': return Word("null") && (out = nullptr, true);
+        default: return Number(out);
+        }
+    }
+    bool Object(Json& out) {
+        ++at;
+        out = Json::object();
+        if (Take('}')) return true;
+        do {
+            std::string key;
+            SkipSpace();
+            if (!String(key) || !Take(':')) return false;
+            // A repeated name keeps its last value, as the general parser does.
+            if (!Value(out[key])) return false;
+        } while (Take(','));
+        return Take('}');
+    }
+    bool Array(Json& out) {
+        ++at;
+        out = Json::array();
+        if (Take(']')) return true;
+        do {
+            out.push_back(Json());
+            if (!Value(out.back())) return false;
+        } while (Take(','));
+        return Take(']');
+    }
+    static bool Plain(unsigned char c) { return c >= 0x20 && c < 0x80 && c != '"' && c != '\\'; }
+    bool String(std::string& out) {
+        if (at >= text.size() || text[at] != '"') return false;
+        ++at;
+        while (at < text.size()) {
+            const unsigned char c = static_cast<unsigned char>(text[at]);
+            if (c == '"') {
+                ++at;
+                return true;
+            }
+            if (Plain(c)) {
+                const std::size_t from = at;
+                while (++at < text.size() && Plain(static_cast<unsigned char>(text[at]))) {
+                }
+                out.append(text.substr(from, at - from));
+            } else if (c == '\\') {
+                if (!Escape(out)) return false;
+            } else if (c < 0x80 || !Utf8(out)) {
+                return false;
+            }
+        }
+        return false;
+    }
+    bool Escape(std::string& out) {
+        if (++at >= text.size()) return false;
+        static constexpr std::string_view from = "\"\\/bfnrt";
+        static constexpr std::string_view to = "\"\\/\b\f\n\r\t";
+        const std::size_t which = from.find(text[at]);
+        if (which == std::string_view::npos) return false;
+        out += to[which];
+        ++at;
+        return true;
+    }
+    // One well-formed UTF-8 sequence, as RFC 3629 bounds it.
+    bool Utf8(std::string& out) {
+        const auto byte = [this](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+        const unsigned char lead = byte(at);
+        std::size_t more = 0;
+        unsigned char low = 0x80;
+        unsigned char high = 0xBF;
+        if (lead >= 0xC2 && lead <= 0xDF) {
+            more = 1;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            more = 2;
+            low = lead == 0xE0 ? 0xA0 : 0x80;
+            high = lead == 0xED ? 0x9F : 0xBF;
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            more = 3;
+            low = lead == 0xF0 ? 0x90 : 0x80;
+            high = lead == 0xF4 ? 0x8F : 0xBF;
+        } else {
+            return false;
+        }
+        if (at + more >= text.size()) return false;
+        for (std::size_t i = 1; i <= more; ++i) {
+            const unsigned char next = byte(at + i);
+            if (next < (i == 1 ? low : 0x80) || next > (i == 1 ? high : 0xBF)) return false;
+        }
+        out.append(text.substr(at, more + 1));
+        at += more + 1;
+        return true;
+    }
+    std::size_t Digits() {
+        const std::size_t from = at;
+        while (at < text.size() && text[at] >= '0' && text[at] <= '9') ++at;
+        return at - from;
+    }
+    // Whole numbers of up to 18 digits, which cannot overflow, and decimals.
+    bool Number(Json& out) {
+        const std::size_t start = at;
+        const bool negative = text[at] == '-';
+        if (negative) ++at;
+        const std::size_t whole = at;
+        const std::size_t wholeDigits = Digits();
+        if (wholeDigits == 0 || (text[whole] == '0' && wholeDigits > 1)) return false;
+        bool decimal = false;
+        if (at < text.size() && text[at] == '.') {
+            ++at;
+            if (Digits() == 0) return false;
+            decimal = true;
+        }
+        if (at < text.size() && (text[at] == 'e' || text[at] == 'E')) {
+            ++at;
+            if (at < text.size() && (text[at] == '+' || text[at] == '-')) ++at;
+            if (Digits() == 0) return false;
+            decimal = true;
+        }
+        if (decimal) {
+            double value = 0.0;
+            const auto [end, fault] = std::from_chars(text.data() + start, text.data() + at, value);
+            if (fault != std::errc() || end != text.data() + at) return false;
+            out = value;
+            return true;
+        }
+        if (wholeDigits > 18) return false;
+        std::uint64_t value = 0;
+        for (std::size_t i = whole; i < at; ++i) value = value * 10 + static_cast<std::uint64_t>(text[i] - '0');
+        if (negative) out = -static_cast<std::int64_t>(value);
+        else out = value;
+        return true;
+    }
+
+    std::string_view text;
+    std::size_t at = 0;
+};
+
 }  // namespace
 
 Json JsonBytes::Parse(std::string_view bytes, std::size_t maxBytes, std::string* error, std::size_t maxDepth) {
     if (bytes.size() > maxBytes) return Refuse(error, fmt::format("larger than {} bytes", maxBytes));
+    // Most texts are shallow: then the parser needs no check of its own, which costs it a call per value.
+    if (WithinDepth(bytes, maxDepth)) {
+        if (Json root; PlainJson(bytes).Read(root)) return root;
+        try {
+            return Json::parse(bytes.begin(), bytes.end(), nullptr, true);
+        } catch (const Json::exception& e) {
+            return Refuse(error, "not JSON: " + Reason(e.what()));
+        }
+    }
     // Past the cap every value is dropped as it is read, so nothing deeper is
     // built; the parser then only checks the rest of the syntax.
     bool tooDeep = false;

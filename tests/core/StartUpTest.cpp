@@ -16,7 +16,9 @@
 #include "platform/sdk/RemoteConfigService.h"
 #include "platform/sdk/UrlOpener.h"
 #include "platform/ui/Text.h"
+#include "services/AdsManager.h"
 #include "services/AppServicesHelper.h"
+#include "platform/ui/Selectable.h"
 #include "tests/support/HeadlessGameTest.h"
 #include "tests/support/LoopbackListener.h"
 #include "ui/PopupMes.h"
@@ -93,6 +95,18 @@ struct StartCase {
 class StartKindTest : public StartUpTest, public ::testing::WithParamInterface<StartCase> {};
 
 }  // namespace
+
+// The developer panel's ad buttons reach the ad facade, which shows a test ad from them.
+TEST_F(StartUpTest, TheAdFacadeHoldsTheDeveloperPanelsAdButtons) {
+    Boot();
+    const AdsManager* ads = AdsManager::instance();
+    ASSERT_NE(ads, nullptr);
+    for (const auto& [button, name] : {std::pair{ads->interstitialButton.Get(), "TestInterstitial"},
+                                       std::pair{ads->videoRewarded.Get(), "TestVideoReward"}}) {
+        ASSERT_NE(button, nullptr) << name;
+        EXPECT_EQ(button->gameObject().name(), name);
+    }
+}
 
 TEST_P(StartKindTest, SendsItsUserEventOnceAndOpensItsFirstScreen) {
     const StartCase& start = GetParam();

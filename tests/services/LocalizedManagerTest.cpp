@@ -167,6 +167,43 @@ TEST_F(LocalizedManagerTest, BrokenItemsAreSkippedAndTheFirstOfTwoKeysWins) {
     EXPECT_EQ(events, (std::vector<bool>{true}));
 }
 
+// Every way a language file may spell its texts reads the same, and text
+// that is not JSON is refused, however the reader gets there.
+TEST_F(LocalizedManagerTest, ATableReadsAsJsonSpellsIt) {
+    using Table = LocalizedManager::Table;
+    const struct {
+        const char* what;
+        std::string text;
+        std::optional<Table> table;  // nullopt: refused
+    } cases[] = {
+        {"plain", R"({"items": [{"key": "a", "value": "x"}, {"key": "b", "value": "y"}]})", Table{{"a", "x"}, {"b", "y"}}},
+        {"value first, any space", "\r\n{\t\"items\" :[ {\"value\":\"x\" ,\"key\":\"a\"} ] }\n", Table{{"a", "x"}}},
+        {"escapes", R"({"items": [{"key": "a", "value": "q\"b\\s\/n\nt\tf\fr\rb\b"}]})", Table{{"a", "q\"b\\s/n\nt\tf\fr\rb\b"}}},
+        {"UTF-8 of every length", "{\"items\": [{\"key\": \"a\", \"value\": \"Gr\xC3\xB6\xC3\x9F" "e \xE6\x97\xA5 \xF0\x9F\x8E\xB5\"}]}",
+         Table{{"a", "Gr\xC3\xB6\xC3\x9F" "e \xE6\x97\xA5 \xF0\x9F\x8E\xB5"}}},
+        {"a \\u escape", R"({"items": [{"key": "a", "value": "\u00e9\ud83c\udfb5"}]})", Table{{"a", "\xC3\xA9\xF0\x9F\x8E\xB5"}}},
+        {"a byte-order mark", "\xEF\xBB\xBF{\"items\": [{\"key\": \"a\", \"value\": \"x\"}]}", Table{{"a", "x"}}},
+        {"other members", R"({"v": 2, "items": [{"key": "a", "note": 1, "value": "x"}]})", Table{{"a", "x"}}},
+        {"the first of two keys", R"({"items": [{"key": "a", "value": "x"}, {"key": "a", "value": "y"}]})", Table{{"a", "x"}}},
+        {"no items", R"({"items": []})", Table{}},
+        {"a broken sequence", "{\"items\": [{\"key\": \"a\", \"value\": \"\xC3(\"}]}", std::nullopt},
+        {"an overlong sequence", "{\"items\": [{\"key\": \"a\", \"value\": \"\xC0\xAF\"}]}", std::nullopt},
+        {"a surrogate as UTF-8", "{\"items\": [{\"key\": \"a\", \"value\": \"\xED\xA0\x80\"}]}", std::nullopt},
+        {"a raw line break", "{\"items\": [{\"key\": \"a\", \"value\": \"x\ny\"}]}", std::nullopt},
+        {"text after the end", R"({"items": [{"key": "a", "value": "x"}]} x)", std::nullopt},
+        {"cut short", R"({"items": [{"key": "a", "value": "x"})", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Table table;
+        const bool read = LocalizedManager::ParseTable(c.text, table);
+        ASSERT_EQ(read, c.table.has_value());
+        if (read) {
+            EXPECT_EQ(table, *c.table);
+        }
+    }
+}
+
 TEST_F(LocalizedManagerTest, NextLanguageWrapsBothWays) {
     LocalizedManager::SetLocalized("zh-Hant");
     LocalizedManager::NextLanguage(1);

@@ -88,4 +88,30 @@ TEST(SdlAudioPlayback, TheOpenedDeviceReportsAndLogsItsOutputLatency) {
     EXPECT_NE(std::find(lines.begin(), lines.end(), said), lines.end()) << said;
 }
 
+// A device begun while the window opens is the one made current, opened
+// once; one nobody takes is closed with SDL's audio.
+TEST(SdlAudioPlayback, ADeviceBegunEarlyIsTakenOrClosed) {
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    engine::Log::SetConsole(false);
+    int opened = 0;
+    const auto sink = engine::Log::AddSink(
+        [&opened](engine::LogLevel, std::string_view line) { opened += line.starts_with("[Audio] Opened") ? 1 : 0; });
+    engine::SdlAudioDevice::StartOpening();
+    engine::AudioDevice& device = engine::SdlAudioDevice::OpenAsCurrent();
+    const std::string name = device.name();
+    const bool open = device.isOpen();
+    engine::AudioDevice::CloseCurrent();
+    engine::SdlAudioDevice::StartOpening();
+    engine::SdlAudioDevice::DropOpening();
+    const bool audioLeft = SDL_WasInit(SDL_INIT_AUDIO) != 0;
+    SDL_Quit();
+    engine::Log::RemoveSink(sink);
+    engine::Log::SetConsole(true);
+
+    EXPECT_EQ(name, "SDL audio (dummy)");
+    EXPECT_TRUE(open);
+    EXPECT_EQ(opened, 2);
+    EXPECT_FALSE(audioLeft);
+}
+
 }  // namespace
