@@ -9,6 +9,7 @@
 #include "platform/render/Mesh.h"
 #include "platform/render/Texture.h"
 
+#include <fmt/format.h>
 #include <glm/gtc/type_ptr.hpp>
 #include <glm/matrix.hpp>
 
@@ -55,9 +56,11 @@ void main() {
 }
 )";
 
-// Built twice, with SOFT_SHADOWS 0 and 1 defined ahead of it: a software
-// rasteriser would run the soft filter's loop for every pixel if the choice
-// were made while drawing.
+// Built with its choices defined ahead of it (see Shading). A software
+// rasteriser runs both sides of every branch and every turn of a loop for
+// each pixel, whichever way it goes: a program built for the frame's lights,
+// shadows and picture does only the work they ask for. A choice of -1 is
+// left to the uniforms, for the programs every device must build.
 constexpr const char* litSource = R"(
 in vec3 vNormal;
 in vec2 vUv;
@@ -82,7 +85,7 @@ out vec4 fragColor;
 // 1 where the light reaches, down to 1 - strength in full shadow.
 float Lit(vec3 n, vec3 toLight) {
     vec3 c = vShadow;
-    if (c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0 || c.z > 1.0) return 1.0;
+    bool outside = c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0 || c.z > 1.0;
     c.xy *= uShadowScale;
     float bias = max(0.004 * (1.0 - dot(n, toLight)), 0.0008);
 #if SOFT_SHADOWS
@@ -94,22 +97,48 @@ float Lit(vec3 n, vec3 toLight) {
 #else
     float seen = texture(uShadowMap, vec3(c.xy, c.z - bias));
 #endif
-    return mix(1.0 - uShadowStrength, 1.0, seen);
+    return outside ? 1.0 : mix(1.0 - uShadowStrength, 1.0, seen);
+}
+vec4 Base() {
+#if TEXTURED < 0
+    return uTextured != 0 ? vColor * texture(uTexture, vUv) : vColor;
+#elif TEXTURED
+    return vColor * texture(uTexture, vUv);
+#else
+    return vColor;
+#endif
+}
+// What light i adds; `shadowed` when its shadows are drawn.
+vec3 Shine(int i, vec3 n, bool shadowed) {
+    float facing = max(dot(n, -uLightDirections[i]), 0.0);
+    if (shadowed) facing *= Lit(n, -uLightDirections[i]);
+    return uLightColors[i] * facing;
 }
 void main() {
-    vec4 base = uTextured != 0 ? vColor * texture(uTexture, vUv) : vColor;
+    vec4 base = Base();
     vec3 n = normalize(vNormal);
     vec3 light = uAmbient;
-    for (int i = 0; i < uLightCount; ++i) {
-        float facing = max(dot(n, -uLightDirections[i]), 0.0);
-        if (i == uShadowLight && uShadowMode > 0 && facing > 0.0) facing *= Lit(n, -uLightDirections[i]);
-        light += uLightColors[i] * facing;
-    }
+#if LIGHTS < 0
+    for (int i = 0; i < uLightCount; ++i) light += Shine(i, n, i == uShadowLight && uShadowMode > 0);
+#else
+#if LIGHTS > 0
+    light += Shine(0, n, SHADOW_LIGHT == 0);
+#endif
+#if LIGHTS > 1
+    light += Shine(1, n, SHADOW_LIGHT == 1);
+#endif
+#if LIGHTS > 2
+    light += Shine(2, n, SHADOW_LIGHT == 2);
+#endif
+#if LIGHTS > 3
+    light += Shine(3, n, SHADOW_LIGHT == 3);
+#endif
+#endif
     fragColor = vec4(base.rgb * light, base.a);
 }
 )";
 
-constexpr const char* unlitSource = R"(#version 330 core
+constexpr const char* unlitSource = R"(
 in vec3 vNormal;
 in vec2 vUv;
 in vec4 vColor;
@@ -117,7 +146,13 @@ uniform sampler2D uTexture;
 uniform int uTextured;
 out vec4 fragColor;
 void main() {
+#if TEXTURED < 0
     fragColor = uTextured != 0 ? vColor * texture(uTexture, vUv) : vColor;
+#elif TEXTURED
+    fragColor = vColor * texture(uTexture, vUv);
+#else
+    fragColor = vColor;
+#endif
 }
 )";
 
@@ -126,10 +161,19 @@ constexpr const char* depthSource = R"(#version 330 core
 void main() {}
 )";
 
-std::unique_ptr<ShaderProgram> BuildLit(bool soft) {
-    const std::string source = std::string("#version 330 core\n#define SOFT_SHADOWS ") + (soft ? "1" : "0") + litSource;
-    return ShaderProgram::Build(soft ? "lit soft" : "lit", vertexSource, source.c_str());
+std::unique_ptr<ShaderProgram> Build(const Shading& shading) {
+    const std::string source = fmt::format(
+        "#version 330 core\n#define SOFT_SHADOWS {}\n#define LIGHTS {}\n#define SHADOW_LIGHT {}\n#define TEXTURED {}\n{}",
+        shading.soft ? 1 : 0, shading.lights, shading.shadowLight, shading.textured,
+        shading.lit ? litSource : unlitSource);
+    const std::string name = fmt::format("{} lights {} shadow {}{} textured {}", shading.lit ? "lit" : "unlit",
+                                         shading.lights, shading.shadowLight, shading.soft ? " soft" : "",
+                                         shading.textured);
+    return ShaderProgram::Build(name, vertexSource, source.c_str());
 }
+
+// The programs every device builds, whose choices the uniforms make.
+std::unique_ptr<ShaderProgram> BuildLit(bool soft) { return Build({true, -1, -1, -1, soft}); }
 
 // Half the side of the cube round the camera's focus that shadows cover.
 constexpr float shadowRadius = 30.0f;
@@ -244,7 +288,7 @@ std::unique_ptr<GlDevice> GlDevice::Create(std::uint64_t serial) {
         return nullptr;
     }
     std::unique_ptr<ShaderProgram> lit = BuildLit(false);
-    std::unique_ptr<ShaderProgram> unlit = ShaderProgram::Build("unlit", vertexSource, unlitSource);
+    std::unique_ptr<ShaderProgram> unlit = Build({false, -1, -1, -1, false});
     if (!lit || !unlit) return nullptr;
     auto device = std::make_unique<GlDevice>(serial, std::move(lit), std::move(unlit));
     const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
@@ -606,7 +650,7 @@ int GlDevice::DrawBatches(const Pass& pass) {
         const DrawItem& item = *batch.items.front();
         const GpuMesh* mesh = Upload(*item.mesh);
         if (mesh == nullptr || !mesh->drawable || mesh->indexCount == 0) continue;
-        const ShaderProgram& program = pass.only ? *pass.only : (item.lit ? LitFor(pass) : *unlit_);
+        const ShaderProgram& program = pass.only ? *pass.only : ProgramFor(pass, item);
         UseProgram(program, pass);
         if (item.twoSided) glDisable(GL_CULL_FACE);
         else glEnable(GL_CULL_FACE);
@@ -624,6 +668,17 @@ int GlDevice::DrawBatches(const Pass& pass) {
         ++calls;
     }
     return calls;
+}
+
+const ShaderProgram& GlDevice::ProgramFor(const Pass& pass, const DrawItem& item) {
+    const bool shadowed = item.lit && pass.shadowMode > 0;
+    const Shading shading{item.lit, item.texture != nullptr ? 1 : 0, item.lit ? pass.lights->count : 0,
+                          shadowed ? pass.lights->shadowLight : -1, shadowed && pass.shadowMode == 2};
+    // Made the first time it is drawn; the uniforms' programs stand in if it does not build.
+    auto [at, fresh] = programs_.try_emplace(shading.Key());
+    if (fresh) at->second = Build(shading);
+    if (at->second) return *at->second;
+    return item.lit ? LitFor(pass) : *unlit_;
 }
 
 const ShaderProgram& GlDevice::LitFor(const Pass& pass) {

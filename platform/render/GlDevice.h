@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace engine {
@@ -37,6 +38,18 @@ struct FrameLights {
     // The light whose shadows are drawn, -1 for none.
     int shadowLight = -1;
     ShadowSettings shadow;
+};
+
+// What a scene program is built for: -1 leaves a choice to its uniforms.
+struct Shading {
+    bool lit = true;
+    // 1 with a picture, 0 without.
+    int textured = -1;
+    int lights = -1;
+    // The light whose shadows are drawn, -1 for none.
+    int shadowLight = -1;
+    bool soft = false;
+    int Key() const { return (((lit * 4 + textured + 1) * 8 + lights + 1) * 8 + shadowLight + 1) * 2 + soft; }
 };
 
 // Draw calls by DrawPass.
@@ -103,7 +116,9 @@ private:
     void GroupOpaque(const std::vector<DrawItem>& items);
     void GroupInOrder(const std::vector<DrawItem>& items);
     int DrawBatches(const Pass& pass);
-    // The lit program for the pass's shadows.
+    // The program built for the item's shading in this pass.
+    const ShaderProgram& ProgramFor(const Pass& pass, const DrawItem& item);
+    // The lit program for the pass's shadows, its choices left to the uniforms.
     const ShaderProgram& LitFor(const Pass& pass);
     const GpuMesh* Upload(const Mesh& mesh);
     unsigned TextureName(const Texture* texture);
@@ -113,6 +128,8 @@ private:
     std::unique_ptr<ShaderProgram> unlit_;
     std::unique_ptr<ShaderProgram> litSoft_;
     bool litSoftFailed_ = false;
+    // By Shading::Key; null when it did not build.
+    std::unordered_map<int, std::unique_ptr<ShaderProgram>> programs_;
     std::unique_ptr<Texture> white_;
     const ShaderProgram* current_ = nullptr;
     // The target of a camera shot while one is drawn, else 0.

@@ -363,6 +363,40 @@ TEST_F(GlRenderTest, ACastersShadowFallsWhereTheLightPutsItOnAWideFloor) {
     }
 }
 
+// Lights add up, and a shadow holds back only the light that casts it, here
+// the second of three, hard or soft.
+TEST_F(GlRenderTest, AShadowDimsOnlyTheLightThatCastsItAmongSeveral) {
+    Renderer::SetAmbientLight({0.1f, 0.1f, 0.1f, 1});
+    MeshRenderer* floor = Add(Mesh::CreateCube(), {0, 0, 2}, white, true);
+    floor->transform().SetLocalScale({8.0f, 3.0f, 0.2f});
+    Add(Mesh::CreateCube(), {-1.5f, 0, 0}, white, true)->transform().SetLocalScale(glm::vec3(0.8f));
+    const auto shine = [this](float intensity, engine::LightShadows shadows) {
+        engine::Light* light = Spawn("Light")->AddComponent<engine::Light>();
+        light->transform().SetEulerAngles({0, 25, 0});
+        light->intensity = intensity;
+        light->shadows = shadows;
+        light->shadowResolution = engine::ShadowResolution::Low;
+        return light;
+    };
+    const float facing = std::cos(glm::radians(25.0f));
+    shine(0.2f, engine::LightShadows::None);
+    engine::Light* caster = shine(0.4f, engine::LightShadows::Hard);
+    shine(0.1f, engine::LightShadows::None);
+    const glm::vec3 shadowed{-1.5f + 1.9f * std::tan(glm::radians(25.0f)), 0.0f, 1.9f}, open{1.5f, 0.0f, 1.9f};
+    for (const engine::LightShadows kind : {engine::LightShadows::Hard, engine::LightShadows::Soft}) {
+        SCOPED_TRACE(kind == engine::LightShadows::Hard ? "hard" : "soft");
+        caster->shadows = kind;
+        const auto frame = Frame();
+        const auto at = [&](const glm::vec3& world) {
+            const glm::vec3 p = camera->WorldToScreenPoint(world);
+            return frame->GetPixel(static_cast<int>(p.x), static_cast<int>(p.y));
+        };
+        const float openGrey = 0.1f + 0.7f * facing, shadowedGrey = 0.1f + 0.3f * facing;
+        EXPECT_TRUE(Looks(at(open), {openGrey, openGrey, openGrey, 1}));
+        EXPECT_TRUE(Looks(at(shadowed), {shadowedGrey, shadowedGrey, shadowedGrey, 1}));
+    }
+}
+
 // The counter the benchmark and the overlay read: every pass's draws, the
 // shadow map's and the interface's among them.
 TEST_F(GlRenderTest, TheFramesDrawCountHoldsTheShadowAndInterfacePasses) {
