@@ -1,5 +1,6 @@
 #include "gameplay/GOStateManager.h"
 
+#include "platform/engine/Application.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Time.h"
 
@@ -59,6 +60,7 @@ void GOStateManager::SetCurrentState(const std::string& value) {
 
 void GOStateManager::OnFrame() {
     if (current == nullptr || current->name.empty() || isPause) return;
+    if (onlyDrawn && !engine::Application::FramesShown()) return;
     if (!current->transitionState.empty() && current->transitionTime >= 0.0f) {
         if (current->transitionTime <= elapsed) SetCurrentState(current->transitionState);
         elapsed += static_cast<float>(engine::Time::deltaTime());

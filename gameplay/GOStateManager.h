@@ -28,6 +28,8 @@ public:
 
     std::vector<GOStateData> StateDatas;
     bool isPause = false;
+    // The states only move what is drawn: where no frame is shown they stay put.
+    bool onlyDrawn = false;
     float elapsed = 0.0f;
     StateDelegate OnStateChanged;
 

@@ -190,6 +190,7 @@ void BuildBeacon(GameObject& parent) {
     hop->end = beacon->transform().localPosition();
     auto* states = beacon->AddComponent<GOStateManager>();
     states->StateDatas = {{"Spin", {spin}, "Hop", 6.0f}, {"Hop", {hop}, "Spin", 0.8f}};
+    states->onlyDrawn = true;
     states->BuildLookup();
     states->SetCurrentState("Spin");
 }
@@ -219,6 +220,7 @@ void BuildLantern(GameObject& parent) {
                           {"Rise", {up}, "High", 1.5f},
                           {"High", {rest}, "Sink", 1.0f},
                           {"Sink", {down}, "Low", 1.5f}};
+    states->onlyDrawn = true;
     states->BuildLookup();
     states->SetCurrentState("Low");
 }

@@ -15,6 +15,7 @@
 #include "gameplay/RoadPiece.h"
 #include "gameplay/RoadSegment.h"
 #include "gameplay/RoadTile.h"
+#include "gameplay/VisualFactory.h"
 #include "level/LevelManager.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/engine/Application.h"
@@ -179,6 +180,8 @@ TEST_F(SongClockRunTest, ARunNobodySeesEndsAsASeenOne) {
         std::vector<std::string> events;
         std::string save;
         std::optional<DrawnOnTheRoad> drawn;
+        // How far the lantern in the sky rose and sank.
+        float lanternTravel = 0.0f;
     };
     const auto play = [this](bool seen) {
         TearDown();
@@ -189,13 +192,18 @@ TEST_F(SongClockRunTest, ARunNobodySeesEndsAsASeenOne) {
         EXPECT_EQ(engine::Application::FramesShown(), seen);
         LoadStage("neon_drift");
         std::optional<DrawnOnTheRoad> drawn;
+        float lowest = INFINITY, highest = -INFINITY;
         PlayMeasuring([&](float clock) {
             if (clock > 10.0f && !drawn) drawn = CountDrawnOnTheRoad();
+            if (const engine::GameObject* lantern = engine::GameObject::Find(VisualFactory::LanternName)) {
+                lowest = std::min(lowest, lantern->transform().localPosition().y);
+                highest = std::max(highest, lantern->transform().localPosition().y);
+            }
         });
         RunSeconds(2.0);
         Outcome outcome{RunResult{GameStateManager::CurrentState(), GameStatistics::Score(), GameStatistics::Stars(),
                                   GameStatistics::Accurate, LevelManager::Instance()->noteHitResults},
-                        {}, {}, drawn};
+                        {}, {}, drawn, highest - lowest};
         for (const AnalyticsEvent& sent : CorvantaLog::SentEvents()) outcome.events.push_back(sent.name);
         std::vector<std::filesystem::path> files;
         for (const auto& entry : std::filesystem::recursive_directory_iterator(dataDir))
@@ -220,6 +228,8 @@ TEST_F(SongClockRunTest, ARunNobodySeesEndsAsASeenOne) {
     EXPECT_GT(seen.drawn->slabsOn, 0);
     EXPECT_EQ(unseen.drawn->renderCopies, 0) << "an unseen run takes no render copies";
     EXPECT_EQ(unseen.drawn->slabsOn, 0) << "an unseen run leaves the floor meshes off";
+    EXPECT_GT(seen.lanternTravel, 1.0f);
+    EXPECT_EQ(unseen.lanternTravel, 0.0f) << "an unseen run leaves the sky still";
 }
 
 TEST_F(SongClockRunTest, TheFirstPlayMilestonesGoOutAsTheSongReachesThem) {
