@@ -23,13 +23,38 @@ int Collider::layer() const { return gameObject().layer(); }
 Rigidbody* Collider::LookUpBody() const {
     const std::uint64_t world = gameObject().transform().worldStamp();
     const std::uint64_t set = Rigidbody::setStamp();
-    const bool kept = world == keptBodyWorld_ && set == keptBodySet_;
-    if (kept && (keptBody_ == nullptr || keptBody_->isActiveAndEnabled())) return keptBody_;
+    const bool kept = set == keptBodySet_ && (world == keptBodyWorld_ || SameAncestry());
+    if (kept && (keptBody_ == nullptr || keptBody_->isActiveAndEnabled())) {
+        keptBodyWorld_ = world;
+        return keptBody_;
+    }
     keptBody_ = gameObject().GetComponentInParent<Rigidbody>(true);
     keptBodyOwn_ = keptBody_ != nullptr && &keptBody_->gameObject() == &gameObject();
     keptBodyWorld_ = world;
     keptBodySet_ = set;
+    KeepAncestry();
     return keptBody_;
+}
+
+bool Collider::SameAncestry() const {
+    if (ancestryDepth_ == kAncestryUnknown) return false;
+    const Transform* above = gameObject().transform().parent();
+    for (std::uint8_t i = 0; i < ancestryDepth_; ++i, above = above->parent()) {
+        if (above != ancestry_[i]) return false;
+    }
+    return above == nullptr;
+}
+
+void Collider::KeepAncestry() const {
+    std::uint8_t depth = 0;
+    for (const Transform* above = gameObject().transform().parent(); above != nullptr; above = above->parent()) {
+        if (depth == kAncestry) {
+            ancestryDepth_ = kAncestryUnknown;
+            return;
+        }
+        ancestry_[depth++] = above;
+    }
+    ancestryDepth_ = depth;
 }
 
 void Collider::OnEnabled() { PhysicsWorld::Instance().SeeOwner(*this, gameObject()); }

@@ -90,13 +90,21 @@ private:
     // Where the world keeps this collider in its list.
     std::size_t listIndex_ = 0;
     // Triggers ask every step which body each collider hangs under. The
-    // answer is kept while the world matrix stays (a new parent anywhere
-    // above makes it anew) and no body was made or freed; a kept body that
-    // no longer takes part is looked up again, as it may be going away.
+    // answer is kept while no body was made or freed and the world matrix
+    // or else every transform above stays; a kept body that no longer takes
+    // part is looked up again, as it may be going away.
     mutable Rigidbody* keptBody_ = nullptr;
     mutable std::uint64_t keptBodyWorld_ = 0;
     mutable std::uint64_t keptBodySet_ = 0;
     mutable bool keptBodyOwn_ = false;
+    // The transforms above as they stood at the last look, nearest first: a
+    // move without a new parent anywhere above leaves the answer as it was.
+    static constexpr std::uint8_t kAncestry = 8;
+    static constexpr std::uint8_t kAncestryUnknown = 0xFF;
+    mutable const Transform* ancestry_[kAncestry] = {};
+    mutable std::uint8_t ancestryDepth_ = kAncestryUnknown;
+    bool SameAncestry() const;
+    void KeepAncestry() const;
 };
 
 }  // namespace engine

@@ -112,7 +112,6 @@ void TriggerTracker::ConsiderMover(Collider& collider) {
     if (moverCount_ == movers_.size()) movers_.emplace_back();
     Candidate& candidate = movers_[moverCount_++];
     candidate.trigger = trigger;
-    candidate.nearStills = false;
     candidate.shaped = false;
     candidate.collider = &collider;
     candidate.owner = &collider.gameObject();
@@ -294,12 +293,13 @@ void TriggerTracker::AddReachedTriggers(const PhysicsWorld& world) {
         for (Span& span : spans_) span.seen = 0;
         pass_ = 1;
     }
+    nearMovers_.clear();
     for (std::size_t i = 0; i < moverCount_; ++i) {
         Candidate& mover = movers_[i];
         const glm::vec2 at(mover.loose.center);
         const glm::vec2 outside = glm::max(glm::max(stillsLow_ - at, at - stillsHigh_), 0.0f);
-        mover.nearStills = glm::dot(outside, outside) <= mover.loose.radius * mover.loose.radius;
-        if (!mover.nearStills) continue;
+        if (glm::dot(outside, outside) > mover.loose.radius * mover.loose.radius) continue;
+        nearMovers_.push_back(static_cast<std::uint32_t>(i));
         const Reach reach = Reach::Of(mover.loose);
         // Before the first span whose highest reach gets to the mover, none can meet it.
         auto span = std::partition_point(spans_.begin(), spans_.end(),
@@ -313,9 +313,9 @@ void TriggerTracker::AddReachedTriggers(const PhysicsWorld& world) {
     for (Collider* collider : near_) {
         const Sphere widened = Widened(QuickBounds(*collider));
         bool reached = false;
-        for (std::size_t i = 0; i < moverCount_; ++i) {
-            Candidate& mover = movers_[i];
-            if (!mover.nearStills || !Overlaps(mover.loose, widened)) continue;
+        for (const std::uint32_t at : nearMovers_) {
+            Candidate& mover = movers_[at];
+            if (!Overlaps(mover.loose, widened)) continue;
             Shape(mover);
             if (Overlaps(mover.bounds, widened)) {
                 reached = true;

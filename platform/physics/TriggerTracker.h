@@ -51,8 +51,6 @@ private:
         // worked out, and those that are not meet the same tests as ever.
         Sphere loose;
         bool trigger = false;
-        // Reaches the box around the still triggers.
-        bool nearStills = false;
         bool shaped = false;
         WorldShape shape;
         Sphere bounds;
@@ -116,6 +114,8 @@ private:
     bool spansListed_ = false;
     bool spansHold_ = false;
     std::vector<Collider*> near_;
+    // The movers that reach the box around the still triggers, by place.
+    std::vector<std::uint32_t> nearMovers_;
     // Across and up, around every still trigger's widened bounds, kept with
     // the spans: debris flown off the road meets none of them and walks no span.
     // Still triggers moved since their extents were worked out, by slot.
