@@ -12,6 +12,7 @@
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/ShapeMeshes.h"
 
+#include <algorithm>
 #include <string>
 
 namespace {
@@ -21,6 +22,9 @@ constexpr glm::vec4 Shard{0.75f, 0.9f, 1.0f, 1.0f};
 // Knee-high to the camera, which looks over the gate at the road beyond.
 constexpr float ShardHeight = 0.55f;
 constexpr float FadeSeconds = 0.6f;
+// Shards this far below the gate are long out of sight; past it they would
+// only keep the physics busy falling for the rest of the song.
+constexpr float SunkDepth = 30.0f;
 
 engine::GameObject* Child(const std::string& name, engine::GameObject& parent) {
     return engine::GameObject::Create(name, &parent.transform());
@@ -80,8 +84,28 @@ bool StartGate::Touched() const {
     return false;
 }
 
+bool StartGate::Sunk() const {
+    const TouchableManager* pieces = scenery.Get();
+    if (pieces == nullptr) return false;
+    float floor = transform().position().y;
+    // Below the ball too, where a road runs downhill after the gate.
+    if (const engine::GameObject* body = ball.Get()) floor = std::min(floor, body->transform().position().y);
+    floor -= SunkDepth;
+    for (const auto& column : pieces->objects()) {
+        if (!column) continue;
+        for (engine::Transform* child : column->transform().children())
+            if (child->position().y > floor) return false;
+    }
+    return true;
+}
+
 void StartGate::OnFrame() {
-    if (burst || !Touched()) return;
+    if (burst) {
+        engine::GameObject* gate = shown.Get();
+        if (gate != nullptr && gate->activeSelf() && Sunk()) gate->SetActive(false);
+        return;
+    }
+    if (!Touched()) return;
     burst = true;
     const engine::GameObject* body = ball.Get();
     TouchableManager* pieces = scenery.Get();

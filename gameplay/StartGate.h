@@ -8,7 +8,7 @@ class TouchableManager;
 // A gate of crystal shards across the road a little ahead of the ball, put
 // up at every set-up. The shards the ball touches as the run begins fall
 // (with those above them), and the gate bursts away from the ball. The gate
-// fades in when it is put up.
+// fades in when it is put up, and goes once its shards have fallen out of sight.
 class StartGate : public engine::Component {
 public:
     static constexpr const char* Name = "StartGate";
@@ -35,6 +35,8 @@ private:
     void Hide();
     void PutUp();
     bool Touched() const;
+    // Every shard fallen far below the gate.
+    bool Sunk() const;
 
     engine::Handle<engine::GameObject> shown;
     bool burst = false;

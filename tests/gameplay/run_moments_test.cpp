@@ -96,6 +96,10 @@ TEST_F(RunMomentsTest, TheBallBurstsThroughTheStartGateWhichStandsAgainAtTheNext
     for (const engine::GameObject* shard : shards)
         EXPECT_GT(glm::distance(shard->transform().localPosition(), glm::vec3(0.0f, shard->transform().localPosition().y, 0.0f)), 0.5f)
             << shard->name() << " thrown off its column";
+    ASSERT_TRUE(RunUntil([&shards] { return !shards.front()->activeInHierarchy(); }, 900))
+        << "the fallen shards leave the scene instead of falling for the rest of the song";
+    for (const engine::GameObject* shard : shards)
+        EXPECT_LT(shard->transform().position().y, gate->transform().position().y - 20.0f) << shard->name() << " out of sight first";
 
     GameStateManager::Restart();
     ASSERT_TRUE(RunUntil([] { return GameStateManager::CurrentState() == GameState::Ready; }, 600));
