@@ -57,10 +57,10 @@ bool WithinDepth(std::string_view bytes, std::size_t maxDepth) {
 // general parser and into the same value. Whatever it might read differently
 // (\\u escapes, a byte-order mark, long or unusual numbers, broken UTF-8 or
 // syntax) makes it give up, and the general parser reads the text with its
-// own messages. Recursion is bounded by the depth check before it.
+// own messages. It gives up too past maxDepth, which bounds its recursion.
 class PlainJson : JsonScanner {
 public:
-    explicit PlainJson(std::string_view text) : JsonScanner(text) {}
+    PlainJson(std::string_view text, std::size_t maxDepth) : JsonScanner(text), maxDepth(maxDepth) {}
 
     bool Read(Json& out) { return Value(out) && End(); }
 
@@ -89,6 +89,8 @@ private:
         }
     }
     bool Object(Json& out) {
+        const Deeper deeper(depth);
+        if (depth > maxDepth) return false;
         ++at;
         out = Json::object();
         if (Take('}')) return true;
@@ -96,11 +98,13 @@ private:
             std::string key;
             if (!String(key) || !Take(':')) return false;
             // A repeated name keeps its last value, as the general parser does.
-            if (!Value(out[key])) return false;
+            if (!Value(out[std::move(key)])) return false;
         } while (Take(','));
         return Take('}');
     }
     bool Array(Json& out) {
+        const Deeper deeper(depth);
+        if (depth > maxDepth) return false;
         ++at;
         out = Json::array();
         if (Take(']')) return true;
@@ -150,6 +154,17 @@ private:
         return true;
     }
 
+    // One level deeper for as long as an array or object is being read.
+    struct Deeper {
+        explicit Deeper(std::size_t& depth) : depth(depth) { ++depth; }
+        ~Deeper() { --depth; }
+        Deeper(const Deeper&) = delete;
+        Deeper& operator=(const Deeper&) = delete;
+        std::size_t& depth;
+    };
+
+    std::size_t maxDepth;
+    std::size_t depth = 0;
 };
 
 }  // namespace
@@ -157,8 +172,8 @@ private:
 Json JsonBytes::Parse(std::string_view bytes, std::size_t maxBytes, std::string* error, std::size_t maxDepth) {
     if (bytes.size() > maxBytes) return Refuse(error, fmt::format("larger than {} bytes", maxBytes));
     // Most texts are shallow: then the parser needs no check of its own, which costs it a call per value.
+    if (Json root; PlainJson(bytes, maxDepth).Read(root)) return root;
     if (WithinDepth(bytes, maxDepth)) {
-        if (Json root; PlainJson(bytes).Read(root)) return root;
         try {
             return Json::parse(bytes.begin(), bytes.end(), nullptr, true);
         } catch (const Json::exception& e) {
