@@ -239,7 +239,8 @@ bool LocalizedManager::ParseTable(std::string_view text, Table& table, std::stri
     if (std::vector<std::pair<std::string, std::string>> items;
         text.size() <= maxFileBytes && PlainTable(text).Read(items)) {
         for (auto& [key, value] : items) {
-            if (!table.emplace(key, std::move(value)).second) engine::Log::Error(Tag, key + " is EXIT");
+            // A repeated key keeps its first text; try_emplace leaves the key whole to be named.
+            if (!table.try_emplace(std::move(key), std::move(value)).second) engine::Log::Error(Tag, key + " is EXIT");
         }
         return true;
     }
