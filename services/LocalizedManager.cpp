@@ -7,6 +7,7 @@
 #include "platform/engine/SystemLanguage.h"
 #include "platform/store/FileSystem.h"
 #include "platform/store/JsonBytes.h"
+#include "platform/store/JsonScanner.h"
 #include "platform/store/Preferences.h"
 #include "ui/UILocalizedText.h"
 
@@ -76,9 +77,9 @@ bool TraditionalChinese(const std::vector<std::string>& parts) {
 // Anything else it might read differently (other members, \\u escapes, a
 // byte-order mark, broken UTF-8, broken syntax) makes it give up, and the
 // general reader takes the text with its own messages.
-class PlainTable {
+class PlainTable : engine::JsonScanner {
 public:
-    explicit PlainTable(std::string_view text) : text(text) {}
+    explicit PlainTable(std::string_view text) : JsonScanner(text) {}
 
     bool Read(std::vector<std::pair<std::string, std::string>>& items) {
         if (!Take('{') || !Name("items") || !Take(':') || !Take('[')) return false;
@@ -95,19 +96,6 @@ public:
     }
 
 private:
-    void SkipSpace() {
-        while (at < text.size() && (text[at] == ' ' || text[at] == '\n' || text[at] == '\r' || text[at] == '\t')) ++at;
-    }
-    bool Take(char c) {
-        SkipSpace();
-        if (at >= text.size() || text[at] != c) return false;
-        ++at;
-        return true;
-    }
-    bool End() {
-        SkipSpace();
-        return at == text.size();
-    }
     bool Name(std::string_view name) {
         std::string read;
         return String(read) && read == name;
@@ -121,63 +109,7 @@ private:
         seen = true;
         return String(name == "key" ? key : value);
     }
-    bool String(std::string& out) {
-        if (!Take('"')) return false;
-        while (at < text.size()) {
-            const unsigned char c = static_cast<unsigned char>(text[at]);
-            if (c == '"') {
-                ++at;
-                return true;
-            }
-            if (c < 0x20) return false;
-            if (c == '\\') {
-                if (!Escape(out)) return false;
-            } else if (c < 0x80) {
-                // A run of plain characters at once.
-                const std::size_t from = at;
-                while (++at < text.size() && Plain(static_cast<unsigned char>(text[at]))) {
-                }
-                out.append(text.substr(from, at - from));
-            } else if (!Utf8(out)) {
-                return false;
-            }
-        }
-        return false;
-    }
-    static bool Plain(unsigned char c) { return c >= 0x20 && c < 0x80 && c != '"' && c != '\\'; }
-    bool Escape(std::string& out) {
-        if (++at >= text.size()) return false;
-        static constexpr std::string_view from = "\"\\/bfnrt";
-        static constexpr std::string_view to = "\"\\/\b\f\n\r\t";
-        const std::size_t which = from.find(text[at]);
-        if (which == std::string_view::npos) return false;
-        out += to[which];
-        ++at;
-        return true;
-    }
-    // One well-formed UTF-8 sequence, as RFC 3629 bounds it.
-    bool Utf8(std::string& out) {
-        const auto byte = [this](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-        const unsigned char lead = byte(at);
-        int more = 0;
-        unsigned char low = 0x80;
-        unsigned char high = 0xBF;
-        if (lead >= 0xC2 && lead <= 0xDF) more = 1;
-        else if (lead >= 0xE0 && lead <= 0xEF) more = 2, low = lead == 0xE0 ? 0xA0 : 0x80, high = lead == 0xED ? 0x9F : 0xBF;
-        else if (lead >= 0xF0 && lead <= 0xF4) more = 3, low = lead == 0xF0 ? 0x90 : 0x80, high = lead == 0xF4 ? 0x8F : 0xBF;
-        else return false;
-        if (at + static_cast<std::size_t>(more) >= text.size()) return false;
-        for (int i = 1; i <= more; ++i) {
-            const unsigned char next = byte(at + static_cast<std::size_t>(i));
-            if (next < (i == 1 ? low : 0x80) || next > (i == 1 ? high : 0xBF)) return false;
-        }
-        out.append(text.substr(at, static_cast<std::size_t>(more) + 1));
-        at += static_cast<std::size_t>(more) + 1;
-        return true;
-    }
 
-    std::string_view text;
-    std::size_t at = 0;
     bool seenKey = false;
     bool seenValue = false;
 };
@@ -307,7 +239,8 @@ bool LocalizedManager::ParseTable(std::string_view text, Table& table, std::stri
     if (std::vector<std::pair<std::string, std::string>> items;
         text.size() <= maxFileBytes && PlainTable(text).Read(items)) {
         for (auto& [key, value] : items) {
-            if (!table.emplace(key, std::move(value)).second) engine::Log::Error(Tag, key + " is EXIT");
+            // A repeated key keeps its first text; try_emplace leaves the key whole to be named.
+            if (!table.try_emplace(std::move(key), std::move(value)).second) engine::Log::Error(Tag, key + " is EXIT");
         }
         return true;
     }

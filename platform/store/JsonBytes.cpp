@@ -1,5 +1,7 @@
 #include "platform/store/JsonBytes.h"
 
+#include "platform/store/JsonScanner.h"
+
 #include <nlohmann/json.hpp>
 
 #include <fmt/format.h>
@@ -55,28 +57,14 @@ bool WithinDepth(std::string_view bytes, std::size_t maxDepth) {
 // general parser and into the same value. Whatever it might read differently
 // (\\u escapes, a byte-order mark, long or unusual numbers, broken UTF-8 or
 // syntax) makes it give up, and the general parser reads the text with its
-// own messages. Recursion is bounded by the depth check before it.
-class PlainJson {
+// own messages. It gives up too past maxDepth, which bounds its recursion.
+class PlainJson : JsonScanner {
 public:
-    explicit PlainJson(std::string_view text) : text(text) {}
+    PlainJson(std::string_view text, std::size_t maxDepth) : JsonScanner(text), maxDepth(maxDepth) {}
 
     bool Read(Json& out) { return Value(out) && End(); }
 
 private:
-    static bool Space(char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t'; }
-    void SkipSpace() {
-        while (at < text.size() && Space(text[at])) ++at;
-    }
-    bool Take(char c) {
-        SkipSpace();
-        if (at >= text.size() || text[at] != c) return false;
-        ++at;
-        return true;
-    }
-    bool End() {
-        SkipSpace();
-        return at == text.size();
-    }
     bool Word(std::string_view word) {
         if (text.substr(at, word.size()) != word) return false;
         at += word.size();
@@ -101,19 +89,22 @@ private:
         }
     }
     bool Object(Json& out) {
+        const Deeper deeper(depth);
+        if (depth > maxDepth) return false;
         ++at;
         out = Json::object();
         if (Take('}')) return true;
         do {
             std::string key;
-            SkipSpace();
             if (!String(key) || !Take(':')) return false;
             // A repeated name keeps its last value, as the general parser does.
-            if (!Value(out[key])) return false;
+            if (!Value(out[std::move(key)])) return false;
         } while (Take(','));
         return Take('}');
     }
     bool Array(Json& out) {
+        const Deeper deeper(depth);
+        if (depth > maxDepth) return false;
         ++at;
         out = Json::array();
         if (Take(']')) return true;
@@ -122,68 +113,6 @@ private:
             if (!Value(out.back())) return false;
         } while (Take(','));
         return Take(']');
-    }
-    static bool Plain(unsigned char c) { return c >= 0x20 && c < 0x80 && c != '"' && c != '\\'; }
-    bool String(std::string& out) {
-        if (at >= text.size() || text[at] != '"') return false;
-        ++at;
-        while (at < text.size()) {
-            const unsigned char c = static_cast<unsigned char>(text[at]);
-            if (c == '"') {
-                ++at;
-                return true;
-            }
-            if (Plain(c)) {
-                const std::size_t from = at;
-                while (++at < text.size() && Plain(static_cast<unsigned char>(text[at]))) {
-                }
-                out.append(text.substr(from, at - from));
-            } else if (c == '\\') {
-                if (!Escape(out)) return false;
-            } else if (c < 0x80 || !Utf8(out)) {
-                return false;
-            }
-        }
-        return false;
-    }
-    bool Escape(std::string& out) {
-        if (++at >= text.size()) return false;
-        static constexpr std::string_view from = "\"\\/bfnrt";
-        static constexpr std::string_view to = "\"\\/\b\f\n\r\t";
-        const std::size_t which = from.find(text[at]);
-        if (which == std::string_view::npos) return false;
-        out += to[which];
-        ++at;
-        return true;
-    }
-    // One well-formed UTF-8 sequence, as RFC 3629 bounds it.
-    bool Utf8(std::string& out) {
-        const auto byte = [this](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-        const unsigned char lead = byte(at);
-        std::size_t more = 0;
-        unsigned char low = 0x80;
-        unsigned char high = 0xBF;
-        if (lead >= 0xC2 && lead <= 0xDF) {
-            more = 1;
-        } else if (lead >= 0xE0 && lead <= 0xEF) {
-            more = 2;
-            low = lead == 0xE0 ? 0xA0 : 0x80;
-            high = lead == 0xED ? 0x9F : 0xBF;
-        } else if (lead >= 0xF0 && lead <= 0xF4) {
-            more = 3;
-            low = lead == 0xF0 ? 0x90 : 0x80;
-            high = lead == 0xF4 ? 0x8F : 0xBF;
-        } else {
-            return false;
-        }
-        if (at + more >= text.size()) return false;
-        for (std::size_t i = 1; i <= more; ++i) {
-            const unsigned char next = byte(at + i);
-            if (next < (i == 1 ? low : 0x80) || next > (i == 1 ? high : 0xBF)) return false;
-        }
-        out.append(text.substr(at, more + 1));
-        at += more + 1;
-        return true;
     }
     std::size_t Digits() {
         const std::size_t from = at;
@@ -225,8 +154,17 @@ private:
         return true;
     }
 
-    std::string_view text;
-    std::size_t at = 0;
+    // One level deeper for as long as an array or object is being read.
+    struct Deeper {
+        explicit Deeper(std::size_t& depth) : depth(depth) { ++depth; }
+        ~Deeper() { --depth; }
+        Deeper(const Deeper&) = delete;
+        Deeper& operator=(const Deeper&) = delete;
+        std::size_t& depth;
+    };
+
+    std::size_t maxDepth;
+    std::size_t depth = 0;
 };
 
 }  // namespace
@@ -234,8 +172,8 @@ private:
 Json JsonBytes::Parse(std::string_view bytes, std::size_t maxBytes, std::string* error, std::size_t maxDepth) {
     if (bytes.size() > maxBytes) return Refuse(error, fmt::format("larger than {} bytes", maxBytes));
     // Most texts are shallow: then the parser needs no check of its own, which costs it a call per value.
+    if (Json root; PlainJson(bytes, maxDepth).Read(root)) return root;
     if (WithinDepth(bytes, maxDepth)) {
-        if (Json root; PlainJson(bytes).Read(root)) return root;
         try {
             return Json::parse(bytes.begin(), bytes.end(), nullptr, true);
         } catch (const Json::exception& e) {

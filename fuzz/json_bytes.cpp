@@ -1,0 +1,51 @@
+// Feeds arbitrary bytes to the outside JSON reader, whose fast path for the
+// game's own files must read exactly the value the general parser reads, down
+// to the kind of each number, and which may refuse what that parser reads
+// only for nesting too deep.
+#include "InputLength.h"
+#include "platform/store/JsonBytes.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace {
+constexpr std::size_t MaxBytes = 1 << 16;
+
+// The same value down to each number's kind (whole, unsigned, decimal),
+// which the values' own comparison does not tell apart.
+bool SameKinds(const nlohmann::json& a, const nlohmann::json& b) {
+    if (a.type() != b.type() || a.size() != b.size()) return false;
+    if (a.is_object()) {
+        for (auto it = a.begin(), jt = b.begin(); it != a.end(); ++it, ++jt)
+            if (it.key() != jt.key() || !SameKinds(*it, *jt)) return false;
+    } else if (a.is_array()) {
+        for (std::size_t i = 0; i < a.size(); ++i)
+            if (!SameKinds(a[i], b[i])) return false;
+    }
+    return a == b;
+}
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    AllowInputsUpTo(MaxBytes, argc, argv);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::string_view text(reinterpret_cast<const char*>(data), size);
+    std::string error;
+    const nlohmann::json read = engine::JsonBytes::Parse(text, MaxBytes, &error);
+    if (read.is_discarded() && error.empty()) __builtin_trap();
+    if (size > MaxBytes) return 0;
+    const nlohmann::json general = nlohmann::json::parse(text.begin(), text.end(), nullptr, false);
+    if (read.is_discarded()) {
+        if (!general.is_discarded() && !error.starts_with("nested more than")) __builtin_trap();
+    } else if (general.is_discarded() || !SameKinds(read, general)) {
+        __builtin_trap();
+    }
+    return 0;
+}

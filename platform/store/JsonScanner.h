@@ -1,0 +1,102 @@
+#pragma once
+// The tokens the game's own fast JSON readers share: space, single
+// characters and strings. A string is taken only in the form the general
+// parser reads into the same bytes; a \u escape, a control character or
+// broken UTF-8 makes it give up, and the caller hands the text to the
+// general parser, whose messages then explain the fault.
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace engine {
+
+class JsonScanner {
+public:
+    explicit JsonScanner(std::string_view text) : text(text) {}
+
+protected:
+    static bool Space(char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t'; }
+    void SkipSpace() {
+        while (at < text.size() && Space(text[at])) ++at;
+    }
+    bool Take(char c) {
+        SkipSpace();
+        if (at >= text.size() || text[at] != c) return false;
+        ++at;
+        return true;
+    }
+    bool End() {
+        SkipSpace();
+        return at == text.size();
+    }
+    // A quoted string, appended to out.
+    bool String(std::string& out) {
+        if (!Take('"')) return false;
+        while (at < text.size()) {
+            const unsigned char c = static_cast<unsigned char>(text[at]);
+            if (c == '"') {
+                ++at;
+                return true;
+            }
+            if (Plain(c)) {
+                // A run of plain characters at once.
+                const std::size_t from = at;
+                while (++at < text.size() && Plain(static_cast<unsigned char>(text[at]))) {
+                }
+                out.append(text.substr(from, at - from));
+            } else if (c == '\\') {
+                if (!Escape(out)) return false;
+            } else if (c < 0x80 || !Utf8(out)) {
+                return false;
+            }
+        }
+        return false;
+    }
+
+    std::string_view text;
+    std::size_t at = 0;
+
+private:
+    static bool Plain(unsigned char c) { return c >= 0x20 && c < 0x80 && c != '"' && c != '\\'; }
+    bool Escape(std::string& out) {
+        if (++at >= text.size()) return false;
+        static constexpr std::string_view from = "\"\\/bfnrt";
+        static constexpr std::string_view to = "\"\\/\b\f\n\r\t";
+        const std::size_t which = from.find(text[at]);
+        if (which == std::string_view::npos) return false;
+        out += to[which];
+        ++at;
+        return true;
+    }
+    // One well-formed UTF-8 sequence, as RFC 3629 bounds it.
+    bool Utf8(std::string& out) {
+        const auto byte = [this](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+        const unsigned char lead = byte(at);
+        std::size_t more = 0;
+        unsigned char low = 0x80;
+        unsigned char high = 0xBF;
+        if (lead >= 0xC2 && lead <= 0xDF) {
+            more = 1;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            more = 2;
+            low = lead == 0xE0 ? 0xA0 : 0x80;
+            high = lead == 0xED ? 0x9F : 0xBF;
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            more = 3;
+            low = lead == 0xF0 ? 0x90 : 0x80;
+            high = lead == 0xF4 ? 0x8F : 0xBF;
+        } else {
+            return false;
+        }
+        if (at + more >= text.size()) return false;
+        for (std::size_t i = 1; i <= more; ++i) {
+            const unsigned char next = byte(at + i);
+            if (next < (i == 1 ? low : 0x80) || next > (i == 1 ? high : 0xBF)) return false;
+        }
+        out.append(text.substr(at, more + 1));
+        at += more + 1;
+        return true;
+    }
+};
+
+}  // namespace engine
