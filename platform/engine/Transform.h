@@ -143,6 +143,9 @@ private:
     // parent (the ball's body) children are worked out every frame anew.
     mutable glm::mat4 local_{1.0f};
     mutable bool localDirty_ = true;
+    // The rotation or scale changed since local_ was built; a move alone
+    // leaves its first three columns as they are but for zeros' signs.
+    mutable bool turnDirty_ = true;
     // A dirty transform has only dirty descendants, so marking stops early.
     mutable bool dirty_ = true;
     // The world rotation, kept apart from the matrix: directions are asked
