@@ -60,6 +60,18 @@ glm::mat4 Product(const glm::mat4& a, const glm::mat4& b) {
 #endif
 }
 
+// The last column of Product(a, b), summed as there.
+glm::vec4 LastColumn(const glm::mat4& a, const glm::mat4& b) {
+#if defined(__SSE2__)
+    glm::vec4 column;
+    _mm_storeu_ps(&column[0], Column(_mm_loadu_ps(&a[0][0]), _mm_loadu_ps(&a[1][0]), _mm_loadu_ps(&a[2][0]),
+                                     _mm_loadu_ps(&a[3][0]), b[3]));
+    return column;
+#else
+    return (a * b)[3];
+#endif
+}
+
 // glm::scale(glm::translate(identity, position) * glm::mat4_cast(rotation), scale).
 // The position reaches the first three columns only as zeros (it is
 // multiplied by their w, 0) whose signs are its own: when those signs stay,
@@ -286,11 +298,15 @@ void Transform::SetSiblingIndex(int index) {
 void Transform::SetAsLastSibling() { SetSiblingIndex(static_cast<int>(SiblingsHere().list.size())); }
 
 const glm::mat4& Transform::RecomputeWorld() const {
+    // Whether local_'s first three columns are the ones the world matrix was
+    // last worked out from.
+    bool turnKept = !localDirty_;
     if (localDirty_) {
 #if defined(__SSE2__)
         const __m128 moved = Moved(localPosition_);
+        turnKept = !turnDirty_ && MoveKeepsTurn(local_, moved);
         // The translation column is moved itself: ((0 + 0) + 0) + moved * 1.
-        if (!turnDirty_ && MoveKeepsTurn(local_, moved)) _mm_storeu_ps(&local_[3][0], moved);
+        if (turnKept) _mm_storeu_ps(&local_[3][0], moved);
         else local_ = LocalMatrix(localPosition_, localRotation_, localScale_);
 #else
         local_ = LocalMatrix(localPosition_, localRotation_, localScale_);
@@ -298,7 +314,15 @@ const glm::mat4& Transform::RecomputeWorld() const {
         localDirty_ = false;
         turnDirty_ = false;
     }
-    localToWorld_ = parent_ ? Product(parent_->localToWorldMatrix(), local_) : local_;
+    if (parent_ == nullptr) {
+        localToWorld_ = local_;
+    } else {
+        const glm::mat4& above = parent_->localToWorldMatrix();
+        // Each column of the product comes from the same column of local_ alone.
+        if (turnKept && parentStampSeen_ == parent_->worldStamp_) localToWorld_[3] = LastColumn(above, local_);
+        else localToWorld_ = Product(above, local_);
+        parentStampSeen_ = parent_->worldStamp_;
+    }
     dirty_ = false;
     worldStamp_ = ++lastWorldStamp_;
     return localToWorld_;

@@ -154,6 +154,9 @@ private:
     mutable bool rotationDirty_ = true;
     mutable std::uint64_t worldStamp_ = 0;
     static inline std::uint64_t lastWorldStamp_ = 0;
+    // The parent's stamp the world matrix was last worked out from: while it
+    // stays, a move alone changes only the world matrix's last column.
+    mutable std::uint64_t parentStampSeen_ = 0;
     // The inverse of the world matrix of that stamp: children placed in world
     // space ask their parent for it again and again while it stays.
     mutable glm::mat4 worldToLocal_{1.0f};
