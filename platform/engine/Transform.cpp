@@ -60,18 +60,49 @@ glm::mat4 Product(const glm::mat4& a, const glm::mat4& b) {
 #endif
 }
 
+// The last column of Product(a, b), summed as there.
+glm::vec4 LastColumn(const glm::mat4& a, const glm::mat4& b) {
+#if defined(__SSE2__)
+    glm::vec4 column;
+    _mm_storeu_ps(&column[0], Column(_mm_loadu_ps(&a[0][0]), _mm_loadu_ps(&a[1][0]), _mm_loadu_ps(&a[2][0]),
+                                     _mm_loadu_ps(&a[3][0]), b[3]));
+    return column;
+#else
+    return (a * b)[3];
+#endif
+}
+
 // glm::scale(glm::translate(identity, position) * glm::mat4_cast(rotation), scale).
+// The position reaches the first three columns only as zeros (it is
+// multiplied by their w, 0) whose signs are its own: when those signs stay,
+// a local matrix that only moved needs its last column alone.
+#if defined(__SSE2__)
+__m128 Moved(const glm::vec3& position) {
+    const __m128 e0 = _mm_setr_ps(1.0f, 0.0f, 0.0f, 0.0f);
+    const __m128 e1 = _mm_setr_ps(0.0f, 1.0f, 0.0f, 0.0f);
+    const __m128 e2 = _mm_setr_ps(0.0f, 0.0f, 1.0f, 0.0f);
+    const __m128 e3 = _mm_setr_ps(0.0f, 0.0f, 0.0f, 1.0f);
+    return _mm_add_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(e0, _mm_set1_ps(position.x)), _mm_mul_ps(e1, _mm_set1_ps(position.y))),
+                                 _mm_mul_ps(e2, _mm_set1_ps(position.z))),
+                      e3);
+}
+
+// True when local's first three columns hold for the new position too:
+// both the column it has and the new one are finite, with the same signs.
+bool MoveKeepsTurn(const glm::mat4& local, __m128 moved) {
+    const __m128 old = _mm_loadu_ps(&local[3][0]);
+    const auto finite = [](__m128 v) { return _mm_movemask_ps(_mm_cmpeq_ps(_mm_sub_ps(v, v), _mm_setzero_ps())) == 0xf; };
+    return finite(old) && finite(moved) && (_mm_movemask_ps(old) & 7) == (_mm_movemask_ps(moved) & 7);
+}
+#endif
+
 glm::mat4 LocalMatrix(const glm::vec3& position, const glm::quat& rotation, const glm::vec3& scale) {
     const glm::mat4 turn = glm::mat4_cast(rotation);
 #if defined(__SSE2__)
     const __m128 e0 = _mm_setr_ps(1.0f, 0.0f, 0.0f, 0.0f);
     const __m128 e1 = _mm_setr_ps(0.0f, 1.0f, 0.0f, 0.0f);
     const __m128 e2 = _mm_setr_ps(0.0f, 0.0f, 1.0f, 0.0f);
-    const __m128 e3 = _mm_setr_ps(0.0f, 0.0f, 0.0f, 1.0f);
-    const __m128 moved =
-        _mm_add_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(e0, _mm_set1_ps(position.x)), _mm_mul_ps(e1, _mm_set1_ps(position.y))),
-                              _mm_mul_ps(e2, _mm_set1_ps(position.z))),
-                   e3);
+    const __m128 moved = Moved(position);
     glm::mat4 local;
     for (int column = 0; column < 3; ++column)
         _mm_storeu_ps(&local[column][0],
@@ -118,6 +149,7 @@ void Transform::SetLocalRotation(const glm::quat& rotation) {
     if (SameBits(localRotation_, normalized)) return;
     localRotation_ = normalized;
     localDirty_ = true;
+    turnDirty_ = true;
     MarkDirty();
 }
 
@@ -129,6 +161,7 @@ void Transform::SetLocalScale(const glm::vec3& scale) {
     if (SameBits(localScale_, scale)) return;
     localScale_ = scale;
     localDirty_ = true;
+    turnDirty_ = true;
     MarkDirty(Change::Placement);
 }
 
@@ -265,11 +298,31 @@ void Transform::SetSiblingIndex(int index) {
 void Transform::SetAsLastSibling() { SetSiblingIndex(static_cast<int>(SiblingsHere().list.size())); }
 
 const glm::mat4& Transform::RecomputeWorld() const {
+    // Whether local_'s first three columns are the ones the world matrix was
+    // last worked out from.
+    bool turnKept = !localDirty_;
     if (localDirty_) {
+#if defined(__SSE2__)
+        const __m128 moved = Moved(localPosition_);
+        turnKept = !turnDirty_ && MoveKeepsTurn(local_, moved);
+        // The translation column is moved itself: ((0 + 0) + 0) + moved * 1.
+        if (turnKept) _mm_storeu_ps(&local_[3][0], moved);
+        else local_ = LocalMatrix(localPosition_, localRotation_, localScale_);
+#else
         local_ = LocalMatrix(localPosition_, localRotation_, localScale_);
+#endif
         localDirty_ = false;
+        turnDirty_ = false;
     }
-    localToWorld_ = parent_ ? Product(parent_->localToWorldMatrix(), local_) : local_;
+    if (parent_ == nullptr) {
+        localToWorld_ = local_;
+    } else {
+        const glm::mat4& above = parent_->localToWorldMatrix();
+        // Each column of the product comes from the same column of local_ alone.
+        if (turnKept && parentStampSeen_ == parent_->worldStamp_) localToWorld_[3] = LastColumn(above, local_);
+        else localToWorld_ = Product(above, local_);
+        parentStampSeen_ = parent_->worldStamp_;
+    }
     dirty_ = false;
     worldStamp_ = ++lastWorldStamp_;
     return localToWorld_;

@@ -143,6 +143,9 @@ private:
     // parent (the ball's body) children are worked out every frame anew.
     mutable glm::mat4 local_{1.0f};
     mutable bool localDirty_ = true;
+    // The rotation or scale changed since local_ was built; a move alone
+    // leaves its first three columns as they are but for zeros' signs.
+    mutable bool turnDirty_ = true;
     // A dirty transform has only dirty descendants, so marking stops early.
     mutable bool dirty_ = true;
     // The world rotation, kept apart from the matrix: directions are asked
@@ -151,6 +154,9 @@ private:
     mutable bool rotationDirty_ = true;
     mutable std::uint64_t worldStamp_ = 0;
     static inline std::uint64_t lastWorldStamp_ = 0;
+    // The parent's stamp the world matrix was last worked out from: while it
+    // stays, a move alone changes only the world matrix's last column.
+    mutable std::uint64_t parentStampSeen_ = 0;
     // The inverse of the world matrix of that stamp: children placed in world
     // space ask their parent for it again and again while it stays.
     mutable glm::mat4 worldToLocal_{1.0f};

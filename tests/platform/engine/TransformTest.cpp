@@ -366,6 +366,21 @@ TEST_F(TransformTest, ALongListLeftBetweenReadsAnswersEveryQueryInOrder) {
     check(roots, nullptr, -1);
 }
 
+// A move alone reaches a turned matrix's first columns only through zeros
+// that take the position's signs: this turn leaves a -0 beside negatives in
+// its first column, which turns +0 once y is positive.
+TEST_F(TransformTest, AMoveAloneGivesTheZerosOfATurnTheSignsOfTheNewPosition) {
+    Transform& t = GameObject::Create("turned")->transform();
+    t.SetLocalRotation(glm::quat(0.6f, -0.0f, 0.8f, -0.0f));
+    for (const glm::vec3 position : {glm::vec3(-1.0f), glm::vec3(1.0f), glm::vec3(-2.0f, 3.0f, -0.0f)}) {
+        t.SetLocalPosition(position);
+        const glm::mat4 expected =
+            glm::scale(glm::translate(glm::mat4(1.0f), position) * glm::mat4_cast(t.localRotation()), t.localScale());
+        EXPECT_EQ(std::memcmp(&t.localToWorldMatrix(), &expected, sizeof expected), 0)
+            << position.x << " " << position.y << " " << position.z;
+    }
+}
+
 // World matrices are kept until something above changes; after random edits
 // of a tree each must hold the very bits a computation from scratch gives,
 // zeros' signs too, as positions and inverses read them. Values are drawn to
