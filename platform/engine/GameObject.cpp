@@ -102,7 +102,7 @@ void GameObject::RefreshActive() {
     for (std::size_t i = 0; i < components.size(); ++i) {
         Component* component = components.Get(i);
         if (component == nullptr) continue;
-        if (!now) RoutineRunner::StopAllFor(component);
+        if (!now && component->routines_ != 0) RoutineRunner::StopAllFor(component);
         component->RefreshLive();
     }
     // Most of the objects switched are leaves.
