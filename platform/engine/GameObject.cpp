@@ -107,8 +107,12 @@ void GameObject::RefreshActive() {
     }
     // Most of the objects switched are leaves.
     if (!self || transform_.children().empty()) return;
+    // A child switched off by itself stays off whatever this object does.
     CallList<GameObject> children;
-    for (Transform* child : transform_.children()) children.Add(&child->gameObject());
+    for (Transform* child : transform_.children()) {
+        GameObject& object = child->gameObject();
+        if (object.activeSelf_ || object.activeInHierarchy_) children.Add(&object);
+    }
     for (std::size_t i = 0; i < children.size(); ++i) {
         if (GameObject* object = children.Get(i)) object->RefreshActive();
     }
