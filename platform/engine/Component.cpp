@@ -45,7 +45,9 @@ void Component::Attach(GameObject& owner) {
     gameObject_ = &owner;
     transform_ = &owner.transform();
     ownerActive_ = &owner.activeInHierarchy_;
-    SetName(owner.name());
+    // A copy already carries its template's name, which is the copied
+    // object's: pools clone thousands of components.
+    if (name() != owner.name()) SetName(owner.name());
     TakingPartChanged();
 }
 

@@ -102,13 +102,17 @@ void GameObject::RefreshActive() {
     for (std::size_t i = 0; i < components.size(); ++i) {
         Component* component = components.Get(i);
         if (component == nullptr) continue;
-        if (!now) RoutineRunner::StopAllFor(component);
+        if (!now && component->routines_ != 0) RoutineRunner::StopAllFor(component);
         component->RefreshLive();
     }
     // Most of the objects switched are leaves.
     if (!self || transform_.children().empty()) return;
+    // A child switched off by itself stays off whatever this object does.
     CallList<GameObject> children;
-    for (Transform* child : transform_.children()) children.Add(&child->gameObject());
+    for (Transform* child : transform_.children()) {
+        GameObject& object = child->gameObject();
+        if (object.activeSelf_ || object.activeInHierarchy_) children.Add(&object);
+    }
     for (std::size_t i = 0; i < children.size(); ++i) {
         if (GameObject* object = children.Get(i)) object->RefreshActive();
     }
@@ -201,6 +205,19 @@ struct GameObject::CloneMap {
     std::vector<Entry> made;
     std::vector<Component*> components;
 
+    // Room for the whole tree at once: pools copy trees of dozens of parts.
+    void Reserve(const GameObject& original) {
+        std::size_t objects = 0;
+        std::size_t parts = 0;
+        Count(original, objects, parts);
+        made.reserve(objects + parts);
+        components.reserve(parts);
+    }
+    static void Count(const GameObject& object, std::size_t& objects, std::size_t& parts) {
+        ++objects;
+        parts += object.components_.size();
+        for (const Transform* child : object.transform_.children()) Count(child->gameObject(), objects, parts);
+    }
     void Add(const Object* original, Object* copy) { made.emplace_back(original, copy); }
     void Seal() {
         std::sort(made.begin(), made.end(), [](const Entry& a, const Entry& b) { return std::less<>()(a.first, b.first); });
@@ -237,6 +254,7 @@ GameObject* GameObject::Instantiate(const GameObject& original, Transform* paren
     // Built inactive so that every component of the copy exists, pointed at
     // its own tree, before any of them gets OnCreated.
     CloneMap made;
+    made.Reserve(original);
     GameObject* copy = Create(original.name());
     copy->SetActive(false);
     made.Add(&original, copy);

@@ -338,6 +338,15 @@ TEST_F(SceneTest, InstantiateClonesTheTreeAndSkipsUncloneableComponents) {
     EXPECT_EQ(copiedPart->gameObject().GetComponent<Copied>()->value, 9);
 }
 
+// Errors in a component's callbacks are logged under its object's name.
+TEST_F(SceneTest, ACopysComponentsGoByTheCopysName) {
+    GameObject* original = GameObject::Create("Tile");
+    original->AddComponent<Copied>();
+    original->SetName("Wall");
+    GameObject* copy = GameObject::Instantiate(*original);
+    EXPECT_EQ(copy->GetComponent<Copied>()->name(), "Wall");
+}
+
 TEST_F(SceneTest, InstantiatePointsTheCopysReferencesAtItsOwnTree) {
     GameObject* outside = GameObject::Create("Elsewhere");
     GameObject* original = GameObject::Create("Row");
