@@ -14,6 +14,10 @@ public:
 
     WorldShape worldShape() const override;
     Sphere worldBounds() const override { return keptBounds(); }
+    // How far the box itself reaches along the road, read from the world
+    // matrix: tighter than its sphere, and without the square root, for the
+    // many moving tiles nothing comes near.
+    Reach worldReach() const;
     // Inline while the kept bounds hold: queries ask every box each step.
     Sphere keptBounds() const {
         const std::uint64_t stamp = gameObject().transform().worldStamp();
@@ -65,6 +69,13 @@ private:
 inline Sphere QuickBounds(const Collider& collider) {
     if (collider.isBox()) return static_cast<const BoxCollider&>(collider).keptBounds();
     return collider.worldBounds();
+}
+
+// The reach a query or the trigger pass weighs a collider by: still around
+// its whole shape, for only the exact tests decide.
+inline Reach ReachOfCollider(const Collider& collider) {
+    if (collider.isBox()) return static_cast<const BoxCollider&>(collider).worldReach();
+    return Reach::Of(collider.worldBounds());
 }
 
 }  // namespace engine

@@ -221,7 +221,7 @@ void PhysicsWorld::Rebuild() {
             Watch(slot);
         }
         if (entry.stale) {
-            reaches_[slot] = Reach::Of(QuickBounds(collider));
+            reaches_[slot] = ReachOfCollider(collider);
             entry.stale = false;
         }
         entry.listedLayer = owner->layer();
@@ -249,7 +249,7 @@ void PhysicsWorld::Patch() {
                            collider->enabled() && collider->takesPart();
         const Taking taking{collider, takes ? owner->layer() : 0, slot};
         if (takes && entry.stale) {
-            reaches_[slot] = Reach::Of(QuickBounds(*collider));
+            reaches_[slot] = ReachOfCollider(*collider);
             entry.stale = false;
         }
         if (!Place(takingPart_, taking, takes)) continue;
@@ -296,7 +296,7 @@ void PhysicsWorld::Settle() {
         // collider may take part; the rest are worked out when they join.
         if (!entry.stale || entry.collider == nullptr || entry.owner == nullptr || !entry.owner->activeInHierarchy())
             continue;
-        reaches_[slot] = Reach::Of(QuickBounds(*entry.collider));
+        reaches_[slot] = ReachOfCollider(*entry.collider);
         entry.stale = false;
     }
     moved_.clear();

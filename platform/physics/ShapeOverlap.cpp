@@ -120,11 +120,9 @@ float FirstTouch(const OrientedBox& moving, const glm::vec3& travel, const Orien
     return enter;
 }
 
-Reach Reach::Of(const Sphere& bounds) {
-    // Wide enough that rounding in the exact tests, and the trigger pass's
-    // own widening, never reach past it.
-    const float z = bounds.center.z;
-    const float wide = bounds.radius * 1.002f + 1e-3f + std::fabs(z) * 1e-5f;
+Reach Reach::Along(float z, float extent) {
+    // Wide enough that rounding in the exact tests never reaches past it.
+    const float wide = extent * 1.002f + 1e-3f + std::fabs(z) * 1e-5f;
     const Reach reach{z - wide, z + wide};
     if (!std::isfinite(reach.low) || !std::isfinite(reach.high)) {
         // Nothing is known of a shape gone to infinity: it meets everything.

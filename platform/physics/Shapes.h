@@ -21,15 +21,17 @@ struct Sphere {
 
 using WorldShape = std::variant<OrientedBox, Sphere>;
 
-// How far a shape reaches along z, the road's length: a little more than its
-// sphere, so two shapes whose reaches miss never meet, and only what lies
+// How far a shape reaches along z, the road's length: a little more than the
+// shape, so two shapes whose reaches miss never meet, and only what lies
 // near is handed to the exact tests.
 struct Reach {
     float low = 0.0f;
     float high = 0.0f;
 
     bool Meets(const Reach& other) const { return low <= other.high && high >= other.low; }
-    static Reach Of(const Sphere& bounds);
+    static Reach Of(const Sphere& bounds) { return Along(bounds.center.z, bounds.radius); }
+    // Around `extent` either side of z, widened alike.
+    static Reach Along(float z, float extent);
 };
 
 }  // namespace engine

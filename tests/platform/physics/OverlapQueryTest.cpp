@@ -416,6 +416,38 @@ TEST_F(OverlapQueryTest, ColliderShapesFollowTheirTransform) {
     EXPECT_EQ(Physics::OverlapSphere({10.0f, 1.55f, 0.0f}, 0.01f, results), 0);
 }
 
+// Queries weigh a box by how far its own corners reach along the road, so a
+// turned, stretched box under a turned, scaled parent is still met right at
+// its farthest corner, and by a ray running onto it there.
+TEST_F(OverlapQueryTest, TurnedBoxesAreMetAtTheirFarthestCorner) {
+    engine::GameObject* parent = engine::GameObject::Create("parent");
+    parent->transform().SetPosition({1.0f, 0.5f, 20.0f});
+    parent->transform().SetEulerAngles({10.0f, 35.0f, 0.0f});
+    parent->transform().SetLocalScale(glm::vec3(1.5f));
+    auto* box = Box("box", glm::vec3(0.0f), {3.0f, 0.4f, 1.2f});
+    box->transform().SetParent(&parent->transform(), false);
+    box->transform().SetLocalPosition({0.3f, 0.0f, -0.6f});
+    box->transform().SetLocalEulerAngles({25.0f, 40.0f, 15.0f});
+    box->transform().SetLocalScale({2.0f, 0.5f, 1.5f});
+    box->SetCenter({0.5f, 0.1f, -0.2f});
+
+    const auto shape = std::get<engine::OrientedBox>(box->worldShape());
+    for (const float toward : {1.0f, -1.0f}) {
+        glm::vec3 corner = shape.center;
+        for (int i = 0; i < 3; ++i) {
+            corner += shape.axes[i] * (shape.halfExtents[i] * (shape.axes[i].z * toward >= 0.0f ? 1.0f : -1.0f));
+        }
+        const glm::vec3 out(0.0f, 0.0f, toward);
+        std::array<Collider*, 2> results{};
+        EXPECT_EQ(Physics::OverlapSphere(corner + out * 0.005f, 0.01f, results), 1) << toward;
+        EXPECT_EQ(Physics::OverlapSphere(corner + out * 0.05f, 0.01f, results), 0) << toward;
+        // Along z onto a point just inside the corner.
+        const glm::vec3 inside = corner + (shape.center - corner) * 0.01f;
+        RaycastHit hit;
+        EXPECT_TRUE(Physics::Raycast(inside + out * 0.5f, -out, 0.6f, hit)) << toward;
+    }
+}
+
 TEST_F(OverlapQueryTest, NonFiniteQueriesFindNothing) {
     Box("box", glm::vec3(0.0f));
     std::array<Collider*, 2> results{};
