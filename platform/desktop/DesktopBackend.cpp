@@ -159,12 +159,39 @@ bool DesktopBackend::StartVideo() {
     return true;
 }
 
+namespace {
+
+// The driver's shader compiler sets itself up on the first program it is
+// given, a sizeable one-off: paid here, while the caller still builds the
+// scene, the first frame's programs compile at their own small cost.
+void WarmShaderCompiler() {
+    const char* sources[] = {"#version 330 core\nvoid main() { gl_Position = vec4(0.0); }\n",
+                             "#version 330 core\nout vec4 color;\nvoid main() { color = vec4(1.0); }\n"};
+    const GLenum stages[] = {GL_VERTEX_SHADER, GL_FRAGMENT_SHADER};
+    const GLuint program = glCreateProgram();
+    GLuint shaders[2] = {};
+    for (int i = 0; i < 2; ++i) {
+        shaders[i] = glCreateShader(stages[i]);
+        glShaderSource(shaders[i], 1, &sources[i], nullptr);
+        glCompileShader(shaders[i]);
+        glAttachShader(program, shaders[i]);
+    }
+    glLinkProgram(program);
+    for (const GLuint shader : shaders) glDeleteShader(shader);
+    glDeleteProgram(program);
+}
+
+}  // namespace
+
 // SDL's video on X11 may be used from any thread, one at a time.
 bool DesktopBackend::OpenWindowAndDriver() {
     // The sound device's probe touches nothing of the video's: it runs while
     // the window and its GL context are made, and the scene is built.
     if (options.startAudio) SdlAudioDevice::StartOpening();
     if (!OpenWindow()) return false;
+    // The caller reads the table only once this is done.
+    LoadGlFunctions();
+    WarmShaderCompiler();
     // Whoever draws makes it current on their own thread.
     SDL_GL_MakeCurrent(window, nullptr);
     return true;

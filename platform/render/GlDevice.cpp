@@ -172,8 +172,8 @@ std::unique_ptr<ShaderProgram> Build(const Shading& shading) {
     return ShaderProgram::Build(name, vertexSource, source.c_str());
 }
 
-// The programs every device builds, whose choices the uniforms make.
-std::unique_ptr<ShaderProgram> BuildLit(bool soft) { return Build({true, -1, -1, -1, soft}); }
+// The stand-ins for a program that does not build, whose choices the uniforms make.
+std::unique_ptr<ShaderProgram> BuildGeneral(bool lit, bool soft) { return Build({lit, -1, -1, -1, soft}); }
 
 // Half the side of the cube round the camera's focus that shadows cover.
 constexpr float shadowRadius = 30.0f;
@@ -287,25 +287,18 @@ std::unique_ptr<GlDevice> GlDevice::Create(std::uint64_t serial) {
         Log::ErrorF(tag, "GL {}.{} is too old: 3.3 is needed, nothing will be drawn", version / 10, version % 10);
         return nullptr;
     }
-    std::unique_ptr<ShaderProgram> lit = BuildLit(false);
-    std::unique_ptr<ShaderProgram> unlit = Build({false, -1, -1, -1, false});
-    if (!lit || !unlit) return nullptr;
-    auto device = std::make_unique<GlDevice>(serial, std::move(lit), std::move(unlit));
+    // Nothing is compiled yet: the first frame builds only the programs it draws with.
+    auto device = std::make_unique<GlDevice>(serial);
     const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
     device->renderer_ = renderer ? renderer : "";
     if (RenderBudget::IsSoftware(device->renderer_))
         Log::InfoF(tag, "{} draws in software: the scene at full size, the shadow map only where it is seen",
                    device->renderer_);
-    // Without it the scene is still drawn, only without shadows.
-    device->depthOnly_ = ShaderProgram::Build("depth", vertexSource, depthSource);
     return device;
 }
 
-GlDevice::GlDevice(std::uint64_t serial, std::unique_ptr<ShaderProgram> lit, std::unique_ptr<ShaderProgram> unlit)
-    : context_(std::make_shared<GpuContext>(serial)),
-      lit_(std::move(lit)),
-      unlit_(std::move(unlit)),
-      white_(std::make_unique<Texture>(1, 1)) {}
+GlDevice::GlDevice(std::uint64_t serial)
+    : context_(std::make_shared<GpuContext>(serial)), white_(std::make_unique<Texture>(1, 1)) {}
 
 GlDevice::~GlDevice() = default;
 
@@ -340,7 +333,9 @@ void GlDevice::ShadowTarget::Free() {
 
 bool GlDevice::DrawShadowMap(const Camera& camera, const RenderQueue& queue, const FrameLights& lights,
                              DrawCounts& counts) {
-    if (!depthOnly_ || lights.shadowLight < 0 || lights.shadow.size <= 0 || queue.opaque().empty()) return false;
+    if (lights.shadowLight < 0 || lights.shadow.size <= 0 || queue.opaque().empty()) return false;
+    // Without it the scene is still drawn, only without shadows.
+    if (DepthOnly() == nullptr) return false;
     const glm::vec3 direction = lights.directions[static_cast<std::size_t>(lights.shadowLight)];
     const glm::vec3 focus = camera.transform().position() + camera.transform().forward() * (shadowRadius * 0.8f);
     ShadowView view{ShadowMap::LightViewProjection(direction, focus, shadowRadius, lights.shadow.size),
@@ -376,7 +371,7 @@ bool GlDevice::DrawShadowMap(const Camera& camera, const RenderQueue& queue, con
     glDisable(GL_BLEND);
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(1.5f, 3.0f);
-    Pass pass{shadowMatrix_, &lights, depthOnly_.get(), 0};
+    Pass pass{shadowMatrix_, &lights, depthOnly_.program.get(), 0};
     current_ = nullptr;
     GroupOpaque(queue.opaque());
     counts[static_cast<std::size_t>(DrawPass::Shadow)] += DrawBatches(pass);
@@ -650,8 +645,9 @@ int GlDevice::DrawBatches(const Pass& pass) {
         const DrawItem& item = *batch.items.front();
         const GpuMesh* mesh = Upload(*item.mesh);
         if (mesh == nullptr || !mesh->drawable || mesh->indexCount == 0) continue;
-        const ShaderProgram& program = pass.only ? *pass.only : ProgramFor(pass, item);
-        UseProgram(program, pass);
+        const ShaderProgram* program = pass.only ? pass.only : ProgramFor(pass, item);
+        if (program == nullptr) continue;
+        UseProgram(*program, pass);
         if (item.twoSided) glDisable(GL_CULL_FACE);
         else glEnable(GL_CULL_FACE);
         // Meshes wind clockwise from the front; a mirroring scale turns that round.
@@ -670,25 +666,39 @@ int GlDevice::DrawBatches(const Pass& pass) {
     return calls;
 }
 
-const ShaderProgram& GlDevice::ProgramFor(const Pass& pass, const DrawItem& item) {
+const ShaderProgram* GlDevice::ProgramFor(const Pass& pass, const DrawItem& item) {
     const bool shadowed = item.lit && pass.shadowMode > 0;
     const Shading shading{item.lit, item.texture != nullptr ? 1 : 0, item.lit ? pass.lights->count : 0,
                           shadowed ? pass.lights->shadowLight : -1, shadowed && pass.shadowMode == 2};
     // Made the first time it is drawn; the uniforms' programs stand in if it does not build.
     auto [at, fresh] = programs_.try_emplace(shading.Key());
     if (fresh) at->second = Build(shading);
-    if (at->second) return *at->second;
-    return item.lit ? LitFor(pass) : *unlit_;
+    if (at->second) return at->second.get();
+    return item.lit ? LitFor(pass) : General(unlit_, false, false);
 }
 
-const ShaderProgram& GlDevice::LitFor(const Pass& pass) {
-    if (pass.shadowMode != 2) return *lit_;
-    // Made the first time soft shadows are drawn; hard ones stand in if it does not build.
-    if (!litSoft_ && !litSoftFailed_) {
-        litSoft_ = BuildLit(true);
-        litSoftFailed_ = litSoft_ == nullptr;
+const ShaderProgram* GlDevice::LitFor(const Pass& pass) {
+    const ShaderProgram* hard = General(lit_, true, false);
+    if (pass.shadowMode != 2) return hard;
+    // Hard shadows stand in if the soft program does not build.
+    const ShaderProgram* soft = General(litSoft_, true, true);
+    return soft ? soft : hard;
+}
+
+const ShaderProgram* GlDevice::General(Fallback& fallback, bool lit, bool soft) {
+    if (!fallback.program && !fallback.failed) {
+        fallback.program = BuildGeneral(lit, soft);
+        fallback.failed = fallback.program == nullptr;
     }
-    return litSoft_ ? *litSoft_ : *lit_;
+    return fallback.program.get();
+}
+
+const ShaderProgram* GlDevice::DepthOnly() {
+    if (!depthOnly_.program && !depthOnly_.failed) {
+        depthOnly_.program = ShaderProgram::Build("depth", vertexSource, depthSource);
+        depthOnly_.failed = depthOnly_.program == nullptr;
+    }
+    return depthOnly_.program.get();
 }
 
 const GpuMesh* GlDevice::Upload(const Mesh& mesh) {

@@ -59,7 +59,7 @@ class GlDevice {
 public:
     // Null (logged) when the context is older than GL 3.3 or a shader fails.
     static std::unique_ptr<GlDevice> Create(std::uint64_t serial);
-    GlDevice(std::uint64_t serial, std::unique_ptr<ShaderProgram> lit, std::unique_ptr<ShaderProgram> unlit);
+    explicit GlDevice(std::uint64_t serial);
     ~GlDevice();
 
     // Frees the names of meshes and textures that died since the last frame,
@@ -117,17 +117,24 @@ private:
     void GroupInOrder(const std::vector<DrawItem>& items);
     int DrawBatches(const Pass& pass);
     // The program built for the item's shading in this pass.
-    const ShaderProgram& ProgramFor(const Pass& pass, const DrawItem& item);
+    // Null when neither it nor its stand-in builds: the item is not drawn.
+    const ShaderProgram* ProgramFor(const Pass& pass, const DrawItem& item);
     // The lit program for the pass's shadows, its choices left to the uniforms.
-    const ShaderProgram& LitFor(const Pass& pass);
+    const ShaderProgram* LitFor(const Pass& pass);
+    // A program built the first time it is asked for, and tried only once.
+    struct Fallback {
+        std::unique_ptr<ShaderProgram> program;
+        bool failed = false;
+    };
+    const ShaderProgram* General(Fallback& fallback, bool lit, bool soft);
+    const ShaderProgram* DepthOnly();
     const GpuMesh* Upload(const Mesh& mesh);
     unsigned TextureName(const Texture* texture);
 
     std::shared_ptr<GpuContext> context_;
-    std::unique_ptr<ShaderProgram> lit_;
-    std::unique_ptr<ShaderProgram> unlit_;
-    std::unique_ptr<ShaderProgram> litSoft_;
-    bool litSoftFailed_ = false;
+    Fallback lit_;
+    Fallback unlit_;
+    Fallback litSoft_;
     // By Shading::Key; null when it did not build.
     std::unordered_map<int, std::unique_ptr<ShaderProgram>> programs_;
     std::unique_ptr<Texture> white_;
@@ -139,7 +146,7 @@ private:
     std::vector<float> instanceData_;
     unsigned instanceBuffer_ = 0;
     SceneTarget scene_;
-    std::unique_ptr<ShaderProgram> depthOnly_;
+    Fallback depthOnly_;
     ShadowTarget shadow_;
     glm::mat4 shadowMatrix_{1.0f};
     // The share of the map's side the frame's shadows were drawn into.
