@@ -2,7 +2,7 @@
 // Tagged console logging: every line reads "[Tag] text". Lines go to stderr and
 // to any extra sinks (a log file, a test's capture). Debug lines are kept off
 // the console: they reach the log file and the sinks only. Thread-safe.
-#include <fmt/format.h>
+#include <fmt/core.h>
 
 #include <cstdint>
 #include <functional>
