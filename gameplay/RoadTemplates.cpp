@@ -40,10 +40,9 @@ void PutOnLayer(engine::GameObject& object, const char* name) {
 }
 
 // Only the element values the game names are made; others have no template.
-bool IsNamedElement(int type) {
-    const auto value = static_cast<NoteObjectType>(type);
-    return ParseNoteObjectType(NoteObjectTypeName(value)) == value;
-}
+// A value without a name is written as its number, and no name starts with a
+// digit.
+bool IsNamedElement(const std::string& name) { return !name.empty() && (name[0] < '0' || name[0] > '9'); }
 }  // namespace
 
 int RoadTemplates::Layer(const char* name) { return engine::LayerMask::NameToLayer(name); }
@@ -97,9 +96,9 @@ engine::GameObject* RoadTemplates::TileTemplate(int type, engine::GameObject& ho
     return tile;
 }
 
-engine::GameObject* RoadTemplates::NoteTemplate(int type, engine::GameObject& holder) {
-    const auto element = static_cast<NoteObjectType>(type);
-    engine::GameObject* note = engine::GameObject::Create("Note" + NoteObjectTypeName(element), &holder.transform());
+engine::GameObject* RoadTemplates::NoteTemplate(NoteObjectType element, const std::string& name,
+                                                engine::GameObject& holder) {
+    engine::GameObject* note = engine::GameObject::Create("Note" + name, &holder.transform());
     PutOnLayer(*note, NoteLayer);
     NoteComponent* own = note->AddComponent<NoteComponent>();
     own->info.type = element;
@@ -131,8 +130,10 @@ void RoadTemplates::Build(PoolManager& pools, engine::GameObject& holder) {
         pools.tileObjectDatas.data.push_back({std::string(TileTypeName(type)), type, TileTemplate(t, holder)});
     }
     for (int e = 0; e < ElementLimit; ++e) {
-        if (!IsNamedElement(e)) continue;
-        pools.noteObjectDatas.noteShapeDatas.emplace_back(static_cast<NoteObjectType>(e), NoteTemplate(e, holder));
+        const auto element = static_cast<NoteObjectType>(e);
+        const std::string name = NoteObjectTypeName(element);
+        if (!IsNamedElement(name)) continue;
+        pools.noteObjectDatas.noteShapeDatas.emplace_back(element, NoteTemplate(element, name, holder));
     }
     for (std::size_t i = 0; i < RenderVariants; ++i) {
         pools.squareRender[i] = engine::GameObject::Create("Square" + std::to_string(i), &holder.transform());

@@ -1,5 +1,8 @@
 #pragma once
+#include "level/NoteObjectType.h"
 #include "platform/engine/GameObject.h"
+
+#include <string>
 
 class PoolManager;
 
@@ -30,5 +33,6 @@ public:
 private:
     static engine::GameObject* Template(const char* name, engine::GameObject& holder);
     static engine::GameObject* TileTemplate(int type, engine::GameObject& holder);
-    static engine::GameObject* NoteTemplate(int type, engine::GameObject& holder);
+    static engine::GameObject* NoteTemplate(NoteObjectType element, const std::string& name,
+                                            engine::GameObject& holder);
 };

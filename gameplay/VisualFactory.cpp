@@ -420,19 +420,23 @@ void BuildCharacter(GameObject* player, GameObject* body) {
     for (const glm::vec4& road : RoadColors) tint->colors.push_back({glm::vec3(glm::mix(road, glm::vec4(1.0f), 0.4f)), 0.8f});
 }
 
-// A soft ring, white and tinted when drawn.
+// A soft ring, white and tinted when drawn; painted on its first draw, as it
+// shows only while a finger drags.
 std::shared_ptr<engine::Texture> GuideRing() {
     constexpr int side = 64;
-    std::vector<std::uint8_t> rgba(static_cast<std::size_t>(side * side * 4), 0);
-    for (int y = 0; y < side; ++y)
-        for (int x = 0; x < side; ++x) {
-            const float d = std::hypot(static_cast<float>(x) + 0.5f - side / 2.0f, static_cast<float>(y) + 0.5f - side / 2.0f);
-            const float a = std::clamp(1.0f - std::abs(d - side * 0.36f) / (side * 0.09f), 0.0f, 1.0f);
-            std::uint8_t* p = &rgba[static_cast<std::size_t>((y * side + x) * 4)];
-            p[0] = p[1] = p[2] = 255;
-            p[3] = static_cast<std::uint8_t>(255.0f * a);
-        }
-    return std::make_shared<engine::Texture>(side, side, std::move(rgba));
+    return engine::Texture::Painted(side, side, [] {
+        std::vector<std::uint8_t> rgba(static_cast<std::size_t>(side * side * 4), 0);
+        for (int y = 0; y < side; ++y)
+            for (int x = 0; x < side; ++x) {
+                const float d =
+                    std::hypot(static_cast<float>(x) + 0.5f - side / 2.0f, static_cast<float>(y) + 0.5f - side / 2.0f);
+                const float a = std::clamp(1.0f - std::abs(d - side * 0.36f) / (side * 0.09f), 0.0f, 1.0f);
+                std::uint8_t* p = &rgba[static_cast<std::size_t>((y * side + x) * 4)];
+                p[0] = p[1] = p[2] = 255;
+                p[3] = static_cast<std::uint8_t>(255.0f * a);
+            }
+        return rgba;
+    });
 }
 
 // A mark on the road ahead of the ball that follows the finger's drag, held

@@ -34,11 +34,9 @@ struct MeshData {
     }
     void Triangle(std::uint32_t a, std::uint32_t b, std::uint32_t c) { indices.insert(indices.end(), {a, b, c}); }
 
-    std::shared_ptr<Mesh> Build() {
-        auto mesh = std::make_shared<Mesh>();
-        mesh->SetVertices(std::move(positions), std::move(normals), std::move(uvs));
-        mesh->SetIndices(std::move(indices));
-        return mesh;
+    void Fill(Mesh& mesh) {
+        mesh.SetVertices(std::move(positions), std::move(normals), std::move(uvs));
+        mesh.SetIndices(std::move(indices));
     }
 };
 
@@ -108,68 +106,96 @@ Mesh::Mesh() : id_(NextMeshId()) {}
 Mesh::~Mesh() = default;
 
 Mesh::Mesh(const Mesh& other)
-    : positions_(other.positions_),
+    : positions_((other.Realize(), other.positions_)),
       normals_(other.normals_),
       uvs_(other.uvs_),
       indices_(other.indices_),
       id_(NextMeshId()) {}
 
+std::shared_ptr<Mesh> Mesh::Deferred(std::function<void(Mesh&)> build) {
+    auto mesh = std::make_shared<Mesh>();
+    mesh->pending_ = std::move(build);
+    return mesh;
+}
+
+void Mesh::RunPending() const {
+    // Meshes are only ever made non-const; the data counts as there from the
+    // start, so filling it is no edit and leaves the version alone.
+    auto& self = const_cast<Mesh&>(*this);
+    const auto build = std::move(self.pending_);
+    self.pending_ = nullptr;
+    const std::uint64_t version = version_;
+    build(self);
+    self.version_ = version;
+}
+
 std::shared_ptr<Mesh> Mesh::CreateCube() {
-    MeshData data;
-    const glm::vec3 x{1, 0, 0}, y{0, 1, 0}, z{0, 0, 1};
-    for (const glm::vec3& side : {x, -x, z, -z}) AddGrid(data, side * 0.5f, side, y, glm::vec2(1.0f), 1);
-    AddGrid(data, y * 0.5f, y, z, glm::vec2(1.0f), 1);
-    AddGrid(data, -y * 0.5f, -y, -z, glm::vec2(1.0f), 1);
-    return data.Build();
+    return Deferred([](Mesh& mesh) {
+        MeshData data;
+        const glm::vec3 x{1, 0, 0}, y{0, 1, 0}, z{0, 0, 1};
+        for (const glm::vec3& side : {x, -x, z, -z}) AddGrid(data, side * 0.5f, side, y, glm::vec2(1.0f), 1);
+        AddGrid(data, y * 0.5f, y, z, glm::vec2(1.0f), 1);
+        AddGrid(data, -y * 0.5f, -y, -z, glm::vec2(1.0f), 1);
+        data.Fill(mesh);
+    });
 }
 
 std::shared_ptr<Mesh> Mesh::CreateSphere(int segments, int rings) {
-    segments = std::clamp(segments, 3, maxSegments);
-    rings = std::clamp(rings, 2, maxSegments);
-    MeshData data;
-    for (int i = 0; i <= rings; ++i) {
-        const float phi = -glm::half_pi<float>() + glm::pi<float>() * static_cast<float>(i) / rings;
-        for (int j = 0; j <= segments; ++j) {
-            const float theta = glm::two_pi<float>() * static_cast<float>(j) / segments;
-            const glm::vec3 normal{std::cos(phi) * std::sin(theta), std::sin(phi), std::cos(phi) * std::cos(theta)};
-            data.Add(normal * 0.5f, glm::normalize(normal),
-                     {static_cast<float>(j) / segments, static_cast<float>(i) / rings});
+    return Deferred([segments, rings](Mesh& mesh) mutable {
+        segments = std::clamp(segments, 3, maxSegments);
+        rings = std::clamp(rings, 2, maxSegments);
+        MeshData data;
+        for (int i = 0; i <= rings; ++i) {
+            const float phi = -glm::half_pi<float>() + glm::pi<float>() * static_cast<float>(i) / rings;
+            for (int j = 0; j <= segments; ++j) {
+                const float theta = glm::two_pi<float>() * static_cast<float>(j) / segments;
+                const glm::vec3 normal{std::cos(phi) * std::sin(theta), std::sin(phi), std::cos(phi) * std::cos(theta)};
+                data.Add(normal * 0.5f, glm::normalize(normal),
+                         {static_cast<float>(j) / segments, static_cast<float>(i) / rings});
+            }
         }
-    }
-    AddBands(data, 0, rings, segments, true, true);
-    return data.Build();
+        AddBands(data, 0, rings, segments, true, true);
+        data.Fill(mesh);
+    });
 }
 
 std::shared_ptr<Mesh> Mesh::CreateCylinder(int segments) {
-    segments = std::clamp(segments, 3, maxSegments);
-    MeshData data;
-    for (int i = 0; i <= 1; ++i) {
-        for (int j = 0; j <= segments; ++j) {
-            const float theta = glm::two_pi<float>() * static_cast<float>(j) / segments;
-            const glm::vec3 normal{std::sin(theta), 0.0f, std::cos(theta)};
-            data.Add(normal * 0.5f + glm::vec3(0.0f, i == 0 ? -1.0f : 1.0f, 0.0f), normal,
-                     {static_cast<float>(j) / segments, static_cast<float>(i)});
+    return Deferred([segments](Mesh& mesh) mutable {
+        segments = std::clamp(segments, 3, maxSegments);
+        MeshData data;
+        for (int i = 0; i <= 1; ++i) {
+            for (int j = 0; j <= segments; ++j) {
+                const float theta = glm::two_pi<float>() * static_cast<float>(j) / segments;
+                const glm::vec3 normal{std::sin(theta), 0.0f, std::cos(theta)};
+                data.Add(normal * 0.5f + glm::vec3(0.0f, i == 0 ? -1.0f : 1.0f, 0.0f), normal,
+                         {static_cast<float>(j) / segments, static_cast<float>(i)});
+            }
         }
-    }
-    AddBands(data, 0, 1, segments, false, false);
-    AddCap(data, 1.0f, segments);
-    AddCap(data, -1.0f, segments);
-    return data.Build();
+        AddBands(data, 0, 1, segments, false, false);
+        AddCap(data, 1.0f, segments);
+        AddCap(data, -1.0f, segments);
+        data.Fill(mesh);
+    });
 }
 
 std::shared_ptr<Mesh> Mesh::CreateQuad() {
-    MeshData data;
-    AddGrid(data, glm::vec3(0.0f), {0, 0, -1}, {0, 1, 0}, glm::vec2(1.0f), 1);
-    return data.Build();
+    return Deferred([](Mesh& mesh) {
+        MeshData data;
+        AddGrid(data, glm::vec3(0.0f), {0, 0, -1}, {0, 1, 0}, glm::vec2(1.0f), 1);
+        data.Fill(mesh);
+    });
 }
 
 std::shared_ptr<Mesh> Mesh::CreatePlane(int cells) {
-    MeshData data;
-    AddGrid(data, glm::vec3(0.0f), {0, 1, 0}, {0, 0, 1}, glm::vec2(10.0f), std::clamp(cells, 1, maxSegments));
-    return data.Build();
+    return Deferred([cells](Mesh& mesh) mutable {
+        MeshData data;
+        AddGrid(data, glm::vec3(0.0f), {0, 1, 0}, {0, 0, 1}, glm::vec2(10.0f), std::clamp(cells, 1, maxSegments));
+        data.Fill(mesh);
+    });
 }
 
 void Mesh::SetVertices(std::vector<glm::vec3> positions, std::vector<glm::vec3> normals, std::vector<glm::vec2> uvs) {
+    Realize();
     positions_ = std::move(positions);
     normals_ = std::move(normals);
     uvs_ = std::move(uvs);
@@ -177,11 +203,13 @@ void Mesh::SetVertices(std::vector<glm::vec3> positions, std::vector<glm::vec3> 
 }
 
 void Mesh::SetIndices(std::vector<std::uint32_t> indices) {
+    Realize();
     indices_ = std::move(indices);
     Touch();
 }
 
 void Mesh::RecalculateNormals() {
+    Realize();
     std::vector<glm::vec3> sums(positions_.size(), glm::vec3(0.0f));
     if (IsValid()) {
         for (std::size_t t = 0; t + 2 < indices_.size(); t += 3) {
@@ -197,6 +225,7 @@ void Mesh::RecalculateNormals() {
 }
 
 void Mesh::Clear() {
+    pending_ = nullptr;
     positions_.clear();
     normals_.clear();
     uvs_.clear();
@@ -205,6 +234,7 @@ void Mesh::Clear() {
 }
 
 bool Mesh::IsValid() const {
+    Realize();
     const std::size_t count = positions_.size();
     if (count > UINT32_MAX) return false;
     if (!normals_.empty() && normals_.size() != count) return false;
@@ -215,6 +245,7 @@ bool Mesh::IsValid() const {
 
 
 glm::vec4 Mesh::boundingSphere() const {
+    Realize();
     if (boundsVersion_ == version_) return bounds_;
     boundsVersion_ = version_;
     if (positions_.empty()) return bounds_ = glm::vec4(0.0f);

@@ -8,6 +8,7 @@
 #include <glm/vec4.hpp>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -33,6 +34,9 @@ public:
     static std::shared_ptr<Mesh> CreateQuad();
     // 10 x 10 in the XZ plane facing +Y, cells x cells squares (1..256).
     static std::shared_ptr<Mesh> CreatePlane(int cells = 10);
+    // A mesh whose data `build` fills on its first read (a draw, an accessor,
+    // a copy or an edit), so a shape nothing shows costs nothing to make.
+    static std::shared_ptr<Mesh> Deferred(std::function<void(Mesh&)> build);
 
     // Normals and uvs may be empty (flat up normals and zero uvs are drawn then).
     void SetVertices(std::vector<glm::vec3> positions, std::vector<glm::vec3> normals = {},
@@ -42,12 +46,12 @@ public:
     void RecalculateNormals();
     void Clear();
 
-    const std::vector<glm::vec3>& positions() const { return positions_; }
-    const std::vector<glm::vec3>& normals() const { return normals_; }
-    const std::vector<glm::vec2>& uvs() const { return uvs_; }
-    const std::vector<std::uint32_t>& indices() const { return indices_; }
-    std::size_t vertexCount() const { return positions_.size(); }
-    std::size_t triangleCount() const { return indices_.size() / 3; }
+    const std::vector<glm::vec3>& positions() const { Realize(); return positions_; }
+    const std::vector<glm::vec3>& normals() const { Realize(); return normals_; }
+    const std::vector<glm::vec2>& uvs() const { Realize(); return uvs_; }
+    const std::vector<std::uint32_t>& indices() const { Realize(); return indices_; }
+    std::size_t vertexCount() const { Realize(); return positions_.size(); }
+    std::size_t triangleCount() const { Realize(); return indices_.size() / 3; }
 
     // Whole triangles, indices in range and attribute counts that match:
     // the renderer skips a mesh that is not valid.
@@ -64,6 +68,10 @@ private:
     friend class GlDevice;
 
     void Touch() { ++version_; }
+    void Realize() const {
+        if (pending_) RunPending();
+    }
+    void RunPending() const;
 
     std::vector<glm::vec3> positions_;
     std::vector<glm::vec3> normals_;
@@ -73,6 +81,8 @@ private:
     std::uint64_t version_ = 1;
     // The GL copy: a cache, so filled in from const draws.
     mutable std::unique_ptr<GpuMesh> gpu_;
+    // Fills the data on first read; empty once run.
+    mutable std::function<void(Mesh&)> pending_;
     mutable glm::vec4 bounds_{0.0f};
     mutable std::uint64_t boundsVersion_ = 0;
 };

@@ -47,11 +47,9 @@ struct Builder {
         }
     }
 
-    std::shared_ptr<Mesh> Make() {
-        auto mesh = std::make_shared<Mesh>();
-        mesh->SetVertices(std::move(positions), std::move(normals), std::move(uvs));
-        mesh->SetIndices(std::move(indices));
-        return mesh;
+    void Fill(Mesh& mesh) {
+        mesh.SetVertices(std::move(positions), std::move(normals), std::move(uvs));
+        mesh.SetIndices(std::move(indices));
     }
 };
 
@@ -60,15 +58,13 @@ glm::vec3 Ring(int i, int sides, float radius, float y) {
     return {radius * std::cos(angle), y, radius * std::sin(angle)};
 }
 
-}  // namespace
-
-std::shared_ptr<Mesh> ShapeMeshes::Convex(const std::vector<std::vector<glm::vec3>>& faces, const glm::vec3& inside) {
+void FillConvex(Mesh& mesh, const std::vector<std::vector<glm::vec3>>& faces, const glm::vec3& inside) {
     Builder builder;
     for (const auto& face : faces) builder.Face(face, inside);
-    return builder.Make();
+    builder.Fill(mesh);
 }
 
-std::shared_ptr<Mesh> ShapeMeshes::BevelBox(const glm::vec3& size, float bevel) {
+void FillBevelBox(Mesh& mesh, const glm::vec3& size, float bevel) {
     const glm::vec3 h = glm::abs(size) * 0.5f;
     const float r = std::clamp(bevel, 0.0f, std::min({h.x, h.y, h.z}) * 0.95f);
     std::vector<std::vector<glm::vec3>> faces;
@@ -106,10 +102,10 @@ std::shared_ptr<Mesh> ShapeMeshes::BevelBox(const glm::vec3& size, float bevel) 
                                      {x * (h.x - r), y * h.y, z * (h.z - r)},
                                      {x * (h.x - r), y * (h.y - r), z * h.z}});
     }
-    return Convex(faces, glm::vec3(0.0f));
+    FillConvex(mesh, faces, glm::vec3(0.0f));
 }
 
-std::shared_ptr<Mesh> ShapeMeshes::Gem(int sides, float height) {
+void FillGem(Mesh& mesh, int sides, float height) {
     sides = std::clamp(sides, 3, 64);
     const float crown = height * 0.3f;
     const float pavilion = height * 0.7f;
@@ -123,10 +119,10 @@ std::shared_ptr<Mesh> ShapeMeshes::Gem(int sides, float height) {
                          Ring(i, sides, 0.5f, 0.0f)});
         faces.push_back({Ring(i, sides, 0.5f, 0.0f), Ring(n, sides, 0.5f, 0.0f), {0.0f, -pavilion, 0.0f}});
     }
-    return Convex(faces, {0.0f, 0.0f, 0.0f});
+    FillConvex(mesh, faces, {0.0f, 0.0f, 0.0f});
 }
 
-std::shared_ptr<Mesh> ShapeMeshes::Spike(int sides, float height) {
+void FillSpike(Mesh& mesh, int sides, float height) {
     sides = std::clamp(sides, 3, 64);
     std::vector<std::vector<glm::vec3>> faces;
     std::vector<glm::vec3> base;
@@ -135,10 +131,10 @@ std::shared_ptr<Mesh> ShapeMeshes::Spike(int sides, float height) {
         faces.push_back({Ring(i, sides, 0.5f, 0.0f), Ring((i + 1) % sides, sides, 0.5f, 0.0f), {0.0f, height, 0.0f}});
     }
     faces.push_back(base);
-    return Convex(faces, {0.0f, height * 0.25f, 0.0f});
+    FillConvex(mesh, faces, {0.0f, height * 0.25f, 0.0f});
 }
 
-std::shared_ptr<Mesh> ShapeMeshes::Prism(int sides, float height) {
+void FillPrism(Mesh& mesh, int sides, float height) {
     sides = std::clamp(sides, 3, 64);
     std::vector<std::vector<glm::vec3>> faces;
     std::vector<glm::vec3> bottom, top;
@@ -151,7 +147,30 @@ std::shared_ptr<Mesh> ShapeMeshes::Prism(int sides, float height) {
     }
     faces.push_back(bottom);
     faces.push_back(top);
-    return Convex(faces, {0.0f, height * 0.5f, 0.0f});
+    FillConvex(mesh, faces, {0.0f, height * 0.5f, 0.0f});
+}
+
+}  // namespace
+
+// Built on first read: the road's kit makes every shape, a start shows few.
+std::shared_ptr<Mesh> ShapeMeshes::Convex(const std::vector<std::vector<glm::vec3>>& faces, const glm::vec3& inside) {
+    return Mesh::Deferred([faces, inside](Mesh& mesh) { FillConvex(mesh, faces, inside); });
+}
+
+std::shared_ptr<Mesh> ShapeMeshes::BevelBox(const glm::vec3& size, float bevel) {
+    return Mesh::Deferred([size, bevel](Mesh& mesh) { FillBevelBox(mesh, size, bevel); });
+}
+
+std::shared_ptr<Mesh> ShapeMeshes::Gem(int sides, float height) {
+    return Mesh::Deferred([sides, height](Mesh& mesh) { FillGem(mesh, sides, height); });
+}
+
+std::shared_ptr<Mesh> ShapeMeshes::Spike(int sides, float height) {
+    return Mesh::Deferred([sides, height](Mesh& mesh) { FillSpike(mesh, sides, height); });
+}
+
+std::shared_ptr<Mesh> ShapeMeshes::Prism(int sides, float height) {
+    return Mesh::Deferred([sides, height](Mesh& mesh) { FillPrism(mesh, sides, height); });
 }
 
 }  // namespace engine

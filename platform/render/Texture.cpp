@@ -176,8 +176,25 @@ Texture::Texture(const Texture& other)
       wrapMode(other.wrapMode),
       width_(other.width_),
       height_(other.height_),
-      pixels_(other.pixels_),
+      pixels_((other.Realize(), other.pixels_)),
       id_(NextTextureId()) {}
+
+std::shared_ptr<Texture> Texture::Painted(int width, int height, std::function<std::vector<std::uint8_t>()> paint) {
+    auto texture = std::make_shared<Texture>(width, height);
+    texture->paint_ = std::move(paint);
+    return texture;
+}
+
+void Texture::RunPaint() const {
+    // Textures are only ever made non-const; the pixels count as there from
+    // the start, so painting them is no edit and leaves the version alone.
+    auto& self = const_cast<Texture&>(*this);
+    const auto paint = std::move(self.paint_);
+    self.paint_ = nullptr;
+    std::vector<std::uint8_t> rgba = paint();
+    if (rgba.size() == ByteCount(width_, height_)) self.pixels_ = std::move(rgba);
+    else Log::WarningF(tag, "A painted {}x{} picture gave {} bytes: left white", width_, height_, rgba.size());
+}
 
 std::optional<std::vector<std::uint8_t>> Texture::ReadFile(const std::string& path) {
     const auto reject = [&path](std::string_view why) {
@@ -238,12 +255,14 @@ std::size_t Texture::Offset(int x, int y) const {
 
 glm::vec4 Texture::GetPixel(int x, int y) const {
     if (x < 0 || y < 0 || x >= width_ || y >= height_) return glm::vec4(0.0f);
+    Realize();
     const std::uint8_t* p = pixels_.data() + Offset(x, y);
     return glm::vec4(p[0], p[1], p[2], p[3]) / 255.0f;
 }
 
 void Texture::SetPixel(int x, int y, const glm::vec4& color) {
     if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
+    Realize();
     const glm::vec4 bytes = glm::round(glm::clamp(color, 0.0f, 1.0f) * 255.0f);
     std::uint8_t* p = pixels_.data() + Offset(x, y);
     for (int c = 0; c < 4; ++c) p[c] = static_cast<std::uint8_t>(bytes[c]);
@@ -256,11 +275,13 @@ void Texture::SetPixels(std::vector<std::uint8_t> rgba) {
                       rgba.size());
         return;
     }
+    paint_ = nullptr;
     pixels_ = std::move(rgba);
     ++version_;
 }
 
 void Texture::CopyPixels(std::span<const std::uint8_t> rgba, std::size_t offset) {
+    Realize();
     if (offset > pixels_.size() || rgba.size() > pixels_.size() - offset) {
         Log::WarningF(tag, "CopyPixels of {} bytes at {} runs past the {} bytes of {}x{}", rgba.size(), offset,
                       pixels_.size(), width_, height_);
@@ -271,7 +292,7 @@ void Texture::CopyPixels(std::span<const std::uint8_t> rgba, std::size_t offset)
 }
 
 std::vector<std::uint8_t> Texture::EncodeToPng() const {
-    std::vector<std::uint8_t> topFirst = pixels_;
+    std::vector<std::uint8_t> topFirst = pixels();
     FlipRows(topFirst, width_, height_);
     return ScreenCapture::EncodePng(topFirst, width_, height_);
 }

@@ -5,6 +5,7 @@
 #include <glm/vec4.hpp>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -31,6 +32,9 @@ public:
     Texture(const Texture& other);
     Texture& operator=(const Texture&) = delete;
 
+    // A picture made in code whose pixels `paint` gives (width x height x 4
+    // bytes) on their first read: a draw, a pixel read, an edit or a copy.
+    static std::shared_ptr<Texture> Painted(int width, int height, std::function<std::vector<std::uint8_t>()> paint);
     static std::shared_ptr<Texture> LoadFile(const std::string& path);
     // `what` names the source in the error line.
     static std::shared_ptr<Texture> Decode(std::span<const std::uint8_t> bytes, std::string_view what = "image");
@@ -48,7 +52,10 @@ public:
 
     int width() const { return width_; }
     int height() const { return height_; }
-    const std::vector<std::uint8_t>& pixels() const { return pixels_; }
+    const std::vector<std::uint8_t>& pixels() const {
+        Realize();
+        return pixels_;
+    }
     // Channels in 0..1; out-of-range coordinates read as transparent black.
     glm::vec4 GetPixel(int x, int y) const;
     void SetPixel(int x, int y, const glm::vec4& color);
@@ -71,6 +78,10 @@ private:
     friend class GlDevice;
 
     std::size_t Offset(int x, int y) const;
+    void Realize() const {
+        if (paint_) RunPaint();
+    }
+    void RunPaint() const;
 
     int width_;
     int height_;
@@ -79,6 +90,8 @@ private:
     std::uint64_t version_ = 1;
     // The GL copy: a cache, so filled in from const draws.
     mutable std::unique_ptr<GpuTexture> gpu_;
+    // Gives the pixels on first read; empty once run.
+    mutable std::function<std::vector<std::uint8_t>()> paint_;
 };
 
 }  // namespace engine

@@ -120,6 +120,40 @@ TEST(MeshTest, EditsRaiseTheVersionAndCopiesAreNewMeshes) {
     EXPECT_EQ(copy.positions(), mesh.positions());
 }
 
+TEST(MeshTest, DeferredDataIsBuiltOnceOnFirstReadAsIfItWereThereFromTheStart) {
+    int builds = 0;
+    const auto make = [&builds] {
+        return Mesh::Deferred([&builds](Mesh& mesh) {
+            ++builds;
+            mesh.SetVertices({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}});
+            mesh.SetIndices({0, 1, 2});
+        });
+    };
+    const auto mesh = make();
+    const std::uint64_t version = mesh->version();
+    EXPECT_EQ(builds, 0);
+    EXPECT_EQ(mesh->vertexCount(), 3u);
+    EXPECT_EQ(mesh->indices().size(), 3u);
+    EXPECT_TRUE(mesh->IsValid());
+    EXPECT_EQ(builds, 1);
+    // Filling in is no edit: a GL copy made at this version stays right.
+    EXPECT_EQ(mesh->version(), version);
+
+    // A copy and an edit see the built data.
+    const Mesh copy(*make());
+    EXPECT_EQ(copy.positions(), mesh->positions());
+    const auto edited = make();
+    edited->SetIndices({2, 1, 0});
+    EXPECT_EQ(edited->vertexCount(), 3u);
+    EXPECT_GT(edited->version(), version);
+    EXPECT_EQ(builds, 3);
+
+    const auto cleared = make();
+    cleared->Clear();
+    EXPECT_EQ(cleared->vertexCount(), 0u);
+    EXPECT_EQ(builds, 3);
+}
+
 TEST(MeshTest, RecalculatedNormalsFollowTheWinding) {
     Mesh mesh;
     // Clockwise as seen from -Z, plus one vertex no triangle uses.

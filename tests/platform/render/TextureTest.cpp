@@ -189,6 +189,32 @@ TEST(TextureTest, PixelEditsStayInBoundsAndRaiseTheVersion) {
     EXPECT_EQ(log.lines.size(), 1u);
 }
 
+TEST(TextureTest, APaintedPictureIsPaintedOnceOnFirstReadAndAWrongSizeLeavesItWhite) {
+    int paints = 0;
+    const Bytes red{255, 0, 0, 255, 255, 0, 0, 255};
+    const auto texture = Texture::Painted(2, 1, [&] {
+        ++paints;
+        return red;
+    });
+    const std::uint64_t version = texture->version();
+    EXPECT_EQ(paints, 0);
+    EXPECT_EQ(texture->GetPixel(1, 0), glm::vec4(1, 0, 0, 1));
+    EXPECT_EQ(Texture(*texture).pixels(), red);
+    EXPECT_EQ(paints, 1);
+    // Painting is no edit: a GL copy made at this version stays right.
+    EXPECT_EQ(texture->version(), version);
+
+    // An edit before any read keeps the rest of the painted picture.
+    const auto edited = Texture::Painted(2, 1, [&] { return red; });
+    edited->SetPixel(0, 0, glm::vec4(0, 0, 0, 1));
+    EXPECT_EQ(edited->GetPixel(1, 0), glm::vec4(1, 0, 0, 1));
+
+    rendertest::LogCapture log;
+    const auto broken = Texture::Painted(2, 1, [] { return Bytes(3, 0); });
+    EXPECT_EQ(broken->GetPixel(0, 0), glm::vec4(1.0f));
+    EXPECT_EQ(log.lines.size(), 1u);
+}
+
 TEST(TextureTest, CopyPixelsRewritesTheHeldBufferInPlace) {
     Texture texture(2, 1);
     const std::uint8_t* held = texture.pixels().data();
