@@ -22,7 +22,9 @@
 #include "platform/engine/Time.h"
 #include "platform/engine/WallClock.h"
 #include "platform/headless/HeadlessBackend.h"
+#include "platform/ui/Toggle.h"
 #include "services/CorvantaLog.h"
+#include "ui/UIProcess.h"
 #include "tests/support/HeadlessGameTest.h"
 
 #include <algorithm>
@@ -185,6 +187,8 @@ TEST_F(SongClockRunTest, ARunNobodySeesEndsAsASeenOne) {
         float lanternTravel = 0.0f;
         // The most score pops and hit words up at once.
         int popsUp = 0;
+        // Where the song's progress bar ends.
+        float progress = 0.0f;
     };
     const auto play = [this](bool seen) {
         TearDown();
@@ -213,7 +217,8 @@ TEST_F(SongClockRunTest, ARunNobodySeesEndsAsASeenOne) {
         RunSeconds(2.0);
         Outcome outcome{RunResult{GameStateManager::CurrentState(), GameStatistics::Score(), GameStatistics::Stars(),
                                   GameStatistics::Accurate, LevelManager::Instance()->noteHitResults},
-                        {}, {}, drawn, highest - lowest, popsUp};
+                        {}, {}, drawn, highest - lowest, popsUp,
+                        UIProcess::instance() ? UIProcess::instance()->processSlider->value() : -1.0f};
         for (const AnalyticsEvent& sent : CorvantaLog::SentEvents()) outcome.events.push_back(sent.name);
         std::vector<std::filesystem::path> files;
         for (const auto& entry : std::filesystem::recursive_directory_iterator(dataDir))
@@ -242,6 +247,8 @@ TEST_F(SongClockRunTest, ARunNobodySeesEndsAsASeenOne) {
     EXPECT_EQ(unseen.lanternTravel, 0.0f) << "an unseen run leaves the sky still";
     EXPECT_GT(seen.popsUp, 0);
     EXPECT_EQ(unseen.popsUp, 0) << "an unseen run pops no score and floats no word";
+    EXPECT_GT(seen.progress, 0.9f);
+    EXPECT_EQ(unseen.progress, seen.progress) << "an unseen run's progress bar ends where a seen one settles";
 }
 
 TEST_F(SongClockRunTest, TheFirstPlayMilestonesGoOutAsTheSongReachesThem) {
