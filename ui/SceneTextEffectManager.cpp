@@ -1,6 +1,7 @@
 #include "ui/SceneTextEffectManager.h"
 
 #include "gameplay/ObjectPool.h"
+#include "platform/engine/Application.h"
 #include "platform/engine/GameObject.h"
 #include "platform/render/SceneText.h"
 #include "ui/SceneTextExtend.h"
@@ -14,6 +15,8 @@ void SceneTextEffectManager::OnFirstFrame() {
 
 engine::SceneText* SceneTextEffectManager::DoAnimation(const std::string& text, glm::vec4 color, glm::vec3 startPos,
                                                        float offsetY, float time) {
+    // A floating word only shows: where nothing is drawn none is spawned.
+    if (!engine::Application::FramesShown()) return nullptr;
     engine::SceneText* model = sceneText.Get();
     if (model == nullptr) return nullptr;
     engine::GameObject* copy = ObjectPool::Spawn(&model->gameObject(), &transform(), startPos);

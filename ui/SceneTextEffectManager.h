@@ -23,7 +23,8 @@ public:
     engine::SceneText* DoAnimation(const std::string& text, glm::vec4 color, glm::vec3 startPos) {
         return DoAnimation(text, color, startPos, moveYOffset, timeAnimation);
     }
-    // startPos is local to this object; the text rises by offsetY.
+    // startPos is local to this object; the text rises by offsetY. Null where
+    // nothing is drawn: no word is spawned there.
     engine::SceneText* DoAnimation(const std::string& text, glm::vec4 color, glm::vec3 startPos, float offsetY,
                                    float time);
 

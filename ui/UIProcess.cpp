@@ -1,5 +1,6 @@
 #include "ui/UIProcess.h"
 
+#include "platform/engine/Application.h"
 #include "platform/engine/FieldVisitor.h"
 #include "core/GameStatistics.h"
 #include "level/LevelManager.h"
@@ -88,6 +89,16 @@ void UIProcess::Init(float /*maxValue*/, const std::vector<float>* checkPointSte
 
 void UIProcess::SetProcess(float endValue, float timeAnimation) {
     if (endValue == lastProcess) return;
+    // Where nothing is drawn the bar and the dial only need to end where a
+    // seen one settles; the glide, the turn and the pulse show and nothing more.
+    if (!engine::Application::FramesShown()) {
+        if (engine::Slider* bar = processSlider.Get()) bar->SetValue(endValue);
+        if (engine::Image* circle = processCircle.Get()) circle->fillAmount = endValue;
+        if (engine::Text* number = processValue.Get())
+            number->text = std::to_string(static_cast<int>(std::floor(endValue * 100.0f))) + "%";
+        lastProcess = endValue;
+        return;
+    }
     if (engine::Slider* bar = processSlider.Get()) {
         engine::TweenManager::Kill(bar, true);
         engine::UiTween::Value(*bar, endValue, timeAnimation);

@@ -1,5 +1,6 @@
 #include "ui/UITextEffectManager.h"
 
+#include "platform/engine/Application.h"
 #include "platform/engine/GameObject.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
@@ -33,6 +34,8 @@ void UITextEffectManager::Recycle(engine::GameObject* label) {
 
 void UITextEffectManager::DoAnimation(const std::string& content, glm::vec4 color, glm::vec2 startPos, float offsetY,
                                       float time, int fontSize) {
+    // A pop only shows and nothing reads it back: where nothing is drawn none is taken.
+    if (!engine::Application::FramesShown()) return;
     engine::GameObject* object = Take();
     engine::Text* label = object ? object->GetComponent<engine::Text>() : nullptr;
     if (label == nullptr) return;

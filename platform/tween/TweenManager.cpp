@@ -580,17 +580,19 @@ void TweenManager::RemoveFinished() {
         return;
     }
     state.endingsSwept = Tween::Endings();
-    for (const std::unique_ptr<Tween>& tween : state.tweens) {
-        if (tween->finished()) {
-            TweenSlot& slot = state.slots[tween->slot];
-            slot.tween = nullptr;
-            ++slot.generation;
-            state.freeSlots.push_back(tween->slot);
-            CountTarget(*tween, nullptr);
-        }
-    }
+    // The walk only points at tweens: it lets go of them before they are freed.
     std::erase_if(state.walk, [](const Tween* t) { return t->finished(); });
-    std::erase_if(state.tweens, [](const std::unique_ptr<Tween>& t) { return t->finished(); });
+    // One pass hands back the slots of the finished tweens and frees them;
+    // the predicate runs once for each tween, in order.
+    std::erase_if(state.tweens, [&state](const std::unique_ptr<Tween>& tween) {
+        if (!tween->finished()) return false;
+        TweenSlot& slot = state.slots[tween->slot];
+        slot.tween = nullptr;
+        ++slot.generation;
+        state.freeSlots.push_back(tween->slot);
+        CountTarget(*tween, nullptr);
+        return true;
+    });
 }
 
 void TweenManager::CountTarget(Tween& tween, const Object* target) {

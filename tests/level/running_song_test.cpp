@@ -22,7 +22,9 @@
 #include "platform/engine/Time.h"
 #include "platform/engine/WallClock.h"
 #include "platform/headless/HeadlessBackend.h"
+#include "platform/ui/Toggle.h"
 #include "services/CorvantaLog.h"
+#include "ui/UIProcess.h"
 #include "tests/support/HeadlessGameTest.h"
 
 #include <algorithm>
@@ -171,7 +173,8 @@ DrawnOnTheRoad CountDrawnOnTheRoad() {
 }
 
 // The program's headless runs leave out what only a picture shows (where the
-// camera stands, text turned to it, the tiles' render copies and meshes):
+// camera stands, text turned to it, the tiles' render copies and meshes, score
+// pops and floating words):
 // nothing of the game reads it, so the result, the events sent and the save come out as in a
 // run that is seen.
 TEST_F(SongClockRunTest, ARunNobodySeesEndsAsASeenOne) {
@@ -182,6 +185,10 @@ TEST_F(SongClockRunTest, ARunNobodySeesEndsAsASeenOne) {
         std::optional<DrawnOnTheRoad> drawn;
         // How far the lantern in the sky rose and sank.
         float lanternTravel = 0.0f;
+        // The most score pops and hit words up at once.
+        int popsUp = 0;
+        // Where the song's progress bar ends.
+        float progress = 0.0f;
     };
     const auto play = [this](bool seen) {
         TearDown();
@@ -193,7 +200,14 @@ TEST_F(SongClockRunTest, ARunNobodySeesEndsAsASeenOne) {
         LoadStage("neon_drift");
         std::optional<DrawnOnTheRoad> drawn;
         float lowest = INFINITY, highest = -INFINITY;
+        int popsUp = 0;
         PlayMeasuring([&](float clock) {
+            int up = 0;
+            for (const char* holder : {"ScoreGains", "HitWords"})
+                if (const engine::GameObject* pops = engine::GameObject::Find(holder))
+                    for (const engine::Transform* pop : pops->transform().children())
+                        if (pop->gameObject().activeSelf()) ++up;
+            popsUp = std::max(popsUp, up);
             if (clock > 10.0f && !drawn) drawn = CountDrawnOnTheRoad();
             if (const engine::GameObject* lantern = engine::GameObject::Find(VisualFactory::LanternName)) {
                 lowest = std::min(lowest, lantern->transform().localPosition().y);
@@ -203,7 +217,8 @@ TEST_F(SongClockRunTest, ARunNobodySeesEndsAsASeenOne) {
         RunSeconds(2.0);
         Outcome outcome{RunResult{GameStateManager::CurrentState(), GameStatistics::Score(), GameStatistics::Stars(),
                                   GameStatistics::Accurate, LevelManager::Instance()->noteHitResults},
-                        {}, {}, drawn, highest - lowest};
+                        {}, {}, drawn, highest - lowest, popsUp,
+                        UIProcess::instance() ? UIProcess::instance()->processSlider->value() : -1.0f};
         for (const AnalyticsEvent& sent : CorvantaLog::SentEvents()) outcome.events.push_back(sent.name);
         std::vector<std::filesystem::path> files;
         for (const auto& entry : std::filesystem::recursive_directory_iterator(dataDir))
@@ -230,6 +245,10 @@ TEST_F(SongClockRunTest, ARunNobodySeesEndsAsASeenOne) {
     EXPECT_EQ(unseen.drawn->slabsOn, 0) << "an unseen run leaves the floor meshes off";
     EXPECT_GT(seen.lanternTravel, 1.0f);
     EXPECT_EQ(unseen.lanternTravel, 0.0f) << "an unseen run leaves the sky still";
+    EXPECT_GT(seen.popsUp, 0);
+    EXPECT_EQ(unseen.popsUp, 0) << "an unseen run pops no score and floats no word";
+    EXPECT_GT(seen.progress, 0.9f);
+    EXPECT_EQ(unseen.progress, seen.progress) << "an unseen run's progress bar ends where a seen one settles";
 }
 
 TEST_F(SongClockRunTest, TheFirstPlayMilestonesGoOutAsTheSongReachesThem) {
