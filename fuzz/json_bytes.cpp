@@ -4,6 +4,7 @@
 // only for nesting too deep.
 #include "InputLength.h"
 #include "platform/store/JsonBytes.h"
+#include "platform/store/JsonKinds.h"
 
 #include <nlohmann/json.hpp>
 
@@ -15,19 +16,6 @@
 namespace {
 constexpr std::size_t MaxBytes = 1 << 16;
 
-// The same value down to each number's kind (whole, unsigned, decimal),
-// which the values' own comparison does not tell apart.
-bool SameKinds(const nlohmann::json& a, const nlohmann::json& b) {
-    if (a.type() != b.type() || a.size() != b.size()) return false;
-    if (a.is_object()) {
-        for (auto it = a.begin(), jt = b.begin(); it != a.end(); ++it, ++jt)
-            if (it.key() != jt.key() || !SameKinds(*it, *jt)) return false;
-    } else if (a.is_array()) {
-        for (std::size_t i = 0; i < a.size(); ++i)
-            if (!SameKinds(a[i], b[i])) return false;
-    }
-    return a == b;
-}
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
@@ -44,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const nlohmann::json general = nlohmann::json::parse(text.begin(), text.end(), nullptr, false);
     if (read.is_discarded()) {
         if (!general.is_discarded() && !error.starts_with("nested more than")) __builtin_trap();
-    } else if (general.is_discarded() || !SameKinds(read, general)) {
+    } else if (general.is_discarded() || !engine::SameKinds(read, general)) {
         __builtin_trap();
     }
     return 0;

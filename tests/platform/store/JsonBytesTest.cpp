@@ -1,4 +1,5 @@
 #include "platform/store/JsonBytes.h"
+#include "platform/store/JsonKinds.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -51,20 +52,6 @@ TEST(JsonBytes, ReadsWhatFitsBothCapsAndRefusesTheRestWithTheReason) {
     }
 }
 
-// The same value down to each number's kind (whole, unsigned, decimal),
-// which the values' own comparison does not tell apart.
-bool SameKinds(const nlohmann::json& a, const nlohmann::json& b) {
-    if (a.type() != b.type() || a.size() != b.size()) return false;
-    if (a.is_object()) {
-        for (auto it = a.begin(), jt = b.begin(); it != a.end(); ++it, ++jt)
-            if (it.key() != jt.key() || !SameKinds(*it, *jt)) return false;
-    } else if (a.is_array()) {
-        for (std::size_t i = 0; i < a.size(); ++i)
-            if (!SameKinds(a[i], b[i])) return false;
-    }
-    return a.dump() == b.dump();
-}
-
 TEST(JsonBytes, ReadsEveryTextAsTheGeneralParserDoes) {
     const std::string texts[] = {
         R"({"a": 1, "b": -2, "c": 0, "d": -0, "e": 1.5, "f": -0.0, "g": 1e5, "h": 2E-3, "i": 6.02e+23})",
@@ -81,7 +68,7 @@ TEST(JsonBytes, ReadsEveryTextAsTheGeneralParserDoes) {
         std::string error;
         const nlohmann::json value = JsonBytes::Parse(text, 1 << 20, &error);
         ASSERT_FALSE(value.is_discarded()) << error;
-        EXPECT_TRUE(SameKinds(value, nlohmann::json::parse(text)));
+        EXPECT_TRUE(engine::SameKinds(value, nlohmann::json::parse(text)));
     }
     // Refused with the general parser's own reasons.
     for (const std::string text : {"{\"a\": 01}", "[1.]", "[-]", "{\"a\": \"\xC0\xAF\"}", "[\"\xED\xA0\x80\"]",
