@@ -7,6 +7,7 @@
 #include "gameplay/RoadLook.h"
 #include "core/GameStateManager.h"
 #include "platform/engine/GameObject.h"
+#include "platform/engine/Handle.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/Mesh.h"
 
@@ -42,12 +43,13 @@ protected:
 TEST_F(PlayerVisualsTest, ChoosingABallPutsItsSkinUnderTheAnchorAndHandsOverItsTrails) {
     BallDatas::OnChanged.Invoke(Ball("ball_mint"), {});
     ASSERT_EQ(anchor->transform().children().size(), 1u);
-    engine::GameObject* first = &anchor->transform().children()[0]->gameObject();
+    // A handle, not an address: the rebuilt ball may take the old one's memory.
+    const engine::Handle<engine::GameObject> first(&anchor->transform().children()[0]->gameObject());
     EXPECT_EQ(fx->jumpTrail.size(), 1u);
     EXPECT_EQ(fx->trails.size(), 1u);
     BallDatas::OnChanged.Invoke(Ball("ball_mint"), {});
     ASSERT_EQ(anchor->transform().children().size(), 1u);
-    EXPECT_NE(&anchor->transform().children()[0]->gameObject(), first) << "the same ball is rebuilt";
+    EXPECT_FALSE(first) << "the same ball is rebuilt";
     EXPECT_NE(RoadLook::BallColor("ball_mint"), RoadLook::BallColor("ball_ember"));
     EXPECT_NE(RoadLook::BallColor("shop_ball_7"), RoadLook::BallColor("shop_ball_8")) << "unnamed balls differ too";
 }
