@@ -370,7 +370,7 @@ TEST_F(GlRenderTest, AShadowDimsOnlyTheLightThatCastsItAmongSeveral) {
     MeshRenderer* floor = Add(Mesh::CreateCube(), {0, 0, 2}, white, true);
     floor->transform().SetLocalScale({8.0f, 3.0f, 0.2f});
     Add(Mesh::CreateCube(), {-1.5f, 0, 0}, white, true)->transform().SetLocalScale(glm::vec3(0.8f));
-    const auto shine = [this](float intensity, engine::LightShadows shadows) {
+    const auto shine = [](float intensity, engine::LightShadows shadows) {
         engine::Light* light = Spawn("Light")->AddComponent<engine::Light>();
         light->transform().SetEulerAngles({0, 25, 0});
         light->intensity = intensity;
