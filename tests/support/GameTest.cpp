@@ -63,6 +63,7 @@ void GameTest::SetUp() {
     engine::WebUrl::AllowLoopbackHttp(true);
     engine::TweenManager::Install();
     engine::Log::SetConsole(false);
+    resourcesAtStart = engine::Paths::resourcesPath();
     folder = std::make_unique<TestFolder>();
     dataDir = folder->path().string();
     engine::Paths::SetPersistentDataPath(dataDir);
@@ -86,6 +87,7 @@ void GameTest::TearDown() {
     engine::StaticReset::ResetAll();
     engine::Preferences::Reset();
     engine::Log::Reset();
+    engine::Paths::SetResourcesPath(resourcesAtStart);
     // Every worker ends with the scene or the reset that owns it: one still
     // running could write into the data folder after it is removed.
     const int working = engine::BackgroundWork::Pending();

@@ -44,4 +44,6 @@ protected:
 private:
     std::uint64_t sink = 0;
     std::unique_ptr<TestFolder> folder;
+    // Put back at the end, for a test that points the resources elsewhere and forgets to.
+    std::string resourcesAtStart;
 };
