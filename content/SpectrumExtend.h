@@ -27,7 +27,7 @@ public:
     int halfValue = 64;
     int musicDataScale = 5;
     float sensibility = 5.0f;
-    // The built-in tracks are mixed quiet; at this gain their beats register.
+    // Our own songs are mixed soft; this much gain lifts their drums over the threshold.
     static constexpr float SongSensibility = 30.0f;
     float minValue = 1.5f;
     float maxInterval = 0.05f;

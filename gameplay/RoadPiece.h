@@ -19,7 +19,7 @@ class RoadPiece : public engine::Cloneable<RoadPiece, ObjectBase> {
 public:
     static constexpr float showDelay = 0.1f;
 
-    // Its segment, its row of the level and its tiles, as the road spawned it.
+    // Which segment and level row this piece belongs to, and the tiles it carries.
     engine::Handle<RoadSegment> parent;
     RoadPieceData* data = nullptr;
     std::vector<engine::Handle<RoadTile>> tiles;
