@@ -142,21 +142,16 @@ bool TriggerTracker::KindsHold(const PhysicsWorld& world) {
         if (kind == Kind::Mover && collider.keepsOwnBody()) continue;
         if (KindOf(collider) != kind) return false;
         // Its reach may have moved with it.
-        if (kind == Kind::StillTrigger) {
-            spansHold_ = false;
-            stillMoved_[slot] = 1;
-        }
+        if (kind == Kind::StillTrigger) MarkMoved(slot);
     }
     return true;
 }
 
 void TriggerTracker::Sort(const PhysicsWorld& world) {
     kinds_.assign(world.colliderCount(), Kind::Out);
-    stillMoved_.assign(world.colliderCount(), 0);
     moverList_.clear();
     stillList_.clear();
     spansListed_ = false;
-    spansHold_ = false;
     // Every body registers with the world, so a collider that takes part is
     // one of a body's colliders exactly when the body it hangs under takes
     // part: no walk through each body's children.
@@ -173,7 +168,7 @@ void TriggerTracker::Sort(const PhysicsWorld& world) {
 void TriggerTracker::Resort(PhysicsWorld& world) {
     // Colliders made since the last sort start out of the list.
     kinds_.resize(world.colliderCount(), Kind::Out);
-    stillMoved_.resize(world.colliderCount(), 0);
+    if (spansListed_) filed_.resize(world.colliderCount());
     for (const std::uint32_t slot : world.listChanges()) {
         const PhysicsWorld::Taking* taking = world.TakingAt(slot);
         const Kind now = taking != nullptr ? KindOf(*taking->collider) : Kind::Out;
@@ -183,12 +178,9 @@ void TriggerTracker::Resort(PhysicsWorld& world) {
         if (was == Kind::Mover || now == Kind::Mover) PlaceBySlot(moverList_, Still{collider, slot}, now == Kind::Mover);
         if (was == Kind::StillTrigger || now == Kind::StillTrigger) {
             PlaceBySlot(stillList_, Still{collider, slot}, now == Kind::StillTrigger);
-            if (now == Kind::StillTrigger) {
-                spans_.push_back(Span{0.0f, 0.0f, 0.0f, slot, 0, collider});
-                stillMoved_[slot] = 1;
-            }
-            else std::erase_if(spans_, [slot](const Span& span) { return span.slot == slot; });
-            spansHold_ = false;
+            // Filed with the next walk, where its reach is read.
+            if (now == Kind::StillTrigger) MarkMoved(slot);
+            else Unfile(slot);
         }
         kinds_[slot] = now;
     }
@@ -222,55 +214,100 @@ void TriggerTracker::ClearCandidates() {
     movingTriggers_.clear();
 }
 
-void TriggerTracker::OrderStills(const PhysicsWorld& world) {
-    const auto byLow = [](const Span& a, const Span& b) { return a.low < b.low; };
-    if (!spansListed_) {
-        spans_.clear();
-        for (const Still& still : stillList_) {
-            const Reach& reach = world.reachAt(still.slot);
-            spans_.push_back(Span{reach.low, reach.high, reach.high, still.slot, 0, still.collider});
-            Extend(spans_.back());
-        }
-        std::sort(spans_.begin(), spans_.end(), byLow);
-        stillMoved_.assign(world.colliderCount(), 0);
-        spansListed_ = true;
-    } else {
-        // Only those moved, reshaped or joined since reach anywhere new.
-        for (Span& span : spans_) {
-            if (stillMoved_[span.slot] == 0) continue;
-            stillMoved_[span.slot] = 0;
-            const Reach& reach = world.reachAt(span.slot);
-            span.low = reach.low;
-            span.high = reach.high;
-            Extend(span);
-        }
-        // Few moved, joined or left since: an insertion sort puts them back
-        // in a pass or two.
-        for (std::size_t i = 1; i < spans_.size(); ++i) {
-            if (!byLow(spans_[i], spans_[i - 1])) continue;
-            const Span moving = spans_[i];
-            std::size_t at = i;
-            for (; at > 0 && byLow(moving, spans_[at - 1]); --at) spans_[at] = spans_[at - 1];
-            spans_[at] = moving;
-        }
+void TriggerTracker::ListStills(const PhysicsWorld& world) {
+    spans_.clear();
+    filed_.assign(world.colliderCount(), Filed{});
+    movedStills_.clear();
+    for (const Still& still : stillList_) {
+        const Reach& reach = world.reachAt(still.slot);
+        spans_.push_back(Span{reach.low, reach.high, still.slot, 0, still.collider});
+        Extend(spans_.back());
+        filed_[still.slot] = Filed{reach.low, true, false};
     }
-    float highest = -std::numeric_limits<float>::infinity();
+    std::sort(spans_.begin(), spans_.end(), [](const Span& a, const Span& b) { return a.low < b.low; });
+    Measure();
+    spansListed_ = true;
+}
+
+void TriggerTracker::MarkMoved(std::uint32_t slot) {
+    // Before the first walk every span is read anew anyway.
+    if (!spansListed_) return;
+    Filed& filed = filed_[slot];
+    if (filed.moved) return;
+    filed.moved = true;
+    movedStills_.push_back(slot);
+}
+
+std::vector<TriggerTracker::Span>::iterator TriggerTracker::FindSpan(std::uint32_t slot) {
+    const float low = filed_[slot].low;
+    auto at = std::lower_bound(spans_.begin(), spans_.end(), low,
+                               [](const Span& span, float wanted) { return span.low < wanted; });
+    while (at->slot != slot) ++at;
+    return at;
+}
+
+void TriggerTracker::Unfile(std::uint32_t slot) {
+    if (!spansListed_ || !filed_[slot].in) return;
+    spans_.erase(FindSpan(slot));
+    filed_[slot].in = false;
+    ++changesSinceMeasured_;
+}
+
+void TriggerTracker::FileMoved(const PhysicsWorld& world) {
+    for (const std::uint32_t slot : movedStills_) {
+        Filed& filed = filed_[slot];
+        filed.moved = false;
+        // One that left since was unfiled then.
+        if (kinds_[slot] != Kind::StillTrigger) continue;
+        const Reach& reach = world.reachAt(slot);
+        Span span{reach.low, reach.high, slot, 0, world.colliderAt(slot)};
+        Extend(span);
+        if (filed.in) {
+            // It moves to its new place along the road, most often no way at all.
+            auto at = FindSpan(slot);
+            span.seen = at->seen;
+            while (at != spans_.begin() && span.low < (at - 1)->low) {
+                *at = *(at - 1);
+                --at;
+            }
+            while (at + 1 != spans_.end() && (at + 1)->low < span.low) {
+                *at = *(at + 1);
+                ++at;
+            }
+            *at = span;
+        } else {
+            const auto at = std::upper_bound(spans_.begin(), spans_.end(), span.low,
+                                             [](float wanted, const Span& kept) { return wanted < kept.low; });
+            spans_.insert(at, span);
+        }
+        filed = Filed{span.low, true, false};
+        ++changesSinceMeasured_;
+        Grow(span);
+    }
+    movedStills_.clear();
+    if (changesSinceMeasured_ > spans_.size()) Measure();
+}
+
+void TriggerTracker::Measure() {
     // Across and up only: the spans stand along the road already.
-    glm::vec2 low(std::numeric_limits<float>::infinity());
-    glm::vec2 high(-std::numeric_limits<float>::infinity());
-    for (Span& span : spans_) {
-        highest = std::max(highest, span.high);
-        span.highest = highest;
-        if (span.across.x < low.x) low.x = span.across.x;
-        if (span.across.y > high.x) high.x = span.across.y;
-        if (span.up.x < low.y) low.y = span.up.x;
-        if (span.up.y > high.y) high.y = span.up.y;
-    }
+    boxLow_ = glm::vec2(std::numeric_limits<float>::infinity());
+    boxHigh_ = glm::vec2(-std::numeric_limits<float>::infinity());
+    longest_ = 0.0f;
+    for (const Span& span : spans_) Grow(span);
+    if (spans_.empty()) stillsLow_ = stillsHigh_ = glm::vec2(std::numeric_limits<float>::quiet_NaN());
+    changesSinceMeasured_ = 0;
+}
+
+void TriggerTracker::Grow(const Span& span) {
+    longest_ = std::max(longest_, span.high - span.low);
+    if (span.across.x < boxLow_.x) boxLow_.x = span.across.x;
+    if (span.across.y > boxHigh_.x) boxHigh_.x = span.across.y;
+    if (span.up.x < boxLow_.y) boxLow_.y = span.up.x;
+    if (span.up.y > boxHigh_.y) boxHigh_.y = span.up.y;
     // Room for rounding, which grows with the distance from the origin.
-    const glm::vec2 slack = glm::max(glm::abs(low), glm::abs(high)) * 1e-5f + 1e-3f;
-    stillsLow_ = low - slack;
-    stillsHigh_ = high + slack;
-    spansHold_ = true;
+    const glm::vec2 slack = glm::max(glm::abs(boxLow_), glm::abs(boxHigh_)) * 1e-5f + 1e-3f;
+    stillsLow_ = boxLow_ - slack;
+    stillsHigh_ = boxHigh_ + slack;
 }
 
 void TriggerTracker::Extend(Span& span) {
@@ -286,7 +323,8 @@ void TriggerTracker::AddReachedTriggers(const PhysicsWorld& world) {
     // them away before the exact shape is worked out. The pairs come out
     // sorted, so the order here is free.
     if (moverCount_ == 0) return;
-    if (!spansHold_) OrderStills(world);
+    if (!spansListed_) ListStills(world);
+    else if (!movedStills_.empty()) FileMoved(world);
     near_.clear();
     // A fresh mark per pass; when the count wraps, old marks are wiped.
     if (++pass_ == 0) {
@@ -301,9 +339,10 @@ void TriggerTracker::AddReachedTriggers(const PhysicsWorld& world) {
         if (glm::dot(outside, outside) > mover.loose.radius * mover.loose.radius) continue;
         nearMovers_.push_back(static_cast<std::uint32_t>(i));
         const Reach reach = Reach::Of(mover.loose);
-        // Before the first span whose highest reach gets to the mover, none can meet it.
-        auto span = std::partition_point(spans_.begin(), spans_.end(),
-                                         [&](const Span& s) { return s.highest < reach.low; });
+        // A span starting this far before the mover ends before it too: the
+        // margin holds the rounding of both subtractions.
+        const float from = reach.low - (longest_ * 1.001f + 1e-3f + std::fabs(reach.low) * 1e-5f);
+        auto span = std::partition_point(spans_.begin(), spans_.end(), [&](const Span& s) { return s.low < from; });
         for (; span != spans_.end() && span->low <= reach.high; ++span) {
             if (span->high < reach.low || span->seen == pass_) continue;
             span->seen = pass_;
@@ -395,7 +434,6 @@ void TriggerTracker::Clear() {
     triggers_.clear();
     sortedBuild_ = 0;
     spansListed_ = false;
-    spansHold_ = false;
     updating_ = false;
 }
 

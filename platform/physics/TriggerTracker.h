@@ -55,13 +55,12 @@ private:
         WorldShape shape;
         Sphere bounds;
     };
-    // A still trigger's reach, kept in order of its low end; `highest` is
-    // the highest reach up to here, so a binary search finds the first that
-    // can still meet a mover.
+    // A still trigger's reach, kept in order of its low end: one joining,
+    // leaving or moving is filed anew alone, and no span is longer than
+    // `longest_`, so a binary search finds the first that can still meet a mover.
     struct Span {
         float low;
         float high;
-        float highest;
         std::uint32_t slot;
         // The pass that last found it near a mover: each is handed on once.
         std::uint32_t seen;
@@ -69,6 +68,13 @@ private:
         // Across and up, its widened bounds' extent, worked out when it joins or moves.
         glm::vec2 across{0.0f};
         glm::vec2 up{0.0f};
+    };
+    // Where a slot's span is filed, by its low end, and whether it is to be
+    // filed anew before the next walk.
+    struct Filed {
+        float low = 0.0f;
+        bool in = false;
+        bool moved = false;
     };
     enum class Kind : std::uint8_t { Out, Mover, StillTrigger, StillSolid };
 
@@ -78,7 +84,15 @@ private:
     void Sort(const PhysicsWorld& world);
     // The same for only the colliders that joined or left the list since.
     void Resort(PhysicsWorld& world);
-    void OrderStills(const PhysicsWorld& world);
+    void ListStills(const PhysicsWorld& world);
+    // Files every still trigger moved, reshaped or joined since.
+    void FileMoved(const PhysicsWorld& world);
+    void MarkMoved(std::uint32_t slot);
+    void Unfile(std::uint32_t slot);
+    std::vector<Span>::iterator FindSpan(std::uint32_t slot);
+    // The bounds over all spans: worked out whole, or only grown by one.
+    void Measure();
+    void Grow(const Span& span);
     static void Extend(Span& span);
     void ConsiderMover(Collider& collider);
     static void Shape(Candidate& candidate);
@@ -107,21 +121,25 @@ private:
     std::vector<Still> stillList_;
     std::uint64_t sortedBuild_ = 0;
     std::uint64_t sortedBodies_ = 0;
-    // The still triggers by reach: one joining or leaving is added or
-    // dropped, and when any moved they are put back in order, which they
-    // nearly are.
+    // The still triggers by reach.
     std::vector<Span> spans_;
     bool spansListed_ = false;
-    bool spansHold_ = false;
+    std::vector<Filed> filed_;
+    std::vector<std::uint32_t> movedStills_;
     std::vector<Collider*> near_;
     // The movers that reach the box around the still triggers, by place.
     std::vector<std::uint32_t> nearMovers_;
-    // Across and up, around every still trigger's widened bounds, kept with
-    // the spans: debris flown off the road meets none of them and walks no span.
-    // Still triggers moved since their extents were worked out, by slot.
-    std::vector<std::uint8_t> stillMoved_;
+    // Across and up, around every still trigger's widened bounds, and the
+    // longest reach along the road: debris flown off the road meets none of
+    // them and walks no span. Spans leaving or moving leave them as they
+    // were, wider than need be, until as many changes as there are spans
+    // call for working them out whole again.
+    glm::vec2 boxLow_{0.0f};
+    glm::vec2 boxHigh_{0.0f};
     glm::vec2 stillsLow_{0.0f};
     glm::vec2 stillsHigh_{0.0f};
+    float longest_ = 0.0f;
+    std::size_t changesSinceMeasured_ = 0;
     std::uint32_t pass_ = 0;
     std::vector<Pair> found_;
     std::vector<Pair> exits_;
