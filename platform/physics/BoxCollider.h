@@ -18,6 +18,9 @@ public:
     // matrix: tighter than its sphere, and without the square root, for the
     // many moving tiles nothing comes near.
     Reach worldReach() const;
+    // The same across and up at once, for the trigger pass's box around
+    // the still triggers.
+    void WorldReachAcrossAndUp(Reach& across, Reach& up) const;
     // Inline while the kept bounds hold: queries ask every box each step.
     Sphere keptBounds() const {
         const std::uint64_t stamp = gameObject().transform().worldStamp();

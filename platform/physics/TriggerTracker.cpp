@@ -221,8 +221,9 @@ void TriggerTracker::ListStills(const PhysicsWorld& world) {
     for (const Still& still : stillList_) {
         const Reach& reach = world.reachAt(still.slot);
         spans_.push_back(Span{reach.low, reach.high, still.slot, 0, still.collider});
-        Extend(spans_.back());
-        filed_[still.slot] = Filed{reach.low, true, false};
+        Filed& filed = filed_[still.slot];
+        filed = Filed{reach.low, reach.high, true, false};
+        Extend(*still.collider, filed);
     }
     std::sort(spans_.begin(), spans_.end(), [](const Span& a, const Span& b) { return a.low < b.low; });
     Measure();
@@ -260,32 +261,39 @@ void TriggerTracker::FileMoved(const PhysicsWorld& world) {
         // One that left since was unfiled then.
         if (kinds_[slot] != Kind::StillTrigger) continue;
         const Reach& reach = world.reachAt(slot);
-        Span span{reach.low, reach.high, slot, 0, world.colliderAt(slot)};
-        Extend(span);
-        if (filed.in) {
-            // It moves to its new place along the road, most often no way at all.
-            auto at = FindSpan(slot);
-            span.seen = at->seen;
-            while (at != spans_.begin() && span.low < (at - 1)->low) {
-                *at = *(at - 1);
-                --at;
+        Collider* collider = world.colliderAt(slot);
+        // One swept across or up keeps its place along the road.
+        if (!filed.in || reach.low != filed.low || reach.high != filed.high) {
+            Span span{reach.low, reach.high, slot, 0, collider};
+            if (filed.in) {
+                // It moves to its new place along the road, most often a step or none.
+                auto at = FindSpan(slot);
+                span.seen = at->seen;
+                while (at != spans_.begin() && span.low < (at - 1)->low) {
+                    *at = *(at - 1);
+                    --at;
+                }
+                while (at + 1 != spans_.end() && (at + 1)->low < span.low) {
+                    *at = *(at + 1);
+                    ++at;
+                }
+                *at = span;
+            } else {
+                const auto at = std::upper_bound(spans_.begin(), spans_.end(), span.low,
+                                                 [](float wanted, const Span& kept) { return wanted < kept.low; });
+                spans_.insert(at, span);
             }
-            while (at + 1 != spans_.end() && (at + 1)->low < span.low) {
-                *at = *(at + 1);
-                ++at;
-            }
-            *at = span;
-        } else {
-            const auto at = std::upper_bound(spans_.begin(), spans_.end(), span.low,
-                                             [](float wanted, const Span& kept) { return wanted < kept.low; });
-            spans_.insert(at, span);
+            filed.low = reach.low;
+            filed.high = reach.high;
+            filed.in = true;
         }
-        filed = Filed{span.low, true, false};
+        Extend(*collider, filed);
         ++changesSinceMeasured_;
-        Grow(span);
+        Grow(filed);
     }
     movedStills_.clear();
     if (changesSinceMeasured_ > spans_.size()) Measure();
+    else Slacken();
 }
 
 void TriggerTracker::Measure() {
@@ -293,28 +301,38 @@ void TriggerTracker::Measure() {
     boxLow_ = glm::vec2(std::numeric_limits<float>::infinity());
     boxHigh_ = glm::vec2(-std::numeric_limits<float>::infinity());
     longest_ = 0.0f;
-    for (const Span& span : spans_) Grow(span);
-    if (spans_.empty()) stillsLow_ = stillsHigh_ = glm::vec2(std::numeric_limits<float>::quiet_NaN());
+    for (const Span& span : spans_) Grow(filed_[span.slot]);
+    Slacken();
     changesSinceMeasured_ = 0;
 }
 
-void TriggerTracker::Grow(const Span& span) {
-    longest_ = std::max(longest_, span.high - span.low);
-    if (span.across.x < boxLow_.x) boxLow_.x = span.across.x;
-    if (span.across.y > boxHigh_.x) boxHigh_.x = span.across.y;
-    if (span.up.x < boxLow_.y) boxLow_.y = span.up.x;
-    if (span.up.y > boxHigh_.y) boxHigh_.y = span.up.y;
+void TriggerTracker::Grow(const Filed& filed) {
+    longest_ = std::max(longest_, filed.high - filed.low);
+    boxLow_ = glm::min(boxLow_, filed.least);
+    boxHigh_ = glm::max(boxHigh_, filed.most);
+}
+
+void TriggerTracker::Slacken() {
     // Room for rounding, which grows with the distance from the origin.
     const glm::vec2 slack = glm::max(glm::abs(boxLow_), glm::abs(boxHigh_)) * 1e-5f + 1e-3f;
     stillsLow_ = boxLow_ - slack;
     stillsHigh_ = boxHigh_ + slack;
 }
 
-void TriggerTracker::Extend(Span& span) {
-    const Sphere widened = Widened(QuickBounds(*span.collider));
+void TriggerTracker::Extend(const Collider& collider, Filed& filed) {
+    // A box's own reaches hold it as well as its sphere does, for less.
+    if (collider.isBox()) {
+        Reach across;
+        Reach up;
+        static_cast<const BoxCollider&>(collider).WorldReachAcrossAndUp(across, up);
+        filed.least = {across.low, up.low};
+        filed.most = {across.high, up.high};
+        return;
+    }
+    const Sphere widened = Widened(QuickBounds(collider));
     const float r = widened.radius;
-    span.across = {widened.center.x - r, widened.center.x + r};
-    span.up = {widened.center.y - r, widened.center.y + r};
+    filed.least = {widened.center.x - r, widened.center.y - r};
+    filed.most = {widened.center.x + r, widened.center.y + r};
 }
 
 void TriggerTracker::AddReachedTriggers(const PhysicsWorld& world) {

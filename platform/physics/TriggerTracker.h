@@ -65,16 +65,17 @@ private:
         // The pass that last found it near a mover: each is handed on once.
         std::uint32_t seen;
         Collider* collider;
-        // Across and up, its widened bounds' extent, worked out when it joins or moves.
-        glm::vec2 across{0.0f};
-        glm::vec2 up{0.0f};
     };
-    // Where a slot's span is filed, by its low end, and whether it is to be
-    // filed anew before the next walk.
+    // Where a slot's span is filed, by its reach, whether it is to be filed
+    // anew before the next walk, and across and up, its extent, worked out
+    // when it joins or moves.
     struct Filed {
         float low = 0.0f;
+        float high = 0.0f;
         bool in = false;
         bool moved = false;
+        glm::vec2 least{0.0f};
+        glm::vec2 most{0.0f};
     };
     enum class Kind : std::uint8_t { Out, Mover, StillTrigger, StillSolid };
 
@@ -92,8 +93,9 @@ private:
     std::vector<Span>::iterator FindSpan(std::uint32_t slot);
     // The bounds over all spans: worked out whole, or only grown by one.
     void Measure();
-    void Grow(const Span& span);
-    static void Extend(Span& span);
+    void Grow(const Filed& filed);
+    void Slacken();
+    static void Extend(const Collider& collider, Filed& filed);
     void ConsiderMover(Collider& collider);
     static void Shape(Candidate& candidate);
     static bool Near(const Candidate& mover, const Candidate& trigger);
