@@ -218,15 +218,19 @@ void TriggerTracker::ListStills(const PhysicsWorld& world) {
     spans_.clear();
     filed_.assign(world.colliderCount(), Filed{});
     movedStills_.clear();
+    unextended_.clear();
     for (const Still& still : stillList_) {
         const Reach& reach = world.reachAt(still.slot);
         spans_.push_back(Span{reach.low, reach.high, still.slot, 0, still.collider});
-        Filed& filed = filed_[still.slot];
-        filed = Filed{reach.low, reach.high, true, false};
-        Extend(*still.collider, filed);
+        filed_[still.slot] = Filed{reach.low, reach.high, true, false, true};
+        unextended_.push_back(still.slot);
     }
     std::sort(spans_.begin(), spans_.end(), [](const Span& a, const Span& b) { return a.low < b.low; });
-    Measure();
+    MeasureLongest();
+    boxLow_ = glm::vec2(std::numeric_limits<float>::infinity());
+    boxHigh_ = glm::vec2(-std::numeric_limits<float>::infinity());
+    Slacken();
+    boxChanges_ = 0;
     spansListed_ = true;
 }
 
@@ -286,33 +290,63 @@ void TriggerTracker::FileMoved(const PhysicsWorld& world) {
             filed.low = reach.low;
             filed.high = reach.high;
             filed.in = true;
+            longest_ = std::max(longest_, reach.high - reach.low);
+            ++changesSinceMeasured_;
         }
-        Extend(*collider, filed);
-        ++changesSinceMeasured_;
-        Grow(filed);
+        if (!filed.unextended) {
+            filed.unextended = true;
+            unextended_.push_back(slot);
+        }
     }
     movedStills_.clear();
-    if (changesSinceMeasured_ > spans_.size()) Measure();
-    else Slacken();
+    if (changesSinceMeasured_ > spans_.size()) MeasureLongest();
 }
 
-void TriggerTracker::Measure() {
-    // Across and up only: the spans stand along the road already.
-    boxLow_ = glm::vec2(std::numeric_limits<float>::infinity());
-    boxHigh_ = glm::vec2(-std::numeric_limits<float>::infinity());
+void TriggerTracker::MeasureLongest() {
     longest_ = 0.0f;
-    for (const Span& span : spans_) Grow(filed_[span.slot]);
-    Slacken();
+    for (const Span& span : spans_) longest_ = std::max(longest_, span.high - span.low);
     changesSinceMeasured_ = 0;
 }
 
+void TriggerTracker::ExtendPending(const PhysicsWorld& world) {
+    for (const std::uint32_t slot : unextended_) {
+        Filed& filed = filed_[slot];
+        filed.unextended = false;
+        // One unfiled since needs no room.
+        if (!filed.in) continue;
+        Extend(*world.colliderAt(slot), filed);
+        Grow(filed);
+        ++boxChanges_;
+    }
+    unextended_.clear();
+    // Those moved or gone since leave the box wider than need be.
+    if (boxChanges_ > spans_.size()) {
+        boxLow_ = glm::vec2(std::numeric_limits<float>::infinity());
+        boxHigh_ = glm::vec2(-std::numeric_limits<float>::infinity());
+        for (const Span& span : spans_) Grow(filed_[span.slot]);
+        boxChanges_ = 0;
+    }
+    Slacken();
+}
+
+bool TriggerTracker::OutsideStills(const Candidate& mover) const {
+    const glm::vec2 at(mover.loose.center);
+    const glm::vec2 outside = glm::max(glm::max(stillsLow_ - at, at - stillsHigh_), 0.0f);
+    return glm::dot(outside, outside) > mover.loose.radius * mover.loose.radius;
+}
+
 void TriggerTracker::Grow(const Filed& filed) {
-    longest_ = std::max(longest_, filed.high - filed.low);
     boxLow_ = glm::min(boxLow_, filed.least);
     boxHigh_ = glm::max(boxHigh_, filed.most);
 }
 
 void TriggerTracker::Slacken() {
+    // An empty box holds nothing: every mover lies outside it.
+    if (!(boxLow_.x <= boxHigh_.x)) {
+        stillsLow_ = glm::vec2(std::numeric_limits<float>::infinity());
+        stillsHigh_ = glm::vec2(-std::numeric_limits<float>::infinity());
+        return;
+    }
     // Room for rounding, which grows with the distance from the origin.
     const glm::vec2 slack = glm::max(glm::abs(boxLow_), glm::abs(boxHigh_)) * 1e-5f + 1e-3f;
     stillsLow_ = boxLow_ - slack;
@@ -352,9 +386,13 @@ void TriggerTracker::AddReachedTriggers(const PhysicsWorld& world) {
     nearMovers_.clear();
     for (std::size_t i = 0; i < moverCount_; ++i) {
         Candidate& mover = movers_[i];
-        const glm::vec2 at(mover.loose.center);
-        const glm::vec2 outside = glm::max(glm::max(stillsLow_ - at, at - stillsHigh_), 0.0f);
-        if (glm::dot(outside, outside) > mover.loose.radius * mover.loose.radius) continue;
+        if (OutsideStills(mover)) {
+            // The box waits for the extents of triggers filed since until a
+            // mover falls outside it: the ball on the road never does.
+            if (unextended_.empty()) continue;
+            ExtendPending(world);
+            if (OutsideStills(mover)) continue;
+        }
         nearMovers_.push_back(static_cast<std::uint32_t>(i));
         const Reach reach = Reach::Of(mover.loose);
         // A span starting this far before the mover ends before it too: the

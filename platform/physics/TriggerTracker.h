@@ -68,12 +68,13 @@ private:
     };
     // Where a slot's span is filed, by its reach, whether it is to be filed
     // anew before the next walk, and across and up, its extent, worked out
-    // when it joins or moves.
+    // once a mover needs the box after it joined or moved.
     struct Filed {
         float low = 0.0f;
         float high = 0.0f;
         bool in = false;
         bool moved = false;
+        bool unextended = false;
         glm::vec2 least{0.0f};
         glm::vec2 most{0.0f};
     };
@@ -91,10 +92,13 @@ private:
     void MarkMoved(std::uint32_t slot);
     void Unfile(std::uint32_t slot);
     std::vector<Span>::iterator FindSpan(std::uint32_t slot);
-    // The bounds over all spans: worked out whole, or only grown by one.
-    void Measure();
+    // The bounds over all spans: the longest reach along the road, kept with
+    // the spans, and the box, worked out whole or only grown by one.
+    void MeasureLongest();
+    void ExtendPending(const PhysicsWorld& world);
     void Grow(const Filed& filed);
     void Slacken();
+    bool OutsideStills(const Candidate& mover) const;
     static void Extend(const Collider& collider, Filed& filed);
     void ConsiderMover(Collider& collider);
     static void Shape(Candidate& candidate);
@@ -128,6 +132,7 @@ private:
     bool spansListed_ = false;
     std::vector<Filed> filed_;
     std::vector<std::uint32_t> movedStills_;
+    std::vector<std::uint32_t> unextended_;
     std::vector<Collider*> near_;
     // The movers that reach the box around the still triggers, by place.
     std::vector<std::uint32_t> nearMovers_;
@@ -135,13 +140,15 @@ private:
     // longest reach along the road: debris flown off the road meets none of
     // them and walks no span. Spans leaving or moving leave them as they
     // were, wider than need be, until as many changes as there are spans
-    // call for working them out whole again.
+    // call for working them out whole again. The box takes in the triggers
+    // filed since (`unextended_`) only when a mover falls outside it.
     glm::vec2 boxLow_{0.0f};
     glm::vec2 boxHigh_{0.0f};
     glm::vec2 stillsLow_{0.0f};
     glm::vec2 stillsHigh_{0.0f};
     float longest_ = 0.0f;
     std::size_t changesSinceMeasured_ = 0;
+    std::size_t boxChanges_ = 0;
     std::uint32_t pass_ = 0;
     std::vector<Pair> found_;
     std::vector<Pair> exits_;
