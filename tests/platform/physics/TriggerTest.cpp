@@ -491,4 +491,60 @@ TEST_F(TriggerTest, RandomChangesKeepThePairsExact) {
     }
 }
 
+// The pass keeps a box around the still triggers, brought up to date only
+// when a mover falls outside it; whatever the triggers do between steps,
+// moved across, up or along the road, resized or switched, a ball jumping on
+// and off the road pairs with exactly the triggers it overlaps.
+TEST_F(TriggerTest, ABallOnAndOffTheRoadPairsExactlyWhateverTheTriggersDo) {
+    std::mt19937 random(11);
+    const auto pick = [&](int count) { return std::uniform_int_distribution<int>(0, count - 1)(random); };
+    const auto any = [&](float low, float high) { return std::uniform_real_distribution<float>(low, high)(random); };
+    const auto onRoad = [&] { return glm::vec3(any(-2.0f, 2.0f), any(-0.5f, 0.5f), any(0.0f, 10.0f)); };
+    const auto offRoad = [&] { return glm::vec3(any(-2.0f, 2.0f), any(-100.5f, -99.5f), any(0.0f, 10.0f)); };
+    std::vector<engine::BoxCollider*> gates;
+    for (int i = 0; i < 16; ++i) {
+        engine::BoxCollider* gate = Box("gate" + std::to_string(i), onRoad());
+        gate->SetTrigger(true);
+        gates.push_back(gate);
+    }
+    engine::SphereCollider* ball = Ball("ball", glm::vec3(0.0f), 0.8f);
+    ball->SetDynamic(true);
+    ball->gameObject().AddComponent<Recorder>(journal);
+
+    std::set<std::string> pairs;
+    for (int step = 0; step < 300; ++step) {
+        SCOPED_TRACE(step);
+        for (int change = pick(4); change > 0; --change) {
+            engine::BoxCollider* gate = gates[static_cast<std::size_t>(pick(static_cast<int>(gates.size())))];
+            switch (pick(8)) {
+                case 0:
+                case 1: gate->transform().SetPosition(onRoad()); break;
+                case 2: gate->transform().SetPosition(offRoad()); break;
+                case 3: gate->SetSize(glm::vec3(any(0.5f, 3.0f), any(0.5f, 3.0f), any(0.5f, 6.0f))); break;
+                case 4: gate->SetEnabled(!gate->enabled()); break;
+                case 5: gate->gameObject().SetActive(!gate->gameObject().activeSelf()); break;
+                default: break;
+            }
+        }
+        ball->transform().SetPosition(step % 3 == 0 ? offRoad() : onRoad());
+        Step();
+        for (const std::string& line : journal) {
+            const std::string other = line.substr(line.rfind(' ') + 1);
+            if (line.find(" enter ") != std::string::npos) pairs.insert(other);
+            else pairs.erase(other);
+        }
+        journal.clear();
+        std::set<std::string> expected;
+        const engine::WorldShape shape = ball->worldShape();
+        for (const engine::BoxCollider* gate : gates) {
+            if (!gate->takesPart()) continue;
+            const engine::WorldShape other = gate->worldShape();
+            if (engine::Overlaps(engine::BoundingSphere(shape), engine::BoundingSphere(other)) &&
+                engine::Overlaps(shape, other))
+                expected.insert(gate->gameObject().name());
+        }
+        ASSERT_EQ(pairs, expected);
+    }
+}
+
 }  // namespace
