@@ -278,11 +278,6 @@ void PhysicsWorld::Patch() {
     }
 }
 
-const PhysicsWorld::Taking* PhysicsWorld::TakingAt(std::uint32_t slot) const {
-    const auto at = SlotPlace(takingPart_, slot);
-    return at != takingPart_.end() && at->slot == slot ? &*at : nullptr;
-}
-
 void PhysicsWorld::ClearListChanges() {
     listChanges_.clear();
     listRemade_ = false;

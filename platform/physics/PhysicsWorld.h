@@ -70,8 +70,8 @@ public:
     std::size_t colliderCount() const { return enlisted_.size(); }
     // The list as TakingPart last made it, without bringing it up to date.
     const std::vector<Taking>& takingPart() const { return takingPart_; }
-    // The entry of a slot in that list, or null.
-    const Taking* TakingAt(std::uint32_t slot) const;
+    // Whether a slot stands in that list, without a search of it.
+    bool Listed(std::uint32_t slot) const { return enlisted_[slot].listedLayer != kNotListed; }
     // Slots that joined or left the list, or changed layer, since the
     // trigger pass last asked; or, when the list was made whole anew or
     // too much changed, `listRemade`, and the pass sorts it all again.

@@ -170,8 +170,7 @@ void TriggerTracker::Resort(PhysicsWorld& world) {
     kinds_.resize(world.colliderCount(), Kind::Out);
     if (spansListed_) filed_.resize(world.colliderCount());
     for (const std::uint32_t slot : world.listChanges()) {
-        const PhysicsWorld::Taking* taking = world.TakingAt(slot);
-        const Kind now = taking != nullptr ? KindOf(*taking->collider) : Kind::Out;
+        const Kind now = world.Listed(slot) ? KindOf(*world.colliderAt(slot)) : Kind::Out;
         const Kind was = kinds_[slot];
         if (now == was) continue;
         Collider* collider = world.colliderAt(slot);
