@@ -493,8 +493,9 @@ TEST_F(TriggerTest, RandomChangesKeepThePairsExact) {
 
 // The pass keeps a box around the still triggers, brought up to date only
 // when a mover falls outside it; whatever the triggers do between steps,
-// moved across, up or along the road, resized or switched, a ball jumping on
-// and off the road pairs with exactly the triggers it overlaps.
+// moved across, up or along the road, resized or switched, also while the
+// ball is off for a few steps and no pass walks them, a ball jumping on and
+// off the road pairs with exactly the triggers it overlaps.
 TEST_F(TriggerTest, ABallOnAndOffTheRoadPairsExactlyWhateverTheTriggersDo) {
     std::mt19937 random(11);
     const auto pick = [&](int count) { return std::uniform_int_distribution<int>(0, count - 1)(random); };
@@ -527,6 +528,7 @@ TEST_F(TriggerTest, ABallOnAndOffTheRoadPairsExactlyWhateverTheTriggersDo) {
             }
         }
         ball->transform().SetPosition(step % 3 == 0 ? offRoad() : onRoad());
+        ball->SetEnabled(step / 5 % 6 != 5);
         Step();
         for (const std::string& line : journal) {
             const std::string other = line.substr(line.rfind(' ') + 1);
@@ -537,7 +539,7 @@ TEST_F(TriggerTest, ABallOnAndOffTheRoadPairsExactlyWhateverTheTriggersDo) {
         std::set<std::string> expected;
         const engine::WorldShape shape = ball->worldShape();
         for (const engine::BoxCollider* gate : gates) {
-            if (!gate->takesPart()) continue;
+            if (!ball->takesPart() || !gate->takesPart()) continue;
             const engine::WorldShape other = gate->worldShape();
             if (engine::Overlaps(engine::BoundingSphere(shape), engine::BoundingSphere(other)) &&
                 engine::Overlaps(shape, other))
