@@ -141,6 +141,7 @@ void Sway(NoteComponent& note) {
 }
 
 void Sparkle(NoteComponent& note) {
+    if (!engine::Application::FramesShown()) return;
     GameObject* sparkle = GameObject::Create(RoadCompanions::SparkleName, &note.transform());
     sparkle->transform().SetLocalPosition({0.0f, 0.5f, 0.0f});
     auto* system = sparkle->AddComponent<engine::ParticleSystem>();
