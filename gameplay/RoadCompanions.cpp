@@ -16,6 +16,7 @@
 #include "gameplay/TileScale.h"
 #include "level/NoteObjectType.h"
 #include "level/TileType.h"
+#include "platform/engine/Application.h"
 #include "platform/engine/GameObject.h"
 #include "platform/render/Material.h"
 #include "platform/render/MeshRenderer.h"
@@ -140,6 +141,7 @@ void Sway(NoteComponent& note) {
 }
 
 void Sparkle(NoteComponent& note) {
+    if (!engine::Application::FramesShown()) return;
     GameObject* sparkle = GameObject::Create(RoadCompanions::SparkleName, &note.transform());
     sparkle->transform().SetLocalPosition({0.0f, 0.5f, 0.0f});
     auto* system = sparkle->AddComponent<engine::ParticleSystem>();
@@ -182,12 +184,15 @@ void NoteCompanions(NoteComponent& note, NoteObjectType type) {
 
 void RoadCompanions::Add(PoolManager& pools) {
     const Glows glows;
+    // The glows are only looked at: where no frame is shown, the tiles carry
+    // none, and their copies never switch them on and off.
+    const bool drawn = engine::Application::FramesShown();
     for (auto& entry : pools.tileObjectDatas.data) {
         GameObject* object = entry.template_.Get();
         RoadTile* tile = object ? object->GetComponent<RoadTile>() : nullptr;
         GameObject* render = tile ? tile->render.Get() : nullptr;
         if (render == nullptr) continue;
-        LightUp(*tile, *render, glows);
+        if (drawn) LightUp(*tile, *render, glows);
         Appear(*tile, entry.type);
     }
     for (auto& entry : pools.noteObjectDatas.noteShapeDatas) {

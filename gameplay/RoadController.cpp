@@ -269,13 +269,13 @@ void RoadController::CreatePiece(RoadSegment& segment, RoadPieceData& record, en
 }
 
 void RoadController::CreateTile(RoadPiece& piece, TileData& record) {
-    const float levelEnd = LevelManager::levelTimeEnd();
     // Tile, render, face and note come switched off and are placed so; the
     // tile's Init switches them all on in one walk.
     engine::GameObject* object =
         PoolManager::Instance() ? PoolManager::Instance()->GetRoadTileHeld(record, piece.transform()) : nullptr;
     RoadTile* tile = object ? object->GetComponent<RoadTile>() : nullptr;
     if (tile == nullptr) {
+        const float levelEnd = LevelManager::levelTimeEnd();
         const float process = levelEnd > 0.0f ? piece.attime() / levelEnd : 0.0f;
         engine::Log::Warning(Tag, "Process: " + std::to_string(process) + "Note find Tile Type: " +
                                       std::string(TileTypeName(record.type())) + " size:" + std::to_string(record.size));
@@ -346,7 +346,8 @@ void RoadController::UpdatePass(float attime, float hideTime) {
             segment->OnUpdate(attime, hideTime, actionTime, isTileShowOut);
         }
     }
-    OnRoadUpdate.Invoke(attime, hideTime, actionTime, isTileShowOut);
+    // Only sliding floors listen, and few of them are out at a time.
+    if (!OnRoadUpdate.empty()) OnRoadUpdate.Invoke(attime, hideTime, actionTime, isTileShowOut);
 }
 
 void RoadController::ClearTargets() {

@@ -11,6 +11,7 @@
 #include "gameplay/PoolManager.h"
 #include "gameplay/RoadTemplates.h"
 #include "gameplay/RoadTile.h"
+#include "platform/engine/Application.h"
 #include "platform/engine/StaticReset.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/RenderQueue.h"
@@ -125,7 +126,11 @@ bool IsClassNote(int value) { return value >= 0 && value <= static_cast<int>(Not
 // Element effects of the effect manager, by note family.
 enum ElementFx { GemFx = 0, DiamondFx = 1, ObstacleFx = 2, StarFx = 3 };
 
+// Effects are only looked at: where no frame is shown, the notes carry none.
+bool Drawn() { return engine::Application::FramesShown(); }
+
 void BreakWith(engine::GameObject& note, int element) {
+    if (!Drawn()) return;
     auto* fx = note.AddComponent<NoteFxComponent>();
     fx->objectBase = note.GetComponent<ObjectBase>();
     fx->elementFxIndex = element;
@@ -218,6 +223,7 @@ void DressNote(engine::GameObject& note, NoteObjectType type) {
         // A gate over the lane: two posts and a lintel.
         for (float x : {-0.45f, 0.45f}) Part(at, kit.cube, own, {x, 0.6f, 0.0f}, {0.12f, 1.2f, 0.12f});
         Part(at, kit.cube, own, {0.0f, 1.25f, 0.0f}, {1.05f, 0.14f, 0.16f});
+        if (!Drawn()) return;
         // The gate's glass: standing until the ball passes.
         auto glass = Material::Create({0.7f, 0.9f, 1.0f, 0.25f}, false);
         glass->transparent = true;
@@ -230,6 +236,7 @@ void DressNote(engine::GameObject& note, NoteObjectType type) {
         gate->glass = pane;
         gate->elementFxIndex = StarFx;
     } else if (type == T::X1L || type == T::XDR) {
+        if (!Drawn()) return;
         // A jump mark: a pad with two lit arrows that flash out when taken.
         engine::GameObject* mark = engine::GameObject::Create(JumpObjectFx::MarkName, &at);
         auto* jump = note.AddComponent<JumpObjectFx>();

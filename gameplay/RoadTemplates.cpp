@@ -12,6 +12,7 @@
 #include "gameplay/RoadTile.h"
 #include "level/NoteObjectType.h"
 #include "level/TileType.h"
+#include "platform/engine/Application.h"
 #include "platform/physics/BoxCollider.h"
 #include "gameplay/TileMoveForward.h"
 #include "gameplay/TileMoveTrigger.h"
@@ -69,13 +70,16 @@ engine::GameObject* RoadTemplates::TileTemplate(int type, engine::GameObject& ho
     box->SetSize(glm::vec3(1.0f, TileHeight, 1.0f));
     box->SetCenter(glm::vec3(0.0f, -TileHeight * 0.5f, 0.0f));
     own->render = engine::GameObject::Create(RoadTile::RenderName, &tile->transform());
-    // Hit effects of running tiles come from the effect pools.
-    RoadFxComponent* fx = tile->AddComponent<RoadFxComponent>();
-    fx->objectBase = own;
-    fx->applyType = MoveType::Run;
-    fx->useCallID = true;
-    fx->fxObjects.push_back({0, ObjectState::DoActionPerfectLeft, nullptr, 0});
-    fx->fxObjects.push_back({0, ObjectState::DoActionNormalLeft, nullptr, 0});
+    // Hit effects of running tiles come from the effect pools; they are only
+    // looked at, so where no frame is shown the tiles carry none.
+    if (engine::Application::FramesShown()) {
+        RoadFxComponent* fx = tile->AddComponent<RoadFxComponent>();
+        fx->objectBase = own;
+        fx->applyType = MoveType::Run;
+        fx->useCallID = true;
+        fx->fxObjects.push_back({0, ObjectState::DoActionPerfectLeft, nullptr, 0});
+        fx->fxObjects.push_back({0, ObjectState::DoActionNormalLeft, nullptr, 0});
+    }
     // Sliding floors move along under the ball.
     if (TileTypeName(static_cast<TileType>(type)).find("_M1_") != std::string_view::npos) {
         tile->AddComponent<TileMoveForward>()->tile = own;

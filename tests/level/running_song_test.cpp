@@ -11,7 +11,11 @@
 #include "core/StageData.h"
 #include "core/EnumText.h"
 #include "core/StageDatas.h"
+#include "gameplay/NoteComponent.h"
+#include "gameplay/NoteFxComponent.h"
+#include "gameplay/RoadCompanions.h"
 #include "gameplay/RoadController.h"
+#include "gameplay/RoadFxComponent.h"
 #include "gameplay/RoadPiece.h"
 #include "gameplay/RoadSegment.h"
 #include "gameplay/RoadTile.h"
@@ -156,6 +160,10 @@ TEST_F(SongClockRunTest, APauseLeavesTheResultAsARunWithoutOne) {
 struct DrawnOnTheRoad {
     int renderCopies = 0;
     int slabsOn = 0;
+    // The glows the tiles carry under their render.
+    int glows = 0;
+    // The tiles and notes that carry hit effects.
+    int withEffects = 0;
 };
 
 DrawnOnTheRoad CountDrawnOnTheRoad() {
@@ -168,12 +176,20 @@ DrawnOnTheRoad CountDrawnOnTheRoad() {
                         if (!tile) continue;
                         drawn.renderCopies += static_cast<int>(tile->renderObjects.size());
                         if (tile->slab && tile->slab->activeInHierarchy()) ++drawn.slabsOn;
+                        const NoteComponent* note = tile->note.Get();
+                        drawn.withEffects += tile->gameObject().GetComponent<RoadFxComponent>() != nullptr;
+                        drawn.withEffects += note && (note->gameObject().GetComponent<NoteFxComponent>() ||
+                                                      note->gameObject().GetComponent<NoteFxByState>());
+                        for (const engine::Transform* part : tile->renderTransform().children()) {
+                            const std::string& name = part->gameObject().name();
+                            drawn.glows += name == RoadCompanions::ReachName || name == RoadCompanions::PerfectName;
+                        }
                     }
     return drawn;
 }
 
 // The program's headless runs leave out what only a picture shows (where the
-// camera stands, text turned to it, the tiles' render copies and meshes, score
+// camera stands, text turned to it, the tiles' render copies, meshes, glows and hit effects, score
 // pops and floating words):
 // nothing of the game reads it, so the result, the events sent and the save come out as in a
 // run that is seen.
@@ -243,6 +259,10 @@ TEST_F(SongClockRunTest, ARunNobodySeesEndsAsASeenOne) {
     EXPECT_GT(seen.drawn->slabsOn, 0);
     EXPECT_EQ(unseen.drawn->renderCopies, 0) << "an unseen run takes no render copies";
     EXPECT_EQ(unseen.drawn->slabsOn, 0) << "an unseen run leaves the floor meshes off";
+    EXPECT_GT(seen.drawn->glows, 0);
+    EXPECT_EQ(unseen.drawn->glows, 0) << "an unseen run's tiles carry no glows";
+    EXPECT_GT(seen.drawn->withEffects, 0);
+    EXPECT_EQ(unseen.drawn->withEffects, 0) << "an unseen run's tiles and notes carry no hit effects";
     EXPECT_GT(seen.lanternTravel, 1.0f);
     EXPECT_EQ(unseen.lanternTravel, 0.0f) << "an unseen run leaves the sky still";
     EXPECT_GT(seen.popsUp, 0);
