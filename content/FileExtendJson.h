@@ -3,6 +3,7 @@
 // JSON library. T converts with nlohmann's to_json / from_json.
 #include "content/FileExtend.h"
 
+#include "platform/engine/Log.h"
 #include "platform/store/AtomicFile.h"
 #include "platform/store/JsonBytes.h"
 
