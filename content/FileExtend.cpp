@@ -6,6 +6,7 @@
 #include "content/ResourceFinder.h"
 #include "content/StallClock.h"
 #include "devtools/DebugMode.h"
+#include "platform/engine/Log.h"
 #include "platform/engine/Paths.h"
 #include "platform/engine/StaticReset.h"
 #include "platform/engine/Time.h"

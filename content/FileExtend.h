@@ -11,7 +11,7 @@
 #include "platform/engine/Component.h"
 #include "platform/engine/Event.h"
 #include "platform/engine/Handle.h"
-#include "platform/engine/Log.h"
+#include "platform/engine/LogLine.h"
 #include "platform/engine/Routine.h"
 #include "platform/engine/StaticInstance.h"
 
@@ -167,7 +167,7 @@ engine::Routine FileExtend::DOGet(LoadCallback<T> callback, std::string url, std
     AnswerOnce<T, FileStatus, const std::string&> answer(std::move(callback));
     std::string path = FileNameToPath(fileName);
     if (!IsFile(path)) {
-        engine::Log::Info(LogTag, "DOGet: fileName is not exit -> download");
+        engine::log_line::Info(LogTag, "DOGet: fileName is not exit -> download");
         FileStatus status = FileStatus::Fail;
         std::string error;
         co_await DODownload(
@@ -182,7 +182,7 @@ engine::Routine FileExtend::DOGet(LoadCallback<T> callback, std::string url, std
             co_return;
         }
     } else {
-        engine::Log::Info(LogTag, "DOGet: " + fileName + " is exit -> load");
+        engine::log_line::Info(LogTag, "DOGet: " + fileName + " is exit -> load");
     }
     // A download that reported success but left no file must still answer.
     if (!IsFile(path)) {
@@ -236,7 +236,7 @@ template <class T>
 void FileExtend::Get(LoadCallback<T> callback, const std::string& url, const std::string& fileName) {
     FileExtend* self = instance();
     if (self == nullptr) {
-        engine::Log::Error(LogTag, "Get: FileExtend NULL");
+        engine::log_line::Error(LogTag, "Get: FileExtend NULL");
         if (callback) callback(T{}, FileStatus::Fail, "FileExtend NULL");
         return;
     }

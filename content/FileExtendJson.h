@@ -3,6 +3,7 @@
 // JSON library. T converts with nlohmann's to_json / from_json.
 #include "content/FileExtend.h"
 
+#include "platform/engine/LogLine.h"
 #include "platform/store/AtomicFile.h"
 #include "platform/store/JsonBytes.h"
 
@@ -33,7 +34,7 @@ engine::Routine FileExtend::DODownloadJson(JsonCallback<T> callback, std::string
     std::string error;
     std::optional<T> value = ReadJson<T>(text, &error);
     if (!value) {
-        engine::Log::Error(LogTag, "DODownloadJson: " + error);
+        engine::log_line::Error(LogTag, "DODownloadJson: " + error);
         answer(T{}, FileStatus::Exception);
         co_return;
     }
@@ -87,5 +88,5 @@ void FileExtend::SaveItemJson(const T& data, const std::string& path) {
     const nlohmann::json json = data;
     std::string error;
     if (!engine::AtomicFile::Write(path, json.dump(4), &error)) throw std::runtime_error(error);
-    engine::Log::Info("", "File created: " + path);
+    engine::log_line::Info("", "File created: " + path);
 }

@@ -2,7 +2,7 @@
 #include "platform/engine/Component.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Handle.h"
-#include "platform/engine/Log.h"
+#include "platform/engine/LogLine.h"
 #include "platform/engine/StaticInstance.h"
 
 // One registered instance per concrete type. A second instance destroys itself
@@ -26,10 +26,10 @@ private:
     bool Register() {
         T* registered = Instance();
         if (registered != nullptr && registered != static_cast<T*>(this)) {
-            engine::Log::Info("", gameObject().name() + "  " + registered->gameObject().name());
+            engine::log_line::Info("", gameObject().name() + "  " + registered->gameObject().name());
             SetEnabled(false);
             engine::Object::Destroy(this);
-            engine::Log::Error("", "An instance of this singleton already exists.");
+            engine::log_line::Error("", "An instance of this singleton already exists.");
             return false;
         }
         engine::StaticInstance<T>::SetInstance(static_cast<T*>(this));

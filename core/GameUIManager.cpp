@@ -11,7 +11,6 @@
 #include "ui/UILoadGame.h"
 #include "ui/UIManager.h"
 #include "platform/engine/Handle.h"
-#include "platform/engine/Log.h"
 #include "platform/engine/StaticReset.h"
 
 #include "platform/engine/GameObject.h"

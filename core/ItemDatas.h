@@ -3,7 +3,7 @@
 #include "core/ItemSave.h"
 #include "core/UnlockType.h"
 #include "platform/engine/Event.h"
-#include "platform/engine/Log.h"
+#include "platform/engine/LogLine.h"
 #include "platform/engine/Random.h"
 #include "platform/engine/StaticReset.h"
 
@@ -135,7 +135,7 @@ public:
         try {
             Entry result;
             if (lastCheck) {
-                engine::Log::Info("", "GetSuggestion LastCheck: " + lastCheck->id);
+                engine::log_line::Info("", "GetSuggestion LastCheck: " + lastCheck->id);
                 const std::string lastId = lastCheck->id;
                 result = FindIf([&lastId, isUnlocked](const T& e) {
                     return e.id != lastId && e.isUnlocked == isUnlocked && e.count == 0;
@@ -146,7 +146,7 @@ public:
             if (result) lastCheck = result;
             return result;
         } catch (const std::exception& e) {
-            engine::Log::Error("", std::string("GetSuggestion: ") + e.what());
+            engine::log_line::Error("", std::string("GetSuggestion: ") + e.what());
             return nullptr;
         }
     }
@@ -166,7 +166,7 @@ public:
             if (result) lastCheck = result;
             return result;
         } catch (const std::exception& e) {
-            engine::Log::Error("", std::string("GetCanUnlock: ") + e.what());
+            engine::log_line::Error("", std::string("GetCanUnlock: ") + e.what());
             return nullptr;
         }
     }
@@ -223,16 +223,16 @@ public:
             e->id = std::move(id);
         }
         LogDuplicates();
-        engine::Log::Info("", "Update Id By Name");
+        engine::log_line::Info("", "Update Id By Name");
     }
     void FindId(const std::string& id) const {
-        engine::Log::Info("", id + (Find(id) ? " is EXIT!" : " is NOT FOUND!"));
+        engine::log_line::Info("", id + (Find(id) ? " is EXIT!" : " is NOT FOUND!"));
     }
 
     // Lays out unlock prices along the coin, video and star curves; entries
     // at positions up to `unlock` are free.
     void UpdateCost(std::int32_t unlock) {
-        engine::Log::Info("", "UPDATE COST " + std::string(T::typeName));
+        engine::log_line::Info("", "UPDATE COST " + std::string(T::typeName));
         for (const Entry& e : list) {
             e->isUnlocked = false;
             e->unlockPrice = 0;
@@ -262,7 +262,8 @@ public:
                     }
                     break;
             }
-            engine::Log::InfoF("", "{} {} {} {}", e.index, ToString(e.unlockType), e.unlockPrice, e.id);
+            engine::log_line::Info("", std::to_string(e.index) + " " + std::string(ToString(e.unlockType)) + " " +
+                                            std::to_string(e.unlockPrice) + " " + e.id);
         }
     }
 
@@ -330,7 +331,7 @@ private:
         std::map<std::string, int> seen;
         for (const Entry& e : list) ++seen[e->id];
         for (const Entry& e : list) {
-            if (seen[e->id] > 1) engine::Log::ErrorF("", "{} {} is Duplicated", e->index, e->id);
+            if (seen[e->id] > 1) engine::log_line::Error("", std::to_string(e->index) + " " + e->id + " is Duplicated");
         }
     }
 };

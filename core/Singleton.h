@@ -3,9 +3,10 @@
 #include "platform/engine/Event.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Handle.h"
-#include "platform/engine/Log.h"
+#include "platform/engine/LogLine.h"
 #include "platform/engine/StaticReset.h"
 
+#include <string>
 #include <typeinfo>
 
 // Single-instance base that clears its registration when destroyed and can
@@ -19,8 +20,8 @@ public:
     static T* instance() {
         T* current = s_instance.Get();
         if (current == nullptr) {
-            engine::Log::Warning("Singleton", fmt::format("No instance of {}: was the component added to a scene object?",
-                                                          typeid(T).name()));
+            engine::log_line::Warning("Singleton", std::string("No instance of ") + typeid(T).name() +
+                                                       ": was the component added to a scene object?");
         }
         return current;
     }
@@ -39,8 +40,8 @@ protected:
         s_instance = static_cast<T*>(this);
         InstanceSet.Invoke();
         if (isDontDestroy && transform().parent() != nullptr) {
-            engine::Log::Warning("Singleton", fmt::format("{} of {} is not a root object and cannot be kept across scenes",
-                                                          gameObject().name(), typeid(T).name()));
+            engine::log_line::Warning("Singleton", gameObject().name() + " of " + typeid(T).name() +
+                                                       " is not a root object and cannot be kept across scenes");
         }
     }
     void OnDestroyed() override {

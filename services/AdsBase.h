@@ -11,7 +11,7 @@
 #include "platform/audio/AudioSource.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/Handle.h"
-#include "platform/engine/Log.h"
+#include "platform/engine/LogLine.h"
 #include "platform/engine/MainThreadDispatcher.h"
 #include "platform/engine/Routine.h"
 #include "platform/engine/StaticReset.h"
@@ -116,7 +116,7 @@ public:
     }
 
     virtual void RewardOnShowSuscess(const sdk::AdPlacementInfo* placement) {
-        if (placement != nullptr) engine::Log::Info("ADS", "ADS RewardOnShowSuscess: " + placement->ToString());
+        if (placement != nullptr) engine::log_line::Info("ADS", "ADS RewardOnShowSuscess: " + placement->ToString());
         Publish(AdCorEvent::videoads_finish, rewardPlacementName, rewardItem);
         AdsManager::SetStatus(AdType::VideoReward, AdEvent::Success, rewardPlacementName, &rewardItem);
         rewardEarned = true;

@@ -1,5 +1,7 @@
 #include "services/AlternateAdsHelper.h"
 
+#include "platform/engine/Log.h"
+
 namespace {
 
 constexpr const char* OwnTag = "AlternateAds";

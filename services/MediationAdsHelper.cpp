@@ -1,5 +1,6 @@
 #include "services/MediationAdsHelper.h"
 
+#include "platform/engine/Log.h"
 #include "platform/sdk/AdNetwork.h"
 #include "platform/sdk/DeviceIds.h"
 

@@ -1,5 +1,6 @@
 #include "platform/engine/Component.h"
 
+#include "platform/engine/Event.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Handle.h"
 #include "platform/engine/Log.h"
@@ -35,6 +36,8 @@ RoutineHandle Component::StartRoutine(Routine routine) {
 void Component::StopRoutine(RoutineHandle handle) { RoutineRunner::Stop(handle); }
 
 void Component::StopAllRoutines() { RoutineRunner::StopAllFor(this); }
+
+void OwnSubscription(Component& owner, Subscription subscription) { owner.Own(std::move(subscription)); }
 
 void Component::Own(Subscription subscription) {
     if (destroying_) return;  // dropping it unsubscribes at once

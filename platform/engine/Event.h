@@ -4,7 +4,6 @@
 // skipped. Invoke may be called from inside a listener. A listener added with
 // an order is heard by it, lowest first (those of one order as added); one
 // added without is heard after all of them.
-#include "platform/engine/Component.h"
 #include "platform/engine/Subscription.h"
 
 #include <cstddef>
@@ -17,6 +16,10 @@
 #include <vector>
 
 namespace engine {
+
+class Component;
+// Component::Own, for events named where the component's class is not.
+void OwnSubscription(Component& owner, Subscription subscription);
 
 template <class... Args>
 class Event {
@@ -40,7 +43,7 @@ public:
     void AddForever(int order, Listener listener) { state_->Insert(order, std::move(listener)); }
     // Ends when owner is destroyed.
     void Add(Component& owner, Listener listener) { Add(Last, owner, std::move(listener)); }
-    void Add(int order, Component& owner, Listener listener) { owner.Own(Add(order, std::move(listener))); }
+    void Add(int order, Component& owner, Listener listener) { OwnSubscription(owner, Add(order, std::move(listener))); }
 
     void Invoke(Args... args) const {
         // Holding the list keeps it alive even if a listener clears the event.

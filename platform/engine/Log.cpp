@@ -1,4 +1,5 @@
 #include "platform/engine/Log.h"
+#include "platform/engine/LogLine.h"
 
 #include <cstdio>
 #include <fstream>
@@ -108,5 +109,9 @@ void Log::Reset() {
     s.console = true;
     s.minLevel = LogLevel::Debug;
 }
+
+void log_line::Info(std::string_view tag, std::string_view text) { Log::Info(tag, text); }
+void log_line::Warning(std::string_view tag, std::string_view text) { Log::Warning(tag, text); }
+void log_line::Error(std::string_view tag, std::string_view text) { Log::Error(tag, text); }
 
 }  // namespace engine

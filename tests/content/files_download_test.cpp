@@ -1,4 +1,5 @@
 #include "content/FileExtend.h"
+#include "platform/engine/Log.h"
 #include "platform/net/IWebTransport.h"
 #include "platform/net/WebTransfer.h"
 #include "tests/content/files_test_support.h"

@@ -6,6 +6,10 @@
 #include "platform/engine/GameObject.h"
 #include "tests/support/GameTest.h"
 
+#include <string>
+#include <typeinfo>
+#include <vector>
+
 namespace {
 
 using ComponentBasesTest = GameTest;
@@ -44,6 +48,24 @@ TEST_F(ComponentBasesTest, SingletonClearsItsRegistrationAndRaisesInstanceSet) {
     engine::Object::Destroy(a);
     RunFrames(1);
     EXPECT_FALSE(KeptAlive::s_InstanceExists());
+}
+
+struct NeverPlaced : Singleton<NeverPlaced> {};
+struct KeptButNested : Singleton<KeptButNested> {
+    KeptButNested() { isDontDestroy = true; }
+};
+
+TEST_F(ComponentBasesTest, SingletonWarningsNameTheType) {
+    EXPECT_EQ(NeverPlaced::instance(), nullptr);
+    auto* root = engine::GameObject::Create("Root");
+    engine::GameObject::Create("Nested", &root->transform())->AddComponent<KeptButNested>();
+    RunFrames(1);
+    EXPECT_EQ(warningLines, (std::vector<std::string>{
+                                std::string("[Singleton] No instance of ") + typeid(NeverPlaced).name() +
+                                    ": was the component added to a scene object?",
+                                std::string("[Singleton] Nested of ") + typeid(KeptButNested).name() +
+                                    " is not a root object and cannot be kept across scenes",
+                            }));
 }
 
 enum class Phase { Zero, One, Two };

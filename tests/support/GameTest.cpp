@@ -3,6 +3,7 @@
 #include "core/GameUIManager.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/BackgroundWork.h"
+#include "platform/engine/Log.h"
 #include "platform/engine/Paths.h"
 #include "platform/engine/StaticReset.h"
 #include "platform/store/Preferences.h"

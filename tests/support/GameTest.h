@@ -5,7 +5,6 @@
 // own ("<data folder>-machine-id", absent unless the test writes it), never
 // the host's. At the end every worker has stopped with the scene, and the
 // data folder is gone.
-#include "platform/engine/Log.h"
 #include "tests/support/TestFolder.h"
 
 #include <gtest/gtest.h>

@@ -5,14 +5,15 @@
 #include "platform/engine/Backend.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/GameObject.h"
-#include "platform/engine/Log.h"
 #include "platform/engine/StaticReset.h"
 #include "platform/input/Input.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace enginetest {
@@ -90,14 +91,8 @@ private:
 // Collects log lines ("[Tag] text") for the duration of a test.
 class LogCapture {
 public:
-    LogCapture() {
-        engine::Log::SetConsole(false);
-        id_ = engine::Log::AddSink([this](engine::LogLevel, std::string_view line) { lines.emplace_back(line); });
-    }
-    ~LogCapture() {
-        engine::Log::RemoveSink(id_);
-        engine::Log::SetConsole(true);
-    }
+    LogCapture();
+    ~LogCapture();
     bool Contains(std::string_view text) const {
         for (const std::string& line : lines) {
             if (line.find(text) != std::string::npos) return true;

@@ -2,14 +2,15 @@
 // Shared pieces of the render tests: a fixture that resets every static
 // around each test, a log capture, and vector comparisons.
 #include "platform/engine/GameObject.h"
-#include "platform/engine/Log.h"
 #include "platform/engine/StaticReset.h"
 #include "platform/input/Screen.h"
 
 #include <glm/glm.hpp>
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace rendertest {
@@ -26,16 +27,8 @@ protected:
 // Keeps warning and error lines while alive, and keeps them off the console.
 class LogCapture {
 public:
-    LogCapture() {
-        engine::Log::SetConsole(false);
-        sink_ = engine::Log::AddSink([this](engine::LogLevel level, std::string_view line) {
-            if (level != engine::LogLevel::Info) lines.emplace_back(line);
-        });
-    }
-    ~LogCapture() {
-        engine::Log::RemoveSink(sink_);
-        engine::Log::SetConsole(true);
-    }
+    LogCapture();
+    ~LogCapture();
     LogCapture(const LogCapture&) = delete;
     LogCapture& operator=(const LogCapture&) = delete;
 

@@ -3,7 +3,6 @@
 // static reset around each test, frames run without a backend.
 #include "platform/engine/Application.h"
 #include "platform/engine/GameObject.h"
-#include "platform/engine/Log.h"
 #include "platform/engine/StaticReset.h"
 #include "platform/input/Input.h"
 #include "platform/input/Screen.h"
@@ -21,20 +20,8 @@ namespace uikit {
 
 class UiKitTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        engine::StaticReset::ResetAll();
-        engine::Log::SetConsole(false);
-        engine::TweenManager::Install();
-        engine::Screen::SetSize(1080, 1920);
-        engine::GameObject* object = engine::GameObject::Create("Canvas");
-        root = object->AddComponent<engine::RectTransform>();
-        canvas = object->AddComponent<engine::Canvas>();
-        engine::UiSystem::Build();
-    }
-    void TearDown() override {
-        engine::StaticReset::ResetAll();
-        engine::Log::SetConsole(true);
-    }
+    void SetUp() override;
+    void TearDown() override;
 
     static void RunFrames(int n) {
         for (int i = 0; i < n; ++i) engine::Application::Instance().RunFrame();
