@@ -24,6 +24,10 @@ constexpr float kMinRadius = 1e-3f;
 
 bool Finite(const glm::vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
+inline shape_detail::BoxGap GapOf(bool unturned, const OrientedBox& box, const glm::vec3& position) {
+    return unturned ? shape_detail::GapToUnturned(box, position) : shape_detail::GapTo(box, position);
+}
+
 }  // namespace
 
 CharacterController::CharacterController(const CharacterController& other)
@@ -71,6 +75,9 @@ void CharacterController::GatherObstacles(const Sphere& start, const glm::vec3& 
     // Everything the sphere could touch anywhere along the move.
     const Sphere sweep{start.center + motion * 0.5f, glm::length(motion) * 0.5f + start.radius + skinWidth};
     const GameObject* self = &gameObject();
+    // From a finite start by finite steps past finite boxes, every place the
+    // move takes stays finite.
+    const bool finiteStart = Finite(start.center) && std::isfinite(start.radius);
     PhysicsWorld& world = PhysicsWorld::Instance();
     const std::vector<PhysicsWorld::Taking>& list = world.TakingPartIn(collisionMask);
     const bool sifted = world.Sifted(list);
@@ -81,7 +88,11 @@ void CharacterController::GatherObstacles(const Sphere& start, const glm::vec3& 
         if (&collider == this || collider.isTrigger()) continue;
         if (!sifted && !collisionMask.Contains(taking.layer)) continue;
         if (&collider.gameObject() == self) continue;
-        if (Overlaps(sweep, QuickBounds(collider))) obstacles_.push_back(collider.worldShape());
+        if (!Overlaps(sweep, QuickBounds(collider))) continue;
+        Obstacle& obstacle = obstacles_.emplace_back(Obstacle{collider.worldShape()});
+        const auto* box = std::get_if<OrientedBox>(&obstacle.shape);
+        obstacle.unturned = box != nullptr && finiteStart && shape_detail::Unturned(*box) && Finite(box->center) &&
+                            Finite(box->halfExtents);
     }
 }
 
@@ -94,21 +105,21 @@ glm::vec3 CharacterController::PushOut(glm::vec3 position, float bodyRadius, flo
         float deepestSeparation = 0.0f;
         const OrientedBox* deepestBox = nullptr;
         shape_detail::BoxGap deepestAt{};
-        for (const WorldShape& obstacle : obstacles_) {
-            if (const auto* box = std::get_if<OrientedBox>(&obstacle)) {
-                const shape_detail::BoxGap at = shape_detail::GapTo(*box, position);
+        for (const Obstacle& obstacle : obstacles_) {
+            if (const auto* box = std::get_if<OrientedBox>(&obstacle.shape)) {
+                const shape_detail::BoxGap at = GapOf(obstacle.unturned, *box, position);
                 const float separation = shape_detail::BoxSeparation(*box, at, bodyRadius);
                 if (separation < 0.0f && (deepest == nullptr || separation < deepestSeparation)) {
-                    deepest = &obstacle;
+                    deepest = &obstacle.shape;
                     deepestSeparation = separation;
                     deepestBox = box;
                     deepestAt = at;
                 }
                 continue;
             }
-            const float separation = SeparationOf(obstacle, body);
+            const float separation = SeparationOf(obstacle.shape, body);
             if (separation < 0.0f && (deepest == nullptr || separation < deepestSeparation)) {
-                deepest = &obstacle;
+                deepest = &obstacle.shape;
                 deepestSeparation = separation;
                 deepestBox = nullptr;
             }
@@ -125,8 +136,12 @@ glm::vec3 CharacterController::PushOut(glm::vec3 position, float bodyRadius, flo
 void CharacterController::NoteTouches(const glm::vec3& position, float bodyRadius, float floor) {
     const Sphere body{position, bodyRadius};
     const float gap = std::max(0.0f, skinWidth);
-    for (const WorldShape& obstacle : obstacles_) {
-        const SphereContact contact = ContactOf(obstacle, body);
+    for (const Obstacle& obstacle : obstacles_) {
+        // ContactOf's answer, from the same place the push-out works from.
+        const auto* box = std::get_if<OrientedBox>(&obstacle.shape);
+        const SphereContact contact =
+            box != nullptr ? shape_detail::BoxContact(*box, GapOf(obstacle.unturned, *box, position), bodyRadius)
+                           : ContactOf(obstacle.shape, body);
         if (contact.separation <= gap) AddFlag(contact.normal, floor);
     }
 }

@@ -50,6 +50,12 @@ public:
 
 private:
     void GatherObstacles(const Sphere& start, const glm::vec3& motion);
+    // What may block the move, in creation order.
+    struct Obstacle {
+        WorldShape shape;
+        // A finite box with the world's axes, met by the plain offset.
+        bool unturned = false;
+    };
     glm::vec3 PushOut(glm::vec3 center, float radius, float floor);
     void NoteTouches(const glm::vec3& center, float radius, float floor);
     // Least upward normal that still counts as ground.
@@ -67,7 +73,7 @@ private:
     mutable float keptRadius_ = 0.0f;
     mutable Sphere kept_;
     // Reused between moves: no allocation once warmed up.
-    std::vector<WorldShape> obstacles_;
+    std::vector<Obstacle> obstacles_;
 };
 
 }  // namespace engine

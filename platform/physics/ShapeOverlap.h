@@ -59,6 +59,19 @@ inline BoxGap GapTo(const OrientedBox& box, const glm::vec3& point) {
     return {local, gap, glm::dot(gap, gap)};
 }
 
+// The same for a box whose axes are exactly the world's, as a tile's are:
+// the turn into its frame then only gives zeros another sign, and nothing
+// that reads the answer tells a zero's sign. Finite values only: a turn
+// would spread an infinite offset into the other axes.
+inline bool Unturned(const OrientedBox& box) { return box.axes == glm::mat3(1.0f); }
+
+inline BoxGap GapToUnturned(const OrientedBox& box, const glm::vec3& point) {
+    const glm::vec3 local = point - box.center;
+    const glm::vec3 closest = glm::clamp(local, -box.halfExtents, box.halfExtents);
+    const glm::vec3 gap = local - closest;
+    return {local, gap, glm::dot(gap, gap)};
+}
+
 inline constexpr float kOutsideSq = 1e-12f;
 
 // Centre inside: the nearest face and how deep below it.
