@@ -96,37 +96,36 @@ void CharacterController::GatherObstacles(const Sphere& start, const glm::vec3& 
     }
 }
 
+// Both from where the centre stands against a box, worked out alike, so the
+// deepest obstacle's contact has the very gap it was picked by.
+inline float CharacterController::SeparationAt(const Obstacle& obstacle, const glm::vec3& position, float radius) {
+    if (const auto* box = std::get_if<OrientedBox>(&obstacle.shape))
+        return shape_detail::BoxSeparation(*box, GapOf(obstacle.unturned, *box, position), radius);
+    return SeparationOf(obstacle.shape, Sphere{position, radius});
+}
+
+inline SphereContact CharacterController::ContactAt(const Obstacle& obstacle, const glm::vec3& position,
+                                                    float radius) {
+    if (const auto* box = std::get_if<OrientedBox>(&obstacle.shape))
+        return shape_detail::BoxContact(*box, GapOf(obstacle.unturned, *box, position), radius);
+    return ContactOf(obstacle.shape, Sphere{position, radius});
+}
+
 glm::vec3 CharacterController::PushOut(glm::vec3 position, float bodyRadius, float floor) {
     for (int push = 0; push < kMaxPushes; ++push) {
-        const Sphere body{position, bodyRadius};
         // Only the deepest obstacle's normal is ever used: the others give
-        // their gap alone, and a box keeps where the centre stands against it.
-        const WorldShape* deepest = nullptr;
+        // their gap alone.
+        const Obstacle* deepest = nullptr;
         float deepestSeparation = 0.0f;
-        const OrientedBox* deepestBox = nullptr;
-        shape_detail::BoxGap deepestAt{};
         for (const Obstacle& obstacle : obstacles_) {
-            if (const auto* box = std::get_if<OrientedBox>(&obstacle.shape)) {
-                const shape_detail::BoxGap at = GapOf(obstacle.unturned, *box, position);
-                const float separation = shape_detail::BoxSeparation(*box, at, bodyRadius);
-                if (separation < 0.0f && (deepest == nullptr || separation < deepestSeparation)) {
-                    deepest = &obstacle.shape;
-                    deepestSeparation = separation;
-                    deepestBox = box;
-                    deepestAt = at;
-                }
-                continue;
-            }
-            const float separation = SeparationOf(obstacle.shape, body);
+            const float separation = SeparationAt(obstacle, position, bodyRadius);
             if (separation < 0.0f && (deepest == nullptr || separation < deepestSeparation)) {
-                deepest = &obstacle.shape;
+                deepest = &obstacle;
                 deepestSeparation = separation;
-                deepestBox = nullptr;
             }
         }
         if (deepest == nullptr) break;
-        const SphereContact contact = deepestBox != nullptr ? shape_detail::BoxContact(*deepestBox, deepestAt, bodyRadius)
-                                                            : ContactOf(*deepest, body);
+        const SphereContact contact = ContactAt(*deepest, position, bodyRadius);
         position += contact.normal * -contact.separation;
         AddFlag(contact.normal, floor);
     }
@@ -134,14 +133,9 @@ glm::vec3 CharacterController::PushOut(glm::vec3 position, float bodyRadius, flo
 }
 
 void CharacterController::NoteTouches(const glm::vec3& position, float bodyRadius, float floor) {
-    const Sphere body{position, bodyRadius};
     const float gap = std::max(0.0f, skinWidth);
     for (const Obstacle& obstacle : obstacles_) {
-        // ContactOf's answer, from the same place the push-out works from.
-        const auto* box = std::get_if<OrientedBox>(&obstacle.shape);
-        const SphereContact contact =
-            box != nullptr ? shape_detail::BoxContact(*box, GapOf(obstacle.unturned, *box, position), bodyRadius)
-                           : ContactOf(obstacle.shape, body);
+        const SphereContact contact = ContactAt(obstacle, position, bodyRadius);
         if (contact.separation <= gap) AddFlag(contact.normal, floor);
     }
 }

@@ -12,6 +12,8 @@
 
 namespace engine {
 
+struct SphereContact;
+
 class CharacterController : public Collider {
 public:
     CharacterController() = default;
@@ -56,6 +58,8 @@ private:
         // A finite box with the world's axes, met by the plain offset.
         bool unturned = false;
     };
+    static float SeparationAt(const Obstacle& obstacle, const glm::vec3& position, float radius);
+    static SphereContact ContactAt(const Obstacle& obstacle, const glm::vec3& position, float radius);
     glm::vec3 PushOut(glm::vec3 center, float radius, float floor);
     void NoteTouches(const glm::vec3& center, float radius, float floor);
     // Least upward normal that still counts as ground.
