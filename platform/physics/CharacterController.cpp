@@ -43,8 +43,21 @@ WorldShape CharacterController::worldShape() const {
     const std::uint64_t stamp = own.worldStamp();
     if (stamp == keptStamp_ && SameBits(keptCenter_, center_) && SameBits(keptRadius_, radius_))
         return kept_;
-    const WorldFrame frame = WorldFrame::Of(own);
-    kept_ = Sphere{frame.Point(center_), std::max(kMinRadius, std::fabs(radius_) * frame.largestScale())};
+    const glm::mat4& matrix = own.localToWorldMatrix();
+    const glm::mat3 linear(matrix);
+    // A rolling ball only moves: while the turn and scale stay, so do the
+    // centre's offset from the origin and the radius, the frame's product
+    // kept as it was made.
+    if (!keptFrame_ || !SameBits(linear, keptLinear_) || !SameBits(keptCenter_, center_) ||
+        !SameBits(keptRadius_, radius_)) {
+        const WorldFrame frame = WorldFrame::Of(own);
+        keptOffset_ = frame.axes * (center_ * frame.scale);
+        keptWorldRadius_ = std::max(kMinRadius, std::fabs(radius_) * frame.largestScale());
+        keptLinear_ = linear;
+        keptFrame_ = true;
+    }
+    // As WorldFrame::Point adds the origin to the product.
+    kept_ = Sphere{glm::vec3(matrix[3]) + keptOffset_, keptWorldRadius_};
     keptStamp_ = stamp;
     keptCenter_ = center_;
     keptRadius_ = radius_;

@@ -76,6 +76,10 @@ private:
     mutable glm::vec3 keptCenter_{0.0f};
     mutable float keptRadius_ = 0.0f;
     mutable Sphere kept_;
+    mutable bool keptFrame_ = false;
+    mutable glm::mat3 keptLinear_{1.0f};
+    mutable glm::vec3 keptOffset_{0.0f};
+    mutable float keptWorldRadius_ = 0.0f;
     // Reused between moves: no allocation once warmed up.
     std::vector<Obstacle> obstacles_;
 };
