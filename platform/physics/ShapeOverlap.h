@@ -34,6 +34,7 @@ float FirstTouch(const OrientedBox& moving, const glm::vec3& travel, const Orien
 
 // The smallest sphere around the shape.
 Sphere BoundingSphere(const WorldShape& shape);
+inline Sphere BoundingSphere(const OrientedBox& box) { return Sphere{box.center, glm::length(box.halfExtents)}; }
 
 // Gap and push-out direction of a sphere against a shape.
 SphereContact ContactOf(const WorldShape& shape, const Sphere& sphere);
