@@ -349,6 +349,8 @@ int PlayerController::SweepContacts(const glm::vec3& from, const glm::vec3& to, 
         const int contacted = SweepContacts(from, middle, contactedSoFar, depth + 1);
         return IsInState(GameState::Play) ? SweepContacts(middle, to, contacted, depth + 1) : contacted;
     }
+    // Most steps meet no note at all.
+    if (found <= 0) return contactedSoFar;
     const engine::OrientedBox box{start, half, axes};
     int met = 0;
     for (int i = 0; i < found && i < static_cast<int>(sweepColliders.size()); ++i) {
