@@ -88,9 +88,9 @@ void CharacterController::GatherObstacles(const Sphere& start, const glm::vec3& 
     // Everything the sphere could touch anywhere along the move.
     const Sphere sweep{start.center + motion * 0.5f, glm::length(motion) * 0.5f + start.radius + skinWidth};
     const GameObject* self = &gameObject();
-    // From a finite start by finite steps past finite boxes, every place the
-    // move takes stays finite.
-    const bool finiteStart = Finite(start.center) && std::isfinite(start.radius);
+    // From a finite start by finite steps past finite shapes, every place the
+    // move takes stays finite: only then is an unturned box met by the offset.
+    bool finite = Finite(start.center) && std::isfinite(start.radius);
     PhysicsWorld& world = PhysicsWorld::Instance();
     const std::vector<PhysicsWorld::Taking>& list = world.TakingPartIn(collisionMask);
     const bool sifted = world.Sifted(list);
@@ -103,10 +103,16 @@ void CharacterController::GatherObstacles(const Sphere& start, const glm::vec3& 
         if (&collider.gameObject() == self) continue;
         if (!Overlaps(sweep, QuickBounds(collider))) continue;
         Obstacle& obstacle = obstacles_.emplace_back(Obstacle{collider.worldShape()});
-        const auto* box = std::get_if<OrientedBox>(&obstacle.shape);
-        obstacle.unturned = box != nullptr && finiteStart && shape_detail::Unturned(*box) && Finite(box->center) &&
-                            Finite(box->halfExtents);
+        if (const auto* box = std::get_if<OrientedBox>(&obstacle.shape)) {
+            obstacle.unturned = shape_detail::Unturned(*box);
+            finite = finite && Finite(box->center) && Finite(box->halfExtents);
+        } else {
+            const auto& sphere = *std::get_if<Sphere>(&obstacle.shape);
+            finite = finite && Finite(sphere.center) && std::isfinite(sphere.radius);
+        }
     }
+    if (finite) return;
+    for (Obstacle& obstacle : obstacles_) obstacle.unturned = false;
 }
 
 // Both from where the centre stands against a box, worked out alike, so the
