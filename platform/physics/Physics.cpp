@@ -2,6 +2,7 @@
 
 #include "platform/engine/Application.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/SameBits.h"
 #include "platform/engine/Time.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/Collider.h"
@@ -27,6 +28,9 @@ bool Accepts(const PhysicsWorld::Taking& taking, LayerMask layerMask, bool seeTr
 }
 
 glm::mat3 AxesOf(const glm::quat& rotation) {
+    // Most queries pass the unturned quaternion: its matrix is the
+    // identity, to the bit, without the square root and the division.
+    if (SameBits(rotation, glm::quat(1.0f, 0.0f, 0.0f, 0.0f))) return glm::mat3(1.0f);
     const float length = glm::length(rotation);
     if (!(length > 1e-6f) || !std::isfinite(length)) return glm::mat3(1.0f);
     return glm::mat3_cast(rotation / length);
