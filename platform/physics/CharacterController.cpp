@@ -159,7 +159,15 @@ void CharacterController::NoteTouches(const glm::vec3& position, float bodyRadiu
     }
 }
 
-float CharacterController::FloorLimit() const { return std::cos(glm::radians(std::clamp(slopeLimit, 0.0f, 90.0f))); }
+float CharacterController::FloorLimit() const {
+    // Kept while the limit stays as it was, bit for bit: a cosine a move is dear.
+    if (!keptFloorSet_ || !SameBits(keptSlope_, slopeLimit)) {
+        keptFloor_ = std::cos(glm::radians(std::clamp(slopeLimit, 0.0f, 90.0f)));
+        keptSlope_ = slopeLimit;
+        keptFloorSet_ = true;
+    }
+    return keptFloor_;
+}
 
 void CharacterController::AddFlag(const glm::vec3& normal, float floor) {
     if (normal.y >= floor && normal.y > 0.0f) flags_ |= CollisionFlags::Below;

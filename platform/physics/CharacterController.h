@@ -76,6 +76,10 @@ private:
     mutable glm::vec3 keptCenter_{0.0f};
     mutable float keptRadius_ = 0.0f;
     mutable Sphere kept_;
+    // The floor limit of the slope limit last asked with.
+    mutable bool keptFloorSet_ = false;
+    mutable float keptSlope_ = 0.0f;
+    mutable float keptFloor_ = 0.0f;
     mutable bool keptFrame_ = false;
     mutable glm::mat3 keptLinear_{1.0f};
     mutable glm::vec3 keptOffset_{0.0f};

@@ -98,6 +98,20 @@ TEST_F(CharacterControllerTest, SlidesDownAWallWithoutGround) {
     EXPECT_NEAR(At(*ball).y, -1.0f, 1e-3f);
 }
 
+// A surface 30 degrees steep is ground under a limit above that and a side
+// under one below it, whichever the limit was at the move before.
+TEST_F(CharacterControllerTest, EachMoveReadsTheSlopeLimitItIsMadeWith) {
+    engine::BoxCollider* slope = Box("slope", glm::vec3(0.0f), {10.0f, 1.0f, 10.0f});
+    slope->transform().SetRotation(glm::angleAxis(glm::radians(30.0f), glm::vec3(0.0f, 0.0f, 1.0f)));
+    CharacterController* ball = MakeBall({0.0f, 0.99f, 0.0f});
+    for (const auto& [limit, ground] : {std::pair{45.0f, true}, {20.0f, false}, {45.0f, true}}) {
+        ball->slopeLimit = limit;
+        const CollisionFlags flags = ball->Move({0.0f, -0.05f, 0.0f});
+        EXPECT_EQ(HasFlag(flags, CollisionFlags::Below), ground) << limit;
+        EXPECT_EQ(HasFlag(flags, CollisionFlags::Sides), !ground) << limit;
+    }
+}
+
 TEST_F(CharacterControllerTest, CeilingStopsARiseWithAbove) {
     Box("ceiling", {0.0f, 2.0f, 0.0f}, {10.0f, 1.0f, 10.0f});  // underside at y = 1.5
     CharacterController* ball = MakeBall(glm::vec3(0.0f));
