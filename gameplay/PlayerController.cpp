@@ -322,7 +322,6 @@ void PlayerController::DetectContacts() {
     hasLastSweep = true;
     // Notes passed while paused stay untouched.
     if (!IsInState(GameState::Play)) return;
-    sweepContacts.fill(nullptr);
     if (!sweep || glm::distance(from, now) > MaxSweep) {
         ContactAt(now, 0);
         return;
