@@ -68,10 +68,11 @@ CollisionFlags CharacterController::Move(const glm::vec3& motion) {
     flags_ = CollisionFlags::None;
     if (!takesPart() || !Finite(motion)) return flags_;
     const Sphere start = std::get<Sphere>(worldShape());
-    GatherObstacles(start, motion);
+    const float length = glm::length(motion);
+    GatherObstacles(start, motion, length);
 
     const float reach = start.radius * kStepShare;
-    const int steps = std::clamp(static_cast<int>(std::ceil(glm::length(motion) / reach)), 1, kMaxSubsteps);
+    const int steps = std::clamp(static_cast<int>(std::ceil(length / reach)), 1, kMaxSubsteps);
     const glm::vec3 step = motion / static_cast<float>(steps);
     glm::vec3 position = start.center;
     // The slope limit cannot change during a move: its cosine is taken once.
@@ -83,10 +84,10 @@ CollisionFlags CharacterController::Move(const glm::vec3& motion) {
     return flags_;
 }
 
-void CharacterController::GatherObstacles(const Sphere& start, const glm::vec3& motion) {
+void CharacterController::GatherObstacles(const Sphere& start, const glm::vec3& motion, float length) {
     obstacles_.clear();
     // Everything the sphere could touch anywhere along the move.
-    const Sphere sweep{start.center + motion * 0.5f, glm::length(motion) * 0.5f + start.radius + skinWidth};
+    const Sphere sweep{start.center + motion * 0.5f, length * 0.5f + start.radius + skinWidth};
     const GameObject* self = &gameObject();
     // From a finite start by finite steps past finite shapes, every place the
     // move takes stays finite: only then is an unturned box met by the offset.

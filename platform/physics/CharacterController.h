@@ -51,7 +51,8 @@ public:
     LayerMask collisionMask = LayerMask::Everything();
 
 private:
-    void GatherObstacles(const Sphere& start, const glm::vec3& motion);
+    // `length` is the motion's.
+    void GatherObstacles(const Sphere& start, const glm::vec3& motion, float length);
     // What may block the move, in creation order.
     struct Obstacle {
         WorldShape shape;
