@@ -16,6 +16,7 @@
 #include "level/TileData.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/SameBits.h"
 #include "platform/engine/StaticReset.h"
 #include "platform/input/EventSystem.h"
 #include "platform/physics/Collider.h"
@@ -321,7 +322,6 @@ void PlayerController::DetectContacts() {
     hasLastSweep = true;
     // Notes passed while paused stay untouched.
     if (!IsInState(GameState::Play)) return;
-    sweepContacts.fill(nullptr);
     if (!sweep || glm::distance(from, now) > MaxSweep) {
         ContactAt(now, 0);
         return;
@@ -334,7 +334,9 @@ void PlayerController::DetectContacts() {
 // the way, and how long they are, changes nothing.
 int PlayerController::SweepContacts(const glm::vec3& from, const glm::vec3& to, int contactedSoFar, int depth) {
     const glm::quat rotation = transform().rotation();
-    const glm::mat3 axes = glm::mat3_cast(rotation);
+    // An unturned ball's matrix is the identity, to the bit.
+    const glm::mat3 axes = engine::SameBits(rotation, glm::quat(1.0f, 0.0f, 0.0f, 0.0f)) ? glm::mat3(1.0f)
+                                                                                        : glm::mat3_cast(rotation);
     const glm::vec3 half = boxSize * 0.5f;
     const glm::vec3 start = from + boxOffset;
     const glm::vec3 travel = to - from;
@@ -349,6 +351,8 @@ int PlayerController::SweepContacts(const glm::vec3& from, const glm::vec3& to, 
         const int contacted = SweepContacts(from, middle, contactedSoFar, depth + 1);
         return IsInState(GameState::Play) ? SweepContacts(middle, to, contacted, depth + 1) : contacted;
     }
+    // Most steps meet no note at all.
+    if (found <= 0) return contactedSoFar;
     const engine::OrientedBox box{start, half, axes};
     int met = 0;
     for (int i = 0; i < found && i < static_cast<int>(sweepColliders.size()); ++i) {

@@ -129,6 +129,7 @@ private:
     static inline engine::Handle<PlayerController> current;
     std::array<engine::Collider*, ContactCapacity> noteCollider{};
     // Notes met during one sweep, so that overlapping pieces judge each once.
+    // Only those the sweep has met so far are read, so nothing clears it.
     std::array<NoteComponent*, ContactCapacity * MaxSweepPieces> sweepContacts{};
     struct SweepHit {
         NoteComponent* note = nullptr;

@@ -24,6 +24,10 @@ constexpr float kMinRadius = 1e-3f;
 
 bool Finite(const glm::vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
+inline shape_detail::BoxGap GapOf(bool unturned, const OrientedBox& box, const glm::vec3& position) {
+    return unturned ? shape_detail::GapToUnturned(box, position) : shape_detail::GapTo(box, position);
+}
+
 }  // namespace
 
 CharacterController::CharacterController(const CharacterController& other)
@@ -39,8 +43,21 @@ WorldShape CharacterController::worldShape() const {
     const std::uint64_t stamp = own.worldStamp();
     if (stamp == keptStamp_ && SameBits(keptCenter_, center_) && SameBits(keptRadius_, radius_))
         return kept_;
-    const WorldFrame frame = WorldFrame::Of(own);
-    kept_ = Sphere{frame.Point(center_), std::max(kMinRadius, std::fabs(radius_) * frame.largestScale())};
+    const glm::mat4& matrix = own.localToWorldMatrix();
+    const glm::mat3 linear(matrix);
+    // A rolling ball only moves: while the turn and scale stay, so do the
+    // centre's offset from the origin and the radius, the frame's product
+    // kept as it was made.
+    if (!keptFrame_ || !SameBits(linear, keptLinear_) || !SameBits(keptCenter_, center_) ||
+        !SameBits(keptRadius_, radius_)) {
+        const WorldFrame frame = WorldFrame::Of(own);
+        keptOffset_ = frame.axes * (center_ * frame.scale);
+        keptWorldRadius_ = std::max(kMinRadius, std::fabs(radius_) * frame.largestScale());
+        keptLinear_ = linear;
+        keptFrame_ = true;
+    }
+    // As WorldFrame::Point adds the origin to the product.
+    kept_ = Sphere{glm::vec3(matrix[3]) + keptOffset_, keptWorldRadius_};
     keptStamp_ = stamp;
     keptCenter_ = center_;
     keptRadius_ = radius_;
@@ -51,10 +68,11 @@ CollisionFlags CharacterController::Move(const glm::vec3& motion) {
     flags_ = CollisionFlags::None;
     if (!takesPart() || !Finite(motion)) return flags_;
     const Sphere start = std::get<Sphere>(worldShape());
-    GatherObstacles(start, motion);
+    const float length = glm::length(motion);
+    GatherObstacles(start, motion, length);
 
     const float reach = start.radius * kStepShare;
-    const int steps = std::clamp(static_cast<int>(std::ceil(glm::length(motion) / reach)), 1, kMaxSubsteps);
+    const int steps = std::clamp(static_cast<int>(std::ceil(length / reach)), 1, kMaxSubsteps);
     const glm::vec3 step = motion / static_cast<float>(steps);
     glm::vec3 position = start.center;
     // The slope limit cannot change during a move: its cosine is taken once.
@@ -66,11 +84,14 @@ CollisionFlags CharacterController::Move(const glm::vec3& motion) {
     return flags_;
 }
 
-void CharacterController::GatherObstacles(const Sphere& start, const glm::vec3& motion) {
+void CharacterController::GatherObstacles(const Sphere& start, const glm::vec3& motion, float length) {
     obstacles_.clear();
     // Everything the sphere could touch anywhere along the move.
-    const Sphere sweep{start.center + motion * 0.5f, glm::length(motion) * 0.5f + start.radius + skinWidth};
+    const Sphere sweep{start.center + motion * 0.5f, length * 0.5f + start.radius + skinWidth};
     const GameObject* self = &gameObject();
+    // From a finite start by finite steps past finite shapes, every place the
+    // move takes stays finite: only then is an unturned box met by the offset.
+    bool finite = Finite(start.center) && std::isfinite(start.radius);
     PhysicsWorld& world = PhysicsWorld::Instance();
     const std::vector<PhysicsWorld::Taking>& list = world.TakingPartIn(collisionMask);
     const bool sifted = world.Sifted(list);
@@ -81,41 +102,50 @@ void CharacterController::GatherObstacles(const Sphere& start, const glm::vec3& 
         if (&collider == this || collider.isTrigger()) continue;
         if (!sifted && !collisionMask.Contains(taking.layer)) continue;
         if (&collider.gameObject() == self) continue;
-        if (Overlaps(sweep, QuickBounds(collider))) obstacles_.push_back(collider.worldShape());
+        if (!Overlaps(sweep, QuickBounds(collider))) continue;
+        Obstacle& obstacle = obstacles_.emplace_back(Obstacle{collider.worldShape()});
+        if (const auto* box = std::get_if<OrientedBox>(&obstacle.shape)) {
+            obstacle.unturned = shape_detail::Unturned(*box);
+            finite = finite && Finite(box->center) && Finite(box->halfExtents);
+        } else {
+            const auto& sphere = *std::get_if<Sphere>(&obstacle.shape);
+            finite = finite && Finite(sphere.center) && std::isfinite(sphere.radius);
+        }
     }
+    if (finite) return;
+    for (Obstacle& obstacle : obstacles_) obstacle.unturned = false;
+}
+
+// Both from where the centre stands against a box, worked out alike, so the
+// deepest obstacle's contact has the very gap it was picked by.
+inline float CharacterController::SeparationAt(const Obstacle& obstacle, const glm::vec3& position, float radius) {
+    if (const auto* box = std::get_if<OrientedBox>(&obstacle.shape))
+        return shape_detail::BoxSeparation(*box, GapOf(obstacle.unturned, *box, position), radius);
+    return SeparationOf(obstacle.shape, Sphere{position, radius});
+}
+
+inline SphereContact CharacterController::ContactAt(const Obstacle& obstacle, const glm::vec3& position,
+                                                    float radius) {
+    if (const auto* box = std::get_if<OrientedBox>(&obstacle.shape))
+        return shape_detail::BoxContact(*box, GapOf(obstacle.unturned, *box, position), radius);
+    return ContactOf(obstacle.shape, Sphere{position, radius});
 }
 
 glm::vec3 CharacterController::PushOut(glm::vec3 position, float bodyRadius, float floor) {
     for (int push = 0; push < kMaxPushes; ++push) {
-        const Sphere body{position, bodyRadius};
         // Only the deepest obstacle's normal is ever used: the others give
-        // their gap alone, and a box keeps where the centre stands against it.
-        const WorldShape* deepest = nullptr;
+        // their gap alone.
+        const Obstacle* deepest = nullptr;
         float deepestSeparation = 0.0f;
-        const OrientedBox* deepestBox = nullptr;
-        shape_detail::BoxGap deepestAt{};
-        for (const WorldShape& obstacle : obstacles_) {
-            if (const auto* box = std::get_if<OrientedBox>(&obstacle)) {
-                const shape_detail::BoxGap at = shape_detail::GapTo(*box, position);
-                const float separation = shape_detail::BoxSeparation(*box, at, bodyRadius);
-                if (separation < 0.0f && (deepest == nullptr || separation < deepestSeparation)) {
-                    deepest = &obstacle;
-                    deepestSeparation = separation;
-                    deepestBox = box;
-                    deepestAt = at;
-                }
-                continue;
-            }
-            const float separation = SeparationOf(obstacle, body);
+        for (const Obstacle& obstacle : obstacles_) {
+            const float separation = SeparationAt(obstacle, position, bodyRadius);
             if (separation < 0.0f && (deepest == nullptr || separation < deepestSeparation)) {
                 deepest = &obstacle;
                 deepestSeparation = separation;
-                deepestBox = nullptr;
             }
         }
         if (deepest == nullptr) break;
-        const SphereContact contact = deepestBox != nullptr ? shape_detail::BoxContact(*deepestBox, deepestAt, bodyRadius)
-                                                            : ContactOf(*deepest, body);
+        const SphereContact contact = ContactAt(*deepest, position, bodyRadius);
         position += contact.normal * -contact.separation;
         AddFlag(contact.normal, floor);
     }
@@ -123,15 +153,22 @@ glm::vec3 CharacterController::PushOut(glm::vec3 position, float bodyRadius, flo
 }
 
 void CharacterController::NoteTouches(const glm::vec3& position, float bodyRadius, float floor) {
-    const Sphere body{position, bodyRadius};
     const float gap = std::max(0.0f, skinWidth);
-    for (const WorldShape& obstacle : obstacles_) {
-        const SphereContact contact = ContactOf(obstacle, body);
+    for (const Obstacle& obstacle : obstacles_) {
+        const SphereContact contact = ContactAt(obstacle, position, bodyRadius);
         if (contact.separation <= gap) AddFlag(contact.normal, floor);
     }
 }
 
-float CharacterController::FloorLimit() const { return std::cos(glm::radians(std::clamp(slopeLimit, 0.0f, 90.0f))); }
+float CharacterController::FloorLimit() const {
+    // Kept while the limit stays as it was, bit for bit: a cosine a move is dear.
+    if (!keptFloorSet_ || !SameBits(keptSlope_, slopeLimit)) {
+        keptFloor_ = std::cos(glm::radians(std::clamp(slopeLimit, 0.0f, 90.0f)));
+        keptSlope_ = slopeLimit;
+        keptFloorSet_ = true;
+    }
+    return keptFloor_;
+}
 
 void CharacterController::AddFlag(const glm::vec3& normal, float floor) {
     if (normal.y >= floor && normal.y > 0.0f) flags_ |= CollisionFlags::Below;

@@ -12,6 +12,8 @@
 
 namespace engine {
 
+struct SphereContact;
+
 class CharacterController : public Collider {
 public:
     CharacterController() = default;
@@ -49,7 +51,16 @@ public:
     LayerMask collisionMask = LayerMask::Everything();
 
 private:
-    void GatherObstacles(const Sphere& start, const glm::vec3& motion);
+    // `length` is the motion's.
+    void GatherObstacles(const Sphere& start, const glm::vec3& motion, float length);
+    // What may block the move, in creation order.
+    struct Obstacle {
+        WorldShape shape;
+        // A finite box with the world's axes, met by the plain offset.
+        bool unturned = false;
+    };
+    static float SeparationAt(const Obstacle& obstacle, const glm::vec3& position, float radius);
+    static SphereContact ContactAt(const Obstacle& obstacle, const glm::vec3& position, float radius);
     glm::vec3 PushOut(glm::vec3 center, float radius, float floor);
     void NoteTouches(const glm::vec3& center, float radius, float floor);
     // Least upward normal that still counts as ground.
@@ -66,8 +77,16 @@ private:
     mutable glm::vec3 keptCenter_{0.0f};
     mutable float keptRadius_ = 0.0f;
     mutable Sphere kept_;
+    // The floor limit of the slope limit last asked with.
+    mutable bool keptFloorSet_ = false;
+    mutable float keptSlope_ = 0.0f;
+    mutable float keptFloor_ = 0.0f;
+    mutable bool keptFrame_ = false;
+    mutable glm::mat3 keptLinear_{1.0f};
+    mutable glm::vec3 keptOffset_{0.0f};
+    mutable float keptWorldRadius_ = 0.0f;
     // Reused between moves: no allocation once warmed up.
-    std::vector<WorldShape> obstacles_;
+    std::vector<Obstacle> obstacles_;
 };
 
 }  // namespace engine

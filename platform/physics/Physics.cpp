@@ -2,6 +2,7 @@
 
 #include "platform/engine/Application.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/SameBits.h"
 #include "platform/engine/Time.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/Collider.h"
@@ -27,16 +28,33 @@ bool Accepts(const PhysicsWorld::Taking& taking, LayerMask layerMask, bool seeTr
 }
 
 glm::mat3 AxesOf(const glm::quat& rotation) {
+    // Most queries pass the unturned quaternion: its matrix is the
+    // identity, to the bit, without the square root and the division.
+    if (SameBits(rotation, glm::quat(1.0f, 0.0f, 0.0f, 0.0f))) return glm::mat3(1.0f);
     const float length = glm::length(rotation);
     if (!(length > 1e-6f) || !std::isfinite(length)) return glm::mat3(1.0f);
     return glm::mat3_cast(rotation / length);
 }
 
+// The exact test of a query against a collider's shape, each pair as the
+// shape overlap answers it.
+bool Meets(const Sphere& query, const WorldShape& shape) {
+    if (const auto* box = std::get_if<OrientedBox>(&shape)) return Overlaps(*box, query);
+    return Overlaps(query, *std::get_if<Sphere>(&shape));
+}
+
+bool Meets(const OrientedBox& query, const WorldShape& shape) {
+    if (const auto* box = std::get_if<OrientedBox>(&shape)) return Overlaps(query, *box);
+    return Overlaps(query, *std::get_if<Sphere>(&shape));
+}
+
 // Shared by the overlap queries: first come, first written, until full.
-int Collect(const WorldShape& query, std::span<Collider*> results, LayerMask layerMask, TriggerQuery triggers) {
+// `queryBounds` is the smallest sphere around the query.
+template <class Shape>
+int Collect(const Shape& query, const Sphere& queryBounds, std::span<Collider*> results, LayerMask layerMask,
+            TriggerQuery triggers) {
     if (results.empty()) return 0;
     const bool seeTriggers = SeesTriggers(triggers);
-    const Sphere queryBounds = BoundingSphere(query);
     std::size_t count = 0;
     PhysicsWorld& world = PhysicsWorld::Instance();
     const std::vector<PhysicsWorld::Taking>& list = world.TakingPartIn(layerMask);
@@ -48,7 +66,7 @@ int Collect(const WorldShape& query, std::span<Collider*> results, LayerMask lay
         if (!sifted && !layerMask.Contains(taking.layer)) continue;
         Collider& collider = *taking.collider;
         if (!Overlaps(queryBounds, QuickBounds(collider))) continue;
-        if (!Overlaps(query, collider.worldShape())) continue;
+        if (!Meets(query, collider.worldShape())) continue;
         results[count++] = &collider;
         if (count == results.size()) break;
     }
@@ -63,7 +81,8 @@ int Physics::OverlapBox(const glm::vec3& center, const glm::vec3& halfExtents, s
         Log::Warning("Physics", "OverlapBox with a non-finite centre or size finds nothing");
         return 0;
     }
-    return Collect(OrientedBox{center, glm::abs(halfExtents), AxesOf(rotation)}, results, layerMask, triggers);
+    const OrientedBox box{center, glm::abs(halfExtents), AxesOf(rotation)};
+    return Collect(box, BoundingSphere(box), results, layerMask, triggers);
 }
 
 int Physics::OverlapSphere(const glm::vec3& center, float radius, std::span<Collider*> results, LayerMask layerMask,
@@ -72,7 +91,8 @@ int Physics::OverlapSphere(const glm::vec3& center, float radius, std::span<Coll
         Log::Warning("Physics", "OverlapSphere with a non-finite centre or radius finds nothing");
         return 0;
     }
-    return Collect(Sphere{center, std::fabs(radius)}, results, layerMask, triggers);
+    const Sphere sphere{center, std::fabs(radius)};
+    return Collect(sphere, sphere, results, layerMask, triggers);
 }
 
 bool Physics::Raycast(const glm::vec3& origin, const glm::vec3& direction, float maxDistance, RaycastHit& hit,

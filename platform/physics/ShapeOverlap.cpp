@@ -120,18 +120,6 @@ float FirstTouch(const OrientedBox& moving, const glm::vec3& travel, const Orien
     return enter;
 }
 
-Reach Reach::Along(float z, float extent) {
-    // Wide enough that rounding in the exact tests never reaches past it.
-    const float wide = extent * 1.002f + 1e-3f + std::fabs(z) * 1e-5f;
-    const Reach reach{z - wide, z + wide};
-    if (!std::isfinite(reach.low) || !std::isfinite(reach.high)) {
-        // Nothing is known of a shape gone to infinity: it meets everything.
-        constexpr float kFar = std::numeric_limits<float>::infinity();
-        return Reach{-kFar, kFar};
-    }
-    return reach;
-}
-
 Sphere BoundingSphere(const WorldShape& shape) {
     if (const auto* sphere = std::get_if<Sphere>(&shape)) return *sphere;
     const auto& box = std::get<OrientedBox>(shape);

@@ -34,6 +34,7 @@ float FirstTouch(const OrientedBox& moving, const glm::vec3& travel, const Orien
 
 // The smallest sphere around the shape.
 Sphere BoundingSphere(const WorldShape& shape);
+inline Sphere BoundingSphere(const OrientedBox& box) { return Sphere{box.center, glm::length(box.halfExtents)}; }
 
 // Gap and push-out direction of a sphere against a shape.
 SphereContact ContactOf(const WorldShape& shape, const Sphere& sphere);
@@ -54,6 +55,19 @@ struct BoxGap {
 
 inline BoxGap GapTo(const OrientedBox& box, const glm::vec3& point) {
     const glm::vec3 local = ToLocal(box, point);
+    const glm::vec3 closest = glm::clamp(local, -box.halfExtents, box.halfExtents);
+    const glm::vec3 gap = local - closest;
+    return {local, gap, glm::dot(gap, gap)};
+}
+
+// The same for a box whose axes are exactly the world's, as a tile's are:
+// the turn into its frame then only gives zeros another sign, and nothing
+// that reads the answer tells a zero's sign. Finite values only: a turn
+// would spread an infinite offset into the other axes.
+inline bool Unturned(const OrientedBox& box) { return box.axes == glm::mat3(1.0f); }
+
+inline BoxGap GapToUnturned(const OrientedBox& box, const glm::vec3& point) {
+    const glm::vec3 local = point - box.center;
     const glm::vec3 closest = glm::clamp(local, -box.halfExtents, box.halfExtents);
     const glm::vec3 gap = local - closest;
     return {local, gap, glm::dot(gap, gap)};

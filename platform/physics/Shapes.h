@@ -3,6 +3,8 @@
 // and what queries are made of.
 #include <glm/glm.hpp>
 
+#include <cmath>
+#include <limits>
 #include <variant>
 
 namespace engine {
@@ -30,8 +32,19 @@ struct Reach {
 
     bool Meets(const Reach& other) const { return low <= other.high && high >= other.low; }
     static Reach Of(const Sphere& bounds) { return Along(bounds.center.z, bounds.radius); }
-    // Around `extent` either side of z, widened alike.
-    static Reach Along(float z, float extent);
+    // Around `extent` either side of z, widened alike. Inline: every query,
+    // and every collider that moved, asks for one.
+    static Reach Along(float z, float extent) {
+        // Wide enough that rounding in the exact tests never reaches past it.
+        const float wide = extent * 1.002f + 1e-3f + std::fabs(z) * 1e-5f;
+        const Reach reach{z - wide, z + wide};
+        if (!std::isfinite(reach.low) || !std::isfinite(reach.high)) {
+            // Nothing is known of a shape gone to infinity: it meets everything.
+            constexpr float kFar = std::numeric_limits<float>::infinity();
+            return Reach{-kFar, kFar};
+        }
+        return reach;
+    }
 };
 
 }  // namespace engine

@@ -98,6 +98,20 @@ TEST_F(CharacterControllerTest, SlidesDownAWallWithoutGround) {
     EXPECT_NEAR(At(*ball).y, -1.0f, 1e-3f);
 }
 
+// A surface 30 degrees steep is ground under a limit above that and a side
+// under one below it, whichever the limit was at the move before.
+TEST_F(CharacterControllerTest, EachMoveReadsTheSlopeLimitItIsMadeWith) {
+    engine::BoxCollider* slope = Box("slope", glm::vec3(0.0f), {10.0f, 1.0f, 10.0f});
+    slope->transform().SetRotation(glm::angleAxis(glm::radians(30.0f), glm::vec3(0.0f, 0.0f, 1.0f)));
+    CharacterController* ball = MakeBall({0.0f, 0.99f, 0.0f});
+    for (const auto& [limit, ground] : {std::pair{45.0f, true}, {20.0f, false}, {45.0f, true}}) {
+        ball->slopeLimit = limit;
+        const CollisionFlags flags = ball->Move({0.0f, -0.05f, 0.0f});
+        EXPECT_EQ(HasFlag(flags, CollisionFlags::Below), ground) << limit;
+        EXPECT_EQ(HasFlag(flags, CollisionFlags::Sides), !ground) << limit;
+    }
+}
+
 TEST_F(CharacterControllerTest, CeilingStopsARiseWithAbove) {
     Box("ceiling", {0.0f, 2.0f, 0.0f}, {10.0f, 1.0f, 10.0f});  // underside at y = 1.5
     CharacterController* ball = MakeBall(glm::vec3(0.0f));
@@ -217,13 +231,16 @@ TEST_F(CharacterControllerTest, WallsChangedBetweenMovesShowInTheNext) {
 }
 
 // The sphere is kept between moves: each change to what places or sizes
-// it, made right after it was asked for, shows at once.
+// it, made right after it was asked for, shows at once, also for a centre
+// off the object's origin that a turn or a scale carries along.
 TEST_F(CharacterControllerTest, SphereFollowsEveryChangeToItsPlaceAndSize) {
     struct Case {
         const char* change;
         void (*apply)(CharacterController& ball);
         engine::Sphere expected;
+        glm::vec3 center{0.0f};
     };
+    const glm::vec3 up(0.0f, 0.5f, 0.0f);
     const Case cases[] = {
         {"moved", [](CharacterController& b) { b.transform().SetPosition({1.0f, 2.0f, 3.0f}); },
          {{1.0f, 2.0f, 3.0f}, 0.5f}},
@@ -234,13 +251,24 @@ TEST_F(CharacterControllerTest, SphereFollowsEveryChangeToItsPlaceAndSize) {
         {"centre shifted", [](CharacterController& b) { b.SetCenter({0.0f, 0.25f, 0.0f}); },
          {{0.0f, 0.25f, 0.0f}, 0.5f}},
         {"radius changed", [](CharacterController& b) { b.SetRadius(0.75f); }, {{0.0f, 0.0f, 0.0f}, 0.75f}},
+        {"moved, centre up", [](CharacterController& b) { b.transform().SetPosition({1.0f, 2.0f, 3.0f}); },
+         {{1.0f, 2.5f, 3.0f}, 0.5f}, up},
+        {"parent turned, centre up",
+         [](CharacterController& b) {
+             b.transform().parent()->SetRotation(glm::angleAxis(glm::radians(90.0f), glm::vec3(0.0f, 0.0f, 1.0f)));
+         },
+         {{-0.5f, 0.0f, 0.0f}, 0.5f}, up},
+        {"parent scaled, centre up",
+         [](CharacterController& b) { b.transform().parent()->SetLocalScale(glm::vec3(2.0f)); },
+         {{0.0f, 1.0f, 0.0f}, 1.0f}, up},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.change);
         GameObject* holder = GameObject::Create("holder");
         CharacterController* ball = MakeBall(glm::vec3(0.0f));
         ball->transform().SetParent(&holder->transform(), false);
-        ASSERT_EQ(std::get<engine::Sphere>(ball->worldShape()).center, glm::vec3(0.0f));
+        ball->SetCenter(c.center);
+        ASSERT_EQ(std::get<engine::Sphere>(ball->worldShape()).center, c.center);
         c.apply(*ball);
         const auto sphere = std::get<engine::Sphere>(ball->worldShape());
         EXPECT_NEAR(glm::distance(sphere.center, c.expected.center), 0.0f, 1e-5f);

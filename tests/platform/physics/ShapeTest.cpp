@@ -4,6 +4,10 @@
 #include <glm/gtc/quaternion.hpp>
 #include <gtest/gtest.h>
 
+#include <array>
+#include <bit>
+#include <cstdint>
+
 namespace {
 
 using engine::OrientedBox;
@@ -110,6 +114,44 @@ TEST(ShapeOverlap, TheGapAloneMatchesTheContactsGapToTheBit) {
     };
     for (const Case& c : cases) {
         EXPECT_EQ(engine::SeparationOf(*c.shape, c.sphere), ContactOf(*c.shape, c.sphere).separation) << c.what;
+    }
+}
+
+// A box with the world's axes is met by the plain offset instead of the turn
+// into its frame: the contact must come out the same to the bit, also where
+// the offset holds zeros whose sign the turn may flip.
+TEST(ShapeOverlap, AnUnturnedBoxGivesTheTurnedWaysContactToTheBit) {
+    const OrientedBox box{glm::vec3(1.5f, -0.25f, 40.0f), glm::vec3(0.5f, 0.25f, 1.0f), glm::mat3(1.0f)};
+    ASSERT_TRUE(engine::shape_detail::Unturned(box));
+    EXPECT_FALSE(engine::shape_detail::Unturned(OrientedBox{box.center, box.halfExtents, Yaw(1e-3f)}));
+    const glm::vec3 points[] = {
+        {1.7f, 0.31f, 40.2f},     // above the top face
+        {1.5f, 0.4f, 40.0f},      // over the centre: zero offsets on x and z
+        {1.5f, -0.9f, 40.0f},     // under it
+        {2.6f, 0.5f, 41.7f},      // past a corner
+        {1.5f, -0.25f, 38.3f},    // in front, on the centre line
+        {1.6f, -0.1f, 40.3f},     // inside, nearest the top
+        {1.9f, -0.2f, 39.9f},     // inside, nearest a side
+        {1.5f, -0.25f, 40.0f},    // on the centre
+        {2.0f, 0.0f, 41.0f},      // on a corner
+    };
+    const auto bits = [](const glm::vec3& v) {
+        return std::array{std::bit_cast<std::uint32_t>(v.x), std::bit_cast<std::uint32_t>(v.y),
+                          std::bit_cast<std::uint32_t>(v.z)};
+    };
+    for (const glm::vec3& point : points) {
+        const auto turned = engine::shape_detail::GapTo(box, point);
+        const auto plain = engine::shape_detail::GapToUnturned(box, point);
+        EXPECT_EQ(bits(turned.gap), bits(plain.gap)) << point.x << " " << point.y << " " << point.z;
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(turned.distanceSq), std::bit_cast<std::uint32_t>(plain.distanceSq));
+        for (const float radius : {0.3f, 0.5f}) {
+            const auto a = engine::shape_detail::BoxContact(box, turned, radius);
+            const auto b = engine::shape_detail::BoxContact(box, plain, radius);
+            EXPECT_EQ(bits(a.normal), bits(b.normal)) << point.x << " " << point.y << " " << point.z;
+            EXPECT_EQ(std::bit_cast<std::uint32_t>(a.separation), std::bit_cast<std::uint32_t>(b.separation));
+            EXPECT_EQ(std::bit_cast<std::uint32_t>(engine::shape_detail::BoxSeparation(box, plain, radius)),
+                      std::bit_cast<std::uint32_t>(a.separation));
+        }
     }
 }
 
