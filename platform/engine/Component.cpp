@@ -116,6 +116,8 @@ void Component::OnLateFrame() { Scene::Current().DropNeed(*this, Scene::kLateFra
 
 void Component::OnFixedStep() { Scene::Current().DropNeed(*this, Scene::kFixedStep); }
 
+void Component::OnFirstFrame() { Scene::Current().DropNeed(*this, Scene::kFirstFrame); }
+
 void Component::Call(void (Component::*callback)(), const char* what) {
     try {
         (this->*callback)();

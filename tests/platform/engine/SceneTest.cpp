@@ -98,6 +98,35 @@ TEST_F(SceneTest, ACallbackLeftAtItsDefaultByOneClassStillReachesOtherClassesAnd
     EXPECT_EQ(secondLate->lates, 3);
 }
 
+struct FixedOnly : Component {
+    int steps = 0;
+
+protected:
+    void OnFixedStep() override { ++steps; }
+};
+
+TEST_F(SceneTest, ClassesWithNoStartOfTheirOwnKeepTheStagesTheyTakeOver) {
+    UseBackend();
+    GameObject::Create("quiet")->AddComponent<Quiet>();
+    Ticking* firstTicking = GameObject::Create("ticking")->AddComponent<Ticking>();
+    FixedOnly* firstFixed = GameObject::Create("fixed")->AddComponent<FixedOnly>();
+    Frames(2);
+    // Copies of kinds already seen, waiting switched off and then switched on.
+    GameObject* later = GameObject::Create("later");
+    later->SetActive(false);
+    Ticking* ticking = later->AddComponent<Ticking>();
+    FixedOnly* fixed = later->AddComponent<FixedOnly>();
+    later->AddComponent<Quiet>();
+    Frames(1);
+    later->SetActive(true);
+    const int stepsBefore = firstFixed->steps;
+    Frames(3);
+    EXPECT_EQ(firstTicking->frames, 6);
+    EXPECT_EQ(ticking->frames, 3);
+    EXPECT_GT(fixed->steps, 0);
+    EXPECT_EQ(fixed->steps, firstFixed->steps - stepsBefore);
+}
+
 TEST_F(SceneTest, HandleReadsNullAfterDestroyImmediate) {
     GameObject* object = GameObject::Create("o");
     Handle<GameObject> objectHandle(object);
