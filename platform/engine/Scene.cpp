@@ -128,11 +128,18 @@ void Scene::RefreshNeeds(const Component& component) {
     const std::size_t index = component.registryIndex_;
     if (index >= components_.size() || components_[index] != &component) return;
     const std::uint8_t before = needs_[index];
+    // No stage wants it whatever its state: most of what pools switch on and
+    // off. Its state bits are left as they were, and whoever gives it a stage
+    // again reads its state afresh.
+    if ((before & kCallbacks) == 0) return;
     // What its class learnt since it joined goes too: pool copies made
     // before the first of their kind ran are never called for a default.
-    needs_[index] = static_cast<std::uint8_t>((before & ~(kLive | kStarted) & ~*component.classDefaults_) |
-                                              StateNeeds(component.live_, component.started_));
+    needs_[index] = static_cast<std::uint8_t>(Afresh(component, before) & ~*component.classDefaults_);
     Place(component, before, needs_[index]);
+}
+
+std::uint8_t Scene::Afresh(const Component& component, std::uint8_t needs) {
+    return static_cast<std::uint8_t>((needs & ~(kLive | kStarted)) | StateNeeds(component.live_, component.started_));
 }
 
 void Scene::DropNeed(const Component& component, Need need) {
@@ -141,7 +148,7 @@ void Scene::DropNeed(const Component& component, Need need) {
     const std::size_t index = component.registryIndex_;
     if (index >= components_.size() || components_[index] != &component) return;
     const std::uint8_t before = needs_[index];
-    needs_[index] = static_cast<std::uint8_t>(before & ~need);
+    needs_[index] = static_cast<std::uint8_t>(Afresh(component, before) & ~need);
     Place(component, before, needs_[index]);
 }
 
@@ -149,7 +156,8 @@ void Scene::RestFrames(const Component& component, bool resting) {
     const std::size_t index = component.registryIndex_;
     if (index >= components_.size() || components_[index] != &component) return;
     const std::uint8_t before = needs_[index];
-    needs_[index] = static_cast<std::uint8_t>(resting ? before & ~kFrame : (before | kFrame) & ~*component.classDefaults_);
+    const std::uint8_t now = Afresh(component, before);
+    needs_[index] = static_cast<std::uint8_t>(resting ? now & ~kFrame : (now | kFrame) & ~*component.classDefaults_);
     Place(component, before, needs_[index]);
 }
 

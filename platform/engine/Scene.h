@@ -92,6 +92,8 @@ private:
     static constexpr std::uint8_t kCallbacks = kFrame | kLateFrame | kFixedStep | kFirstFrame;
     // The component's live and started state changed.
     void RefreshNeeds(const Component& component);
+    // needs with the component's live and started state as it is now.
+    static std::uint8_t Afresh(const Component& component, std::uint8_t needs);
     // The component keeps the default of this callback: never call it again.
     void DropNeed(const Component& component, Need need);
     // This one component has nothing to do in its frames for a while; unlike

@@ -127,6 +127,36 @@ TEST_F(SceneTest, ClassesWithNoStartOfTheirOwnKeepTheStagesTheyTakeOver) {
     EXPECT_EQ(fixed->steps, firstFixed->steps - stepsBefore);
 }
 
+// Takes itself off the frame walk and back, as a component with nothing to
+// do for a while does.
+struct Napper : Component {
+    int frames = 0;
+    void Nap(bool resting) { RestFrames(resting); }
+
+protected:
+    void OnFrame() override { ++frames; }
+};
+
+TEST_F(SceneTest, AComponentWokenFromRestGetsFramesOnlyWhileItsObjectIsOn) {
+    UseBackend();
+    GameObject* object = GameObject::Create("napper");
+    Napper* napper = object->AddComponent<Napper>();
+    Frames(1);
+    // Switched off and woken while resting, then switched on while resting.
+    napper->Nap(true);
+    object->SetActive(false);
+    napper->Nap(false);
+    Frames(2);
+    EXPECT_EQ(napper->frames, 1);
+    napper->Nap(true);
+    object->SetActive(true);
+    Frames(1);
+    EXPECT_EQ(napper->frames, 1);
+    napper->Nap(false);
+    Frames(2);
+    EXPECT_EQ(napper->frames, 3);
+}
+
 TEST_F(SceneTest, HandleReadsNullAfterDestroyImmediate) {
     GameObject* object = GameObject::Create("o");
     Handle<GameObject> objectHandle(object);
