@@ -303,9 +303,13 @@ void Scene::Walk(Call call) {
     // The order holds while no call changes the lists; after one that does
     // (or a walk inside it read the order again), the rest is read off the
     // bits as they now stand.
+    // Read off in place: a walk inside a call that reads the order again
+    // changed the lists first, and this one stops reading it then.
     const std::uint64_t seen = order.changes;
-    for (std::size_t next = 0; next < order.members.size(); ++next) {
-        const std::size_t at = order.members[next];
+    const std::uint32_t* const members = order.members.data();
+    const std::size_t count = order.members.size();
+    for (std::size_t next = 0; next < count; ++next) {
+        const std::size_t at = members[next];
         visit(at);
         if (ChangesOf<Lists>() != seen) {
             WalkBits<Lists>(at + 1, end, visit);
