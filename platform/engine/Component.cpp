@@ -62,7 +62,7 @@ void Component::RefreshLive() {
     const bool want = created_ && enabled_ && !destroying_ && gameObject_->activeInHierarchy();
     if (want == live_) return;
     live_ = want;
-    Scene::Current().RefreshNeeds(*this);
+    if (wantsStage_) Scene::Current().RefreshNeeds(*this);
     if (want) Call(&Component::OnEnabled, "OnEnabled");
     else Call(&Component::OnDisabled, "OnDisabled");
 }

@@ -115,6 +115,9 @@ private:
     // The stage callbacks its class is known to keep at their default, set
     // when it joins the scene: a copy going live leaves them out at once.
     const std::uint8_t* classDefaults_ = nullptr;
+    // Whether any stage list may want it, as the scene last wrote: most
+    // components pools switch on and off tell the scene nothing.
+    mutable bool wantsStage_ = false;
     // Routines started for this component and not ended: objects switched
     // off by the thousand mostly have none to stop.
     std::size_t routines_ = 0;

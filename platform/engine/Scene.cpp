@@ -107,6 +107,7 @@ void Scene::Register(Component* component) {
     const auto stages = static_cast<std::uint8_t>(kCallbacks & ~*component->classDefaults_);
     const auto needs = static_cast<std::uint8_t>(stages | StateNeeds(component->live_, component->started_));
     needs_.push_back(needs);
+    component->wantsStage_ = (needs & kCallbacks) != 0;
     if (stageBits_[0].bits.size() * 64 < components_.size())
         for (StageBits& list : stageBits_) list.Size(components_.size());
     Place(*component, 0, needs);
@@ -120,6 +121,7 @@ void Scene::Unregister(const Component* component) {
         Place(*component, needs_[index], 0);
         components_[index] = nullptr;
         needs_[index] = 0;
+        component->wantsStage_ = false;
         holes_ = true;
     }
 }
@@ -134,8 +136,13 @@ void Scene::RefreshNeeds(const Component& component) {
     if ((before & kCallbacks) == 0) return;
     // What its class learnt since it joined goes too: pool copies made
     // before the first of their kind ran are never called for a default.
-    needs_[index] = static_cast<std::uint8_t>(Afresh(component, before) & ~*component.classDefaults_);
+    Set(component, static_cast<std::uint8_t>(Afresh(component, before) & ~*component.classDefaults_));
     Place(component, before, needs_[index]);
+}
+
+void Scene::Set(const Component& component, std::uint8_t needs) {
+    needs_[component.registryIndex_] = needs;
+    component.wantsStage_ = (needs & kCallbacks) != 0;
 }
 
 std::uint8_t Scene::Afresh(const Component& component, std::uint8_t needs) {
@@ -148,7 +155,7 @@ void Scene::DropNeed(const Component& component, Need need) {
     const std::size_t index = component.registryIndex_;
     if (index >= components_.size() || components_[index] != &component) return;
     const std::uint8_t before = needs_[index];
-    needs_[index] = static_cast<std::uint8_t>(Afresh(component, before) & ~need);
+    Set(component, static_cast<std::uint8_t>(Afresh(component, before) & ~need));
     Place(component, before, needs_[index]);
 }
 
@@ -157,7 +164,7 @@ void Scene::RestFrames(const Component& component, bool resting) {
     if (index >= components_.size() || components_[index] != &component) return;
     const std::uint8_t before = needs_[index];
     const std::uint8_t now = Afresh(component, before);
-    needs_[index] = static_cast<std::uint8_t>(resting ? now & ~kFrame : (now | kFrame) & ~*component.classDefaults_);
+    Set(component, static_cast<std::uint8_t>(resting ? now & ~kFrame : (now | kFrame) & ~*component.classDefaults_));
     Place(component, before, needs_[index]);
 }
 

@@ -94,6 +94,8 @@ private:
     void RefreshNeeds(const Component& component);
     // needs with the component's live and started state as it is now.
     static std::uint8_t Afresh(const Component& component, std::uint8_t needs);
+    // Writes a registered component's needs, and tells it whether any stage wants it.
+    void Set(const Component& component, std::uint8_t needs);
     // The component keeps the default of this callback: never call it again.
     void DropNeed(const Component& component, Need need);
     // This one component has nothing to do in its frames for a while; unlike
