@@ -76,6 +76,11 @@ void ActionQueueManager::Stop() {
 
 void ActionQueueManager::OnLateFrame() {
     if (isPause) return;
+    // Idle queues step to nothing and run nothing that could feed another:
+    // most frames there is no work at all.
+    bool busy = false;
+    for (const auto& queue : actionQueueDict) busy = busy || queue->current || !queue->actions.empty();
+    if (!busy) return;
     // A copy keeps every queue alive while its step runs; its room is kept
     // from frame to frame.
     stepping.assign(actionQueueDict.begin(), actionQueueDict.end());

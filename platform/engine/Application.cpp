@@ -120,17 +120,20 @@ void Application::NotifyPause(bool paused) {
 std::uint64_t Application::AddSystem(FrameStage stage, std::function<void()> fn) {
     const std::uint64_t id = nextSystemId_++;
     // An empty callable counts as removed, as it always has.
-    systems_.push_back(System{id, stage, fn ? std::make_shared<const std::function<void()>>(std::move(fn)) : nullptr});
+    systems_[static_cast<std::size_t>(stage)].push_back(
+        System{id, stage, fn ? std::make_shared<const std::function<void()>>(std::move(fn)) : nullptr});
     return id;
 }
 
 void Application::RemoveSystem(std::uint64_t id) {
     // Emptied, not erased: RunSystems may be walking the list right now.
-    for (System& system : systems_) {
-        if (system.id != id || !system.fn) continue;
-        if (runningSystems_ > 0) retired_.push_back(std::move(system.fn));
-        system.fn = nullptr;
-        systemsRemoved_ = true;
+    for (std::vector<System>& stage : systems_) {
+        for (System& system : stage) {
+            if (system.id != id || !system.fn) continue;
+            if (runningSystems_ > 0) retired_.push_back(std::move(system.fn));
+            system.fn = nullptr;
+            systemsRemoved_ = true;
+        }
     }
     if (runningSystems_ == 0) DropRemovedSystems();
 }
@@ -138,22 +141,26 @@ void Application::RemoveSystem(std::uint64_t id) {
 void Application::DropRemovedSystems() {
     retired_.clear();
     if (!systemsRemoved_) return;
-    std::erase_if(systems_, [](const System& s) { return !s.fn; });
+    for (std::vector<System>& stage : systems_) std::erase_if(stage, [](const System& s) { return !s.fn; });
     systemsRemoved_ = false;
 }
 
 bool Application::HasSystem(std::uint64_t id) const {
-    return std::any_of(systems_.begin(), systems_.end(),
-                       [id](const System& s) { return s.id == id && s.fn != nullptr; });
+    return std::any_of(std::begin(systems_), std::end(systems_), [id](const std::vector<System>& stage) {
+        return std::any_of(stage.begin(), stage.end(), [id](const System& s) { return s.id == id && s.fn != nullptr; });
+    });
 }
 
 void Application::RunSystems(FrameStage stage) {
     ++runningSystems_;
-    const std::size_t count = systems_.size();
-    for (std::size_t i = 0; i < count; ++i) {
-        if (systems_[i].stage != stage || !systems_[i].fn) continue;
+    // Systems added meanwhile wait for the next time the stage runs.
+    std::vector<System>& systems = systems_[static_cast<std::size_t>(stage)];
+    const std::size_t count = systems.size();
+    // A reset inside a system empties the list under the walk.
+    for (std::size_t i = 0; i < count && i < systems.size(); ++i) {
+        if (!systems[i].fn) continue;
         // The callable stays put, removed or not, until the systems end.
-        const std::function<void()>& fn = *systems_[i].fn;
+        const std::function<void()>& fn = *systems[i].fn;
         try {
             fn();
         } catch (const std::exception& e) {
@@ -172,9 +179,10 @@ void Application::Reset() {
     framesShown_ = true;
     // A reset from inside a system leaves the running one alive until it ends.
     if (runningSystems_ > 0)
-        for (System& system : systems_)
-            if (system.fn) retired_.push_back(std::move(system.fn));
-    systems_.clear();
+        for (std::vector<System>& stage : systems_)
+            for (System& system : stage)
+                if (system.fn) retired_.push_back(std::move(system.fn));
+    for (std::vector<System>& stage : systems_) stage.clear();
     systemsRemoved_ = false;
     quitRequested_ = false;
     quitSent_ = false;

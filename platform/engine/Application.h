@@ -75,7 +75,9 @@ private:
     bool quitRequested_ = false;
     bool quitSent_ = false;
     bool paused_ = false;
-    std::vector<System> systems_;
+    // One list per stage, indexed by FrameStage: a stage never walks past
+    // the systems of the others.
+    std::vector<System> systems_[4];
     std::vector<std::shared_ptr<const std::function<void()>>> retired_;
     bool systemsRemoved_ = false;
     std::uint64_t nextSystemId_ = 1;

@@ -65,7 +65,7 @@ void Component::RefreshLive() {
     const bool want = created_ && enabled_ && !destroying_ && gameObject_->activeInHierarchy();
     if (want == live_) return;
     live_ = want;
-    Scene::Current().RefreshNeeds(*this);
+    if (wantsStage_) Scene::Current().RefreshNeeds(*this);
     if (want) Call(&Component::OnEnabled, "OnEnabled");
     else Call(&Component::OnDisabled, "OnDisabled");
 }
@@ -118,6 +118,8 @@ void Component::RestFrames(bool resting) const { Scene::Current().RestFrames(*th
 void Component::OnLateFrame() { Scene::Current().DropNeed(*this, Scene::kLateFrame); }
 
 void Component::OnFixedStep() { Scene::Current().DropNeed(*this, Scene::kFixedStep); }
+
+void Component::OnFirstFrame() { Scene::Current().DropNeed(*this, Scene::kFirstFrame); }
 
 void Component::Call(void (Component::*callback)(), const char* what) {
     try {

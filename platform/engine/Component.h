@@ -55,8 +55,9 @@ protected:
     virtual void OnCreated() {}
     virtual void OnEnabled() {}
     virtual void OnDisabled() {}
-    // Before the first OnFrame this component takes part in.
-    virtual void OnFirstFrame() {}
+    // Before the first OnFrame this component takes part in. The default
+    // tells the scene that its class never needs a start of its own.
+    virtual void OnFirstFrame();
     // The defaults of these three take the component off their stage's walk.
     virtual void OnFrame();
     virtual void OnLateFrame();
@@ -111,6 +112,12 @@ private:
     bool live_ = false;
     bool destroying_ = false;
     std::size_t registryIndex_ = 0;
+    // The stage callbacks its class is known to keep at their default, set
+    // when it joins the scene: a copy going live leaves them out at once.
+    const std::uint8_t* classDefaults_ = nullptr;
+    // Whether any stage list may want it, as the scene last wrote: most
+    // components pools switch on and off tell the scene nothing.
+    mutable bool wantsStage_ = false;
     // Routines started for this component and not ended: objects switched
     // off by the thousand mostly have none to stop.
     std::size_t routines_ = 0;

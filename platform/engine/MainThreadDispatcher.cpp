@@ -2,6 +2,7 @@
 
 #include "platform/engine/Log.h"
 
+#include <atomic>
 #include <exception>
 #include <mutex>
 #include <vector>
@@ -12,6 +13,9 @@ namespace {
 struct Queue {
     std::mutex mutex;
     std::vector<std::function<void()>> actions;
+    // Whether actions holds any, read without the lock: most frames find
+    // nothing queued.
+    std::atomic<bool> waiting{false};
 };
 
 Queue& State() {
@@ -26,14 +30,17 @@ void MainThreadDispatcher::Enqueue(std::function<void()> action) {
     Queue& q = State();
     std::lock_guard lock(q.mutex);
     q.actions.push_back(std::move(action));
+    q.waiting.store(true, std::memory_order_release);
 }
 
 void MainThreadDispatcher::Drain() {
     Queue& q = State();
+    if (!q.waiting.load(std::memory_order_acquire)) return;
     std::vector<std::function<void()>> batch;
     {
         std::lock_guard lock(q.mutex);
         batch.swap(q.actions);
+        q.waiting.store(false, std::memory_order_relaxed);
     }
     // Run outside the lock: actions may enqueue more (they run next frame).
     for (auto& action : batch) {
@@ -53,6 +60,7 @@ void MainThreadDispatcher::Clear() {
     {
         std::lock_guard lock(q.mutex);
         dropped.swap(q.actions);
+        q.waiting.store(false, std::memory_order_relaxed);
     }
 }
 

@@ -83,18 +83,31 @@ std::unordered_map<const std::type_info*, std::uint8_t>& DefaultStages() {
     return stages;
 }
 
+// The entry of a class, through a small cache in front of the map: every
+// component that joins asks, a start joins thousands of many kinds, and the
+// map's entries stay where they are as it grows.
+std::uint8_t& DefaultStagesOf(const std::type_info& type) {
+    struct Seen {
+        const std::type_info* type = nullptr;
+        std::uint8_t* stages = nullptr;
+    };
+    static std::array<Seen, 256> seen;
+    Seen& slot = seen[(reinterpret_cast<std::uintptr_t>(&type) >> 4) % seen.size()];
+    if (slot.type != &type) slot = Seen{&type, &DefaultStages()[&type]};
+    return *slot.stages;
+}
+
 }  // namespace
 
 void Scene::Register(Component* component) {
     if (beforeRegistryChange != nullptr) beforeRegistryChange();
     component->registryIndex_ = components_.size();
     components_.push_back(component);
-    auto stages = static_cast<std::uint8_t>(kFrame | kLateFrame | kFixedStep);
-    const auto& defaults = DefaultStages();
-    if (const auto known = defaults.find(&typeid(*component)); known != defaults.end())
-        stages = static_cast<std::uint8_t>(stages & ~known->second);
+    component->classDefaults_ = &DefaultStagesOf(typeid(*component));
+    const auto stages = static_cast<std::uint8_t>(kCallbacks & ~*component->classDefaults_);
     const auto needs = static_cast<std::uint8_t>(stages | StateNeeds(component->live_, component->started_));
     needs_.push_back(needs);
+    component->wantsStage_ = (needs & kCallbacks) != 0;
     if (stageBits_[0].bits.size() * 64 < components_.size())
         for (StageBits& list : stageBits_) list.Size(components_.size());
     Place(*component, 0, needs);
@@ -108,6 +121,7 @@ void Scene::Unregister(const Component* component) {
         Place(*component, needs_[index], 0);
         components_[index] = nullptr;
         needs_[index] = 0;
+        component->wantsStage_ = false;
         holes_ = true;
     }
 }
@@ -116,18 +130,32 @@ void Scene::RefreshNeeds(const Component& component) {
     const std::size_t index = component.registryIndex_;
     if (index >= components_.size() || components_[index] != &component) return;
     const std::uint8_t before = needs_[index];
-    needs_[index] = static_cast<std::uint8_t>((before & ~(kLive | kStarted)) |
-                                              StateNeeds(component.live_, component.started_));
+    // No stage wants it whatever its state: most of what pools switch on and
+    // off. Its state bits are left as they were, and whoever gives it a stage
+    // again reads its state afresh.
+    if ((before & kCallbacks) == 0) return;
+    // What its class learnt since it joined goes too: pool copies made
+    // before the first of their kind ran are never called for a default.
+    Set(component, static_cast<std::uint8_t>(Afresh(component, before) & ~*component.classDefaults_));
     Place(component, before, needs_[index]);
 }
 
+void Scene::Set(const Component& component, std::uint8_t needs) {
+    needs_[component.registryIndex_] = needs;
+    component.wantsStage_ = (needs & kCallbacks) != 0;
+}
+
+std::uint8_t Scene::Afresh(const Component& component, std::uint8_t needs) {
+    return static_cast<std::uint8_t>((needs & ~(kLive | kStarted)) | StateNeeds(component.live_, component.started_));
+}
+
 void Scene::DropNeed(const Component& component, Need need) {
-    std::uint8_t& defaults = DefaultStages()[&typeid(component)];
+    std::uint8_t& defaults = DefaultStagesOf(typeid(component));
     defaults = static_cast<std::uint8_t>(defaults | need);
     const std::size_t index = component.registryIndex_;
     if (index >= components_.size() || components_[index] != &component) return;
     const std::uint8_t before = needs_[index];
-    needs_[index] = static_cast<std::uint8_t>(before & ~need);
+    Set(component, static_cast<std::uint8_t>(Afresh(component, before) & ~need));
     Place(component, before, needs_[index]);
 }
 
@@ -135,7 +163,8 @@ void Scene::RestFrames(const Component& component, bool resting) {
     const std::size_t index = component.registryIndex_;
     if (index >= components_.size() || components_[index] != &component) return;
     const std::uint8_t before = needs_[index];
-    needs_[index] = static_cast<std::uint8_t>(resting ? before & ~kFrame : before | kFrame);
+    const std::uint8_t now = Afresh(component, before);
+    Set(component, static_cast<std::uint8_t>(resting ? now & ~kFrame : (now | kFrame) & ~*component.classDefaults_));
     Place(component, before, needs_[index]);
 }
 
@@ -165,6 +194,7 @@ void Scene::Place(const Component& component, std::uint8_t before, std::uint8_t 
 }
 
 void Scene::StageBits::Set(std::size_t index, bool member) {
+    ++changes;
     Size(index + 1);
     const std::size_t word = index / 64;
     const std::uint64_t bit = std::uint64_t{1} << (index % 64);
@@ -235,15 +265,21 @@ void Scene::ForEachComponent(Call call) {
     Compact();
 }
 
+template <std::uint8_t Lists>
+std::uint64_t Scene::ChangesOf() const {
+    std::uint64_t changes = 0;
+    for (int stage = 0; stage < kStageLists; ++stage)
+        if ((Lists >> stage) & 1u) changes += stageBits_[stage].changes;
+    return changes;
+}
+
 template <std::uint8_t Lists, class Call>
-void Scene::Walk(Call call) {
-    ++iterating_;
-    const std::size_t end = components_.size();
+void Scene::WalkBits(std::size_t from, std::size_t end, Call& call) {
     const std::size_t words = (end + 63) / 64;
     // Each step reads the word again from where the last call left the
     // lists; the bits only grow while a stage runs.
-    std::size_t word = 0;
-    std::uint64_t mask = ~std::uint64_t{0};
+    std::size_t word = from / 64;
+    std::uint64_t mask = ~std::uint64_t{0} << (from % 64);
     while (word < words) {
         const std::uint64_t bits = WordOf<Lists>(word) & mask;
         if (bits == 0) {
@@ -254,8 +290,38 @@ void Scene::Walk(Call call) {
         const auto bit = static_cast<std::size_t>(std::countr_zero(bits));
         const std::size_t at = word * 64 + bit;
         if (at >= end) break;
-        call(*components_[at]);
+        call(at);
         mask = bit == 63 ? 0 : ~std::uint64_t{0} << (bit + 1);
+    }
+}
+
+template <std::uint8_t Lists, class Call>
+void Scene::Walk(Call call) {
+    ++iterating_;
+    const std::size_t end = components_.size();
+    WalkOrder& order = walkOrders_[std::countr_zero(Lists)];
+    if (order.changes != ChangesOf<Lists>()) {
+        order.members.clear();
+        auto note = [&order](std::size_t at) { order.members.push_back(static_cast<std::uint32_t>(at)); };
+        WalkBits<Lists>(0, end, note);
+        order.changes = ChangesOf<Lists>();
+    }
+    auto visit = [this, &call](std::size_t at) { call(*components_[at]); };
+    // The order holds while no call changes the lists; after one that does
+    // (or a walk inside it read the order again), the rest is read off the
+    // bits as they now stand.
+    // Read off in place: a walk inside a call that reads the order again
+    // changed the lists first, and this one stops reading it then.
+    const std::uint64_t seen = order.changes;
+    const std::uint32_t* const members = order.members.data();
+    const std::size_t count = order.members.size();
+    for (std::size_t next = 0; next < count; ++next) {
+        const std::size_t at = members[next];
+        visit(at);
+        if (ChangesOf<Lists>() != seen) {
+            WalkBits<Lists>(at + 1, end, visit);
+            break;
+        }
     }
     --iterating_;
     Compact();

@@ -85,9 +85,17 @@ private:
         kFrame = 4,
         kLateFrame = 8,
         kFixedStep = 16,
+        // Set until the component's class turns out to keep the default
+        // OnFirstFrame: one that keeps every default is never started.
+        kFirstFrame = 32,
     };
+    static constexpr std::uint8_t kCallbacks = kFrame | kLateFrame | kFixedStep | kFirstFrame;
     // The component's live and started state changed.
     void RefreshNeeds(const Component& component);
+    // needs with the component's live and started state as it is now.
+    static std::uint8_t Afresh(const Component& component, std::uint8_t needs);
+    // Writes a registered component's needs, and tells it whether any stage wants it.
+    void Set(const Component& component, std::uint8_t needs);
     // The component keeps the default of this callback: never call it again.
     void DropNeed(const Component& component, Need need);
     // This one component has nothing to do in its frames for a while; unlike
@@ -103,7 +111,7 @@ private:
         case kFrameList: return running && (needs & kFrame);
         case kLateList: return running && (needs & kLateFrame);
         case kFixedList: return running && (needs & kFixedStep);
-        case kUnstartedList: return (needs & kLive) && !(needs & kStarted);
+        case kUnstartedList: return (needs & kLive) && !(needs & kStarted) && (needs & kCallbacks);
         default: return false;
         }
     }
@@ -126,6 +134,12 @@ private:
     // they stand when each is reached; components registered meanwhile wait.
     template <std::uint8_t Lists, class Call>
     void Walk(Call call);
+    // The same over the bits, from registry index from up to end.
+    template <std::uint8_t Lists, class Call>
+    void WalkBits(std::size_t from, std::size_t end, Call& call);
+    // How often the given lists changed: a walk's order is good while this stays.
+    template <std::uint8_t Lists>
+    std::uint64_t ChangesOf() const;
 
     static inline bool skipFreeingAtExit_ = false;
     std::vector<std::unique_ptr<GameObject>> objects_;
@@ -145,6 +159,8 @@ private:
     struct StageBits {
         std::vector<std::uint64_t> bits;
         std::vector<std::uint64_t> words;
+        // Counts every change of membership.
+        std::uint64_t changes = 0;
         void Set(std::size_t index, bool member);
         void Size(std::size_t indexes) {
             const std::size_t count = (indexes + 63) / 64;
@@ -152,11 +168,22 @@ private:
             if (words.size() * 64 < count) words.resize((count + 63) / 64, 0);
         }
         void Zero(std::size_t indexes) {
+            ++changes;
             bits.assign((indexes + 63) / 64, 0);
             words.assign((bits.size() + 63) / 64, 0);
         }
     };
     StageBits stageBits_[kStageLists];
+    // Each walk's members as registry indexes, read off the bits when they
+    // last changed: the lists stay the same for frames on end while the
+    // registry holds thousands, and a plain list is walked for a fraction
+    // of what finding each bit costs. One per walk, at the walk's lowest
+    // list, which no other walk starts from.
+    struct WalkOrder {
+        std::vector<std::uint32_t> members;
+        std::uint64_t changes = ~std::uint64_t{0};
+    };
+    WalkOrder walkOrders_[kStageLists];
     std::vector<Handle<Object>> pendingDestroy_;
     int iterating_ = 0;
     bool holes_ = false;

@@ -42,13 +42,27 @@ void HeadlessBackend::SetFrameDelta(double delta) {
 double HeadlessBackend::NextFrameDelta() {
     frameBegan = elapsed();
     ++framesAtDelta;
-    // A hook may add or remove hooks: run over a copy. A hook that steps
-    // frames itself finds the room taken and makes its own copy.
-    auto current = std::move(hookRoom);
-    current = hooks;
-    for (const auto& [id, hook] : current) (*hook)(options.frameDelta);
-    current.clear();
-    hookRoom = std::move(current);
+    // A hook may add or remove hooks: those on when the walk begins run, in
+    // order, even if removed meanwhile; those added wait for the next walk.
+    // Nothing is copied, as this runs every frame.
+    struct Walk {
+        HeadlessBackend& backend;
+        ~Walk() {
+            if (--backend.hookWalks == 0 && backend.hookRemovals != 0) {
+                std::erase_if(backend.hooks, [](const HeldHook& held) { return held.removedAt != 0; });
+                backend.hookRemovals = 0;
+            }
+        }
+    };
+    ++hookWalks;
+    const Walk walk{*this};
+    const std::uint64_t began = hookRemovals;
+    const std::size_t count = hooks.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        if (hooks[i].removedAt != 0 && hooks[i].removedAt <= began) continue;
+        FrameHook& hook = *hooks[i].hook;
+        hook(options.frameDelta);
+    }
     return options.frameDelta;
 }
 
@@ -77,12 +91,17 @@ void HeadlessBackend::EndFrame() {
 
 std::uint64_t HeadlessBackend::OnFrame(FrameHook hook) {
     const std::uint64_t id = nextHookId++;
-    hooks.emplace_back(id, std::make_shared<FrameHook>(std::move(hook)));
+    hooks.push_back(HeldHook{id, std::make_shared<FrameHook>(std::move(hook))});
     return id;
 }
 
 void HeadlessBackend::RemoveOnFrame(std::uint64_t id) {
-    std::erase_if(hooks, [id](const auto& entry) { return entry.first == id; });
+    if (hookWalks == 0) {
+        std::erase_if(hooks, [id](const HeldHook& held) { return held.id == id; });
+        return;
+    }
+    for (HeldHook& held : hooks)
+        if (held.id == id && held.removedAt == 0) held.removedAt = ++hookRemovals;
 }
 
 }  // namespace engine

@@ -71,13 +71,22 @@ private:
     HeadlessOptions options;
     ScriptPlayer player;
     TouchTracker touches;
-    // Each hook is held once and shared by the frame's copy of the list: a
-    // hook keeps what it changes in itself from one frame to the next.
-    using HeldHook = std::pair<std::uint64_t, std::shared_ptr<FrameHook>>;
+    // Each hook is held once, on the heap so that it stays put while the
+    // list grows under a walk: a hook keeps what it changes in itself from
+    // one frame to the next.
+    struct HeldHook {
+        std::uint64_t id = 0;
+        std::shared_ptr<FrameHook> hook;
+        // Zero while it is on; else the removal's number, so that the walks
+        // that began before it still run it once.
+        std::uint64_t removedAt = 0;
+    };
     std::vector<HeldHook> hooks;
-    // Room for the frame's copy of the hooks, kept so that it is not made anew each frame.
-    std::vector<HeldHook> hookRoom;
     std::uint64_t nextHookId = 1;
+    // Walks of the hooks under way (a hook may step frames itself): while
+    // any runs, removed hooks keep their place, marked.
+    int hookWalks = 0;
+    std::uint64_t hookRemovals = 0;
     long started = 0;
     long ended = 0;
     double elapsedBefore = 0.0;

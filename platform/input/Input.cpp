@@ -21,10 +21,11 @@ struct InputState {
     std::bitset<kKeyCount> up;
 };
 
-InputState& State() {
-    static InputState state;
-    return state;
-}
+// Built before anything runs: every key asked for each frame would
+// otherwise ask first whether it was built.
+constinit InputState state;
+
+InputState& State() { return state; }
 
 std::size_t Index(Key key) { return static_cast<std::size_t>(key); }
 

@@ -98,6 +98,65 @@ TEST_F(SceneTest, ACallbackLeftAtItsDefaultByOneClassStillReachesOtherClassesAnd
     EXPECT_EQ(secondLate->lates, 3);
 }
 
+struct FixedOnly : Component {
+    int steps = 0;
+
+protected:
+    void OnFixedStep() override { ++steps; }
+};
+
+TEST_F(SceneTest, ClassesWithNoStartOfTheirOwnKeepTheStagesTheyTakeOver) {
+    UseBackend();
+    GameObject::Create("quiet")->AddComponent<Quiet>();
+    Ticking* firstTicking = GameObject::Create("ticking")->AddComponent<Ticking>();
+    FixedOnly* firstFixed = GameObject::Create("fixed")->AddComponent<FixedOnly>();
+    Frames(2);
+    // Copies of kinds already seen, waiting switched off and then switched on.
+    GameObject* later = GameObject::Create("later");
+    later->SetActive(false);
+    Ticking* ticking = later->AddComponent<Ticking>();
+    FixedOnly* fixed = later->AddComponent<FixedOnly>();
+    later->AddComponent<Quiet>();
+    Frames(1);
+    later->SetActive(true);
+    const int stepsBefore = firstFixed->steps;
+    Frames(3);
+    EXPECT_EQ(firstTicking->frames, 6);
+    EXPECT_EQ(ticking->frames, 3);
+    EXPECT_GT(fixed->steps, 0);
+    EXPECT_EQ(fixed->steps, firstFixed->steps - stepsBefore);
+}
+
+// Takes itself off the frame walk and back, as a component with nothing to
+// do for a while does.
+struct Napper : Component {
+    int frames = 0;
+    void Nap(bool resting) { RestFrames(resting); }
+
+protected:
+    void OnFrame() override { ++frames; }
+};
+
+TEST_F(SceneTest, AComponentWokenFromRestGetsFramesOnlyWhileItsObjectIsOn) {
+    UseBackend();
+    GameObject* object = GameObject::Create("napper");
+    Napper* napper = object->AddComponent<Napper>();
+    Frames(1);
+    // Switched off and woken while resting, then switched on while resting.
+    napper->Nap(true);
+    object->SetActive(false);
+    napper->Nap(false);
+    Frames(2);
+    EXPECT_EQ(napper->frames, 1);
+    napper->Nap(true);
+    object->SetActive(true);
+    Frames(1);
+    EXPECT_EQ(napper->frames, 1);
+    napper->Nap(false);
+    Frames(2);
+    EXPECT_EQ(napper->frames, 3);
+}
+
 TEST_F(SceneTest, HandleReadsNullAfterDestroyImmediate) {
     GameObject* object = GameObject::Create("o");
     Handle<GameObject> objectHandle(object);

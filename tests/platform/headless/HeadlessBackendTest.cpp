@@ -202,6 +202,25 @@ TEST_F(HeadlessBackendTest, HooksChangedByAHookTakeEffectFromTheNextFrame) {
     EXPECT_EQ(calls, (std::vector<std::string>{"first", "removed", "first", "added", "first", "added"}));
 }
 
+TEST_F(HeadlessBackendTest, AHookThatStepsAFrameItselfSeesTheHooksAsTheyStandThen) {
+    HeadlessBackend& backend = Install();
+    std::vector<std::string> calls;
+    std::uint64_t later = 0;
+    bool stepped = false;
+    backend.OnFrame([&](double) {
+        calls.emplace_back("first");
+        if (std::exchange(stepped, true)) return;
+        backend.RemoveOnFrame(later);
+        backend.NextFrameDelta();
+    });
+    later = backend.OnFrame([&](double) { calls.emplace_back("removed"); });
+    backend.NextFrameDelta();
+    backend.NextFrameDelta();
+    // The inner step runs without the hook just removed; the outer one still
+    // runs it, as it was on when that step began.
+    EXPECT_EQ(calls, (std::vector<std::string>{"first", "first", "removed", "first"}));
+}
+
 TEST_F(HeadlessBackendTest, AHookKeepsWhatItChangesInItselfFromFrameToFrame) {
     HeadlessBackend& backend = Install();
     std::vector<int> seen;
