@@ -91,8 +91,10 @@ public:
     bool Colon() { return Take(':'); }
     bool SkipValue() { return Skip(0); }
 
-    // The members of the object here, each name once.
-    bool Record(std::vector<PlainMember>& members) {
+    // The members of the object here, each name once. The list named later
+    // is only stepped over to its end here: the caller reads it whole, and
+    // it holds most of a stage.
+    bool Record(std::vector<PlainMember>& members, std::string_view later = {}) {
         members.clear();
         if (!Take('{')) return false;
         if (Take('}')) return true;
@@ -101,7 +103,7 @@ public:
             if (!Key(key) || !Take(':')) return false;
             SkipSpace();
             const std::size_t from = at;
-            if (!Skip(0)) return false;
+            if (!(key == later && !later.empty() ? StepOverList() : Skip(0))) return false;
             for (const PlainMember& member : members)
                 if (member.key == key) return false;
             members.push_back({key, from, at});
@@ -170,6 +172,25 @@ private:
         if (text.substr(at, word.size()) != word) return false;
         at += word.size();
         return true;
+    }
+    // To the end of the list here, minding strings only; what it holds is
+    // not checked.
+    bool StepOverList() {
+        if (at >= text.size() || text[at] != '[') return false;
+        std::size_t depth = 0;
+        for (; at < text.size(); ++at) {
+            const char c = text[at];
+            if (c == '"') {
+                while (++at < text.size() && text[at] != '"')
+                    if (text[at] == '\\') ++at;
+            } else if (c == '[' || c == '{') {
+                ++depth;
+            } else if ((c == ']' || c == '}') && --depth == 0) {
+                ++at;
+                return true;
+            }
+        }
+        return false;
     }
     // Steps over one value, not too deep.
     bool Skip(int depth) {
@@ -592,13 +613,13 @@ namespace {
 // The records of the array here, each handed to read with its members;
 // false when anything does not read.
 template <class Each>
-bool PlainRecords(PlainSave& scan, std::size_t cap, Each read) {
+bool PlainRecords(PlainSave& scan, std::size_t cap, Each read, std::string_view later = {}) {
     std::vector<PlainMember> members;
     std::size_t count = 0;
     if (!scan.Open('[')) return false;
     if (scan.Close(']')) return true;
     do {
-        if (++count > cap || !scan.Record(members)) return false;
+        if (++count > cap || !scan.Record(members, later)) return false;
         const std::size_t after = scan.Position();
         if (!read(members)) return false;
         scan.At(after);
@@ -654,7 +675,8 @@ std::unique_ptr<GameData> SaveSerializer::Reader::Plain(std::string_view text) {
                 stage->trackDatas.push_back(std::move(track));
                 return !trackFields.failed;
             });
-            if (!read) return false;
+            // Stepped over unchecked, the list must read to its very end.
+            if (!read || scan.Position() != tracks->to) return false;
         }
         data->stages.push_back(std::move(stage));
         return true;
@@ -680,7 +702,7 @@ std::unique_ptr<GameData> SaveSerializer::Reader::Plain(std::string_view text) {
                        ClampCounts(*data->user, problems);
                    }) &&
                    problems.empty();
-        if (key == "stages") return PlainRecords(scan, maxStages, readStage);
+        if (key == "stages") return PlainRecords(scan, maxStages, readStage, "trackDatas");
         if (key == "balls") return PlainRecords(scan, maxBalls, readBall);
         return scan.SkipValue();
     };

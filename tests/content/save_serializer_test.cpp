@@ -295,6 +295,8 @@ TEST_F(SaveSerializerTest, ThePlainReaderReadsWhatTheGeneralReadingReads) {
         head + R"({"stages":[{"id":"s","star":1.5},{"id":"t","trackDatas":null}],"other":[[{"x":"\t"}]]})" + "}",
         head + R"({"stages":[{"id":"s","trackDatas":[{"name":"Hard","_levelMode":2},{}]},{"id":"s","id":"u"}]})" + "}",
         head + R"({"stages":[{"id":"../up"}],"balls":{}})" + "}",
+        head + R"({"stages":[{"id":"s","trackDatas":[{"name":"a]\"}b"},5]}]})" + "}",
+        head + R"({"stages":[{"id":"s","trackDatas":[{"name":"x"}}],"star":1}]})" + "}",
         head + R"({"stages":[{"id":"s","name":")" + std::string(engine::Text::maxShownCharacters + 5, 'n') + R"("}]})" + "}",
         head + R"({},"version":1})",
         head + R"({"stages":[]}} trailing)",
