@@ -6,12 +6,14 @@
 #include "platform/store/AtomicFile.h"
 #include "platform/store/FileSystem.h"
 #include "platform/store/JsonBytes.h"
+#include "platform/store/JsonScanner.h"
 #include "platform/ui/Text.h"
 #include "ui/DateTimeConverter.h"
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <exception>
 #include <limits>
@@ -65,6 +67,194 @@ bool ReadValue(const json& value, T& field) {
     return true;
 }
 
+// One member of an object as the plain reader found it: its name and where
+// its value lies in the text.
+struct PlainMember {
+    std::string_view key;
+    std::size_t from;
+    std::size_t to;
+};
+
+// Saves of the plain shape the game writes, read member by member without a
+// JSON value in between. Whatever the general reading would report, or the
+// plain JSON reader would not take, makes it give up.
+class PlainSave : engine::JsonScanner {
+public:
+    explicit PlainSave(std::string_view text) : JsonScanner(text) {}
+
+    std::size_t Position() const { return at; }
+    void At(std::size_t position) { at = position; }
+    bool AtEnd() { return End(); }
+    bool Open(char c) { return Take(c); }
+    bool Close(char c) { return Take(c); }
+    bool Next() { return Take(','); }
+    bool Colon() { return Take(':'); }
+    bool SkipValue() { return Skip(0); }
+
+    // The members of the object here, each name once. The list named later
+    // is only stepped over to its end here: the caller reads it whole, and
+    // it holds most of a stage.
+    bool Record(std::vector<PlainMember>& members, std::string_view later = {}) {
+        members.clear();
+        if (!Take('{')) return false;
+        if (Take('}')) return true;
+        do {
+            std::string_view key;
+            if (!Key(key) || !Take(':')) return false;
+            SkipSpace();
+            const std::size_t from = at;
+            if (!(key == later && !later.empty() ? StepOverList() : Skip(0))) return false;
+            for (const PlainMember& member : members)
+                if (member.key == key) return false;
+            members.push_back({key, from, at});
+        } while (Take(','));
+        return Take('}');
+    }
+
+    // A value as ReadValue takes it from the general value.
+    template <class T>
+    bool Value(T& field) {
+        if constexpr (std::is_same_v<T, bool>) {
+            if (Word("true")) field = true;
+            else if (Word("false")) field = false;
+            else return false;
+            return true;
+        } else if constexpr (std::is_same_v<T, std::string>) {
+            field.clear();
+            return String(field);
+        } else if constexpr (std::is_enum_v<T>) {
+            std::underlying_type_t<T> number{};
+            if (!Value(number) || !IsDefined(static_cast<T>(number))) return false;
+            field = static_cast<T>(number);
+            return true;
+        } else if constexpr (std::is_integral_v<T>) {
+            Number n;
+            if (!ReadNumber(n) || !n.whole) return false;
+            if (!n.negative) {
+                if (n.magnitude > static_cast<std::uint64_t>(std::numeric_limits<T>::max())) return false;
+                field = static_cast<T>(n.magnitude);
+                return true;
+            }
+            const auto value = -static_cast<std::int64_t>(n.magnitude);
+            if (value < std::numeric_limits<T>::min() || value > std::numeric_limits<T>::max()) return false;
+            field = static_cast<T>(value);
+            return true;
+        } else {
+            static_assert(std::is_floating_point_v<T>);
+            Number n;
+            if (!ReadNumber(n)) return false;
+            double value = n.value;
+            if (n.whole) value = n.negative ? static_cast<double>(-static_cast<std::int64_t>(n.magnitude)) : static_cast<double>(n.magnitude);
+            if (!std::isfinite(value) || std::fabs(value) > std::numeric_limits<T>::max()) return false;
+            field = static_cast<T>(value);
+            return true;
+        }
+    }
+
+    // A name of plain characters, seen in place.
+    bool Key(std::string_view& key) {
+        if (!Take('"')) return false;
+        const std::size_t from = at;
+        while (at < text.size() && text[at] != '"') {
+            const auto c = static_cast<unsigned char>(text[at]);
+            if (c < 0x20 || c >= 0x80 || c == '\\') return false;
+            ++at;
+        }
+        if (at >= text.size()) return false;
+        key = text.substr(from, at - from);
+        ++at;
+        return true;
+    }
+
+private:
+    bool Word(std::string_view word) {
+        SkipSpace();
+        if (text.substr(at, word.size()) != word) return false;
+        at += word.size();
+        return true;
+    }
+    // To the end of the list here, minding strings only; what it holds is
+    // not checked.
+    bool StepOverList() {
+        if (at >= text.size() || text[at] != '[') return false;
+        std::size_t depth = 0;
+        for (; at < text.size(); ++at) {
+            const char c = text[at];
+            if (c == '"') {
+                while (++at < text.size() && text[at] != '"')
+                    if (text[at] == '\\') ++at;
+            } else if (c == '[' || c == '{') {
+                ++depth;
+            } else if ((c == ']' || c == '}') && --depth == 0) {
+                ++at;
+                return true;
+            }
+        }
+        return false;
+    }
+    // Steps over one value, not too deep.
+    bool Skip(int depth) {
+        SkipSpace();
+        if (at >= text.size() || depth > 16) return false;
+        switch (text[at]) {
+        case '{':
+            ++at;
+            if (Take('}')) return true;
+            do {
+                scratch.clear();
+                if (!String(scratch) || !Take(':') || !Skip(depth + 1)) return false;
+            } while (Take(','));
+            return Take('}');
+        case '[':
+            ++at;
+            if (Take(']')) return true;
+            do {
+                if (!Skip(depth + 1)) return false;
+            } while (Take(','));
+            return Take(']');
+        case '"': scratch.clear(); return String(scratch);
+        case 't': return Word("true");
+        case 'f': return Word("false");
+        case 'n': return Word("null");
+        default: {
+            Number n;
+            return ReadNumber(n);
+        }
+        }
+    }
+
+    std::string scratch;
+};
+
+// Reads each visited field from a record's members as the Reader below reads
+// it from a value; a field the Reader would report stops the reading.
+class PlainFields {
+public:
+    PlainFields(PlainSave& scan, const std::vector<PlainMember>& members) : scan(scan), members(members) {}
+
+    const PlainMember* Find(std::string_view key) const {
+        for (const PlainMember& member : members)
+            if (member.key == key) return &member;
+        return nullptr;
+    }
+    template <class T>
+    void operator()(const char* key, T& field) {
+        const PlainMember* member = Find(key);
+        if (member == nullptr || failed) return;
+        scan.At(member->from);
+        if (!scan.Value(field) || scan.Position() != member->to) failed = true;
+        if constexpr (std::is_same_v<T, std::string>) {
+            if (!failed && IsShownText(key) && engine::Text::Capped(field).size() != field.size()) failed = true;
+        }
+    }
+
+    bool failed = false;
+
+private:
+    PlainSave& scan;
+    const std::vector<PlainMember>& members;
+};
+
 }  // namespace
 
 // Writes each visited field under its stored name.
@@ -105,6 +295,10 @@ public:
             field = std::move(capped);
         }
     }
+
+    // A save of the plain shape, read without a JSON value in between; null
+    // when anything in it needs the general reading, which then runs.
+    static std::unique_ptr<GameData> Plain(std::string_view text);
 
 private:
     const json& in;
@@ -345,6 +539,7 @@ std::unique_ptr<GameData> SaveSerializer::FromText(std::string_view text, std::s
         return nullptr;
     };
     if (text.size() > maxFileBytes) return fail("larger than " + std::to_string(maxFileBytes) + " bytes");
+    if (std::unique_ptr<GameData> plain = Reader::Plain(text)) return plain;
     std::string why;
     const json root = engine::JsonBytes::Parse(text, maxFileBytes, &why);
     if (root.is_discarded()) return fail("not a save: the text does not read (" + why + ")");
@@ -410,6 +605,120 @@ std::unique_ptr<GameData> SaveSerializer::FromText(std::string_view text, std::s
             data->balls.push_back(std::move(ball));
         });
     });
+    return data;
+}
+
+namespace {
+
+// The records of the array here, each handed to read with its members;
+// false when anything does not read.
+template <class Each>
+bool PlainRecords(PlainSave& scan, std::size_t cap, Each read, std::string_view later = {}) {
+    std::vector<PlainMember> members;
+    std::size_t count = 0;
+    if (!scan.Open('[')) return false;
+    if (scan.Close(']')) return true;
+    do {
+        if (++count > cap || !scan.Record(members, later)) return false;
+        const std::size_t after = scan.Position();
+        if (!read(members)) return false;
+        scan.At(after);
+    } while (scan.Next());
+    return scan.Close(']');
+}
+
+// The members of the object here, each name once, each handed to read.
+template <class Each>
+bool PlainMembers(PlainSave& scan, Each read) {
+    std::vector<std::string_view> seen;
+    if (!scan.Open('{')) return false;
+    if (scan.Close('}')) return true;
+    do {
+        std::string_view key;
+        if (!scan.Key(key) || !scan.Colon()) return false;
+        if (std::find(seen.begin(), seen.end(), key) != seen.end()) return false;
+        seen.push_back(key);
+        if (!read(key)) return false;
+    } while (scan.Next());
+    return scan.Close('}');
+}
+
+}  // namespace
+
+std::unique_ptr<GameData> SaveSerializer::Reader::Plain(std::string_view text) {
+    PlainSave scan(text);
+    auto data = std::make_unique<GameData>();
+    data->config = nullptr;
+    data->user = nullptr;
+    std::vector<PlainMember> record;
+    // A record's fields as visit reads them; false when one does not read.
+    const auto readRecord = [&](auto visit) {
+        if (!scan.Record(record)) return false;
+        const std::size_t after = scan.Position();
+        PlainFields fields(scan, record);
+        visit(fields);
+        scan.At(after);
+        return !fields.failed;
+    };
+    const auto readStage = [&](const std::vector<PlainMember>& in) {
+        auto stage = std::make_shared<StageData>(LevelMode::Easy);
+        PlainFields fields(scan, in);
+        VisitStage(fields, *stage);
+        if (fields.failed || (!stage->id.empty() && !StageData::IsSafeFileName(stage->id))) return false;
+        if (const PlainMember* tracks = fields.Find("trackDatas")) {
+            stage->trackDatas.clear();
+            scan.At(tracks->from);
+            const bool read = PlainRecords(scan, maxTracks, [&](const std::vector<PlainMember>& t) {
+                auto track = std::make_shared<TrackData>();
+                PlainFields trackFields(scan, t);
+                VisitTrack(trackFields, *track);
+                stage->trackDatas.push_back(std::move(track));
+                return !trackFields.failed;
+            });
+            // Stepped over unchecked, the list must read to its very end.
+            if (!read || scan.Position() != tracks->to) return false;
+        }
+        data->stages.push_back(std::move(stage));
+        return true;
+    };
+    const auto readBall = [&](const std::vector<PlainMember>& in) {
+        ItemSave ball;
+        PlainFields fields(scan, in);
+        VisitItemSave(fields, ball);
+        data->balls.push_back(std::move(ball));
+        return !fields.failed;
+    };
+    std::vector<std::string> problems;
+    const auto readGame = [&](std::string_view key) {
+        if (key == "config")
+            return readRecord([&](PlainFields& fields) {
+                data->config = std::make_shared<GameConfig>();
+                VisitConfig(fields, *data->config);
+            });
+        if (key == "user")
+            return readRecord([&](PlainFields& fields) {
+                       data->user = std::make_unique<UserData>();
+                       VisitUser(fields, *data->user);
+                       ClampCounts(*data->user, problems);
+                   }) &&
+                   problems.empty();
+        if (key == "stages") return PlainRecords(scan, maxStages, readStage, "trackDatas");
+        if (key == "balls") return PlainRecords(scan, maxBalls, readBall);
+        return scan.SkipValue();
+    };
+    std::string format;
+    std::int64_t version = 0;
+    bool formatRead = false;
+    bool versionRead = false;
+    bool gameRead = false;
+    const bool read = PlainMembers(scan, [&](std::string_view key) {
+        if (key == "format") return formatRead = scan.Value(format);
+        if (key == "version") return versionRead = scan.Value(version);
+        if (key == "gameData") return gameRead = PlainMembers(scan, readGame);
+        return scan.SkipValue();
+    });
+    if (!read || !scan.AtEnd() || !formatRead || !versionRead || !gameRead || format != Format || version != Version)
+        return nullptr;
     return data;
 }
 

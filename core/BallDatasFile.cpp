@@ -2,6 +2,7 @@
 
 #include "core/StageData.h"
 #include "platform/store/JsonBytes.h"
+#include "platform/store/JsonScanner.h"
 #include "platform/ui/Text.h"
 
 #include <nlohmann/json.hpp>
@@ -10,6 +11,7 @@
 #include <array>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <set>
 
 using nlohmann::json;
@@ -140,6 +142,155 @@ std::shared_ptr<BallData> ReadBall(const json& in, const std::string& record, st
     return ball;
 }
 
+// Reads a catalogue of the plain shape the content tool writes straight
+// into records, without a JSON value in between: a start reads the packaged
+// one several times faster. Whatever the general reading below would report
+// (a field of the wrong kind or out of range, a name it does not know, a bad
+// or repeated record, a member it ignores) or the plain JSON reader would not
+// take makes it give up, and the general reading runs with its messages; what
+// it reads is what that reading gives.
+class PlainCatalogue : engine::JsonScanner {
+public:
+    explicit PlainCatalogue(std::string_view text) : JsonScanner(text) {}
+
+    std::optional<BallDatasFile::Balls> Read() {
+        bool formatRead = false;
+        bool versionRead = false;
+        BallDatasFile::Balls balls;
+        std::set<std::string> ids;
+        constexpr std::array<std::string_view, 3> names{"format", "version", "balls"};
+        const bool read = Members(names, [&](std::size_t which) {
+            switch (which) {
+            case 0: return formatRead = Text(value) && value == BallDatasFile::Format;
+            case 1: return versionRead = WholeIn(version, BallDatasFile::Version, BallDatasFile::Version);
+            default: return List(balls, ids);
+            }
+        }) && End();
+        if (!read || !formatRead || !versionRead || balls.empty()) return std::nullopt;
+        return balls;
+    }
+
+private:
+    // The members of an object, each of the given names at most once.
+    template <std::size_t N, class Member>
+    bool Members(const std::array<std::string_view, N>& names, Member member) {
+        if (!Take('{')) return false;
+        if (Take('}')) return true;
+        std::uint32_t seen = 0;
+        do {
+            key.clear();
+            if (!String(key) || !Take(':')) return false;
+            const auto found = std::find(names.begin(), names.end(), key);
+            if (found == names.end()) return false;
+            const std::uint32_t bit = 1u << (found - names.begin());
+            if ((seen & bit) != 0) return false;
+            seen |= bit;
+            if (!member(static_cast<std::size_t>(found - names.begin()))) return false;
+        } while (Take(','));
+        return Take('}');
+    }
+    bool List(BallDatasFile::Balls& balls, std::set<std::string>& ids) {
+        if (!Take('[') || Take(']')) return false;
+        do {
+            if (balls.size() == BallDatasFile::maxBalls) return false;
+            auto ball = Ball();
+            if (!ball || !ids.insert(ball->id).second) return false;
+            balls.push_back(std::move(ball));
+        } while (Take(','));
+        return Take(']');
+    }
+    std::shared_ptr<BallData> Ball() {
+        auto ball = std::make_shared<BallData>();
+        ball->unlockType = UnlockType::Default;
+        ball->unlockPrice = 0;
+        constexpr std::array<std::string_view, 9> names{"id",    "name",       "description", "main", "ball",
+                                                        "index", "unlockType", "unlockPrice", "look"};
+        const bool read = Members(names, [&](std::size_t which) {
+            switch (which) {
+            case 0: return Text(ball->id);
+            case 1: return Text(ball->name) && (ball->name = engine::Text::Capped(ball->name), true);
+            case 2: return Text(ball->description) && (ball->description = engine::Text::Capped(ball->description), true);
+            case 3: return Text(ball->main);
+            case 4: return Text(ball->ball);
+            case 5: return WholeIn(ball->index, 0, std::numeric_limits<std::int32_t>::max());
+            case 6: return Name(ball->unlockType);
+            case 7: return WholeIn(ball->unlockPrice, 0, BallDatasFile::maxPrice);
+            default: return Look(ball->look);
+            }
+        });
+        if (!read || ball->id.empty() || !Velora::Data::StageData::IsSafeFileName(ball->id) ||
+            std::find(BallTerms.begin(), BallTerms.end(), ball->unlockType) == BallTerms.end())
+            return nullptr;
+        if (ball->name.empty()) ball->name = ball->id;
+        if (ball->ball.empty()) ball->ball = ball->id;
+        if (ball->main.empty()) ball->main = ball->id;
+        ball->isUnlocked = ball->unlockType == UnlockType::Default || ball->unlockPrice == 0;
+        return ball;
+    }
+    bool Look(BallLook& look) {
+        constexpr std::array<std::string_view, 7> names{"shape", "material", "body", "accent", "trail", "trailWidth", "sparks"};
+        return Members(names, [&](std::size_t which) {
+            switch (which) {
+            case 0: return Name(look.shape);
+            case 1: return Name(look.material);
+            case 2: return Colour(look.body);
+            case 3: return Colour(look.accent);
+            case 4: return Colour(look.trail);
+            case 5: return Clamped(look.trailWidth, BallLook::maxTrailWidth);
+            default: return Clamped(look.sparks, BallLook::maxSparks);
+            }
+        });
+    }
+    bool Text(std::string& field) {
+        field.clear();
+        return String(field);
+    }
+    template <class E>
+    bool Name(E& field) {
+        value.clear();
+        if (!String(value)) return false;
+        const auto parsed = ParseEnum<E>(value);
+        if (parsed) field = *parsed;
+        return parsed.has_value();
+    }
+    bool WholeIn(std::int32_t& field, std::int32_t low, std::int32_t high) {
+        Number n;
+        if (!ReadNumber(n) || !n.whole) return false;
+        const std::int64_t read = n.negative ? -static_cast<std::int64_t>(n.magnitude) : static_cast<std::int64_t>(n.magnitude);
+        if (read < low || read > high) return false;
+        field = static_cast<std::int32_t>(read);
+        return true;
+    }
+    // The number as the general value gives it as a double.
+    bool Decimal(double& out) {
+        Number n;
+        if (!ReadNumber(n)) return false;
+        if (!n.whole) out = n.value;
+        else if (n.negative) out = static_cast<double>(-static_cast<std::int64_t>(n.magnitude));
+        else out = static_cast<double>(n.magnitude);
+        return std::isfinite(out);
+    }
+    bool Clamped(float& field, float high) {
+        double read = 0.0;
+        if (!Decimal(read)) return false;
+        field = std::clamp(static_cast<float>(read), 0.0f, high);
+        return true;
+    }
+    bool Colour(glm::vec4& field) {
+        if (!Take('[')) return false;
+        double read[4];
+        for (int i = 0; i < 4; ++i)
+            if ((i > 0 && !Take(',')) || !Decimal(read[i])) return false;
+        if (!Take(']')) return false;
+        for (int i = 0; i < 4; ++i) field[i] = std::clamp(static_cast<float>(read[i]), 0.0f, 1.0f);
+        return true;
+    }
+
+    std::string key;
+    std::string value;
+    std::int32_t version = 0;
+};
+
 }  // namespace
 
 std::string BallDatasFile::ToText(const Balls& balls) {
@@ -175,6 +326,7 @@ BallDatasFile::Balls BallDatasFile::FromText(std::string_view text, std::string*
         return Balls{};
     };
     if (text.size() > maxFileBytes) return fail("larger than " + std::to_string(maxFileBytes) + " bytes");
+    if (std::optional<Balls> plain = PlainCatalogue(text).Read()) return std::move(*plain);
     std::string why;
     const json root = engine::JsonBytes::Parse(text, maxFileBytes, &why);
     if (root.is_discarded()) return fail("not a ball catalogue: the text is not a JSON record (" + why + ")");

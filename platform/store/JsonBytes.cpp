@@ -6,7 +6,6 @@
 
 #include <fmt/format.h>
 
-#include <charconv>
 #include <cstdint>
 #include <utility>
 
@@ -114,43 +113,12 @@ private:
         } while (Take(','));
         return Take(']');
     }
-    std::size_t Digits() {
-        const std::size_t from = at;
-        while (at < text.size() && text[at] >= '0' && text[at] <= '9') ++at;
-        return at - from;
-    }
-    // Whole numbers of up to 18 digits, which cannot overflow, and decimals.
     bool Number(Json& out) {
-        const std::size_t start = at;
-        const bool negative = text[at] == '-';
-        if (negative) ++at;
-        const std::size_t whole = at;
-        const std::size_t wholeDigits = Digits();
-        if (wholeDigits == 0 || (text[whole] == '0' && wholeDigits > 1)) return false;
-        bool decimal = false;
-        if (at < text.size() && text[at] == '.') {
-            ++at;
-            if (Digits() == 0) return false;
-            decimal = true;
-        }
-        if (at < text.size() && (text[at] == 'e' || text[at] == 'E')) {
-            ++at;
-            if (at < text.size() && (text[at] == '+' || text[at] == '-')) ++at;
-            if (Digits() == 0) return false;
-            decimal = true;
-        }
-        if (decimal) {
-            double value = 0.0;
-            const auto [end, fault] = std::from_chars(text.data() + start, text.data() + at, value);
-            if (fault != std::errc() || end != text.data() + at) return false;
-            out = value;
-            return true;
-        }
-        if (wholeDigits > 18) return false;
-        std::uint64_t value = 0;
-        for (std::size_t i = whole; i < at; ++i) value = value * 10 + static_cast<std::uint64_t>(text[i] - '0');
-        if (negative) out = -static_cast<std::int64_t>(value);
-        else out = value;
+        JsonScanner::Number read;
+        if (!ReadNumber(read)) return false;
+        if (!read.whole) out = read.value;
+        else if (read.negative) out = -static_cast<std::int64_t>(read.magnitude);
+        else out = read.magnitude;
         return true;
     }
 

@@ -4,9 +4,12 @@
 // parser reads into the same bytes; a \u escape, a control character or
 // broken UTF-8 makes it give up, and the caller hands the text to the
 // general parser, whose messages then explain the fault.
+#include <charconv>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 namespace engine {
 
@@ -53,10 +56,55 @@ protected:
         return false;
     }
 
+    // A number in the form the general parser reads into the same value:
+    // whole ones of up to 18 digits, which cannot overflow, and decimals.
+    struct Number {
+        bool whole = false;
+        bool negative = false;
+        std::uint64_t magnitude = 0;  // a whole number's
+        double value = 0.0;           // a decimal's
+    };
+    bool ReadNumber(Number& out) {
+        SkipSpace();
+        const std::size_t start = at;
+        if (at >= text.size()) return false;
+        out.negative = text[at] == '-';
+        if (out.negative) ++at;
+        const std::size_t whole = at;
+        const std::size_t wholeDigits = Digits();
+        if (wholeDigits == 0 || (text[whole] == '0' && wholeDigits > 1)) return false;
+        bool decimal = false;
+        if (at < text.size() && text[at] == '.') {
+            ++at;
+            if (Digits() == 0) return false;
+            decimal = true;
+        }
+        if (at < text.size() && (text[at] == 'e' || text[at] == 'E')) {
+            ++at;
+            if (at < text.size() && (text[at] == '+' || text[at] == '-')) ++at;
+            if (Digits() == 0) return false;
+            decimal = true;
+        }
+        out.whole = !decimal;
+        if (decimal) {
+            const auto [end, fault] = std::from_chars(text.data() + start, text.data() + at, out.value);
+            return fault == std::errc() && end == text.data() + at;
+        }
+        if (wholeDigits > 18) return false;
+        out.magnitude = 0;
+        for (std::size_t i = whole; i < at; ++i) out.magnitude = out.magnitude * 10 + static_cast<std::uint64_t>(text[i] - '0');
+        return true;
+    }
+
     std::string_view text;
     std::size_t at = 0;
 
 private:
+    std::size_t Digits() {
+        const std::size_t from = at;
+        while (at < text.size() && text[at] >= '0' && text[at] <= '9') ++at;
+        return at - from;
+    }
     static bool Plain(unsigned char c) { return c >= 0x20 && c < 0x80 && c != '"' && c != '\\'; }
     bool Escape(std::string& out) {
         if (++at >= text.size()) return false;

@@ -190,7 +190,7 @@ TEST_F(GameAppTest, AHeadlessRunLoadsNoWindowStackAndNoNetworkLibrary) {
     env["LD_DEBUG"] = "files";
     const AppRun run = Run({"--headless", "--frames", "1", "--data-dir", DataDir()}, env);
     ASSERT_EQ(run.exitCode, 0) << Tail(run.output);
-    ASSERT_NE(run.output.find("file=libfmt"), std::string::npos) << Tail(run.output);
+    ASSERT_NE(run.output.find("file=libc.so"), std::string::npos) << Tail(run.output);
     for (const char* library : {"libSDL2", "libGL", "libEGL", "libX11", "libasound", "libcurl", "libgame_desktop"})
         EXPECT_EQ(run.output.find(library), std::string::npos) << library;
 }

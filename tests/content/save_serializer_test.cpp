@@ -277,6 +277,49 @@ TEST_F(SaveSerializerTest, AHandEditedSaveKeepsWhatItCan) {
     EXPECT_TRUE(mentions("stages[2] is not a record"));
 }
 
+// The save, the packaged stage catalogue and texts at the edges of what the
+// plain reader takes read into the same records, problems and reasons as
+// the general reading, which a member name with an escape sends them to.
+TEST_F(SaveSerializerTest, ThePlainReaderReadsWhatTheGeneralReadingReads) {
+    const auto generalWay = [](const std::string& text) {
+        const std::size_t open = text.find('{');
+        return open == std::string::npos ? text : text.substr(0, open + 1) + R"("\u0078": 0, )" + text.substr(open + 1);
+    };
+    const std::string head = R"({"format":"velora-save","version":1,"gameData":)";
+    const std::string cases[] = {
+        SaveSerializer::ToText(Filled()),
+        ReadText(std::string(GAME_RESOURCES_DIR) + "/tuning/stage_datas.json"),
+        Fixture("hand_edited.gd"),
+        head + R"({"config":{"_gameSpeedMin":-0,"_gameSpeedMax":1e1,"rebornType":1},"user":{"_totalCoin":4294967296}})" + "}",
+        head + R"({"user":{"_totalCoin":-3,"name":"P"},"balls":[{"id":"b","count":2147483647}]})" + "}",
+        head + R"({"stages":[{"id":"s","star":1.5},{"id":"t","trackDatas":null}],"other":[[{"x":"\t"}]]})" + "}",
+        head + R"({"stages":[{"id":"s","trackDatas":[{"name":"Hard","_levelMode":2},{}]},{"id":"s","id":"u"}]})" + "}",
+        head + R"({"stages":[{"id":"../up"}],"balls":{}})" + "}",
+        head + R"({"stages":[{"id":"s","trackDatas":[{"name":"a]\"}b"},5]}]})" + "}",
+        head + R"({"stages":[{"id":"s","trackDatas":[{"name":"x"}}],"star":1}]})" + "}",
+        head + R"({"stages":[{"id":"s","name":")" + std::string(engine::Text::maxShownCharacters + 5, 'n') + R"("}]})" + "}",
+        head + R"({},"version":1})",
+        head + R"({"stages":[]}} trailing)",
+    };
+    for (const std::string& text : cases) {
+        std::string plainError;
+        std::string generalError;
+        std::vector<std::string> plainProblems;
+        std::vector<std::string> generalProblems;
+        const auto plain = SaveSerializer::FromText(text, &plainError, &plainProblems);
+        const auto general = SaveSerializer::FromText(generalWay(text), &generalError, &generalProblems);
+        const std::string what = text.substr(0, 80);
+        ASSERT_EQ(plain == nullptr, general == nullptr) << what;
+        if (plain) {
+            EXPECT_EQ(SaveSerializer::ToText(*plain), SaveSerializer::ToText(*general)) << what;
+        }
+        EXPECT_EQ(plainProblems, generalProblems) << what;
+        // Where a syntax error lies moves with the added member.
+        const auto reason = [](const std::string& error) { return error.substr(0, error.find(" at line")); };
+        EXPECT_EQ(reason(plainError), reason(generalError)) << what;
+    }
+}
+
 TEST_F(SaveSerializerTest, ListsAreCapped) {
     std::string stages = "[";
     for (std::size_t i = 0; i <= SaveSerializer::maxStages; ++i) stages += i ? ",{}" : "{}";

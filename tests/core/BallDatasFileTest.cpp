@@ -1,12 +1,15 @@
 // The built-in ball catalogue: what the content tool packages, and how its
 // reader takes a damaged or hostile file.
 #include "core/BallDatasFile.h"
+#include "platform/ui/Text.h"
 #include "tools/content/BallPlan.h"
 #include "ui/UIManager.h"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cstdint>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -119,6 +122,63 @@ TEST(BallDatasFile, NoMoreThanTheCapOfBallsIsRead) {
     std::vector<std::string> problems;
     EXPECT_EQ(BallDatasFile::FromText(Catalogue(records), nullptr, &problems).size(), BallDatasFile::maxBalls);
     EXPECT_EQ(problems.size(), 1u);
+}
+
+// The same text made unusual for the plain reader: a member name with an
+// escape, which every reading ignores, sends it the general way.
+std::string TheGeneralWay(const std::string& text) {
+    const std::size_t open = text.find('{');
+    return text.substr(0, open + 1) + R"("\u0078": 0, )" + text.substr(open + 1);
+}
+
+void ExpectSameBalls(const BallDatasFile::Balls& plain, const BallDatasFile::Balls& general, const std::string& what) {
+    ASSERT_EQ(plain.size(), general.size()) << what;
+    for (std::size_t i = 0; i < plain.size(); ++i) {
+        const auto& a = *plain[i];
+        const auto& b = *general[i];
+        EXPECT_EQ(std::tie(a.id, a.name, a.description, a.main, a.ball, a.index, a.unlockType, a.unlockPrice, a.isUnlocked),
+                  std::tie(b.id, b.name, b.description, b.main, b.ball, b.index, b.unlockType, b.unlockPrice, b.isUnlocked))
+            << what << " " << b.id;
+        EXPECT_EQ(std::tie(a.look.shape, a.look.material, a.look.body, a.look.accent, a.look.trail),
+                  std::tie(b.look.shape, b.look.material, b.look.body, b.look.accent, b.look.trail))
+            << what << " " << b.id;
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(a.look.trailWidth), std::bit_cast<std::uint32_t>(b.look.trailWidth)) << what;
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(a.look.sparks), std::bit_cast<std::uint32_t>(b.look.sparks)) << what;
+    }
+}
+
+// The packaged catalogue and texts at the edges of what the plain reader
+// takes read into the same balls, problems and reasons either way.
+TEST(BallDatasFile, ThePlainReaderReadsWhatTheGeneralReadingReads) {
+    const std::string longName(engine::Text::maxShownCharacters + 20, 'n');
+    const std::string cases[] = {
+        Packaged(),
+        Catalogue(R"({"id": "a", "name": ")" + longName + R"(", "index": 0, "unlockType": "Coin", "unlockPrice": 0,
+                      "look": {"body": [-0, 1e0, 0.5, 2], "accent": [1, 0.25E-1, 0.999999999, 1.5e-300],
+                               "trail": [0, 0, 0, 0], "trailWidth": -0.0, "sparks": 120.00000001}},
+                     {"id": "b", "name": "", "unlockType": "1", "unlockPrice": 1000000, "index": 2147483647},
+                     {"id": "c", "description": "tab\tquote\" é", "look": {"shape": "Spiky", "sparks": 3}})"),
+        Catalogue(R"({"id": "x", "look": {"trailWidth": "wide"}}, {"id": "y", "index": -1}, {"id": "x"})"),
+        Catalogue(R"({"id": "z", "index": 2147483648, "unlockPrice": 1000001}, {"id": "w", "id": "v"})"),
+        Catalogue(R"({"id": "q", "look": {"body": [1, 1, 1]}}, {"id": "r", "unlockType": "Local"})"),
+        Catalogue(R"({"id": "s"})") + " trailing",
+        R"({"format": "velora-balls", "version": 1.0, "balls": [{"id": "t"}]})",
+        R"({"format": "velora-balls", "version": 1, "balls": [{"id": "t"}], "version": 2})",
+    };
+    for (const std::string& text : cases) {
+        std::string plainError;
+        std::string generalError;
+        std::vector<std::string> plainProblems;
+        std::vector<std::string> generalProblems;
+        const auto plain = BallDatasFile::FromText(text, &plainError, &plainProblems);
+        const auto general = BallDatasFile::FromText(TheGeneralWay(text), &generalError, &generalProblems);
+        const std::string what = text.substr(0, 60);
+        ExpectSameBalls(plain, general, what);
+        EXPECT_EQ(plainProblems, generalProblems) << what;
+        // Where a syntax error lies moves with the added member.
+        const auto reason = [](const std::string& error) { return error.substr(0, error.find(" at line")); };
+        EXPECT_EQ(reason(plainError), reason(generalError)) << what;
+    }
 }
 
 TEST(UIManagerAppId, AnswersTheDefaultWithoutAnInterfaceRoot) {
