@@ -18,7 +18,8 @@ void ChangeColorObject::Deactivate(float duration) const {
                              },
                              1.0f, duration)
         .SetEase(engine::Ease::Linear)
-        .SetTarget(sprite);
+        .SetTarget(sprite)
+        .SetDrawnOnly();
 }
 
 void JumpObjectFx::Light(engine::SpriteRenderer& sprite) {

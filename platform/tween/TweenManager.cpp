@@ -88,8 +88,6 @@ struct ManagerState {
     std::vector<TweenSlot> slots{TweenSlot{}};
     std::vector<std::uint32_t> freeSlots;
     int busy = 0;
-    // Tween::Endings() as of the last sweep.
-    std::uint64_t endingsSwept = 0;
     bool updating = false;
     Ease defaultEase = Ease::OutQuad;
     std::optional<std::uint64_t> systemId;
@@ -575,24 +573,40 @@ void TweenManager::RemoveFinished() {
     if (state.busy > 0) {
         return;
     }
+    std::vector<Tween*>& ended = Tween::Ended();
     // Most frames end no tween at all.
-    if (Tween::Endings() == state.endingsSwept) {
+    if (ended.empty()) {
         return;
     }
-    state.endingsSwept = Tween::Endings();
+    // Both lists keep creation order, so nothing before the oldest ended
+    // tween needs a look.
+    const std::uint64_t oldest =
+        (*std::min_element(ended.begin(), ended.end(), [](const Tween* a, const Tween* b) {
+            return a->order < b->order;
+        }))->order;
+    ended.clear();
     // The walk only points at tweens: it lets go of them before they are freed.
-    std::erase_if(state.walk, [](const Tween* t) { return t->finished(); });
+    const auto walkFrom = std::lower_bound(state.walk.begin(), state.walk.end(), oldest,
+                                           [](const Tween* t, std::uint64_t order) { return t->order < order; });
+    state.walk.erase(std::remove_if(walkFrom, state.walk.end(), [](const Tween* t) { return t->finished(); }),
+                     state.walk.end());
     // One pass hands back the slots of the finished tweens and frees them;
     // the predicate runs once for each tween, in order.
-    std::erase_if(state.tweens, [&state](const std::unique_ptr<Tween>& tween) {
-        if (!tween->finished()) return false;
-        TweenSlot& slot = state.slots[tween->slot];
-        slot.tween = nullptr;
-        ++slot.generation;
-        state.freeSlots.push_back(tween->slot);
-        CountTarget(*tween, nullptr);
-        return true;
-    });
+    const auto from = std::lower_bound(state.tweens.begin(), state.tweens.end(), oldest,
+                                       [](const std::unique_ptr<Tween>& t, std::uint64_t order) {
+                                           return t->order < order;
+                                       });
+    state.tweens.erase(std::remove_if(from, state.tweens.end(),
+                                      [&state](const std::unique_ptr<Tween>& tween) {
+                                          if (!tween->finished()) return false;
+                                          TweenSlot& slot = state.slots[tween->slot];
+                                          slot.tween = nullptr;
+                                          ++slot.generation;
+                                          state.freeSlots.push_back(tween->slot);
+                                          CountTarget(*tween, nullptr);
+                                          return true;
+                                      }),
+                       state.tweens.end());
 }
 
 void TweenManager::CountTarget(Tween& tween, const Object* target) {

@@ -15,11 +15,13 @@ constexpr float samePoint = 1e-6f;
 // only its ends.
 constexpr int curveSamples = 16;
 
-glm::vec3 CatmullRom(const glm::vec3& p0, const glm::vec3& p1, const glm::vec3& p2, const glm::vec3& p3, float u) {
+// The Catmull-Rom point at u is 0.5 * (a + b u + c u^2 + d u^3); the terms
+// hold a, b, c and d, summed just as the whole formula would sum them.
+glm::vec3 CatmullRom(const glm::vec3& constant, const glm::vec3& linear, const glm::vec3& square,
+                     const glm::vec3& cube, float u) {
     const float u2 = u * u;
     const float u3 = u2 * u;
-    return 0.5f * (2.0f * p1 + (p2 - p0) * u + (2.0f * p0 - 5.0f * p1 + 4.0f * p2 - p3) * u2 +
-                   (3.0f * p1 - p0 - 3.0f * p2 + p3) * u3);
+    return 0.5f * (constant + linear * u + square * u2 + cube * u3);
 }
 
 glm::vec3 Direction(const glm::vec3& from, const glm::vec3& to) {
@@ -50,6 +52,7 @@ PathCurve::PathCurve(const glm::vec3& start, const std::vector<glm::vec3>& waypo
         pointIndex.push_back(points_.size() - 1);
     }
     end_ = points_.back();
+    BuildTerms();
     BuildSamples();
     // Where each distinct point lies along the curve, in progress.
     std::vector<float> distinctProgress(points_.size(), 1.0f);
@@ -61,6 +64,22 @@ PathCurve::PathCurve(const glm::vec3& start, const std::vector<glm::vec3>& waypo
     }
     for (const std::size_t i : pointIndex) {
         pointProgress_.push_back(distinctProgress[i]);
+    }
+}
+
+void PathCurve::BuildTerms() {
+    if (type_ == PathType::Linear) return;
+    const std::size_t n = points_.size();
+    terms_.reserve(n > 0 ? n - 1 : 0);
+    for (std::size_t segment = 0; segment + 1 < n; ++segment) {
+        const glm::vec3& p1 = points_[segment];
+        const glm::vec3& p2 = points_[segment + 1];
+        // Mirrored neighbours past the ends make the curve leave and arrive
+        // along its first and last chords.
+        const glm::vec3 p0 = segment > 0 ? points_[segment - 1] : 2.0f * p1 - p2;
+        const glm::vec3 p3 = segment + 2 < n ? points_[segment + 2] : 2.0f * p2 - p1;
+        terms_.push_back({2.0f * p1, p2 - p0, 2.0f * p0 - 5.0f * p1 + 4.0f * p2 - p3,
+                          3.0f * p1 - p0 - 3.0f * p2 + p3});
     }
 }
 
@@ -95,12 +114,8 @@ glm::vec3 PathCurve::SegmentPoint(std::size_t segment, float u) const {
     if (type_ == PathType::Linear) {
         return p1 + (p2 - p1) * u;
     }
-    const std::size_t n = points_.size();
-    // Mirrored neighbours past the ends make the curve leave and arrive along
-    // its first and last chords.
-    const glm::vec3 p0 = segment > 0 ? points_[segment - 1] : 2.0f * p1 - p2;
-    const glm::vec3 p3 = segment + 2 < n ? points_[segment + 2] : 2.0f * p2 - p1;
-    return CatmullRom(p0, p1, p2, p3, u);
+    const Terms& t = terms_[segment];
+    return CatmullRom(t.constant, t.linear, t.square, t.cube, u);
 }
 
 glm::vec3 PathCurve::AtDistance(float distance) const {

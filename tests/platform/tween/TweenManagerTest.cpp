@@ -1,5 +1,7 @@
 #include "platform/tween/TweenManager.h"
 
+#include "platform/engine/Application.h"
+#include "platform/engine/Backend.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Object.h"
 
@@ -344,6 +346,54 @@ TEST_F(TweenTest, FromRunsTowardsTheCurrentValue) {
     EXPECT_FLOAT_EQ(value, 6.5f);
     Step(0.5f);
     EXPECT_FLOAT_EQ(value, 3.0f);
+}
+
+// A platform that never makes a picture of a frame.
+class UnseenBackend : public engine::Backend {
+public:
+    double NextFrameDelta() override { return 1.0 / 60.0; }
+    bool IsHeadless() const override { return true; }
+    bool ShowsFrames() const override { return false; }
+};
+
+// Where frames are shown a drawn-only tween runs as any other; where none is,
+// it lands on the ends of its loops without the steps between, its time and
+// callbacks kept. An update callback may read the value: it keeps the writes.
+TEST_F(TweenTest, ADrawnOnlyTweenWritesOnlyItsEndsWhereNoFrameIsShown) {
+    struct Case {
+        bool shown;
+        bool onUpdate;
+        std::vector<float> values;  // after each quarter second
+    };
+    const std::vector<Case> cases = {
+        {true, false, {2.5f, 5.0f, 7.5f, 10.0f, 7.5f, 5.0f, 2.5f, 0.0f}},
+        {false, false, {0.0f, 0.0f, 0.0f, 10.0f, 10.0f, 10.0f, 10.0f, 0.0f}},
+        {false, true, {2.5f, 5.0f, 7.5f, 10.0f, 7.5f, 5.0f, 2.5f, 0.0f}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "shown " << c.shown << ", update callback " << c.onUpdate);
+        if (!c.shown) engine::Application::Instance().SetBackend(std::make_unique<UnseenBackend>());
+        value = 0.0f;
+        int steps = 0, completed = 0, updates = 0;
+        const TweenHandle h = Linear()
+                                  .SetLoops(2, LoopType::Yoyo)
+                                  .SetDrawnOnly()
+                                  .OnStepComplete([&] { ++steps; })
+                                  .OnComplete([&] { ++completed; });
+        if (c.onUpdate) h.OnUpdate([&] { ++updates; });
+        for (std::size_t i = 0; i < c.values.size(); ++i) {
+            Step(0.25f);
+            EXPECT_EQ(value, c.values[i]) << "after step " << i + 1;
+            EXPECT_EQ(steps, i < 3 ? 0 : i < 7 ? 1 : 2) << "after step " << i + 1;
+            if (i == 5) {
+                EXPECT_FLOAT_EQ(h.Elapsed(), 1.5f);
+            }
+        }
+        EXPECT_EQ(completed, 1);
+        EXPECT_EQ(updates, c.onUpdate ? 8 : 0);
+        EXPECT_FALSE(h.IsActive());
+        engine::Application::Instance().Reset();
+    }
 }
 
 TEST_F(TweenTest, CustomEase) {
