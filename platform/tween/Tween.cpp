@@ -45,6 +45,20 @@ void Tween::Proceed() {
     }
     // Found not quiet by Tick already, which also found the target alive;
     // nothing has run since that could have ended it.
+    if (duration_ > 0.0f && completedSteps_ == 0) {
+        const double ratio = std::max(0.0, elapsed_ - settings.delay) / duration_;
+        if (ratio < 1.0) {
+            // Most updates fall inside the first loop, where no loop ends and
+            // no step completes: the value and the update callback are all,
+            // worked out as ProgressNow, ValueAt and Apply would.
+            if (writes_) {
+                const float fraction = static_cast<float>(std::clamp(ratio, 0.0, 1.0));
+                value_->Write(startValue_ + change_ * (0.0f + EasedFraction(fraction)));
+            }
+            if (!finished_) Invoke(settings.onUpdate);
+            return;
+        }
+    }
     Apply(ProgressNow(), false);
 }
 

@@ -282,6 +282,27 @@ TEST_F(TweenTest, KillByTargetFollowsRetargetingAndEndedTweens) {
     EXPECT_EQ(TweenManager::Kill(a.get()), 0);
 }
 
+// Many targets, some with two tweens, ended in a scrambled order: each
+// question by target answers for that target alone however the others went.
+TEST_F(TweenTest, KillsByTargetKeepEveryOtherTargetsTweens) {
+    std::vector<std::unique_ptr<Target>> targets;
+    for (int i = 0; i < 300; ++i) {
+        targets.push_back(std::make_unique<Target>());
+        Linear().SetTarget(targets.back().get());
+        if (i % 3 == 0) Linear().SetTarget(targets.back().get());
+    }
+    std::vector<bool> live(targets.size(), true);
+    for (std::size_t round = 0; round < targets.size(); ++round) {
+        const std::size_t i = (round * 7919) % targets.size();
+        EXPECT_EQ(TweenManager::Kill(targets[i].get()), i % 3 == 0 ? 2 : 1) << "target " << i;
+        live[i] = false;
+        if (round % 37 != 0) continue;
+        for (std::size_t j = 0; j < targets.size(); ++j)
+            ASSERT_EQ(TweenManager::IsTweening(targets[j].get()), live[j]) << "target " << j << " after " << round;
+    }
+    EXPECT_EQ(TweenManager::TotalPlaying(), 0);
+}
+
 TEST_F(TweenTest, TweenOfDeadTargetIsDroppedWithoutSetterCall) {
     auto target = std::make_unique<Target>();
     int completed = 0;
