@@ -125,6 +125,13 @@ public:
     // The deltas come floored at 0 and widened, as Tick adds them.
     void AddTimes(const double* from, const double* to) {
         double sum = elapsed_;
+        // Four at a time, still one after another: long rests add many.
+        for (; to - from >= 4; from += 4) {
+            sum += from[0];
+            sum += from[1];
+            sum += from[2];
+            sum += from[3];
+        }
         for (; from != to; ++from) sum += *from;
         elapsed_ = sum;
     }

@@ -38,32 +38,29 @@ float Finite(float v) {
 
 PathCurve::PathCurve(const glm::vec3& start, const std::vector<glm::vec3>& waypoints, PathType type)
     : type_(type), start_(start), end_(start) {
-    // Made for every path tween that starts: each list is given its room once.
+    // Made for every path tween that starts: each list is given its room once,
+    // and nothing else is taken.
     points_.reserve(waypoints.size() + 1);
     pointProgress_.reserve(waypoints.size() + 1);
     points_.push_back(start);
-    std::vector<std::size_t> pointIndex;
-    pointIndex.reserve(waypoints.size() + 1);
-    pointIndex.push_back(0);
+    // Each given point first notes which distinct point it is (a small whole
+    // number, exact as a float), turned into its progress once the curve is known.
+    pointProgress_.push_back(0.0f);
     for (const glm::vec3& p : waypoints) {
         if (glm::length(p - points_.back()) > samePoint) {
             points_.push_back(p);
         }
-        pointIndex.push_back(points_.size() - 1);
+        pointProgress_.push_back(static_cast<float>(points_.size() - 1));
     }
     end_ = points_.back();
     BuildTerms();
     BuildSamples();
-    // Where each distinct point lies along the curve, in progress.
-    std::vector<float> distinctProgress(points_.size(), 1.0f);
-    distinctProgress[0] = 0.0f;
-    for (const Sample& s : samples_) {
-        if (s.u >= 1.0f && length_ > 0.0f) {
-            distinctProgress[s.segment + 1] = s.distance / length_;
-        }
-    }
-    for (const std::size_t i : pointIndex) {
-        pointProgress_.push_back(distinctProgress[i]);
+    // A distinct point past the start ends a segment, whose last sample holds
+    // its distance along the curve.
+    const std::size_t perSegment = type_ == PathType::Linear ? 1 : static_cast<std::size_t>(curveSamples);
+    for (float& progress : pointProgress_) {
+        const auto distinct = static_cast<std::size_t>(progress);
+        progress = distinct == 0 ? 0.0f : length_ > 0.0f ? samples_[distinct * perSegment].distance / length_ : 1.0f;
     }
 }
 
