@@ -119,13 +119,19 @@ glm::vec3 PathCurve::AtDistance(float distance) const {
     if (samples_.size() < 2 || !(distance > 0.0f)) {
         return start_;
     }
-    const auto it = std::lower_bound(samples_.begin() + 1, samples_.end(), distance,
-                                     [](const Sample& s, float d) { return s.distance < d; });
-    if (it == samples_.end()) {
+    // The first sample from 1 on not short of the distance, as a binary
+    // search would find it; a mover asks about nearby distances frame after
+    // frame, so the search walks from where the last one ended.
+    const std::size_t n = samples_.size();
+    std::size_t i = std::clamp<std::size_t>(searchFrom_, 1, n);
+    while (i < n && samples_[i].distance < distance) ++i;
+    while (i > 1 && !(samples_[i - 1].distance < distance)) --i;
+    searchFrom_ = i;
+    if (i == n) {
         return end_;
     }
-    const Sample& b = *it;
-    const Sample& a = *(it - 1);
+    const Sample& b = samples_[i];
+    const Sample& a = samples_[i - 1];
     // The sample before a segment's first one is the previous segment's end.
     const float ua = a.segment == b.segment ? a.u : 0.0f;
     const float span = b.distance - a.distance;

@@ -72,6 +72,8 @@ private:
     glm::vec3 start_{0.0f};
     glm::vec3 end_{0.0f};
     float length_ = 0.0f;
+    // Where the last distance search ended; only ever a place to start from.
+    mutable std::size_t searchFrom_ = 1;
 };
 
 }  // namespace engine
