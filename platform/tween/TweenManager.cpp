@@ -64,7 +64,8 @@ public:
         }
     }
     void Add(const Object* key) {
-        if ((size_ + 1) * 4 > slots_.size() * 3) Grow();
+        // At most half full, so that runs of taken slots stay short.
+        if ((size_ + 1) * 2 > slots_.size()) Grow();
         std::size_t i = Home(key);
         while (slots_[i].key != nullptr && slots_[i].key != key) i = (i + 1) & mask_;
         if (slots_[i].key == nullptr) {
