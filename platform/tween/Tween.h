@@ -51,7 +51,47 @@ public:
     virtual void Write(const glm::vec4& value) = 0;
 };
 
-class Tween {
+// Gives a class its own store of freed blocks: tweens and their values come
+// and go by the thousand, and a block handed back is the next one handed out.
+// The store is never torn down, so a tween freed during exit still finds it.
+// Under the address checker every block goes straight back, so that a use
+// after free is still caught.
+template <class T>
+class Recycled {
+public:
+    static void* operator new(std::size_t size) {
+#ifndef __SANITIZE_ADDRESS__
+        std::vector<void*>& kept = Kept();
+        if (size == sizeof(T) && !kept.empty()) {
+            void* block = kept.back();
+            kept.pop_back();
+            return block;
+        }
+#endif
+        return ::operator new(size);
+    }
+    static void operator delete(void* block, std::size_t size) noexcept {
+#ifndef __SANITIZE_ADDRESS__
+        if (size == sizeof(T)) {
+            try {
+                Kept().push_back(block);
+                return;
+            } catch (...) {
+                // No room to keep it: it goes back instead.
+            }
+        }
+#endif
+        ::operator delete(block, size);
+    }
+
+private:
+    static std::vector<void*>& Kept() {
+        static auto* kept = new std::vector<void*>();
+        return *kept;
+    }
+};
+
+class Tween : public Recycled<Tween> {
 public:
     Tween(std::unique_ptr<TweenValue> value, const glm::vec4& endValue, float duration);
     // A delayed call: waits `seconds`, then runs action.

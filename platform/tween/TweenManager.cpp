@@ -188,7 +188,7 @@ T Narrow(const glm::vec4& v) {
 
 // A getter and a setter of one of the value types.
 template <class T>
-class ValueOf final : public TweenValue {
+class ValueOf final : public TweenValue, public Recycled<ValueOf<T>> {
 public:
     ValueOf(std::function<T()> getter, std::function<void(T)> setter)
         : getter_(std::move(getter)), setter_(std::move(setter)) {}
@@ -213,7 +213,7 @@ std::unique_ptr<Tween> MakeValueTween(std::function<T()> getter, std::function<v
 
 // A path tween itself only runs a progress value from 0 to 1, which the
 // value turns into a point; its start is read when the tween starts.
-class PathValue final : public TweenValue {
+class PathValue final : public TweenValue, public Recycled<PathValue> {
 public:
     PathValue(std::function<glm::vec3()> getter, std::function<void(glm::vec3)> setter,
               std::vector<glm::vec3> waypoints, PathType type)
