@@ -34,5 +34,6 @@ void FadeMaterial::DoFade(float startValue, float endValue, float duration) {
                              },
                              endValue, duration)
         .SetEase(engine::Ease::Linear)
-        .SetId(fadeId);
+        .SetId(fadeId)
+        .SetDrawnOnly();
 }

@@ -18,7 +18,8 @@ void ChangeColorObject::Deactivate(float duration) const {
                              },
                              1.0f, duration)
         .SetEase(engine::Ease::Linear)
-        .SetTarget(sprite);
+        .SetTarget(sprite)
+        .SetDrawnOnly();
 }
 
 void JumpObjectFx::Light(engine::SpriteRenderer& sprite) {
@@ -46,7 +47,8 @@ void JumpObjectFx::OnStateChanged(ObjectState state) {
                                      },
                                      deepBource, bourceDuration)
                 .SetLoops(2, engine::LoopType::Yoyo)
-                .SetTarget(bobbing);
+                .SetTarget(bobbing)
+                .SetDrawnOnly();
         }
         // The mark's own burst; never the shared element effects.
         if (engine::ParticleSystem* particle = DieParticle.Get()) particle->Play();

@@ -33,5 +33,6 @@ void MaterialColorChange::OnColorChanged(int index, float fadeDuration) {
                              },
                              1.0f, fadeDuration)
         .SetEase(engine::Ease::Linear)
-        .SetId(propertyID + "@" + std::to_string(reinterpret_cast<std::uintptr_t>(material.get())));
+        .SetId(propertyID + "@" + std::to_string(reinterpret_cast<std::uintptr_t>(material.get())))
+        .SetDrawnOnly();
 }

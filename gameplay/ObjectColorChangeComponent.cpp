@@ -28,5 +28,6 @@ void ObjectColorChangeComponent::OnColorChanged(int index, float fadeDuration) {
                              },
                              target, fadeDuration)
         .SetEase(engine::Ease::Linear)
-        .SetTarget(sprite);
+        .SetTarget(sprite)
+        .SetDrawnOnly();
 }

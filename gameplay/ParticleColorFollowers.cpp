@@ -20,7 +20,8 @@ void Run(const std::string& id, float seconds, std::function<void(float)> step) 
     float value = 0.0f;
     engine::TweenManager::To([value]() mutable { return value; }, std::move(step), 1.0f, seconds)
         .SetEase(engine::Ease::Linear)
-        .SetId(id);
+        .SetId(id)
+        .SetDrawnOnly();
 }
 
 glm::vec4 KeepAlpha(const glm::vec4& color, float alpha) { return {glm::vec3(color), alpha}; }
@@ -121,5 +122,6 @@ void CameraColorChangeComponent::OnColorChanged(int index, float fadeDuration) {
                                  if (handle.Get()) handle->backgroundColor = c;
                              },
                              *target, fadeDuration)
-        .SetTarget(camera);
+        .SetTarget(camera)
+        .SetDrawnOnly();
 }

@@ -38,11 +38,28 @@ Tween::Tween(float seconds, std::function<void()> action)
     : action_(std::move(action)), duration_(std::max(0.0f, seconds)) {}
 
 void Tween::Proceed() {
-    // A tween that had started was found not quiet by Tick already.
-    if (!started_ && (!Start() || Quiet())) {
+    if (!started_) {
+        if (!Start() || Quiet()) return;
+        Apply(ProgressNow(), true);
         return;
     }
-    Apply(ProgressNow());
+    // Found not quiet by Tick already, which also found the target alive;
+    // nothing has run since that could have ended it.
+    if (duration_ > 0.0f && completedSteps_ == 0) {
+        const double ratio = std::max(0.0, elapsed_ - settings.delay) / duration_;
+        if (ratio < 1.0) {
+            // Most updates fall inside the first loop, where no loop ends and
+            // no step completes: the value and the update callback are all,
+            // worked out as ProgressNow, ValueAt and Apply would.
+            if (writes_) {
+                const float fraction = static_cast<float>(std::clamp(ratio, 0.0, 1.0));
+                value_->Write(startValue_ + change_ * (0.0f + EasedFraction(fraction)));
+            }
+            if (!finished_) Invoke(settings.onUpdate);
+            return;
+        }
+    }
+    Apply(ProgressNow(), false);
 }
 
 void Tween::Complete() {
@@ -60,7 +77,7 @@ void Tween::Complete() {
     if (!p.done) {
         p = {settings.loops < 0 ? p.loop : settings.loops - 1, 1.0f, true};
     }
-    Apply(p);
+    Apply(p, true);
 }
 
 float Tween::Elapsed() const {
@@ -85,7 +102,9 @@ Tween::Progress Tween::ProgressNow() const {
         return {FiniteLoops() - 1, 1.0f, true};
     }
     const double t = std::max(0.0, elapsed_ - settings.delay);
-    const double laps = std::min(std::floor(t / duration_), maxLoopIndex);
+    const double ratio = t / duration_;
+    // Mostly within the first loop, where the floor is 0 anyway.
+    const double laps = ratio < 1.0 ? 0.0 : std::min(std::floor(ratio), maxLoopIndex);
     const auto loop = static_cast<std::int64_t>(laps);
     if (settings.loops >= 0 && loop >= settings.loops) {
         return {settings.loops - 1, 1.0f, true};
@@ -110,10 +129,10 @@ glm::vec4 Tween::ValueAt(const Progress& p) const {
     return startValue_ + change_ * (laps + eased);
 }
 
-void Tween::Apply(const Progress& p) {
+void Tween::Apply(const Progress& p, bool targetMayBeLost) {
     if (writes_) {
         // A callback earlier in this update may have destroyed the target.
-        if (TargetLost()) {
+        if (targetMayBeLost && TargetLost()) {
             End();
             return;
         }

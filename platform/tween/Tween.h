@@ -15,6 +15,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace engine {
 
@@ -50,7 +51,47 @@ public:
     virtual void Write(const glm::vec4& value) = 0;
 };
 
-class Tween {
+// Gives a class its own store of freed blocks: tweens and their values come
+// and go by the thousand, and a block handed back is the next one handed out.
+// The store is never torn down, so a tween freed during exit still finds it.
+// Under the address checker every block goes straight back, so that a use
+// after free is still caught.
+template <class T>
+class Recycled {
+public:
+    static void* operator new(std::size_t size) {
+#ifndef __SANITIZE_ADDRESS__
+        std::vector<void*>& kept = Kept();
+        if (size == sizeof(T) && !kept.empty()) {
+            void* block = kept.back();
+            kept.pop_back();
+            return block;
+        }
+#endif
+        return ::operator new(size);
+    }
+    static void operator delete(void* block, std::size_t size) noexcept {
+#ifndef __SANITIZE_ADDRESS__
+        if (size == sizeof(T)) {
+            try {
+                Kept().push_back(block);
+                return;
+            } catch (...) {
+                // No room to keep it: it goes back instead.
+            }
+        }
+#endif
+        ::operator delete(block, size);
+    }
+
+private:
+    static std::vector<void*>& Kept() {
+        static auto* kept = new std::vector<void*>();
+        return *kept;
+    }
+};
+
+class Tween : public Recycled<Tween> {
 public:
     Tween(std::unique_ptr<TweenValue> value, const glm::vec4& endValue, float duration);
     // A delayed call: waits `seconds`, then runs action.
@@ -100,6 +141,13 @@ public:
     bool MatchesTarget(const Object* target) const {
         return target != nullptr && settings.hasTarget && settings.target.Get() == target;
     }
+    // Its value only shows in a drawn frame and none will ever be drawn: it
+    // writes the value only where a loop ends, and rests in between as a
+    // tween without a value would. Time and callbacks run as before.
+    void HideWrites() {
+        writesHidden_ = true;
+        quietBelow_ = -1.0;
+    }
     // Settings were changed from outside: what Quiet vouched for may no longer hold.
     void SettingsChanged() { quietBelow_ = -1.0; }
     // How much longer, in the tween's own time, its updates will only add
@@ -117,13 +165,20 @@ public:
     // The deltas come floored at 0 and widened, as Tick adds them.
     void AddTimes(const double* from, const double* to) {
         double sum = elapsed_;
+        // Four at a time, still one after another: long rests add many.
+        for (; to - from >= 4; from += 4) {
+            sum += from[0];
+            sum += from[1];
+            sum += from[2];
+            sum += from[3];
+        }
         for (; from != to; ++from) sum += *from;
         elapsed_ = sum;
     }
 
-    // Counts every tween that ever ended, so that the manager's sweep can
-    // tell at once that none has since it last looked.
-    static std::uint64_t Endings() { return endings_; }
+    // Every tween that ended since the manager last swept, in the order they
+    // ended: the sweep visits these alone rather than every tween.
+    static std::vector<Tween*>& Ended() { return ended_; }
 
     TweenSettings settings;
     // Manager bookkeeping: where the handle table points at this tween.
@@ -155,7 +210,8 @@ private:
     // without a value or an update callback only the end of a loop shows.
     // Remembers how far it stays quiet, until the settings or the loop count change.
     bool Quiet() {
-        if (writes_ || settings.onUpdate || duration_ <= 0.0f) return false;
+        // An update callback may read the value: it keeps the writes.
+        if ((writes_ && !writesHidden_) || settings.onUpdate || duration_ <= 0.0f) return false;
         if (settings.loops >= 0 && completedSteps_ + 1 > settings.loops) return false;
         // The margin keeps rounding from hiding a loop's end; near it the
         // full reckoning decides.
@@ -170,10 +226,10 @@ private:
     int FiniteLoops() const;
     glm::vec4 ValueAt(const Progress& p) const;
     float EasedFraction(float fraction) const;
-    void Apply(const Progress& p);
+    void Apply(const Progress& p, bool targetMayBeLost);
     void Finish();
     void End() {
-        if (!finished_) ++endings_;
+        if (!finished_) ended_.push_back(this);
         finished_ = true;
     }
 
@@ -181,6 +237,7 @@ private:
     // What value_ answers, asked once: quiet updates ask for writes every frame.
     bool reads_ = false;
     bool writes_ = false;
+    bool writesHidden_ = false;
     std::function<void()> action_;
     glm::vec4 endValue_{0.0f};
     glm::vec4 startValue_{0.0f};
@@ -195,7 +252,7 @@ private:
     bool started_ = false;
     bool paused_ = false;
     bool finished_ = false;
-    static inline std::uint64_t endings_ = 0;
+    static inline std::vector<Tween*> ended_;
 };
 
 }  // namespace engine

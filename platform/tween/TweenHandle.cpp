@@ -1,5 +1,6 @@
 #include "platform/tween/TweenHandle.h"
 
+#include "platform/engine/Application.h"
 #include "platform/tween/TweenManager.h"
 
 #include <algorithm>
@@ -65,6 +66,11 @@ TweenHandle TweenHandle::SetTarget(const Object* target) const {
         t.settings.target = Handle<const Object>(target);
         TweenManager::CountTarget(t, target);
     });
+}
+
+TweenHandle TweenHandle::SetDrawnOnly() const {
+    if (Application::FramesShown()) return *this;
+    return Change([](Tween& t) { t.HideWrites(); });
 }
 
 TweenHandle TweenHandle::From() const {

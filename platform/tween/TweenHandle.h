@@ -29,6 +29,10 @@ public:
     TweenHandle SetId(std::string id) const;
     // The tween is dropped, without a further setter call, once target dies.
     TweenHandle SetTarget(const Object* target) const;
+    // The value only changes how something looks, and nothing of the game
+    // reads it: where no frame is ever shown (Application::FramesShown), the
+    // tween lands on its ends without the steps in between.
+    TweenHandle SetDrawnOnly() const;
     // Runs from the end value to the value found at start instead.
     TweenHandle From() const;
     TweenHandle OnStart(std::function<void()> callback) const;

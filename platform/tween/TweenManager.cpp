@@ -8,10 +8,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <exception>
 #include <optional>
 #include <type_traits>
-#include <unordered_map>
 #include <vector>
 
 namespace engine {
@@ -51,6 +51,77 @@ struct Watch {
     Tween* tween = nullptr;
 };
 
+// How many tweens were given each target address, in one open-addressed
+// table: every tween given a target adds and drops a count, and kills by
+// target ask it, which a node-based map made cost a dozen times more.
+class TargetCounts {
+public:
+    bool contains(const Object* key) const {
+        if (size_ == 0) return false;
+        for (std::size_t i = Home(key);; i = (i + 1) & mask_) {
+            if (slots_[i].key == key) return true;
+            if (slots_[i].key == nullptr) return false;
+        }
+    }
+    void Add(const Object* key) {
+        // At most half full, so that runs of taken slots stay short.
+        if ((size_ + 1) * 2 > slots_.size()) Grow();
+        std::size_t i = Home(key);
+        while (slots_[i].key != nullptr && slots_[i].key != key) i = (i + 1) & mask_;
+        if (slots_[i].key == nullptr) {
+            slots_[i].key = key;
+            ++size_;
+        }
+        ++slots_[i].count;
+    }
+    void Drop(const Object* key) {
+        if (size_ == 0) return;
+        std::size_t i = Home(key);
+        while (slots_[i].key != key) {
+            if (slots_[i].key == nullptr) return;
+            i = (i + 1) & mask_;
+        }
+        if (--slots_[i].count > 0) return;
+        // Shifts later entries of the run back into the hole, so that no
+        // lookup stops early at it.
+        std::size_t hole = i;
+        for (std::size_t j = (i + 1) & mask_; slots_[j].key != nullptr; j = (j + 1) & mask_) {
+            const std::size_t home = Home(slots_[j].key);
+            if (((j - home) & mask_) >= ((j - hole) & mask_)) {
+                slots_[hole] = slots_[j];
+                hole = j;
+            }
+        }
+        slots_[hole] = {};
+        --size_;
+    }
+
+private:
+    struct Slot {
+        const Object* key = nullptr;
+        std::uint32_t count = 0;
+    };
+    std::size_t Home(const Object* key) const {
+        const std::uint64_t h = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(key)) * 0x9E3779B97F4A7C15ull;
+        return static_cast<std::size_t>(h >> 32) & mask_;
+    }
+    void Grow() {
+        std::vector<Slot> old = std::move(slots_);
+        slots_.assign(old.empty() ? 16 : old.size() * 2, Slot{});
+        mask_ = slots_.size() - 1;
+        for (const Slot& slot : old) {
+            if (slot.key == nullptr) continue;
+            std::size_t i = Home(slot.key);
+            while (slots_[i].key != nullptr) i = (i + 1) & mask_;
+            slots_[i] = slot;
+        }
+    }
+
+    std::vector<Slot> slots_;
+    std::size_t mask_ = 0;
+    std::size_t size_ = 0;
+};
+
 struct ManagerState {
     // In creation order, which is also update order.
     std::vector<std::unique_ptr<Tween>> tweens;
@@ -72,7 +143,7 @@ struct ManagerState {
     std::vector<Watch> watches;
     // How many listed tweens were given each target address, finished ones
     // until swept: never fewer than those a kill by that target would find.
-    std::unordered_map<const Object*, std::uint32_t> targeted;
+    TargetCounts targeted;
     // Object::deaths() when the watched targets were last looked at: no
     // target died while it stays.
     std::uint64_t watchedStamp = 0;
@@ -88,8 +159,6 @@ struct ManagerState {
     std::vector<TweenSlot> slots{TweenSlot{}};
     std::vector<std::uint32_t> freeSlots;
     int busy = 0;
-    // Tween::Endings() as of the last sweep.
-    std::uint64_t endingsSwept = 0;
     bool updating = false;
     Ease defaultEase = Ease::OutQuad;
     std::optional<std::uint64_t> systemId;
@@ -119,7 +188,7 @@ T Narrow(const glm::vec4& v) {
 
 // A getter and a setter of one of the value types.
 template <class T>
-class ValueOf final : public TweenValue {
+class ValueOf final : public TweenValue, public Recycled<ValueOf<T>> {
 public:
     ValueOf(std::function<T()> getter, std::function<void(T)> setter)
         : getter_(std::move(getter)), setter_(std::move(setter)) {}
@@ -144,7 +213,7 @@ std::unique_ptr<Tween> MakeValueTween(std::function<T()> getter, std::function<v
 
 // A path tween itself only runs a progress value from 0 to 1, which the
 // value turns into a point; its start is read when the tween starts.
-class PathValue final : public TweenValue {
+class PathValue final : public TweenValue, public Recycled<PathValue> {
 public:
     PathValue(std::function<glm::vec3()> getter, std::function<void(glm::vec3)> setter,
               std::vector<glm::vec3> waypoints, PathType type)
@@ -282,6 +351,17 @@ int TweenManager::TotalPlaying() {
     return static_cast<int>(std::count_if(tweens.begin(), tweens.end(), [](const std::unique_ptr<Tween>& t) {
         return !t->finished() && !t->paused();
     }));
+}
+
+// Inline: the walk calls it for every tween an update moves.
+inline void TweenManager::ProceedSafely(Tween& tween) {
+    // One faulty callback ends its own tween, not the frame.
+    try {
+        tween.Proceed();
+    } catch (const std::exception& e) {
+        Log::ErrorF("Tween", "a callback threw, tween killed: {}", e.what());
+        tween.Kill();
+    }
 }
 
 void TweenManager::Update(float scaledDelta, float unscaledDelta) {
@@ -560,50 +640,55 @@ void TweenManager::EndTween(Tween& tween, bool complete) {
     tween.Kill();
 }
 
-void TweenManager::ProceedSafely(Tween& tween) {
-    // One faulty callback ends its own tween, not the frame.
-    try {
-        tween.Proceed();
-    } catch (const std::exception& e) {
-        Log::ErrorF("Tween", "a callback threw, tween killed: {}", e.what());
-        tween.Kill();
-    }
-}
-
 void TweenManager::RemoveFinished() {
     ManagerState& state = State();
     if (state.busy > 0) {
         return;
     }
+    std::vector<Tween*>& ended = Tween::Ended();
     // Most frames end no tween at all.
-    if (Tween::Endings() == state.endingsSwept) {
+    if (ended.empty()) {
         return;
     }
-    state.endingsSwept = Tween::Endings();
+    // Both lists keep creation order, so nothing before the oldest ended
+    // tween needs a look.
+    const std::uint64_t oldest =
+        (*std::min_element(ended.begin(), ended.end(), [](const Tween* a, const Tween* b) {
+            return a->order < b->order;
+        }))->order;
+    ended.clear();
     // The walk only points at tweens: it lets go of them before they are freed.
-    std::erase_if(state.walk, [](const Tween* t) { return t->finished(); });
+    const auto walkFrom = std::lower_bound(state.walk.begin(), state.walk.end(), oldest,
+                                           [](const Tween* t, std::uint64_t order) { return t->order < order; });
+    state.walk.erase(std::remove_if(walkFrom, state.walk.end(), [](const Tween* t) { return t->finished(); }),
+                     state.walk.end());
     // One pass hands back the slots of the finished tweens and frees them;
     // the predicate runs once for each tween, in order.
-    std::erase_if(state.tweens, [&state](const std::unique_ptr<Tween>& tween) {
-        if (!tween->finished()) return false;
-        TweenSlot& slot = state.slots[tween->slot];
-        slot.tween = nullptr;
-        ++slot.generation;
-        state.freeSlots.push_back(tween->slot);
-        CountTarget(*tween, nullptr);
-        return true;
-    });
+    const auto from = std::lower_bound(state.tweens.begin(), state.tweens.end(), oldest,
+                                       [](const std::unique_ptr<Tween>& t, std::uint64_t order) {
+                                           return t->order < order;
+                                       });
+    state.tweens.erase(std::remove_if(from, state.tweens.end(),
+                                      [&state](const std::unique_ptr<Tween>& tween) {
+                                          if (!tween->finished()) return false;
+                                          TweenSlot& slot = state.slots[tween->slot];
+                                          slot.tween = nullptr;
+                                          ++slot.generation;
+                                          state.freeSlots.push_back(tween->slot);
+                                          CountTarget(*tween, nullptr);
+                                          return true;
+                                      }),
+                       state.tweens.end());
 }
 
 void TweenManager::CountTarget(Tween& tween, const Object* target) {
     ManagerState& state = State();
     if (tween.countedTarget == target) return;
     if (tween.countedTarget != nullptr) {
-        const auto counted = state.targeted.find(tween.countedTarget);
-        if (counted != state.targeted.end() && --counted->second == 0) state.targeted.erase(counted);
+        state.targeted.Drop(tween.countedTarget);
     }
     tween.countedTarget = target;
-    if (target != nullptr) ++state.targeted[target];
+    if (target != nullptr) state.targeted.Add(target);
 }
 
 bool TweenManager::Targeted(const Object* target) {

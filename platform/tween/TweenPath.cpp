@@ -15,11 +15,13 @@ constexpr float samePoint = 1e-6f;
 // only its ends.
 constexpr int curveSamples = 16;
 
-glm::vec3 CatmullRom(const glm::vec3& p0, const glm::vec3& p1, const glm::vec3& p2, const glm::vec3& p3, float u) {
+// The Catmull-Rom point at u is 0.5 * (a + b u + c u^2 + d u^3); the terms
+// hold a, b, c and d, summed just as the whole formula would sum them.
+glm::vec3 CatmullRom(const glm::vec3& constant, const glm::vec3& linear, const glm::vec3& square,
+                     const glm::vec3& cube, float u) {
     const float u2 = u * u;
     const float u3 = u2 * u;
-    return 0.5f * (2.0f * p1 + (p2 - p0) * u + (2.0f * p0 - 5.0f * p1 + 4.0f * p2 - p3) * u2 +
-                   (3.0f * p1 - p0 - 3.0f * p2 + p3) * u3);
+    return 0.5f * (constant + linear * u + square * u2 + cube * u3);
 }
 
 glm::vec3 Direction(const glm::vec3& from, const glm::vec3& to) {
@@ -36,31 +38,45 @@ float Finite(float v) {
 
 PathCurve::PathCurve(const glm::vec3& start, const std::vector<glm::vec3>& waypoints, PathType type)
     : type_(type), start_(start), end_(start) {
-    // Made for every path tween that starts: each list is given its room once.
+    // Made for every path tween that starts: each list is given its room once,
+    // and nothing else is taken.
     points_.reserve(waypoints.size() + 1);
     pointProgress_.reserve(waypoints.size() + 1);
     points_.push_back(start);
-    std::vector<std::size_t> pointIndex;
-    pointIndex.reserve(waypoints.size() + 1);
-    pointIndex.push_back(0);
+    // Each given point first notes which distinct point it is (a small whole
+    // number, exact as a float), turned into its progress once the curve is known.
+    pointProgress_.push_back(0.0f);
     for (const glm::vec3& p : waypoints) {
         if (glm::length(p - points_.back()) > samePoint) {
             points_.push_back(p);
         }
-        pointIndex.push_back(points_.size() - 1);
+        pointProgress_.push_back(static_cast<float>(points_.size() - 1));
     }
     end_ = points_.back();
+    BuildTerms();
     BuildSamples();
-    // Where each distinct point lies along the curve, in progress.
-    std::vector<float> distinctProgress(points_.size(), 1.0f);
-    distinctProgress[0] = 0.0f;
-    for (const Sample& s : samples_) {
-        if (s.u >= 1.0f && length_ > 0.0f) {
-            distinctProgress[s.segment + 1] = s.distance / length_;
-        }
+    // A distinct point past the start ends a segment, whose last sample holds
+    // its distance along the curve.
+    const std::size_t perSegment = type_ == PathType::Linear ? 1 : static_cast<std::size_t>(curveSamples);
+    for (float& progress : pointProgress_) {
+        const auto distinct = static_cast<std::size_t>(progress);
+        progress = distinct == 0 ? 0.0f : length_ > 0.0f ? samples_[distinct * perSegment].distance / length_ : 1.0f;
     }
-    for (const std::size_t i : pointIndex) {
-        pointProgress_.push_back(distinctProgress[i]);
+}
+
+void PathCurve::BuildTerms() {
+    if (type_ == PathType::Linear) return;
+    const std::size_t n = points_.size();
+    terms_.reserve(n > 0 ? n - 1 : 0);
+    for (std::size_t segment = 0; segment + 1 < n; ++segment) {
+        const glm::vec3& p1 = points_[segment];
+        const glm::vec3& p2 = points_[segment + 1];
+        // Mirrored neighbours past the ends make the curve leave and arrive
+        // along its first and last chords.
+        const glm::vec3 p0 = segment > 0 ? points_[segment - 1] : 2.0f * p1 - p2;
+        const glm::vec3 p3 = segment + 2 < n ? points_[segment + 2] : 2.0f * p2 - p1;
+        terms_.push_back({2.0f * p1, p2 - p0, 2.0f * p0 - 5.0f * p1 + 4.0f * p2 - p3,
+                          3.0f * p1 - p0 - 3.0f * p2 + p3});
     }
 }
 
@@ -95,25 +111,27 @@ glm::vec3 PathCurve::SegmentPoint(std::size_t segment, float u) const {
     if (type_ == PathType::Linear) {
         return p1 + (p2 - p1) * u;
     }
-    const std::size_t n = points_.size();
-    // Mirrored neighbours past the ends make the curve leave and arrive along
-    // its first and last chords.
-    const glm::vec3 p0 = segment > 0 ? points_[segment - 1] : 2.0f * p1 - p2;
-    const glm::vec3 p3 = segment + 2 < n ? points_[segment + 2] : 2.0f * p2 - p1;
-    return CatmullRom(p0, p1, p2, p3, u);
+    const Terms& t = terms_[segment];
+    return CatmullRom(t.constant, t.linear, t.square, t.cube, u);
 }
 
 glm::vec3 PathCurve::AtDistance(float distance) const {
     if (samples_.size() < 2 || !(distance > 0.0f)) {
         return start_;
     }
-    const auto it = std::lower_bound(samples_.begin() + 1, samples_.end(), distance,
-                                     [](const Sample& s, float d) { return s.distance < d; });
-    if (it == samples_.end()) {
+    // The first sample from 1 on not short of the distance, as a binary
+    // search would find it; a mover asks about nearby distances frame after
+    // frame, so the search walks from where the last one ended.
+    const std::size_t n = samples_.size();
+    std::size_t i = std::clamp<std::size_t>(searchFrom_, 1, n);
+    while (i < n && samples_[i].distance < distance) ++i;
+    while (i > 1 && !(samples_[i - 1].distance < distance)) --i;
+    searchFrom_ = i;
+    if (i == n) {
         return end_;
     }
-    const Sample& b = *it;
-    const Sample& a = *(it - 1);
+    const Sample& b = samples_[i];
+    const Sample& a = samples_[i - 1];
     // The sample before a segment's first one is the previous segment's end.
     const float ua = a.segment == b.segment ? a.u : 0.0f;
     const float span = b.distance - a.distance;

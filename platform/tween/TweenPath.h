@@ -45,9 +45,18 @@ private:
         std::size_t segment = 0;
         float u = 0.0f;
     };
+    // A curved segment's polynomial terms, worked out once: the sums that do
+    // not depend on u, in the order the curve's formula adds them.
+    struct Terms {
+        glm::vec3 constant{0.0f};
+        glm::vec3 linear{0.0f};
+        glm::vec3 square{0.0f};
+        glm::vec3 cube{0.0f};
+    };
 
     glm::vec3 SegmentPoint(std::size_t segment, float u) const;
     glm::vec3 AtDistance(float distance) const;
+    void BuildTerms();
     void BuildSamples();
     glm::vec3 StartDirection() const;
     glm::vec3 EndDirection() const;
@@ -57,10 +66,14 @@ private:
     // For every given point (start included), its progress along the curve.
     std::vector<float> pointProgress_;
     std::vector<Sample> samples_;
+    // One for each segment of a Catmull-Rom curve; none for a straight path.
+    std::vector<Terms> terms_;
     PathType type_ = PathType::Linear;
     glm::vec3 start_{0.0f};
     glm::vec3 end_{0.0f};
     float length_ = 0.0f;
+    // Where the last distance search ended; only ever a place to start from.
+    mutable std::size_t searchFrom_ = 1;
 };
 
 }  // namespace engine

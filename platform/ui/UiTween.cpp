@@ -36,7 +36,8 @@ TweenHandle UiTween::Scale(GameObject& object, glm::vec3 to, float duration) {
     const Handle<GameObject> h = H(object);
     return TweenManager::To([h] { return h ? h->transform().localScale() : glm::vec3(1.0f); },
                             [h](glm::vec3 v) { if (h) h->transform().SetLocalScale(v); }, to, duration)
-        .SetTarget(&object);
+        .SetTarget(&object)
+        .SetDrawnOnly();
 }
 
 TweenHandle UiTween::LocalMoveZ(GameObject& object, float to, float duration) {
@@ -171,7 +172,8 @@ TweenHandle UiTween::FillAmount(Image& image, float to, float duration) {
     const Handle<Image> h = H(image);
     return TweenManager::To([h] { return h ? h->fillAmount : 0.0f; }, [h](float v) { if (h) h->fillAmount = v; }, to,
                             duration)
-        .SetTarget(&image);
+        .SetTarget(&image)
+        .SetDrawnOnly();
 }
 
 TweenHandle UiTween::Value(Slider& slider, float to, float duration) {

@@ -11,6 +11,7 @@
 #include "core/StageData.h"
 #include "core/EnumText.h"
 #include "core/StageDatas.h"
+#include "gameplay/EnvironmentController.h"
 #include "gameplay/NoteComponent.h"
 #include "gameplay/NoteFxComponent.h"
 #include "gameplay/RoadCompanions.h"
@@ -26,6 +27,7 @@
 #include "platform/engine/Time.h"
 #include "platform/engine/WallClock.h"
 #include "platform/headless/HeadlessBackend.h"
+#include "platform/render/Camera.h"
 #include "platform/ui/Toggle.h"
 #include "services/CorvantaLog.h"
 #include "ui/UIProcess.h"
@@ -39,6 +41,7 @@
 #include <iterator>
 #include <functional>
 #include <optional>
+#include <set>
 #include <ostream>
 #include <string>
 #include <tuple>
@@ -190,7 +193,7 @@ DrawnOnTheRoad CountDrawnOnTheRoad() {
 
 // The program's headless runs leave out what only a picture shows (where the
 // camera stands, text turned to it, the tiles' render copies, meshes, glows and hit effects, score
-// pops and floating words):
+// pops and floating words, the steps of colour and interface fades):
 // nothing of the game reads it, so the result, the events sent and the save come out as in a
 // run that is seen.
 TEST_F(SongClockRunTest, ARunNobodySeesEndsAsASeenOne) {
@@ -205,6 +208,10 @@ TEST_F(SongClockRunTest, ARunNobodySeesEndsAsASeenOne) {
         int popsUp = 0;
         // Where the song's progress bar ends.
         float progress = 0.0f;
+        // How many shades the sky took as its colour changed, and how many
+        // fades there were.
+        std::size_t skyShades = 0;
+        int fades = 0;
     };
     const auto play = [this](bool seen) {
         TearDown();
@@ -217,7 +224,13 @@ TEST_F(SongClockRunTest, ARunNobodySeesEndsAsASeenOne) {
         std::optional<DrawnOnTheRoad> drawn;
         float lowest = INFINITY, highest = -INFINITY;
         int popsUp = 0;
+        std::set<float> skyShades;
+        int fades = 0;
+        const auto counting = EnvironmentController::OnColorChanged.Add([&fades](int, float fade) {
+            if (fade > 0.0f) ++fades;
+        });
         PlayMeasuring([&](float clock) {
+            if (const engine::Camera* camera = engine::Camera::main()) skyShades.insert(camera->backgroundColor.r);
             int up = 0;
             for (const char* holder : {"ScoreGains", "HitWords"})
                 if (const engine::GameObject* pops = engine::GameObject::Find(holder))
@@ -234,7 +247,8 @@ TEST_F(SongClockRunTest, ARunNobodySeesEndsAsASeenOne) {
         Outcome outcome{RunResult{GameStateManager::CurrentState(), GameStatistics::Score(), GameStatistics::Stars(),
                                   GameStatistics::Accurate, LevelManager::Instance()->noteHitResults},
                         {}, {}, drawn, highest - lowest, popsUp,
-                        UIProcess::instance() ? UIProcess::instance()->processSlider->value() : -1.0f};
+                        UIProcess::instance() ? UIProcess::instance()->processSlider->value() : -1.0f,
+                        skyShades.size(), fades};
         for (const AnalyticsEvent& sent : CorvantaLog::SentEvents()) outcome.events.push_back(sent.name);
         std::vector<std::filesystem::path> files;
         for (const auto& entry : std::filesystem::recursive_directory_iterator(dataDir))
@@ -269,6 +283,11 @@ TEST_F(SongClockRunTest, ARunNobodySeesEndsAsASeenOne) {
     EXPECT_EQ(unseen.popsUp, 0) << "an unseen run pops no score and floats no word";
     EXPECT_GT(seen.progress, 0.9f);
     EXPECT_EQ(unseen.progress, seen.progress) << "an unseen run's progress bar ends where a seen one settles";
+    EXPECT_GT(seen.fades, 0);
+    EXPECT_EQ(unseen.fades, seen.fades);
+    EXPECT_GT(seen.skyShades, static_cast<std::size_t>(seen.fades) + 1);
+    EXPECT_LE(unseen.skyShades, static_cast<std::size_t>(unseen.fades) + 1)
+        << "an unseen run's colour fades land on their ends without the steps between";
 }
 
 TEST_F(SongClockRunTest, TheFirstPlayMilestonesGoOutAsTheSongReachesThem) {

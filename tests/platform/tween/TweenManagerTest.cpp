@@ -1,5 +1,7 @@
 #include "platform/tween/TweenManager.h"
 
+#include "platform/engine/Application.h"
+#include "platform/engine/Backend.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Object.h"
 
@@ -280,6 +282,27 @@ TEST_F(TweenTest, KillByTargetFollowsRetargetingAndEndedTweens) {
     EXPECT_EQ(TweenManager::Kill(a.get()), 0);
 }
 
+// Many targets, some with two tweens, ended in a scrambled order: each
+// question by target answers for that target alone however the others went.
+TEST_F(TweenTest, KillsByTargetKeepEveryOtherTargetsTweens) {
+    std::vector<std::unique_ptr<Target>> targets;
+    for (int i = 0; i < 300; ++i) {
+        targets.push_back(std::make_unique<Target>());
+        Linear().SetTarget(targets.back().get());
+        if (i % 3 == 0) Linear().SetTarget(targets.back().get());
+    }
+    std::vector<bool> live(targets.size(), true);
+    for (std::size_t round = 0; round < targets.size(); ++round) {
+        const std::size_t i = (round * 7919) % targets.size();
+        EXPECT_EQ(TweenManager::Kill(targets[i].get()), i % 3 == 0 ? 2 : 1) << "target " << i;
+        live[i] = false;
+        if (round % 37 != 0) continue;
+        for (std::size_t j = 0; j < targets.size(); ++j)
+            ASSERT_EQ(TweenManager::IsTweening(targets[j].get()), live[j]) << "target " << j << " after " << round;
+    }
+    EXPECT_EQ(TweenManager::TotalPlaying(), 0);
+}
+
 TEST_F(TweenTest, TweenOfDeadTargetIsDroppedWithoutSetterCall) {
     auto target = std::make_unique<Target>();
     int completed = 0;
@@ -344,6 +367,54 @@ TEST_F(TweenTest, FromRunsTowardsTheCurrentValue) {
     EXPECT_FLOAT_EQ(value, 6.5f);
     Step(0.5f);
     EXPECT_FLOAT_EQ(value, 3.0f);
+}
+
+// A platform that never makes a picture of a frame.
+class UnseenBackend : public engine::Backend {
+public:
+    double NextFrameDelta() override { return 1.0 / 60.0; }
+    bool IsHeadless() const override { return true; }
+    bool ShowsFrames() const override { return false; }
+};
+
+// Where frames are shown a drawn-only tween runs as any other; where none is,
+// it lands on the ends of its loops without the steps between, its time and
+// callbacks kept. An update callback may read the value: it keeps the writes.
+TEST_F(TweenTest, ADrawnOnlyTweenWritesOnlyItsEndsWhereNoFrameIsShown) {
+    struct Case {
+        bool shown;
+        bool onUpdate;
+        std::vector<float> values;  // after each quarter second
+    };
+    const std::vector<Case> cases = {
+        {true, false, {2.5f, 5.0f, 7.5f, 10.0f, 7.5f, 5.0f, 2.5f, 0.0f}},
+        {false, false, {0.0f, 0.0f, 0.0f, 10.0f, 10.0f, 10.0f, 10.0f, 0.0f}},
+        {false, true, {2.5f, 5.0f, 7.5f, 10.0f, 7.5f, 5.0f, 2.5f, 0.0f}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "shown " << c.shown << ", update callback " << c.onUpdate);
+        if (!c.shown) engine::Application::Instance().SetBackend(std::make_unique<UnseenBackend>());
+        value = 0.0f;
+        int steps = 0, completed = 0, updates = 0;
+        const TweenHandle h = Linear()
+                                  .SetLoops(2, LoopType::Yoyo)
+                                  .SetDrawnOnly()
+                                  .OnStepComplete([&] { ++steps; })
+                                  .OnComplete([&] { ++completed; });
+        if (c.onUpdate) h.OnUpdate([&] { ++updates; });
+        for (std::size_t i = 0; i < c.values.size(); ++i) {
+            Step(0.25f);
+            EXPECT_EQ(value, c.values[i]) << "after step " << i + 1;
+            EXPECT_EQ(steps, i < 3 ? 0 : i < 7 ? 1 : 2) << "after step " << i + 1;
+            if (i == 5) {
+                EXPECT_FLOAT_EQ(h.Elapsed(), 1.5f);
+            }
+        }
+        EXPECT_EQ(completed, 1);
+        EXPECT_EQ(updates, c.onUpdate ? 8 : 0);
+        EXPECT_FALSE(h.IsActive());
+        engine::Application::Instance().Reset();
+    }
 }
 
 TEST_F(TweenTest, CustomEase) {

@@ -110,6 +110,23 @@ TEST_F(TweenPathTest, CatmullRomBendsSmoothlyWhereLinearTurnsSharply) {
     EXPECT_GT(curved.length(), linear.length());
 }
 
+// A curve asked about progress in any order answers each exactly as a curve
+// asked about that progress alone does.
+TEST_F(TweenPathTest, ACurveAnswersTheSameWhateverItWasAskedBefore) {
+    const glm::vec3 start{0.5f, 0.0f, -1.0f};
+    const std::vector<glm::vec3> waypoints{{2, 1, 0}, {2, 1, 0}, {4, -1, 1}, {6, 0, 0}, {7, 2, -3}};
+    for (const PathType type : {PathType::Linear, PathType::CatmullRom}) {
+        SCOPED_TRACE(type == PathType::Linear ? "linear" : "curved");
+        const PathCurve asked(start, waypoints, type);
+        for (const float progress : {0.3f, 0.31f, 0.9f, 0.05f, 1.0f, 0.0f, 0.5f, 0.5f, 0.49f, 1e-7f, 0.999999f, 0.2f}) {
+            EXPECT_EQ(asked.Evaluate(progress), PathCurve(start, waypoints, type).Evaluate(progress)) << progress;
+            EXPECT_EQ(asked.EvaluateRepeating(progress + 2.0f),
+                      PathCurve(start, waypoints, type).EvaluateRepeating(progress + 2.0f))
+                << progress;
+        }
+    }
+}
+
 TEST_F(TweenPathTest, LoopTypes) {
     struct Case {
         LoopType type;
