@@ -119,10 +119,10 @@ private:
 
     static inline engine::Handle<ObjectPool> live;
     bool startupPoolsCreated = false;
-    // Keyed by instance id: creation order, and no reuse after destruction.
-    std::map<std::uint64_t, Pool> pooledObjects;
-    // Hashed, as every take and return looks one up; walks over all of them
-    // sort by id first.
+    // Keyed by instance id, which is never reused after destruction; hashed,
+    // as every take and return looks both up. Walks over the handed-out ones
+    // sort them by id, their creation order, first.
+    std::unordered_map<std::uint64_t, Pool> pooledObjects;
     SpawnedMap spawnedObjects;
     // Entries of objects given back, kept for the next ones handed out: the
     // road hands out and takes back thousands a run.
