@@ -417,9 +417,11 @@ void TimeFrame(StampedBackend& backend, RunResult& result, double& cpuMark) {
 
 RunResult PlayOnce(LongRunResources& folder) {
     RunResult result;
-    const std::uint64_t sink = engine::Log::AddSink([&result](engine::LogLevel level, std::string_view line) {
-        if (level == engine::LogLevel::Error && result.firstError.empty()) result.firstError = line;
-    });
+    const std::uint64_t sink = engine::Log::AddSink(
+        [&result](engine::LogLevel, std::string_view line) {
+            if (result.firstError.empty()) result.firstError = line;
+        },
+        engine::LogLevel::Error);
     const Clock::time_point begin = Clock::now();
     // As the program's --stage run: a fresh profile's first start would
     // otherwise play the first packaged stage instead of the one picked.

@@ -34,7 +34,7 @@ std::optional<GameStatisticsRun::Note> BookedNote(int segmentIndex) {
 void BookHit(int segmentIndex, NoteComponent& note) {
     std::optional<GameStatisticsRun::Tile> tile;
     if (const RoadTile* holder = note.tileHolder.Get(); holder && holder->data)
-        tile = GameStatisticsRun::Tile{holder->data->ToExportString(), holder->data->segmentPosition.x,
+        tile = GameStatisticsRun::Tile{*holder->data, holder->data->segmentPosition.x,
                                        holder->data->segmentPosition.y};
     GameStatisticsRun::OnPlayerHitSuccess(segmentIndex, BookedNote(segmentIndex), &note, std::move(tile));
 }

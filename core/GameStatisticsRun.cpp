@@ -164,7 +164,8 @@ long long GameStatisticsRun::TimePlayInGameEnd() {
 
 std::string GameStatisticsRun::Obstacle() {
     if (!CurrentTile) return "Unknown_lane_Unknown";
-    const std::string code = CurrentTile->exportCode.empty() ? "Unknown" : CurrentTile->exportCode;
+    std::string code = CurrentTile->ExportCode();
+    if (code.empty()) code = "Unknown";
     return fmt::format("{}_lane_({}, {})", code, CurrentTile->x, CurrentTile->y);
 }
 

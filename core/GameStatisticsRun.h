@@ -1,5 +1,6 @@
 #pragma once
 #include "core/GameState.h"
+#include "level/TileData.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/Handle.h"
 #include "platform/engine/WallClock.h"
@@ -7,6 +8,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <variant>
 
 // The play statistics' run booking: on every announced state it books a
 // finished run into the stage, track and profile of the save, counts plays,
@@ -20,10 +22,16 @@ public:
         float atTime = 0.0f;
     };
     // The tile under the last hit note: its export code and segment position.
+    // The code may be kept as a copy of the tile instead, written out only
+    // when read: most hits are never asked for it.
     struct Tile {
-        std::string exportCode;
+        std::variant<std::string, TileData> code;
         int x = 0;
         int y = 0;
+        std::string ExportCode() const {
+            const TileData* of = std::get_if<TileData>(&code);
+            return of ? of->ToExportString() : std::get<std::string>(code);
+        }
     };
 
     // RebornContinue or RebornCheckPoint while a continued run goes on, else None.

@@ -5,6 +5,7 @@
 #include "platform/engine/SameBits.h"
 #include "platform/engine/StaticReset.h"
 
+#include <algorithm>
 #include <exception>
 
 namespace {
@@ -182,18 +183,25 @@ void ObjectPool::RecycleMany(const std::vector<engine::Handle<engine::GameObject
     for (const auto& handle : objects) Recycle(handle.Get());
 }
 
+std::vector<std::pair<std::uint64_t, ObjectPool::Spawned>> ObjectPool::SpawnedInOrder(std::uint64_t templateId) const {
+    std::vector<std::pair<std::uint64_t, Spawned>> list;
+    for (const auto& entry : spawnedObjects) {
+        if (templateId == 0 || entry.second.templateId == templateId) list.push_back(entry);
+    }
+    std::sort(list.begin(), list.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    return list;
+}
+
 void ObjectPool::RecycleAll(engine::GameObject* template_) {
     if (template_ == nullptr) return;
     std::vector<engine::Handle<engine::GameObject>> tempList;
-    for (const auto& [id, spawned] : instance()->spawnedObjects) {
-        if (spawned.templateId == template_->InstanceId()) tempList.push_back(spawned.object);
-    }
+    for (const auto& [id, spawned] : instance()->SpawnedInOrder(template_->InstanceId())) tempList.push_back(spawned.object);
     RecycleMany(tempList);
 }
 
 void ObjectPool::RecycleAll() {
     std::vector<engine::Handle<engine::GameObject>> tempList;
-    for (const auto& [id, spawned] : instance()->spawnedObjects) tempList.push_back(spawned.object);
+    for (const auto& [id, spawned] : instance()->SpawnedInOrder(0)) tempList.push_back(spawned.object);
     RecycleMany(tempList);
     instance()->spawnedObjects.clear();
 }
@@ -211,7 +219,12 @@ int ObjectPool::CountPooled(const engine::GameObject* template_) {
 }
 
 int ObjectPool::CountSpawned(const engine::GameObject* template_) {
-    return static_cast<int>(GetSpawned(template_).size());
+    if (template_ == nullptr) return 0;
+    const std::uint64_t key = template_->InstanceId();
+    return static_cast<int>(std::count_if(instance()->spawnedObjects.begin(), instance()->spawnedObjects.end(),
+                                          [key](const auto& entry) {
+                                              return entry.second.templateId == key && entry.second.object.Get();
+                                          }));
 }
 
 int ObjectPool::CountAllPooled() {
@@ -234,8 +247,7 @@ std::vector<engine::GameObject*> ObjectPool::GetPooled(const engine::GameObject*
 std::vector<engine::GameObject*> ObjectPool::GetSpawned(const engine::GameObject* template_) {
     std::vector<engine::GameObject*> list;
     if (template_ == nullptr) return list;
-    for (const auto& [id, spawned] : instance()->spawnedObjects) {
-        if (spawned.templateId != template_->InstanceId()) continue;
+    for (const auto& [id, spawned] : instance()->SpawnedInOrder(template_->InstanceId())) {
         if (engine::GameObject* obj = spawned.object.Get()) list.push_back(obj);
     }
     return list;
@@ -254,9 +266,7 @@ void ObjectPool::RemovePool(engine::GameObject* template_) {
     ObjectPool* self = instance();
     const std::uint64_t key = template_->InstanceId();
     std::vector<std::uint64_t> handedOut;
-    for (const auto& [id, spawned] : self->spawnedObjects) {
-        if (spawned.templateId == key) handedOut.push_back(id);
-    }
+    for (const auto& [id, spawned] : self->SpawnedInOrder(key)) handedOut.push_back(id);
     const auto pool = self->pooledObjects.find(key);
     if (pool != self->pooledObjects.end()) {
         for (auto it = pool->second.free.rbegin(); it != pool->second.free.rend(); ++it) {

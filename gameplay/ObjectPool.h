@@ -11,6 +11,8 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 // One global pool of scene objects keyed by the template they are copied
@@ -101,6 +103,10 @@ private:
         std::uint64_t templateId = 0;
     };
 
+    using SpawnedMap = std::unordered_map<std::uint64_t, Spawned>;
+    // The handed-out entries in creation order (of one template, or all for 0).
+    std::vector<std::pair<std::uint64_t, Spawned>> SpawnedInOrder(std::uint64_t templateId) const;
+
     static engine::GameObject* Instantiate(engine::GameObject& template_);
     static engine::GameObject* TakeFree(Pool& pool);
     static engine::GameObject* Take(engine::GameObject* template_, engine::Transform* parent,
@@ -113,11 +119,13 @@ private:
 
     static inline engine::Handle<ObjectPool> live;
     bool startupPoolsCreated = false;
-    // Keyed by instance id: creation order, and no reuse after destruction.
-    std::map<std::uint64_t, Pool> pooledObjects;
-    std::map<std::uint64_t, Spawned> spawnedObjects;
+    // Keyed by instance id, which is never reused after destruction; hashed,
+    // as every take and return looks both up. Walks over the handed-out ones
+    // sort them by id, their creation order, first.
+    std::unordered_map<std::uint64_t, Pool> pooledObjects;
+    SpawnedMap spawnedObjects;
     // Entries of objects given back, kept for the next ones handed out: the
     // road hands out and takes back thousands a run.
-    std::vector<std::map<std::uint64_t, Spawned>::node_type> spareEntries;
+    std::vector<SpawnedMap::node_type> spareEntries;
     void RecordSpawned(engine::GameObject& obj, std::uint64_t templateId);
 };

@@ -173,8 +173,14 @@ void Relight(NoteComponent& note) {
 }
 
 void NoteCompanions(NoteComponent& note, NoteObjectType type) {
-    if (IsDiamond(type)) Lift(note);
-    else if (type == T::O2F || type == T::O2L || type == T::O2R) Swing(note, type);
+    // A lift or a swing moves only the note's render: where no frame is
+    // shown, nothing reads it.
+    const bool drawn = engine::Application::FramesShown();
+    if (IsDiamond(type)) {
+        if (drawn) Lift(note);
+    } else if (type == T::O2F || type == T::O2L || type == T::O2R) {
+        if (drawn) Swing(note, type);
+    }
     else if (type == T::R1) Sway(note);
     else if (type == T::X1Star) Sparkle(note);
     else if (type == T::X1L || type == T::XDR) Relight(note);

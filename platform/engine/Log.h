@@ -25,29 +25,33 @@ public:
 
     template <class... Args>
     static void DebugF(std::string_view tag, fmt::format_string<Args...> f, Args&&... args) {
-        Debug(tag, fmt::format(f, std::forward<Args>(args)...));
+        if (Wants(LogLevel::Debug)) Debug(tag, fmt::format(f, std::forward<Args>(args)...));
     }
     template <class... Args>
     static void InfoF(std::string_view tag, fmt::format_string<Args...> f, Args&&... args) {
-        Info(tag, fmt::format(f, std::forward<Args>(args)...));
+        if (Wants(LogLevel::Info)) Info(tag, fmt::format(f, std::forward<Args>(args)...));
     }
     template <class... Args>
     static void WarningF(std::string_view tag, fmt::format_string<Args...> f, Args&&... args) {
-        Warning(tag, fmt::format(f, std::forward<Args>(args)...));
+        if (Wants(LogLevel::Warning)) Warning(tag, fmt::format(f, std::forward<Args>(args)...));
     }
     template <class... Args>
     static void ErrorF(std::string_view tag, fmt::format_string<Args...> f, Args&&... args) {
-        Error(tag, fmt::format(f, std::forward<Args>(args)...));
+        if (Wants(LogLevel::Error)) Error(tag, fmt::format(f, std::forward<Args>(args)...));
     }
 
-    // Extra sinks; the returned id removes the sink again.
-    static std::uint64_t AddSink(Sink sink);
+    // Extra sinks, each given the lines from `lowest` up; the returned id
+    // removes the sink again.
+    static std::uint64_t AddSink(Sink sink, LogLevel lowest = LogLevel::Debug);
     static void RemoveSink(std::uint64_t id);
     // Mirrors every line into a file (truncated on open); empty path closes it.
     static bool SetFile(const std::string& path);
     // Silences stderr (tests that provoke errors on purpose keep output short).
     static void SetConsole(bool on);
     static void SetMinLevel(LogLevel level);
+    // Whether a line of this level reaches anywhere: one that does not is
+    // never formatted.
+    static bool Wants(LogLevel level);
 
     // "[Tag] text", or just the text for an empty tag.
     static std::string Format(std::string_view tag, std::string_view text);

@@ -14,6 +14,8 @@
 #include "gameplay/EnvironmentController.h"
 #include "gameplay/NoteComponent.h"
 #include "gameplay/NoteFxComponent.h"
+#include "gameplay/NoteMovement.h"
+#include "gameplay/NoteRotateComponent.h"
 #include "gameplay/RoadCompanions.h"
 #include "gameplay/RoadController.h"
 #include "gameplay/RoadFxComponent.h"
@@ -193,7 +195,8 @@ DrawnOnTheRoad CountDrawnOnTheRoad() {
 
 // The program's headless runs leave out what only a picture shows (where the
 // camera stands, text turned to it, the tiles' render copies, meshes, glows and hit effects, score
-// pops and floating words, the steps of colour and interface fades):
+// pops and floating words, the steps of colour and interface fades, the diamonds' lifts and the
+// hammers' swings):
 // nothing of the game reads it, so the result, the events sent and the save come out as in a
 // run that is seen.
 TEST_F(SongClockRunTest, ARunNobodySeesEndsAsASeenOne) {
@@ -206,6 +209,8 @@ TEST_F(SongClockRunTest, ARunNobodySeesEndsAsASeenOne) {
         float lanternTravel = 0.0f;
         // The most score pops and hit words up at once.
         int popsUp = 0;
+        // The most diamond lifts and hammer swings on live notes at once.
+        int motionsUp = 0;
         // Where the song's progress bar ends.
         float progress = 0.0f;
         // How many shades the sky took as its colour changed, and how many
@@ -229,8 +234,11 @@ TEST_F(SongClockRunTest, ARunNobodySeesEndsAsASeenOne) {
         const auto counting = EnvironmentController::OnColorChanged.Add([&fades](int, float fade) {
             if (fade > 0.0f) ++fades;
         });
+        int motionsUp = 0;
         PlayMeasuring([&](float clock) {
             if (const engine::Camera* camera = engine::Camera::main()) skyShades.insert(camera->backgroundColor.r);
+            motionsUp = std::max(motionsUp, static_cast<int>(engine::GameObject::FindObjectsOfType<NoteMovement>().size() +
+                                                             engine::GameObject::FindObjectsOfType<NoteRotateComponent>().size()));
             int up = 0;
             for (const char* holder : {"ScoreGains", "HitWords"})
                 if (const engine::GameObject* pops = engine::GameObject::Find(holder))
@@ -246,7 +254,7 @@ TEST_F(SongClockRunTest, ARunNobodySeesEndsAsASeenOne) {
         RunSeconds(2.0);
         Outcome outcome{RunResult{GameStateManager::CurrentState(), GameStatistics::Score(), GameStatistics::Stars(),
                                   GameStatistics::Accurate, LevelManager::Instance()->noteHitResults},
-                        {}, {}, drawn, highest - lowest, popsUp,
+                        {}, {}, drawn, highest - lowest, popsUp, motionsUp,
                         UIProcess::instance() ? UIProcess::instance()->processSlider->value() : -1.0f,
                         skyShades.size(), fades};
         for (const AnalyticsEvent& sent : CorvantaLog::SentEvents()) outcome.events.push_back(sent.name);
@@ -281,6 +289,8 @@ TEST_F(SongClockRunTest, ARunNobodySeesEndsAsASeenOne) {
     EXPECT_EQ(unseen.lanternTravel, 0.0f) << "an unseen run leaves the sky still";
     EXPECT_GT(seen.popsUp, 0);
     EXPECT_EQ(unseen.popsUp, 0) << "an unseen run pops no score and floats no word";
+    EXPECT_GT(seen.motionsUp, 0);
+    EXPECT_EQ(unseen.motionsUp, 0) << "an unseen run's diamonds never lift and its hammers never swing";
     EXPECT_GT(seen.progress, 0.9f);
     EXPECT_EQ(unseen.progress, seen.progress) << "an unseen run's progress bar ends where a seen one settles";
     EXPECT_GT(seen.fades, 0);
