@@ -230,10 +230,16 @@ void ProcessPointer() {
     }
 }
 
-void ProcessBackKey() {
-    auto& handlers = State().backHandlers;
+// Handlers of owners that are gone: dropped only when the list is used or
+// grows, not on every frame.
+void DropEndedHandlers(std::vector<BackHandler>& handlers) {
     std::erase_if(handlers, [](const BackHandler& h) { return !h.owner; });
+}
+
+void ProcessBackKey() {
     if (!Input::GetKeyDown(Key::Back)) return;
+    auto& handlers = State().backHandlers;
+    DropEndedHandlers(handlers);
     // A copy: a handler may add or drop handlers.
     const std::vector<BackHandler> snapshot = handlers;
     for (auto it = snapshot.rbegin(); it != snapshot.rend(); ++it) {
@@ -554,7 +560,9 @@ Graphic* UiSystem::Raycast(glm::vec2 point) {
 }
 
 void UiSystem::AddBackHandler(const Component& owner, std::function<bool()> handler) {
-    State().backHandlers.push_back({Handle<const Component>(&owner), std::move(handler)});
+    std::vector<BackHandler>& handlers = State().backHandlers;
+    DropEndedHandlers(handlers);
+    handlers.push_back({Handle<const Component>(&owner), std::move(handler)});
 }
 
 void UiSystem::RequestCapture(std::string path, std::function<void(bool)> onDone) {
