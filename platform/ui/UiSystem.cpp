@@ -370,7 +370,7 @@ void WalkFocus() {
         focused != nullptr && (!focused->isActiveAndEnabled() || !focused->IsInteractable()))
         state.focused.Reset();
     if (!state.keyWalking) return;
-    constexpr std::pair<Key, glm::vec2> ways[] = {
+    static constexpr std::pair<Key, glm::vec2> ways[] = {
         {Key::Up, {0.0f, 1.0f}}, {Key::Down, {0.0f, -1.0f}}, {Key::Left, {-1.0f, 0.0f}}, {Key::Right, {1.0f, 0.0f}}};
     for (const auto& [key, way] : ways) {
         if (!Input::GetKeyDown(key) || Typing()) continue;
