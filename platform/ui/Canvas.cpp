@@ -10,6 +10,21 @@
 #include <cmath>
 
 namespace engine {
+namespace {
+
+// Whether a rectangle of the tree, as a layout pass walks it, has a group or
+// a fitter: then a pass that moved something may not have settled it.
+bool HasGroups(const RectTransform& rect) {
+    const GameObject& object = rect.gameObject();
+    if (object.GetComponent<ContentSizeFitter>() != nullptr || object.GetComponent<LayoutGroup>() != nullptr) return true;
+    for (const Transform* child : rect.transform().children()) {
+        if (!child->gameObject().activeSelf()) continue;
+        if (const RectTransform* rt = RectTransform::Of(&child->gameObject()); rt != nullptr && HasGroups(*rt)) return true;
+    }
+    return false;
+}
+
+}  // namespace
 
 void Canvas::OnCreated() {
     if (RectTransform::Of(&gameObject()) == nullptr) gameObject().AddComponent<RectTransform>();
@@ -76,10 +91,14 @@ void Canvas::UpdateLayout() {
         record_.Clear();
         return;
     }
-    record_.Take(*rt);
     // Without groups and fitters one pass always settles the tree; with them
-    // only a pass that changed nothing shows it has.
-    if (moved && record_.hasGroups()) record_.Clear();
+    // only a pass that changed nothing shows it has, and the next pass runs
+    // whatever a record would say.
+    if (moved && HasGroups(*rt)) {
+        record_.Clear();
+        return;
+    }
+    record_.Take(*rt);
 }
 
 Canvas* Canvas::RootCanvasOf(const GameObject& object) {

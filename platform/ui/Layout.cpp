@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <bit>
 #include <optional>
+#include <typeinfo>
+#include <unordered_map>
 #include <vector>
 
 namespace engine {
@@ -49,6 +51,21 @@ std::vector<RectTransform*> LaidOutChildren(const Component& group) {
     return children;
 }
 
+// What a class of component is to layout, asked once per class: sizes are
+// asked of every component of every laid-out object many times a pass, and
+// most are neither, which a dynamic_cast finds out slowly.
+struct SizeKind {
+    bool group = false;
+    bool graphic = false;
+};
+
+const SizeKind& KindOf(const Component& c) {
+    static std::unordered_map<const std::type_info*, SizeKind> kinds;
+    const auto [it, added] = kinds.try_emplace(&typeid(c));
+    if (added) it->second = {dynamic_cast<const LayoutGroup*>(&c) != nullptr, dynamic_cast<const Graphic*>(&c) != nullptr};
+    return it->second;
+}
+
 // The larger of what the graphics and the group on the object ask for.
 float Natural(const RectTransform& rect, Axis axis, bool preferred) {
     float size = -1.0f;
@@ -56,10 +73,13 @@ float Natural(const RectTransform& rect, Axis axis, bool preferred) {
     for (std::size_t i = 0; i < object.componentCount(); ++i) {
         const Component* c = object.GetComponentAt(i);
         if (!c->enabled()) continue;
-        if (const auto* group = dynamic_cast<const LayoutGroup*>(c))
+        const SizeKind& kind = KindOf(*c);
+        if (kind.group) {
+            const auto* group = static_cast<const LayoutGroup*>(c);
             size = std::max(size, preferred ? group->Preferred(axis) : group->Min(axis));
-        else if (preferred)
-            if (const auto* graphic = dynamic_cast<const Graphic*>(c)) size = std::max(size, graphic->PreferredSize(axis));
+        } else if (preferred && kind.graphic) {
+            size = std::max(size, static_cast<const Graphic*>(c)->PreferredSize(axis));
+        }
     }
     return size;
 }

@@ -51,13 +51,16 @@ public:
     void SetPivot(glm::vec2 pivot) { Store(pivot_, pivot); }
     void SetSizeDelta(glm::vec2 size) { Store(sizeDelta_, size); }
     void SetSizeOverride(bool on) {
-        if (on != sizeOverride_) ++edits_;
+        if (on != sizeOverride_) Edited();
         sizeOverride_ = on;
     }
     void SetOverrideSize(glm::vec2 size) { Store(overrideSize_, size); }
     // Counts the changes to the fields above and the anchored position, so
     // that a settled layout tells an untouched rectangle by one number.
     std::uint32_t edits() const { return edits_; }
+    // The same over every rectangle: while it stands, no rectangle's own
+    // fields changed, so sizes worked out from them still hold.
+    static std::uint64_t allEdits() { return allEdits_; }
 
     glm::vec2 anchoredPosition() const { return anchored_; }
     void SetAnchoredPosition(glm::vec2 position);
@@ -105,9 +108,14 @@ private:
 
     // Bit for bit: a zero turning negative is a change too.
     void Store(glm::vec2& field, glm::vec2 value) {
-        if (!SameBits(field, value)) ++edits_;
+        if (!SameBits(field, value)) Edited();
         field = value;
     }
+    void Edited() {
+        ++edits_;
+        ++allEdits_;
+    }
+    static inline std::uint64_t allEdits_ = 0;
 
     glm::vec2 anchorMin_{0.5f};
     glm::vec2 anchorMax_{0.5f};

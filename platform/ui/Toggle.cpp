@@ -1,6 +1,7 @@
 #include "platform/ui/Toggle.h"
 
 #include "platform/engine/GameObject.h"
+#include "platform/engine/Scene.h"
 
 #include <algorithm>
 #include <cmath>
@@ -113,9 +114,73 @@ void Slider::UpdateVisuals() {
     }
 }
 
+namespace {
+
+// Whether the transforms above `t` are still those read from `at` on
+// (a run ended by a null); moves `at` past the run.
+bool SameAbove(const Transform* t, const std::vector<const Transform*>& above, std::size_t& at) {
+    for (const Transform* p = t != nullptr ? t->parent() : nullptr; p != nullptr; p = p->parent())
+        if (at >= above.size() || above[at++] != p) return false;
+    return at < above.size() && above[at++] == nullptr;
+}
+
+void ReadAbove(const Transform* t, std::vector<const Transform*>& above) {
+    for (const Transform* p = t != nullptr ? t->parent() : nullptr; p != nullptr; p = p->parent()) above.push_back(p);
+    above.push_back(nullptr);
+}
+
+glm::vec2 LocalAt(const RectTransform* rt) {
+    return rt != nullptr ? glm::vec2(rt->transform().localPosition()) : glm::vec2(0.0f);
+}
+
+}  // namespace
+
+// The parts' places come from the value's settings, the parts' own
+// rectangles and those above them (every rectangle's edits), the tree above
+// them, and the components there (the scene's registry).
+bool Slider::SameAsSeen() const {
+    const Seen& s = seen_;
+    const RectTransform* fill = fillRect.Get();
+    const RectTransform* handle = handleRect.Get();
+    const Scene& scene = Scene::Current();
+    if (!s.valid || !SameBits(s.value, value_) || !SameBits(s.minValue, minValue) || !SameBits(s.maxValue, maxValue) ||
+        s.direction != direction || s.fill != fill || s.handle != handle || s.scene != &scene ||
+        s.registryVersion != scene.registryVersion() || s.rectEdits != RectTransform::allEdits() ||
+        !SameBits(s.fillAt, LocalAt(fill)) || !SameBits(s.handleAt, LocalAt(handle)))
+        return false;
+    std::size_t at = 0;
+    return SameAbove(fill != nullptr ? &fill->transform() : nullptr, s.above, at) &&
+           SameAbove(handle != nullptr ? &handle->transform() : nullptr, s.above, at) && at == s.above.size();
+}
+
+void Slider::See() {
+    Seen& s = seen_;
+    const RectTransform* fill = fillRect.Get();
+    const RectTransform* handle = handleRect.Get();
+    const Scene& scene = Scene::Current();
+    s.valid = true;
+    s.value = value_;
+    s.minValue = minValue;
+    s.maxValue = maxValue;
+    s.direction = direction;
+    s.scene = &scene;
+    s.registryVersion = scene.registryVersion();
+    s.rectEdits = RectTransform::allEdits();
+    s.fill = fill;
+    s.handle = handle;
+    s.fillAt = LocalAt(fill);
+    s.handleAt = LocalAt(handle);
+    s.above.clear();
+    ReadAbove(fill != nullptr ? &fill->transform() : nullptr, s.above);
+    ReadAbove(handle != nullptr ? &handle->transform() : nullptr, s.above);
+}
+
 void Slider::OnFrame() {
     Selectable::OnFrame();
+    // Most frames nothing the visuals follow has changed.
+    if (SameAsSeen()) return;
     UpdateVisuals();
+    See();
 }
 
 }  // namespace engine

@@ -60,7 +60,29 @@ private:
     float Clamp(float v) const;
     void FromPointer(glm::vec2 screen);
     void UpdateVisuals();
+    // What the visuals were last set from: while all of it reads the same,
+    // setting them again would write what they already hold.
+    struct Seen {
+        bool valid = false;
+        float value = 0.0f;
+        float minValue = 0.0f;
+        float maxValue = 0.0f;
+        Direction direction = Direction::LeftToRight;
+        const void* scene = nullptr;
+        std::uint64_t registryVersion = 0;
+        std::uint64_t rectEdits = 0;
+        const RectTransform* fill = nullptr;
+        const RectTransform* handle = nullptr;
+        glm::vec2 fillAt{0.0f};
+        glm::vec2 handleAt{0.0f};
+        // The transforms above the fill, then above the handle, each run
+        // ended by a null: their rectangles size the parts.
+        std::vector<const Transform*> above;
+    };
+    bool SameAsSeen() const;
+    void See();
     float value_ = 0.0f;
+    Seen seen_;
 };
 
 }  // namespace engine

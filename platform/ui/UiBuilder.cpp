@@ -52,7 +52,11 @@ Group* Stack(RectTransform& rect, const StackStyle& style, bool vertical) {
 }  // namespace
 
 RectTransform* UiBuilder::Node(RectTransform& parent, std::string_view name, const Place& place) {
-    RectTransform* rect = RectTransform::Create(std::string(name).c_str(), &parent);
+    // Made as RectTransform::Create makes it, but placed once: Put places it
+    // after setting its fields, and nothing reads it in between.
+    GameObject* object = GameObject::Create(std::string(name), &parent.transform());
+    object->SetLayer(parent.gameObject().layer());
+    RectTransform* rect = object->AddComponent<RectTransform>();
     Put(*rect, place);
     return rect;
 }

@@ -25,6 +25,8 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <typeinfo>
+#include <unordered_map>
 #include <vector>
 
 namespace engine {
@@ -99,6 +101,28 @@ bool InClip(const std::optional<glm::vec4>& clip, glm::vec2 p) {
     return !clip || (p.x >= clip->x && p.y >= clip->y && p.x <= clip->x + clip->z && p.y <= clip->y + clip->w);
 }
 
+// What a class of component is to drawing and presses, asked once per
+// class: every component of every drawn object is asked each walk, and most
+// are none of these, which a dynamic_cast finds out slowly.
+struct DrawKind {
+    bool graphic = false;
+    bool group = false;
+    bool mask = false;
+    bool effect = false;
+    bool handler = false;
+};
+
+const DrawKind& KindOf(const Component& c) {
+    static std::unordered_map<const std::type_info*, DrawKind> kinds;
+    const auto [it, added] = kinds.try_emplace(&typeid(c));
+    if (added) {
+        it->second = {dynamic_cast<const Graphic*>(&c) != nullptr, dynamic_cast<const CanvasGroup*>(&c) != nullptr,
+                      dynamic_cast<const Mask*>(&c) != nullptr, dynamic_cast<const BaseMeshEffect*>(&c) != nullptr,
+                      dynamic_cast<const UiPointerHandler*>(&c) != nullptr};
+    }
+    return it->second;
+}
+
 // Walks an interface tree in drawing order.
 template <class Visit>
 void Walk(const Transform& t, float alpha, bool blocks, std::optional<glm::vec4> clip, const Visit& visit) {
@@ -112,12 +136,13 @@ void Walk(const Transform& t, float alpha, bool blocks, std::optional<glm::vec4>
     for (std::size_t i = 0; i < object.componentCount(); ++i) {
         Component* c = object.GetComponentAt(i);
         if (!c->enabled()) continue;
-        if (auto* g = dynamic_cast<Graphic*>(c)) {
-            if (graphicCount < 4) graphics[graphicCount++] = g;
-        } else if (auto* cg = dynamic_cast<const CanvasGroup*>(c)) {
-            if (group == nullptr) group = cg;
-        } else if (auto* m = dynamic_cast<const Mask*>(c)) {
-            if (mask == nullptr) mask = m;
+        const DrawKind& kind = KindOf(*c);
+        if (kind.graphic) {
+            if (graphicCount < 4) graphics[graphicCount++] = static_cast<Graphic*>(c);
+        } else if (kind.group) {
+            if (group == nullptr) group = static_cast<const CanvasGroup*>(c);
+        } else if (kind.mask) {
+            if (mask == nullptr) mask = static_cast<const Mask*>(c);
         }
     }
     if (group) {
@@ -137,7 +162,7 @@ void Walk(const Transform& t, float alpha, bool blocks, std::optional<glm::vec4>
     for (const Transform* child : t.children()) Walk(*child, alpha, blocks, childClip, visit);
 }
 
-UiPointerHandler* AsHandler(Component* c) { return dynamic_cast<UiPointerHandler*>(c); }
+UiPointerHandler* AsHandler(Component* c) { return KindOf(*c).handler ? dynamic_cast<UiPointerHandler*>(c) : nullptr; }
 
 // The nearest enabled component up from the object that takes the event.
 Component* FindHandler(GameObject* object, bool drag) {
@@ -230,10 +255,16 @@ void ProcessPointer() {
     }
 }
 
-void ProcessBackKey() {
-    auto& handlers = State().backHandlers;
+// Handlers of owners that are gone: dropped only when the list is used or
+// grows, not on every frame.
+void DropEndedHandlers(std::vector<BackHandler>& handlers) {
     std::erase_if(handlers, [](const BackHandler& h) { return !h.owner; });
+}
+
+void ProcessBackKey() {
     if (!Input::GetKeyDown(Key::Back)) return;
+    auto& handlers = State().backHandlers;
+    DropEndedHandlers(handlers);
     // A copy: a handler may add or drop handlers.
     const std::vector<BackHandler> snapshot = handlers;
     for (auto it = snapshot.rbegin(); it != snapshot.rend(); ++it) {
@@ -339,7 +370,7 @@ void WalkFocus() {
         focused != nullptr && (!focused->isActiveAndEnabled() || !focused->IsInteractable()))
         state.focused.Reset();
     if (!state.keyWalking) return;
-    constexpr std::pair<Key, glm::vec2> ways[] = {
+    static constexpr std::pair<Key, glm::vec2> ways[] = {
         {Key::Up, {0.0f, 1.0f}}, {Key::Down, {0.0f, -1.0f}}, {Key::Left, {-1.0f, 0.0f}}, {Key::Right, {1.0f, 0.0f}}};
     for (const auto& [key, way] : ways) {
         if (!Input::GetKeyDown(key) || Typing()) continue;
@@ -512,8 +543,10 @@ const UiDrawList& UiSystem::Build() {
                  if (state.mesh.empty()) return;
                  const GameObject& owner = graphic.gameObject();
                  for (std::size_t i = 0; i < owner.componentCount(); ++i) {
-                     auto* effect = dynamic_cast<BaseMeshEffect*>(owner.GetComponentAt(i));
-                     if (effect && effect->enabled()) effect->ModifyMesh(state.mesh, rt->rect());
+                     Component* c = owner.GetComponentAt(i);
+                     if (!KindOf(*c).effect) continue;
+                     auto* effect = static_cast<BaseMeshEffect*>(c);
+                     if (effect->enabled()) effect->ModifyMesh(state.mesh, rt->rect());
                  }
                  const glm::mat4& m = graphic.transform().localToWorldMatrix();
                  for (UiMeshQuad& q : state.mesh) {
@@ -554,7 +587,9 @@ Graphic* UiSystem::Raycast(glm::vec2 point) {
 }
 
 void UiSystem::AddBackHandler(const Component& owner, std::function<bool()> handler) {
-    State().backHandlers.push_back({Handle<const Component>(&owner), std::move(handler)});
+    std::vector<BackHandler>& handlers = State().backHandlers;
+    DropEndedHandlers(handlers);
+    handlers.push_back({Handle<const Component>(&owner), std::move(handler)});
 }
 
 void UiSystem::RequestCapture(std::string path, std::function<void(bool)> onDone) {

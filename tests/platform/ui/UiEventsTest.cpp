@@ -9,6 +9,7 @@
 #include "platform/ui/Toggle.h"
 
 #include <functional>
+#include <string>
 #include <vector>
 
 namespace {
@@ -282,6 +283,30 @@ TEST_F(UiEventsTest, InterfaceTakesPressesAndTheBackKeyBeforeTheGame) {
     engine::Input::SetFrame(frame);
     engine::UiSystem::ProcessInput();
     EXPECT_TRUE(engine::Input::GetKeyDown(engine::Key::Back));
+}
+
+// A handler whose owner is gone never answers, even after frames without
+// the key, while an older one of a live owner still does.
+TEST_F(UiEventsTest, ABackHandlerEndsWithItsOwner) {
+    std::vector<std::string> heard;
+    engine::GameObject* kept = engine::GameObject::Create("Kept");
+    engine::GameObject* gone = engine::GameObject::Create("Gone");
+    engine::UiSystem::AddBackHandler(*kept->AddComponent<engine::CanvasGroup>(), [&] {
+        heard.push_back("kept");
+        return true;
+    });
+    engine::UiSystem::AddBackHandler(*gone->AddComponent<engine::CanvasGroup>(), [&] {
+        heard.push_back("gone");
+        return true;
+    });
+    engine::Object::DestroyImmediate(gone);
+    engine::UiSystem::ProcessInput();
+    engine::InputFrame frame;
+    frame.keysDown.push_back(engine::Key::Back);
+    engine::Input::SetFrame(frame);
+    engine::UiSystem::ProcessInput();
+    EXPECT_EQ(heard, (std::vector<std::string>{"kept"}));
+    EXPECT_FALSE(engine::Input::GetKeyDown(engine::Key::Back));
 }
 
 TEST_F(UiEventsTest, InputFieldTakesKeysWhileFocusedUpToItsLimit) {

@@ -277,6 +277,24 @@ TEST_F(UiLayoutTest, SettledCanvasLaysOutAgainAfterEveryKindOfChange) {
     }
 }
 
+// The outer fitter sizes to the label's height before the inner column has
+// given the label its width, so one pass leaves the tree unsettled: the
+// canvas must go on laying out on the frames after it until nothing moves.
+TEST_F(UiLayoutTest, NestedGroupsSettleOverTheFramesAfterAPassThatMoved) {
+    RectTransform* outer = Rect("Outer", {600, 100});
+    outer->gameObject().AddComponent<engine::VerticalLayoutGroup>();
+    outer->gameObject().AddComponent<engine::ContentSizeFitter>()->verticalFit =
+        engine::ContentSizeFitter::FitMode::PreferredSize;
+    RectTransform* inner = Rect("Inner", {10, 10}, {}, outer);
+    inner->gameObject().AddComponent<engine::VerticalLayoutGroup>();
+    auto* label = Rect("Label", {10, 10}, {}, inner)->gameObject().AddComponent<engine::Text>();
+    label->fontSize = 40;
+    label->text = "a label long enough to wrap over a few lines at the width of the panel";
+    for (int frame = 0; frame < 4; ++frame) canvas->UpdateLayout();
+    EXPECT_FALSE(engine::LayoutRebuilder::Rebuild(*root));
+    EXPECT_NEAR(outer->size().y, label->LayoutFor(600.0f).size.y, 1.0f);
+}
+
 // A branch free of groups keeps no order of its children: each change here
 // brings a child in, takes one out or switches one, and the rectangle named
 // must be laid out where a full pass puts it.
