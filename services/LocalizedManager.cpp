@@ -209,7 +209,10 @@ std::string LocalizedManager::SystemLanguageCode() {
 void LocalizedManager::SetLocalized(std::string code) {
     if (code.empty()) code = SystemLanguageCode();
     stringCode = code;
-    engine::Preferences::SetString(std::string(PreferenceKey), code);
+    // The same choice again leaves the stored text as it is: saving it then
+    // writes it without serializing every preference anew.
+    const std::string key(PreferenceKey);
+    if (engine::Preferences::GetString(key, "") != code) engine::Preferences::SetString(key, code);
     engine::Preferences::Save();
     LoadLocalized(std::move(code));
 }
