@@ -21,34 +21,67 @@ struct TuningError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-void Fail(const std::string& where, const std::string& what) { throw TuningError(where + ": " + what); }
+// The path of the field being read ("landProperties[0].shape"), spelled out
+// only when a read fails: a whole tuning reads without building one.
+struct Where {
+    const Where* parent = nullptr;
+    const char* name = nullptr;  // a member, or an index when null
+    std::size_t index = 0;
 
-float ReadFloat(const json& j, const std::string& where) {
+    Where(const char* root) : name(root) {}
+    Where(const Where* up, const char* member, std::size_t at) : parent(up), name(member), index(at) {}
+    Where operator[](std::size_t i) const { return {this, nullptr, i}; }
+    // A member of this field: ".name".
+    Where Dot(const char* member) const { return {this, member, 0}; }
+
+    std::string Text() const {
+        std::string text = parent != nullptr ? parent->Text() : std::string();
+        if (name == nullptr) return text + "[" + std::to_string(index) + "]";
+        return parent != nullptr ? text + "." + name : text + name;
+    }
+};
+
+[[noreturn]] void Fail(const Where& where, const std::string& what) { throw TuningError(where.Text() + ": " + what); }
+
+// The member of an object, or null when it has none.
+const json* Find(const json& j, const char* name) {
+    if (!j.is_object()) return nullptr;
+    const auto found = j.find(name);
+    return found == j.end() ? nullptr : &*found;
+}
+
+const json& Null() {
+    static const json null;
+    return null;
+}
+
+float ReadFloat(const json& j, const Where& where) {
     if (!j.is_number()) Fail(where, "expected a number");
     return j.get<float>();
 }
 
-int ReadInt(const json& j, const std::string& where) {
+int ReadInt(const json& j, const Where& where) {
     if (!j.is_number_integer()) Fail(where, "expected a whole number");
     return j.get<int>();
 }
 
-std::string ReadText(const json& j, const std::string& where) {
+std::string ReadText(const json& j, const Where& where) {
     if (!j.is_string()) Fail(where, "expected a text");
     return j.get<std::string>();
 }
 
-glm::vec3 ReadVec3(const json& j, const std::string& where) {
+glm::vec3 ReadVec3(const json& j, const Where& where) {
     if (!j.is_array() || j.size() != 3) Fail(where, "expected [x, y, z]");
     return {ReadFloat(j[0], where), ReadFloat(j[1], where), ReadFloat(j[2], where)};
 }
 
 // Keys as [time, value, inTangent, outTangent], times rising.
-TuningCurve ReadCurve(const json& j, const std::string& where) {
+TuningCurve ReadCurve(const json& j, const Where& where) {
     if (!j.is_array()) Fail(where, "expected a list of keys");
     std::vector<TuningCurve::Key> keys;
+    keys.reserve(j.size());
     for (std::size_t i = 0; i < j.size(); ++i) {
-        const std::string at = where + "[" + std::to_string(i) + "]";
+        const Where at = where[i];
         const json& k = j[i];
         if (!k.is_array() || (k.size() != 2 && k.size() != 4)) Fail(at, "expected [time, value, in, out]");
         TuningCurve::Key key{ReadFloat(k[0], at), ReadFloat(k[1], at), 0.0f, 0.0f};
@@ -62,74 +95,78 @@ TuningCurve ReadCurve(const json& j, const std::string& where) {
     return TuningCurve(std::move(keys));
 }
 
-Configs::ObstaclePosition ReadPosition(const json& j, const std::string& where) {
-    const auto p = Configs::ParseObstaclePosition(ReadText(j, where));
+Configs::ObstaclePosition ReadPosition(const json& j, const Where& where) {
+    const auto p = j.is_string() ? Configs::ParseObstaclePosition(j.get_ref<const std::string&>()) : std::nullopt;
+    if (!j.is_string()) Fail(where, "expected a text");
     if (!p) Fail(where, "unknown obstacle position");
     return *p;
 }
 
-Configs::LandObstacleForm ReadLandForm(const json& j, const std::string& where) {
+// A member of an obstacle, null when it is missing (which no read takes).
+const json& Field(const json& j, const char* name) {
+    const json* found = Find(j, name);
+    return found != nullptr ? *found : Null();
+}
+
+Configs::LandObstacleForm ReadLandForm(const json& j, const Where& where) {
     if (!j.is_array()) Fail(where, "expected a list of obstacles");
     Configs::LandObstacleForm form;
     for (std::size_t i = 0; i < j.size(); ++i) {
-        const std::string at = where + "[" + std::to_string(i) + "]";
+        const Where at = where[i];
         if (!j[i].is_object()) Fail(at, "expected {position, type}");
-        const std::string type = ReadText(j[i].value("type", json()), at + ".type");
-        if (type != "DS" && type != "DD" && type != "M1" && type != "N") Fail(at + ".type", "expected DS, DD, M1 or N");
-        form.obstacles.push_back({ReadPosition(j[i].value("position", json()), at + ".position"), type});
+        const std::string type = ReadText(Field(j[i], "type"), at.Dot("type"));
+        if (type != "DS" && type != "DD" && type != "M1" && type != "N") Fail(at.Dot("type"), "expected DS, DD, M1 or N");
+        form.obstacles.push_back({ReadPosition(Field(j[i], "position"), at.Dot("position")), type});
     }
     return form;
 }
 
-Configs::ObjectObstacleForm ReadObjectForm(const json& j, const std::string& where) {
+Configs::ObjectObstacleForm ReadObjectForm(const json& j, const Where& where) {
     if (!j.is_array()) Fail(where, "expected a list of obstacles");
     Configs::ObjectObstacleForm form;
     for (std::size_t i = 0; i < j.size(); ++i) {
-        const std::string at = where + "[" + std::to_string(i) + "]";
+        const Where at = where[i];
         if (!j[i].is_object()) Fail(at, "expected {position, type}");
-        const auto type = ParseNoteObjectType(ReadText(j[i].value("type", json()), at + ".type"));
-        if (!type) Fail(at + ".type", "unknown object kind");
-        form.obstacles.push_back({ReadPosition(j[i].value("position", json()), at + ".position"), *type});
+        const json& typeField = Field(j[i], "type");
+        if (!typeField.is_string()) Fail(at.Dot("type"), "expected a text");
+        const auto type = ParseNoteObjectType(typeField.get_ref<const std::string&>());
+        if (!type) Fail(at.Dot("type"), "unknown object kind");
+        form.obstacles.push_back({ReadPosition(Field(j[i], "position"), at.Dot("position")), *type});
     }
     return form;
 }
 
 template <class Form, class Reader>
-std::vector<Form> ReadForms(const json& j, const std::string& where, Reader read) {
+std::vector<Form> ReadForms(const json& j, const Where& where, Reader read) {
     if (!j.is_array()) Fail(where, "expected a list of forms");
     std::vector<Form> forms;
-    for (std::size_t i = 0; i < j.size(); ++i) forms.push_back(read(j[i], where + "[" + std::to_string(i) + "]"));
+    forms.reserve(j.size());
+    for (std::size_t i = 0; i < j.size(); ++i) forms.push_back(read(j[i], where[i]));
     return forms;
 }
 
-TileActionType ReadTileAction(const json& j, const std::string& where) {
+TileActionType ReadTileAction(const json& j, const Where& where) {
     const std::string t = ReadText(j, where);
     if (t == "None") return TileActionType::None;
     if (t == "MoveForward") return TileActionType::MoveForward;
     Fail(where, "expected None or MoveForward");
-    return TileActionType::None;
 }
 
-Configs::LandProperties ReadLand(const json& j, const std::string& where) {
+Configs::LandProperties ReadLand(const json& j, const Where& where) {
     if (!j.is_object()) Fail(where, "expected a land");
     Configs::LandProperties land;
-    land.process = ReadFloat(j.value("process", json()), where + ".process");
-    if (j.contains("tileRange")) land.tileRange = ReadInt(j["tileRange"], where + ".tileRange");
-    if (j.contains("tileAction")) land.tileAction = ReadTileAction(j["tileAction"], where + ".tileAction");
-    if (j.contains("shape")) land.shape = ReadText(j["shape"], where + ".shape");
-    if (land.shape != "Tile" && land.shape != "Circle") Fail(where + ".shape", "expected Tile or Circle");
-    if (j.contains("tileSize")) land.tileSize = ReadInt(j["tileSize"], where + ".tileSize");
-    if (land.tileSize < 1 || land.tileSize > 2) Fail(where + ".tileSize", "expected 1 or 2");
-    if (j.contains("landCount")) land.landCount = ReadInt(j["landCount"], where + ".landCount");
-    if (land.landCount != 1 && land.landCount != 3) Fail(where + ".landCount", "expected 1 or 3");
-    if (j.contains("landObstacles")) land.landObstacles = ReadLandForm(j["landObstacles"], where + ".landObstacles");
-    if (j.contains("objectObstacles"))
-        land.objectObstacles = ReadObjectForm(j["objectObstacles"], where + ".objectObstacles");
+    land.process = ReadFloat(Field(j, "process"), where.Dot("process"));
+    if (const json* f = Find(j, "tileRange")) land.tileRange = ReadInt(*f, where.Dot("tileRange"));
+    if (const json* f = Find(j, "tileAction")) land.tileAction = ReadTileAction(*f, where.Dot("tileAction"));
+    if (const json* f = Find(j, "shape")) land.shape = ReadText(*f, where.Dot("shape"));
+    if (land.shape != "Tile" && land.shape != "Circle") Fail(where.Dot("shape"), "expected Tile or Circle");
+    if (const json* f = Find(j, "tileSize")) land.tileSize = ReadInt(*f, where.Dot("tileSize"));
+    if (land.tileSize < 1 || land.tileSize > 2) Fail(where.Dot("tileSize"), "expected 1 or 2");
+    if (const json* f = Find(j, "landCount")) land.landCount = ReadInt(*f, where.Dot("landCount"));
+    if (land.landCount != 1 && land.landCount != 3) Fail(where.Dot("landCount"), "expected 1 or 3");
+    if (const json* f = Find(j, "landObstacles")) land.landObstacles = ReadLandForm(*f, where.Dot("landObstacles"));
+    if (const json* f = Find(j, "objectObstacles")) land.objectObstacles = ReadObjectForm(*f, where.Dot("objectObstacles"));
     return land;
-}
-
-void ReadFloatField(const json& root, const char* name, float& field) {
-    if (root.contains(name)) field = ReadFloat(root[name], name);
 }
 
 void ReadScalars(const json& root, Configs& c) {
@@ -145,10 +182,12 @@ void ReadScalars(const json& root, Configs& c) {
         {"noteRangeByTime", &c.noteRangeByTime}, {"minDistObstacle", &c.minDistObstacle},
         {"minDistanceToDown", &c.minDistanceToDown}, {"tileLengthRound", &c.tileLengthRound},
     }};
-    for (const auto& [name, field] : floats) ReadFloatField(root, name, *field);
-    if (root.contains("comboToJump")) c.comboToJump = ReadInt(root["comboToJump"], "comboToJump");
-    if (root.contains("endFlatOffset")) c.endFlatOffset = ReadVec3(root["endFlatOffset"], "endFlatOffset");
-    if (root.contains("feverDirection")) c.feverDirection = ReadVec3(root["feverDirection"], "feverDirection");
+    for (const auto& [name, field] : floats) {
+        if (const json* f = Find(root, name)) *field = ReadFloat(*f, name);
+    }
+    if (const json* f = Find(root, "comboToJump")) c.comboToJump = ReadInt(*f, "comboToJump");
+    if (const json* f = Find(root, "endFlatOffset")) c.endFlatOffset = ReadVec3(*f, "endFlatOffset");
+    if (const json* f = Find(root, "feverDirection")) c.feverDirection = ReadVec3(*f, "feverDirection");
 }
 
 void ReadCurves(const json& root, Configs& c) {
@@ -158,21 +197,21 @@ void ReadCurves(const json& root, Configs& c) {
         {"obstacleDistanceCurve", &c.obstacleDistanceCurve},
     }};
     for (const auto& [name, field] : curves) {
-        if (!root.contains(name)) Fail(name, "missing curve");
-        *field = ReadCurve(root[name], name);
+        const json* f = Find(root, name);
+        if (f == nullptr) Fail(name, "missing curve");
+        *field = ReadCurve(*f, name);
     }
 }
 
-Configs::DodgeTiming ReadDodgeTiming(const json& j, const std::string& where) {
+Configs::DodgeTiming ReadDodgeTiming(const json& j, const Where& where) {
     if (!j.is_object()) Fail(where, "expected {modes, strokeSeconds, followSeconds, marginLanes}");
     Configs::DodgeTiming timing;
-    if (j.contains("modes")) {
-        const json& modes = j["modes"];
-        if (!modes.is_array()) Fail(where + ".modes", "expected a list of modes");
-        for (std::size_t i = 0; i < modes.size(); ++i) {
-            const std::string at = where + ".modes[" + std::to_string(i) + "]";
-            const auto mode = ParseEnum<LevelMode>(ReadText(modes[i], at));
-            if (!mode) Fail(at, "unknown mode");
+    if (const json* modes = Find(j, "modes")) {
+        const Where at = where.Dot("modes");
+        if (!modes->is_array()) Fail(at, "expected a list of modes");
+        for (std::size_t i = 0; i < modes->size(); ++i) {
+            const auto mode = ParseEnum<LevelMode>(ReadText((*modes)[i], at[i]));
+            if (!mode) Fail(at[i], "unknown mode");
             timing.modes.push_back(*mode);
         }
     }
@@ -182,35 +221,32 @@ Configs::DodgeTiming ReadDodgeTiming(const json& j, const std::string& where) {
         {"marginLanes", &timing.marginLanes},
     }};
     for (const auto& [name, field] : floats) {
-        if (j.contains(name)) *field = ReadFloat(j[name], where + "." + name);
+        if (const json* f = Find(j, name)) *field = ReadFloat(*f, where.Dot(name));
     }
     return timing;
 }
 
 void ReadTables(const json& root, Configs& c) {
-    if (root.contains("landProperties")) {
-        c.landProperties = ReadForms<Configs::LandProperties>(root["landProperties"], "landProperties", ReadLand);
-    }
-    if (root.contains("fakeTileForms"))
-        c.fakeTileForms = ReadForms<Configs::LandObstacleForm>(root["fakeTileForms"], "fakeTileForms", ReadLandForm);
-    if (root.contains("thornForms"))
-        c.thornForms = ReadForms<Configs::ObjectObstacleForm>(root["thornForms"], "thornForms", ReadObjectForm);
-    if (root.contains("hammerForms"))
-        c.hammerForms = ReadForms<Configs::ObjectObstacleForm>(root["hammerForms"], "hammerForms", ReadObjectForm);
-    if (root.contains("fairDodge")) c.fairDodge = ReadDodgeTiming(root["fairDodge"], "fairDodge");
-    if (root.contains("movingTileApply")) {
-        const json& j = root["movingTileApply"];
-        if (!j.is_array()) Fail("movingTileApply", "expected a list of class values");
+    if (const json* f = Find(root, "landProperties"))
+        c.landProperties = ReadForms<Configs::LandProperties>(*f, "landProperties", ReadLand);
+    if (const json* f = Find(root, "fakeTileForms"))
+        c.fakeTileForms = ReadForms<Configs::LandObstacleForm>(*f, "fakeTileForms", ReadLandForm);
+    if (const json* f = Find(root, "thornForms"))
+        c.thornForms = ReadForms<Configs::ObjectObstacleForm>(*f, "thornForms", ReadObjectForm);
+    if (const json* f = Find(root, "hammerForms"))
+        c.hammerForms = ReadForms<Configs::ObjectObstacleForm>(*f, "hammerForms", ReadObjectForm);
+    if (const json* f = Find(root, "fairDodge")) c.fairDodge = ReadDodgeTiming(*f, "fairDodge");
+    if (const json* j = Find(root, "movingTileApply")) {
+        const Where at = "movingTileApply";
+        if (!j->is_array()) Fail(at, "expected a list of class values");
         c.MovingTileApply.clear();
-        for (std::size_t i = 0; i < j.size(); ++i)
-            c.MovingTileApply.push_back(ReadInt(j[i], "movingTileApply[" + std::to_string(i) + "]"));
+        for (std::size_t i = 0; i < j->size(); ++i) c.MovingTileApply.push_back(ReadInt((*j)[i], at[i]));
     }
-    if (root.contains("enviFxNames")) {
-        const json& j = root["enviFxNames"];
-        if (!j.is_array() || j.empty()) Fail("enviFxNames", "expected a non-empty list of names");
+    if (const json* j = Find(root, "enviFxNames")) {
+        const Where at = "enviFxNames";
+        if (!j->is_array() || j->empty()) Fail(at, "expected a non-empty list of names");
         c.enviFxNames.clear();
-        for (std::size_t i = 0; i < j.size(); ++i)
-            c.enviFxNames.push_back(ReadText(j[i], "enviFxNames[" + std::to_string(i) + "]"));
+        for (std::size_t i = 0; i < j->size(); ++i) c.enviFxNames.push_back(ReadText((*j)[i], at[i]));
     }
 }
 

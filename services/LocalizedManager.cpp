@@ -16,6 +16,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
+#include <cstring>
 
 LocalizedManager::Table LocalizedManager::localizedData;
 std::string LocalizedManager::stringCode;
@@ -82,7 +84,7 @@ public:
     explicit PlainTable(std::string_view text) : JsonScanner(text) {}
 
     bool Read(std::vector<std::pair<std::string, std::string>>& items) {
-        if (!Take('{') || !Name("items") || !Take(':') || !Take('[')) return false;
+        if (!Take('{') || !Name("\"items\"") || !Take(':') || !Take('[')) return false;
         if (Take(']')) return Take('}') && End();
         do {
             std::string key;
@@ -96,18 +98,59 @@ public:
     }
 
 private:
-    bool Name(std::string_view name) {
-        std::string read;
-        return String(read) && read == name;
+    // A member name exactly as spelled: no escape can spell the letters of
+    // "items", "key" or "value", so this reads them as the general reader would.
+    bool Name(std::string_view quoted) {
+        SkipSpace();
+        if (text.substr(at, quoted.size()) != quoted) return false;
+        at += quoted.size();
+        return true;
     }
     // "key": ".." or "value": "..", each once per item.
     bool Member(std::string& key, std::string& value) {
-        std::string name;
-        if (!String(name) || !Take(':')) return false;
-        bool& seen = name == "key" ? seenKey : seenValue;
-        if ((name != "key" && name != "value") || seen) return false;
+        const bool isKey = Name("\"key\"");
+        if (!isKey && !Name("\"value\"")) return false;
+        bool& seen = isKey ? seenKey : seenValue;
+        if (seen || !Take(':')) return false;
         seen = true;
-        return String(name == "key" ? key : value);
+        return Text(isKey ? key : value);
+    }
+    // Most texts are one run of plain ASCII up to the closing quote, taken
+    // at once; any other goes the scanner's own way.
+    bool Text(std::string& out) {
+        SkipSpace();
+        if (at < text.size() && text[at] == '"') {
+            const std::size_t from = at + 1;
+            const void* quote = std::memchr(text.data() + from, '"', text.size() - from);
+            if (quote != nullptr) {
+                const std::size_t end = static_cast<std::size_t>(static_cast<const char*>(quote) - text.data());
+                if (PlainRun(text.substr(from, end - from))) {
+                    out.assign(text.substr(from, end - from));
+                    at = end + 1;
+                    return true;
+                }
+            }
+        }
+        return String(out);
+    }
+    // No escape, control character or byte above ASCII, eight bytes at a time.
+    static bool PlainRun(std::string_view run) {
+        constexpr std::uint64_t ones = 0x0101010101010101ULL;
+        constexpr std::uint64_t highs = 0x8080808080808080ULL;
+        std::size_t i = 0;
+        for (; i + 8 <= run.size(); i += 8) {
+            std::uint64_t word;
+            std::memcpy(&word, run.data() + i, sizeof word);
+            const std::uint64_t slash = word ^ (ones * '\\');
+            const std::uint64_t control = (word - ones * 0x20) & ~word;
+            const std::uint64_t backslash = (slash - ones) & ~slash;
+            if (((word | control | backslash) & highs) != 0) return false;
+        }
+        for (; i < run.size(); ++i) {
+            const auto c = static_cast<unsigned char>(run[i]);
+            if (c < 0x20 || c >= 0x80 || c == '\\') return false;
+        }
+        return true;
     }
 
     bool seenKey = false;
@@ -166,7 +209,10 @@ std::string LocalizedManager::SystemLanguageCode() {
 void LocalizedManager::SetLocalized(std::string code) {
     if (code.empty()) code = SystemLanguageCode();
     stringCode = code;
-    engine::Preferences::SetString(std::string(PreferenceKey), code);
+    // The same choice again leaves the stored text as it is: saving it then
+    // writes it without serializing every preference anew.
+    const std::string key(PreferenceKey);
+    if (engine::Preferences::GetString(key, "") != code) engine::Preferences::SetString(key, code);
     engine::Preferences::Save();
     LoadLocalized(std::move(code));
 }
@@ -238,6 +284,7 @@ void LocalizedManager::LoadLocalized(std::string fileName) {
 bool LocalizedManager::ParseTable(std::string_view text, Table& table, std::string* error) {
     if (std::vector<std::pair<std::string, std::string>> items;
         text.size() <= maxFileBytes && PlainTable(text).Read(items)) {
+        table.reserve(table.size() + items.size());
         for (auto& [key, value] : items) {
             // A repeated key keeps its first text; try_emplace leaves the key whole to be named.
             if (!table.try_emplace(std::move(key), std::move(value)).second) engine::Log::Error(Tag, key + " is EXIT");

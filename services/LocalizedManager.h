@@ -7,10 +7,10 @@
 #include <array>
 #include <initializer_list>
 #include <cstddef>
-#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace engine {
@@ -30,7 +30,8 @@ struct LocalizationCode {
 // first start it follows the device's language.
 class LocalizedManager : public engine::Component, public engine::StaticInstance<LocalizedManager> {
 public:
-    using Table = std::map<std::string, std::string>;
+    // Looked up by key only, never walked in order.
+    using Table = std::unordered_map<std::string, std::string>;
 
     static constexpr std::array<LocalizationCode, 12> languages = {{
         {"en-UK", "English"},

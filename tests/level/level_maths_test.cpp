@@ -277,16 +277,23 @@ TEST(GameplayConfigsTest, BadTuningIsRejectedWithTheField) {
     const std::tuple<std::string, std::string> cases[] = {
         {"[1,2]", "not a JSON object"},
         {"{" + land + "}", "feverScaleSpeed: missing curve"},
-        {"{" + curves + "," + R"("landProperties":[{"process":1,"landCount":2}])" + "}", "landProperties[0].landCount"},
+        {"{" + curves + "," + R"("landProperties":[{"process":1,"landCount":2}])" + "}", "landProperties[0].landCount: expected 1 or 3"},
         {"{" + curves + "," + R"("landProperties":[{"process":0.5}])" + "}", "must reach process 1"},
         {"{" + curves + "," + R"("landProperties":[{"process":1,"landCount":3}])" + "}", "three-lane lands"},
         {"{" + curves + "," + land + R"(,"jumpHeight":"high"})", "jumpHeight: expected a number"},
-        {"{" + curves + "," + land + R"(,"thornForms":[[{"position":"Up","type":"O1S"}]]})", "unknown obstacle position"},
-        {R"({"feverScaleSpeed":[[1,1],[0,2]]})", "key times must rise"},
+        {"{" + curves + "," + land + R"(,"thornForms":[[{"position":"Up","type":"O1S"}]]})", "thornForms[0][0].position: unknown obstacle position"},
+        {R"({"feverScaleSpeed":[[1,1],[0,2]]})", "feverScaleSpeed[1]: key times must rise"},
         // Level files write that name for "no effect".
         {"{" + curves + "," + land + R"(,"enviFxNames":["Snow"," default "]})", "enviFxNames"},
         {"{" + curves + "," + land + R"(,"fairDodge":{"modes":["Easy","Fast"]}})", "fairDodge.modes[1]: unknown mode"},
         {"{" + curves + "," + land + R"(,"fairDodge":{"marginLanes":0.8}})", "fairDodge.marginLanes"},
+        {"{" + curves + "," + R"("landProperties":[{"process":1},{"process":1,"tileAction":"Up"}])" + "}",
+         "landProperties[1].tileAction: expected None or MoveForward"},
+        {"{" + curves + "," + land + R"(,"hammerForms":[[{"position":"Mid"}]]})", "hammerForms[0][0].type: expected a text"},
+        {"{" + curves + "," + land + R"(,"fakeTileForms":[[{"position":"Mid","type":"DS"},{"type":"DS"}]]})",
+         "fakeTileForms[0][1].position: expected a text"},
+        {"{" + curves + "," + land + R"(,"movingTileApply":[1,2.5]})", "movingTileApply[1]: expected a whole number"},
+        {"{" + curves + "," + land + R"(,"fairDodge":{"strokeSeconds":"x"}})", "fairDodge.strokeSeconds: expected a number"},
     };
     for (const auto& [text, message] : cases) {
         std::string error;
