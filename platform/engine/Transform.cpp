@@ -425,11 +425,13 @@ void Transform::Detach() {
         }
     }
     parent_ = nullptr;
+    ++parentings_;
     MarkDirty();
 }
 
 void Transform::AttachTo(Transform* parent, int index) {
     parent_ = parent;
+    ++parentings_;
     const Siblings siblings = SiblingsHere();
     std::vector<Transform*>& list = siblings.list;
     if (index < 0) {

@@ -96,6 +96,9 @@ public:
     // transform or one above it moved, turned, scaled or was parented anew.
     // The physics world keeps collider bounds this way.
     using PlacementHook = void (*)(std::uint32_t tag);
+    // Moves on whenever any transform gets a new parent or loses one: what
+    // is worked out from who hangs under whom holds while it stays.
+    static std::uint64_t parentings() { return parentings_; }
     static void SetPlacementHook(PlacementHook hook) { placementHook_ = hook; }
     void SetWatchTag(std::uint32_t tag) const { watchTag_ = tag; }
     std::uint32_t watchTag() const { return watchTag_; }
@@ -164,6 +167,7 @@ private:
     // Zero while nobody watches.
     mutable std::uint32_t watchTag_ = 0;
     static inline PlacementHook placementHook_ = nullptr;
+    static inline std::uint64_t parentings_ = 0;
 };
 
 }  // namespace engine

@@ -21,16 +21,16 @@ Collider::~Collider() {
 int Collider::layer() const { return gameObject().layer(); }
 
 Rigidbody* Collider::LookUpBody() const {
-    const std::uint64_t world = gameObject().transform().worldStamp();
+    const std::uint64_t parentings = Transform::parentings();
     const std::uint64_t set = Rigidbody::setStamp();
-    const bool kept = set == keptBodySet_ && (world == keptBodyWorld_ || SameAncestry());
+    const bool kept = set == keptBodySet_ && (parentings == keptBodyParentings_ || SameAncestry());
     if (kept && (keptBody_ == nullptr || keptBody_->isActiveAndEnabled())) {
-        keptBodyWorld_ = world;
+        keptBodyParentings_ = parentings;
         return keptBody_;
     }
     keptBody_ = gameObject().GetComponentInParent<Rigidbody>(true);
     keptBodyOwn_ = keptBody_ != nullptr && &keptBody_->gameObject() == &gameObject();
-    keptBodyWorld_ = world;
+    keptBodyParentings_ = parentings;
     keptBodySet_ = set;
     KeepAncestry();
     return keptBody_;

@@ -34,9 +34,10 @@ public:
         // A body on the collider's own object is found first wherever the
         // object moves, so debris keeps it while it flies.
         if (keepsOwnBody()) return keptBody_;
-        // Most colliders hang under no body: answered here while that holds.
+        // Most colliders hang under no body: answered here while that holds,
+        // without working out a placement that moved.
         if (keptBody_ == nullptr && keptBodySet_ == Rigidbody::setStamp() &&
-            keptBodyWorld_ == gameObject().transform().worldStamp())
+            keptBodyParentings_ == Transform::parentings())
             return nullptr;
         return LookUpBody();
     }
@@ -90,11 +91,13 @@ private:
     // Where the world keeps this collider in its list.
     std::size_t listIndex_ = 0;
     // Triggers ask every step which body each collider hangs under. The
-    // answer is kept while no body was made or freed and the world matrix
-    // or else every transform above stays; a kept body that no longer takes
-    // part is looked up again, as it may be going away.
+    // answer is kept while no body was made or freed and no transform
+    // anywhere was parented anew, or else every transform above stays; a
+    // kept body that no longer takes part is looked up again, as it may be
+    // going away. Moves alone never change it.
     mutable Rigidbody* keptBody_ = nullptr;
-    mutable std::uint64_t keptBodyWorld_ = 0;
+    // Never a count the transforms give, until the first look.
+    mutable std::uint64_t keptBodyParentings_ = ~std::uint64_t{0};
     mutable std::uint64_t keptBodySet_ = 0;
     mutable bool keptBodyOwn_ = false;
     // The transforms above as they stood at the last look, nearest first: a
