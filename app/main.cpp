@@ -17,6 +17,7 @@
 #include "core/GameStateManager.h"
 #include "platform/engine/GameObject.h"
 #include "platform/audio/AudioDevice.h"
+#include "platform/audio/AudioMixer.h"
 #include "platform/audio/NullAudioDevice.h"
 #include "platform/desktop/WindowBackend.h"
 #include "platform/engine/Application.h"
@@ -413,6 +414,8 @@ std::unique_ptr<engine::Backend> PickBackend(const AppOptions& options,
 // far as game time has advanced.
 void StartHeadlessAudio(engine::HeadlessBackend& backend) {
     engine::AudioDevice::SetCurrent(std::make_unique<engine::NullAudioDevice>());
+    // Stepped from the frame below: nothing mixes on another thread.
+    engine::AudioMixer::Instance().SetOneThread(true);
     backend.OnFrame([](double delta) {
         if (auto* device = dynamic_cast<engine::NullAudioDevice*>(engine::AudioDevice::Current()))
             device->Advance(delta);

@@ -3,6 +3,7 @@
 // as the program sets them up for a headless run.
 #include "core/GameScene.h"
 #include "platform/audio/AudioDevice.h"
+#include "platform/audio/AudioMixer.h"
 #include "platform/audio/NullAudioDevice.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/Paths.h"
@@ -28,6 +29,7 @@ Backend& StartHeadless(const std::string& resources, const std::string& dataDir)
     backend->Init();
     Backend& headless = *backend;
     engine::AudioDevice::SetCurrent(std::make_unique<engine::NullAudioDevice>());
+    engine::AudioMixer::Instance().SetOneThread(true);
     // The device is looked up once and again only after the current one changes.
     headless.OnFrame([stepped = static_cast<engine::NullAudioDevice*>(nullptr), seen = ~0UL](double delta) mutable {
         if (seen != engine::AudioDevice::changes()) {

@@ -39,7 +39,11 @@ void GameCoreManager::StopSlowMotion(float startValue, float timeAnimation, floa
 }
 
 void GameCoreManager::OnFrame() {
-    if (!OnUpdate.empty()) OnUpdate.Invoke(engine::Time::deltaTime());
+    if (OnUpdate.empty()) {
+        RestFrames(true);
+        return;
+    }
+    OnUpdate.Invoke(engine::Time::deltaTime());
     // The B key asks for a debugger pause, which only means something inside
     // an editor; there is none here.
 }

@@ -1,13 +1,15 @@
 #pragma once
 #include "core/GameManagerBase.h"
-#include "platform/engine/Event.h"
+#include "core/FrameEvent.h"
 
 // The gameplay side of every game state: time scale, building, starting and
 // cleaning the level, and the reset of the run's statistics.
 class GameCoreManager : public GameManagerBase<GameCoreManager> {
 public:
-    using UpdateDelegate = engine::Event<float>;
+    using UpdateDelegate = FrameEvent<GameCoreManager, float>;
     static UpdateDelegate OnUpdate;
+    // A listener joined OnUpdate.
+    void WakeFrames() const { RestFrames(false); }
 
     // The song time from which the next level is built (set for a continue).
     static inline float LevelStartTime = 0.0f;

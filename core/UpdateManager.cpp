@@ -9,5 +9,9 @@ const engine::StaticReset::Entry resetStatics{[] { UpdateManager::OnUpdate.Clear
 }  // namespace
 
 void UpdateManager::OnFrame() {
-    if (!OnUpdate.empty()) OnUpdate.Invoke(engine::Time::deltaTime());
+    if (OnUpdate.empty()) {
+        RestFrames(true);
+        return;
+    }
+    OnUpdate.Invoke(engine::Time::deltaTime());
 }

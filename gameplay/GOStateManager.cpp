@@ -54,13 +54,19 @@ void GOStateManager::SetCurrentState(const std::string& value) {
     if (current) current->ExitState();
     next->EnterState();
     current = next;
+    RestFrames(false);
     elapsed = 0.0f;
     OnStateChanged.Invoke(next->name, last);
 }
 
 void GOStateManager::OnFrame() {
-    if (current == nullptr || current->name.empty() || isPause) return;
-    if (onlyDrawn && !engine::Application::FramesShown()) return;
+    // With no state, or only drawn states and nothing drawn, frames have
+    // nothing to do until a state is set or pictures are shown.
+    if (current == nullptr || (onlyDrawn && !engine::Application::FramesShown())) {
+        RestFrames(true);
+        return;
+    }
+    if (current->name.empty() || isPause) return;
     if (!current->transitionState.empty() && current->transitionTime >= 0.0f) {
         if (current->transitionTime <= elapsed) SetCurrentState(current->transitionState);
         elapsed += static_cast<float>(engine::Time::deltaTime());

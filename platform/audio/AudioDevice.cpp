@@ -46,6 +46,8 @@ AudioDevice& AudioDevice::SetCurrent(std::unique_ptr<AudioDevice> device) {
 
 void AudioDevice::CloseCurrent() {
     auto& slot = Slot();
+    // The next device may mix on a thread of its own.
+    AudioMixer::Instance().SetOneThread(false);
     ++Changes();
     if (slot) {
         slot->Close();

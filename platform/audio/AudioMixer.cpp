@@ -66,7 +66,7 @@ void AudioMixer::Advance(int frames) {
 void AudioMixer::MixBlock(float* out, int frames) {
     if (out != nullptr) std::fill(out, out + 2 * frames, 0.0f);
     {
-        std::lock_guard guard(lock);
+        const Guard guard(*this);
         const std::int64_t start = mixedFrames.load(std::memory_order_relaxed);
         bool fellIdle = false;
         for (AudioSource* source : awake) {
@@ -81,8 +81,9 @@ void AudioMixer::MixBlock(float* out, int frames) {
             });
         }
         // Stamped before the release below, so that a reader who sees the
-        // new frame count also sees its time.
-        lastMixNanos.store(NowNanos(), std::memory_order_relaxed);
+        // new frame count also sees its time; only a clock that moves on
+        // between mixes reads it.
+        if (interpolate.load(std::memory_order_relaxed)) lastMixNanos.store(NowNanos(), std::memory_order_relaxed);
         mixedFrames.store(start + frames, std::memory_order_release);
     }
     if (out == nullptr) return;
@@ -113,6 +114,7 @@ std::int64_t AudioMixer::outputLatencyFrames() const {
 }
 
 void AudioMixer::SetClockInterpolation(bool on) {
+    if (on) lastMixNanos.store(NowNanos(), std::memory_order_relaxed);
     interpolate.store(on, std::memory_order_relaxed);
 }
 

@@ -42,6 +42,13 @@ public:
     // Seconds of output heard so far.
     double dspTime() const;
 
+    // A device that mixes on the game's own thread, with nothing else
+    // mixing (the null device stepped by game time), may say so: the lock is
+    // then left out. Set only while no other thread mixes; a change of
+    // device turns it off.
+    void SetOneThread(bool on) { singleThread = on; }
+    bool oneThread() const { return singleThread; }
+
     int sourceCount() const;
     // Back to a fresh start (frames, latency, master volume), for tests; live
     // sources stay registered and keep their positions.
@@ -49,6 +56,21 @@ public:
 
 private:
     friend class AudioSource;
+    // The lock, unless one thread does everything.
+    class Guard {
+    public:
+        explicit Guard(const AudioMixer& mixer) : held(mixer.singleThread ? nullptr : &mixer.lock) {
+            if (held != nullptr) held->lock();
+        }
+        ~Guard() {
+            if (held != nullptr) held->unlock();
+        }
+        Guard(const Guard&) = delete;
+        Guard& operator=(const Guard&) = delete;
+
+    private:
+        std::mutex* held;
+    };
     AudioMixer();
     ~AudioMixer();
     // Set once the mixer is gone at exit: sources freed after it (a scene
@@ -64,6 +86,7 @@ private:
     void MixBlock(float* out, int frames);
 
     mutable std::mutex lock;
+    bool singleThread = false;
     std::vector<AudioSource*> sources;
     // The sources that may play, in registration order: a game holds dozens
     // of effect sources of which a few play at any time.

@@ -22,7 +22,7 @@ void AudioSource::SetClip(std::shared_ptr<AudioClip> clip) {
     if (clip == mainClip) {
         return;
     }
-    std::lock_guard guard(mixer.lock);
+    const AudioMixer::Guard guard(mixer);
     mainClip = std::move(clip);
     mainVoice = AudioVoice(mainClip, 0.0);
     mainPlaying = false;
@@ -47,7 +47,7 @@ void AudioSource::Start(std::int64_t delay) {
 }
 
 void AudioSource::Play() {
-    std::lock_guard guard(mixer.lock);
+    const AudioMixer::Guard guard(mixer);
     if (!mainClip) {
         return;
     }
@@ -60,7 +60,7 @@ void AudioSource::Play() {
 }
 
 void AudioSource::PlayDelayed(double delay) {
-    std::lock_guard guard(mixer.lock);
+    const AudioMixer::Guard guard(mixer);
     if (!mainClip) {
         return;
     }
@@ -72,7 +72,7 @@ void AudioSource::PlayOneShot(std::shared_ptr<AudioClip> clip, float volumeScale
     if (!clip) {
         return;
     }
-    std::lock_guard guard(mixer.lock);
+    const AudioMixer::Guard guard(mixer);
     if (oneShots.size() >= maxOneShots) {
         oneShots.erase(oneShots.begin());
     }
@@ -81,20 +81,20 @@ void AudioSource::PlayOneShot(std::shared_ptr<AudioClip> clip, float volumeScale
 }
 
 void AudioSource::Pause() {
-    std::lock_guard guard(mixer.lock);
+    const AudioMixer::Guard guard(mixer);
     if (mainPlaying || !oneShots.empty()) {
         paused = true;
     }
 }
 
 void AudioSource::UnPause() {
-    std::lock_guard guard(mixer.lock);
+    const AudioMixer::Guard guard(mixer);
     paused = false;
     mixer.Wake(this);
 }
 
 void AudioSource::Stop() {
-    std::lock_guard guard(mixer.lock);
+    const AudioMixer::Guard guard(mixer);
     mainPlaying = false;
     paused = false;
     seekPending = false;
@@ -105,7 +105,7 @@ void AudioSource::Stop() {
 }
 
 bool AudioSource::isPlaying() const {
-    std::lock_guard guard(mixer.lock);
+    const AudioMixer::Guard guard(mixer);
     if (paused) {
         return false;
     }
@@ -116,22 +116,22 @@ bool AudioSource::isPlaying() const {
 }
 
 void AudioSource::SetVolume(float volume) {
-    std::lock_guard guard(mixer.lock);
+    const AudioMixer::Guard guard(mixer);
     sourceVolume = std::isfinite(volume) ? std::clamp(volume, 0.0f, 1.0f) : 0.0f;
 }
 
 void AudioSource::SetMute(bool mute) {
-    std::lock_guard guard(mixer.lock);
+    const AudioMixer::Guard guard(mixer);
     muted = mute;
 }
 
 void AudioSource::SetLoop(bool loop) {
-    std::lock_guard guard(mixer.lock);
+    const AudioMixer::Guard guard(mixer);
     looping = loop;
 }
 
 void AudioSource::SetPitch(float pitch) {
-    std::lock_guard guard(mixer.lock);
+    const AudioMixer::Guard guard(mixer);
     sourcePitch = std::isfinite(pitch) ? std::clamp(pitch, 0.0f, maxPitch) : 1.0f;
 }
 
@@ -139,7 +139,7 @@ double AudioSource::time() const {
     if (!mainClip) {
         return 0.0;
     }
-    std::lock_guard guard(mixer.lock);
+    const AudioMixer::Guard guard(mixer);
     const HeardPosition heard = Heard();
     if (endPending && heard.ended) {
         return 0.0;
@@ -151,7 +151,7 @@ void AudioSource::SetTime(double seconds) {
     if (!mainClip) {
         return;
     }
-    std::lock_guard guard(mixer.lock);
+    const AudioMixer::Guard guard(mixer);
     seekPending = true;
     endPending = false;
     Rewind(ClampedPosition(seconds * mainClip->frequency()));
@@ -161,7 +161,7 @@ int AudioSource::timeSamples() const {
     if (!mainClip) {
         return 0;
     }
-    std::lock_guard guard(mixer.lock);
+    const AudioMixer::Guard guard(mixer);
     const HeardPosition heard = Heard();
     if (endPending && heard.ended) {
         return 0;
@@ -173,7 +173,7 @@ void AudioSource::SetTimeSamples(int samples) {
     if (!mainClip) {
         return;
     }
-    std::lock_guard guard(mixer.lock);
+    const AudioMixer::Guard guard(mixer);
     seekPending = true;
     endPending = false;
     Rewind(ClampedPosition(samples));
@@ -185,7 +185,7 @@ void AudioSource::GetSpectrumData(std::span<float> out, int channel, FFTWindow w
     }
     if (SpectrumAnalyzer::IsValidBinCount(out.size())) {
         spectrumInput.resize(2 * out.size());
-        std::lock_guard guard(mixer.lock);
+        const AudioMixer::Guard guard(mixer);
         keepOutput = true;
         output.Read(spectrumInput, channel, mixer.heardFrame());
     }
@@ -193,18 +193,18 @@ void AudioSource::GetSpectrumData(std::span<float> out, int channel, FFTWindow w
 }
 
 void AudioSource::GetOutputData(std::span<float> out, int channel) const {
-    std::lock_guard guard(mixer.lock);
+    const AudioMixer::Guard guard(mixer);
     keepOutput = true;
     output.Read(out, channel, mixer.heardFrame());
 }
 
 void AudioSource::SetKeepOutput(bool keep) {
-    std::lock_guard guard(mixer.lock);
+    const AudioMixer::Guard guard(mixer);
     keepOutput = keep;
 }
 
 bool AudioSource::keepsOutput() const {
-    std::lock_guard guard(mixer.lock);
+    const AudioMixer::Guard guard(mixer);
     return keepOutput;
 }
 

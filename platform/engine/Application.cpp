@@ -27,7 +27,13 @@ Application& Application::Instance() {
 void Application::SetBackend(std::unique_ptr<Backend> backend) {
     Shutdown();
     backend_ = std::move(backend);
-    framesShown_ = backend_ == nullptr || backend_->ShowsFrames();
+    ShowFrames(backend_ == nullptr || backend_->ShowsFrames());
+}
+
+void Application::ShowFrames(bool shown) {
+    const bool woken = shown && !framesShown_;
+    framesShown_ = shown;
+    if (woken) Scene::Current().WakeResting();
 }
 
 bool Application::EnsureInit() {
@@ -176,7 +182,7 @@ void Application::RunSystems(FrameStage stage) {
 void Application::Reset() {
     Shutdown();
     backend_.reset();
-    framesShown_ = true;
+    ShowFrames(true);
     // A reset from inside a system leaves the running one alive until it ends.
     if (runningSystems_ > 0)
         for (std::vector<System>& stage : systems_)

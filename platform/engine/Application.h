@@ -51,6 +51,8 @@ public:
     void Reset();
 
 private:
+    // Whether frames are drawn; turning it on wakes whatever rested meanwhile.
+    static void ShowFrames(bool shown);
     Application() = default;
     bool EnsureInit();
     void RunSystems(FrameStage stage);

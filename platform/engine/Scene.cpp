@@ -168,6 +168,11 @@ void Scene::RestFrames(const Component& component, bool resting) {
     Place(component, before, needs_[index]);
 }
 
+void Scene::WakeResting() {
+    for (const Component* component : components_)
+        if (component != nullptr) RestFrames(*component, false);
+}
+
 std::uint8_t Scene::ListsOf(std::uint8_t needs) {
     // Components go live and idle by the thousand as the road's pools turn
     // over: the table is made by the compiler, with no guard to ask at run time.

@@ -55,6 +55,10 @@ public:
     void BroadcastQuit();
     // Runs the destructions that Object::Destroy deferred.
     void FlushDestroyed();
+    // Puts every component resting from its frames back on the walk: what
+    // rested while nothing was drawn has work once pictures are shown. One
+    // with nothing to do rests again at its next frame.
+    void WakeResting();
 
 private:
     friend class Object;

@@ -1,6 +1,7 @@
 #include "core/BaseSingleton.h"
 #include "core/GenericObjectBase.h"
 #include "core/ObjectTemplateData.h"
+#include "core/UpdateManager.h"
 #include "core/Singleton.h"
 #include "level/LevelManager.h"
 #include "platform/engine/GameObject.h"
@@ -31,6 +32,23 @@ TEST_F(ComponentBasesTest, DestroyedSingletonReadsAsNull) {
     engine::Object::Destroy(object);
     RunFrames(1);
     EXPECT_EQ(LevelManager::Instance(), nullptr);
+}
+
+// The frame broadcast rests while nobody listens: a listener that joins
+// later, in any of the ways to join, hears every frame from then on.
+TEST_F(ComponentBasesTest, AFrameBroadcastReachesListenersThatJoinLater) {
+    engine::GameObject::Create("Updates")->AddComponent<UpdateManager>();
+    RunFrames(3);
+    int heard = 0;
+    engine::Subscription first = UpdateManager::OnUpdate.Add([&](float) { ++heard; });
+    RunFrames(2);
+    EXPECT_EQ(heard, 2);
+    first = {};
+    RunFrames(2);
+    EXPECT_EQ(heard, 2);
+    UpdateManager::OnUpdate.AddForever(0, [&](float) { ++heard; });
+    RunFrames(2);
+    EXPECT_EQ(heard, 4);
 }
 
 struct KeptAlive : Singleton<KeptAlive> {};

@@ -1,7 +1,11 @@
 #include "gameplay/GOStateManager.h"
 #include "tests/support/GameTest.h"
 
+#include "platform/engine/Application.h"
 #include "platform/engine/GameObject.h"
+#include "platform/headless/HeadlessBackend.h"
+
+#include <memory>
 
 namespace {
 
@@ -40,6 +44,25 @@ TEST_F(ScriptedStateTest, ATimedTransitionHappensInTheFirstFrameAfterItsTime) {
     EXPECT_EQ(machine->CurrentState(), "Rest");
     EXPECT_EQ(changes.back(), "Walk>Rest");
     EXPECT_FLOAT_EQ(move->transform().localPosition().z, 10.0f) << "synced to its end on leaving";
+}
+
+// A machine without a state waits for one; drawn-only states hold still
+// while nothing is drawn and go on once pictures are shown.
+TEST_F(ScriptedStateTest, AWaitingMachineGoesOnOnceItHasWorkAgain) {
+    RunSeconds(0.5);
+    machine->SetCurrentState("Walk");
+    RunSeconds(2.05);
+    EXPECT_EQ(machine->CurrentState(), "Rest");
+
+    machine->onlyDrawn = true;
+    machine->SetCurrentState("Walk");
+    engine::Application::Instance().SetBackend(
+        std::make_unique<engine::HeadlessBackend>(engine::HeadlessOptions{.showsFrames = false}));
+    RunSeconds(3.0);
+    EXPECT_EQ(machine->CurrentState(), "Walk");
+    engine::Application::Instance().SetBackend(nullptr);
+    RunSeconds(2.05);
+    EXPECT_EQ(machine->CurrentState(), "Rest");
 }
 
 TEST_F(ScriptedStateTest, AnActionRunsAfterItsDelayForItsTimeAndStartsOnce) {

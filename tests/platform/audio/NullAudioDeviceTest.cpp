@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 namespace engine::test {
 namespace {
 
@@ -94,6 +96,50 @@ TEST(NullAudioDevice, UnheardOutputMovesPositionsAsMixingDoes) {
     kept.GetOutputData(out, 0);
     EXPECT_NEAR(out[3], 0.5f, 1e-4);
     AudioMixer::Instance().Reset();
+}
+
+// Stepped on the game's own thread the mixer leaves its lock out: the same
+// positions and ends come out, and a change of device locks again.
+TEST(NullAudioDevice, OneThreadMixesAsLockedUntilTheDeviceChanges) {
+    Log::SetConsole(false);
+    const auto clip = ConstantClip(0.25f, 10007, 44100);
+    const auto run = [&](bool oneThread) {
+        AudioMixer::Instance().Reset();
+        NullAudioDevice& device = NullAudioDevice::OpenAsCurrent();
+        AudioMixer::Instance().SetOneThread(oneThread);
+        AudioSource music;
+        music.SetClip(clip);
+        music.SetPitch(0.7f);
+        music.Play();
+        music.PlayOneShot(clip);
+        std::vector<std::tuple<int, bool, double>> trail;
+        for (int i = 0; i < 30; ++i) {
+            device.Advance(1.0 / 60.0);
+            trail.emplace_back(music.timeSamples(), music.isPlaying(), music.time());
+        }
+        return trail;
+    };
+    EXPECT_EQ(run(true), run(false));
+    AudioMixer::Instance().SetOneThread(true);
+    NullAudioDevice::OpenAsCurrent();
+    EXPECT_FALSE(AudioMixer::Instance().oneThread());
+    AudioMixer::Instance().SetOneThread(true);
+    AudioDevice::CloseCurrent();
+    EXPECT_FALSE(AudioMixer::Instance().oneThread());
+    AudioMixer::Instance().Reset();
+    Log::Reset();
+}
+
+// A clock that starts following the wall clock counts from now, not from a
+// mix made before it did.
+TEST(NullAudioDevice, InterpolationTurnedOnCountsFromNow) {
+    AudioMixer& mixer = AudioMixer::Instance();
+    mixer.Reset();
+    mixer.SetOutputLatencyFrames(AudioMixer::sampleRate);
+    mixer.Advance(2 * AudioMixer::sampleRate);
+    mixer.SetClockInterpolation(true);
+    EXPECT_LT(mixer.heardFrame(), AudioMixer::sampleRate * 3 / 2);
+    mixer.Reset();
 }
 
 class FailingDevice : public AudioDevice {
