@@ -48,6 +48,32 @@ protected:
 
     static void Step() { Physics::Step(0.02f); }
 
+    // Folds the journal's enters and exits into the pairs the ball holds.
+    void TakeJournal(std::set<std::string>& pairs) {
+        for (const std::string& line : journal) {
+            const std::string other = line.substr(line.rfind(' ') + 1);
+            if (line.find(" enter ") != std::string::npos) pairs.insert(other);
+            else pairs.erase(other);
+        }
+        journal.clear();
+    }
+
+    // The gates, of those `counts` lets in, whose shapes overlap the ball's.
+    static std::set<std::string> Overlapping(const engine::SphereCollider& ball,
+                                             const std::vector<engine::BoxCollider*>& gates,
+                                             const std::function<bool(const engine::BoxCollider&)>& counts) {
+        std::set<std::string> expected;
+        const engine::WorldShape shape = ball.worldShape();
+        for (const engine::BoxCollider* gate : gates) {
+            if (!counts(*gate)) continue;
+            const engine::WorldShape other = gate->worldShape();
+            if (engine::Overlaps(engine::BoundingSphere(shape), engine::BoundingSphere(other)) &&
+                engine::Overlaps(shape, other))
+                expected.insert(gate->gameObject().name());
+        }
+        return expected;
+    }
+
 public:
     // Open to the table of ways a pair ends.
     Journal journal;
@@ -472,22 +498,10 @@ TEST_F(TriggerTest, RandomChangesKeepThePairsExact) {
         if (step % 97 == 0) ball->gameObject().AddComponent<engine::Rigidbody>()->isKinematic = true;
         if (step % 97 == 48) engine::Object::DestroyImmediate(ball->gameObject().GetComponent<engine::Rigidbody>());
         Step();
-        for (const std::string& line : journal) {
-            const std::string other = line.substr(line.rfind(' ') + 1);
-            if (line.find(" enter ") != std::string::npos) pairs.insert(other);
-            else pairs.erase(other);
-        }
-        journal.clear();
-        std::set<std::string> expected;
-        const engine::WorldShape shape = ball->worldShape();
-        for (const engine::BoxCollider* gate : gates) {
-            if (!gate->takesPart() || !gate->isTrigger()) continue;
-            const engine::WorldShape other = gate->worldShape();
-            if (engine::Overlaps(engine::BoundingSphere(shape), engine::BoundingSphere(other)) &&
-                engine::Overlaps(shape, other))
-                expected.insert(gate->gameObject().name());
-        }
-        ASSERT_EQ(pairs, expected);
+        TakeJournal(pairs);
+        ASSERT_EQ(pairs, Overlapping(*ball, gates, [](const engine::BoxCollider& gate) {
+                      return gate.takesPart() && gate.isTrigger();
+                  }));
     }
 }
 
@@ -530,22 +544,10 @@ TEST_F(TriggerTest, ABallOnAndOffTheRoadPairsExactlyWhateverTheTriggersDo) {
         ball->transform().SetPosition(step % 3 == 0 ? offRoad() : onRoad());
         ball->SetEnabled(step / 5 % 6 != 5);
         Step();
-        for (const std::string& line : journal) {
-            const std::string other = line.substr(line.rfind(' ') + 1);
-            if (line.find(" enter ") != std::string::npos) pairs.insert(other);
-            else pairs.erase(other);
-        }
-        journal.clear();
-        std::set<std::string> expected;
-        const engine::WorldShape shape = ball->worldShape();
-        for (const engine::BoxCollider* gate : gates) {
-            if (!ball->takesPart() || !gate->takesPart()) continue;
-            const engine::WorldShape other = gate->worldShape();
-            if (engine::Overlaps(engine::BoundingSphere(shape), engine::BoundingSphere(other)) &&
-                engine::Overlaps(shape, other))
-                expected.insert(gate->gameObject().name());
-        }
-        ASSERT_EQ(pairs, expected);
+        TakeJournal(pairs);
+        ASSERT_EQ(pairs, Overlapping(*ball, gates, [ball](const engine::BoxCollider& gate) {
+                      return ball->takesPart() && gate.takesPart();
+                  }));
     }
 }
 
