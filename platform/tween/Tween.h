@@ -55,12 +55,23 @@ public:
 // and go by the thousand, and a block handed back is the next one handed out.
 // The store is never torn down, so a tween freed during exit still finds it.
 // Under the address checker every block goes straight back, so that a use
-// after free is still caught.
+// after free is still caught (clang names the checker by feature, g++ by
+// macro).
+#if defined(__SANITIZE_ADDRESS__)
+#define GAME_TWEEN_BLOCKS_KEPT 0
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define GAME_TWEEN_BLOCKS_KEPT 0
+#endif
+#endif
+#ifndef GAME_TWEEN_BLOCKS_KEPT
+#define GAME_TWEEN_BLOCKS_KEPT 1
+#endif
 template <class T>
 class Recycled {
 public:
     static void* operator new(std::size_t size) {
-#ifndef __SANITIZE_ADDRESS__
+#if GAME_TWEEN_BLOCKS_KEPT
         std::vector<void*>& kept = Kept();
         if (size == sizeof(T) && !kept.empty()) {
             void* block = kept.back();
@@ -70,8 +81,8 @@ public:
 #endif
         return ::operator new(size);
     }
-    static void operator delete(void* block, std::size_t size) noexcept {
-#ifndef __SANITIZE_ADDRESS__
+    static void operator delete(void* block, [[maybe_unused]] std::size_t size) noexcept {
+#if GAME_TWEEN_BLOCKS_KEPT
         if (size == sizeof(T)) {
             try {
                 Kept().push_back(block);
@@ -81,7 +92,7 @@ public:
             }
         }
 #endif
-        ::operator delete(block, size);
+        ::operator delete(block);
     }
 
 private:
