@@ -27,7 +27,7 @@ public:
     int halfValue = 64;
     int musicDataScale = 5;
     float sensibility = 5.0f;
-    // Our own songs are mixed soft; this much gain lifts their drums over the threshold.
+    // Gain the menu pulse uses: packaged songs peak low, so 5 never fired.
     static constexpr float SongSensibility = 30.0f;
     float minValue = 1.5f;
     float maxInterval = 0.05f;

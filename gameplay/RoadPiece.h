@@ -19,7 +19,7 @@ class RoadPiece : public engine::Cloneable<RoadPiece, ObjectBase> {
 public:
     static constexpr float showDelay = 0.1f;
 
-    // Which segment and level row this piece belongs to, and the tiles it carries.
+    // Owner segment, source record and spawned tiles; set by RoadController.
     engine::Handle<RoadSegment> parent;
     RoadPieceData* data = nullptr;
     std::vector<engine::Handle<RoadTile>> tiles;
