@@ -135,7 +135,7 @@ public:
                 field = static_cast<T>(n.magnitude);
                 return true;
             }
-            const auto value = -static_cast<std::int64_t>(n.magnitude);
+            const std::int64_t value = n.Signed();
             if (value < std::numeric_limits<T>::min() || value > std::numeric_limits<T>::max()) return false;
             field = static_cast<T>(value);
             return true;
@@ -143,8 +143,7 @@ public:
             static_assert(std::is_floating_point_v<T>);
             Number n;
             if (!ReadNumber(n)) return false;
-            double value = n.value;
-            if (n.whole) value = n.negative ? static_cast<double>(-static_cast<std::int64_t>(n.magnitude)) : static_cast<double>(n.magnitude);
+            const double value = n.AsDouble();
             if (!std::isfinite(value) || std::fabs(value) > std::numeric_limits<T>::max()) return false;
             field = static_cast<T>(value);
             return true;

@@ -256,18 +256,15 @@ private:
     bool WholeIn(std::int32_t& field, std::int32_t low, std::int32_t high) {
         Number n;
         if (!ReadNumber(n) || !n.whole) return false;
-        const std::int64_t read = n.negative ? -static_cast<std::int64_t>(n.magnitude) : static_cast<std::int64_t>(n.magnitude);
+        const std::int64_t read = n.Signed();
         if (read < low || read > high) return false;
         field = static_cast<std::int32_t>(read);
         return true;
     }
-    // The number as the general value gives it as a double.
     bool Decimal(double& out) {
         Number n;
         if (!ReadNumber(n)) return false;
-        if (!n.whole) out = n.value;
-        else if (n.negative) out = static_cast<double>(-static_cast<std::int64_t>(n.magnitude));
-        else out = static_cast<double>(n.magnitude);
+        out = n.AsDouble();
         return std::isfinite(out);
     }
     bool Clamped(float& field, float high) {

@@ -63,6 +63,13 @@ protected:
         bool negative = false;
         std::uint64_t magnitude = 0;  // a whole number's
         double value = 0.0;           // a decimal's
+
+        // A whole number with its sign; up to 18 digits always fit.
+        std::int64_t Signed() const {
+            return negative ? -static_cast<std::int64_t>(magnitude) : static_cast<std::int64_t>(magnitude);
+        }
+        // The number as the general value gives it as a double.
+        double AsDouble() const { return whole ? static_cast<double>(Signed()) : value; }
     };
     bool ReadNumber(Number& out) {
         SkipSpace();
