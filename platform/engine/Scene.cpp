@@ -312,11 +312,10 @@ void Scene::Walk(Call call) {
         order.changes = ChangesOf<Lists>();
     }
     auto visit = [this, &call](std::size_t at) { call(*components_[at]); };
-    // The order holds while no call changes the lists; after one that does
-    // (or a walk inside it read the order again), the rest is read off the
-    // bits as they now stand.
-    // Read off in place: a walk inside a call that reads the order again
-    // changed the lists first, and this one stops reading it then.
+    // The order is read in place and holds while no call changes the lists;
+    // after one that does, the rest is read off the bits as they now stand.
+    // A walk inside a call rebuilds the order only after such a change, so
+    // this one never reads the rebuilt list.
     const std::uint64_t seen = order.changes;
     const std::uint32_t* const members = order.members.data();
     const std::size_t count = order.members.size();
