@@ -16,8 +16,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cstdint>
-#include <cstring>
 
 LocalizedManager::Table LocalizedManager::localizedData;
 std::string LocalizedManager::stringCode;
@@ -113,44 +111,7 @@ private:
         bool& seen = isKey ? seenKey : seenValue;
         if (seen || !Take(':')) return false;
         seen = true;
-        return Text(isKey ? key : value);
-    }
-    // Most texts are one run of plain ASCII up to the closing quote, taken
-    // at once; any other goes the scanner's own way.
-    bool Text(std::string& out) {
-        SkipSpace();
-        if (at < text.size() && text[at] == '"') {
-            const std::size_t from = at + 1;
-            const void* quote = std::memchr(text.data() + from, '"', text.size() - from);
-            if (quote != nullptr) {
-                const std::size_t end = static_cast<std::size_t>(static_cast<const char*>(quote) - text.data());
-                if (PlainRun(text.substr(from, end - from))) {
-                    out.assign(text.substr(from, end - from));
-                    at = end + 1;
-                    return true;
-                }
-            }
-        }
-        return String(out);
-    }
-    // No escape, control character or byte above ASCII, eight bytes at a time.
-    static bool PlainRun(std::string_view run) {
-        constexpr std::uint64_t ones = 0x0101010101010101ULL;
-        constexpr std::uint64_t highs = 0x8080808080808080ULL;
-        std::size_t i = 0;
-        for (; i + 8 <= run.size(); i += 8) {
-            std::uint64_t word;
-            std::memcpy(&word, run.data() + i, sizeof word);
-            const std::uint64_t slash = word ^ (ones * '\\');
-            const std::uint64_t control = (word - ones * 0x20) & ~word;
-            const std::uint64_t backslash = (slash - ones) & ~slash;
-            if (((word | control | backslash) & highs) != 0) return false;
-        }
-        for (; i < run.size(); ++i) {
-            const auto c = static_cast<unsigned char>(run[i]);
-            if (c < 0x20 || c >= 0x80 || c == '\\') return false;
-        }
-        return true;
+        return String(isKey ? key : value);
     }
 
     bool seenKey = false;

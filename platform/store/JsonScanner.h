@@ -7,6 +7,7 @@
 #include <charconv>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -35,6 +36,15 @@ protected:
     // A quoted string, appended to out.
     bool String(std::string& out) {
         if (!Take('"')) return false;
+        // Most strings are one plain run up to their closing quote: taken at once.
+        if (const void* quote = std::memchr(text.data() + at, '"', text.size() - at)) {
+            const auto end = static_cast<std::size_t>(static_cast<const char*>(quote) - text.data());
+            if (PlainRun(text.substr(at, end - at))) {
+                out.append(text.substr(at, end - at));
+                at = end + 1;
+                return true;
+            }
+        }
         while (at < text.size()) {
             const unsigned char c = static_cast<unsigned char>(text[at]);
             if (c == '"') {
@@ -113,6 +123,23 @@ private:
         return at - from;
     }
     static bool Plain(unsigned char c) { return c >= 0x20 && c < 0x80 && c != '"' && c != '\\'; }
+    // Plain throughout, quotes aside (the run ends at one), eight bytes at a time.
+    static bool PlainRun(std::string_view run) {
+        constexpr std::uint64_t ones = 0x0101010101010101ULL;
+        constexpr std::uint64_t highs = 0x8080808080808080ULL;
+        std::size_t i = 0;
+        for (; i + 8 <= run.size(); i += 8) {
+            std::uint64_t word;
+            std::memcpy(&word, run.data() + i, sizeof word);
+            const std::uint64_t slash = word ^ (ones * '\\');
+            const std::uint64_t control = (word - ones * 0x20) & ~word;
+            const std::uint64_t backslash = (slash - ones) & ~slash;
+            if (((word | control | backslash) & highs) != 0) return false;
+        }
+        for (; i < run.size(); ++i)
+            if (!Plain(static_cast<unsigned char>(run[i]))) return false;
+        return true;
+    }
     bool Escape(std::string& out) {
         if (++at >= text.size()) return false;
         static constexpr std::string_view from = "\"\\/bfnrt";
