@@ -89,12 +89,30 @@ __m128 Moved(const glm::vec3& position) {
 
 // True when local's first three columns hold for the new position too:
 // both the column it has and the new one are finite, with the same signs.
+bool Finite(__m128 v) { return _mm_movemask_ps(_mm_cmpeq_ps(_mm_sub_ps(v, v), _mm_setzero_ps())) == 0xf; }
+
 bool MoveKeepsTurn(const glm::mat4& local, __m128 moved) {
     const __m128 old = _mm_loadu_ps(&local[3][0]);
-    const auto finite = [](__m128 v) { return _mm_movemask_ps(_mm_cmpeq_ps(_mm_sub_ps(v, v), _mm_setzero_ps())) == 0xf; };
-    return finite(old) && finite(moved) && (_mm_movemask_ps(old) & 7) == (_mm_movemask_ps(moved) & 7);
+    return Finite(old) && Finite(moved) && (_mm_movemask_ps(old) & 7) == (_mm_movemask_ps(moved) & 7);
 }
 #endif
+
+// Whether a world matrix's first three columns hold for a child under this
+// last column as under the old one. A child's first three local columns end
+// in zeros, so the last column reaches those of the product only as zeros
+// whose signs are its own: finite both, with the same signs, it keeps them.
+bool SameTurnUnder(const glm::vec4& old, const glm::vec4& now) {
+#if defined(__SSE2__)
+    const __m128 a = _mm_loadu_ps(&old[0]);
+    const __m128 b = _mm_loadu_ps(&now[0]);
+    return Finite(a) && Finite(b) && _mm_movemask_ps(a) == _mm_movemask_ps(b);
+#else
+    for (int i = 0; i < 4; ++i) {
+        if (!std::isfinite(old[i]) || !std::isfinite(now[i]) || std::signbit(old[i]) != std::signbit(now[i])) return false;
+    }
+    return true;
+#endif
+}
 
 glm::mat4 LocalMatrix(const glm::vec3& position, const glm::quat& rotation, const glm::vec3& scale) {
     const glm::mat4 turn = glm::mat4_cast(rotation);
@@ -314,17 +332,30 @@ const glm::mat4& Transform::RecomputeWorld() const {
         localDirty_ = false;
         turnDirty_ = false;
     }
+    // A root's last column keeps its signs whenever its turn is kept, if it
+    // was a root last time too (seen as zero, a stamp no parent has).
+    bool worldTurnKept = turnKept && parentTurnSeen_ == 0;
     if (parent_ == nullptr) {
         localToWorld_ = local_;
+        parentTurnSeen_ = 0;
     } else {
         const glm::mat4& above = parent_->localToWorldMatrix();
-        // Each column of the product comes from the same column of local_ alone.
-        if (turnKept && parentStampSeen_ == parent_->worldStamp_) localToWorld_[3] = LastColumn(above, local_);
-        else localToWorld_ = Product(above, local_);
-        parentStampSeen_ = parent_->worldStamp_;
+        // Each column of the product comes from the same column of local_
+        // alone, and the first three from the parent's first three and its
+        // last column's signs: a parent that only moved leaves them.
+        worldTurnKept = turnKept && parentTurnSeen_ == parent_->turnStamp_;
+        if (worldTurnKept) {
+            const glm::vec4 last = LastColumn(above, local_);
+            worldTurnKept = SameTurnUnder(localToWorld_[3], last);
+            localToWorld_[3] = last;
+        } else {
+            localToWorld_ = Product(above, local_);
+        }
+        parentTurnSeen_ = parent_->turnStamp_;
     }
     dirty_ = false;
     worldStamp_ = ++lastWorldStamp_;
+    if (!worldTurnKept) turnStamp_ = worldStamp_;
     return localToWorld_;
 }
 

@@ -157,9 +157,12 @@ private:
     mutable bool rotationDirty_ = true;
     mutable std::uint64_t worldStamp_ = 0;
     static inline std::uint64_t lastWorldStamp_ = 0;
-    // The parent's stamp the world matrix was last worked out from: while it
-    // stays, a move alone changes only the world matrix's last column.
-    mutable std::uint64_t parentStampSeen_ = 0;
+    // The stamp of the last working out that may have changed the world
+    // matrix's first three columns, or its last column's signs: while a
+    // parent's stays, a child that did not turn needs only its last column.
+    mutable std::uint64_t turnStamp_ = 0;
+    // The parent's turnStamp_ the world matrix was last worked out from.
+    mutable std::uint64_t parentTurnSeen_ = 0;
     // The inverse of the world matrix of that stamp: children placed in world
     // space ask their parent for it again and again while it stays.
     mutable glm::mat4 worldToLocal_{1.0f};

@@ -381,6 +381,23 @@ TEST_F(TransformTest, AMoveAloneGivesTheZerosOfATurnTheSignsOfTheNewPosition) {
     }
 }
 
+// A child read as a root between two stays under the same turned parent
+// keeps its local placement: its world matrix is the parent's times it
+// again, not the root's placement moved.
+TEST_F(TransformTest, AChildBackUnderItsParentAfterARootReadTakesTheParentsTurnAgain) {
+    Transform& parent = GameObject::Create("parent")->transform();
+    parent.SetLocalEulerAngles({0, 90, 0});
+    parent.SetLocalPosition({3, 0, 0});
+    Transform& child = GameObject::Create("child", &parent)->transform();
+    child.SetLocalPosition({0, 0, 1});
+    const glm::mat4 under = child.localToWorldMatrix();
+    child.SetParent(nullptr, false);
+    ExpectNear(child.position(), {0, 0, 1});
+    child.SetParent(&parent, false);
+    EXPECT_EQ(std::memcmp(&child.localToWorldMatrix(), &under, sizeof under), 0);
+    ExpectNear(child.forward(), {1, 0, 0});
+}
+
 // World matrices are kept until something above changes; after random edits
 // of a tree each must hold the very bits a computation from scratch gives,
 // zeros' signs too, as positions and inverses read them. Values are drawn to
