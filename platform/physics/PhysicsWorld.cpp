@@ -120,9 +120,13 @@ void PhysicsWorld::MarkStale(std::uint32_t slot) {
 void PhysicsWorld::ClearTouched() {
     for (const std::uint32_t slot : touched_) enlisted_[slot].touched = false;
     touched_.clear();
+    reshaped_ = false;
 }
 
-void PhysicsWorld::Reshaped(const Collider& collider) { MarkStale(static_cast<std::uint32_t>(collider.listIndex_)); }
+void PhysicsWorld::Reshaped(const Collider& collider) {
+    reshaped_ = true;
+    MarkStale(static_cast<std::uint32_t>(collider.listIndex_));
+}
 
 void PhysicsWorld::Watch(std::uint32_t slot) {
     Enlisted& entry = enlisted_[slot];

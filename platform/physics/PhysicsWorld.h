@@ -65,6 +65,8 @@ public:
     // Slots whose collider or a transform above it changed since the trigger
     // pass last asked, for the body it hangs under may be another now.
     const std::vector<std::uint32_t>& touched() const { return touched_; }
+    // Whether a collider's own marks, centre or size changed since then.
+    bool reshapedSinceTouched() const { return reshaped_; }
     void ClearTouched();
     Collider* colliderAt(std::uint32_t slot) const { return enlisted_[slot].collider; }
     std::size_t colliderCount() const { return enlisted_.size(); }
@@ -156,6 +158,7 @@ private:
     // Slots marked stale since the last query, to work out before the next.
     std::vector<std::uint32_t> moved_;
     std::vector<std::uint32_t> touched_;
+    bool reshaped_ = false;
     std::vector<std::uint32_t> changed_;
     std::vector<std::uint32_t> listChanges_;
     bool listRemade_ = true;

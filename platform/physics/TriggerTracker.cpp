@@ -135,6 +135,14 @@ TriggerTracker::Kind TriggerTracker::KindOf(const Collider& collider) {
 bool TriggerTracker::KindsHold(const PhysicsWorld& world) {
     // A collider hangs under another body only after a move of its own or of
     // a transform above it, and it hears of both, as of its marks changing.
+    // A move with nobody parented anew anywhere and no marks changed leaves
+    // every kind as it was: only the still triggers' reaches may have moved.
+    if (kindsParentings_ == Transform::parentings() && !world.reshapedSinceTouched()) {
+        for (const std::uint32_t slot : world.touched()) {
+            if (slot < kinds_.size() && kinds_[slot] == Kind::StillTrigger) MarkMoved(slot);
+        }
+        return true;
+    }
     for (const std::uint32_t slot : world.touched()) {
         if (slot >= kinds_.size() || kinds_[slot] == Kind::Out) continue;
         const Kind kind = kinds_[slot];
@@ -201,6 +209,7 @@ void TriggerTracker::CollectWorld(PhysicsWorld& world) {
         }
         if (!KindsHold(world)) Sort(world);
     }
+    kindsParentings_ = Transform::parentings();
     world.ClearTouched();
     world.ClearListChanges();
     for (const Still& mover : moverList_) ConsiderMover(*mover.collider);
@@ -488,6 +497,7 @@ void TriggerTracker::Clear() {
     moverCount_ = 0;
     triggers_.clear();
     sortedBuild_ = 0;
+    kindsParentings_ = ~std::uint64_t{0};
     spansListed_ = false;
     updating_ = false;
 }

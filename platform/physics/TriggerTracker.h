@@ -127,6 +127,8 @@ private:
     std::vector<Still> stillList_;
     std::uint64_t sortedBuild_ = 0;
     std::uint64_t sortedBodies_ = 0;
+    // Transform::parentings() when the kinds were last known to hold.
+    std::uint64_t kindsParentings_ = ~std::uint64_t{0};
     // The still triggers by reach.
     std::vector<Span> spans_;
     bool spansListed_ = false;
