@@ -36,7 +36,10 @@ public:
     void OnUpdate(float attime, float hideTime, float actionTime, bool isHide);
     // Whether OnUpdate can change a piece at all: with hiding off, only a piece
     // still ahead of attime can be moved on.
-    bool MayUpdate(float attime, bool isHide) { return isHide || attime < LatestPieceTime(); }
+    bool MayUpdate(float attime, bool isHide) {
+        if (isHide) return true;
+        return attime < (timedPieces == roadPieces.size() ? static_cast<float>(latestPieceTime) : LatestPieceTime());
+    }
     void DelayGC(float delay, bool isKill);
     void GC(bool isKill);
     void Stop();
