@@ -343,7 +343,8 @@ void RoadController::UpdatePass(float attime, float hideTime) {
             RoadSegment* segment = roadSegments[i].Get();
             if (segment == nullptr || segment->data == nullptr) continue;
             if (!(segment->data->atTime < actionTime)) break;
-            segment->OnUpdate(attime, hideTime, actionTime, isTileShowOut);
+            // Most segments walked are the ones the ball has passed.
+            if (segment->MayUpdate(attime, isTileShowOut)) segment->OnUpdate(attime, hideTime, actionTime, isTileShowOut);
         }
     }
     // Only sliding floors listen, and few of them are out at a time.

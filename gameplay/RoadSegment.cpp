@@ -5,6 +5,8 @@
 #include "gameplay/RoadTile.h"
 #include "platform/tween/TweenManager.h"
 
+#include <limits>
+
 void RoadSegment::OnUpdate(float attime, float hideTime, float actionTime, bool isHide) {
     for (const auto& handle : roadPieces) {
         RoadPiece* piece = handle.Get();
@@ -16,6 +18,20 @@ void RoadSegment::OnUpdate(float attime, float hideTime, float actionTime, bool 
         // Asked every frame of the pieces ahead, most of which are in that state already.
         if (wanted != piece->State()) piece->SetState(wanted);
     }
+}
+
+float RoadSegment::LatestPieceTime() {
+    if (timedPieces != roadPieces.size()) {
+        // A time that is not a number never falls inside the action window.
+        float latest = -std::numeric_limits<float>::infinity();
+        for (const auto& handle : roadPieces) {
+            if (const RoadPiece* piece = handle.Get(); piece != nullptr && piece->attime() > latest)
+                latest = piece->attime();
+        }
+        latestPieceTime = latest;
+        timedPieces = roadPieces.size();
+    }
+    return latestPieceTime;
 }
 
 void RoadSegment::DelayGC(float delay, bool isKill) {
@@ -46,6 +62,7 @@ void RoadSegment::GC(bool isKill) {
         roadPieces.erase(roadPieces.begin());
         if (piece != nullptr) piece->GC(isKill);
     }
+    timedPieces = NoPiecesTimed;
     boneTile = nullptr;
     preSegment = nullptr;
     if (RoadSegment* next = nextSegment.Get()) next->preSegment = nullptr;
@@ -57,6 +74,7 @@ void RoadSegment::GC(bool isKill) {
 void RoadSegment::Setup() {
     moveTypeSpots.clear();
     roadPieces.clear();
+    timedPieces = NoPiecesTimed;
 }
 
 void RoadSegment::DisableJumpSpots() {

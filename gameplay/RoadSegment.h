@@ -6,6 +6,7 @@
 #include "platform/engine/Handle.h"
 #include "platform/engine/RoutineHandle.h"
 
+#include <cstddef>
 #include <memory>
 #include <vector>
 
@@ -33,6 +34,12 @@ public:
     }
 
     void OnUpdate(float attime, float hideTime, float actionTime, bool isHide);
+    // Whether OnUpdate can change a piece at all: with hiding off, only a piece
+    // still ahead of attime can be moved on.
+    bool MayUpdate(float attime, bool isHide) {
+        if (isHide) return true;
+        return attime < (timedPieces == roadPieces.size() ? static_cast<float>(latestPieceTime) : LatestPieceTime());
+    }
     void DelayGC(float delay, bool isKill);
     void GC(bool isKill);
     void Stop();
@@ -45,5 +52,11 @@ protected:
 
 private:
     engine::Routine HidePieces();
+    // The latest piece time, measured again whenever pieces were added or
+    // the segment was cleared: a piece's record keeps its time while streamed.
+    float LatestPieceTime();
+    static constexpr std::size_t NoPiecesTimed = static_cast<std::size_t>(-1);
+    engine::NotCloned<std::size_t> timedPieces = NoPiecesTimed;
+    engine::NotCloned<float> latestPieceTime;
     engine::NotCloned<engine::RoutineHandle> routineStateDelay;
 };

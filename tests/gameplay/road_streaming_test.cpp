@@ -135,6 +135,37 @@ TEST_F(RoadStreamingTest, ClearedRoadReadsTheRecordTimesAgain) {
     EXPECT_GE(scene.road->roadSegments.size(), static_cast<std::size_t>(scene.road->minSegment));
 }
 
+// Every piece between the ball and the action line acts, on pooled segments
+// taken again as on fresh ones, while the newest segment waits its turn.
+TEST_F(RoadStreamingTest, PiecesAheadOfTheBallActOnceInsideTheActionRange) {
+    ASSERT_NO_FATAL_FAILURE(SetUpRun(MakeRhythm(2.0f, {0.5f}, 30)));
+    Play();
+    const float margin = 0.05f;
+    int acted = 0;
+    std::set<const RoadSegment*> reused;
+    std::set<const RoadSegment*> seen;
+    std::set<const RoadSegmentData*> recordsSeen;
+    while (LevelManager::GetRealtime() < LevelManager::levelTimeEnd() - 0.5f) {
+        Step();
+        const float clock = LevelManager::GetRealtime();
+        const auto& segments = scene.road->roadSegments;
+        for (std::size_t i = 0; i + 1 < segments.size(); ++i) {
+            const RoadSegment* segment = segments[i].Get();
+            ASSERT_NE(segment, nullptr);
+            if (!(segment->data->atTime < scene.road->actionTime)) break;
+            if (recordsSeen.insert(segment->data).second && !seen.insert(segment).second) reused.insert(segment);
+            for (const auto& piece : segment->roadPieces) {
+                const float t = piece->attime();
+                if (t <= clock + margin || t >= scene.road->actionTime - margin) continue;
+                ASSERT_EQ(piece->State(), ObjectState::DoAction) << "segment " << segment->data->index << " at " << clock;
+                ++acted;
+            }
+        }
+    }
+    EXPECT_GT(acted, 0);
+    EXPECT_FALSE(reused.empty());
+}
+
 TEST_F(RoadStreamingTest, BonusSegmentComesOnlyAfterTheEndTimePlusTheDelay) {
     ASSERT_NO_FATAL_FAILURE(SetUpRun(MakeRhythm(2.0f, {0.5f}, 12)));
     Play();
