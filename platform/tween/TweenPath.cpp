@@ -18,10 +18,30 @@ constexpr int curveSamples = 16;
 // The Catmull-Rom point at u is 0.5 * (a + b u + c u^2 + d u^3); the terms
 // hold a, b, c and d, summed just as the whole formula would sum them.
 glm::vec3 CatmullRom(const glm::vec3& constant, const glm::vec3& linear, const glm::vec3& square,
-                     const glm::vec3& cube, float u) {
-    const float u2 = u * u;
-    const float u3 = u2 * u;
+                     const glm::vec3& cube, float u, float u2, float u3) {
     return 0.5f * (constant + linear * u + square * u2 + cube * u3);
+}
+
+// The inner sample places of a curved segment with their square and cube,
+// worked out once for every curve and by the same products as at any u.
+struct SamplePowers {
+    float u[curveSamples];
+    float u2[curveSamples];
+    float u3[curveSamples];
+};
+
+const SamplePowers& InnerSamples() {
+    static const SamplePowers powers = [] {
+        SamplePowers p{};
+        for (int j = 1; j < curveSamples; ++j) {
+            const float u = static_cast<float>(j) / static_cast<float>(curveSamples);
+            p.u[j] = u;
+            p.u2[j] = u * u;
+            p.u3[j] = p.u2[j] * u;
+        }
+        return p;
+    }();
+    return powers;
 }
 
 glm::vec3 Direction(const glm::vec3& from, const glm::vec3& to) {
@@ -81,19 +101,35 @@ void PathCurve::BuildTerms() {
 }
 
 void PathCurve::BuildSamples() {
-    const int perSegment = type_ == PathType::Linear ? 1 : curveSamples;
-    samples_.reserve(1 + (points_.size() - 1) * static_cast<std::size_t>(perSegment));
-    samples_.push_back({});
+    const std::size_t segments = points_.size() - 1;
+    // Every sample is written in place: a segment's last one is its end
+    // point itself, free of rounding, as SegmentPoint answers at u = 1.
+    if (type_ == PathType::Linear) {
+        samples_.resize(1 + segments);
+        float distance = 0.0f;
+        for (std::size_t segment = 0; segment < segments; ++segment) {
+            distance += glm::length(points_[segment + 1] - points_[segment]);
+            samples_[segment + 1] = {distance, static_cast<std::uint32_t>(segment), 1.0f};
+        }
+        length_ = distance;
+        return;
+    }
+    samples_.resize(1 + segments * static_cast<std::size_t>(curveSamples));
+    const SamplePowers& powers = InnerSamples();
     float distance = 0.0f;
-    for (std::size_t segment = 0; segment + 1 < points_.size(); ++segment) {
+    Sample* out = samples_.data() + 1;
+    for (std::size_t segment = 0; segment < segments; ++segment) {
+        const Terms& t = terms_[segment];
+        const auto index = static_cast<std::uint32_t>(segment);
         glm::vec3 previous = points_[segment];
-        for (int j = 1; j <= perSegment; ++j) {
-            const float u = static_cast<float>(j) / static_cast<float>(perSegment);
-            const glm::vec3 p = SegmentPoint(segment, u);
+        for (int j = 1; j < curveSamples; ++j) {
+            const glm::vec3 p = CatmullRom(t.constant, t.linear, t.square, t.cube, powers.u[j], powers.u2[j], powers.u3[j]);
             distance += glm::length(p - previous);
-            samples_.push_back({distance, segment, u});
+            *out++ = {distance, index, powers.u[j]};
             previous = p;
         }
+        distance += glm::length(points_[segment + 1] - previous);
+        *out++ = {distance, index, 1.0f};
     }
     length_ = distance;
 }
@@ -112,7 +148,8 @@ glm::vec3 PathCurve::SegmentPoint(std::size_t segment, float u) const {
         return p1 + (p2 - p1) * u;
     }
     const Terms& t = terms_[segment];
-    return CatmullRom(t.constant, t.linear, t.square, t.cube, u);
+    const float u2 = u * u;
+    return CatmullRom(t.constant, t.linear, t.square, t.cube, u, u2, u2 * u);
 }
 
 glm::vec3 PathCurve::AtDistance(float distance) const {

@@ -4,6 +4,7 @@
 #include <glm/vec3.hpp>
 
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 namespace engine {
@@ -42,7 +43,7 @@ public:
 private:
     struct Sample {
         float distance = 0.0f;
-        std::size_t segment = 0;
+        std::uint32_t segment = 0;
         float u = 0.0f;
     };
     // A curved segment's polynomial terms, worked out once: the sums that do
