@@ -56,10 +56,22 @@ float Finite(float v) {
 
 }  // namespace
 
-PathCurve::PathCurve(const glm::vec3& start, const std::vector<glm::vec3>& waypoints, PathType type)
-    : type_(type), start_(start), end_(start) {
-    // Made for every path tween that starts: each list is given its room once,
-    // and nothing else is taken.
+PathCurve::PathCurve(const glm::vec3& start, const std::vector<glm::vec3>& waypoints, PathType type) {
+    Rebuild(start, waypoints, type);
+}
+
+void PathCurve::Rebuild(const glm::vec3& start, const std::vector<glm::vec3>& waypoints, PathType type) {
+    type_ = type;
+    start_ = start;
+    end_ = start;
+    length_ = 0.0f;
+    searchFrom_ = 1;
+    points_.clear();
+    pointProgress_.clear();
+    samples_.clear();
+    terms_.clear();
+    // Made for every path tween that starts: each list is given its room once
+    // (or keeps the room an earlier curve left), and nothing else is taken.
     points_.reserve(waypoints.size() + 1);
     pointProgress_.reserve(waypoints.size() + 1);
     points_.push_back(start);

@@ -25,6 +25,9 @@ class PathCurve {
 public:
     PathCurve() = default;
     PathCurve(const glm::vec3& start, const std::vector<glm::vec3>& waypoints, PathType type);
+    // Becomes the curve the constructor would make, in the room its lists
+    // already hold.
+    void Rebuild(const glm::vec3& start, const std::vector<glm::vec3>& waypoints, PathType type);
 
     // Outside 0..1 (overshooting eases) the curve goes on straight along its
     // end directions.
