@@ -44,6 +44,22 @@ const SamplePowers& InnerSamples() {
     return powers;
 }
 
+#if defined(__GNUC__)
+// Four floats in one register, x, y and z and an idle fourth: the sample
+// table's points are worked out a lane each at once.
+using Lanes = float __attribute__((vector_size(16)));
+
+Lanes ToLanes(const glm::vec3& v) {
+    return Lanes{v.x, v.y, v.z, 0.0f};
+}
+
+// As glm::length: the squares summed x, y, then z.
+float Length(const Lanes& d) {
+    const Lanes squares = d * d;
+    return std::sqrt(squares[0] + squares[1] + squares[2]);
+}
+#endif
+
 glm::vec3 Direction(const glm::vec3& from, const glm::vec3& to) {
     const glm::vec3 d = to - from;
     const float len = glm::length(d);
@@ -133,6 +149,22 @@ void PathCurve::BuildSamples() {
     for (std::size_t segment = 0; segment < segments; ++segment) {
         const Terms& t = terms_[segment];
         const auto index = static_cast<std::uint32_t>(segment);
+#if defined(__GNUC__)
+        // The three coordinates side by side: each lane does the very sums
+        // and products CatmullRom and glm::length do, in their order.
+        const Lanes constant = ToLanes(t.constant);
+        const Lanes linear = ToLanes(t.linear);
+        const Lanes square = ToLanes(t.square);
+        const Lanes cube = ToLanes(t.cube);
+        Lanes previous = ToLanes(points_[segment]);
+        for (int j = 1; j < curveSamples; ++j) {
+            const Lanes p = 0.5f * (constant + linear * powers.u[j] + square * powers.u2[j] + cube * powers.u3[j]);
+            distance += Length(p - previous);
+            *out++ = {distance, index, powers.u[j]};
+            previous = p;
+        }
+        distance += Length(ToLanes(points_[segment + 1]) - previous);
+#else
         glm::vec3 previous = points_[segment];
         for (int j = 1; j < curveSamples; ++j) {
             const glm::vec3 p = CatmullRom(t.constant, t.linear, t.square, t.cube, powers.u[j], powers.u2[j], powers.u3[j]);
@@ -141,6 +173,7 @@ void PathCurve::BuildSamples() {
             previous = p;
         }
         distance += glm::length(points_[segment + 1] - previous);
+#endif
         *out++ = {distance, index, 1.0f};
     }
     length_ = distance;
