@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace engine {
 
@@ -17,10 +18,12 @@ constexpr int curveSamples = 16;
 
 // The Catmull-Rom point at u is 0.5 * (a + b u + c u^2 + d u^3); the terms
 // hold a, b, c and d, summed just as the whole formula would sum them.
+#if !defined(__GNUC__)
 glm::vec3 CatmullRom(const glm::vec3& constant, const glm::vec3& linear, const glm::vec3& square,
                      const glm::vec3& cube, float u, float u2, float u3) {
     return 0.5f * (constant + linear * u + square * u2 + cube * u3);
 }
+#endif
 
 // The inner sample places of a curved segment with their square and cube,
 // worked out once for every curve and by the same products as at any u.
@@ -51,6 +54,18 @@ using Lanes = float __attribute__((vector_size(16)));
 
 Lanes ToLanes(const glm::vec3& v) {
     return Lanes{v.x, v.y, v.z, 0.0f};
+}
+
+Lanes ToLanes(const glm::vec4& v) {
+    Lanes lanes;
+    std::memcpy(&lanes, &v, sizeof lanes);
+    return lanes;
+}
+
+// The Catmull-Rom point of one segment's terms, a coordinate to a lane.
+Lanes CatmullRomLanes(const Lanes& constant, const Lanes& linear, const Lanes& square, const Lanes& cube, float u,
+                      float u2, float u3) {
+    return 0.5f * (constant + linear * u + square * u2 + cube * u3);
 }
 
 // As glm::length: the squares summed x, y, then z.
@@ -123,8 +138,9 @@ void PathCurve::BuildTerms() {
         // along its first and last chords.
         const glm::vec3 p0 = segment > 0 ? points_[segment - 1] : 2.0f * p1 - p2;
         const glm::vec3 p3 = segment + 2 < n ? points_[segment + 2] : 2.0f * p2 - p1;
-        terms_.push_back({2.0f * p1, p2 - p0, 2.0f * p0 - 5.0f * p1 + 4.0f * p2 - p3,
-                          3.0f * p1 - p0 - 3.0f * p2 + p3});
+        terms_.push_back({glm::vec4(2.0f * p1, 0.0f), glm::vec4(p2 - p0, 0.0f),
+                          glm::vec4(2.0f * p0 - 5.0f * p1 + 4.0f * p2 - p3, 0.0f),
+                          glm::vec4(3.0f * p1 - p0 - 3.0f * p2 + p3, 0.0f)});
     }
 }
 
@@ -158,7 +174,7 @@ void PathCurve::BuildSamples() {
         const Lanes cube = ToLanes(t.cube);
         Lanes previous = ToLanes(points_[segment]);
         for (int j = 1; j < curveSamples; ++j) {
-            const Lanes p = 0.5f * (constant + linear * powers.u[j] + square * powers.u2[j] + cube * powers.u3[j]);
+            const Lanes p = CatmullRomLanes(constant, linear, square, cube, powers.u[j], powers.u2[j], powers.u3[j]);
             distance += Length(p - previous);
             *out++ = {distance, index, powers.u[j]};
             previous = p;
@@ -167,7 +183,8 @@ void PathCurve::BuildSamples() {
 #else
         glm::vec3 previous = points_[segment];
         for (int j = 1; j < curveSamples; ++j) {
-            const glm::vec3 p = CatmullRom(t.constant, t.linear, t.square, t.cube, powers.u[j], powers.u2[j], powers.u3[j]);
+            const glm::vec3 p = CatmullRom(glm::vec3(t.constant), glm::vec3(t.linear), glm::vec3(t.square),
+                                           glm::vec3(t.cube), powers.u[j], powers.u2[j], powers.u3[j]);
             distance += glm::length(p - previous);
             *out++ = {distance, index, powers.u[j]};
             previous = p;
@@ -194,7 +211,14 @@ glm::vec3 PathCurve::SegmentPoint(std::size_t segment, float u) const {
     }
     const Terms& t = terms_[segment];
     const float u2 = u * u;
-    return CatmullRom(t.constant, t.linear, t.square, t.cube, u, u2, u2 * u);
+#if defined(__GNUC__)
+    const Lanes p = CatmullRomLanes(ToLanes(t.constant), ToLanes(t.linear), ToLanes(t.square), ToLanes(t.cube), u, u2,
+                                    u2 * u);
+    return {p[0], p[1], p[2]};
+#else
+    return CatmullRom(glm::vec3(t.constant), glm::vec3(t.linear), glm::vec3(t.square), glm::vec3(t.cube), u, u2,
+                      u2 * u);
+#endif
 }
 
 glm::vec3 PathCurve::AtDistance(float distance) const {

@@ -2,6 +2,7 @@
 // Paths for tweens that move a point along waypoints: the record game code
 // keeps as a setting, and the curve a path tween follows.
 #include <glm/vec3.hpp>
+#include <glm/vec4.hpp>
 
 #include <cstddef>
 #include <cstdint>
@@ -51,11 +52,12 @@ private:
     };
     // A curved segment's polynomial terms, worked out once: the sums that do
     // not depend on u, in the order the curve's formula adds them.
+    // Each padded with a zero to four floats, so that it loads as one.
     struct Terms {
-        glm::vec3 constant{0.0f};
-        glm::vec3 linear{0.0f};
-        glm::vec3 square{0.0f};
-        glm::vec3 cube{0.0f};
+        glm::vec4 constant{0.0f};
+        glm::vec4 linear{0.0f};
+        glm::vec4 square{0.0f};
+        glm::vec4 cube{0.0f};
     };
 
     glm::vec3 SegmentPoint(std::size_t segment, float u) const;
