@@ -119,7 +119,16 @@ int Tween::FiniteLoops() const {
 }
 
 float Tween::EasedFraction(float fraction) const {
-    return settings.customEase ? settings.customEase(fraction) : Evaluate(settings.ease, fraction);
+    if (settings.customEase) return settings.customEase(fraction);
+    // The default curve, worked out here as Evaluate does it: most tweens
+    // ease by it, and the call through the table cost as much as the curve.
+    if (settings.ease == Ease::OutQuad) {
+        if (!(fraction > 0.0f)) return 0.0f;
+        if (fraction >= 1.0f) return 1.0f;
+        const float rest = 1.0f - fraction;
+        return 1.0f - rest * rest;
+    }
+    return Evaluate(settings.ease, fraction);
 }
 
 glm::vec4 Tween::ValueAt(const Progress& p) const {

@@ -176,7 +176,26 @@ public:
     // The deltas come floored at 0 and widened, as Tick adds them.
     void AddTimes(const double* from, const double* to) {
         double sum = elapsed_;
-        // Four at a time, still one after another: long rests add many.
+        // Sixteen at a time, still one after another: long rests add
+        // hundreds, and the loop's own count costs as much as an add.
+        for (; to - from >= 16; from += 16) {
+            sum += from[0];
+            sum += from[1];
+            sum += from[2];
+            sum += from[3];
+            sum += from[4];
+            sum += from[5];
+            sum += from[6];
+            sum += from[7];
+            sum += from[8];
+            sum += from[9];
+            sum += from[10];
+            sum += from[11];
+            sum += from[12];
+            sum += from[13];
+            sum += from[14];
+            sum += from[15];
+        }
         for (; to - from >= 4; from += 4) {
             sum += from[0];
             sum += from[1];

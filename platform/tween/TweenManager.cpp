@@ -211,6 +211,16 @@ std::unique_ptr<Tween> MakeValueTween(std::function<T()> getter, std::function<v
     return tween;
 }
 
+// Curves of ended path tweens, kept with the room their lists hold: path
+// tweens start by the hundred (a tile each), and a kept curve rebuilt in
+// place takes nothing from the heap. Never torn down, as the block store.
+std::vector<PathCurve>& SpareCurves() {
+    static auto* spare = new std::vector<PathCurve>();
+    return *spare;
+}
+// More than this many at once are seldom running; the rest go back.
+constexpr std::size_t kSpareCurves = 64;
+
 // A path tween itself only runs a progress value from 0 to 1, which the
 // value turns into a point; its start is read when the tween starts.
 class PathValue final : public TweenValue, public Recycled<PathValue> {
@@ -218,11 +228,30 @@ public:
     PathValue(std::function<glm::vec3()> getter, std::function<void(glm::vec3)> setter,
               std::vector<glm::vec3> waypoints, PathType type)
         : getter_(std::move(getter)), setter_(std::move(setter)), waypoints_(std::move(waypoints)), type_(type) {}
+    PathValue(const PathValue&) = delete;
+    PathValue& operator=(const PathValue&) = delete;
+    ~PathValue() override {
+        if (!started_) return;
+        std::vector<PathCurve>& spare = SpareCurves();
+        if (spare.size() >= kSpareCurves) return;
+        try {
+            spare.push_back(std::move(curve_));
+        } catch (...) {
+            // No room to keep it: it goes back instead.
+        }
+    }
     bool CanRead() const override { return true; }
     // Without a getter the path starts at its first waypoint.
     glm::vec4 Read() override {
         const glm::vec3 fallback = waypoints_.empty() ? glm::vec3(0.0f) : waypoints_.front();
-        curve_ = PathCurve(getter_ ? getter_() : fallback, waypoints_, type_);
+        const glm::vec3 start = getter_ ? getter_() : fallback;
+        std::vector<PathCurve>& spare = SpareCurves();
+        if (!started_ && !spare.empty()) {
+            curve_ = std::move(spare.back());
+            spare.pop_back();
+        }
+        started_ = true;
+        curve_.Rebuild(start, waypoints_, type_);
         return glm::vec4(0.0f);
     }
     bool CanWrite() const override { return static_cast<bool>(setter_); }
@@ -242,6 +271,8 @@ private:
     std::vector<glm::vec3> waypoints_;
     PathType type_ = PathType::CatmullRom;
     PathCurve curve_;
+    // Whether curve_ was built, and so holds room worth keeping.
+    bool started_ = false;
 };
 
 std::unique_ptr<Tween> MakePathTween(std::function<glm::vec3()> getter, std::function<void(glm::vec3)> setter,

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace engine {
 
@@ -17,12 +18,62 @@ constexpr int curveSamples = 16;
 
 // The Catmull-Rom point at u is 0.5 * (a + b u + c u^2 + d u^3); the terms
 // hold a, b, c and d, summed just as the whole formula would sum them.
+#if !defined(__GNUC__)
 glm::vec3 CatmullRom(const glm::vec3& constant, const glm::vec3& linear, const glm::vec3& square,
-                     const glm::vec3& cube, float u) {
-    const float u2 = u * u;
-    const float u3 = u2 * u;
+                     const glm::vec3& cube, float u, float u2, float u3) {
     return 0.5f * (constant + linear * u + square * u2 + cube * u3);
 }
+#endif
+
+// The inner sample places of a curved segment with their square and cube,
+// worked out once for every curve and by the same products as at any u.
+struct SamplePowers {
+    float u[curveSamples];
+    float u2[curveSamples];
+    float u3[curveSamples];
+};
+
+const SamplePowers& InnerSamples() {
+    static const SamplePowers powers = [] {
+        SamplePowers p{};
+        for (int j = 1; j < curveSamples; ++j) {
+            const float u = static_cast<float>(j) / static_cast<float>(curveSamples);
+            p.u[j] = u;
+            p.u2[j] = u * u;
+            p.u3[j] = p.u2[j] * u;
+        }
+        return p;
+    }();
+    return powers;
+}
+
+#if defined(__GNUC__)
+// Four floats in one register, x, y and z and an idle fourth: the sample
+// table's points are worked out a lane each at once.
+using Lanes = float __attribute__((vector_size(16)));
+
+Lanes ToLanes(const glm::vec3& v) {
+    return Lanes{v.x, v.y, v.z, 0.0f};
+}
+
+Lanes ToLanes(const glm::vec4& v) {
+    Lanes lanes;
+    std::memcpy(&lanes, &v, sizeof lanes);
+    return lanes;
+}
+
+// The Catmull-Rom point of one segment's terms, a coordinate to a lane.
+Lanes CatmullRomLanes(const Lanes& constant, const Lanes& linear, const Lanes& square, const Lanes& cube, float u,
+                      float u2, float u3) {
+    return 0.5f * (constant + linear * u + square * u2 + cube * u3);
+}
+
+// As glm::length: the squares summed x, y, then z.
+float Length(const Lanes& d) {
+    const Lanes squares = d * d;
+    return std::sqrt(squares[0] + squares[1] + squares[2]);
+}
+#endif
 
 glm::vec3 Direction(const glm::vec3& from, const glm::vec3& to) {
     const glm::vec3 d = to - from;
@@ -36,10 +87,22 @@ float Finite(float v) {
 
 }  // namespace
 
-PathCurve::PathCurve(const glm::vec3& start, const std::vector<glm::vec3>& waypoints, PathType type)
-    : type_(type), start_(start), end_(start) {
-    // Made for every path tween that starts: each list is given its room once,
-    // and nothing else is taken.
+PathCurve::PathCurve(const glm::vec3& start, const std::vector<glm::vec3>& waypoints, PathType type) {
+    Rebuild(start, waypoints, type);
+}
+
+void PathCurve::Rebuild(const glm::vec3& start, const std::vector<glm::vec3>& waypoints, PathType type) {
+    type_ = type;
+    start_ = start;
+    end_ = start;
+    length_ = 0.0f;
+    searchFrom_ = 1;
+    points_.clear();
+    pointProgress_.clear();
+    samples_.clear();
+    terms_.clear();
+    // Made for every path tween that starts: each list is given its room once
+    // (or keeps the room an earlier curve left), and nothing else is taken.
     points_.reserve(waypoints.size() + 1);
     pointProgress_.reserve(waypoints.size() + 1);
     points_.push_back(start);
@@ -75,25 +138,60 @@ void PathCurve::BuildTerms() {
         // along its first and last chords.
         const glm::vec3 p0 = segment > 0 ? points_[segment - 1] : 2.0f * p1 - p2;
         const glm::vec3 p3 = segment + 2 < n ? points_[segment + 2] : 2.0f * p2 - p1;
-        terms_.push_back({2.0f * p1, p2 - p0, 2.0f * p0 - 5.0f * p1 + 4.0f * p2 - p3,
-                          3.0f * p1 - p0 - 3.0f * p2 + p3});
+        terms_.push_back({glm::vec4(2.0f * p1, 0.0f), glm::vec4(p2 - p0, 0.0f),
+                          glm::vec4(2.0f * p0 - 5.0f * p1 + 4.0f * p2 - p3, 0.0f),
+                          glm::vec4(3.0f * p1 - p0 - 3.0f * p2 + p3, 0.0f)});
     }
 }
 
 void PathCurve::BuildSamples() {
-    const int perSegment = type_ == PathType::Linear ? 1 : curveSamples;
-    samples_.reserve(1 + (points_.size() - 1) * static_cast<std::size_t>(perSegment));
-    samples_.push_back({});
+    const std::size_t segments = points_.size() - 1;
+    // Every sample is written in place: a segment's last one is its end
+    // point itself, free of rounding, as SegmentPoint answers at u = 1.
+    if (type_ == PathType::Linear) {
+        samples_.resize(1 + segments);
+        float distance = 0.0f;
+        for (std::size_t segment = 0; segment < segments; ++segment) {
+            distance += glm::length(points_[segment + 1] - points_[segment]);
+            samples_[segment + 1] = {distance, static_cast<std::uint32_t>(segment), 1.0f};
+        }
+        length_ = distance;
+        return;
+    }
+    samples_.resize(1 + segments * static_cast<std::size_t>(curveSamples));
+    const SamplePowers& powers = InnerSamples();
     float distance = 0.0f;
-    for (std::size_t segment = 0; segment + 1 < points_.size(); ++segment) {
-        glm::vec3 previous = points_[segment];
-        for (int j = 1; j <= perSegment; ++j) {
-            const float u = static_cast<float>(j) / static_cast<float>(perSegment);
-            const glm::vec3 p = SegmentPoint(segment, u);
-            distance += glm::length(p - previous);
-            samples_.push_back({distance, segment, u});
+    Sample* out = samples_.data() + 1;
+    for (std::size_t segment = 0; segment < segments; ++segment) {
+        const Terms& t = terms_[segment];
+        const auto index = static_cast<std::uint32_t>(segment);
+#if defined(__GNUC__)
+        // The three coordinates side by side: each lane does the very sums
+        // and products CatmullRom and glm::length do, in their order.
+        const Lanes constant = ToLanes(t.constant);
+        const Lanes linear = ToLanes(t.linear);
+        const Lanes square = ToLanes(t.square);
+        const Lanes cube = ToLanes(t.cube);
+        Lanes previous = ToLanes(points_[segment]);
+        for (int j = 1; j < curveSamples; ++j) {
+            const Lanes p = CatmullRomLanes(constant, linear, square, cube, powers.u[j], powers.u2[j], powers.u3[j]);
+            distance += Length(p - previous);
+            *out++ = {distance, index, powers.u[j]};
             previous = p;
         }
+        distance += Length(ToLanes(points_[segment + 1]) - previous);
+#else
+        glm::vec3 previous = points_[segment];
+        for (int j = 1; j < curveSamples; ++j) {
+            const glm::vec3 p = CatmullRom(glm::vec3(t.constant), glm::vec3(t.linear), glm::vec3(t.square),
+                                           glm::vec3(t.cube), powers.u[j], powers.u2[j], powers.u3[j]);
+            distance += glm::length(p - previous);
+            *out++ = {distance, index, powers.u[j]};
+            previous = p;
+        }
+        distance += glm::length(points_[segment + 1] - previous);
+#endif
+        *out++ = {distance, index, 1.0f};
     }
     length_ = distance;
 }
@@ -112,7 +210,15 @@ glm::vec3 PathCurve::SegmentPoint(std::size_t segment, float u) const {
         return p1 + (p2 - p1) * u;
     }
     const Terms& t = terms_[segment];
-    return CatmullRom(t.constant, t.linear, t.square, t.cube, u);
+    const float u2 = u * u;
+#if defined(__GNUC__)
+    const Lanes p = CatmullRomLanes(ToLanes(t.constant), ToLanes(t.linear), ToLanes(t.square), ToLanes(t.cube), u, u2,
+                                    u2 * u);
+    return {p[0], p[1], p[2]};
+#else
+    return CatmullRom(glm::vec3(t.constant), glm::vec3(t.linear), glm::vec3(t.square), glm::vec3(t.cube), u, u2,
+                      u2 * u);
+#endif
 }
 
 glm::vec3 PathCurve::AtDistance(float distance) const {

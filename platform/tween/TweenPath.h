@@ -2,8 +2,10 @@
 // Paths for tweens that move a point along waypoints: the record game code
 // keeps as a setting, and the curve a path tween follows.
 #include <glm/vec3.hpp>
+#include <glm/vec4.hpp>
 
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 namespace engine {
@@ -24,6 +26,9 @@ class PathCurve {
 public:
     PathCurve() = default;
     PathCurve(const glm::vec3& start, const std::vector<glm::vec3>& waypoints, PathType type);
+    // Becomes the curve the constructor would make, in the room its lists
+    // already hold.
+    void Rebuild(const glm::vec3& start, const std::vector<glm::vec3>& waypoints, PathType type);
 
     // Outside 0..1 (overshooting eases) the curve goes on straight along its
     // end directions.
@@ -42,16 +47,17 @@ public:
 private:
     struct Sample {
         float distance = 0.0f;
-        std::size_t segment = 0;
+        std::uint32_t segment = 0;
         float u = 0.0f;
     };
     // A curved segment's polynomial terms, worked out once: the sums that do
     // not depend on u, in the order the curve's formula adds them.
+    // Each padded with a zero to four floats, so that it loads as one.
     struct Terms {
-        glm::vec3 constant{0.0f};
-        glm::vec3 linear{0.0f};
-        glm::vec3 square{0.0f};
-        glm::vec3 cube{0.0f};
+        glm::vec4 constant{0.0f};
+        glm::vec4 linear{0.0f};
+        glm::vec4 square{0.0f};
+        glm::vec4 cube{0.0f};
     };
 
     glm::vec3 SegmentPoint(std::size_t segment, float u) const;

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <limits>
 #include <memory>
@@ -80,6 +81,26 @@ TEST_F(TweenTest, DefaultEaseIsUsedForNewTweens) {
     TweenManager::To([this] { return value; }, [this](float v) { value = v; }, 1.0f, 1.0f);
     Step(0.5f);
     EXPECT_FLOAT_EQ(value, 0.125f);
+}
+
+// A tween from 0 to 1 writes its eased fraction itself: bit for bit what
+// the curve answers, on every frame, for the curves worked out in place as
+// for those looked up.
+TEST_F(TweenTest, AnEasedTweenWritesExactlyWhatItsCurveAnswers) {
+    for (const Ease ease : {Ease::OutQuad, Ease::Linear, Ease::InOutBack, Ease::OutBounce}) {
+        SCOPED_TRACE(static_cast<int>(ease));
+        TweenManager::Reset();
+        value = 0.0f;
+        TweenManager::To([this] { return value; }, [this](float v) { value = v; }, 1.0f, 0.7f).SetEase(ease);
+        double elapsed = 0.0;
+        for (int frame = 0; frame < 60; ++frame) {
+            const float delta = frame % 3 == 0 ? 0.013f : 0.0071f;
+            Step(delta);
+            elapsed += static_cast<double>(delta);
+            const double ratio = elapsed / static_cast<double>(0.7f);
+            EXPECT_EQ(value, engine::Evaluate(ease, static_cast<float>(std::min(ratio, 1.0)))) << frame;
+        }
+    }
 }
 
 TEST_F(TweenTest, ManyFrameDeltasAddUpToTheDuration) {

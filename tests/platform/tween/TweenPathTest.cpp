@@ -127,6 +127,37 @@ TEST_F(TweenPathTest, ACurveAnswersTheSameWhateverItWasAskedBefore) {
     }
 }
 
+// Path tweens that start after others ended get the room of their curves:
+// each still moves exactly as a curve of its own shape made afresh says,
+// whatever shapes, kinds and lengths came before it.
+TEST_F(TweenPathTest, APathStartedAfterOthersEndedMovesAsItsOwnCurve) {
+    const std::vector<std::vector<glm::vec3>> shapes{
+        {{2, 1, 0}, {2, 1, 0}, {4, -1, 1}, {6, 0, 0}, {7, 2, -3}},
+        {{1, 0, 0}},
+        {},
+        {{0, 2, 0}, {3, 2, 1}},
+        corner,
+        {{-1, 0, 4}, {-2, 1, 5}, {-3, 0, 9}},
+    };
+    const glm::vec3 start{0.25f, -0.5f, 1.0f};
+    for (const PathType type : {PathType::CatmullRom, PathType::Linear}) {
+        for (std::size_t i = 0; i < shapes.size(); ++i) {
+            SCOPED_TRACE(::testing::Message() << (type == PathType::Linear ? "linear " : "curved ") << i);
+            position = start;
+            Move(shapes[i], type);
+            const PathCurve fresh(start, shapes[i], type);
+            // The tween's own sum of frame times, as its linear progress.
+            double elapsed = 0.0;
+            for (int frame = 0; frame < 12; ++frame) {
+                Step(0.1f);
+                elapsed += static_cast<double>(0.1f);
+                const float progress = elapsed < 1.0 ? static_cast<float>(elapsed) : 1.0f;
+                EXPECT_EQ(position, fresh.Evaluate(progress)) << frame;
+            }
+        }
+    }
+}
+
 TEST_F(TweenPathTest, LoopTypes) {
     struct Case {
         LoopType type;
