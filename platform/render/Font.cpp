@@ -7,6 +7,9 @@
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include FT_ADVANCES_H
+#include FT_FONT_FORMATS_H
+#include FT_TRUETYPE_TABLES_H
 
 #include <algorithm>
 #include <cmath>
@@ -136,6 +139,8 @@ struct Font::Faces {
     std::vector<FT_Face> faces;  // null until opened
     std::vector<bool> unopenable;
     std::vector<int> sizes;  // pixel size each face is set to
+    // Per face: -1 not asked yet, else whether its table gives the advances.
+    std::vector<signed char> tableAdvances;
 
     ~Faces() {
         for (FT_Face face : faces)
@@ -147,6 +152,7 @@ struct Font::Faces {
         faces.push_back(nullptr);
         unopenable.push_back(false);
         sizes.push_back(0);
+        tableAdvances.push_back(-1);
     }
     // The face, opened on first use; null when it cannot be opened.
     FT_Face Open(std::size_t index) {
@@ -163,6 +169,21 @@ struct Font::Faces {
         for (std::size_t i = 0; i < files.size(); ++i)
             if (Open(i) != nullptr) return static_cast<int>(i);
         return -1;
+    }
+    // A fixed (not variable) face of PostScript outlines with a table of
+    // advances: loading a glyph there gives the table's advance scaled and
+    // rounded to whole pixels, which reading the table alone gives too.
+    // TrueType faces can move advances as they hint, so they load.
+    bool TableAdvances(std::size_t index) {
+        if (tableAdvances[index] < 0) {
+            const FT_Face face = faces[index];
+            const char* format = FT_Get_Font_Format(face);
+            const auto* header = FT_IS_SFNT(face) ? static_cast<const TT_HoriHeader*>(FT_Get_Sfnt_Table(face, FT_SFNT_HHEA))
+                                                  : nullptr;
+            tableAdvances[index] = format != nullptr && std::string_view(format) == "CFF" && FT_IS_SCALABLE(face) &&
+                                   !FT_HAS_MULTIPLE_MASTERS(face) && header != nullptr && header->number_Of_HMetrics > 0;
+        }
+        return tableAdvances[index] > 0;
     }
     void SetSize(std::size_t index, int size) {
         if (sizes[index] == size) return;
@@ -297,6 +318,26 @@ GlyphInfo& Font::Measured(char32_t codepoint, int size) {
     info.width = static_cast<int>(face->glyph->bitmap.width);
     info.height = static_cast<int>(face->glyph->bitmap.rows);
     return info;
+}
+
+float Font::Advance(char32_t codepoint, int pixelSize) {
+    const int size = ClampSize(pixelSize);
+    const std::uint64_t key = Key(codepoint, size);
+    if (const auto measured = glyphs_.find(key); measured != glyphs_.end()) return measured->second.advance;
+    if (const auto read = advances_.find(key); read != advances_.end()) return read->second;
+    unsigned index = 0;
+    const int faceIndex = FaceFor(codepoint, index);
+    Faces& held = faces();
+    const auto i = static_cast<std::size_t>(faceIndex);
+    // A character no face holds is counted and logged as measuring does.
+    if (faceIndex < 0 || !held.TableAdvances(i)) return Measured(codepoint, size).advance;
+    held.SetSize(i, size);
+    FT_Face face = held.faces[i];
+    FT_Fixed units = 0;
+    if (FT_Get_Advance(face, index, FT_LOAD_NO_SCALE, &units) != 0) return Measured(codepoint, size).advance;
+    // As FreeType scales the advance of a hinted glyph, to whole pixels in 26.6.
+    const FT_Pos advance = (FT_MulFix(units, face->size->metrics.x_scale) + 32) & -64;
+    return advances_.emplace(key, static_cast<float>(advance) / 64.0f).first->second;
 }
 
 FT_GlyphSlotRec_* Font::Render(char32_t codepoint, int size) {

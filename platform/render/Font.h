@@ -56,6 +56,9 @@ public:
     // also rasterises into the atlas, on the first draw that needs it.
     const GlyphInfo& Glyph(char32_t codepoint, int pixelSize);
     const GlyphInfo& DrawnGlyph(char32_t codepoint, int pixelSize);
+    // Glyph's advance alone, all that laying out text reads: a face of
+    // outlines with a table of advances gives it without loading the glyph.
+    float Advance(char32_t codepoint, int pixelSize);
     FontMetrics Metrics(int pixelSize);
     bool HasGlyph(char32_t codepoint);
 
@@ -88,6 +91,8 @@ private:
     std::string cacheFile_;
     std::unique_ptr<Faces> faces_;
     std::unordered_map<std::uint64_t, GlyphInfo> glyphs_;
+    // Advances read from a face's table, for glyphs not measured.
+    std::unordered_map<std::uint64_t, float> advances_;
     std::uint64_t missing_ = 0;
 };
 

@@ -49,6 +49,23 @@ TEST_F(UiTextTest, MeasuringMakesNoPictureAndAgreesWithDrawing) {
     EXPECT_EQ(engine::UiAtlas::Instance().pageCount(), 1);
 }
 
+// An advance read without loading the glyph is the one loading gives, in
+// every face of the chain, at small, usual and the largest sizes.
+TEST_F(UiTextTest, AnAdvanceAloneIsTheMeasuredOne) {
+    engine::Font& font = engine::Font::Default();
+    const std::u32string characters = U"AVWagjy.,;:!?'-_ 0123456789%…éĲЖệ日本語한中\uE88E\U000F0001";
+    for (int size : {4, 11, 13, 28, 40, 44, 57, 96, 256, 300}) {
+        engine::Font fresh(engine::Font::DefaultFamilies());
+        for (char32_t c : characters) {
+            const float alone = fresh.Advance(c, size);
+            EXPECT_EQ(alone, font.Glyph(c, size).advance) << static_cast<unsigned>(c) << " at " << size;
+            // Measuring after the advance was read changes nothing.
+            EXPECT_EQ(fresh.Glyph(c, size).advance, alone) << static_cast<unsigned>(c) << " at " << size;
+        }
+        EXPECT_EQ(fresh.missingCount(), 1u) << size;
+    }
+}
+
 // The faces are found when text is first measured; a label measures the
 // same then as with faces found before, and as after it is drawn.
 TEST_F(UiTextTest, ALabelMeasuresTheSameWhenTheFacesAreFoundLate) {
