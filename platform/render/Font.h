@@ -84,7 +84,8 @@ private:
     // The glyph rendered in its face's slot; null when no face holds it or
     // it cannot be rendered.
     FT_GlyphSlotRec_* Render(char32_t codepoint, int size);
-    // The file of each family, empty where there is none.
+    // The file of each family, empty where there is none, from the cache
+    // file or a lookup that renews it.
     std::vector<std::string> FamilyFiles() const;
 
     std::vector<std::string> families_;
