@@ -59,6 +59,7 @@ const std::vector<Touch>& Input::touches() { return State().frame.touches; }
 bool Input::GetKeyDown(Key key) { return Valid(key) && State().down.test(Index(key)); }
 bool Input::GetKey(Key key) { return Valid(key) && State().held.test(Index(key)); }
 bool Input::GetKeyUp(Key key) { return Valid(key) && State().up.test(Index(key)); }
+bool Input::AnyKeyDown() { return State().down.any(); }
 
 void Input::UseKey(Key key) {
     if (Valid(key)) State().down.reset(Index(key));

@@ -45,6 +45,8 @@ public:
     static bool GetKeyDown(Key key);
     static bool GetKey(Key key);
     static bool GetKeyUp(Key key);
+    // Some key went down this frame (and was not taken).
+    static bool AnyKeyDown();
 
     // Takes this frame's press of a key away from everyone reading after
     // (the interface uses the back key before the game sees it).

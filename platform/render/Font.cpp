@@ -7,6 +7,9 @@
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include FT_ADVANCES_H
+#include FT_FONT_FORMATS_H
+#include FT_TRUETYPE_TABLES_H
 
 #include <algorithm>
 #include <cmath>
@@ -33,28 +36,40 @@ const bool registered = [] {
     return true;
 }();
 
+// What fontconfig names for a family: the file, and every family that file
+// declares (one file may stand for several families of a chain).
+struct Found {
+    std::string file;
+    std::vector<std::string> families;
+};
+
 // The file fontconfig names for a family, only when it really is that family
 // (fontconfig answers its best guess for anything).
-std::string FindFamily(const FontconfigApi& fc, FcConfig* config, const std::string& family) {
-    std::string file;
+Found FindFamily(const FontconfigApi& fc, FcConfig* config, const std::string& family) {
+    Found found;
     FcPattern* pattern = fc.nameParse(reinterpret_cast<const FcChar8*>(family.c_str()));
-    if (pattern == nullptr) return file;
+    if (pattern == nullptr) return found;
     fc.configSubstitute(config, pattern, FcMatchPattern);
     fc.defaultSubstitute(pattern);
     FcResult result = FcResultNoMatch;
     FcPattern* match = fc.fontMatch(config, pattern, &result);
     if (match != nullptr) {
-        FcChar8* found = nullptr;
+        FcChar8* name = nullptr;
         FcChar8* path = nullptr;
         bool same = false;
-        for (int i = 0; fc.patternGetString(match, FC_FAMILY, i, &found) == FcResultMatch; ++i)
-            if (fc.strCmpIgnoreCase(found, reinterpret_cast<const FcChar8*>(family.c_str())) == 0) same = true;
-        if (same && fc.patternGetString(match, FC_FILE, 0, &path) == FcResultMatch)
-            file = reinterpret_cast<const char*>(path);
+        std::vector<std::string> names;
+        for (int i = 0; fc.patternGetString(match, FC_FAMILY, i, &name) == FcResultMatch; ++i) {
+            if (fc.strCmpIgnoreCase(name, reinterpret_cast<const FcChar8*>(family.c_str())) == 0) same = true;
+            names.emplace_back(reinterpret_cast<const char*>(name));
+        }
+        if (same && fc.patternGetString(match, FC_FILE, 0, &path) == FcResultMatch) {
+            found.file = reinterpret_cast<const char*>(path);
+            found.families = std::move(names);
+        }
         fc.patternDestroy(match);
     }
     fc.patternDestroy(pattern);
-    return file;
+    return found;
 }
 
 // The system's whole configuration is dozens of files to parse, most of
@@ -95,7 +110,7 @@ public:
         if (full_) fc_->configDestroy(full_);
     }
 
-    std::string Find(const std::string& family) {
+    Found Find(const std::string& family) {
         if (!quickTried_) {
             quickTried_ = true;
             std::string error;
@@ -103,14 +118,20 @@ public:
             quick_ = fc_ ? QuickConfig(*fc_) : nullptr;
         }
         if (!fc_) return {};
-        std::string file = quick_ ? FindFamily(*fc_, quick_, family) : std::string();
-        if (!file.empty()) return file;
+        Found found = quick_ ? FindFamily(*fc_, quick_, family) : Found{};
+        if (!found.file.empty()) return found;
         if (!fullTried_) {
             fullTried_ = true;
             full_ = fc_->initLoadConfigAndFonts();
             if (full_ == nullptr) Log::Warning(tag, "fontconfig did not start");
         }
-        return full_ ? FindFamily(*fc_, full_, family) : std::string();
+        return full_ ? FindFamily(*fc_, full_, family) : Found{};
+    }
+
+    // Family names compared as fontconfig compares them.
+    bool SameFamily(const std::string& a, const std::string& b) const {
+        return fc_ && fc_->strCmpIgnoreCase(reinterpret_cast<const FcChar8*>(a.c_str()),
+                                            reinterpret_cast<const FcChar8*>(b.c_str())) == 0;
     }
 
 private:
@@ -127,30 +148,75 @@ std::uint64_t Key(char32_t codepoint, int size) { return (static_cast<std::uint6
 
 }  // namespace
 
-// Each face is opened when a character first asks for it: most text is held
-// by the first face, and opening the large fallback faces (above all the CJK
-// ones) was most of what the first text of a start cost.
+// Each family is looked for and its face opened when a character first asks
+// for it: most text is held by the first face, and finding and opening the
+// fallback faces (above all the large CJK ones) was most of what the first
+// text of a start cost. The chain is the families' files in order, each file
+// once: a family whose file an earlier family gave adds nothing.
 struct Font::Faces {
     FT_Library library = nullptr;
+    std::vector<std::string> families;
+    std::vector<bool> looked;
+    // Empty for a family with no file, or with the file of an earlier family.
     std::vector<std::string> files;
     std::vector<FT_Face> faces;  // null until opened
     std::vector<bool> unopenable;
     std::vector<int> sizes;  // pixel size each face is set to
+    // Per face: -1 not asked yet, else whether its table gives the advances.
+    std::vector<signed char> tableAdvances;
+    // Kept while some family is not looked for yet.
+    std::unique_ptr<Configs> configs;
+    std::size_t unlooked = 0;
 
+    explicit Faces(const std::vector<std::string>& chain)
+        : families(chain), looked(chain.size(), false), files(chain.size()), faces(chain.size(), nullptr),
+          unopenable(chain.size(), false), sizes(chain.size(), 0), tableAdvances(chain.size(), -1),
+          unlooked(chain.size()) {}
     ~Faces() {
         for (FT_Face face : faces)
             if (face) FT_Done_Face(face);
         if (library) FT_Done_FreeType(library);
     }
-    void Add(std::string file) {
-        files.push_back(std::move(file));
-        faces.push_back(nullptr);
-        unopenable.push_back(false);
-        sizes.push_back(0);
+    std::size_t count() const { return families.size(); }
+
+    // Every family's file at once (from a cache or a lookup).
+    void Take(const std::vector<std::string>& found) {
+        std::set<std::string> seen;
+        for (std::size_t i = 0; i < count(); ++i) {
+            looked[i] = true;
+            if (found[i].empty()) Log::WarningF(tag, "No font of the family '{}'", families[i]);
+            else if (seen.insert(found[i]).second) files[i] = found[i];
+        }
+        unlooked = 0;
     }
-    // The face, opened on first use; null when it cannot be opened.
+    // Looks for one family's file. It can only be an earlier family's file
+    // when it declares that family, so only such a family is looked for too.
+    void Look(std::size_t index) {
+        if (looked[index]) return;
+        looked[index] = true;
+        Found found = configs ? configs->Find(families[index]) : Found{};
+        if (found.file.empty()) Log::WarningF(tag, "No font of the family '{}'", families[index]);
+        for (std::size_t j = 0; j < index && !found.file.empty(); ++j) {
+            const bool maybe = looked[j] || std::any_of(found.families.begin(), found.families.end(),
+                                                        [&](const std::string& name) {
+                                                            return configs->SameFamily(name, families[j]);
+                                                        });
+            if (!maybe) continue;
+            Look(j);
+            if (files[j] == found.file) found.file.clear();
+        }
+        files[index] = std::move(found.file);
+        // Fontconfig keeps nothing once every family is known.
+        if (--unlooked == 0) configs.reset();
+    }
+    // The face, looked for and opened on first use; null when there is none.
     FT_Face Open(std::size_t index) {
         if (faces[index] != nullptr || unopenable[index]) return faces[index];
+        Look(index);
+        if (files[index].empty()) {
+            unopenable[index] = true;
+            return nullptr;
+        }
         if (FT_New_Face(library, files[index].c_str(), 0, &faces[index]) != 0) {
             Log::WarningF(tag, "Cannot open the font '{}'", files[index]);
             faces[index] = nullptr;
@@ -160,9 +226,24 @@ struct Font::Faces {
     }
     // The first face of the chain that opens, or -1.
     int First() {
-        for (std::size_t i = 0; i < files.size(); ++i)
+        for (std::size_t i = 0; i < count(); ++i)
             if (Open(i) != nullptr) return static_cast<int>(i);
         return -1;
+    }
+    // A fixed (not variable) face of PostScript outlines with a table of
+    // advances: loading a glyph there gives the table's advance scaled and
+    // rounded to whole pixels, which reading the table alone gives too.
+    // TrueType faces can move advances as they hint, so they load.
+    bool TableAdvances(std::size_t index) {
+        if (tableAdvances[index] < 0) {
+            const FT_Face face = faces[index];
+            const char* format = FT_Get_Font_Format(face);
+            const auto* header = FT_IS_SFNT(face) ? static_cast<const TT_HoriHeader*>(FT_Get_Sfnt_Table(face, FT_SFNT_HHEA))
+                                                  : nullptr;
+            tableAdvances[index] = format != nullptr && std::string_view(format) == "CFF" && FT_IS_SCALABLE(face) &&
+                                   !FT_HAS_MULTIPLE_MASTERS(face) && header != nullptr && header->number_Of_HMetrics > 0;
+        }
+        return tableAdvances[index] > 0;
     }
     void SetSize(std::size_t index, int size) {
         if (sizes[index] == size) return;
@@ -191,12 +272,11 @@ void Font::Reset() {
 }
 
 std::vector<std::string> Font::FamilyFiles() const {
-    if (!cacheFile_.empty())
-        if (std::optional<std::vector<std::string>> kept = FontFaceCache::Files(cacheFile_, families_)) return *kept;
+    if (std::optional<std::vector<std::string>> kept = FontFaceCache::Files(cacheFile_, families_)) return *kept;
     Configs configs;
     std::vector<std::string> files;
-    for (const std::string& family : families_) files.push_back(configs.Find(family));
-    if (!cacheFile_.empty()) FontFaceCache::Keep(cacheFile_, families_, files);
+    for (const std::string& family : families_) files.push_back(configs.Find(family).file);
+    FontFaceCache::Keep(cacheFile_, families_, files);
     return files;
 }
 
@@ -205,22 +285,18 @@ Font::Font(std::vector<std::string> families, std::string cacheFile)
 
 Font::Faces& Font::faces() {
     if (faces_) return *faces_;
-    faces_ = std::make_unique<Faces>();
+    faces_ = std::make_unique<Faces>(families_);
     if (FT_Init_FreeType(&faces_->library) != 0) {
         Log::Error(tag, "FreeType did not start: interface text is not drawn");
+        // No chain without the library: nothing is looked for or opened.
         faces_->library = nullptr;
+        faces_ = std::make_unique<Faces>(std::vector<std::string>{});
         return *faces_;
     }
-    const std::vector<std::string> files = FamilyFiles();
-    std::set<std::string> seen;
-    for (std::size_t i = 0; i < families_.size(); ++i) {
-        const std::string& file = files[i];
-        if (file.empty()) {
-            Log::WarningF(tag, "No font of the family '{}'", families_[i]);
-            continue;
-        }
-        if (seen.insert(file).second) faces_->Add(file);
-    }
+    // A cache is written for the whole chain, so with one every family is
+    // known at once; without, each is looked for when first needed.
+    if (!cacheFile_.empty()) faces_->Take(FamilyFiles());
+    else faces_->configs = std::make_unique<Configs>();
     if (faces_->First() < 0) Log::Error(tag, "No interface font found: text is not drawn");
     return *faces_;
 }
@@ -232,14 +308,14 @@ int Font::faceCount() { return static_cast<int>(faceFiles().size()); }
 std::vector<std::string> Font::faceFiles() {
     Faces& held = faces();
     std::vector<std::string> opened;
-    for (std::size_t i = 0; i < held.files.size(); ++i)
+    for (std::size_t i = 0; i < held.count(); ++i)
         if (held.Open(i) != nullptr) opened.push_back(held.files[i]);
     return opened;
 }
 
 int Font::FaceFor(char32_t codepoint, unsigned& glyphIndex) {
     Faces& held = faces();
-    const int count = static_cast<int>(held.files.size());
+    const int count = static_cast<int>(held.count());
     // Private characters mean interface icons, which the last face of the
     // chain holds; a text face's own private characters are something else.
     const bool icon = codepoint >= 0xE000 && codepoint <= 0xF8FF;
@@ -297,6 +373,26 @@ GlyphInfo& Font::Measured(char32_t codepoint, int size) {
     info.width = static_cast<int>(face->glyph->bitmap.width);
     info.height = static_cast<int>(face->glyph->bitmap.rows);
     return info;
+}
+
+float Font::Advance(char32_t codepoint, int pixelSize) {
+    const int size = ClampSize(pixelSize);
+    const std::uint64_t key = Key(codepoint, size);
+    if (const auto measured = glyphs_.find(key); measured != glyphs_.end()) return measured->second.advance;
+    if (const auto read = advances_.find(key); read != advances_.end()) return read->second;
+    unsigned index = 0;
+    const int faceIndex = FaceFor(codepoint, index);
+    Faces& held = faces();
+    const auto i = static_cast<std::size_t>(faceIndex);
+    // A character no face holds is counted and logged as measuring does.
+    if (faceIndex < 0 || !held.TableAdvances(i)) return Measured(codepoint, size).advance;
+    held.SetSize(i, size);
+    FT_Face face = held.faces[i];
+    FT_Fixed units = 0;
+    if (FT_Get_Advance(face, index, FT_LOAD_NO_SCALE, &units) != 0) return Measured(codepoint, size).advance;
+    // As FreeType scales the advance of a hinted glyph, to whole pixels in 26.6.
+    const FT_Pos advance = (FT_MulFix(units, face->size->metrics.x_scale) + 32) & -64;
+    return advances_.emplace(key, static_cast<float>(advance) / 64.0f).first->second;
 }
 
 FT_GlyphSlotRec_* Font::Render(char32_t codepoint, int size) {

@@ -56,6 +56,9 @@ public:
     // also rasterises into the atlas, on the first draw that needs it.
     const GlyphInfo& Glyph(char32_t codepoint, int pixelSize);
     const GlyphInfo& DrawnGlyph(char32_t codepoint, int pixelSize);
+    // Glyph's advance alone, all that laying out text reads: a face of
+    // outlines with a table of advances gives it without loading the glyph.
+    float Advance(char32_t codepoint, int pixelSize);
     FontMetrics Metrics(int pixelSize);
     bool HasGlyph(char32_t codepoint);
 
@@ -81,13 +84,16 @@ private:
     // The glyph rendered in its face's slot; null when no face holds it or
     // it cannot be rendered.
     FT_GlyphSlotRec_* Render(char32_t codepoint, int size);
-    // The file of each family, empty where there is none.
+    // The file of each family, empty where there is none, from the cache
+    // file or a lookup that renews it.
     std::vector<std::string> FamilyFiles() const;
 
     std::vector<std::string> families_;
     std::string cacheFile_;
     std::unique_ptr<Faces> faces_;
     std::unordered_map<std::uint64_t, GlyphInfo> glyphs_;
+    // Advances read from a face's table, for glyphs not measured.
+    std::unordered_map<std::uint64_t, float> advances_;
     std::uint64_t missing_ = 0;
 };
 

@@ -121,7 +121,7 @@ Text::Layout Text::Compute(float width, int px) const {
             lastBreak = std::string::npos;
             continue;
         }
-        const float advance = f.Glyph(c, px).advance;
+        const float advance = f.Advance(c, px);
         const bool past = width >= 0.0f && x + advance > width + 0.5f && i > lineStart && !IsBreakable(c);
         const bool atSpace = lastBreak != std::string::npos && lastBreak >= lineStart;
         // Between two characters of a script without spaces is a break like any other.
@@ -137,7 +137,7 @@ Text::Layout Text::Compute(float width, int px) const {
                 lineStart = i;
             }
             x = 0.0f;
-            for (std::size_t k = lineStart; k < i; ++k) x += f.Glyph(runs[k].c, px).advance;
+            for (std::size_t k = lineStart; k < i; ++k) x += f.Advance(runs[k].c, px);
             lastBreak = std::string::npos;
         }
         if (IsBreakable(c)) {
@@ -163,7 +163,7 @@ Text::Layout Text::Compute(float width, int px) const {
         float pen = 0.0f;
         for (std::size_t i = line.begin; i < line.end; ++i) {
             layout.glyphs.push_back({runs[i].c, {pen, baseline}, runs[i].color});
-            pen += f.Glyph(runs[i].c, px).advance;
+            pen += f.Advance(runs[i].c, px);
         }
         // Remember the line width on its glyphs for alignment below.
         baseline -= lineHeight;
@@ -185,7 +185,7 @@ std::vector<Text::Placed> Text::Shown(const Layout& layout, glm::vec2 size, floa
     const auto lineOf = [&](const Placed& g) {
         return static_cast<int>(std::lround((-metrics.ascender - g.origin.y) / lineHeight));
     };
-    const auto advance = [&](char32_t c) { return f.Glyph(c, px).advance; };
+    const auto advance = [&](char32_t c) { return f.Advance(c, px); };
     const bool dots = overflow == TextOverflow::Ellipsis;
     const char32_t mark = f.HasGlyph(U'\u2026') ? U'\u2026' : U'.';
     const int marks = mark == U'.' ? 3 : 1;
@@ -250,7 +250,7 @@ void Text::Populate(UiMesh& mesh) {
     // Line widths for horizontal alignment.
     std::vector<std::pair<float, float>> lineSpans;  // baseline -> width
     for (const Placed& g : glyphs) {
-        const float end = g.origin.x + f.Glyph(g.codepoint, px).advance;
+        const float end = g.origin.x + f.Advance(g.codepoint, px);
         if (lineSpans.empty() || lineSpans.back().first != g.origin.y) lineSpans.push_back({g.origin.y, end});
         else lineSpans.back().second = std::max(lineSpans.back().second, end);
     }

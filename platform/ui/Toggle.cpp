@@ -138,8 +138,8 @@ glm::vec2 LocalAt(const RectTransform* rt) {
 // The parts' places come from the value's settings, the parts' own
 // rectangles and those above them (every rectangle's edits), the tree above
 // them, and the components there (the scene's registry).
-bool Slider::SameAsSeen() const {
-    const Seen& s = seen_;
+bool Slider::SameAsSeen() {
+    Seen& s = seen_;
     const RectTransform* fill = fillRect.Get();
     const RectTransform* handle = handleRect.Get();
     const Scene& scene = Scene::Current();
@@ -148,9 +148,13 @@ bool Slider::SameAsSeen() const {
         s.registryVersion != scene.registryVersion() || s.rectEdits != RectTransform::allEdits() ||
         !SameBits(s.fillAt, LocalAt(fill)) || !SameBits(s.handleAt, LocalAt(handle)))
         return false;
+    if (s.parentings == Transform::parentings()) return true;
     std::size_t at = 0;
-    return SameAbove(fill != nullptr ? &fill->transform() : nullptr, s.above, at) &&
-           SameAbove(handle != nullptr ? &handle->transform() : nullptr, s.above, at) && at == s.above.size();
+    if (!SameAbove(fill != nullptr ? &fill->transform() : nullptr, s.above, at) ||
+        !SameAbove(handle != nullptr ? &handle->transform() : nullptr, s.above, at) || at != s.above.size())
+        return false;
+    s.parentings = Transform::parentings();
+    return true;
 }
 
 void Slider::See() {
@@ -173,6 +177,7 @@ void Slider::See() {
     s.above.clear();
     ReadAbove(fill != nullptr ? &fill->transform() : nullptr, s.above);
     ReadAbove(handle != nullptr ? &handle->transform() : nullptr, s.above);
+    s.parentings = Transform::parentings();
 }
 
 void Slider::OnFrame() {

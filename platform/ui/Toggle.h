@@ -78,8 +78,11 @@ private:
         // The transforms above the fill, then above the handle, each run
         // ended by a null: their rectangles size the parts.
         std::vector<const Transform*> above;
+        // Transform::parentings() when the runs above last read the same:
+        // while no transform gets a new parent, they cannot change.
+        std::uint64_t parentings = 0;
     };
-    bool SameAsSeen() const;
+    bool SameAsSeen();
     void See();
     float value_ = 0.0f;
     Seen seen_;

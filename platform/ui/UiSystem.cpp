@@ -364,11 +364,16 @@ void ScrollOnward(ScrollRect& scroll, const Selectable& from, glm::vec2 way) {
     scroll.velocity -= way * (1.1f * size * std::log(1.0f / scroll.decelerationRate));
 }
 
-void WalkFocus() {
-    SystemState& state = State();
+// A focused control that is hidden or cannot be pressed lets the focus go.
+void DropLostFocus(SystemState& state) {
     if (Selectable* focused = state.focused.Get();
         focused != nullptr && (!focused->isActiveAndEnabled() || !focused->IsInteractable()))
         state.focused.Reset();
+}
+
+void WalkFocus() {
+    SystemState& state = State();
+    DropLostFocus(state);
     if (!state.keyWalking) return;
     static constexpr std::pair<Key, glm::vec2> ways[] = {
         {Key::Up, {0.0f, 1.0f}}, {Key::Down, {0.0f, -1.0f}}, {Key::Left, {-1.0f, 0.0f}}, {Key::Right, {1.0f, 0.0f}}};
@@ -491,6 +496,12 @@ void UiSystem::LayOutPending() {
 }
 
 void UiSystem::ProcessInput() {
+    // Most frames bring no finger and no key, and then nothing below answers
+    // but the focus letting go of a control that went away.
+    if (!State().pointer.pressed && Input::touches().empty() && !Input::AnyKeyDown()) {
+        DropLostFocus(State());
+        return;
+    }
     ProcessPointer();
     ProcessBackKey();
     WalkFocus();

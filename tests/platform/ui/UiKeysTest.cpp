@@ -53,6 +53,24 @@ protected:
     std::vector<std::string> clicks;
 };
 
+// A frame without a finger or a key still lets go of a focused control
+// that was hidden or made unpressable, as a frame with input does.
+TEST_F(UiKeysTest, AFrameWithoutInputLetsGoOfAFocusedControlThatWentAway) {
+    for (const bool hide : {true, false}) {
+        engine::Button* button = AddButton(hide ? "Hidden" : "Unpressable", {0, 0});
+        Press(Key::Down);
+        ASSERT_EQ(Focused(), button->gameObject().name());
+        engine::Input::SetFrame({});
+        engine::UiSystem::ProcessInput();
+        EXPECT_EQ(Focused(), button->gameObject().name()) << "kept while it is there";
+        if (hide) button->gameObject().SetActive(false);
+        else button->interactable = false;
+        engine::UiSystem::ProcessInput();
+        EXPECT_EQ(Focused(), "none");
+        button->gameObject().SetActive(false);
+    }
+}
+
 TEST_F(UiKeysTest, TheArrowsWalkTheReachableButtonsAndEnterPressesTheFocusedOne) {
     AddButton("Top", {0, 400});
     engine::Button* middle = AddButton("Middle", {0, 0});

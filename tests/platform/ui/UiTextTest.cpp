@@ -2,6 +2,7 @@
 #include "platform/render/Font.h"
 #include "platform/render/UiAtlas.h"
 #include "platform/ui/Text.h"
+#include "tests/support/TestFolder.h"
 
 #include <glm/glm.hpp>
 
@@ -47,6 +48,51 @@ TEST_F(UiTextTest, MeasuringMakesNoPictureAndAgreesWithDrawing) {
         EXPECT_EQ(drawn.region.size, glm::ivec2(measured[i].width, measured[i].height)) << i;
     }
     EXPECT_EQ(engine::UiAtlas::Instance().pageCount(), 1);
+}
+
+// An advance read without loading the glyph is the one loading gives, in
+// every face of the chain, at small, usual and the largest sizes.
+TEST_F(UiTextTest, AnAdvanceAloneIsTheMeasuredOne) {
+    engine::Font& font = engine::Font::Default();
+    const std::u32string characters = U"AVWagjy.,;:!?'-_ 0123456789%…éĲЖệ日本語한中\uE88E\U000F0001";
+    for (int size : {4, 11, 13, 28, 40, 44, 57, 96, 256, 300}) {
+        engine::Font fresh(engine::Font::DefaultFamilies());
+        for (char32_t c : characters) {
+            const float alone = fresh.Advance(c, size);
+            EXPECT_EQ(alone, font.Glyph(c, size).advance) << static_cast<unsigned>(c) << " at " << size;
+            // Measuring after the advance was read changes nothing.
+            EXPECT_EQ(fresh.Glyph(c, size).advance, alone) << static_cast<unsigned>(c) << " at " << size;
+        }
+        EXPECT_EQ(fresh.missingCount(), 1u) << size;
+    }
+}
+
+// Families looked for one by one as characters need them make the chain
+// that looking for all at once (as with a cache file) makes: a missing
+// family adds nothing, and a family whose file an earlier one gave is no
+// face of its own, even when an icon (searched from the end) asks first.
+TEST_F(UiTextTest, FamiliesLookedForLateMakeTheSameChain) {
+    const std::vector<std::vector<std::string>> chains{
+        {"DejaVu Sans", "Inter", "Material Icons", "Inter"},
+        {"No Such Family", "DejaVu Sans", "Material Icons"},
+        {"Material Icons", "DejaVu Sans", "Material Icons", "No Such Family"},
+    };
+    // U+E002 is in the Latin face and the icon face; U+EF00 only in the fallback.
+    const std::u32string asked = U"\uE002\uEF00A\u00E9\uE88E";
+    for (const auto& chain : chains) {
+        TestFolder folder;
+        engine::Font all(chain, folder.File("faces.cache"));
+        engine::Font late(chain);
+        for (char32_t c : asked) {
+            const engine::GlyphInfo& expected = all.Glyph(c, 40);
+            const engine::GlyphInfo& got = late.Glyph(c, 40);
+            EXPECT_EQ(got.found, expected.found) << chain.front() << " " << static_cast<unsigned>(c);
+            EXPECT_EQ(got.advance, expected.advance) << chain.front() << " " << static_cast<unsigned>(c);
+            EXPECT_EQ(glm::ivec2(got.width, got.height), glm::ivec2(expected.width, expected.height))
+                << chain.front() << " " << static_cast<unsigned>(c);
+        }
+        EXPECT_EQ(late.faceFiles(), all.faceFiles()) << chain.front();
+    }
 }
 
 // The faces are found when text is first measured; a label measures the
