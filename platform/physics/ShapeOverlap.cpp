@@ -25,17 +25,17 @@ bool Overlaps(const OrientedBox& a, const OrientedBox& b) {
     // r[i][j]: b's axis j in a's frame.
     float r[3][3];
     float absR[3][3];
+    const glm::vec3 t = ToLocal(a, b.center);
+    const glm::vec3& ha = a.halfExtents;
+    const glm::vec3& hb = b.halfExtents;
+
+    // Each of a's axes needs only its own row: most pairs part on the first,
+    // before the other rows are worked out.
     for (int i = 0; i < 3; ++i) {
         for (int j = 0; j < 3; ++j) {
             r[i][j] = glm::dot(a.axes[i], b.axes[j]);
             absR[i][j] = std::fabs(r[i][j]) + kParallelSlack;
         }
-    }
-    const glm::vec3 t = ToLocal(a, b.center);
-    const glm::vec3& ha = a.halfExtents;
-    const glm::vec3& hb = b.halfExtents;
-
-    for (int i = 0; i < 3; ++i) {
         if (std::fabs(t[i]) > ha[i] + ProjectedRadius(hb, absR[i])) return false;
     }
     for (int j = 0; j < 3; ++j) {
