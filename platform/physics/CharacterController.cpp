@@ -134,7 +134,10 @@ inline SphereContact CharacterController::ContactAt(const Obstacle& obstacle, co
     return ContactOf(obstacle.shape, Sphere{position, radius});
 }
 
-glm::vec3 CharacterController::PushOut(glm::vec3 position, float bodyRadius, float floor) {
+// Inline into the move's one call: a move runs a push-out or two, and the
+// call's own upkeep was a good share of each.
+[[gnu::always_inline]] inline glm::vec3 CharacterController::PushOut(glm::vec3 position, float bodyRadius,
+                                                                     float floor) {
     for (int push = 0; push < kMaxPushes; ++push) {
         // Only the deepest obstacle's normal is ever used: the others give
         // their gap alone.
