@@ -14,7 +14,7 @@ namespace engine {
 
 struct SphereContact;
 
-class CharacterController : public Collider {
+class CharacterController final : public Collider {
 public:
     CharacterController() = default;
     CharacterController(const CharacterController& other);
