@@ -148,9 +148,13 @@ void PlayerMoveController::Land() {
 }
 
 void PlayerMoveController::UpdateEffects() {
-    if (groupFx == nullptr) return;
-    groupFx->SetActive(grounded);
-    if (jumpTrailFx != nullptr) jumpTrailFx->SetActive(!grounded);
+    // Each frame, and mostly as they already are: each handle is looked up
+    // once, and only a change is made.
+    engine::GameObject* group = groupFx.Get();
+    if (group == nullptr) return;
+    if (group->activeSelf() != grounded) group->SetActive(grounded);
+    engine::GameObject* trail = jumpTrailFx.Get();
+    if (trail != nullptr && trail->activeSelf() == grounded) trail->SetActive(!grounded);
 }
 
 void PlayerMoveController::CheckHeights() {
