@@ -87,7 +87,11 @@ float FirstTouch(const OrientedBox& moving, const glm::vec3& travel, const Orien
     int count = 0;
     for (int i = 0; i < 3; ++i) axes[count++] = moving.axes[i];
     for (int j = 0; j < 3; ++j) axes[count++] = still.axes[j];
-    for (int i = 0; i < 3; ++i) {
+    // Two boxes with the world's axes, as the ball's and the notes' are:
+    // each edge pair's cross is a face axis again or its reverse, which
+    // gives the very same span of times, so the faces alone answer.
+    const bool unturned = shape_detail::Unturned(moving) && shape_detail::Unturned(still);
+    for (int i = 0; i < 3 && !unturned; ++i) {
         for (int j = 0; j < 3; ++j) {
             const glm::vec3 edge = glm::cross(moving.axes[i], still.axes[j]);
             // Parallel edges add no axis of their own.

@@ -72,6 +72,41 @@ TEST(ShapeOverlap, AMovingBoxFirstTouchesAStillOneWhereItsWayMeetsIt) {
     }
 }
 
+// Two boxes with the world's axes are tried on their faces alone: the same
+// still box given as a quarter turn goes through every edge axis too, and
+// must meet the moving one at the very same share, to the bit.
+TEST(ShapeOverlap, UnturnedBoxesFirstTouchAsWithEveryEdgeAxis) {
+    // A quarter turn about up: its right is the world's back, its forward the world's right.
+    const glm::mat3 quarter(glm::vec3(0, 0, -1), glm::vec3(0, 1, 0), glm::vec3(1, 0, 0));
+    struct Case {
+        const char* what;
+        glm::vec3 from;
+        glm::vec3 half;
+        glm::vec3 travel;
+    };
+    const glm::vec3 stillAt(0.3f, -0.2f, 0.7f);
+    const glm::vec3 stillHalf(0.45f, 0.1f, 1.3f);
+    const Case cases[] = {
+        {"head on", {-3.0f, 0.0f, 0.5f}, {0.5f, 0.5f, 0.5f}, {4.1f, 0.0f, 0.0f}},
+        // Both ends miss; the way cuts the corner from 40 % to 50 %.
+        {"across a corner", {1.1f, 0.0f, 2.15f}, {0.25f, 0.5f, 0.3f}, {-0.25f, 0.0f, 0.3f}},
+        {"past a corner", {1.1f, 0.0f, 2.2f}, {0.25f, 0.5f, 0.3f}, {-0.25f, 0.0f, 0.3f}},
+        {"from above, slanting", {0.9f, 2.7f, -1.1f}, {0.2f, 0.5f, 0.2f}, {-0.7f, -2.9f, 0.9f}},
+        {"overlapping at the start", {0.4f, 0.0f, 0.9f}, {0.5f, 0.5f, 0.5f}, {0.0f, 0.0f, 3.0f}},
+        {"standing still beside", {1.3f, 0.0f, 0.7f}, {0.5f, 0.5f, 0.5f}, {0.0f, 0.0f, 0.0f}},
+        {"far along the road", {0.1f, 0.3f, 1250.25f}, {0.4f, 0.4f, 0.4f}, {0.2f, -0.1f, -1249.9f}},
+    };
+    for (const Case& c : cases) {
+        const OrientedBox moving{c.from, c.half, glm::mat3(1.0f)};
+        const OrientedBox plain{stillAt, stillHalf, glm::mat3(1.0f)};
+        const OrientedBox turned{stillAt, glm::vec3(stillHalf.z, stillHalf.y, stillHalf.x), quarter};
+        ASSERT_FALSE(engine::shape_detail::Unturned(turned));
+        const float faces = FirstTouch(moving, c.travel, plain);
+        const float every = FirstTouch(moving, c.travel, turned);
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(faces), std::bit_cast<std::uint32_t>(every)) << c.what;
+    }
+}
+
 TEST(ShapeOverlap, SphereAgainstBoxUsesTheNearestPoint) {
     const OrientedBox box{glm::vec3(0.0f), glm::vec3(0.5f), Yaw(45.0f)};
     const float corner = 0.5f * std::sqrt(2.0f);  // the turned box reaches this far on x
