@@ -38,7 +38,7 @@ CharacterController::CharacterController(const CharacterController& other)
       center_(other.center_),
       radius_(other.radius_) {}
 
-WorldShape CharacterController::worldShape() const {
+const Sphere& CharacterController::KeptSphere() const {
     const Transform& own = transform();
     const std::uint64_t stamp = own.worldStamp();
     if (stamp == keptStamp_ && SameBits(keptCenter_, center_) && SameBits(keptRadius_, radius_))
@@ -67,7 +67,7 @@ WorldShape CharacterController::worldShape() const {
 CollisionFlags CharacterController::Move(const glm::vec3& motion) {
     flags_ = CollisionFlags::None;
     if (!takesPart() || !Finite(motion)) return flags_;
-    const Sphere start = std::get<Sphere>(worldShape());
+    const Sphere start = KeptSphere();
     const float length = glm::length(motion);
     GatherObstacles(start, motion, length);
 
