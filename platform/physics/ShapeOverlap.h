@@ -79,6 +79,10 @@ inline BoxGap GapToUnturned(const OrientedBox& box, const glm::vec3& point) {
 
 inline constexpr float kOutsideSq = 1e-12f;
 
+// The separating axis test of two boxes however turned; Overlaps gives the
+// same answer by a shorter way for two with the world's axes.
+bool OverlapsAnyTurn(const OrientedBox& a, const OrientedBox& b);
+
 // Centre inside: the nearest face and how deep below it.
 inline int NearestFace(const OrientedBox& box, const glm::vec3& local, float& depth) {
     int axis = 0;

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <bit>
+#include <cmath>
 #include <cstdint>
 
 namespace {
@@ -35,6 +36,47 @@ TEST(ShapeOverlap, BoxesSeparateOnlyWhereAnAxisSplitsThem) {
     for (const Case& c : cases) {
         EXPECT_EQ(Overlaps(unit, c.other), c.overlaps) << c.what;
         EXPECT_EQ(Overlaps(c.other, unit), c.overlaps) << c.what << " (swapped)";
+    }
+}
+
+// Two boxes with the world's axes take a shorter way through the separating
+// axis test: it must answer as the whole test does, also just touching, just
+// apart, flat, far along the road, and with axes whose zeros are negative.
+TEST(ShapeOverlap, UnturnedBoxesOverlapAsTheWholeTestSays) {
+    glm::mat3 negativeZeros(1.0f);
+    negativeZeros[0][1] = -0.0f;
+    negativeZeros[2][0] = -0.0f;
+    struct Case {
+        const char* what;
+        OrientedBox a;
+        OrientedBox b;
+    };
+    const glm::mat3 same(1.0f);
+    // Where the test's bound for two unit cubes lies, as it sums it.
+    const float slack = 1e-6f;
+    const float bound = 0.5f + (0.5f * (1.0f + slack) + 0.5f * slack + 0.5f * slack);
+    const OrientedBox cube{{0, 0, 0}, {0.5f, 0.5f, 0.5f}, same};
+    const Case cases[] = {
+        {"on the very bound", cube, {{bound, 0, 0}, {0.5f, 0.5f, 0.5f}, same}},
+        {"just past it", cube, {{std::nextafter(bound, 2.0f), 0, 0}, {0.5f, 0.5f, 0.5f}, same}},
+        {"apart along x", {{0, 0, 0}, {0.5f, 0.5f, 0.5f}, same}, {{1.2f, 0, 0}, {0.5f, 0.5f, 0.5f}, same}},
+        {"faces touching", {{0, 0, 0}, {0.5f, 0.5f, 0.5f}, same}, {{1.0f, 0, 0}, {0.5f, 0.5f, 0.5f}, same}},
+        {"a hair apart", {{0, 0, 0}, {0.5f, 0.5f, 0.5f}, same}, {{1.0f + 3e-6f, 0, 0}, {0.5f, 0.5f, 0.5f}, same}},
+        {"overlapping", {{0.1f, -0.2f, 0.3f}, {0.5f, 0.25f, 1.0f}, same}, {{0.4f, 0.0f, 1.1f}, {0.2f, 0.2f, 0.2f}, same}},
+        {"edges crossing", {{0, 0, 0}, {0.5f, 0.5f, 0.5f}, same}, {{0.9f, 0.95f, 0}, {0.45f, 0.45f, 0.5f}, same}},
+        {"apart on y only", {{0, 0, 0}, {2.0f, 0.1f, 2.0f}, same}, {{0.3f, 0.4f, -0.2f}, {0.5f, 0.25f, 0.5f}, same}},
+        {"flat", {{0, 0, 0}, {0.5f, 0.0f, 0.5f}, same}, {{0.2f, 0.0f, 0.2f}, {0.5f, 0.0f, 0.5f}, same}},
+        {"far along the road", {{0.5f, 0.25f, 1250.3f}, {0.4f, 0.4f, 0.4f}, same},
+         {{0.1f, 0.0f, 1251.0f}, {0.5f, 0.25f, 0.3f}, same}},
+        {"negative zeros", {{0, 0, 0}, {0.5f, 0.5f, 0.5f}, negativeZeros},
+         {{0.99f, -0.3f, 0.2f}, {0.5f, 0.5f, 0.5f}, negativeZeros}},
+        {"centre at infinity", {{0, 0, 0}, {0.5f, 0.5f, 0.5f}, same},
+         {{INFINITY, 0, 0}, {0.5f, 0.5f, 0.5f}, same}},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(engine::shape_detail::Unturned(c.a) && engine::shape_detail::Unturned(c.b)) << c.what;
+        EXPECT_EQ(Overlaps(c.a, c.b), engine::shape_detail::OverlapsAnyTurn(c.a, c.b)) << c.what;
+        EXPECT_EQ(Overlaps(c.b, c.a), engine::shape_detail::OverlapsAnyTurn(c.b, c.a)) << c.what << " (swapped)";
     }
 }
 
