@@ -77,14 +77,16 @@ void PlayerMoveController::UpdateMove(const glm::vec3& parentTransform, float of
 }
 
 void PlayerMoveController::UpdateMove(const glm::vec3& parentTransform, float offsetY, float frameTime) {
-    Steer(frameTime);
+    // Asked once a frame: steering cannot switch the automatic player.
+    const bool automatic = isAuto();
+    Steer(frameTime, automatic);
     const glm::vec3 body = Position();
     moveDestination = glm::vec3(parentTransform.x, body.y + offsetY, parentTransform.z);
     UpdateVertical(frameTime);
     // The automatic player follows its own steering at its own, stiffer rate,
     // so that it is in the note's lane by the time it lands. It keeps the
     // per-frame share it is tuned with: no finger's travel has to match there.
-    const float share = isAuto() ? frameTime * std::max(smoothX, autoSpeed) : FollowShare(smoothX, frameTime);
+    const float share = automatic ? frameTime * std::max(smoothX, autoSpeed) : FollowShare(smoothX, frameTime);
     currentRight = Lerp01(body.x, right.x, share);
     moveDirection = (moveDestination - body) + glm::vec3(currentRight, 0.0f, 0.0f);
     if (characterController != nullptr && characterController->isActiveAndEnabled()) {
@@ -99,8 +101,8 @@ void PlayerMoveController::UpdateMove(const glm::vec3& parentTransform, float of
     if (State() != MoveType::Fly) CheckHeights();
 }
 
-void PlayerMoveController::Steer(float frameTime) {
-    if (!isAuto() || target == nullptr) return;
+void PlayerMoveController::Steer(float frameTime, bool automatic) {
+    if (!automatic || target == nullptr) return;
     const TileData* bone = target->GetBoneTile();
     if (bone == nullptr) return;
     right.x = Lerp01(right.x, bone->position.x, frameTime * autoSpeed);
@@ -146,9 +148,13 @@ void PlayerMoveController::Land() {
 }
 
 void PlayerMoveController::UpdateEffects() {
-    if (groupFx == nullptr) return;
-    groupFx->SetActive(grounded);
-    if (jumpTrailFx != nullptr) jumpTrailFx->SetActive(!grounded);
+    // Each frame, and mostly as they already are: each handle is looked up
+    // once, and only a change is made.
+    engine::GameObject* group = groupFx.Get();
+    if (group == nullptr) return;
+    if (group->activeSelf() != grounded) group->SetActive(grounded);
+    engine::GameObject* trail = jumpTrailFx.Get();
+    if (trail != nullptr && trail->activeSelf() == grounded) trail->SetActive(!grounded);
 }
 
 void PlayerMoveController::CheckHeights() {

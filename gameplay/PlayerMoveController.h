@@ -109,7 +109,7 @@ protected:
     void OnFixedStep() override;
 
 private:
-    void Steer(float frameTime);
+    void Steer(float frameTime, bool automatic);
     void UpdateVertical(float frameTime);
     void StartArc(const glm::vec3& launch, const glm::vec3& target, float duration, float startTime);
     void Land();

@@ -38,7 +38,7 @@ CharacterController::CharacterController(const CharacterController& other)
       center_(other.center_),
       radius_(other.radius_) {}
 
-WorldShape CharacterController::worldShape() const {
+const Sphere& CharacterController::KeptSphere() const {
     const Transform& own = transform();
     const std::uint64_t stamp = own.worldStamp();
     if (stamp == keptStamp_ && SameBits(keptCenter_, center_) && SameBits(keptRadius_, radius_))
@@ -67,7 +67,7 @@ WorldShape CharacterController::worldShape() const {
 CollisionFlags CharacterController::Move(const glm::vec3& motion) {
     flags_ = CollisionFlags::None;
     if (!takesPart() || !Finite(motion)) return flags_;
-    const Sphere start = std::get<Sphere>(worldShape());
+    const Sphere start = KeptSphere();
     const float length = glm::length(motion);
     GatherObstacles(start, motion, length);
 
@@ -96,8 +96,11 @@ void CharacterController::GatherObstacles(const Sphere& start, const glm::vec3& 
     const std::vector<PhysicsWorld::Taking>& list = world.TakingPartIn(collisionMask);
     const bool sifted = world.Sifted(list);
     const Reach reach = Reach::Of(sweep);
+    // The kept reaches stay put through the walk, which moves and frees
+    // nothing: read through one pointer, not the world each time.
+    const Reach* const reaches = list.empty() ? nullptr : &world.reachAt(0);
     for (const PhysicsWorld::Taking& taking : list) {
-        if (!world.ReachOf(taking).Meets(reach)) continue;
+        if (!reaches[taking.slot].Meets(reach)) continue;
         const Collider& collider = *taking.collider;
         if (&collider == this || collider.isTrigger()) continue;
         if (!sifted && !collisionMask.Contains(taking.layer)) continue;
@@ -131,7 +134,10 @@ inline SphereContact CharacterController::ContactAt(const Obstacle& obstacle, co
     return ContactOf(obstacle.shape, Sphere{position, radius});
 }
 
-glm::vec3 CharacterController::PushOut(glm::vec3 position, float bodyRadius, float floor) {
+// Inline into the move's one call: a move runs a push-out or two, and the
+// call's own upkeep was a good share of each.
+[[gnu::always_inline]] inline glm::vec3 CharacterController::PushOut(glm::vec3 position, float bodyRadius,
+                                                                     float floor) {
     for (int push = 0; push < kMaxPushes; ++push) {
         // Only the deepest obstacle's normal is ever used: the others give
         // their gap alone.

@@ -14,14 +14,16 @@ namespace engine {
 
 struct SphereContact;
 
-class CharacterController : public Collider {
+class CharacterController final : public Collider {
 public:
     CharacterController() = default;
     CharacterController(const CharacterController& other);
 
     std::unique_ptr<Component> Clone() const override { return std::make_unique<CharacterController>(*this); }
-    WorldShape worldShape() const override;
-    Sphere worldBounds() const override { return std::get<Sphere>(worldShape()); }
+    WorldShape worldShape() const override { return KeptSphere(); }
+    // The sphere itself, without a shape made and taken apart around it:
+    // the world asks for it whenever the ball moved.
+    Sphere worldBounds() const override { return KeptSphere(); }
     bool selfMoving() const override { return true; }
 
     // Moves by motion, stopped and turned by the solid colliders in the way,
@@ -51,6 +53,8 @@ public:
     LayerMask collisionMask = LayerMask::Everything();
 
 private:
+    // The sphere in world space, worked out again only once it changed.
+    const Sphere& KeptSphere() const;
     // `length` is the motion's.
     void GatherObstacles(const Sphere& start, const glm::vec3& motion, float length);
     // What may block the move, in creation order.

@@ -19,23 +19,64 @@ float ProjectedRadius(const glm::vec3& half, const float (&absRow)[3]) {
     return half.x * absRow[0] + half.y * absRow[1] + half.z * absRow[2];
 }
 
+// The test below for two boxes with the world's axes, whose turn between
+// them is then the identity to the bit: each term it would work out is
+// known, and a term of the offset times a zero is a zero, for a finite
+// offset. Every bound is still summed as there, in the same order.
+bool OverlapsUnturned(const glm::vec3& ha, const glm::vec3& hb, const glm::vec3& t) {
+    const float on = 1.0f + kParallelSlack;
+    const float off = kParallelSlack;
+    const float absR[3][3] = {{on, off, off}, {off, on, off}, {off, off, on}};
+    for (int i = 0; i < 3; ++i) {
+        if (std::fabs(t[i]) > ha[i] + ProjectedRadius(hb, absR[i])) return false;
+    }
+    for (int j = 0; j < 3; ++j) {
+        const float ra = ha.x * absR[0][j] + ha.y * absR[1][j] + ha.z * absR[2][j];
+        if (std::fabs(t[j]) > ra + hb[j]) return false;
+    }
+    for (int i = 0; i < 3; ++i) {
+        const int i1 = (i + 1) % 3;
+        const int i2 = (i + 2) % 3;
+        for (int j = 0; j < 3; ++j) {
+            const int j1 = (j + 1) % 3;
+            const int j2 = (j + 2) % 3;
+            const float ra = ha[i1] * absR[i2][j] + ha[i2] * absR[i1][j];
+            const float rb = hb[j1] * absR[i][j2] + hb[j2] * absR[i][j1];
+            // Of the two terms only the one with the axis itself is left.
+            const float dist = j == i1 ? std::fabs(t[i2]) : j == i2 ? std::fabs(t[i1]) : 0.0f;
+            if (dist > ra + rb) return false;
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 bool Overlaps(const OrientedBox& a, const OrientedBox& b) {
+    // Tiles, notes and the ball's sweep all keep the world's axes.
+    if (shape_detail::Unturned(a) && shape_detail::Unturned(b)) {
+        const glm::vec3 t = b.center - a.center;
+        if (std::isfinite(t.x) && std::isfinite(t.y) && std::isfinite(t.z))
+            return OverlapsUnturned(a.halfExtents, b.halfExtents, t);
+    }
+    return shape_detail::OverlapsAnyTurn(a, b);
+}
+
+bool shape_detail::OverlapsAnyTurn(const OrientedBox& a, const OrientedBox& b) {
     // r[i][j]: b's axis j in a's frame.
     float r[3][3];
     float absR[3][3];
+    const glm::vec3 t = ToLocal(a, b.center);
+    const glm::vec3& ha = a.halfExtents;
+    const glm::vec3& hb = b.halfExtents;
+
+    // Each of a's axes needs only its own row: most pairs part on the first,
+    // before the other rows are worked out.
     for (int i = 0; i < 3; ++i) {
         for (int j = 0; j < 3; ++j) {
             r[i][j] = glm::dot(a.axes[i], b.axes[j]);
             absR[i][j] = std::fabs(r[i][j]) + kParallelSlack;
         }
-    }
-    const glm::vec3 t = ToLocal(a, b.center);
-    const glm::vec3& ha = a.halfExtents;
-    const glm::vec3& hb = b.halfExtents;
-
-    for (int i = 0; i < 3; ++i) {
         if (std::fabs(t[i]) > ha[i] + ProjectedRadius(hb, absR[i])) return false;
     }
     for (int j = 0; j < 3; ++j) {
@@ -87,7 +128,11 @@ float FirstTouch(const OrientedBox& moving, const glm::vec3& travel, const Orien
     int count = 0;
     for (int i = 0; i < 3; ++i) axes[count++] = moving.axes[i];
     for (int j = 0; j < 3; ++j) axes[count++] = still.axes[j];
-    for (int i = 0; i < 3; ++i) {
+    // Two boxes with the world's axes, as the ball's and the notes' are:
+    // each edge pair's cross is a face axis again or its reverse, which
+    // gives the very same span of times, so the faces alone answer.
+    const bool unturned = shape_detail::Unturned(moving) && shape_detail::Unturned(still);
+    for (int i = 0; i < 3 && !unturned; ++i) {
         for (int j = 0; j < 3; ++j) {
             const glm::vec3 edge = glm::cross(moving.axes[i], still.axes[j]);
             // Parallel edges add no axis of their own.

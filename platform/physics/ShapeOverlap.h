@@ -1,5 +1,6 @@
 #pragma once
 // Overlap answers between world shapes. Touching counts as overlapping.
+#include "platform/engine/SameBits.h"
 #include "platform/physics/Shapes.h"
 
 #include <cmath>
@@ -64,7 +65,10 @@ inline BoxGap GapTo(const OrientedBox& box, const glm::vec3& point) {
 // the turn into its frame then only gives zeros another sign, and nothing
 // that reads the answer tells a zero's sign. Finite values only: a turn
 // would spread an infinite offset into the other axes.
-inline bool Unturned(const OrientedBox& box) { return box.axes == glm::mat3(1.0f); }
+// The identity's own bits settle the common case with one block compare.
+inline bool Unturned(const OrientedBox& box) {
+    return SameBits(box.axes, glm::mat3(1.0f)) || box.axes == glm::mat3(1.0f);
+}
 
 inline BoxGap GapToUnturned(const OrientedBox& box, const glm::vec3& point) {
     const glm::vec3 local = point - box.center;
@@ -74,6 +78,10 @@ inline BoxGap GapToUnturned(const OrientedBox& box, const glm::vec3& point) {
 }
 
 inline constexpr float kOutsideSq = 1e-12f;
+
+// The separating axis test of two boxes however turned; Overlaps gives the
+// same answer by a shorter way for two with the world's axes.
+bool OverlapsAnyTurn(const OrientedBox& a, const OrientedBox& b);
 
 // Centre inside: the nearest face and how deep below it.
 inline int NearestFace(const OrientedBox& box, const glm::vec3& local, float& depth) {

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <bit>
+#include <cmath>
 #include <cstdint>
 
 namespace {
@@ -35,6 +36,47 @@ TEST(ShapeOverlap, BoxesSeparateOnlyWhereAnAxisSplitsThem) {
     for (const Case& c : cases) {
         EXPECT_EQ(Overlaps(unit, c.other), c.overlaps) << c.what;
         EXPECT_EQ(Overlaps(c.other, unit), c.overlaps) << c.what << " (swapped)";
+    }
+}
+
+// Two boxes with the world's axes take a shorter way through the separating
+// axis test: it must answer as the whole test does, also just touching, just
+// apart, flat, far along the road, and with axes whose zeros are negative.
+TEST(ShapeOverlap, UnturnedBoxesOverlapAsTheWholeTestSays) {
+    glm::mat3 negativeZeros(1.0f);
+    negativeZeros[0][1] = -0.0f;
+    negativeZeros[2][0] = -0.0f;
+    struct Case {
+        const char* what;
+        OrientedBox a;
+        OrientedBox b;
+    };
+    const glm::mat3 same(1.0f);
+    // Where the test's bound for two unit cubes lies, as it sums it.
+    const float slack = 1e-6f;
+    const float bound = 0.5f + (0.5f * (1.0f + slack) + 0.5f * slack + 0.5f * slack);
+    const OrientedBox cube{{0, 0, 0}, {0.5f, 0.5f, 0.5f}, same};
+    const Case cases[] = {
+        {"on the very bound", cube, {{bound, 0, 0}, {0.5f, 0.5f, 0.5f}, same}},
+        {"just past it", cube, {{std::nextafter(bound, 2.0f), 0, 0}, {0.5f, 0.5f, 0.5f}, same}},
+        {"apart along x", {{0, 0, 0}, {0.5f, 0.5f, 0.5f}, same}, {{1.2f, 0, 0}, {0.5f, 0.5f, 0.5f}, same}},
+        {"faces touching", {{0, 0, 0}, {0.5f, 0.5f, 0.5f}, same}, {{1.0f, 0, 0}, {0.5f, 0.5f, 0.5f}, same}},
+        {"a hair apart", {{0, 0, 0}, {0.5f, 0.5f, 0.5f}, same}, {{1.0f + 3e-6f, 0, 0}, {0.5f, 0.5f, 0.5f}, same}},
+        {"overlapping", {{0.1f, -0.2f, 0.3f}, {0.5f, 0.25f, 1.0f}, same}, {{0.4f, 0.0f, 1.1f}, {0.2f, 0.2f, 0.2f}, same}},
+        {"edges crossing", {{0, 0, 0}, {0.5f, 0.5f, 0.5f}, same}, {{0.9f, 0.95f, 0}, {0.45f, 0.45f, 0.5f}, same}},
+        {"apart on y only", {{0, 0, 0}, {2.0f, 0.1f, 2.0f}, same}, {{0.3f, 0.4f, -0.2f}, {0.5f, 0.25f, 0.5f}, same}},
+        {"flat", {{0, 0, 0}, {0.5f, 0.0f, 0.5f}, same}, {{0.2f, 0.0f, 0.2f}, {0.5f, 0.0f, 0.5f}, same}},
+        {"far along the road", {{0.5f, 0.25f, 1250.3f}, {0.4f, 0.4f, 0.4f}, same},
+         {{0.1f, 0.0f, 1251.0f}, {0.5f, 0.25f, 0.3f}, same}},
+        {"negative zeros", {{0, 0, 0}, {0.5f, 0.5f, 0.5f}, negativeZeros},
+         {{0.99f, -0.3f, 0.2f}, {0.5f, 0.5f, 0.5f}, negativeZeros}},
+        {"centre at infinity", {{0, 0, 0}, {0.5f, 0.5f, 0.5f}, same},
+         {{INFINITY, 0, 0}, {0.5f, 0.5f, 0.5f}, same}},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(engine::shape_detail::Unturned(c.a) && engine::shape_detail::Unturned(c.b)) << c.what;
+        EXPECT_EQ(Overlaps(c.a, c.b), engine::shape_detail::OverlapsAnyTurn(c.a, c.b)) << c.what;
+        EXPECT_EQ(Overlaps(c.b, c.a), engine::shape_detail::OverlapsAnyTurn(c.b, c.a)) << c.what << " (swapped)";
     }
 }
 
@@ -69,6 +111,41 @@ TEST(ShapeOverlap, AMovingBoxFirstTouchesAStillOneWhereItsWayMeetsIt) {
         const float first = FirstTouch(c.moving, c.travel, still);
         if (c.first < 0.0f) EXPECT_LT(first, 0.0f) << c.what;
         else EXPECT_NEAR(first, c.first, 1e-5f) << c.what;
+    }
+}
+
+// Two boxes with the world's axes are tried on their faces alone: the same
+// still box given as a quarter turn goes through every edge axis too, and
+// must meet the moving one at the very same share, to the bit.
+TEST(ShapeOverlap, UnturnedBoxesFirstTouchAsWithEveryEdgeAxis) {
+    // A quarter turn about up: its right is the world's back, its forward the world's right.
+    const glm::mat3 quarter(glm::vec3(0, 0, -1), glm::vec3(0, 1, 0), glm::vec3(1, 0, 0));
+    struct Case {
+        const char* what;
+        glm::vec3 from;
+        glm::vec3 half;
+        glm::vec3 travel;
+    };
+    const glm::vec3 stillAt(0.3f, -0.2f, 0.7f);
+    const glm::vec3 stillHalf(0.45f, 0.1f, 1.3f);
+    const Case cases[] = {
+        {"head on", {-3.0f, 0.0f, 0.5f}, {0.5f, 0.5f, 0.5f}, {4.1f, 0.0f, 0.0f}},
+        // Both ends miss; the way cuts the corner from 40 % to 50 %.
+        {"across a corner", {1.1f, 0.0f, 2.15f}, {0.25f, 0.5f, 0.3f}, {-0.25f, 0.0f, 0.3f}},
+        {"past a corner", {1.1f, 0.0f, 2.2f}, {0.25f, 0.5f, 0.3f}, {-0.25f, 0.0f, 0.3f}},
+        {"from above, slanting", {0.9f, 2.7f, -1.1f}, {0.2f, 0.5f, 0.2f}, {-0.7f, -2.9f, 0.9f}},
+        {"overlapping at the start", {0.4f, 0.0f, 0.9f}, {0.5f, 0.5f, 0.5f}, {0.0f, 0.0f, 3.0f}},
+        {"standing still beside", {1.3f, 0.0f, 0.7f}, {0.5f, 0.5f, 0.5f}, {0.0f, 0.0f, 0.0f}},
+        {"far along the road", {0.1f, 0.3f, 1250.25f}, {0.4f, 0.4f, 0.4f}, {0.2f, -0.1f, -1249.9f}},
+    };
+    for (const Case& c : cases) {
+        const OrientedBox moving{c.from, c.half, glm::mat3(1.0f)};
+        const OrientedBox plain{stillAt, stillHalf, glm::mat3(1.0f)};
+        const OrientedBox turned{stillAt, glm::vec3(stillHalf.z, stillHalf.y, stillHalf.x), quarter};
+        ASSERT_FALSE(engine::shape_detail::Unturned(turned));
+        const float faces = FirstTouch(moving, c.travel, plain);
+        const float every = FirstTouch(moving, c.travel, turned);
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(faces), std::bit_cast<std::uint32_t>(every)) << c.what;
     }
 }
 
