@@ -410,6 +410,9 @@ void Scene::FlushDestroyed() {
 
 void Scene::Clear() {
     pendingDestroy_.clear();
+    // Work left for later on the scene as it stood (a pending layout) has
+    // nobody to read it once the whole scene goes: it is not done for it.
+    beforeRegistryChange = nullptr;
     for (int round = 0; round < kMaxDestroyRounds && objectCount() != 0; ++round) {
         std::vector<Handle<GameObject>> batch;
         for (Transform* root : roots()) batch.emplace_back(&root->gameObject());
