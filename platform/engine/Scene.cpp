@@ -351,7 +351,8 @@ void Scene::Walk(Call call) {
         }
     }
     --iterating_;
-    Compact();
+    // Several walks a frame, and mostly nothing left the registry.
+    if (holes_) Compact();
 }
 
 // A live component not started yet is started here too, in its turn.
