@@ -54,6 +54,7 @@ void ActionQueueManager::AddAction(const std::string& name, std::function<void()
     ActionQueue* queue = manager->FindQueue(name);
     if (queue == nullptr) return;
     queue->actions.push_back(ActionItem{std::move(action), delay});
+    manager->mayBeBusy = true;
     if (queue->maxAction >= 0 && static_cast<int>(queue->actions.size()) > queue->maxAction) queue->Step();
 }
 
@@ -75,12 +76,15 @@ void ActionQueueManager::Stop() {
 }
 
 void ActionQueueManager::OnLateFrame() {
-    if (isPause) return;
+    if (isPause || !mayBeBusy) return;
     // Idle queues step to nothing and run nothing that could feed another:
     // most frames there is no work at all.
     bool busy = false;
     for (const auto& queue : actionQueueDict) busy = busy || queue->current || !queue->actions.empty();
-    if (!busy) return;
+    if (!busy) {
+        mayBeBusy = false;
+        return;
+    }
     // A copy keeps every queue alive while its step runs; its room is kept
     // from frame to frame.
     stepping.assign(actionQueueDict.begin(), actionQueueDict.end());

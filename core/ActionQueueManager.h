@@ -50,4 +50,7 @@ private:
     // removes or adds queues never moves the one that is stepping.
     std::vector<std::shared_ptr<ActionQueue>> actionQueueDict;
     std::vector<std::shared_ptr<ActionQueue>> stepping;
+    // Some queue may hold an action: set by every addition, cleared by the
+    // late frame that finds them all empty. Most frames have no work.
+    bool mayBeBusy = false;
 };

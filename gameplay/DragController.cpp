@@ -61,6 +61,7 @@ void DragController::OnDragBegin(const glm::vec3& position) {
 }
 
 void DragController::OnDrag(const glm::vec3& position) {
+    if (!isDragging) RestFrames(false);
     isDragging = true;
     const float targetLocalX = target != nullptr ? target->transform().localPosition().x : 0.0f;
     if (dragPlayerBeginX <= NotRecorded) {
@@ -82,7 +83,9 @@ void DragController::OnDragEnd(const glm::vec3& /*position*/) {
 
 void DragController::OnFrame() {
     if (!isDragging) {
+        // Nothing moves until a drag: OnDrag wakes it.
         offsetX = 0.0f;
+        RestFrames(true);
         return;
     }
     const float current = transform().localPosition().x;

@@ -161,5 +161,10 @@ void PlayerAnimator::Step(float dt) {
 // The clips only turn, scale and show the skin: a run that shows nothing
 // leaves them.
 void PlayerAnimator::OnFrame() {
-    if (engine::Application::FramesShown()) Step(engine::Time::deltaTime());
+    // Unseen, it has nothing to do: showing frames wakes it.
+    if (!engine::Application::FramesShown()) {
+        RestFrames(true);
+        return;
+    }
+    Step(engine::Time::deltaTime());
 }

@@ -15,7 +15,12 @@ void SurfaceMoveComponent::OnCreated() {
 // A figure standing on the floor is only ever seen: nothing of the game
 // reads where it stands, so a run that shows nothing leaves it.
 void SurfaceMoveComponent::OnFrame() {
-    if (engine::Application::FramesShown()) Follow();
+    // Unseen, it has nothing to do: showing frames wakes it.
+    if (!engine::Application::FramesShown()) {
+        RestFrames(true);
+        return;
+    }
+    Follow();
 }
 
 bool SurfaceMoveComponent::Follow() {

@@ -36,7 +36,11 @@ void TouchPanelEventScript::OnCreated() {
 }
 
 void TouchPanelEventScript::OnFrame() {
-    if (!PointerStart) return;
+    // Nothing to report until a finger is down: OnPointerDown wakes it.
+    if (!PointerStart) {
+        RestFrames(true);
+        return;
+    }
     const engine::EventSystem* system = engine::EventSystem::Current();
     const glm::vec2 position = system != nullptr ? system->pointerPosition()
                                                  : engine::Input::GetTouch(0).position;
@@ -47,6 +51,7 @@ void TouchPanelEventScript::OnPointerDown(const engine::PointerEventData& data) 
     EventTrigger::OnPointerDown(data);
     OnPointerDownHandle.Invoke(ScreenPoint(data.position));
     OnDragBeginHandle.Invoke(WorldOf(data.position));
+    if (!PointerStart) RestFrames(false);
     PointerStart = true;
     HoldDetectCountdown = HoldDetectedTime;
 }

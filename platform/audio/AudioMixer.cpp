@@ -17,11 +17,6 @@ std::int64_t NowNanos() {
 
 }  // namespace
 
-AudioMixer& AudioMixer::Instance() {
-    static AudioMixer mixer;
-    return mixer;
-}
-
 AudioMixer::AudioMixer() : scratch(static_cast<std::size_t>(maxBlockFrames) * 2, 0.0f) {}
 
 AudioMixer::~AudioMixer() { gone = true; }

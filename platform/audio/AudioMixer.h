@@ -17,7 +17,11 @@ public:
     // Mix works in blocks of at most this many frames.
     static constexpr int maxBlockFrames = 1024;
 
-    static AudioMixer& Instance();
+    // Inline: every source and the null device ask for it each block.
+    static AudioMixer& Instance() {
+        static AudioMixer mixer;
+        return mixer;
+    }
 
     // Fills frames stereo frames (2 * frames floats), clamped to -1..1.
     void Mix(float* interleavedStereo, int frames);

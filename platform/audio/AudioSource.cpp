@@ -255,6 +255,7 @@ void AudioSource::MixMain(float* scratch, int frames, std::int64_t outStart) {
 }
 
 void AudioSource::MixOneShots(float* scratch, int frames) {
+    if (oneShots.empty()) return;
     const float gain = TargetGain();
     for (std::size_t i = 0; i < oneShots.size();) {
         OneShot& shot = oneShots[i];

@@ -54,6 +54,8 @@ AudioVoice::Block AudioVoice::Render(float* out, int frames, float pitch, bool l
     }
     Anchor(pitch);
     const double step = Step(pitch);
+    // Not heard: only the position moves on, as the loop below would move it.
+    if (out == nullptr) return MoveOn(CountFrames(frames, step, loop), frames, pitch, loop, length);
     // A clip still streaming in is waited for up to the frames this block
     // reads; a block that is not heard reads none.
     const double reach = currentPosition + step * frames + 2.0;
@@ -93,6 +95,10 @@ AudioVoice::Block AudioVoice::Render(float* out, int frames, float pitch, bool l
     if (!audible) {
         k = CountFrames(frames, step, loop);
     }
+    return MoveOn(k, frames, pitch, loop, length);
+}
+
+AudioVoice::Block AudioVoice::MoveOn(int k, int frames, float pitch, bool loop, double length) {
     anchorFrames += k;
     // Multiply before dividing: exact whenever the true position is whole.
     double exact = anchorPosition + static_cast<double>(anchorFrames) * voiceClip->frequency() * pitch /

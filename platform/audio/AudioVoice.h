@@ -31,6 +31,8 @@ public:
 
 private:
     void Anchor(float pitch);
+    // Ends a block of k of frames frames: the position from the anchor.
+    Block MoveOn(int k, int frames, float pitch, bool loop, double length);
     // Frames the loop below would render, without rendering them.
     int CountFrames(int frames, double step, bool loop) const;
 

@@ -147,34 +147,39 @@ void GameObject::DestroyNow() {
     if (destroying_) return;
     // A callback may destroy an ancestor, which frees this object as well.
     const Handle<GameObject> self(this);
+    const std::uint64_t births = Object::births();
+    const std::uint64_t parentings = Transform::parentings();
     MarkTree();
     TeardownTree();
     if (!self) return;
-    // Callbacks may have added components or children; end those too.
-    MarkTree();
-    TeardownTree();
-    if (!self) return;
+    // Callbacks may have added components or children; end those too. Only
+    // a new object or a new parent can bring any, and most teardowns see none.
+    if (Object::births() != births || Transform::parentings() != parentings) {
+        MarkTree();
+        TeardownTree();
+        if (!self) return;
+    }
     std::vector<GameObject*> doomed;
     CollectTree(doomed);
     transform_.Detach();
+    Scene& scene = Scene::Current();
     for (GameObject* object : doomed) {
         for (const auto& component : object->components_) {
             if (!component->destroying_) {
                 component->destroying_ = true;
                 component->TakingPartChanged();
             }
-            Scene::Current().Unregister(component.get());
+            scene.Unregister(component.get());
         }
         object->ForgetFound();
-        object->freeing_ = true;
     }
-    Scene::Current().FreeMarked();
+    scene.Free(doomed);
 }
 
 GameObject* GameObject::Find(std::string_view name) {
     const std::size_t slash = name.find('/');
     const std::string_view head = name.substr(0, slash);
-    for (const auto& object : Scene::Current().objects_) {
+    for (const auto& object : Scene::Current().Objects()) {
         if (object->destroying_ || !object->activeInHierarchy_ || object->name() != head) continue;
         if (slash == std::string_view::npos) return object.get();
         Transform* found = object->transform_.Find(name.substr(slash + 1));
@@ -184,7 +189,7 @@ GameObject* GameObject::Find(std::string_view name) {
 }
 
 GameObject* GameObject::FindWithTag(std::string_view tag) {
-    for (const auto& object : Scene::Current().objects_) {
+    for (const auto& object : Scene::Current().Objects()) {
         if (!object->destroying_ && object->activeInHierarchy_ && object->tag_ == tag) return object.get();
     }
     return nullptr;
@@ -192,7 +197,7 @@ GameObject* GameObject::FindWithTag(std::string_view tag) {
 
 std::vector<GameObject*> GameObject::FindGameObjectsWithTag(std::string_view tag) {
     std::vector<GameObject*> found;
-    for (const auto& object : Scene::Current().objects_) {
+    for (const auto& object : Scene::Current().Objects()) {
         if (!object->destroying_ && object->activeInHierarchy_ && object->tag_ == tag) found.push_back(object.get());
     }
     return found;

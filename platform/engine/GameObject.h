@@ -221,7 +221,8 @@ private:
     bool activeSelf_ = true;
     bool activeInHierarchy_ = true;
     bool destroying_ = false;
-    bool freeing_ = false;
+    // Where the scene holds it, among its objects.
+    std::size_t sceneIndex_ = 0;
 };
 
 }  // namespace engine

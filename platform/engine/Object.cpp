@@ -54,6 +54,7 @@ Object::~Object() {
 
 void Object::Register() {
     TouchActivity();
+    ++births_;
     SlotTable& table = Table();
     instanceId_ = table.nextInstanceId++;
     if (table.freeSlots.empty()) {

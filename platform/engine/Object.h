@@ -49,6 +49,9 @@ public:
     // Moves on only when an object is destroyed, the one way a handle goes
     // null: watchers of handles look again only then.
     static std::uint64_t deaths() { return deaths_; }
+    // Moves on whenever an object is made (a component or game object, a
+    // copy too): a teardown looks again for what its callbacks added only then.
+    static std::uint64_t births() { return births_; }
 
 protected:
     Object();
@@ -70,6 +73,7 @@ private:
 
     static inline std::uint64_t activityStamp_ = 1;
     static inline std::uint64_t deaths_ = 0;
+    static inline std::uint64_t births_ = 0;
 
     std::string name_;
     std::uint64_t instanceId_ = 0;

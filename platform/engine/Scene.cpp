@@ -47,10 +47,12 @@ Scene::~Scene() {
     roots_.clear();
     rootHoles_ = 0;
     objects_.clear();
+    objectHoles_ = 0;
 }
 
 GameObject* Scene::Adopt(std::unique_ptr<GameObject> object) {
     GameObject* raw = object.get();
+    raw->sceneIndex_ = objects_.size();
     objects_.push_back(std::move(object));
     raw->transform().siblingAt_ = roots_.size();
     roots_.push_back(&raw->transform());
@@ -62,8 +64,29 @@ const std::vector<Transform*>& Scene::roots() const {
     return roots_;
 }
 
-void Scene::FreeMarked() {
-    std::erase_if(objects_, [](const auto& object) { return object->destroying_ && object->freeing_; });
+void Scene::Free(const std::vector<GameObject*>& doomed) {
+    for (const GameObject* object : doomed) {
+        objects_[object->sceneIndex_].reset();
+        ++objectHoles_;
+    }
+}
+
+const std::vector<std::unique_ptr<GameObject>>& Scene::Objects() {
+    CloseUpObjects();
+    return objects_;
+}
+
+void Scene::CloseUpObjects() {
+    if (objectHoles_ == 0) return;
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < objects_.size(); ++i) {
+        if (objects_[i] == nullptr) continue;
+        objects_[i]->sceneIndex_ = kept;
+        if (i != kept) objects_[kept] = std::move(objects_[i]);
+        ++kept;
+    }
+    objects_.resize(kept);
+    objectHoles_ = 0;
 }
 
 void Scene::QueueDestroy(Object* object) { pendingDestroy_.emplace_back(object); }
@@ -328,7 +351,8 @@ void Scene::Walk(Call call) {
         }
     }
     --iterating_;
-    Compact();
+    // Several walks a frame, and mostly nothing left the registry.
+    if (holes_) Compact();
 }
 
 // A live component not started yet is started here too, in its turn.
@@ -381,18 +405,23 @@ void Scene::FlushDestroyed() {
     if (!pendingDestroy_.empty()) {
         Log::WarningF("Scene", "{} destructions left for next frame", pendingDestroy_.size());
     }
+    CloseUpObjects();
     Compact();
 }
 
 void Scene::Clear() {
     pendingDestroy_.clear();
-    for (int round = 0; round < kMaxDestroyRounds && !objects_.empty(); ++round) {
+    // Work left for later on the scene as it stood (a pending layout) has
+    // nobody to read it once the whole scene goes: it is not done for it.
+    beforeRegistryChange = nullptr;
+    for (int round = 0; round < kMaxDestroyRounds && objectCount() != 0; ++round) {
         std::vector<Handle<GameObject>> batch;
         for (Transform* root : roots()) batch.emplace_back(&root->gameObject());
         for (const Handle<GameObject>& handle : batch) {
             if (GameObject* object = handle.Get()) Object::DestroyImmediate(object);
         }
     }
+    CloseUpObjects();
     if (!objects_.empty()) {
         Log::WarningF("Scene", "Clear dropped {} objects that kept respawning", objects_.size());
         ++registryVersion_;

@@ -27,7 +27,7 @@ public:
     void Clear();
 
     const std::vector<Transform*>& roots() const;
-    std::size_t objectCount() const { return objects_.size(); }
+    std::size_t objectCount() const { return objects_.size() - objectHoles_; }
     // May hold nulls for components destroyed during the current stage.
     const std::vector<Component*>& components() const { return components_; }
     // Changes whenever a component leaves or the list is compacted (never
@@ -72,8 +72,12 @@ private:
     Scene& operator=(const Scene&) = delete;
 
     GameObject* Adopt(std::unique_ptr<GameObject> object);
-    // Deletes every object flagged for freeing.
-    void FreeMarked();
+    // Deletes these objects now. Their places are closed up later, in one
+    // pass: a scene torn down root by root would move the rest each time.
+    void Free(const std::vector<GameObject*>& doomed);
+    // Every object in creation order, with no gaps.
+    const std::vector<std::unique_ptr<GameObject>>& Objects();
+    void CloseUpObjects();
     void QueueDestroy(Object* object);
     void Register(Component* component);
     void Unregister(const Component* component);
@@ -146,7 +150,9 @@ private:
     std::uint64_t ChangesOf() const;
 
     static inline bool skipFreeingAtExit_ = false;
+    // May hold nulls (objectHoles_ of them) where objects were freed.
     std::vector<std::unique_ptr<GameObject>> objects_;
+    std::size_t objectHoles_ = 0;
     // May hold nulls (rootHoles_ of them), as a transform's children may.
     mutable std::vector<Transform*> roots_;
     mutable std::size_t rootHoles_ = 0;

@@ -49,10 +49,14 @@ void ScriptPlayer::SetScript(InputScript script) {
 void ScriptPlayer::Play(long frame, double seconds, glm::vec2 screen, TouchTracker& touches, InputFrame& keys) {
     const glm::vec2 scale = screen / glm::vec2(InputScript::screenWidth, InputScript::screenHeight);
     for (const glm::vec2 position : std::exchange(taps, {})) Tap(position * scale, touches);
-    for (const ScriptAction& action : input.EventsAt(frame)) {
-        if (const auto* touch = std::get_if<ScriptTouch>(&action)) Apply(*touch, scale, touches);
-        else if (const auto* key = std::get_if<ScriptKey>(&action))
-            (key->down ? keys.keysDown : keys.keysUp).push_back(key->key);
+    // Past the frame table's last frame, as most frames of a run are, there
+    // is nothing to look up.
+    if (frame <= input.lastFrame()) {
+        for (const ScriptAction& action : input.EventsAt(frame)) {
+            if (const auto* touch = std::get_if<ScriptTouch>(&action)) Apply(*touch, scale, touches);
+            else if (const auto* key = std::get_if<ScriptKey>(&action))
+                (key->down ? keys.keysDown : keys.keysUp).push_back(key->key);
+        }
     }
     // A tap is done once its lift has reached the game: what follows sees
     // the screen after the tap, not the one it was made on.

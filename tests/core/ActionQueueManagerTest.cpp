@@ -35,6 +35,13 @@ TEST_F(ActionQueueManagerTest, ThreeActionsRunEverySecondStep) {
     EXPECT_EQ(ran, (std::vector<int>{2, 4, 6}));
 }
 
+TEST_F(ActionQueueManagerTest, AnActionAddedAfterIdleFramesStillRuns) {
+    Step(3);
+    ActionQueueManager::AddAction(QueueName::roadtile, Record(), 0.0f);
+    Step(3);
+    EXPECT_EQ(ran, (std::vector<int>{5}));
+}
+
 TEST_F(ActionQueueManagerTest, AdditionPastTheLimitStepsAtOnce) {
     for (int i = 0; i < 15; ++i) ActionQueueManager::AddAction(QueueName::roadtile, Record(), 0.0f);
     EXPECT_FALSE(ActionQueueManager::Find(QueueName::roadtile)->current.has_value());

@@ -11,6 +11,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -78,6 +79,18 @@ TEST_F(TouchPanelTest, PanelRepublishesPointerEventsAfterItsSceneEntries) {
     EXPECT_EQ(camera->touchPos, glm::vec3(756, 960, 3));
 }
 
+TEST_F(TouchPanelTest, APressAfterIdleFramesStillReportsWhereTheFingerIs) {
+    const glm::vec2 a{540, 960};
+    engine::InputScript script;
+    script.AddTouch(3, TouchPhase::Began, 0, a);
+    script.AddTouch(5, TouchPhase::Ended, 0, a);
+    Start(std::move(script));
+    Listen();
+    RunFrames(6);
+    const std::string hold = "hold" + Vec({540, 960, 0});
+    EXPECT_EQ(std::count(heard.begin(), heard.end(), hold), 2);
+}
+
 // A drag follower of the ball's width, beside a target standing at local x 1.
 class DragControllerTest : public GameTest {
 protected:
@@ -117,6 +130,14 @@ TEST_F(DragControllerTest, DragWithoutABeginStartsFromTheTarget) {
     EXPECT_FLOAT_EQ(drag->dragBeginX, 5.0f);
     EXPECT_FLOAT_EQ(drag->dragPlayerBeginX, 1.0f);
     EXPECT_FLOAT_EQ(drag->dragTargetX, 1.0f);
+}
+
+TEST_F(DragControllerTest, ADragAfterIdleFramesStillFollows) {
+    RunFrames(3);
+    Begin(0.0f);
+    Move(0.25f);  // target x 1
+    RunFrames(1);
+    EXPECT_NEAR(drag->transform().localPosition().x, 0.25f, 1e-4f);
 }
 
 TEST_F(DragControllerTest, FollowsWhileDraggingAndResetsOnEnd) {

@@ -262,6 +262,80 @@ TEST_F(SceneTest, ObjectDestroyedByItsOwnDeactivationIsSafe) {
     EXPECT_EQ(parent->transform().childCount(), 0);
 }
 
+// On its destruction, hangs something more under an object being torn down
+// whose own turn has passed.
+struct Grower : Component {
+    enum class Adds { Component, NewChild, ObjectFromOutside };
+    Adds adds = Adds::Component;
+    Journal* journal = nullptr;
+    GameObject* target = nullptr;
+    GameObject* outsider = nullptr;
+
+protected:
+    void OnDestroyed() override {
+        switch (adds) {
+        case Adds::Component: target->AddComponent<Probe>(*journal, "late"); break;
+        case Adds::NewChild:
+            GameObject::Create("late", &target->transform())->AddComponent<Probe>(*journal, "late");
+            break;
+        case Adds::ObjectFromOutside: outsider->transform().SetParent(&target->transform()); break;
+        }
+    }
+};
+
+TEST_F(SceneTest, ATeardownEndsWhatItsCallbacksHangUnderTheDoomedTree) {
+    for (const Grower::Adds adds : {Grower::Adds::Component, Grower::Adds::NewChild, Grower::Adds::ObjectFromOutside}) {
+        SCOPED_TRACE(static_cast<int>(adds));
+        Journal journal;
+        GameObject* outsider = GameObject::Create("outsider");
+        outsider->AddComponent<Probe>(journal, "late");
+        GameObject* doomed = GameObject::Create("doomed");
+        auto* grower = GameObject::Create("child", &doomed->transform())->AddComponent<Grower>();
+        grower->adds = adds;
+        grower->journal = &journal;
+        grower->target = doomed;
+        grower->outsider = outsider;
+        journal.clear();
+        Object::DestroyImmediate(doomed);
+        ASSERT_FALSE(journal.empty());
+        EXPECT_EQ(journal.back(), "late:destroyed");
+        // What the callback hung there goes with the tree; the outsider
+        // stays unless it was hung there.
+        EXPECT_EQ(Scene::Current().objectCount(), adds == Grower::Adds::ObjectFromOutside ? 0u : 1u);
+        Scene::Current().Clear();
+    }
+}
+
+// Looks for an object by name as it is destroyed.
+struct Seeker : Component {
+    std::string wanted;
+    bool* foundOut = nullptr;
+    std::size_t* seenOut = nullptr;
+
+protected:
+    void OnDestroyed() override {
+        *foundOut = GameObject::Find(wanted) != nullptr;
+        *seenOut = Scene::Current().objectCount();
+    }
+};
+
+TEST_F(SceneTest, AClearedScenesLaterCallbacksStillFindWhatIsLeft) {
+    GameObject* first = GameObject::Create("first");
+    GameObject::Create("firstChild", &first->transform());
+    bool found = false;
+    std::size_t seen = 0;
+    auto* seeker = GameObject::Create("seeker")->AddComponent<Seeker>();
+    seeker->wanted = "last";
+    seeker->foundOut = &found;
+    seeker->seenOut = &seen;
+    GameObject::Create("last");
+    Scene::Current().Clear();
+    // The first root and its child are gone by then; the seeker and the last remain.
+    EXPECT_TRUE(found);
+    EXPECT_EQ(seen, 2u);
+    EXPECT_EQ(Scene::Current().objectCount(), 0u);
+}
+
 TEST_F(SceneTest, NoObjectOutlivesTheScene) {
     const std::size_t before = Object::LiveCount();
     GameObject* root = GameObject::Create("root");
