@@ -71,6 +71,9 @@ Component* GameObject::AddComponent(std::unique_ptr<Component> component) {
 void GameObject::AttachComponent(std::unique_ptr<Component> component) {
     Component* raw = component.get();
     raw->Attach(*this);
+    // Objects are built a component at a time and most end with a few:
+    // room for them at once spares the vector's regrowth on each.
+    if (components_.capacity() == 0) components_.reserve(kFewComponents);
     components_.push_back(std::move(component));
     ForgetFound();
     Scene::Current().Register(raw);

@@ -130,6 +130,7 @@ private:
     friend class FieldRebind;
 
     void AttachComponent(std::unique_ptr<Component> component);
+    static constexpr std::size_t kFewComponents = 4;
     // Recomputes activeInHierarchy below here and sends the callbacks.
     void RefreshActive();
     void RemoveComponent(const Component* component);
