@@ -222,6 +222,10 @@ struct GameObject::CloneMap {
         for (const Transform* child : object.transform_.children()) Count(child->gameObject(), objects, parts);
     }
     void Add(const Object* original, Object* copy) { made.emplace_back(original, copy); }
+    void Clear() {
+        made.clear();
+        components.clear();
+    }
     void Seal() {
         std::sort(made.begin(), made.end(), [](const Entry& a, const Entry& b) { return std::less<>()(a.first, b.first); });
     }
@@ -254,9 +258,27 @@ private:
 };
 
 GameObject* GameObject::Instantiate(const GameObject& original, Transform* parent) {
+    // Pools make a thousand copies in a row: the map's room is kept from
+    // one to the next. A copy made while another is being wired (from a
+    // Clone) gets a map of its own.
+    static CloneMap kept;
+    static bool keptInUse = false;
+    CloneMap own;
+    const bool reuse = !keptInUse;
+    CloneMap& made = reuse ? kept : own;
+    made.Clear();
+    keptInUse = true;
+    GameObject* copy = CopyWired(original, made);
+    made.Clear();
+    keptInUse = !reuse;
+    if (parent != nullptr) copy->transform_.SetParent(parent, false);
+    copy->SetActive(original.activeSelf_);
+    return copy;
+}
+
+GameObject* GameObject::CopyWired(const GameObject& original, CloneMap& made) {
     // Built inactive so that every component of the copy exists, pointed at
     // its own tree, before any of them gets OnCreated.
-    CloneMap made;
     made.Reserve(original);
     GameObject* copy = Create(original.name());
     copy->SetActive(false);
@@ -266,8 +288,6 @@ GameObject* GameObject::Instantiate(const GameObject& original, Transform* paren
     FieldRebind rebind(made);
     // In the tree's order, each object's components before its children's.
     for (Component* component : made.components) component->Visit(rebind);
-    if (parent != nullptr) copy->transform_.SetParent(parent, false);
-    copy->SetActive(original.activeSelf_);
     return copy;
 }
 
@@ -297,7 +317,10 @@ void GameObject::CopyInto(const GameObject& original, GameObject& copy, CloneMap
         made.components.push_back(clone.get());
         copy.AttachComponent(std::move(clone));
     }
-    for (Transform* child : original.transform_.children()) CloneTree(child->gameObject(), &copy.transform_, made);
+    const std::vector<Transform*>& children = original.transform_.children();
+    // The copy's list of children is sized once, not grown a child at a time.
+    copy.transform_.children_.reserve(children.size());
+    for (Transform* child : children) CloneTree(child->gameObject(), &copy.transform_, made);
 }
 
 }  // namespace engine

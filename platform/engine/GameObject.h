@@ -143,6 +143,8 @@ private:
     struct CloneMap;
     static GameObject* CloneTree(const GameObject& original, Transform* parent, CloneMap& made);
     static void CopyInto(const GameObject& original, GameObject& copy, CloneMap& made);
+    // The inactive copy with its fields pointed into itself, not yet placed.
+    static GameObject* CopyWired(const GameObject& original, CloneMap& made);
 
     // What a type search of this object's components found, kept until its
     // components change: layout and contacts ask the same objects for the
