@@ -57,7 +57,13 @@ GameObject::~GameObject() = default;
 
 GameObject* GameObject::Create(std::string name, Transform* parent) {
     GameObject* object = Scene::Current().Adopt(std::make_unique<GameObject>(std::move(name), CreateKey{}));
-    if (parent != nullptr) object->transform_.SetParent(parent, false);
+    if (parent == nullptr) return object;
+    // SetParent's checks and kept world placement mean nothing to an object
+    // with neither children nor a place yet: screens and copies are built of
+    // thousands of these.
+    object->transform_.Detach();
+    object->transform_.AttachTo(parent, -1);
+    object->RefreshActive();
     return object;
 }
 
