@@ -45,9 +45,9 @@ void ObjectPool::CreateStartupPools() {
     for (const StartupPool& entry : pool->startupPools) CreatePool(entry.template_.Get(), entry.size, false);
 }
 
-engine::GameObject* ObjectPool::Instantiate(engine::GameObject& template_) {
+engine::GameObject* ObjectPool::Instantiate(engine::GameObject& template_, engine::Transform* parent) {
     ++instantiateCount;
-    return engine::GameObject::Instantiate(template_);
+    return engine::GameObject::Instantiate(template_, parent);
 }
 
 void ObjectPool::CreatePool(engine::GameObject* template_, int initialPoolSize, bool isActive) {
@@ -75,8 +75,12 @@ int ObjectPool::TopUp(engine::GameObject* template_, int total, bool countSpawne
         isActive.value_or(!pool.free.empty() && pool.free.front() && pool.free.front()->activeSelf());
     int held = static_cast<int>(pool.free.size()) + (countSpawned ? CountSpawned(template_) : 0);
     int made = 0;
+    // A copy is placed under the pool while it is still off, before its
+    // components wake: parented later, its whole live tree would be walked
+    // again. Under a pool that is off itself it wakes as a root, as before.
+    engine::Transform* holder = self->gameObject().activeInHierarchy() ? &self->transform() : nullptr;
     for (; held < total && made < budget; ++held, ++made) {
-        engine::GameObject* copy = Instantiate(*template_);
+        engine::GameObject* copy = Instantiate(*template_, holder);
         copy->transform().SetParent(&self->transform(), false);
         copy->SetActive(active);
         pool.free.emplace_back(copy);

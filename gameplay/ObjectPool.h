@@ -107,7 +107,7 @@ private:
     // The handed-out entries in creation order (of one template, or all for 0).
     std::vector<std::pair<std::uint64_t, Spawned>> SpawnedInOrder(std::uint64_t templateId) const;
 
-    static engine::GameObject* Instantiate(engine::GameObject& template_);
+    static engine::GameObject* Instantiate(engine::GameObject& template_, engine::Transform* parent = nullptr);
     static engine::GameObject* TakeFree(Pool& pool);
     static engine::GameObject* Take(engine::GameObject* template_, engine::Transform* parent,
                                     const glm::vec3& position, const glm::quat& rotation, bool switchOn,

@@ -256,8 +256,17 @@ void PoolManager::CountWindows(const LevelMap& levelMap, float timeShowLength, C
         if (note != nullptr && note->dieGC) linger = std::max(linger, note->delayGC);
     }
     const float speed = levelMap.speed > 0.0f ? levelMap.speed : 1.0f;
-    // Segments are in time order: the first one beyond a window ends it.
+    // Segments are in time order: the first one beyond a window ends it,
+    // found by halving when the times never fall back (three windows from
+    // each of a thousand segments), else by walking on.
+    bool ordered = true;
+    for (std::size_t k = 1; k < n && ordered; ++k) ordered = segments[k]->atTime >= segments[k - 1]->atTime;
     const auto end = [&](std::size_t start, float limit) {
+        if (ordered) {
+            const auto within = [limit](const auto& segment) { return !(segment->atTime > limit); };
+            const auto from = segments.begin() + static_cast<std::ptrdiff_t>(start);
+            return static_cast<std::size_t>(std::partition_point(from, segments.end(), within) - segments.begin());
+        }
         std::size_t k = start;
         while (k < n && !(segments[k]->atTime > limit)) ++k;
         return k;

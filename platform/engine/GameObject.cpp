@@ -57,7 +57,13 @@ GameObject::~GameObject() = default;
 
 GameObject* GameObject::Create(std::string name, Transform* parent) {
     GameObject* object = Scene::Current().Adopt(std::make_unique<GameObject>(std::move(name), CreateKey{}));
-    if (parent != nullptr) object->transform_.SetParent(parent, false);
+    if (parent == nullptr) return object;
+    // SetParent's checks and kept world placement mean nothing to an object
+    // with neither children nor a place yet: screens and copies are built of
+    // thousands of these.
+    object->transform_.Detach();
+    object->transform_.AttachTo(parent, -1);
+    object->RefreshActive();
     return object;
 }
 
@@ -71,6 +77,9 @@ Component* GameObject::AddComponent(std::unique_ptr<Component> component) {
 void GameObject::AttachComponent(std::unique_ptr<Component> component) {
     Component* raw = component.get();
     raw->Attach(*this);
+    // Objects are built a component at a time and most end with a few:
+    // room for them at once spares the vector's regrowth on each.
+    if (components_.capacity() == 0) components_.reserve(kFewComponents);
     components_.push_back(std::move(component));
     ForgetFound();
     Scene::Current().Register(raw);
@@ -224,6 +233,10 @@ struct GameObject::CloneMap {
         for (const Transform* child : object.transform_.children()) Count(child->gameObject(), objects, parts);
     }
     void Add(const Object* original, Object* copy) { made.emplace_back(original, copy); }
+    void Clear() {
+        made.clear();
+        components.clear();
+    }
     void Seal() {
         std::sort(made.begin(), made.end(), [](const Entry& a, const Entry& b) { return std::less<>()(a.first, b.first); });
     }
@@ -256,9 +269,27 @@ private:
 };
 
 GameObject* GameObject::Instantiate(const GameObject& original, Transform* parent) {
+    // Pools make a thousand copies in a row: the map's room is kept from
+    // one to the next. A copy made while another is being wired (from a
+    // Clone) gets a map of its own.
+    static CloneMap kept;
+    static bool keptInUse = false;
+    CloneMap own;
+    const bool reuse = !keptInUse;
+    CloneMap& made = reuse ? kept : own;
+    made.Clear();
+    keptInUse = true;
+    GameObject* copy = CopyWired(original, made);
+    made.Clear();
+    keptInUse = !reuse;
+    if (parent != nullptr) copy->transform_.SetParent(parent, false);
+    copy->SetActive(original.activeSelf_);
+    return copy;
+}
+
+GameObject* GameObject::CopyWired(const GameObject& original, CloneMap& made) {
     // Built inactive so that every component of the copy exists, pointed at
     // its own tree, before any of them gets OnCreated.
-    CloneMap made;
     made.Reserve(original);
     GameObject* copy = Create(original.name());
     copy->SetActive(false);
@@ -268,8 +299,6 @@ GameObject* GameObject::Instantiate(const GameObject& original, Transform* paren
     FieldRebind rebind(made);
     // In the tree's order, each object's components before its children's.
     for (Component* component : made.components) component->Visit(rebind);
-    if (parent != nullptr) copy->transform_.SetParent(parent, false);
-    copy->SetActive(original.activeSelf_);
     return copy;
 }
 
@@ -299,7 +328,10 @@ void GameObject::CopyInto(const GameObject& original, GameObject& copy, CloneMap
         made.components.push_back(clone.get());
         copy.AttachComponent(std::move(clone));
     }
-    for (Transform* child : original.transform_.children()) CloneTree(child->gameObject(), &copy.transform_, made);
+    const std::vector<Transform*>& children = original.transform_.children();
+    // The copy's list of children is sized once, not grown a child at a time.
+    copy.transform_.children_.reserve(children.size());
+    for (Transform* child : children) CloneTree(child->gameObject(), &copy.transform_, made);
 }
 
 }  // namespace engine

@@ -130,6 +130,7 @@ private:
     friend class FieldRebind;
 
     void AttachComponent(std::unique_ptr<Component> component);
+    static constexpr std::size_t kFewComponents = 4;
     // Recomputes activeInHierarchy below here and sends the callbacks.
     void RefreshActive();
     void RemoveComponent(const Component* component);
@@ -142,6 +143,8 @@ private:
     struct CloneMap;
     static GameObject* CloneTree(const GameObject& original, Transform* parent, CloneMap& made);
     static void CopyInto(const GameObject& original, GameObject& copy, CloneMap& made);
+    // The inactive copy with its fields pointed into itself, not yet placed.
+    static GameObject* CopyWired(const GameObject& original, CloneMap& made);
 
     // What a type search of this object's components found, kept until its
     // components change: layout and contacts ask the same objects for the

@@ -54,6 +54,17 @@ struct Listened : engine::Cloneable<Listened> {
     NotCloned<bool> heard;
 };
 
+// Its copy makes a copy of another template while it is being made itself.
+struct CopiesOnClone : engine::Cloneable<CopiesOnClone> {
+    Handle<GameObject> part;
+    Handle<GameObject> other;
+    void Visit(FieldVisitor& v) override { v("part", part); }
+    std::unique_ptr<Component> Clone() const override {
+        if (other) GameObject::Instantiate(*other);
+        return Cloneable<CopiesOnClone>::Clone();
+    }
+};
+
 // Derived from a cloneable class without naming itself there.
 struct Unnamed : Copied {
     int extra = 0;
@@ -512,6 +523,53 @@ TEST_F(SceneTest, InstantiatePointsTheCopysReferencesAtItsOwnTree) {
     EXPECT_EQ(value->value, 3);
     EXPECT_TRUE(part->activeSelf());
     EXPECT_EQ(wired->partValue.Get(), value);
+}
+
+TEST_F(SceneTest, ACopyMadeWhileAnotherIsBeingMadeLeavesItsWiringAlone) {
+    GameObject* other = GameObject::Create("Other");
+    auto* otherWired = other->AddComponent<Wired>();
+    GameObject* otherPart = GameObject::Create("OtherPart", &other->transform());
+    otherWired->part = otherPart;
+    GameObject* original = GameObject::Create("Maker");
+    GameObject* part = GameObject::Create("Part", &original->transform());
+    auto* maker = part->AddComponent<CopiesOnClone>();
+    maker->part = part;
+    maker->other = other;
+    auto* wired = original->AddComponent<Wired>();
+    wired->part = part;
+
+    GameObject* copy = GameObject::Instantiate(*original);
+    GameObject* copiedPart = &copy->transform().Find("Part")->gameObject();
+    EXPECT_EQ(copy->GetComponent<Wired>()->part.Get(), copiedPart);
+    EXPECT_EQ(copiedPart->GetComponent<CopiesOnClone>()->part.Get(), copiedPart);
+    // The copy made on the way is wired into its own tree as well.
+    int others = 0;
+    for (Wired* found : GameObject::FindObjectsOfType<Wired>()) {
+        if (found == otherWired || found->gameObject().name() != "Other") continue;
+        ++others;
+        EXPECT_EQ(found->part.Get(), &found->transform().Find("OtherPart")->gameObject());
+    }
+    EXPECT_EQ(others, 1);
+}
+
+TEST_F(SceneTest, AnObjectMadeUnderAParentTakesItsPlaceAndItsState) {
+    GameObject* on = GameObject::Create("On");
+    GameObject* off = GameObject::Create("Off");
+    off->SetActive(false);
+    on->transform().SetLocalPosition({1.0f, 2.0f, 3.0f});
+    GameObject* first = GameObject::Create("First", &on->transform());
+    GameObject* second = GameObject::Create("Second", &on->transform());
+    GameObject* hidden = GameObject::Create("Hidden", &off->transform());
+    EXPECT_EQ(on->transform().GetChild(0), &first->transform());
+    EXPECT_EQ(on->transform().GetChild(1), &second->transform());
+    EXPECT_EQ(second->transform().parent(), &on->transform());
+    EXPECT_EQ(second->transform().position(), glm::vec3(1.0f, 2.0f, 3.0f));
+    EXPECT_TRUE(second->activeInHierarchy());
+    EXPECT_TRUE(hidden->activeSelf());
+    EXPECT_FALSE(hidden->activeInHierarchy());
+    for (const Transform* root : Scene::Current().roots()) EXPECT_NE(root, &second->transform()) << "not left among the roots";
+    off->SetActive(true);
+    EXPECT_TRUE(hidden->activeInHierarchy());
 }
 
 TEST_F(SceneTest, ACopyStartsWithoutWhatIsNotClonedAndKeepsTheRest) {
