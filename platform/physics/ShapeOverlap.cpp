@@ -19,6 +19,24 @@ float ProjectedRadius(const glm::vec3& half, const float (&absRow)[3]) {
     return half.x * absRow[0] + half.y * absRow[1] + half.z * absRow[2];
 }
 
+// Edge-edge axes: a's axis i crossed with b's axis j. `distance(i1, i2, j)`
+// gives the offset's size along that axis.
+template <class Distance>
+bool EdgeAxesHold(const glm::vec3& ha, const glm::vec3& hb, const float (&absR)[3][3], Distance distance) {
+    for (int i = 0; i < 3; ++i) {
+        const int i1 = (i + 1) % 3;
+        const int i2 = (i + 2) % 3;
+        for (int j = 0; j < 3; ++j) {
+            const int j1 = (j + 1) % 3;
+            const int j2 = (j + 2) % 3;
+            const float ra = ha[i1] * absR[i2][j] + ha[i2] * absR[i1][j];
+            const float rb = hb[j1] * absR[i][j2] + hb[j2] * absR[i][j1];
+            if (distance(i1, i2, j) > ra + rb) return false;
+        }
+    }
+    return true;
+}
+
 // The test below for two boxes with the world's axes, whose turn between
 // them is then the identity to the bit: each term it would work out is
 // known, and a term of the offset times a zero is a zero, for a finite
@@ -34,20 +52,10 @@ bool OverlapsUnturned(const glm::vec3& ha, const glm::vec3& hb, const glm::vec3&
         const float ra = ha.x * absR[0][j] + ha.y * absR[1][j] + ha.z * absR[2][j];
         if (std::fabs(t[j]) > ra + hb[j]) return false;
     }
-    for (int i = 0; i < 3; ++i) {
-        const int i1 = (i + 1) % 3;
-        const int i2 = (i + 2) % 3;
-        for (int j = 0; j < 3; ++j) {
-            const int j1 = (j + 1) % 3;
-            const int j2 = (j + 2) % 3;
-            const float ra = ha[i1] * absR[i2][j] + ha[i2] * absR[i1][j];
-            const float rb = hb[j1] * absR[i][j2] + hb[j2] * absR[i][j1];
-            // Of the two terms only the one with the axis itself is left.
-            const float dist = j == i1 ? std::fabs(t[i2]) : j == i2 ? std::fabs(t[i1]) : 0.0f;
-            if (dist > ra + rb) return false;
-        }
-    }
-    return true;
+    // Of the two terms only the one with the axis itself is left.
+    return EdgeAxesHold(ha, hb, absR, [&t](int i1, int i2, int j) {
+        return j == i1 ? std::fabs(t[i2]) : j == i2 ? std::fabs(t[i1]) : 0.0f;
+    });
 }
 
 }  // namespace
@@ -84,20 +92,9 @@ bool shape_detail::OverlapsAnyTurn(const OrientedBox& a, const OrientedBox& b) {
         const float dist = t.x * r[0][j] + t.y * r[1][j] + t.z * r[2][j];
         if (std::fabs(dist) > ra + hb[j]) return false;
     }
-    // Edge-edge axes: a's axis i crossed with b's axis j.
-    for (int i = 0; i < 3; ++i) {
-        const int i1 = (i + 1) % 3;
-        const int i2 = (i + 2) % 3;
-        for (int j = 0; j < 3; ++j) {
-            const int j1 = (j + 1) % 3;
-            const int j2 = (j + 2) % 3;
-            const float ra = ha[i1] * absR[i2][j] + ha[i2] * absR[i1][j];
-            const float rb = hb[j1] * absR[i][j2] + hb[j2] * absR[i][j1];
-            const float dist = t[i2] * r[i1][j] - t[i1] * r[i2][j];
-            if (std::fabs(dist) > ra + rb) return false;
-        }
-    }
-    return true;
+    return EdgeAxesHold(ha, hb, absR, [&t, &r](int i1, int i2, int j) {
+        return std::fabs(t[i2] * r[i1][j] - t[i1] * r[i2][j]);
+    });
 }
 
 bool Overlaps(const OrientedBox& box, const Sphere& sphere) {
