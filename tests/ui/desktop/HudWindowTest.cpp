@@ -109,11 +109,10 @@ TEST_F(HudWindowTest, LoadingPlayAndPauseAreDrawn) {
     EXPECT_NE(score->scoreTxt->text, "0");
     EXPECT_GT(UIProcess::instance()->lastProcess, 0.0f);
     EXPECT_FALSE(loading->gameObject().activeInHierarchy()) << "the loading screen is gone";
-    const glm::vec2 scoreAt = CentreOf(score->scoreTxt.Get());
-    EXPECT_TRUE(Near(play.At(scoreAt.x, scoreAt.y), Theme::Color::text, 0.1f) ||
-                Near(play.At(scoreAt.x + 0.02f, scoreAt.y), Theme::Color::text, 0.1f) ||
-                Near(play.At(scoreAt.x - 0.02f, scoreAt.y), Theme::Color::text, 0.1f))
-        << "the score is drawn in the text colour";
+    // The digits differ from run to run with the sound clock: their ink is
+    // counted over the whole label, not looked for at fixed points.
+    const windowtest::BoxCount scoreInk = windowtest::CountIn(play, BoxOf(score->scoreTxt.Get()), Theme::Color::text);
+    EXPECT_GT(scoreInk.like, 10) << "the score is drawn in the text colour";
 
     GameStateManager::Pause();
     RunSeconds(0.5);
