@@ -42,10 +42,15 @@ void ScreenshotMovie::Record(bool on) {
     frame = 0;
     isCapture = true;
     engine::Time::SetCaptureFramerate(frameRate);
+    RestLateFrames(false);
 }
 
 void ScreenshotMovie::OnLateFrame() {
-    if (!isCapture || realFolder.empty()) return;
+    // Off the late walk until a recording starts.
+    if (!isCapture || realFolder.empty()) {
+        RestLateFrames(true);
+        return;
+    }
     const std::string path = ShotPath(realFolder, frame++);
     if (sizeMultiplier <= 1) {
         engine::UiSystem::RequestCapture(path);

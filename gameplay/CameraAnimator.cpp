@@ -131,7 +131,10 @@ void CameraAnimator::Apply() {
 
 void CameraAnimator::OnLateFrame() {
     // Only the picture shows where the camera stands.
-    if (!engine::Application::FramesShown()) return;
+    if (!engine::Application::FramesShown()) {
+        RestLateFrames(true);
+        return;
+    }
     // Real time, as the rig's blends: the camera still settles while paused.
     Step(engine::Time::unscaledDeltaTime());
     Apply();

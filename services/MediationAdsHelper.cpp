@@ -25,6 +25,7 @@ void RestartMediationAds() { MediationAdsHelper::Init(false); }
 
 void MediationAdsHelper::OnCreated() {
     AdsBase::OnCreated();
+    sdk::AdNetwork::Busy().Add(*this, [this] { RestFrames(false); });
     // The game never asks for the consent view; what the network says of it goes to the developer log.
     otherSubscriptions.push_back(Relay(sdk::AdNetwork::Events().consentView,
                                        [](MediationAdsHelper&, sdk::ConsentStep step, const std::string& type,
@@ -35,7 +36,11 @@ void MediationAdsHelper::OnCreated() {
                                        }));
 }
 
-void MediationAdsHelper::OnFrame() { sdk::AdNetwork::Update(engine::Time::unscaledDeltaTime()); }
+void MediationAdsHelper::OnFrame() {
+    sdk::AdNetwork::Update(engine::Time::unscaledDeltaTime());
+    // Nothing counts down: off the frame walk until the network is busy again.
+    if (sdk::AdNetwork::Idle()) RestFrames(true);
+}
 
 void MediationAdsHelper::Init(bool isDebug) {
     TAG = OwnTag;

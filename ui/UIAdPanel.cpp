@@ -26,6 +26,7 @@ void UIAdPanel::Visit(engine::FieldVisitor& v) {
 
 void UIAdPanel::OnFirstFrame() {
     if (engine::Button* close = closeButton.Get()) close->onClick.Add(*this, [] { sdk::AdNetwork::Close(); });
+    sdk::AdNetwork::Busy().Add(*this, [this] { RestLateFrames(false); });
 }
 
 void UIAdPanel::OnLateFrame() {
@@ -33,7 +34,11 @@ void UIAdPanel::OnLateFrame() {
     engine::GameObject* panel = content.Get();
     if (panel == nullptr) return;
     if (panel->activeSelf() != shown.has_value()) panel->SetActive(shown.has_value());
-    if (!shown) return;
+    // Hidden, it rests until the network is busy: only then can an ad show.
+    if (!shown) {
+        RestLateFrames(true);
+        return;
+    }
     const bool rewarded = shown->kind == sdk::AdKind::Rewarded;
     Write(title, LocalizedManager::Key(rewarded ? "base_RewardedVideo" : "base_Advertisement"));
     const int seconds = static_cast<int>(std::ceil(shown->secondsLeft));

@@ -16,7 +16,11 @@ float Smooth(float t) { return t * t * (3.0f - 2.0f * t); }
 }  // namespace
 
 void CameraBrain::OnLateFrame() {
-    if (!Application::FramesShown()) return;
+    // Nothing reads the pose while unseen; shown frames wake it (Scene::WakeResting).
+    if (!Application::FramesShown()) {
+        RestLateFrames(true);
+        return;
+    }
     ManualUpdate(static_cast<float>(ignoreTimeScale ? Time::unscaledDeltaTime() : Time::deltaTime()));
 }
 

@@ -113,7 +113,8 @@ void Component::DestroyNow() {
 
 void Component::OnFrame() { Scene::Current().DropNeed(*this, Scene::kFrame); }
 
-void Component::RestFrames(bool resting) const { Scene::Current().RestFrames(*this, resting); }
+void Component::RestFrames(bool resting) const { Scene::Current().RestFrames(*this, Scene::kFrame, resting); }
+void Component::RestLateFrames(bool resting) const { Scene::Current().RestFrames(*this, Scene::kLateFrame, resting); }
 
 void Component::OnLateFrame() { Scene::Current().DropNeed(*this, Scene::kLateFrame); }
 

@@ -72,6 +72,8 @@ protected:
     // Takes this component off the frame walk, or back on it: for one whose
     // frames would do nothing until something wakes it.
     void RestFrames(bool resting) const;
+    // The same for OnLateFrame.
+    void RestLateFrames(bool resting) const;
 
     void DestroyNow() override;
 

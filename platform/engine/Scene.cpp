@@ -182,18 +182,21 @@ void Scene::DropNeed(const Component& component, Need need) {
     Place(component, before, needs_[index]);
 }
 
-void Scene::RestFrames(const Component& component, bool resting) {
+void Scene::RestFrames(const Component& component, Need stage, bool resting) {
     const std::size_t index = component.registryIndex_;
     if (index >= components_.size() || components_[index] != &component) return;
     const std::uint8_t before = needs_[index];
     const std::uint8_t now = Afresh(component, before);
-    Set(component, static_cast<std::uint8_t>(resting ? now & ~kFrame : (now | kFrame) & ~*component.classDefaults_));
+    Set(component, static_cast<std::uint8_t>(resting ? now & ~stage : (now | stage) & ~*component.classDefaults_));
     Place(component, before, needs_[index]);
 }
 
 void Scene::WakeResting() {
-    for (const Component* component : components_)
-        if (component != nullptr) RestFrames(*component, false);
+    for (const Component* component : components_) {
+        if (component == nullptr) continue;
+        RestFrames(*component, kFrame, false);
+        RestFrames(*component, kLateFrame, false);
+    }
 }
 
 std::uint8_t Scene::ListsOf(std::uint8_t needs) {

@@ -55,9 +55,9 @@ public:
     void BroadcastQuit();
     // Runs the destructions that Object::Destroy deferred.
     void FlushDestroyed();
-    // Puts every component resting from its frames back on the walk: what
-    // rested while nothing was drawn has work once pictures are shown. One
-    // with nothing to do rests again at its next frame.
+    // Puts every component resting from its frames or late frames back on
+    // the walks: what rested while nothing was drawn has work once pictures
+    // are shown. One with nothing to do rests again at its next frame.
     void WakeResting();
 
 private:
@@ -106,9 +106,10 @@ private:
     void Set(const Component& component, std::uint8_t needs);
     // The component keeps the default of this callback: never call it again.
     void DropNeed(const Component& component, Need need);
-    // This one component has nothing to do in its frames for a while; unlike
-    // DropNeed, its class keeps the stage and it can come back.
-    void RestFrames(const Component& component, bool resting);
+    // This one component has nothing to do in this stage (kFrame or
+    // kLateFrame) for a while; unlike DropNeed, its class keeps the stage
+    // and it can come back.
+    void RestFrames(const Component& component, Need stage, bool resting);
 
     template <class Call>
     void ForEachComponent(Call call);

@@ -72,9 +72,14 @@ void TrailRenderer::Step(float dt) {
     count = kept + 1;
 }
 
-// A trail is only ever seen: where nothing is shown it is not laid.
+// A trail is only ever seen: where nothing is shown it is not laid, and it
+// rests off the late walk until frames are shown.
 void TrailRenderer::OnLateFrame() {
-    if (Application::FramesShown()) Step(static_cast<float>(Time::deltaTime()));
+    if (!Application::FramesShown()) {
+        RestLateFrames(true);
+        return;
+    }
+    Step(static_cast<float>(Time::deltaTime()));
 }
 
 }  // namespace engine

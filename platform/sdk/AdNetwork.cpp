@@ -25,6 +25,7 @@ struct State {
     AdNetworkEvents events;
     LocalAdSettings settings;
     std::unique_ptr<LocalAdNetwork> network;
+    engine::Event<> busy;
     std::string advertiserId;
     int integrationChecks = 0;
     bool adaptersDebug = false;
@@ -37,7 +38,10 @@ State& state() {
 
 LocalAdNetwork& network() {
     State& s = state();
-    if (!s.network) s.network = std::make_unique<LocalAdNetwork>(s.settings, s.events);
+    if (!s.network) {
+        s.network = std::make_unique<LocalAdNetwork>(s.settings, s.events);
+        s.network->onBusy = [] { state().busy.Invoke(); };
+    }
     return *s.network;
 }
 
@@ -135,6 +139,10 @@ void AdNetwork::Update(float seconds) {
     if (state().network) state().network->Update(seconds);
 }
 
+bool AdNetwork::Idle() { return !state().network || state().network->Idle(); }
+
+engine::Event<>& AdNetwork::Busy() { return state().busy; }
+
 void AdNetwork::Close() {
     if (state().network) state().network->Close();
 }
@@ -151,6 +159,7 @@ void AdNetwork::Reset() {
     State& s = state();
     s.network.reset();
     s.events.Clear();
+    s.busy.Clear();
     s.settings = LocalAdSettings();
     s.advertiserId.clear();
     s.integrationChecks = 0;

@@ -2,6 +2,7 @@
 // The local ad network that stands in for a phone's ad mediation service:
 // the calls an adapter makes, the events it reports, and what a screen needs
 // to draw the ad it shows.
+#include "platform/engine/Event.h"
 #include "platform/sdk/AdNetworkEvents.h"
 #include "platform/sdk/AdNetworkTypes.h"
 #include "platform/sdk/LocalAdSettings.h"
@@ -39,6 +40,11 @@ public:
 
     // Runs the network's clock; the game calls it once a frame in unscaled time.
     static void Update(float seconds);
+    // Whether Update has nothing to do until Busy is raised: what calls it,
+    // or draws what it shows, may rest meanwhile.
+    static bool Idle();
+    // Raised on the game's thread when a timer starts or an ad shows.
+    static engine::Event<>& Busy();
     // The player's close button on the ad.
     static void Close();
     static std::optional<LocalAdView> Showing();

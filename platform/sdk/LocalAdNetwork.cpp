@@ -170,6 +170,7 @@ void LocalAdNetwork::Flush() {
 
 void LocalAdNetwork::After(float seconds, std::function<void()> action) {
     timers.push_back({seconds, std::move(action)});
+    if (onBusy) onBusy();
 }
 
 void LocalAdNetwork::Raise(std::function<void()> report) {
@@ -216,6 +217,7 @@ void LocalAdNetwork::FinishInterstitialLoad() {
 
 void LocalAdNetwork::Begin(AdKind kind, const std::string& placement) {
     showing = Show{{kind, placement, config.adSeconds, false}, nextShowId++};
+    if (onBusy) onBusy();
     const std::string text = fmt::format(R"({{"adUnit":"{}","placement":"{}","network":"local"}})",
                                          kind == AdKind::Rewarded ? "rewardedvideo" : "interstitial", placement);
     Raise([this, text] { events.impression.Raise(text); });

@@ -40,6 +40,10 @@ public:
     // The app's pause state: nothing counts down while paused.
     void SetPause(bool paused) { isPaused = paused; }
     void Update(float seconds);
+    // Whether Update has nothing to do: no count-down runs and no timer waits.
+    bool Idle() const { return timers.empty() && !(showing && showing->view.secondsLeft > 0.0f); }
+    // Called once it may have something to do again: a timer starts, an ad shows.
+    std::function<void()> onBusy;
     // The player's close button.
     void Close();
     std::optional<LocalAdView> Showing() const;

@@ -52,4 +52,17 @@ TEST_F(ScreenshotMovieTest, ARecordingRunsOnTheCaptureClockInAFolderOfItsOwn) {
     EXPECT_EQ(engine::Time::captureFramerate(), 0);
 }
 
+// Idle, the recorder rests; a recording started later takes the very next frame.
+TEST_F(ScreenshotMovieTest, ARecordingStartedAfterIdleFramesTakesTheNextFrame) {
+    auto* movie = engine::GameObject::Create("Movie")->AddComponent<ScreenshotMovie>();
+    movie->folder = dataDir + "/ScreenshotMovieOutput";
+    // Larger than the screen with no camera: each frame it takes is logged as not saved.
+    movie->sizeMultiplier = 2;
+    RunFrames(2);
+    movie->Record(true);
+    RunFrames(1);
+    EXPECT_TRUE(HasLogContaining("shot 0000.png"));
+    movie->Record(false);
+}
+
 }  // namespace

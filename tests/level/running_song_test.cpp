@@ -30,6 +30,7 @@
 #include "platform/engine/WallClock.h"
 #include "platform/headless/HeadlessBackend.h"
 #include "platform/render/Camera.h"
+#include "platform/ui/RectTransform.h"
 #include "platform/ui/Toggle.h"
 #include "services/CorvantaLog.h"
 #include "ui/UIProcess.h"
@@ -211,8 +212,9 @@ TEST_F(SongClockRunTest, ARunNobodySeesEndsAsASeenOne) {
         int popsUp = 0;
         // The most diamond lifts and hammer swings on live notes at once.
         int motionsUp = 0;
-        // Where the song's progress bar ends.
+        // Where the song's progress bar ends, and where its fill reaches.
         float progress = 0.0f;
+        float progressFill = -1.0f;
         // How many shades the sky took as its colour changed, and how many
         // fades there were.
         std::size_t skyShades = 0;
@@ -256,7 +258,10 @@ TEST_F(SongClockRunTest, ARunNobodySeesEndsAsASeenOne) {
                                   GameStatistics::Accurate, LevelManager::Instance()->noteHitResults},
                         {}, {}, drawn, highest - lowest, popsUp, motionsUp,
                         UIProcess::instance() ? UIProcess::instance()->processSlider->value() : -1.0f,
-                        skyShades.size(), fades};
+                        -1.0f, skyShades.size(), fades};
+        if (const UIProcess* process = UIProcess::instance())
+            if (const engine::RectTransform* fill = process->processSlider->fillRect.Get())
+                outcome.progressFill = fill->anchorMax().x;
         for (const AnalyticsEvent& sent : CorvantaLog::SentEvents()) outcome.events.push_back(sent.name);
         std::vector<std::filesystem::path> files;
         for (const auto& entry : std::filesystem::recursive_directory_iterator(dataDir))
@@ -293,6 +298,8 @@ TEST_F(SongClockRunTest, ARunNobodySeesEndsAsASeenOne) {
     EXPECT_EQ(unseen.motionsUp, 0) << "an unseen run's diamonds never lift and its hammers never swing";
     EXPECT_GT(seen.progress, 0.9f);
     EXPECT_EQ(unseen.progress, seen.progress) << "an unseen run's progress bar ends where a seen one settles";
+    EXPECT_GT(seen.progressFill, 0.9f);
+    EXPECT_EQ(unseen.progressFill, seen.progressFill) << "and its fill reaches as far";
     EXPECT_GT(seen.fades, 0);
     EXPECT_EQ(unseen.fades, seen.fades);
     EXPECT_GT(seen.skyShades, static_cast<std::size_t>(seen.fades) + 1);

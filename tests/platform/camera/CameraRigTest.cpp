@@ -3,6 +3,8 @@
 #include "platform/camera/CameraStateSet.h"
 #include "platform/camera/TargetGroup.h"
 #include "platform/camera/VirtualCamera.h"
+#include "platform/engine/Application.h"
+#include "platform/engine/Backend.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/StaticReset.h"
 #include "platform/render/Camera.h"
@@ -13,6 +15,7 @@
 
 #include <cmath>
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -244,6 +247,36 @@ TEST_F(CameraRigTest, PlayingAStateBlendsTheRealCameraOverTheBlendTime) {
     EXPECT_FALSE(brain->IsBlending());
     EXPECT_FLOAT_EQ(camera->fieldOfView, 80.0f);
     EXPECT_EQ(real->transform().position(), glm::vec3(0.0f, 2.0f, -4.0f));
+}
+
+// Frames of a sixtieth of a second, seen or not.
+class Frames : public engine::Backend {
+public:
+    explicit Frames(bool shown) : shown_(shown) {}
+    double NextFrameDelta() override { return 1.0 / 60.0; }
+    bool IsHeadless() const override { return true; }
+    bool ShowsFrames() const override { return shown_; }
+
+private:
+    bool shown_;
+};
+
+// Unseen, the brain leaves the camera still (and rests); once frames are
+// shown it places the camera again on the very first frame.
+TEST_F(CameraRigTest, AnUnseenBrainPlacesTheCameraOnTheFirstShownFrame) {
+    auto& app = engine::Application::Instance();
+    app.SetBackend(std::make_unique<Frames>(false));
+    GameObject* ball = GameObject::Create("Ball");
+    Rig("Cam", ball, {0.0f, 4.0f, -6.0f});
+    GameObject* real = GameObject::Create("Camera");
+    real->AddComponent<engine::Camera>();
+    real->AddComponent<engine::CameraBrain>();
+    for (int i = 0; i < 3; ++i) app.RunFrame();
+    EXPECT_EQ(real->transform().position(), glm::vec3(0.0f));
+    app.SetBackend(std::make_unique<Frames>(true));
+    app.RunFrame();
+    EXPECT_EQ(real->transform().position(), glm::vec3(0.0f, 4.0f, -6.0f));
+    app.SetBackend(nullptr);
 }
 
 }  // namespace

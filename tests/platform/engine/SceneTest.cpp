@@ -168,6 +168,35 @@ TEST_F(SceneTest, AComponentWokenFromRestGetsFramesOnlyWhileItsObjectIsOn) {
     EXPECT_EQ(napper->frames, 3);
 }
 
+// Rests its late frames alone, as what has nothing to show while unseen does.
+struct LateNapper : Component {
+    int frames = 0;
+    int lateFrames = 0;
+    void NapLate(bool resting) { RestLateFrames(resting); }
+
+protected:
+    void OnFrame() override { ++frames; }
+    void OnLateFrame() override { ++lateFrames; }
+};
+
+TEST_F(SceneTest, LateFramesRestApartFromFramesUntilWokenWithEveryResting) {
+    UseBackend();
+    GameObject* object = GameObject::Create("late napper");
+    LateNapper* napper = object->AddComponent<LateNapper>();
+    Frames(1);
+    napper->NapLate(true);
+    // Switched off and on again, it still rests.
+    object->SetActive(false);
+    object->SetActive(true);
+    Frames(2);
+    EXPECT_EQ(napper->frames, 3);
+    EXPECT_EQ(napper->lateFrames, 1);
+    Scene::Current().WakeResting();
+    Frames(1);
+    EXPECT_EQ(napper->frames, 4);
+    EXPECT_EQ(napper->lateFrames, 2);
+}
+
 TEST_F(SceneTest, HandleReadsNullAfterDestroyImmediate) {
     GameObject* object = GameObject::Create("o");
     Handle<GameObject> objectHandle(object);

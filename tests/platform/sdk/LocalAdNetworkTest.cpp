@@ -108,6 +108,31 @@ TEST_F(LocalAdNetworkTest, CountsDownOnTheTimeItIsGivenAndHoldsWhilePaused) {
     EXPECT_TRUE(network.Showing()->rewardEarned);
 }
 
+// Idle means an update would change nothing; whatever ends that says it is busy
+// first, so that the game may stop updating meanwhile.
+TEST_F(LocalAdNetworkTest, ItSaysWhenItIsBusyAgainAfterIdling) {
+    LocalAdSettings settings = Quick();
+    settings.outcome = LocalAdOutcome::CloseWithoutReward;
+    sdk::LocalAdNetwork network(settings, events);
+    int busy = 0;
+    network.onBusy = [&busy] { ++busy; };
+    EXPECT_TRUE(network.Idle());
+    network.Init();
+    EXPECT_FALSE(network.Idle()) << "loading";
+    Run(network, 0.6f);
+    EXPECT_TRUE(network.Idle());
+    const int loads = busy;
+    EXPECT_GT(loads, 0);
+    network.ShowRewardedVideo("Home");
+    EXPECT_GT(busy, loads);
+    EXPECT_FALSE(network.Idle()) << "counting down";
+    Run(network, 2.2f);
+    EXPECT_FALSE(network.Showing());
+    EXPECT_FALSE(network.Idle()) << "loading the next";
+    Run(network, 0.6f);
+    EXPECT_TRUE(network.Idle());
+}
+
 TEST_F(LocalAdNetworkTest, APlayerWhoClosesEarlyGetsNoReward) {
     sdk::LocalAdNetwork network(Quick(), events);
     network.Init();

@@ -1,4 +1,5 @@
 #include "UiKit.h"
+#include "platform/engine/Backend.h"
 #include "platform/input/EventSystem.h"
 #include "platform/input/PointerTarget.h"
 #include "platform/ui/CanvasGroup.h"
@@ -9,6 +10,7 @@
 #include "platform/ui/Toggle.h"
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -244,6 +246,39 @@ TEST_F(UiEventsTest, SliderVisualsFollowEveryChangeOnTheNextFrame) {
 
         engine::Object::DestroyImmediate(&loose->gameObject());
     }
+}
+
+// Frames of a sixtieth of a second, seen or not.
+class Frames : public engine::Backend {
+public:
+    explicit Frames(bool shown) : shown_(shown) {}
+    double NextFrameDelta() override { return 1.0 / 60.0; }
+    bool IsHeadless() const override { return true; }
+    bool ShowsFrames() const override { return shown_; }
+
+private:
+    bool shown_;
+};
+
+// Unseen, a slider follows only the values set on it; once frames are shown
+// it takes up every other change on the first of them.
+TEST_F(UiEventsTest, AnUnseenSliderTakesUpItsChangesOnTheFirstShownFrame) {
+    auto& app = engine::Application::Instance();
+    app.SetBackend(std::make_unique<Frames>(false));
+    RectTransform* track = Rect("Track", {400, 40});
+    auto* slider = track->gameObject().AddComponent<engine::Slider>();
+    slider->maxValue = 10.0f;
+    RectTransform* fill = Rect("Fill", {0, 0}, {}, track);
+    slider->fillRect = fill;
+    RunFrames(2);
+    slider->SetValueWithoutNotify(3.0f);
+    EXPECT_FLOAT_EQ(fill->anchorMax().x, 0.3f);
+    slider->maxValue = 5.0f;
+    RunFrames(2);
+    app.SetBackend(std::make_unique<Frames>(true));
+    RunFrames(1);
+    EXPECT_FLOAT_EQ(fill->anchorMax().x, 0.6f);
+    app.SetBackend(nullptr);
 }
 
 class GameTarget : public engine::PointerTarget {
