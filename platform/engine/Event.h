@@ -29,7 +29,10 @@ public:
     // The shared state is made on the first listener: most events (one pair
     // on every collider) are copied and destroyed with nobody listening.
     Event() = default;
-    ~Event() { Clear(); }
+    // A dispatch still running skips the listeners; no fresh list is needed.
+    ~Event() {
+        if (state_) state_->MarkRemoved();
+    }
     Event(const Event&) = delete;
     Event& operator=(const Event&) = delete;
 
@@ -97,9 +100,12 @@ private:
             }
             entries = std::move(next);
         }
+        void MarkRemoved() const {
+            for (const auto& entry : *entries) entry->removed = true;
+        }
         void RemoveAll() {
             if (entries->empty()) return;
-            for (const auto& entry : *entries) entry->removed = true;
+            MarkRemoved();
             entries = std::make_shared<const Entries>();
         }
     };
