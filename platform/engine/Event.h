@@ -52,7 +52,8 @@ public:
     void Add(int order, Component& owner, Listener listener) { OwnSubscription(owner, Add(order, std::move(listener))); }
 
     void Invoke(Args... args) const {
-        if (!state_) return;
+        // Nobody to hear it: not even the snapshot is taken.
+        if (empty()) return;
         // Holding the list keeps it alive even if a listener clears the event.
         const std::shared_ptr<const Entries> snapshot = state_->entries;
         for (const auto& entry : *snapshot) {
@@ -62,7 +63,7 @@ public:
     }
 
     std::size_t size() const { return state_ ? state_->entries->size() : 0; }
-    bool empty() const { return size() == 0; }
+    bool empty() const { return !state_ || state_->entries->empty(); }
     void Clear() {
         if (state_) state_->RemoveAll();
     }
