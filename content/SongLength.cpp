@@ -9,11 +9,13 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <optional>
 #include <span>
+#include <string_view>
 #include <system_error>
 
 namespace {
@@ -25,6 +27,18 @@ bool IsFile(const std::string& path) {
     return !path.empty() && fs::is_regular_file(path, code);
 }
 
+// The containers the decoder opens besides MP3. Each states its own length,
+// and its samples are no MP3 frames: searching them for frames costs a walk
+// over their first bytes and could read a chance match as a shorter song.
+bool OtherContainer(std::ifstream& in) {
+    static constexpr std::array<std::string_view, 6> magics = {"RIFF", "RIFX", "RF64", "OggS", "fLaC", "FORM"};
+    std::array<char, 4> head{};
+    in.read(head.data(), head.size());
+    if (in.gcount() != static_cast<std::streamsize>(head.size())) return false;
+    const std::string_view read(head.data(), head.size());
+    return std::find(magics.begin(), magics.end(), read) != magics.end();
+}
+
 // What the MP3 frames in the file play, walked header by header without
 // decoding; nothing for a file that is no MP3.
 std::optional<double> Mp3Seconds(const std::string& file) {
@@ -32,7 +46,7 @@ std::optional<double> Mp3Seconds(const std::string& file) {
     const std::uint64_t size = fs::file_size(file, code);
     if (code) return std::nullopt;
     std::ifstream in(file, std::ios::binary);
-    if (!in) return std::nullopt;
+    if (!in || OtherContainer(in)) return std::nullopt;
     const engine::Mp3Frames::Read read = [&in](std::uint64_t offset, std::span<std::uint8_t> out) {
         in.clear();
         in.seekg(static_cast<std::streamoff>(offset));

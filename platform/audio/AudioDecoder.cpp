@@ -220,7 +220,11 @@ std::string CheckPath(const std::filesystem::path& path, std::uint64_t& size, st
     std::ifstream stream(path, std::ios::binary);
     head = ReadAt(stream, 0, headBytes);
     const auto tailCount = static_cast<std::size_t>(std::min<std::uint64_t>(size, TruncatedAudio::tailBytes));
-    if (TruncatedAudio::Check(head, ReadAt(stream, size - tailCount, tailCount), size)) return "truncated file";
+    // Every sound the game opens passes here: its last 64 KiB are read only
+    // when they tell something.
+    const std::vector<std::uint8_t> tail =
+        TruncatedAudio::NeedsTail(head) ? ReadAt(stream, size - tailCount, tailCount) : std::vector<std::uint8_t>{};
+    if (TruncatedAudio::Check(head, tail, size)) return "truncated file";
     return {};
 }
 

@@ -75,4 +75,6 @@ bool TruncatedAudio::Check(std::span<const std::uint8_t> head, std::span<const s
     return false;
 }
 
+bool TruncatedAudio::NeedsTail(std::span<const std::uint8_t> head) { return StartsWith(head, 0, "OggS"); }
+
 }  // namespace engine

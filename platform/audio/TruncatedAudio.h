@@ -17,6 +17,9 @@ struct TruncatedAudio {
     // (up to tailBytes), totalBytes: its size.
     static bool Check(std::span<const std::uint8_t> head, std::span<const std::uint8_t> tail,
                       std::uint64_t totalBytes);
+    // Whether Check reads the tail for a file with this head: only an OGG
+    // stream is judged by its end, so the others need not read it.
+    static bool NeedsTail(std::span<const std::uint8_t> head);
 };
 
 }  // namespace engine

@@ -26,8 +26,13 @@ class Event {
 public:
     using Listener = std::function<void(Args...)>;
 
-    Event() : state_(std::make_shared<State>()) {}
-    ~Event() { Clear(); }
+    // The shared state is made on the first listener: most events (one pair
+    // on every collider) are copied and destroyed with nobody listening.
+    Event() = default;
+    // A dispatch still running skips the listeners; no fresh list is needed.
+    ~Event() {
+        if (state_) state_->MarkRemoved();
+    }
     Event(const Event&) = delete;
     Event& operator=(const Event&) = delete;
 
@@ -35,17 +40,20 @@ public:
 
     [[nodiscard]] Subscription Add(Listener listener) { return Add(Last, std::move(listener)); }
     [[nodiscard]] Subscription Add(int order, Listener listener) {
-        const std::uint64_t id = state_->Insert(order, std::move(listener));
+        State& state = Made();
+        const std::uint64_t id = state.Insert(order, std::move(listener));
         return Subscription(std::weak_ptr<SubscriptionSource>(state_), id);
     }
     // Stays until Clear() or the event's end.
     void AddForever(Listener listener) { AddForever(Last, std::move(listener)); }
-    void AddForever(int order, Listener listener) { state_->Insert(order, std::move(listener)); }
+    void AddForever(int order, Listener listener) { Made().Insert(order, std::move(listener)); }
     // Ends when owner is destroyed.
     void Add(Component& owner, Listener listener) { Add(Last, owner, std::move(listener)); }
     void Add(int order, Component& owner, Listener listener) { OwnSubscription(owner, Add(order, std::move(listener))); }
 
     void Invoke(Args... args) const {
+        // Nobody to hear it: not even the snapshot is taken.
+        if (empty()) return;
         // Holding the list keeps it alive even if a listener clears the event.
         const std::shared_ptr<const Entries> snapshot = state_->entries;
         for (const auto& entry : *snapshot) {
@@ -54,9 +62,11 @@ public:
         }
     }
 
-    std::size_t size() const { return state_->entries->size(); }
-    bool empty() const { return state_->entries->empty(); }
-    void Clear() { state_->RemoveAll(); }
+    std::size_t size() const { return state_ ? state_->entries->size() : 0; }
+    bool empty() const { return !state_ || state_->entries->empty(); }
+    void Clear() {
+        if (state_) state_->RemoveAll();
+    }
 
 private:
     struct Entry {
@@ -91,11 +101,20 @@ private:
             }
             entries = std::move(next);
         }
-        void RemoveAll() {
+        void MarkRemoved() const {
             for (const auto& entry : *entries) entry->removed = true;
+        }
+        void RemoveAll() {
+            if (entries->empty()) return;
+            MarkRemoved();
             entries = std::make_shared<const Entries>();
         }
     };
+
+    State& Made() {
+        if (!state_) state_ = std::make_shared<State>();
+        return *state_;
+    }
 
     std::shared_ptr<State> state_;
 };

@@ -44,5 +44,19 @@ TEST(TruncatedAudio, WavWithStreamingSizesIsNotCut) {
     }
 }
 
+TEST(TruncatedAudio, OnlyAFileWhoseTailItNeedsIsJudgedByItsTail) {
+    const auto ogg = Ogg();
+    const auto wav = Encode(Sine(440.0, 1000, 44100), 1, 44100, SF_FORMAT_WAV | SF_FORMAT_PCM_16);
+    const std::vector<std::vector<std::uint8_t>> files = {
+        ogg, std::vector<std::uint8_t>(ogg.begin(), ogg.end() - 10), wav,
+        std::vector<std::uint8_t>(wav.begin(), wav.end() - 100), {1, 2, 3}};
+    for (const auto& bytes : files) {
+        const std::span<const std::uint8_t> all(bytes);
+        const std::span<const std::uint8_t> head = all.first(std::min<std::size_t>(all.size(), 512));
+        const std::span<const std::uint8_t> tail = TruncatedAudio::NeedsTail(head) ? all.last(std::min(all.size(), TruncatedAudio::tailBytes)) : std::span<const std::uint8_t>{};
+        EXPECT_EQ(TruncatedAudio::Check(head, tail, all.size()), Cut(bytes)) << bytes.size();
+    }
+}
+
 }  // namespace
 }  // namespace engine::test

@@ -90,6 +90,18 @@ TEST_F(EventTest, SubscriptionUnsubscribesOnResetDestructionAndMove) {
     EXPECT_EQ(calls, 1);
 }
 
+TEST_F(EventTest, AnEventNobodyHeardYetInvokesNothingAndTakesListenersLater) {
+    Event<int> event;
+    event.Invoke(1);
+    event.Clear();
+    EXPECT_TRUE(event.empty());
+    int total = 0;
+    Subscription listening = event.Add([&](int n) { total += n; });
+    event.Invoke(2);
+    EXPECT_EQ(total, 2);
+    EXPECT_EQ(event.size(), 1u);
+}
+
 TEST_F(EventTest, SubscriptionOutlivingItsEventIsHarmless) {
     Subscription survivor;
     {
