@@ -8,6 +8,7 @@
 #include "platform/engine/GameObject.h"
 #include "platform/engine/StaticReset.h"
 #include "platform/render/Camera.h"
+#include "tests/support/SixtiethFrames.h"
 
 #include <gtest/gtest.h>
 
@@ -249,23 +250,11 @@ TEST_F(CameraRigTest, PlayingAStateBlendsTheRealCameraOverTheBlendTime) {
     EXPECT_EQ(real->transform().position(), glm::vec3(0.0f, 2.0f, -4.0f));
 }
 
-// Frames of a sixtieth of a second, seen or not.
-class Frames : public engine::Backend {
-public:
-    explicit Frames(bool shown) : shown_(shown) {}
-    double NextFrameDelta() override { return 1.0 / 60.0; }
-    bool IsHeadless() const override { return true; }
-    bool ShowsFrames() const override { return shown_; }
-
-private:
-    bool shown_;
-};
-
 // Unseen, the brain leaves the camera still (and rests); once frames are
 // shown it places the camera again on the very first frame.
 TEST_F(CameraRigTest, AnUnseenBrainPlacesTheCameraOnTheFirstShownFrame) {
     auto& app = engine::Application::Instance();
-    app.SetBackend(std::make_unique<Frames>(false));
+    app.SetBackend(std::make_unique<SixtiethFrames>(false));
     GameObject* ball = GameObject::Create("Ball");
     Rig("Cam", ball, {0.0f, 4.0f, -6.0f});
     GameObject* real = GameObject::Create("Camera");
@@ -273,7 +262,7 @@ TEST_F(CameraRigTest, AnUnseenBrainPlacesTheCameraOnTheFirstShownFrame) {
     real->AddComponent<engine::CameraBrain>();
     for (int i = 0; i < 3; ++i) app.RunFrame();
     EXPECT_EQ(real->transform().position(), glm::vec3(0.0f));
-    app.SetBackend(std::make_unique<Frames>(true));
+    app.SetBackend(std::make_unique<SixtiethFrames>(true));
     app.RunFrame();
     EXPECT_EQ(real->transform().position(), glm::vec3(0.0f, 4.0f, -6.0f));
     app.SetBackend(nullptr);

@@ -4,6 +4,7 @@
 #include "platform/engine/Backend.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Object.h"
+#include "tests/support/SixtiethFrames.h"
 
 #include <gtest/gtest.h>
 
@@ -390,14 +391,6 @@ TEST_F(TweenTest, FromRunsTowardsTheCurrentValue) {
     EXPECT_FLOAT_EQ(value, 3.0f);
 }
 
-// A platform that never makes a picture of a frame.
-class UnseenBackend : public engine::Backend {
-public:
-    double NextFrameDelta() override { return 1.0 / 60.0; }
-    bool IsHeadless() const override { return true; }
-    bool ShowsFrames() const override { return false; }
-};
-
 // Where frames are shown a drawn-only tween runs as any other; where none is,
 // it lands on the ends of its loops without the steps between, its time and
 // callbacks kept. An update callback may read the value: it keeps the writes.
@@ -414,7 +407,7 @@ TEST_F(TweenTest, ADrawnOnlyTweenWritesOnlyItsEndsWhereNoFrameIsShown) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "shown " << c.shown << ", update callback " << c.onUpdate);
-        if (!c.shown) engine::Application::Instance().SetBackend(std::make_unique<UnseenBackend>());
+        if (!c.shown) engine::Application::Instance().SetBackend(std::make_unique<SixtiethFrames>(false));
         value = 0.0f;
         int steps = 0, completed = 0, updates = 0;
         const TweenHandle h = Linear()

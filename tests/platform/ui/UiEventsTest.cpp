@@ -2,6 +2,7 @@
 #include "platform/engine/Backend.h"
 #include "platform/input/EventSystem.h"
 #include "platform/input/PointerTarget.h"
+#include "tests/support/SixtiethFrames.h"
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/InputField.h"
@@ -248,23 +249,11 @@ TEST_F(UiEventsTest, SliderVisualsFollowEveryChangeOnTheNextFrame) {
     }
 }
 
-// Frames of a sixtieth of a second, seen or not.
-class Frames : public engine::Backend {
-public:
-    explicit Frames(bool shown) : shown_(shown) {}
-    double NextFrameDelta() override { return 1.0 / 60.0; }
-    bool IsHeadless() const override { return true; }
-    bool ShowsFrames() const override { return shown_; }
-
-private:
-    bool shown_;
-};
-
 // Unseen, a slider follows only the values set on it; once frames are shown
 // it takes up every other change on the first of them.
 TEST_F(UiEventsTest, AnUnseenSliderTakesUpItsChangesOnTheFirstShownFrame) {
     auto& app = engine::Application::Instance();
-    app.SetBackend(std::make_unique<Frames>(false));
+    app.SetBackend(std::make_unique<SixtiethFrames>(false));
     RectTransform* track = Rect("Track", {400, 40});
     auto* slider = track->gameObject().AddComponent<engine::Slider>();
     slider->maxValue = 10.0f;
@@ -275,7 +264,7 @@ TEST_F(UiEventsTest, AnUnseenSliderTakesUpItsChangesOnTheFirstShownFrame) {
     EXPECT_FLOAT_EQ(fill->anchorMax().x, 0.3f);
     slider->maxValue = 5.0f;
     RunFrames(2);
-    app.SetBackend(std::make_unique<Frames>(true));
+    app.SetBackend(std::make_unique<SixtiethFrames>(true));
     RunFrames(1);
     EXPECT_FLOAT_EQ(fill->anchorMax().x, 0.6f);
     app.SetBackend(nullptr);
