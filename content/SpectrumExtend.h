@@ -27,7 +27,8 @@ public:
     int halfValue = 64;
     int musicDataScale = 5;
     float sensibility = 5.0f;
-    // Gain the menu pulse uses: packaged songs peak low, so 5 never fired.
+    // The gain the menu's pulse hears songs with: the packaged songs are mixed
+    // quietly, and at the usual gain their beats stay under the threshold.
     static constexpr float SongSensibility = 30.0f;
     float minValue = 1.5f;
     float maxInterval = 0.05f;

@@ -19,7 +19,8 @@ class RoadPiece : public engine::Cloneable<RoadPiece, ObjectBase> {
 public:
     static constexpr float showDelay = 0.1f;
 
-    // Owner segment, source record and spawned tiles; set by RoadController.
+    // The segment holding this piece, the level row it was made from and the
+    // tiles made for it, all filled in when the road lays the piece.
     engine::Handle<RoadSegment> parent;
     RoadPieceData* data = nullptr;
     std::vector<engine::Handle<RoadTile>> tiles;
