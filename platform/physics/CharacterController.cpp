@@ -96,9 +96,7 @@ void CharacterController::GatherObstacles(const Sphere& start, const glm::vec3& 
     const std::vector<PhysicsWorld::Taking>& list = world.TakingPartIn(collisionMask);
     const bool sifted = world.Sifted(list);
     const Reach reach = Reach::Of(sweep);
-    // The kept reaches stay put through the walk, which moves and frees
-    // nothing: read through one pointer, not the world each time.
-    const Reach* const reaches = list.empty() ? nullptr : &world.reachAt(0);
+    const Reach* const reaches = world.reaches();
     for (const PhysicsWorld::Taking& taking : list) {
         if (!reaches[taking.slot].Meets(reach)) continue;
         const Collider& collider = *taking.collider;

@@ -60,9 +60,7 @@ int Collect(const Shape& query, const Sphere& queryBounds, std::span<Collider*> 
     const std::vector<PhysicsWorld::Taking>& list = world.TakingPartIn(layerMask);
     const bool sifted = world.Sifted(list);
     const Reach reach = Reach::Of(queryBounds);
-    // The kept reaches stay put through the walk, which moves and frees
-    // nothing: read through one pointer, not the world each time.
-    const Reach* const reaches = list.empty() ? nullptr : &world.reachAt(0);
+    const Reach* const reaches = world.reaches();
     for (const PhysicsWorld::Taking& taking : list) {
         if (!reaches[taking.slot].Meets(reach)) continue;
         if (!seeTriggers && taking.collider->isTrigger()) continue;
@@ -113,9 +111,7 @@ bool Physics::Raycast(const glm::vec3& origin, const glm::vec3& direction, float
     const float half = std::isfinite(maxDistance) ? maxDistance * 0.5f : 0.0f;
     const Reach reach = std::isfinite(maxDistance) ? Reach::Of(Sphere{origin + unit * half, half})
                                                    : Reach{-INFINITY, INFINITY};
-    // The kept reaches stay put through the walk, which moves and frees
-    // nothing: read through one pointer, not the world each time.
-    const Reach* const reaches = list.empty() ? nullptr : &world.reachAt(0);
+    const Reach* const reaches = world.reaches();
     for (const PhysicsWorld::Taking& taking : list) {
         if (!reaches[taking.slot].Meets(reach)) continue;
         if (!Accepts(taking, layerMask, seeTriggers)) continue;

@@ -81,6 +81,9 @@ public:
     bool listRemade() const { return listRemade_; }
     void ClearListChanges();
     const Reach& reachAt(std::uint32_t slot) const { return reaches_[slot]; }
+    // Every kept reach, by slot. They stay put while nothing is attached or
+    // freed, as through a query's walk: one pointer serves the whole walk.
+    const Reach* reaches() const { return reaches_.data(); }
 
     // Every live collider, kept by the colliders themselves as they are
     // made and freed.
