@@ -171,6 +171,12 @@ public:
         if (started_ && past < quietBelow_) return quietBelow_ - past;
         return 0.0;
     }
+    // N deltas added in order, a fixed count the compiler lays out flat.
+    template <int N>
+    static double AddRun(double sum, const double* from) {
+        for (int k = 0; k < N; ++k) sum += from[k];
+        return sum;
+    }
     // What the updates of a resting tween do, given later: the same sums in
     // the same order, so its time reads as if it had been updated each frame.
     // The deltas come floored at 0 and widened, as Tick adds them.
@@ -178,30 +184,8 @@ public:
         double sum = elapsed_;
         // Sixteen at a time, still one after another: long rests add
         // hundreds, and the loop's own count costs as much as an add.
-        for (; to - from >= 16; from += 16) {
-            sum += from[0];
-            sum += from[1];
-            sum += from[2];
-            sum += from[3];
-            sum += from[4];
-            sum += from[5];
-            sum += from[6];
-            sum += from[7];
-            sum += from[8];
-            sum += from[9];
-            sum += from[10];
-            sum += from[11];
-            sum += from[12];
-            sum += from[13];
-            sum += from[14];
-            sum += from[15];
-        }
-        for (; to - from >= 4; from += 4) {
-            sum += from[0];
-            sum += from[1];
-            sum += from[2];
-            sum += from[3];
-        }
+        for (; to - from >= 16; from += 16) sum = AddRun<16>(sum, from);
+        for (; to - from >= 4; from += 4) sum = AddRun<4>(sum, from);
         for (; from != to; ++from) sum += *from;
         elapsed_ = sum;
     }
