@@ -16,15 +16,6 @@ constexpr float samePoint = 1e-6f;
 // only its ends.
 constexpr int curveSamples = 16;
 
-// The Catmull-Rom point at u is 0.5 * (a + b u + c u^2 + d u^3); the terms
-// hold a, b, c and d, summed just as the whole formula would sum them.
-#if !defined(__GNUC__)
-glm::vec3 CatmullRom(const glm::vec3& constant, const glm::vec3& linear, const glm::vec3& square,
-                     const glm::vec3& cube, float u, float u2, float u3) {
-    return 0.5f * (constant + linear * u + square * u2 + cube * u3);
-}
-#endif
-
 // The inner sample places of a curved segment with their square and cube,
 // worked out once for every curve and by the same products as at any u.
 struct SamplePowers {
@@ -47,7 +38,6 @@ const SamplePowers& InnerSamples() {
     return powers;
 }
 
-#if defined(__GNUC__)
 // Four floats in one register, x, y and z and an idle fourth: the sample
 // table's points are worked out a lane each at once.
 using Lanes = float __attribute__((vector_size(16)));
@@ -62,7 +52,9 @@ Lanes ToLanes(const glm::vec4& v) {
     return lanes;
 }
 
-// The Catmull-Rom point of one segment's terms, a coordinate to a lane.
+// The Catmull-Rom point at u is 0.5 * (a + b u + c u^2 + d u^3): the terms
+// hold a, b, c and d, summed just as the whole formula would sum them, a
+// coordinate to a lane.
 Lanes CatmullRomLanes(const Lanes& constant, const Lanes& linear, const Lanes& square, const Lanes& cube, float u,
                       float u2, float u3) {
     return 0.5f * (constant + linear * u + square * u2 + cube * u3);
@@ -73,7 +65,6 @@ float Length(const Lanes& d) {
     const Lanes squares = d * d;
     return std::sqrt(squares[0] + squares[1] + squares[2]);
 }
-#endif
 
 glm::vec3 Direction(const glm::vec3& from, const glm::vec3& to) {
     const glm::vec3 d = to - from;
@@ -165,9 +156,8 @@ void PathCurve::BuildSamples() {
     for (std::size_t segment = 0; segment < segments; ++segment) {
         const Terms& t = terms_[segment];
         const auto index = static_cast<std::uint32_t>(segment);
-#if defined(__GNUC__)
         // The three coordinates side by side: each lane does the very sums
-        // and products CatmullRom and glm::length do, in their order.
+        // and products of the formula and of glm::length, in their order.
         const Lanes constant = ToLanes(t.constant);
         const Lanes linear = ToLanes(t.linear);
         const Lanes square = ToLanes(t.square);
@@ -180,17 +170,6 @@ void PathCurve::BuildSamples() {
             previous = p;
         }
         distance += Length(ToLanes(points_[segment + 1]) - previous);
-#else
-        glm::vec3 previous = points_[segment];
-        for (int j = 1; j < curveSamples; ++j) {
-            const glm::vec3 p = CatmullRom(glm::vec3(t.constant), glm::vec3(t.linear), glm::vec3(t.square),
-                                           glm::vec3(t.cube), powers.u[j], powers.u2[j], powers.u3[j]);
-            distance += glm::length(p - previous);
-            *out++ = {distance, index, powers.u[j]};
-            previous = p;
-        }
-        distance += glm::length(points_[segment + 1] - previous);
-#endif
         *out++ = {distance, index, 1.0f};
     }
     length_ = distance;
@@ -211,14 +190,9 @@ glm::vec3 PathCurve::SegmentPoint(std::size_t segment, float u) const {
     }
     const Terms& t = terms_[segment];
     const float u2 = u * u;
-#if defined(__GNUC__)
     const Lanes p = CatmullRomLanes(ToLanes(t.constant), ToLanes(t.linear), ToLanes(t.square), ToLanes(t.cube), u, u2,
                                     u2 * u);
     return {p[0], p[1], p[2]};
-#else
-    return CatmullRom(glm::vec3(t.constant), glm::vec3(t.linear), glm::vec3(t.square), glm::vec3(t.cube), u, u2,
-                      u2 * u);
-#endif
 }
 
 glm::vec3 PathCurve::AtDistance(float distance) const {
