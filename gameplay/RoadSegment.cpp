@@ -20,18 +20,14 @@ void RoadSegment::OnUpdate(float attime, float hideTime, float actionTime, bool 
     }
 }
 
-float RoadSegment::LatestPieceTime() {
-    if (timedPieces != roadPieces.size()) {
-        // A time that is not a number never falls inside the action window.
-        float latest = -std::numeric_limits<float>::infinity();
-        for (const auto& handle : roadPieces) {
-            if (const RoadPiece* piece = handle.Get(); piece != nullptr && piece->attime() > latest)
-                latest = piece->attime();
-        }
-        latestPieceTime = latest;
-        timedPieces = roadPieces.size();
+void RoadSegment::TimeLatestPiece() {
+    // A time that is not a number never falls inside the action window.
+    float latest = -std::numeric_limits<float>::infinity();
+    for (const auto& handle : roadPieces) {
+        if (const RoadPiece* piece = handle.Get(); piece != nullptr && piece->attime() > latest) latest = piece->attime();
     }
-    return latestPieceTime;
+    latestPieceTime = latest;
+    timedPieces = roadPieces.size();
 }
 
 void RoadSegment::DelayGC(float delay, bool isKill) {

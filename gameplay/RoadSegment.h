@@ -38,7 +38,7 @@ public:
     // still ahead of attime can be moved on.
     bool MayUpdate(float attime, bool isHide) {
         if (isHide) return true;
-        return attime < (timedPieces == roadPieces.size() ? static_cast<float>(latestPieceTime) : LatestPieceTime());
+        return attime < LatestPieceTime();
     }
     void DelayGC(float delay, bool isKill);
     void GC(bool isKill);
@@ -54,7 +54,11 @@ private:
     engine::Routine HidePieces();
     // The latest piece time, measured again whenever pieces were added or
     // the segment was cleared: a piece's record keeps its time while streamed.
-    float LatestPieceTime();
+    float LatestPieceTime() {
+        if (timedPieces != roadPieces.size()) TimeLatestPiece();
+        return latestPieceTime;
+    }
+    void TimeLatestPiece();
     static constexpr std::size_t NoPiecesTimed = static_cast<std::size_t>(-1);
     engine::NotCloned<std::size_t> timedPieces = NoPiecesTimed;
     engine::NotCloned<float> latestPieceTime;
