@@ -1,7 +1,6 @@
 #include "gameplay/CameraAnimator.h"
 
 #include "core/GameStateManager.h"
-#include "platform/engine/Application.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Time.h"
 #include "platform/render/Camera.h"
@@ -131,10 +130,7 @@ void CameraAnimator::Apply() {
 
 void CameraAnimator::OnLateFrame() {
     // Only the picture shows where the camera stands.
-    if (!engine::Application::FramesShown()) {
-        RestLateFrames(true);
-        return;
-    }
+    if (RestsLateUnseen()) return;
     // Real time, as the rig's blends: the camera still settles while paused.
     Step(engine::Time::unscaledDeltaTime());
     Apply();

@@ -2,7 +2,6 @@
 
 #include "core/GameStateManager.h"
 #include "gameplay/PlayerController.h"
-#include "platform/engine/Application.h"
 #include "platform/engine/Time.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/tween/Ease.h"
@@ -161,10 +160,6 @@ void PlayerAnimator::Step(float dt) {
 // The clips only turn, scale and show the skin: a run that shows nothing
 // leaves them.
 void PlayerAnimator::OnFrame() {
-    // Unseen, it has nothing to do: showing frames wakes it.
-    if (!engine::Application::FramesShown()) {
-        RestFrames(true);
-        return;
-    }
+    if (RestsUnseen()) return;
     Step(engine::Time::deltaTime());
 }

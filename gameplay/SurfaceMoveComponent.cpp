@@ -1,6 +1,5 @@
 #include "gameplay/SurfaceMoveComponent.h"
 
-#include "platform/engine/Application.h"
 #include "platform/engine/GameObject.h"
 #include "platform/physics/Physics.h"
 
@@ -15,11 +14,7 @@ void SurfaceMoveComponent::OnCreated() {
 // A figure standing on the floor is only ever seen: nothing of the game
 // reads where it stands, so a run that shows nothing leaves it.
 void SurfaceMoveComponent::OnFrame() {
-    // Unseen, it has nothing to do: showing frames wakes it.
-    if (!engine::Application::FramesShown()) {
-        RestFrames(true);
-        return;
-    }
+    if (RestsUnseen()) return;
     Follow();
 }
 

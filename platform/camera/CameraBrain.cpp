@@ -1,6 +1,5 @@
 #include "platform/camera/CameraBrain.h"
 
-#include "platform/engine/Application.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Time.h"
 #include "platform/render/Camera.h"
@@ -16,11 +15,8 @@ float Smooth(float t) { return t * t * (3.0f - 2.0f * t); }
 }  // namespace
 
 void CameraBrain::OnLateFrame() {
-    // Nothing reads the pose while unseen; shown frames wake it (Scene::WakeResting).
-    if (!Application::FramesShown()) {
-        RestLateFrames(true);
-        return;
-    }
+    // Nothing reads the pose while unseen.
+    if (RestsLateUnseen()) return;
     ManualUpdate(static_cast<float>(ignoreTimeScale ? Time::unscaledDeltaTime() : Time::deltaTime()));
 }
 

@@ -1,5 +1,6 @@
 #include "platform/engine/Component.h"
 
+#include "platform/engine/Application.h"
 #include "platform/engine/Event.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Handle.h"
@@ -115,6 +116,18 @@ void Component::OnFrame() { Scene::Current().DropNeed(*this, Scene::kFrame); }
 
 void Component::RestFrames(bool resting) const { Scene::Current().RestFrames(*this, Scene::kFrame, resting); }
 void Component::RestLateFrames(bool resting) const { Scene::Current().RestFrames(*this, Scene::kLateFrame, resting); }
+
+bool Component::RestsUnseen() const {
+    if (Application::FramesShown()) return false;
+    RestFrames(true);
+    return true;
+}
+
+bool Component::RestsLateUnseen() const {
+    if (Application::FramesShown()) return false;
+    RestLateFrames(true);
+    return true;
+}
 
 void Component::OnLateFrame() { Scene::Current().DropNeed(*this, Scene::kLateFrame); }
 

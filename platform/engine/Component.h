@@ -74,6 +74,11 @@ protected:
     void RestFrames(bool resting) const;
     // The same for OnLateFrame.
     void RestLateFrames(bool resting) const;
+    // Where no frame is shown, rests from its frames (or late frames) and
+    // says so: for one whose work only shows. Shown frames wake it
+    // (Scene::WakeResting).
+    bool RestsUnseen() const;
+    bool RestsLateUnseen() const;
 
     void DestroyNow() override;
 

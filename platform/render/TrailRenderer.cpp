@@ -1,6 +1,5 @@
 #include "platform/render/TrailRenderer.h"
 
-#include "platform/engine/Application.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Time.h"
 #include "platform/engine/Transform.h"
@@ -75,10 +74,7 @@ void TrailRenderer::Step(float dt) {
 // A trail is only ever seen: where nothing is shown it is not laid, and it
 // rests off the late walk until frames are shown.
 void TrailRenderer::OnLateFrame() {
-    if (!Application::FramesShown()) {
-        RestLateFrames(true);
-        return;
-    }
+    if (RestsLateUnseen()) return;
     Step(static_cast<float>(Time::deltaTime()));
 }
 

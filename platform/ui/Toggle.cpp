@@ -1,6 +1,5 @@
 #include "platform/ui/Toggle.h"
 
-#include "platform/engine/Application.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Scene.h"
 
@@ -183,11 +182,8 @@ void Slider::See() {
 
 void Slider::OnFrame() {
     // Its tint and its follow of the layout are only seen: a value set still
-    // moves the bar at once, and shown frames wake it (Scene::WakeResting).
-    if (!Application::FramesShown()) {
-        RestFrames(true);
-        return;
-    }
+    // moves the bar at once.
+    if (RestsUnseen()) return;
     Selectable::OnFrame();
     // Most frames nothing the visuals follow has changed.
     if (SameAsSeen()) return;
