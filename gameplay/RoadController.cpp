@@ -223,6 +223,7 @@ RoadSegment* RoadController::CreateSegment(RoadSegmentData& record) {
     }
     RoadSegment* last = Newest();
     segment->Stop();
+    ForgetPassed();
     record.isSpawn = true;
     segment->data = &record;
     segment->transform().SetPosition(LevelMaths::GetPositionAttime(record.atTime) + record.positionOffset);
@@ -258,6 +259,7 @@ void RoadController::CreatePiece(RoadSegment& segment, RoadPieceData& record, en
     RoadPiece* piece = object ? object->GetComponent<RoadPiece>() : nullptr;
     if (piece == nullptr) return;
     piece->Stop();
+    ForgetPassed();
     piece->parent = &segment;
     piece->data = &record;
     segment.roadPieces.emplace_back(piece);
@@ -338,14 +340,32 @@ void RoadController::UpdatePass(float attime, float hideTime) {
     if (!roadSegments.empty() && (first == nullptr || first->data == nullptr || first->data->endTime < hideTime)) {
         if (first != nullptr) first->DelayGC(0.0f, false);
         roadSegments.erase(roadSegments.begin());
+        if (passedFront > 0) --passedFront;
     } else {
-        for (std::size_t i = 0; i + 1 < roadSegments.size(); ++i) {
+        const bool keepPassed = !isTileShowOut && !(attime < passedAt) && passedReach < actionTime;
+        std::size_t i = keepPassed ? passedFront : 0;
+        // The passed ones met from the front on, and the latest start among them.
+        std::size_t passed = i;
+        float reach = keepPassed ? passedReach : -std::numeric_limits<float>::infinity();
+        bool inFront = true;
+        for (; i + 1 < roadSegments.size(); ++i) {
             RoadSegment* segment = roadSegments[i].Get();
-            if (segment == nullptr || segment->data == nullptr) continue;
+            if (segment == nullptr || segment->data == nullptr) {
+                if (inFront) passed = i + 1;
+                continue;
+            }
             if (!(segment->data->atTime < actionTime)) break;
-            // Most segments walked are the ones the ball has passed.
-            if (segment->MayUpdate(attime, isTileShowOut)) segment->OnUpdate(attime, hideTime, actionTime, isTileShowOut);
+            if (segment->MayUpdate(attime, isTileShowOut)) {
+                inFront = false;
+                segment->OnUpdate(attime, hideTime, actionTime, isTileShowOut);
+            } else if (inFront) {
+                passed = i + 1;
+                reach = std::max(reach, segment->data->atTime);
+            }
         }
+        passedFront = passed;
+        passedAt = attime;
+        passedReach = reach;
     }
     // Only sliding floors listen, and few of them are out at a time.
     if (!OnRoadUpdate.empty()) OnRoadUpdate.Invoke(attime, hideTime, actionTime, isTileShowOut);
@@ -454,5 +474,6 @@ void RoadController::GCRoads() {
         engine::Log::Error(Tag, std::string("GCRoads: ") + error.what());
     }
     roadSegments.clear();
+    ForgetPassed();
     OnClear.Invoke();
 }

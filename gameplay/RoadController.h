@@ -92,6 +92,15 @@ private:
     glm::vec3 FindStartPosition(float attime) const;
     RoadSegment* Newest() const;
 
+    // The leading segments found passed (no piece left ahead of the clock)
+    // when the clock stood at passedAt, all starting before passedReach. They
+    // stay passed while the clock does not go back and no piece or segment is
+    // laid, so the update pass starts after them.
+    std::size_t passedFront = 0;
+    float passedAt = 0.0f;
+    float passedReach = 0.0f;
+    void ForgetPassed() { passedFront = 0; }
+
     // The records before this index are all laid, so the pass each frame
     // starts after them; a reloaded map starts it again from the front.
     std::size_t firstUnlaid = 0;

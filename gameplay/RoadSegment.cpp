@@ -8,6 +8,19 @@
 #include <limits>
 
 void RoadSegment::OnUpdate(float attime, float hideTime, float actionTime, bool isHide) {
+    if (!isHide) {
+        // Only a piece inside the action window can change: the kept times
+        // pick it out without looking at the others.
+        if (timedPieces != roadPieces.size()) TimeLatestPiece();
+        const std::vector<float>& times = pieceTimes;
+        for (std::size_t i = 0; i < times.size(); ++i) {
+            const float t = times[i];
+            if (!(attime < t && t < actionTime)) continue;
+            RoadPiece* piece = roadPieces[i].Get();
+            if (piece != nullptr && piece->State() != ObjectState::DoAction) piece->SetState(ObjectState::DoAction);
+        }
+        return;
+    }
     for (const auto& handle : roadPieces) {
         RoadPiece* piece = handle.Get();
         if (piece == nullptr) continue;
@@ -23,8 +36,12 @@ void RoadSegment::OnUpdate(float attime, float hideTime, float actionTime, bool 
 void RoadSegment::TimeLatestPiece() {
     // A time that is not a number never falls inside the action window.
     float latest = -std::numeric_limits<float>::infinity();
+    std::vector<float>& times = pieceTimes;
+    times.clear();
     for (const auto& handle : roadPieces) {
-        if (const RoadPiece* piece = handle.Get(); piece != nullptr && piece->attime() > latest) latest = piece->attime();
+        const RoadPiece* piece = handle.Get();
+        times.push_back(piece != nullptr ? piece->attime() : std::numeric_limits<float>::quiet_NaN());
+        if (piece != nullptr && piece->attime() > latest) latest = piece->attime();
     }
     latestPieceTime = latest;
     timedPieces = roadPieces.size();

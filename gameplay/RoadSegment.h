@@ -52,8 +52,9 @@ protected:
 
 private:
     engine::Routine HidePieces();
-    // The latest piece time, measured again whenever pieces were added or
-    // the segment was cleared: a piece's record keeps its time while streamed.
+    // The piece times and the latest of them, measured again whenever pieces
+    // were added or the segment was cleared: a piece's record keeps its time
+    // while streamed.
     float LatestPieceTime() {
         if (timedPieces != roadPieces.size()) TimeLatestPiece();
         return latestPieceTime;
@@ -62,5 +63,7 @@ private:
     static constexpr std::size_t NoPiecesTimed = static_cast<std::size_t>(-1);
     engine::NotCloned<std::size_t> timedPieces = NoPiecesTimed;
     engine::NotCloned<float> latestPieceTime;
+    // One a piece, in order; a piece gone by then is never in the window.
+    engine::NotCloned<std::vector<float>> pieceTimes;
     engine::NotCloned<engine::RoutineHandle> routineStateDelay;
 };

@@ -166,6 +166,44 @@ TEST_F(RoadStreamingTest, PiecesAheadOfTheBallActOnceInsideTheActionRange) {
     EXPECT_FALSE(reused.empty());
 }
 
+// The pass starts after the segments it found passed; a clock set back
+// before a piece of theirs finds it again.
+TEST_F(RoadStreamingTest, APassedPieceActsAgainWhenTheClockGoesBackBeforeIt) {
+    ASSERT_NO_FATAL_FAILURE(SetUpRun(MakeRhythm(2.0f, {0.5f}, 30)));
+    Play();
+    const auto passedBy = [](const RoadSegment& segment, float clock) {
+        return std::all_of(segment.roadPieces.begin(), segment.roadPieces.end(),
+                           [clock](const auto& piece) { return piece->attime() < clock - 0.1f; });
+    };
+    // The latest of the leading segments the ball has passed.
+    const auto lastPassed = [&]() -> RoadSegment* {
+        RoadSegment* last = nullptr;
+        for (const auto& handle : scene.road->roadSegments) {
+            if (!passedBy(*handle, LevelManager::GetRealtime())) break;
+            last = handle.Get();
+        }
+        return last;
+    };
+    ASSERT_TRUE(RunUntil([&] {
+        const RoadSegment* last = lastPassed();
+        return last != nullptr && last != scene.road->roadSegments.front().Get();
+    }));
+    // Two frames that lay nothing: the second starts after the passed ones.
+    for (int quiet = 0, frames = 0; quiet < 2; ++frames) {
+        ASSERT_LT(frames, 600);
+        quiet = Step().created == 0 ? quiet + 1 : 0;
+    }
+    RoadSegment* segment = lastPassed();
+    ASSERT_NE(segment, nullptr);
+    ASSERT_FALSE(segment->roadPieces.empty());
+    RoadPiece* piece = segment->roadPieces.back().Get();
+    piece->SetState(ObjectState::Show);
+    const std::size_t streamed = scene.road->roadSegments.size();
+    scene.road->UpdateRoad(piece->attime() - 0.01f, -2.0f, 30.0f, false);
+    ASSERT_EQ(scene.road->roadSegments.size(), streamed);
+    EXPECT_EQ(piece->State(), ObjectState::DoAction);
+}
+
 TEST_F(RoadStreamingTest, BonusSegmentComesOnlyAfterTheEndTimePlusTheDelay) {
     ASSERT_NO_FATAL_FAILURE(SetUpRun(MakeRhythm(2.0f, {0.5f}, 12)));
     Play();
