@@ -126,19 +126,17 @@ engine::GameObject* ObjectPool::Take(engine::GameObject* template_, engine::Tran
 }
 
 void ObjectPool::RecordSpawned(engine::GameObject& obj, std::uint64_t templateId) {
-    const std::uint64_t id = obj.InstanceId();
-    if (spareEntries.empty()) {
-        spawnedObjects[id] = Spawned{&obj, templateId};
-        return;
-    }
-    auto entry = std::move(spareEntries.back());
-    spareEntries.pop_back();
-    entry.key() = id;
-    entry.mapped() = Spawned{&obj, templateId};
-    auto placed = spawnedObjects.insert(std::move(entry));
-    if (placed.inserted) return;
-    placed.position->second = Spawned{&obj, templateId};
-    spareEntries.push_back(std::move(placed.node));
+    const std::size_t slot = obj.slot();
+    if (slot >= spawnedBySlot.size()) spawnedBySlot.resize(slot + 1);
+    spawnedBySlot[slot] = Spawned{&obj, templateId, obj.InstanceId(), true};
+}
+
+ObjectPool::Spawned* ObjectPool::SpawnedEntry(const engine::GameObject& obj) {
+    const std::size_t slot = obj.slot();
+    if (slot >= spawnedBySlot.size()) return nullptr;
+    Spawned& entry = spawnedBySlot[slot];
+    // A slot taken over by a newer object leaves the old entry reading null.
+    return entry.held && entry.object.Get() == &obj ? &entry : nullptr;
 }
 
 engine::GameObject* ObjectPool::Spawn(engine::GameObject* template_, engine::Transform* parent,
@@ -171,15 +169,15 @@ engine::GameObject* ObjectPool::Spawn(engine::GameObject* template_, engine::Tra
 void ObjectPool::Recycle(engine::GameObject* obj) {
     if (obj == nullptr) return;
     ObjectPool* self = instance();
-    const auto found = self->spawnedObjects.find(obj->InstanceId());
+    Spawned* found = self->SpawnedEntry(*obj);
     obj->transform().SetParent(&self->transform(), false);
-    if (found == self->spawnedObjects.end()) {
+    if (found == nullptr) {
         engine::Object::Destroy(obj);
         return;
     }
-    const auto pool = self->pooledObjects.find(found->second.templateId);
+    const auto pool = self->pooledObjects.find(found->templateId);
     if (pool != self->pooledObjects.end()) pool->second.free.emplace_back(obj);
-    self->spareEntries.push_back(self->spawnedObjects.extract(found));
+    *found = Spawned{};
     obj->SetActive(false);
 }
 
@@ -187,31 +185,32 @@ void ObjectPool::RecycleMany(const std::vector<engine::Handle<engine::GameObject
     for (const auto& handle : objects) Recycle(handle.Get());
 }
 
-std::vector<std::pair<std::uint64_t, ObjectPool::Spawned>> ObjectPool::SpawnedInOrder(std::uint64_t templateId) const {
-    std::vector<std::pair<std::uint64_t, Spawned>> list;
-    for (const auto& entry : spawnedObjects) {
-        if (templateId == 0 || entry.second.templateId == templateId) list.push_back(entry);
+std::vector<ObjectPool::Spawned> ObjectPool::SpawnedInOrder(std::uint64_t templateId) const {
+    std::vector<Spawned> list;
+    for (const Spawned& entry : spawnedBySlot) {
+        if (!entry.held || !entry.object) continue;
+        if (templateId == 0 || entry.templateId == templateId) list.push_back(entry);
     }
-    std::sort(list.begin(), list.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::sort(list.begin(), list.end(), [](const Spawned& a, const Spawned& b) { return a.id < b.id; });
     return list;
 }
 
 void ObjectPool::RecycleAll(engine::GameObject* template_) {
     if (template_ == nullptr) return;
     std::vector<engine::Handle<engine::GameObject>> tempList;
-    for (const auto& [id, spawned] : instance()->SpawnedInOrder(template_->InstanceId())) tempList.push_back(spawned.object);
+    for (const Spawned& spawned : instance()->SpawnedInOrder(template_->InstanceId())) tempList.push_back(spawned.object);
     RecycleMany(tempList);
 }
 
 void ObjectPool::RecycleAll() {
     std::vector<engine::Handle<engine::GameObject>> tempList;
-    for (const auto& [id, spawned] : instance()->SpawnedInOrder(0)) tempList.push_back(spawned.object);
+    for (const Spawned& spawned : instance()->SpawnedInOrder(0)) tempList.push_back(spawned.object);
     RecycleMany(tempList);
-    instance()->spawnedObjects.clear();
+    instance()->spawnedBySlot.clear();
 }
 
 bool ObjectPool::IsSpawned(const engine::GameObject* obj) {
-    return obj != nullptr && instance()->spawnedObjects.count(obj->InstanceId()) != 0;
+    return obj != nullptr && instance()->SpawnedEntry(*obj) != nullptr;
 }
 
 bool ObjectPool::IsRegistered(const engine::GameObject* template_) {
@@ -225,10 +224,10 @@ int ObjectPool::CountPooled(const engine::GameObject* template_) {
 int ObjectPool::CountSpawned(const engine::GameObject* template_) {
     if (template_ == nullptr) return 0;
     const std::uint64_t key = template_->InstanceId();
-    return static_cast<int>(std::count_if(instance()->spawnedObjects.begin(), instance()->spawnedObjects.end(),
-                                          [key](const auto& entry) {
-                                              return entry.second.templateId == key && entry.second.object.Get();
-                                          }));
+    const auto& entries = instance()->spawnedBySlot;
+    return static_cast<int>(std::count_if(entries.begin(), entries.end(), [key](const Spawned& entry) {
+        return entry.held && entry.templateId == key && entry.object.Get();
+    }));
 }
 
 int ObjectPool::CountAllPooled() {
@@ -251,7 +250,7 @@ std::vector<engine::GameObject*> ObjectPool::GetPooled(const engine::GameObject*
 std::vector<engine::GameObject*> ObjectPool::GetSpawned(const engine::GameObject* template_) {
     std::vector<engine::GameObject*> list;
     if (template_ == nullptr) return list;
-    for (const auto& [id, spawned] : instance()->SpawnedInOrder(template_->InstanceId())) {
+    for (const Spawned& spawned : instance()->SpawnedInOrder(template_->InstanceId())) {
         if (engine::GameObject* obj = spawned.object.Get()) list.push_back(obj);
     }
     return list;
@@ -269,8 +268,7 @@ void ObjectPool::RemovePool(engine::GameObject* template_) {
     if (template_ == nullptr) return;
     ObjectPool* self = instance();
     const std::uint64_t key = template_->InstanceId();
-    std::vector<std::uint64_t> handedOut;
-    for (const auto& [id, spawned] : self->SpawnedInOrder(key)) handedOut.push_back(id);
+    const std::vector<Spawned> handedOut = self->SpawnedInOrder(key);
     const auto pool = self->pooledObjects.find(key);
     if (pool != self->pooledObjects.end()) {
         for (auto it = pool->second.free.rbegin(); it != pool->second.free.rend(); ++it) {
@@ -279,9 +277,10 @@ void ObjectPool::RemovePool(engine::GameObject* template_) {
         self->pooledObjects.erase(pool);
     }
     for (auto it = handedOut.rbegin(); it != handedOut.rend(); ++it) {
-        const auto spawned = self->spawnedObjects.find(*it);
-        engine::Object::Destroy(spawned->second.object.Get());
-        self->spawnedObjects.erase(spawned);
+        engine::GameObject* obj = it->object.Get();
+        if (obj == nullptr) continue;
+        if (Spawned* entry = self->SpawnedEntry(*obj)) *entry = Spawned{};
+        engine::Object::Destroy(obj);
     }
 }
 

@@ -101,11 +101,14 @@ private:
     struct Spawned {
         engine::Handle<engine::GameObject> object;
         std::uint64_t templateId = 0;
+        std::uint64_t id = 0;
+        bool held = false;
     };
 
-    using SpawnedMap = std::unordered_map<std::uint64_t, Spawned>;
     // The handed-out entries in creation order (of one template, or all for 0).
-    std::vector<std::pair<std::uint64_t, Spawned>> SpawnedInOrder(std::uint64_t templateId) const;
+    std::vector<Spawned> SpawnedInOrder(std::uint64_t templateId) const;
+    // The entry of an object handed out and not yet given back, or null.
+    Spawned* SpawnedEntry(const engine::GameObject& obj);
 
     static engine::GameObject* Instantiate(engine::GameObject& template_, engine::Transform* parent = nullptr);
     static engine::GameObject* TakeFree(Pool& pool);
@@ -120,12 +123,12 @@ private:
     static inline engine::Handle<ObjectPool> live;
     bool startupPoolsCreated = false;
     // Keyed by instance id, which is never reused after destruction; hashed,
-    // as every take and return looks both up. Walks over the handed-out ones
-    // sort them by id, their creation order, first.
+    // as every take looks it up. Walks over the handed-out ones sort them by
+    // id, their creation order, first.
     std::unordered_map<std::uint64_t, Pool> pooledObjects;
-    SpawnedMap spawnedObjects;
-    // Entries of objects given back, kept for the next ones handed out: the
-    // road hands out and takes back thousands a run.
-    std::vector<SpawnedMap::node_type> spareEntries;
+    // Handed-out objects by their handle slot, so that a take and a return
+    // look nothing up: the road hands out and takes back thousands a run. An
+    // entry counts while it is held and its handle still reads an object.
+    std::vector<Spawned> spawnedBySlot;
     void RecordSpawned(engine::GameObject& obj, std::uint64_t templateId);
 };

@@ -205,4 +205,24 @@ TEST_F(ObjectPoolTest, RemovePooledByNameRemovesMatchingChildrenAndTemplatesLate
     EXPECT_TRUE(HasLog("[ObjectPool] --RemovePooledByName 'Tile' realObj: 2   poolObj: 1"));
 }
 
+// A handed-out copy destroyed leaves its slot to the next object made; the
+// pool does not take that object for its own.
+TEST_F(ObjectPoolTest, AnObjectInTheSlotOfADestroyedCopyIsNotTakenForIt) {
+    ObjectPool::CreatePool(templ, 1, false);
+    engine::GameObject* out = ObjectPool::Spawn(templ);
+    const std::uint32_t slot = out->slot();
+    engine::Object::Destroy(out);
+    RunFrames(1);
+    engine::GameObject* loose = engine::GameObject::Create("Loose");
+    ASSERT_EQ(loose->slot(), slot);
+    EXPECT_FALSE(ObjectPool::IsSpawned(loose));
+    EXPECT_EQ(ObjectPool::CountSpawned(templ), 0);
+    EXPECT_TRUE(ObjectPool::GetSpawned(templ).empty());
+    const engine::Handle<engine::GameObject> handle(loose);
+    ObjectPool::Recycle(loose);
+    RunFrames(1);
+    EXPECT_FALSE(handle) << "an object the pool did not hand out is destroyed";
+    EXPECT_EQ(ObjectPool::CountPooled(templ), 0);
+}
+
 }  // namespace
