@@ -383,9 +383,9 @@ engine::GameObject* PoolManager::TakeByKey(int key, bool switchOn, engine::Trans
     return ObjectPool::SpawnHeld(found->second.Get());
 }
 
-engine::GameObject* PoolManager::GetJumpPoint() {
+engine::GameObject* PoolManager::GetJumpPoint(engine::Transform* parent) {
     PoolManager* self = Instance();
-    return self ? ObjectPool::Spawn(self->jumpPointTemplate.Get()) : nullptr;
+    return self ? ObjectPool::Spawn(self->jumpPointTemplate.Get(), parent) : nullptr;
 }
 
 engine::GameObject* PoolManager::GetRoadSegment(engine::Transform* roadParent) {

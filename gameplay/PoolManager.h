@@ -102,7 +102,7 @@ public:
     // world placement; held notes left under `parent`, where the road moves them.
     engine::GameObject* GetRoadTileHeld(const TileData& data, engine::Transform& piece);
     static NoteComponent* GetNoteComponentHeld(NoteObjectType type, engine::Transform& parent);
-    static engine::GameObject* GetJumpPoint();
+    static engine::GameObject* GetJumpPoint(engine::Transform* parent = nullptr);
     static engine::GameObject* GetRoadSegment(engine::Transform* roadParent);
     static engine::GameObject* GetRoadPiece(engine::Transform* parent);
 

@@ -16,6 +16,7 @@
 #include "level/LevelMaths.h"
 #include "level/TileType.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/SameBits.h"
 #include "platform/engine/StaticReset.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/Physics.h"
@@ -312,9 +313,15 @@ void RoadController::CreateTile(RoadPiece& piece, TileData& record) {
 }
 
 void RoadController::CreateJumpSpots(RoadSegment& segment) {
+    // A spot taken at the root stands unturned and unscaled at the origin;
+    // kept so under a segment that neither turns nor scales, it ends on the
+    // plain local placement a spot taken straight under it has.
+    const engine::Transform& holder = segment.transform();
+    const bool plain = engine::SameBits(holder.rotation(), glm::quat(1.0f, 0.0f, 0.0f, 0.0f)) &&
+                       engine::SameBits(holder.lossyScale(), glm::vec3(1.0f));
     for (const auto& point : segment.data->moveActionPoints) {
         if (!point || !point->isCreate) continue;
-        engine::GameObject* spot = PoolManager::GetJumpPoint();
+        engine::GameObject* spot = PoolManager::GetJumpPoint(plain ? &segment.transform() : nullptr);
         if (spot == nullptr) continue;
         spot->transform().SetParent(&segment.transform(), true);
         engine::BoxCollider* box = spot->GetComponent<engine::BoxCollider>();

@@ -483,6 +483,29 @@ TEST_F(RoadStreamingTest, JumpSpotsStandAtTheirPointAndAimAtTheLandingInTheirOwn
     EXPECT_GT(checked, 0) << "the song has jumps";
 }
 
+// Spots keep the world placement they were taken with, unturned and
+// unscaled, whether or not the road they hang under turns and scales.
+TEST_F(RoadStreamingTest, JumpSpotsStandUnturnedUnderATurnedAndScaledRoad) {
+    const glm::quat turned = engine::Transform::EulerToQuat(glm::vec3(0.0f, 30.0f, 0.0f));
+    for (const bool plain : {true, false}) {
+        SCOPED_TRACE(plain ? "plain road" : "turned road");
+        scene.road->transform().SetLocalRotation(plain ? glm::quat(1.0f, 0.0f, 0.0f, 0.0f) : turned);
+        scene.road->transform().SetLocalScale(glm::vec3(plain ? 1.0f : 2.0f));
+        ASSERT_NO_FATAL_FAILURE(SetUpRun(MakeRhythm(2.0f, {0.5f, 1.5f}, 10)));
+        int checked = 0;
+        for (const auto& streamed : scene.road->roadSegments) {
+            for (const auto& handle : streamed->moveTypeSpots) {
+                const engine::Transform& spot = handle->transform();
+                EXPECT_EQ(spot.parent(), &streamed->transform());
+                EXPECT_LT(glm::length(spot.rotation() * glm::vec3(0.0f, 0.0f, 1.0f) - glm::vec3(0.0f, 0.0f, 1.0f)), 1e-4f);
+                EXPECT_LT(glm::distance(spot.lossyScale(), glm::vec3(1.0f)), 1e-4f);
+                ++checked;
+            }
+        }
+        EXPECT_GT(checked, 0) << "the song has jumps";
+    }
+}
+
 TEST_F(RoadStreamingTest, EndSegmentIsTheTrimmedBonusAndItsFarPiecesCanBeHidden) {
     ASSERT_NO_FATAL_FAILURE(SetUpRun(MakeRhythm(2.0f, {0.5f}, 12)));
     LevelMaths::perfectPercent = 1.0f;
