@@ -85,8 +85,16 @@ public:
 private:
     friend class AudioMixer;
     // Mixer thread, lock held: adds this block's output to out. Without an
-    // out and with no one keeping the output, voices only move on.
-    void MixInto(float* out, float* scratch, int frames, std::int64_t outStart);
+    // out and with no one keeping the output, voices only move on: inline, as
+    // a headless run takes that way for every block.
+    void MixInto(float* out, float* scratch, int frames, std::int64_t outStart) {
+        // Idle or paused: silence, which the ring reads for frames never written.
+        if (paused || (!mainPlaying && oneShots.empty())) return;
+        if (out != nullptr || keepOutput) return MixHeard(out, scratch, frames, outStart);
+        if (mainPlaying) MixMain(nullptr, frames, outStart);
+        if (!oneShots.empty()) MixOneShots(nullptr, frames);
+    }
+    void MixHeard(float* out, float* scratch, int frames, std::int64_t outStart);
     // scratch may be null: positions move on, nothing is rendered.
     void MixMain(float* scratch, int frames, std::int64_t outStart);
     void MixOneShots(float* scratch, int frames);
