@@ -27,6 +27,9 @@ struct TimeState {
     double fixedDelta = kDefaultFixedDelta;
     double maxDelta = kDefaultMaxDelta;
     float scale = 1.0f;
+    // Fixed steps one frame may run, from maxDelta and fixedDelta; 0 until
+    // worked out again after either changes.
+    int stepCap = 0;
     long frame = 0;
     int targetFps = 60;
     int vSync = 0;
@@ -57,7 +60,10 @@ void Time::SetTimeScale(float scale) {
 float Time::fixedDeltaTime() { return static_cast<float>(State().fixedDelta); }
 
 void Time::SetFixedDeltaTime(float seconds) {
-    if (seconds > 0.0001f) State().fixedDelta = seconds;
+    if (seconds > 0.0001f) {
+        State().fixedDelta = seconds;
+        State().stepCap = 0;
+    }
 }
 
 double Time::fixedTime() { return State().fixedTime; }
@@ -79,7 +85,10 @@ bool Time::onVirtualClock() { return virtualClock; }
 float Time::maximumDeltaTime() { return static_cast<float>(State().maxDelta); }
 
 void Time::SetMaximumDeltaTime(float seconds) {
-    if (seconds > 0.0001f) State().maxDelta = seconds;
+    if (seconds > 0.0001f) {
+        State().maxDelta = seconds;
+        State().stepCap = 0;
+    }
 }
 
 int Time::targetFrameRate() { return State().targetFps; }
@@ -105,8 +114,10 @@ int Time::BeginFrame(double rawDelta) {
     s.delta = capped * s.scale;
     s.time += s.delta;
     s.accumulator += s.delta;
-    const int due = static_cast<int>(std::floor(s.accumulator / s.fixedDelta + kStepSlack));
-    const int cap = std::max(1, static_cast<int>(std::floor(s.maxDelta / s.fixedDelta + kStepSlack)));
+    // Truncation is the floor here: the accumulator never goes below 0.
+    const int due = static_cast<int>(s.accumulator / s.fixedDelta + kStepSlack);
+    if (s.stepCap == 0) s.stepCap = std::max(1, static_cast<int>(std::floor(s.maxDelta / s.fixedDelta + kStepSlack)));
+    const int cap = s.stepCap;
     if (due > cap) {
         s.accumulator = 0;  // too far behind: drop the backlog instead of spiralling
         return cap;
