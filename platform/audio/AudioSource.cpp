@@ -234,16 +234,11 @@ void AudioSource::MixMain(float* scratch, int frames, std::int64_t outStart) {
     const float gain = TargetGain();
     const double before = mainVoice.position();
     const AudioVoice::Block block =
-        scratch ? mainVoice.Render(scratch + 2 * wait, frames - wait, sourcePitch, looping, appliedGain, gain)
-                : mainVoice.Skip(frames - wait, sourcePitch, looping);
+        mainVoice.Render(scratch + 2 * wait, frames - wait, sourcePitch, looping, appliedGain, gain);
     appliedGain = gain;
     history.Push({outStart + wait, block.frames, before, mainVoice.position(), mainVoice.Step(sourcePitch),
                   looping ? static_cast<double>(mainClip->samples()) : 0.0, block.ended});
-    if (block.ended) {
-        mainPlaying = false;
-        endPending = true;
-        mainVoice.Seek(0.0);
-    }
+    if (block.ended) EndMain();
 }
 
 void AudioSource::MixOneShots(float* scratch, int frames) {
@@ -260,10 +255,6 @@ void AudioSource::MixOneShots(float* scratch, int frames) {
             ++i;
         }
     }
-}
-
-float AudioSource::TargetGain() const {
-    return muted ? 0.0f : sourceVolume;
 }
 
 void AudioSource::Rewind(double position) {
