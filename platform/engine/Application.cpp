@@ -20,11 +20,6 @@ constexpr double kDefaultFrameDelta = 1.0 / 60.0;
 
 }  // namespace
 
-Application& Application::Instance() {
-    static Application application;
-    return application;
-}
-
 void Application::SetBackend(std::unique_ptr<Backend> backend) {
     Shutdown();
     backend_ = std::move(backend);
