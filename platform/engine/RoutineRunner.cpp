@@ -23,7 +23,7 @@ struct RunnerState {
     // Some task ended since the list was last swept: most frames none does.
     bool swept = true;
     // Tasks parked on each kind of wait, so that a pass in which none can be
-    // ready walks nothing: most frames every task waits on game seconds.
+    // ready walks nothing: most frames no task waits on the frame's end.
     std::array<int, 7> waiting{};
     // At most the earliest end of a wait on game seconds.
     double soonest = std::numeric_limits<double>::infinity();
