@@ -377,7 +377,8 @@ void TimeFrame(StampedBackend& backend, RunResult& result, double& cpuMark) {
     backend.paced = false;
     const Clock::time_point begin = Clock::now();
     engine::Application::Instance().RunFrame();
-    const Clock::time_point end = backend.workEnd.value_or(Clock::now());
+    // Not value_or: its argument would read the clock on every frame too.
+    const Clock::time_point end = backend.workEnd ? *backend.workEnd : Clock::now();
     const double ms = std::chrono::duration<double, std::milli>(end - begin).count();
     // The frame that ends in Ready is the last of the set-up; play follows.
     const bool inPlay = result.firstPlayFrame > 0;

@@ -12,20 +12,24 @@ const engine::StaticReset::Entry resetStatics{&GameStateManager::ResetStatics};
 void GameStateManager::ResetStatics() {
     OnStateChanged.Clear();
     isBusy = false;
+    // The reset forgets the instance as well.
+    shown = GameState::None;
 }
 
-void GameStateManager::OnCreated() { SetInstance(this); }
+GameStateManager::~GameStateManager() {
+    if (instance() == this) shown = GameState::None;
+}
+
+void GameStateManager::OnCreated() {
+    SetInstance(this);
+    shown = current;
+}
 
 // A run left for the background waits paused, as the back key leaves it: only
 // the player's resume plays on, never the return to the screen.
 void GameStateManager::OnAppPause(bool paused) {
     isBusy = paused;
     if (paused && current == GameState::Play) Pause();
-}
-
-GameState GameStateManager::CurrentState() {
-    const GameStateManager* manager = instance();
-    return manager ? manager->current : GameState::None;
 }
 
 GameState GameStateManager::LastState() {
@@ -38,6 +42,7 @@ void GameStateManager::Change(GameState next) {
     if (manager == nullptr || manager->current == next) return;
     manager->lastState = manager->current;
     manager->current = next;
+    shown = next;
     const GameState current = manager->current;
     const GameState last = manager->lastState;
     engine::Log::Info("", fmt::format("StateChanged: {} -> {}", ToString(last), ToString(current)));

@@ -56,7 +56,8 @@ public:
     // True while an ad shows or the app is in the background.
     static inline bool isBusy = false;
 
-    static GameState CurrentState();
+    // Inline and kept beside the instance: asked several times a frame.
+    static GameState CurrentState() { return shown; }
     static GameState LastState();
 
     static void None();
@@ -84,6 +85,8 @@ public:
 
     static void ResetStatics();
 
+    ~GameStateManager() override;
+
 protected:
     void OnCreated() override;
     void OnAppPause(bool paused) override;
@@ -91,6 +94,8 @@ protected:
 private:
     static void Change(GameState next);
 
+    // The instance's current state, None without one.
+    static inline GameState shown = GameState::None;
     GameState current = GameState::None;
     GameState lastState = GameState::None;
 };

@@ -208,16 +208,7 @@ bool AudioSource::keepsOutput() const {
     return keepOutput;
 }
 
-void AudioSource::MixInto(float* out, float* scratch, int frames, std::int64_t outStart) {
-    // Idle or paused: silence, which the ring reads for frames never written.
-    if (paused || (!mainPlaying && oneShots.empty())) {
-        return;
-    }
-    if (out == nullptr && !keepOutput) {
-        MixMain(nullptr, frames, outStart);
-        MixOneShots(nullptr, frames);
-        return;
-    }
+void AudioSource::MixHeard(float* out, float* scratch, int frames, std::int64_t outStart) {
     std::fill(scratch, scratch + 2 * frames, 0.0f);
     MixMain(scratch, frames, outStart);
     MixOneShots(scratch, frames);
@@ -242,16 +233,12 @@ void AudioSource::MixMain(float* scratch, int frames, std::int64_t outStart) {
     }
     const float gain = TargetGain();
     const double before = mainVoice.position();
-    const AudioVoice::Block block = mainVoice.Render(scratch ? scratch + 2 * wait : nullptr, frames - wait,
-                                                     sourcePitch, looping, appliedGain, gain);
+    const AudioVoice::Block block =
+        mainVoice.Render(scratch + 2 * wait, frames - wait, sourcePitch, looping, appliedGain, gain);
     appliedGain = gain;
     history.Push({outStart + wait, block.frames, before, mainVoice.position(), mainVoice.Step(sourcePitch),
                   looping ? static_cast<double>(mainClip->samples()) : 0.0, block.ended});
-    if (block.ended) {
-        mainPlaying = false;
-        endPending = true;
-        mainVoice.Seek(0.0);
-    }
+    if (block.ended) EndMain();
 }
 
 void AudioSource::MixOneShots(float* scratch, int frames) {
@@ -260,16 +247,14 @@ void AudioSource::MixOneShots(float* scratch, int frames) {
     for (std::size_t i = 0; i < oneShots.size();) {
         OneShot& shot = oneShots[i];
         const float shotGain = gain * shot.volumeScale;
-        if (shot.voice.Render(scratch, frames, sourcePitch, false, shotGain, shotGain).ended) {
+        const AudioVoice::Block block = scratch ? shot.voice.Render(scratch, frames, sourcePitch, false, shotGain, shotGain)
+                                                : shot.voice.Skip(frames, sourcePitch, false);
+        if (block.ended) {
             oneShots.erase(oneShots.begin() + static_cast<std::ptrdiff_t>(i));
         } else {
             ++i;
         }
     }
-}
-
-float AudioSource::TargetGain() const {
-    return muted ? 0.0f : sourceVolume;
 }
 
 void AudioSource::Rewind(double position) {

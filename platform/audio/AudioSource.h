@@ -10,6 +10,7 @@
 #include "platform/audio/OutputRing.h"
 #include "platform/audio/PlaybackHistory.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -85,12 +86,38 @@ public:
 private:
     friend class AudioMixer;
     // Mixer thread, lock held: adds this block's output to out. Without an
-    // out and with no one keeping the output, voices only move on.
-    void MixInto(float* out, float* scratch, int frames, std::int64_t outStart);
-    // scratch may be null: positions move on, nothing is rendered.
+    // out and with no one keeping the output, voices only move on: inline, as
+    // a headless run takes that way for every block.
+    void MixInto(float* out, float* scratch, int frames, std::int64_t outStart) {
+        // Idle or paused: silence, which the ring reads for frames never written.
+        if (paused || (!mainPlaying && oneShots.empty())) return;
+        if (out != nullptr || keepOutput) return MixHeard(out, scratch, frames, outStart);
+        if (mainPlaying) MoveMainOn(frames, outStart);
+        if (!oneShots.empty()) MixOneShots(nullptr, frames);
+    }
+    // MixMain without a scratch: the main voice and its history move on as
+    // rendering would move them.
+    void MoveMainOn(int frames, std::int64_t outStart) {
+        const auto wait = static_cast<int>(std::min<std::int64_t>(delayFrames, frames));
+        delayFrames -= wait;
+        if (wait == frames) return;
+        const double before = mainVoice.position();
+        const AudioVoice::Block block = mainVoice.Skip(frames - wait, sourcePitch, looping);
+        appliedGain = TargetGain();
+        history.Push({outStart + wait, block.frames, before, mainVoice.position(), mainVoice.Step(sourcePitch),
+                      looping ? static_cast<double>(mainClip->samples()) : 0.0, block.ended});
+        if (block.ended) EndMain();
+    }
+    // The main voice ran out in the mixer.
+    void EndMain() {
+        mainPlaying = false;
+        endPending = true;
+        mainVoice.Seek(0.0);
+    }
+    void MixHeard(float* out, float* scratch, int frames, std::int64_t outStart);
     void MixMain(float* scratch, int frames, std::int64_t outStart);
     void MixOneShots(float* scratch, int frames);
-    float TargetGain() const;
+    float TargetGain() const { return muted ? 0.0f : sourceVolume; }
     // Lock held: whether a block would move this source on at all.
     bool Audible() const { return !paused && (mainPlaying || !oneShots.empty()); }
     // Lock held: starts the main voice after delay output frames.

@@ -16,25 +16,8 @@ void AudioVoice::Seek(double position) {
     anchorFrames = 0;
 }
 
-double AudioVoice::Step(float pitch) const {
-    return voiceClip ? static_cast<double>(voiceClip->frequency()) * pitch / AudioMixer::sampleRate : 0.0;
-}
-
-void AudioVoice::Anchor(float pitch) {
-    if (pitch != anchorPitch) {
-        anchorPosition = currentPosition;
-        anchorFrames = 0;
-        anchorPitch = pitch;
-    }
-}
-
-int AudioVoice::CountFrames(int frames, double step, bool loop) const {
+int AudioVoice::CountToEnd(int frames, double step) const {
     const double length = voiceClip->samples();
-    // Far from the end the stepping below cannot reach it: rounding over a
-    // block moves p by far less than a frame.
-    if (loop || currentPosition + step * frames + 1.0 < length) {
-        return frames;
-    }
     double p = currentPosition;
     int k = 0;
     for (; k < frames && p < length; ++k) {
@@ -44,6 +27,8 @@ int AudioVoice::CountFrames(int frames, double step, bool loop) const {
 }
 
 AudioVoice::Block AudioVoice::Render(float* out, int frames, float pitch, bool loop, float gainFrom, float gainTo) {
+    // Not heard: only the position moves on, as the loop below would move it.
+    if (out == nullptr) return Skip(frames, pitch, loop);
     if (!voiceClip || frames <= 0) {
         return {0, false};
     }
@@ -54,13 +39,11 @@ AudioVoice::Block AudioVoice::Render(float* out, int frames, float pitch, bool l
     }
     Anchor(pitch);
     const double step = Step(pitch);
-    // Not heard: only the position moves on, as the loop below would move it.
-    if (out == nullptr) return MoveOn(CountFrames(frames, step, loop), frames, pitch, loop, length);
     // A clip still streaming in is waited for up to the frames this block
     // reads; a block that is not heard reads none.
     const double reach = currentPosition + step * frames + 2.0;
     const auto needed = static_cast<std::int64_t>(reach < length ? reach : length);
-    const auto pcm = out != nullptr ? voiceClip->PcmWith(needed) : nullptr;
+    const auto pcm = voiceClip->PcmWith(needed);
     const int channels = voiceClip->channels();
     const int right = channels > 1 ? 1 : 0;
     const auto last = static_cast<std::int64_t>(length) - 1;
@@ -98,21 +81,10 @@ AudioVoice::Block AudioVoice::Render(float* out, int frames, float pitch, bool l
     return MoveOn(k, frames, pitch, loop, length);
 }
 
-AudioVoice::Block AudioVoice::MoveOn(int k, int frames, float pitch, bool loop, double length) {
-    anchorFrames += k;
-    // Multiply before dividing: exact whenever the true position is whole.
-    double exact = anchorPosition + static_cast<double>(anchorFrames) * voiceClip->frequency() * pitch /
-                                        AudioMixer::sampleRate;
-    if (loop && exact >= length) {
-        const double wraps = std::floor(exact / length);
-        anchorPosition -= wraps * length;
-        exact -= wraps * length;
-    }
-    // Ending exactly on the block's last frame counts as ended now, not a
-    // block later.
-    const bool ended = k < frames || (!loop && exact >= length);
-    currentPosition = ended ? length : exact;
-    return {k, ended};
+void AudioVoice::Wrap(double& exact, double length) {
+    const double wraps = std::floor(exact / length);
+    anchorPosition -= wraps * length;
+    exact -= wraps * length;
 }
 
 }  // namespace engine

@@ -37,8 +37,16 @@ void NullAudioDevice::Advance(double seconds) {
         return;
     }
     const double wanted = seconds * AudioMixer::sampleRate + carry;
-    const auto count = static_cast<std::int64_t>(std::llround(wanted));
+    // llround, as wanted stays above -0.5: the fraction after truncating is exact.
+    auto count = static_cast<std::int64_t>(wanted);
+    if (wanted - static_cast<double>(count) >= 0.5) ++count;
     carry = wanted - static_cast<double>(count);
+    // Unheard, as in a headless run, the mixer takes the frames in one call.
+    if (!capturing && count > 0 && count <= 1 << 30) {
+        AudioMixer::Instance().Advance(static_cast<int>(count));
+        frames += count;
+        return;
+    }
     MixFrames(count);
 }
 
@@ -48,11 +56,12 @@ void NullAudioDevice::MixFrames(std::int64_t count) {
     }
     AudioMixer& mixer = AudioMixer::Instance();
     if (!capturing) {
+        // The mixer cuts the same blocks itself.
         while (count > 0) {
-            const int block = static_cast<int>(std::min<std::int64_t>(count, AudioMixer::maxBlockFrames));
-            mixer.Advance(block);
-            frames += block;
-            count -= block;
+            const int chunk = static_cast<int>(std::min<std::int64_t>(count, 1 << 30));
+            mixer.Advance(chunk);
+            frames += chunk;
+            count -= chunk;
         }
         return;
     }

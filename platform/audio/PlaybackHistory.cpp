@@ -9,12 +9,6 @@ void PlaybackHistory::Reset(std::int64_t outFrame, double position) {
     Push({outFrame, 0, position, position, 0.0, 0.0, false});
 }
 
-void PlaybackHistory::Push(const PlaybackStretch& stretch) {
-    stretches[static_cast<std::size_t>(next)] = stretch;
-    next = (next + 1) % capacity;
-    count = count < capacity ? count + 1 : capacity;
-}
-
 const PlaybackStretch& PlaybackHistory::FromNewest(int index) const {
     return stretches[static_cast<std::size_t>((next - 1 - index + 2 * capacity) % capacity)];
 }

@@ -29,7 +29,12 @@ public:
 
     // Forgets the past: the clip sits at position from output frame outFrame on.
     void Reset(std::int64_t outFrame, double position);
-    void Push(const PlaybackStretch& stretch);
+    // Inline: every mixed block of a playing clip pushes one.
+    void Push(const PlaybackStretch& stretch) {
+        stretches[static_cast<std::size_t>(next)] = stretch;
+        next = next + 1 == capacity ? 0 : next + 1;
+        count = count < capacity ? count + 1 : capacity;
+    }
     HeardPosition At(std::int64_t heardFrame) const;
 
 private:

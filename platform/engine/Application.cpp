@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <chrono>
 #include <exception>
+#include <utility>
 
 namespace engine {
 namespace {
@@ -18,11 +19,6 @@ namespace {
 constexpr double kDefaultFrameDelta = 1.0 / 60.0;
 
 }  // namespace
-
-Application& Application::Instance() {
-    static Application application;
-    return application;
-}
 
 void Application::SetBackend(std::unique_ptr<Backend> backend) {
     Shutdown();
@@ -57,7 +53,7 @@ bool Application::RunFrame() {
 
     InputFrame input;
     if (backend_) backend_->PollInput(input);
-    Input::SetFrame(input);
+    Input::SetFrame(std::move(input));
     RunSystems(FrameStage::Input);
 
     for (int step = 0; step < fixedSteps; ++step) {
@@ -176,7 +172,8 @@ void Application::RunSystems(FrameStage stage) {
         }
     }
     --runningSystems_;
-    if (runningSystems_ == 0) DropRemovedSystems();
+    // Most stages remove nothing.
+    if (runningSystems_ == 0 && (systemsRemoved_ || !retired_.empty())) DropRemovedSystems();
 }
 
 void Application::Reset() {

@@ -19,7 +19,11 @@ enum class FrameStage { Input, FixedStep, Tweens, Render };
 
 class Application {
 public:
-    static Application& Instance();
+    // Inline: asked every frame, and by components.
+    static Application& Instance() {
+        static Application application;
+        return application;
+    }
 
     // Replaces (and shuts down) any previous backend; Init runs on the next frame.
     void SetBackend(std::unique_ptr<Backend> backend);

@@ -16,7 +16,9 @@ Component::Component(const Component& other) : Object(other), enabled_(other.ena
 
 // Teardown already ran for components the scene destroyed; at exit nothing
 // else may be touched.
-Component::~Component() = default;
+Component::~Component() {
+    if (routines_ != 0) RoutineRunner::HostGone();
+}
 
 void Component::SetEnabled(bool enabled) {
     if (enabled_ == enabled) return;

@@ -5,7 +5,9 @@
 #include "platform/engine/Time.h"
 
 #include <algorithm>
+#include <array>
 #include <exception>
+#include <limits>
 
 namespace engine {
 namespace {
@@ -20,7 +22,16 @@ struct RunnerState {
     int depth = 0;
     // Some task ended since the list was last swept: most frames none does.
     bool swept = true;
+    // Tasks parked on each kind of wait, so that a pass in which none can be
+    // ready walks nothing: most frames no task waits on the frame's end.
+    std::array<int, 7> waiting{};
+    // At most the earliest end of a wait on game seconds.
+    double soonest = std::numeric_limits<double>::infinity();
 };
+
+// A host went away with routines: a pass must walk to end them. Apart from
+// the state, as hosts freed at exit may set it after the state is gone.
+constinit bool hostLost = false;
 
 RunnerState& State() {
     static RunnerState state;
@@ -36,6 +47,25 @@ RoutineTask* FindTask(std::uint64_t id) {
 }
 
 bool Alive(const RoutineTask& task) { return !task.done && !task.failed && !task.stopRequested; }
+
+void SetWait(RoutineTask& task, RoutineWait wait) {
+    std::array<int, 7>& waiting = State().waiting;
+    if (task.wait != RoutineWait::None) --waiting[static_cast<std::size_t>(task.wait)];
+    if (wait != RoutineWait::None) ++waiting[static_cast<std::size_t>(wait)];
+    task.wait = wait;
+}
+
+int Waiting(RoutineWait wait) { return State().waiting[static_cast<std::size_t>(wait)]; }
+
+// Whether some task may be ready in the frame pass: one waiting on frames,
+// predicates or real time, a wait on game seconds that may be over, or a
+// task whose host went away.
+bool FramePassDue() {
+    const RunnerState& state = State();
+    return hostLost || Waiting(RoutineWait::NextFrame) > 0 || Waiting(RoutineWait::Until) > 0 ||
+           Waiting(RoutineWait::While) > 0 || Waiting(RoutineWait::RealSeconds) > 0 ||
+           (Waiting(RoutineWait::Seconds) > 0 && Time::time() + kTimeSlack >= state.soonest);
+}
 
 }  // namespace
 
@@ -98,8 +128,9 @@ std::size_t RoutineRunner::RunningCount() {
 void RoutineRunner::Suspend(RoutineTask* task, std::coroutine_handle<> leaf, RoutineWait wait,
                             double until, std::function<bool()> predicate) {
     task->leaf = leaf;
-    task->wait = wait;
+    SetWait(*task, wait);
     task->until = until;
+    if (wait == RoutineWait::Seconds) State().soonest = std::min(State().soonest, until);
     task->predicate = std::move(predicate);
     task->suspendFrame = Time::frameCount();
     task->suspendEndPass = State().endPasses;
@@ -107,6 +138,11 @@ void RoutineRunner::Suspend(RoutineTask* task, std::coroutine_handle<> leaf, Rou
 
 void RoutineRunner::ResumeFrame() {
     RunnerState& state = State();
+    if (!FramePassDue()) {
+        if (!state.swept) Compact();
+        return;
+    }
+    hostLost = false;
     ++state.depth;
     const std::size_t count = state.tasks.size();
     for (std::size_t i = 0; i < count; ++i) {
@@ -114,12 +150,23 @@ void RoutineRunner::ResumeFrame() {
         if (Ready(task, false)) Resume(task);
     }
     --state.depth;
-    Compact();
+    // The earliest wait on game seconds left, for the passes to come.
+    if (state.depth == 0) {
+        state.soonest = std::numeric_limits<double>::infinity();
+        for (const auto& task : state.tasks)
+            if (task->wait == RoutineWait::Seconds) state.soonest = std::min(state.soonest, task->until);
+    }
+    if (!state.swept) Compact();
 }
 
 void RoutineRunner::ResumeEndOfFrame() {
     RunnerState& state = State();
     ++state.endPasses;
+    if (!hostLost && Waiting(RoutineWait::EndOfFrame) == 0) {
+        if (!state.swept) Compact();
+        return;
+    }
+    hostLost = false;
     ++state.depth;
     const std::size_t count = state.tasks.size();
     for (std::size_t i = 0; i < count; ++i) {
@@ -127,8 +174,10 @@ void RoutineRunner::ResumeEndOfFrame() {
         if (Ready(task, true)) Resume(task);
     }
     --state.depth;
-    Compact();
+    if (!state.swept) Compact();
 }
+
+void RoutineRunner::HostGone() { hostLost = true; }
 
 bool RoutineRunner::Ready(RoutineTask& task, bool endOfFrame) {
     if (task.running || task.done || task.failed) return false;
@@ -159,7 +208,7 @@ bool RoutineRunner::Ready(RoutineTask& task, bool endOfFrame) {
 }
 
 void RoutineRunner::Resume(RoutineTask& task) {
-    task.wait = RoutineWait::None;
+    SetWait(task, RoutineWait::None);
     task.predicate = {};
     task.running = true;
     task.leaf.resume();
@@ -169,6 +218,7 @@ void RoutineRunner::Resume(RoutineTask& task) {
 
 void RoutineRunner::Finish(RoutineTask& task) {
     task.done = true;
+    SetWait(task, RoutineWait::None);
     State().swept = false;
     if (task.counted) {
         task.counted = false;

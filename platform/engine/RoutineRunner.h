@@ -55,6 +55,9 @@ public:
                         double until = 0, std::function<bool()> predicate = {});
 
     static void Reset();
+    // A host is freed while it still counts routines: the next pass walks
+    // them all to end them.
+    static void HostGone();
 
 private:
     static void Resume(RoutineTask& task);

@@ -4,18 +4,42 @@
 namespace engine {
 
 class Time {
+    // The clocks' state. The readers below are inline: the game asks them
+    // many times a frame.
+    struct Clocks {
+        int captureFramerate = 0;
+        double delta = 0;
+        double unscaledDelta = 0;
+        double time = 0;
+        double unscaledTime = 0;
+        double fixedTime = 0;
+        double realtime = 0;
+        double accumulator = 0;
+        double fixedDelta = 0.02;
+        // Above this a frame is a hitch (debugger, suspend), not game time.
+        double maxDelta = 1.0 / 3.0;
+        float scale = 1.0f;
+        // Fixed steps one frame may run, from maxDelta and fixedDelta; 0
+        // until worked out again after either changes.
+        int stepCap = 0;
+        long frame = 0;
+        int targetFps = 60;
+        int vSync = 0;
+        bool inFixed = false;
+    };
+
 public:
     // Inside OnFixedStep this answers fixedDeltaTime.
-    static float deltaTime();
-    static float unscaledDeltaTime();
-    static double time();
-    static double unscaledTime();
-    static float timeScale();
+    static float deltaTime() { return static_cast<float>(clocks_.inFixed ? clocks_.fixedDelta : clocks_.delta); }
+    static float unscaledDeltaTime() { return static_cast<float>(clocks_.unscaledDelta); }
+    static double time() { return clocks_.inFixed ? clocks_.fixedTime : clocks_.time; }
+    static double unscaledTime() { return clocks_.unscaledTime; }
+    static float timeScale() { return clocks_.scale; }
     static void SetTimeScale(float scale);
-    static float fixedDeltaTime();
+    static float fixedDeltaTime() { return static_cast<float>(clocks_.fixedDelta); }
     static void SetFixedDeltaTime(float seconds);
     static double fixedTime();
-    static long frameCount();
+    static long frameCount() { return clocks_.frame; }
     static double realtimeSinceStartup();
     // Seconds on a clock for measuring how long work took. It runs in real
     // time, except under a virtual clock (headless runs), where it is the
@@ -30,7 +54,7 @@ public:
     static void SetTargetFrameRate(int fps);
     static int vSyncCount();
     static void SetVSyncCount(int count);
-    static bool inFixedStep();
+    static bool inFixedStep() { return clocks_.inFixed; }
     // Above 0: every frame advances the clocks by 1 / fps seconds, whatever
     // time passed (a frame series); 0 follows the backend's clock again.
     static void SetCaptureFramerate(int fps);
@@ -43,6 +67,12 @@ public:
     static void EndFixedStep();
 
     static void Reset();
+
+private:
+    static Clocks clocks_;
 };
+
+// Defined once the class is whole, as its defaults need.
+inline Time::Clocks Time::clocks_{};
 
 }  // namespace engine

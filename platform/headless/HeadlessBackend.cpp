@@ -73,10 +73,14 @@ void HeadlessBackend::PollInput(InputFrame& frame) {
         Log::InfoF("Headless", "{}: quitting", QuitSignals::Name(signal));
         QuitOnce();
     }
-    const bool failedBefore = !player.failure().empty();
-    player.Play(started, frameBegan, glm::vec2(options.screenWidth, options.screenHeight), touches, frame);
-    if (!failedBefore && !player.failure().empty()) QuitOnce();
-    frame.touches = touches.Step();
+    if (!player.Idle(started)) {
+        const bool failedBefore = !player.failure().empty();
+        player.Play(started, frameBegan, glm::vec2(options.screenWidth, options.screenHeight), touches, frame);
+        if (!failedBefore && !player.failure().empty()) QuitOnce();
+    }
+    // No finger down: nothing to step.
+    if (touches.count() > 0) frame.touches = touches.Step();
+    else frame.touches.clear();
     ++started;
 }
 

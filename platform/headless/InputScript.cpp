@@ -352,6 +352,5 @@ std::vector<ScriptAction> InputScript::EventsAt(long frame) const {
     return out;
 }
 
-long InputScript::lastFrame() const { return events.empty() ? -1 : events.rbegin()->first; }
 
 }  // namespace engine

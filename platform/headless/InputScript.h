@@ -132,8 +132,9 @@ public:
     const std::vector<ScriptStep>& steps() const { return sequence; }
     std::size_t size() const { return events.size() + sequence.size(); }
     bool empty() const { return events.empty() && sequence.empty(); }
-    // The last frame of the frame table holding an event, -1 when it is empty.
-    long lastFrame() const;
+    // The last frame of the frame table holding an event, -1 when it is empty;
+    // inline, as the player asks every frame.
+    long lastFrame() const { return events.empty() ? -1 : events.rbegin()->first; }
 
 private:
     std::multimap<long, ScriptAction> events;

@@ -48,7 +48,8 @@ void ScriptPlayer::SetScript(InputScript script) {
 
 void ScriptPlayer::Play(long frame, double seconds, glm::vec2 screen, TouchTracker& touches, InputFrame& keys) {
     const glm::vec2 scale = screen / glm::vec2(InputScript::screenWidth, InputScript::screenHeight);
-    for (const glm::vec2 position : std::exchange(taps, {})) Tap(position * scale, touches);
+    if (!taps.empty())
+        for (const glm::vec2 position : std::exchange(taps, {})) Tap(position * scale, touches);
     // Past the frame table's last frame, as most frames of a run are, there
     // is nothing to look up.
     if (frame <= input.lastFrame()) {

@@ -48,6 +48,11 @@ public:
     std::string waitingFor() const;
     // Every line of the sequence has run.
     bool done() const { return next >= input.steps().size(); }
+    // Play would do nothing on `frame`, as on most frames of a run: no tap
+    // asked for or in flight, the frame table past, the sequence over.
+    bool Idle(long frame) const {
+        return taps.empty() && tapFinger < 0 && frame > input.lastFrame() && (!error.empty() || done());
+    }
 
 private:
     // When the step in hand falls due, on the script's clock.

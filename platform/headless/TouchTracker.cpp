@@ -33,6 +33,7 @@ bool TouchTracker::IsDown(int fingerId) const {
 
 std::vector<Touch> TouchTracker::Step() {
     std::vector<Touch> touches;
+    if (fingers.empty()) return touches;
     touches.reserve(fingers.size());
     for (auto it = fingers.begin(); it != fingers.end();) {
         Finger& finger = it->second;

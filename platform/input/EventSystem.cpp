@@ -78,7 +78,10 @@ void EventSystem::OnEnabled() {
     const Handle<EventSystem> self(this);
     systemId = Application::Instance().AddSystem(FrameStage::Input, [self] {
         EventSystem* system = self.Get();
-        if (system != nullptr && system == Current()) system->Process(Input::touches());
+        // No finger and no press to finish: nothing to route, which is most frames.
+        const std::vector<Touch>& touches = Input::touches();
+        if (system == nullptr || (touches.empty() && !system->pressed)) return;
+        if (system == Current()) system->Process(touches);
     });
 }
 

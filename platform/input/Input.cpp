@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <bitset>
+#include <utility>
 
 namespace engine {
 namespace {
@@ -79,9 +80,9 @@ void Input::QueueTap(glm::vec2 position) {
     s.tapPressed = false;
 }
 
-void Input::SetFrame(const InputFrame& frame) {
+void Input::SetFrame(InputFrame frame) {
     InputState& s = State();
-    s.frame = frame;
+    s.frame = std::move(frame);
     // A queued tap goes down this frame and up the next, after the real fingers.
     if (s.tap) {
         s.frame.touches.push_back(Touch{keyFinger, *s.tap, glm::vec2(0.0f),
@@ -91,13 +92,13 @@ void Input::SetFrame(const InputFrame& frame) {
     }
     s.down.reset();
     s.up.reset();
-    for (const Key key : frame.keysDown) {
+    for (const Key key : s.frame.keysDown) {
         if (!Valid(key)) continue;
         s.down.set(Index(key));
         s.held.set(Index(key));
     }
     // Down and up in one frame: reported as both, not held afterwards.
-    for (const Key key : frame.keysUp) {
+    for (const Key key : s.frame.keysUp) {
         if (!Valid(key)) continue;
         s.up.set(Index(key));
         s.held.reset(Index(key));

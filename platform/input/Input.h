@@ -61,8 +61,9 @@ public:
     // The finger id such taps arrive with, above any real finger's.
     static constexpr int keyFinger = 99;
 
-    // Called by the loop after the backend's PollInput.
-    static void SetFrame(const InputFrame& frame);
+    // Called by the loop after the backend's PollInput, which hands its frame
+    // over rather than copying it.
+    static void SetFrame(InputFrame frame);
     static void Reset();
 
     // Names as written in scripts: "Escape", "Space", "A", "0", "F1", ...

@@ -84,6 +84,18 @@ TEST_F(GameStateManagerTest, DestroyedManagerReadsAsGone) {
     EXPECT_EQ(GameStateManager::CurrentState(), GameState::None);
 }
 
+TEST_F(GameStateManagerTest, TheNewestManagerIsReadAndOutlivesAnOlderOne) {
+    GameStateManager::Play();
+    engine::GameObject* older = engine::GameObject::Find("State");
+    engine::GameObject::Create("Newer")->AddComponent<GameStateManager>();
+    EXPECT_EQ(GameStateManager::CurrentState(), GameState::None);
+    GameStateManager::Ready();
+    engine::Object::DestroyImmediate(older);
+    EXPECT_EQ(GameStateManager::CurrentState(), GameState::Ready);
+    engine::StaticReset::ResetAll();
+    EXPECT_EQ(GameStateManager::CurrentState(), GameState::None);
+}
+
 TEST(GameStateNames, NamesAreWrittenAsInTheCode) {
     EXPECT_EQ(ToString(GameState::RebornCheckPoint), "RebornCheckPoint");
     EXPECT_EQ(ToString(GameState::Shop), "Shop");

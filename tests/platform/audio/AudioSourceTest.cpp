@@ -6,6 +6,8 @@
 
 #include <atomic>
 #include <thread>
+#include <tuple>
+#include <vector>
 
 namespace engine::test {
 namespace {
@@ -272,6 +274,41 @@ TEST_F(AudioSourceTest, PlayDelayedStartsAfterTheDelay) {
     device.Advance(0.25);
     EXPECT_EQ(source.time(), 0.25);
     EXPECT_NEAR(Left(rate / 4), 0.5f, 1e-4);
+}
+
+// Nobody hearing the mix, sources take a shorter way through it: positions,
+// ends and one-shots come out as when every frame is rendered, whenever the
+// end falls and however late the output is heard.
+TEST_F(AudioSourceTest, AnUnheardMixMovesSourcesAsAHeardOne) {
+    const auto run = [&](bool heard, bool loop, double delay) {
+        AudioMixer::Instance().Reset();
+        device.Close();
+        device.Open();
+        device.SetCapture(heard);
+        device.SetOutputDelay(delay);
+        AudioSource source;
+        source.SetClip(ConstantClip(0.2f, 57331, 44100));
+        source.SetLoop(loop);
+        source.PlayDelayed(0.011);
+        source.PlayOneShot(ConstantClip(0.1f, 3001, 22050));
+        std::vector<std::tuple<double, int, bool>> seen;
+        for (int frame = 0; frame < 150; ++frame) {
+            source.SetPitch(frame < 40 ? 1.0f : frame < 90 ? 1.37f : 0.5f);
+            // Small steps now and then, so that the heard frame falls
+            // everywhere within the blocks.
+            for (int step = 0; step < (frame % 5 == 0 ? 7 : 1); ++step) {
+                device.Advance(step > 0 ? 0.0007 : 1.0 / 60.0);
+                seen.emplace_back(source.time(), source.timeSamples(), source.isPlaying());
+            }
+        }
+        device.ClearCapture();
+        return seen;
+    };
+    for (const bool loop : {false, true}) {
+        for (const double delay : {0.0, 0.004, 0.03}) {
+            EXPECT_EQ(run(true, loop, delay), run(false, loop, delay)) << loop << " " << delay;
+        }
+    }
 }
 
 TEST_F(AudioSourceTest, OutputDelayMakesThePositionLag) {

@@ -115,6 +115,27 @@ TEST_F(RoutineTest, SecondsFollowGameTimeAndRealSecondsDoNot) {
     }
 }
 
+// Waits on game seconds and on the end of the frame rest until they are due:
+// each still resumes on its frame, and those due together in start order.
+TEST_F(RoutineTest, ParkedWaitsResumeOnTheirFrameInStartOrder) {
+    auto note = [](Journal& j, std::string name, std::vector<float> waits) -> Routine {
+        for (const float wait : waits) co_await Seconds(wait);
+        j.push_back(name + "@" + std::to_string(Time::frameCount()));
+        co_await EndOfFrame();
+        j.push_back(name + " end");
+    };
+    Host* host = MakeHost();
+    host->StartRoutine(note(journal, "a", {0.5f}));
+    host->StartRoutine(note(journal, "b", {0.2f, 0.3f}));
+    Frames(10);
+    host->StartRoutine(note(journal, "c", {0.1f}));
+    host->StartRoutine(note(journal, "d", {0.1f}));
+    Frames(30);
+    std::erase_if(journal, [](const std::string& entry) { return entry == "frame" || entry == "late"; });
+    const Journal expected = {"c@16", "d@16", "c end", "d end", "a@30", "b@30", "a end", "b end"};
+    EXPECT_EQ(journal, expected);
+}
+
 TEST_F(RoutineTest, UntilAndWhileCheckTheirConditionEachFrame) {
     Host* host = MakeHost();
     bool open = false;
