@@ -291,10 +291,10 @@ void PhysicsWorld::Settle() {
     for (const std::uint32_t slot : moved_) {
         Enlisted& entry = enlisted_[slot];
         entry.queued = false;
-        // The list was just brought up to date, so an active owner means the
-        // collider may take part; the rest are worked out when they join.
-        if (!entry.stale || entry.collider == nullptr || entry.owner == nullptr || !entry.owner->activeInHierarchy())
-            continue;
+        // The list was just brought up to date and only those in it are read:
+        // the rest are worked out when they join, and their transforms, left
+        // unread, say nothing of further moves meanwhile.
+        if (!entry.stale || entry.listedLayer == kNotListed) continue;
         reaches_[slot] = ReachOfCollider(*entry.collider);
         entry.stale = false;
     }
