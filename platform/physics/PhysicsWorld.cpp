@@ -107,19 +107,16 @@ void PhysicsWorld::MarkChanged(std::uint32_t slot) {
 void PhysicsWorld::MarkStale(std::uint32_t slot) {
     Enlisted& entry = enlisted_[slot];
     entry.stale = true;
+    settleDue_ = true;
     if (!entry.queued) {
         entry.queued = true;
         moved_.push_back(slot);
     }
-    if (!entry.touched) {
-        entry.touched = true;
-        touched_.push_back(slot);
-    }
 }
 
 void PhysicsWorld::ClearTouched() {
-    for (const std::uint32_t slot : touched_) enlisted_[slot].touched = false;
-    touched_.clear();
+    for (const std::uint32_t slot : moved_) enlisted_[slot].queued = false;
+    moved_.clear();
     reshaped_ = false;
 }
 
@@ -176,7 +173,7 @@ void PhysicsWorld::Switched(const Collider& collider) {
 const std::vector<PhysicsWorld::Taking>& PhysicsWorld::TakingPart() {
     if (rebuild_ || unlisted_ > 0 || changed_.size() > kPatchLimit) Rebuild();
     else if (!changed_.empty()) Patch();
-    if (!moved_.empty()) Settle();
+    if (settleDue_) Settle();
     return takingPart_;
 }
 
@@ -197,10 +194,9 @@ void PhysicsWorld::Rebuild() {
         unlisted_ = 0;
         // Slots moved: the queue and every owner's chain are made anew.
         moved_.clear();
-        touched_.clear();
+        settleDue_ = false;
         for (Enlisted& entry : enlisted_) {
             entry.queued = false;
-            entry.touched = false;
             entry.watched = false;
             entry.nextOnOwner = kNoSlot;
         }
@@ -290,7 +286,6 @@ void PhysicsWorld::ClearListChanges() {
 void PhysicsWorld::Settle() {
     for (const std::uint32_t slot : moved_) {
         Enlisted& entry = enlisted_[slot];
-        entry.queued = false;
         // The list was just brought up to date and only those in it are read:
         // the rest are worked out when they join, and their transforms, left
         // unread, say nothing of further moves meanwhile.
@@ -298,7 +293,8 @@ void PhysicsWorld::Settle() {
         reaches_[slot] = ReachOfCollider(*entry.collider);
         entry.stale = false;
     }
-    moved_.clear();
+    // The slots stay queued for the trigger pass.
+    settleDue_ = false;
 }
 
 const std::vector<PhysicsWorld::Taking>& PhysicsWorld::TakingPartIn(LayerMask mask) {

@@ -64,7 +64,7 @@ public:
     std::uint64_t takingBuild() const { return takingBuild_; }
     // Slots whose collider or a transform above it changed since the trigger
     // pass last asked, for the body it hangs under may be another now.
-    const std::vector<std::uint32_t>& touched() const { return touched_; }
+    const std::vector<std::uint32_t>& touched() const { return moved_; }
     // Whether a collider's own marks, centre or size changed since then.
     bool reshapedSinceTouched() const { return reshaped_; }
     void ClearTouched();
@@ -123,8 +123,8 @@ private:
         bool watched = false;
         // The kept reach no longer holds; worked out again once it is asked for.
         bool stale = true;
+        // In `moved_`, since the trigger pass last asked.
         bool queued = false;
-        bool touched = false;
         // To be looked at again before the list is next given out.
         bool changed = false;
         // The layer it stands in the list with, if it does.
@@ -158,9 +158,11 @@ private:
     std::vector<Enlisted> enlisted_;
     // Beside the list rather than in it, so a query's walk reads them packed.
     std::vector<Reach> reaches_;
-    // Slots marked stale since the last query, to work out before the next.
+    // Slots marked stale since the trigger pass last asked, each once: the
+    // queries work out those still stale, and the pass reads them as touched.
     std::vector<std::uint32_t> moved_;
-    std::vector<std::uint32_t> touched_;
+    // One of them was marked stale since the last query.
+    bool settleDue_ = false;
     bool reshaped_ = false;
     std::vector<std::uint32_t> changed_;
     std::vector<std::uint32_t> listChanges_;
