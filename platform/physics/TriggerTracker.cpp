@@ -94,6 +94,11 @@ void TriggerTracker::Update(PhysicsWorld& world) {
     FindPairs();
     exits_.clear();
     enters_.clear();
+    // Most steps nothing overlaps, then or now.
+    if (pairs_.empty() && found_.empty()) {
+        updating_ = false;
+        return;
+    }
     std::set_difference(pairs_.begin(), pairs_.end(), found_.begin(), found_.end(), std::back_inserter(exits_));
     std::set_difference(found_.begin(), found_.end(), pairs_.begin(), pairs_.end(), std::back_inserter(enters_));
     pairs_.swap(found_);
@@ -437,6 +442,8 @@ void TriggerTracker::AddReachedTriggers(const PhysicsWorld& world) {
 void TriggerTracker::FindPairs() {
     found_.clear();
     const std::size_t movingCount = movingTriggers_.size();
+    // Most steps no trigger is near a mover and none moves itself.
+    if (movingCount == 0 && triggers_.empty()) return;
     // Moving triggers up to the mover at hand.
     std::size_t passed = 0;
     for (std::size_t i = 0; i < moverCount_; ++i) {
