@@ -99,6 +99,9 @@ public:
     void Unlist(const Rigidbody& body);
     void Joined(Rigidbody& body);
     void Left(const Rigidbody& body);
+    // False only while no body is switched on: the list holds every one that
+    // is, and those switched off only until the next step.
+    bool anyBodyOn() const { return !bodyList_.empty(); }
     // False once the world itself is gone, at exit.
     static bool alive() { return alive_; }
 

@@ -130,9 +130,9 @@ void TriggerTracker::Shape(Candidate& candidate) {
     candidate.shaped = true;
 }
 
-TriggerTracker::Kind TriggerTracker::KindOf(const Collider& collider) {
+TriggerTracker::Kind TriggerTracker::KindOf(const Collider& collider) const {
     if (collider.selfMoving()) return Kind::Mover;
-    const Rigidbody* body = collider.attachedRigidbody();
+    const Rigidbody* body = bodiesOn_ ? collider.attachedRigidbody() : nullptr;
     if (body != nullptr && body->isActiveAndEnabled()) return Kind::Mover;
     return collider.isTrigger() ? Kind::StillTrigger : Kind::StillSolid;
 }
@@ -202,6 +202,7 @@ void TriggerTracker::Resort(PhysicsWorld& world) {
 void TriggerTracker::CollectWorld(PhysicsWorld& world) {
     ClearCandidates();
     world.TakingPart();
+    bodiesOn_ = world.anyBodyOn();
     // A body made, freed, enabled or disabled changes which colliders move
     // (one switched with its object takes its colliders along, which changes
     // the list); a list made whole anew is sorted whole too.
@@ -245,15 +246,6 @@ void TriggerTracker::ListStills(const PhysicsWorld& world) {
     Slacken();
     boxChanges_ = 0;
     spansListed_ = true;
-}
-
-void TriggerTracker::MarkMoved(std::uint32_t slot) {
-    // Before the first walk every span is read anew anyway.
-    if (!spansListed_) return;
-    Filed& filed = filed_[slot];
-    if (filed.moved) return;
-    filed.moved = true;
-    movedStills_.push_back(slot);
 }
 
 std::vector<TriggerTracker::Span>::iterator TriggerTracker::FindSpan(std::uint32_t slot) {

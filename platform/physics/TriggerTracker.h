@@ -81,7 +81,7 @@ private:
     enum class Kind : std::uint8_t { Out, Mover, StillTrigger, StillSolid };
 
     void CollectWorld(PhysicsWorld& world);
-    static Kind KindOf(const Collider& collider);
+    Kind KindOf(const Collider& collider) const;
     bool KindsHold(const PhysicsWorld& world);
     void Sort(const PhysicsWorld& world);
     // The same for only the colliders that joined or left the list since.
@@ -89,7 +89,15 @@ private:
     void ListStills(const PhysicsWorld& world);
     // Files every still trigger moved, reshaped or joined since.
     void FileMoved(const PhysicsWorld& world);
-    void MarkMoved(std::uint32_t slot);
+    // Inline: every still trigger that moved is marked each step.
+    void MarkMoved(std::uint32_t slot) {
+        // Before the first walk every span is read anew anyway.
+        if (!spansListed_) return;
+        Filed& filed = filed_[slot];
+        if (filed.moved) return;
+        filed.moved = true;
+        movedStills_.push_back(slot);
+    }
     void Unfile(std::uint32_t slot);
     std::vector<Span>::iterator FindSpan(std::uint32_t slot);
     // The bounds over all spans: the longest reach along the road, kept with
@@ -127,6 +135,9 @@ private:
     std::vector<Still> stillList_;
     std::uint64_t sortedBuild_ = 0;
     std::uint64_t sortedBodies_ = 0;
+    // Whether any body was switched on as this pass began: with none, no
+    // collider hangs under one, and the look up the tree is spared.
+    bool bodiesOn_ = true;
     // Transform::parentings() when the kinds were last known to hold.
     std::uint64_t kindsParentings_ = ~std::uint64_t{0};
     // The still triggers by reach.
