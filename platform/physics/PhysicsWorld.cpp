@@ -108,15 +108,19 @@ void PhysicsWorld::MarkStale(std::uint32_t slot) {
     Enlisted& entry = enlisted_[slot];
     entry.stale = true;
     settleDue_ = true;
-    if (!entry.queued) {
-        entry.queued = true;
+    if (entry.queuedIn != queueRound_) {
+        entry.queuedIn = queueRound_;
         moved_.push_back(slot);
     }
 }
 
 void PhysicsWorld::ClearTouched() {
-    for (const std::uint32_t slot : moved_) enlisted_[slot].queued = false;
     moved_.clear();
+    // When the count wraps, old marks are wiped.
+    if (++queueRound_ == 0) {
+        for (Enlisted& entry : enlisted_) entry.queuedIn = 0;
+        queueRound_ = 1;
+    }
     reshaped_ = false;
 }
 
@@ -196,7 +200,7 @@ void PhysicsWorld::Rebuild() {
         moved_.clear();
         settleDue_ = false;
         for (Enlisted& entry : enlisted_) {
-            entry.queued = false;
+            entry.queuedIn = 0;
             entry.watched = false;
             entry.nextOnOwner = kNoSlot;
         }

@@ -126,8 +126,9 @@ private:
         bool watched = false;
         // The kept reach no longer holds; worked out again once it is asked for.
         bool stale = true;
-        // In `moved_`, since the trigger pass last asked.
-        bool queued = false;
+        // In `moved_` while this is the round's number: the trigger pass
+        // starts a new round rather than clearing each.
+        std::uint32_t queuedIn = 0;
         // To be looked at again before the list is next given out.
         bool changed = false;
         // The layer it stands in the list with, if it does.
@@ -164,6 +165,7 @@ private:
     // Slots marked stale since the trigger pass last asked, each once: the
     // queries work out those still stale, and the pass reads them as touched.
     std::vector<std::uint32_t> moved_;
+    std::uint32_t queueRound_ = 1;
     // One of them was marked stale since the last query.
     bool settleDue_ = false;
     bool reshaped_ = false;
