@@ -82,10 +82,11 @@ void PhysicsWorld::PlacementMoved(std::uint32_t tag) {
     if (!alive_) return;
     PhysicsWorld& world = Instance();
     // A tag from before the list was packed may name any slot, or none: a
-    // needless mark costs a recount, never a wrong answer.
-    for (std::uint32_t slot = tag - 1; slot < world.enlisted_.size(); slot = world.enlisted_[slot].nextOnOwner) {
-        world.MarkStale(slot);
-    }
+    // needless mark costs a recount, never a wrong answer. Marks leave the
+    // list as it is.
+    const Enlisted* const entries = world.enlisted_.data();
+    const auto count = static_cast<std::uint32_t>(world.enlisted_.size());
+    for (std::uint32_t slot = tag - 1; slot < count; slot = entries[slot].nextOnOwner) world.MarkStale(slot);
 }
 
 void PhysicsWorld::ActivityChanged(std::uint32_t tag) {
@@ -110,12 +111,12 @@ void PhysicsWorld::MarkStale(std::uint32_t slot) {
     settleDue_ = true;
     if (entry.queuedIn != queueRound_) {
         entry.queuedIn = queueRound_;
-        moved_.push_back(slot);
+        moved_[movedCount_++] = slot;
     }
 }
 
 void PhysicsWorld::ClearTouched() {
-    moved_.clear();
+    movedCount_ = 0;
     // When the count wraps, old marks are wiped.
     if (++queueRound_ == 0) {
         for (Enlisted& entry : enlisted_) entry.queuedIn = 0;
@@ -151,6 +152,7 @@ void PhysicsWorld::Enlist(Collider& collider) {
     collider.listIndex_ = enlisted_.size();
     enlisted_.push_back(Enlisted{&collider, nullptr});
     reaches_.push_back(Reach{0.0f, 0.0f});
+    moved_.push_back(0);
     // Nothing takes part before it is attached, which it tells.
 }
 
@@ -197,7 +199,8 @@ void PhysicsWorld::Rebuild() {
         reaches_.resize(kept);
         unlisted_ = 0;
         // Slots moved: the queue and every owner's chain are made anew.
-        moved_.clear();
+        moved_.resize(kept);
+        movedCount_ = 0;
         settleDue_ = false;
         for (Enlisted& entry : enlisted_) {
             entry.queuedIn = 0;
@@ -288,7 +291,7 @@ void PhysicsWorld::ClearListChanges() {
 }
 
 void PhysicsWorld::Settle() {
-    for (const std::uint32_t slot : moved_) {
+    for (const std::uint32_t slot : touched()) {
         Enlisted& entry = enlisted_[slot];
         // The list was just brought up to date and only those in it are read:
         // the rest are worked out when they join, and their transforms, left

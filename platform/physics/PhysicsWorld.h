@@ -10,6 +10,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <vector>
 
 namespace engine {
@@ -64,7 +65,7 @@ public:
     std::uint64_t takingBuild() const { return takingBuild_; }
     // Slots whose collider or a transform above it changed since the trigger
     // pass last asked, for the body it hangs under may be another now.
-    const std::vector<std::uint32_t>& touched() const { return moved_; }
+    std::span<const std::uint32_t> touched() const { return {moved_.data(), movedCount_}; }
     // Whether a collider's own marks, centre or size changed since then.
     bool reshapedSinceTouched() const { return reshaped_; }
     void ClearTouched();
@@ -164,7 +165,10 @@ private:
     std::vector<Reach> reaches_;
     // Slots marked stale since the trigger pass last asked, each once: the
     // queries work out those still stale, and the pass reads them as touched.
+    // Its first movedCount_ count: a slot is in it at most once, so it is
+    // kept as long as the list and a mark never grows it.
     std::vector<std::uint32_t> moved_;
+    std::size_t movedCount_ = 0;
     std::uint32_t queueRound_ = 1;
     // One of them was marked stale since the last query.
     bool settleDue_ = false;
