@@ -103,12 +103,14 @@ void PhysicsWorld::MarkChanged(std::uint32_t slot) {
     if (entry.changed) return;
     entry.changed = true;
     changed_.push_back(slot);
+    pending_ = true;
 }
 
 void PhysicsWorld::MarkStale(std::uint32_t slot) {
     Enlisted& entry = enlisted_[slot];
     entry.stale = true;
     settleDue_ = true;
+    pending_ = true;
     if (entry.queuedIn != queueRound_) {
         entry.queuedIn = queueRound_;
         moved_[movedCount_++] = slot;
@@ -160,6 +162,7 @@ void PhysicsWorld::Unlist(const Collider& collider) {
     enlisted_[collider.listIndex_].collider = nullptr;
     // The slots are packed at the next rebuild.
     ++unlisted_;
+    pending_ = true;
 }
 
 void PhysicsWorld::SeeOwner(const Collider& collider, const GameObject& owner) {
@@ -176,11 +179,12 @@ void PhysicsWorld::Switched(const Collider& collider) {
     MarkChanged(slot);
 }
 
-const std::vector<PhysicsWorld::Taking>& PhysicsWorld::TakingPart() {
+void PhysicsWorld::BringUpToDate() {
+    // Nothing the work below does marks anything anew.
+    pending_ = false;
     if (rebuild_ || unlisted_ > 0 || changed_.size() > kPatchLimit) Rebuild();
     else if (!changed_.empty()) Patch();
     if (settleDue_) Settle();
-    return takingPart_;
 }
 
 void PhysicsWorld::Rebuild() {
@@ -291,6 +295,8 @@ void PhysicsWorld::ClearListChanges() {
 }
 
 void PhysicsWorld::Settle() {
+    // The slots stay queued for the trigger pass.
+    settleDue_ = false;
     for (const std::uint32_t slot : touched()) {
         Enlisted& entry = enlisted_[slot];
         // The list was just brought up to date and only those in it are read:
@@ -300,39 +306,29 @@ void PhysicsWorld::Settle() {
         reaches_[slot] = ReachOfCollider(*entry.collider);
         entry.stale = false;
     }
-    // The slots stay queued for the trigger pass.
-    settleDue_ = false;
 }
 
-const std::vector<PhysicsWorld::Taking>& PhysicsWorld::TakingPartIn(LayerMask mask) {
-    const std::vector<Taking>& all = TakingPart();
-    const std::uint32_t bits = mask.value;
-    if (bits == LayerMask::Everything().value) return all;
-    MaskList* kept = nullptr;
-    for (std::size_t i = 0; i < maskListCount_; ++i) {
-        if (maskLists_[i].mask == bits) {
-            kept = &maskLists_[i];
-            break;
-        }
+const std::vector<PhysicsWorld::Taking>& PhysicsWorld::NewMaskList(LayerMask mask) {
+    if (maskListCount_ == kMaskLists) return takingPart_;
+    MaskList& kept = maskLists_[maskListCount_++];
+    kept.mask = mask.value;
+    kept.stamp = 0;
+    return Remake(kept);
+}
+
+const std::vector<PhysicsWorld::Taking>& PhysicsWorld::Remake(MaskList& kept) {
+    const LayerMask mask(kept.mask);
+    kept.list.clear();
+    for (const Taking& taking : takingPart_) {
+        if (mask.Contains(taking.layer)) kept.list.push_back(taking);
     }
-    if (kept == nullptr) {
-        if (maskListCount_ == kMaskLists) return all;
-        kept = &maskLists_[maskListCount_++];
-        kept->mask = bits;
-        kept->stamp = 0;
-    }
-    if (kept->stamp != takingBuild_) {
-        kept->list.clear();
-        for (const Taking& taking : all) {
-            if (mask.Contains(taking.layer)) kept->list.push_back(taking);
-        }
-        kept->stamp = takingBuild_;
-    }
-    return kept->list;
+    kept.stamp = takingBuild_;
+    return kept.list;
 }
 
 void PhysicsWorld::Reset() {
     rebuild_ = true;
+    pending_ = true;
     maskListCount_ = 0;
     triggers.Clear();
     gravity = kDefaultGravity;

@@ -47,11 +47,23 @@ public:
         // Where the world keeps the collider's reach.
         std::uint32_t slot;
     };
-    const std::vector<Taking>& TakingPart();
+    // Inline while nothing changed since the last call: every query asks.
+    const std::vector<Taking>& TakingPart() {
+        if (pending_) BringUpToDate();
+        return takingPart_;
+    }
     // Those of them a query with this mask can see, still in creation
     // order. The few masks the game asks with each keep their own list;
     // past that, a mask gets all of them and filters by itself.
-    const std::vector<Taking>& TakingPartIn(LayerMask mask);
+    const std::vector<Taking>& TakingPartIn(LayerMask mask) {
+        const std::vector<Taking>& all = TakingPart();
+        if (mask.value == LayerMask::Everything().value) return all;
+        for (std::size_t i = 0; i < maskListCount_; ++i) {
+            MaskList& kept = maskLists_[i];
+            if (kept.mask == mask.value) return kept.stamp == takingBuild_ ? kept.list : Remake(kept);
+        }
+        return NewMaskList(mask);
+    }
     // Whether a list TakingPartIn gave holds only what its mask sees, so the
     // walk need not ask the mask again: all but the full list do.
     bool Sifted(const std::vector<Taking>& list) const { return &list != &takingPart_; }
@@ -152,9 +164,12 @@ private:
     void MarkStale(std::uint32_t slot);
     void MarkChanged(std::uint32_t slot);
     void Watch(std::uint32_t slot);
+    void BringUpToDate();
     void Rebuild();
     void Patch();
     void Settle();
+    const std::vector<Taking>& Remake(MaskList& kept);
+    const std::vector<Taking>& NewMaskList(LayerMask mask);
 
     static PhysicsWorld& Make();
 
@@ -186,6 +201,8 @@ private:
     std::array<MaskList, kMaskLists> maskLists_;
     std::size_t maskListCount_ = 0;
     bool rebuild_ = true;
+    // Something above, or a stale reach, waits for the next call for the list.
+    bool pending_ = true;
     // Moves on with every change to the list, so mask lists know when they are stale.
     std::uint64_t takingBuild_ = 0;
 };
