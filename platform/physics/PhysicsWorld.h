@@ -130,23 +130,25 @@ private:
     // flags for each of them through plain pointers, no handles.
     static constexpr std::uint32_t kNoSlot = ~0u;
     static constexpr int kNotListed = -1;
+    // Packed into 32 bytes: each placement mark finds its entry by slot.
     struct Enlisted {
         Collider* collider;
         const GameObject* owner;  // null until first seen attached
         // The other colliders on the owner: its transform's watch tag names
         // the first of them.
         std::uint32_t nextOnOwner = kNoSlot;
-        bool watched = false;
-        // The kept reach no longer holds; worked out again once it is asked for.
-        bool stale = true;
         // In `moved_` while this is the round's number: the trigger pass
         // starts a new round rather than clearing each.
         std::uint32_t queuedIn = 0;
-        // To be looked at again before the list is next given out.
-        bool changed = false;
         // The layer it stands in the list with, if it does.
         int listedLayer = kNotListed;
+        bool watched = false;
+        // The kept reach no longer holds; worked out again once it is asked for.
+        bool stale = true;
+        // To be looked at again before the list is next given out.
+        bool changed = false;
     };
+    static_assert(sizeof(Enlisted) <= 32);
     struct MaskList {
         std::uint32_t mask = 0;
         std::uint64_t stamp = 0;
