@@ -17,11 +17,16 @@ using Taking = PhysicsWorld::Taking;
 // Puts a collider in or out of a list kept in slot order, with its layer;
 // true when that changed the list.
 bool Place(std::vector<Taking>& list, const Taking& taking, bool in) {
-    if (PlaceBySlot(list, taking, in)) return true;
-    if (!in) return false;
-    Taking& kept = *SlotPlace(list, taking.slot);
-    if (kept.layer == taking.layer) return false;
-    kept.layer = taking.layer;
+    // One search serves both: most calls find the collider where it was.
+    const auto at = SlotPlace(list, taking.slot);
+    const bool there = at != list.end() && at->slot == taking.slot;
+    if (in != there) {
+        if (in) list.insert(at, taking);
+        else list.erase(at);
+        return true;
+    }
+    if (!in || at->layer == taking.layer) return false;
+    at->layer = taking.layer;
     return true;
 }
 
