@@ -180,10 +180,10 @@ private:
     std::vector<Enlisted> enlisted_;
     // Beside the list rather than in it, so a query's walk reads them packed.
     std::vector<Reach> reaches_;
-    // Slots marked stale since the trigger pass last asked, each once: the
-    // queries work out those still stale, and the pass reads them as touched.
-    // Its first movedCount_ count: a slot is in it at most once, so it is
-    // kept as long as the list and a mark never grows it.
+    // Slots marked stale since the trigger pass last asked, each once, in its
+    // first movedCount_ places: the queries work out those still stale, and
+    // the pass reads them as touched. As long as the list, so that a mark
+    // never grows it.
     std::vector<std::uint32_t> moved_;
     std::size_t movedCount_ = 0;
     std::uint32_t queueRound_ = 1;
