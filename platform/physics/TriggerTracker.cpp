@@ -181,7 +181,10 @@ void TriggerTracker::Sort(const PhysicsWorld& world) {
 void TriggerTracker::Resort(PhysicsWorld& world) {
     // Colliders made since the last sort start out of the list.
     kinds_.resize(world.colliderCount(), Kind::Out);
-    if (spansListed_) filed_.resize(world.colliderCount());
+    if (spansListed_) {
+        filed_.resize(world.colliderCount());
+        movedStills_.resize(world.colliderCount());
+    }
     for (const std::uint32_t slot : world.listChanges()) {
         const Kind now = world.Listed(slot) ? KindOf(*world.colliderAt(slot)) : Kind::Out;
         const Kind was = kinds_[slot];
@@ -231,7 +234,8 @@ void TriggerTracker::ClearCandidates() {
 void TriggerTracker::ListStills(const PhysicsWorld& world) {
     spans_.clear();
     filed_.assign(world.colliderCount(), Filed{});
-    movedStills_.clear();
+    movedStills_.assign(world.colliderCount(), 0);
+    movedStillCount_ = 0;
     unextended_.clear();
     for (const Still& still : stillList_) {
         const Reach& reach = world.reachAt(still.slot);
@@ -264,7 +268,8 @@ void TriggerTracker::Unfile(std::uint32_t slot) {
 }
 
 void TriggerTracker::FileMoved(const PhysicsWorld& world) {
-    for (const std::uint32_t slot : movedStills_) {
+    for (std::size_t i = 0; i < movedStillCount_; ++i) {
+        const std::uint32_t slot = movedStills_[i];
         Filed& filed = filed_[slot];
         filed.moved = false;
         // One that left since was unfiled then.
@@ -303,7 +308,7 @@ void TriggerTracker::FileMoved(const PhysicsWorld& world) {
             unextended_.push_back(slot);
         }
     }
-    movedStills_.clear();
+    movedStillCount_ = 0;
     if (changesSinceMeasured_ > spans_.size()) MeasureLongest();
 }
 
@@ -381,7 +386,7 @@ void TriggerTracker::AddReachedTriggers(const PhysicsWorld& world) {
     // sorted, so the order here is free.
     if (moverCount_ == 0) return;
     if (!spansListed_) ListStills(world);
-    else if (!movedStills_.empty()) FileMoved(world);
+    else if (movedStillCount_ != 0) FileMoved(world);
     near_.clear();
     // A fresh mark per pass; when the count wraps, old marks are wiped.
     if (++pass_ == 0) {

@@ -96,7 +96,7 @@ private:
         Filed& filed = filed_[slot];
         if (filed.moved) return;
         filed.moved = true;
-        movedStills_.push_back(slot);
+        movedStills_[movedStillCount_++] = slot;
     }
     void Unfile(std::uint32_t slot);
     std::vector<Span>::iterator FindSpan(std::uint32_t slot);
@@ -144,7 +144,10 @@ private:
     std::vector<Span> spans_;
     bool spansListed_ = false;
     std::vector<Filed> filed_;
+    // Its first movedStillCount_ places, each slot once: as long as filed_,
+    // so that a mark never grows it.
     std::vector<std::uint32_t> movedStills_;
+    std::size_t movedStillCount_ = 0;
     std::vector<std::uint32_t> unextended_;
     std::vector<Collider*> near_;
     // The movers that reach the box around the still triggers, by place.
