@@ -23,24 +23,6 @@ Sphere BoxCollider::RefreshBounds(std::uint64_t stamp) const {
     return bounds_;
 }
 
-namespace {
-
-Reach ReachAlong(const glm::mat4& matrix, int axis, const glm::vec3& center, const glm::vec3& size) {
-    // The box's corners lie within the sum of its half axes along the axis,
-    // each the matrix column times half the size, however turned or sheared.
-    const float at = matrix[0][axis] * center.x + matrix[1][axis] * center.y + matrix[2][axis] * center.z +
-                     matrix[3][axis];
-    const float extent = std::fabs(matrix[0][axis] * size.x) * 0.5f + std::fabs(matrix[1][axis] * size.y) * 0.5f +
-                         std::fabs(matrix[2][axis] * size.z) * 0.5f;
-    return Reach::Along(at, extent);
-}
-
-}  // namespace
-
-Reach BoxCollider::worldReach() const {
-    return ReachAlong(gameObject().transform().localToWorldMatrix(), 2, center_, size_);
-}
-
 void BoxCollider::WorldReachAcrossAndUp(Reach& across, Reach& up) const {
     const glm::mat4& matrix = gameObject().transform().localToWorldMatrix();
     across = ReachAlong(matrix, 0, center_, size_);

@@ -2,6 +2,7 @@
 // A box in the object's space: turned and scaled with its transform.
 #include "platform/physics/Collider.h"
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -16,8 +17,9 @@ public:
     Sphere worldBounds() const override { return keptBounds(); }
     // How far the box itself reaches along the road, read from the world
     // matrix: tighter than its sphere, and without the square root, for the
-    // many moving tiles nothing comes near.
-    Reach worldReach() const;
+    // many moving tiles nothing comes near. Inline: every box that moved
+    // asks for it each step.
+    Reach worldReach() const { return ReachAlong(gameObject().transform().localToWorldMatrix(), 2, center_, size_); }
     // The same across and up at once, for the trigger pass's box around
     // the still triggers.
     void WorldReachAcrossAndUp(Reach& across, Reach& up) const;
@@ -48,6 +50,15 @@ private:
     glm::vec3 size_{1.0f};
 
     Sphere RefreshBounds(std::uint64_t stamp) const;
+    static Reach ReachAlong(const glm::mat4& matrix, int axis, const glm::vec3& center, const glm::vec3& size) {
+        // The box's corners lie within the sum of its half axes along the axis,
+        // each the matrix column times half the size, however turned or sheared.
+        const float at = matrix[0][axis] * center.x + matrix[1][axis] * center.y + matrix[2][axis] * center.z +
+                         matrix[3][axis];
+        const float extent = std::fabs(matrix[0][axis] * size.x) * 0.5f +
+                             std::fabs(matrix[1][axis] * size.y) * 0.5f + std::fabs(matrix[2][axis] * size.z) * 0.5f;
+        return Reach::Along(at, extent);
+    }
 
     // Queries and triggers ask every box each step, and most never move:
     // the world shape and bounds are kept while the transform, the centre

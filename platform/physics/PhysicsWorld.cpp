@@ -17,11 +17,16 @@ using Taking = PhysicsWorld::Taking;
 // Puts a collider in or out of a list kept in slot order, with its layer;
 // true when that changed the list.
 bool Place(std::vector<Taking>& list, const Taking& taking, bool in) {
-    if (PlaceBySlot(list, taking, in)) return true;
-    if (!in) return false;
-    Taking& kept = *SlotPlace(list, taking.slot);
-    if (kept.layer == taking.layer) return false;
-    kept.layer = taking.layer;
+    // One search serves both: most calls find the collider where it was.
+    const auto at = SlotPlace(list, taking.slot);
+    const bool there = at != list.end() && at->slot == taking.slot;
+    if (in != there) {
+        if (in) list.insert(at, taking);
+        else list.erase(at);
+        return true;
+    }
+    if (!in || at->layer == taking.layer) return false;
+    at->layer = taking.layer;
     return true;
 }
 
@@ -82,10 +87,11 @@ void PhysicsWorld::PlacementMoved(std::uint32_t tag) {
     if (!alive_) return;
     PhysicsWorld& world = Instance();
     // A tag from before the list was packed may name any slot, or none: a
-    // needless mark costs a recount, never a wrong answer.
-    for (std::uint32_t slot = tag - 1; slot < world.enlisted_.size(); slot = world.enlisted_[slot].nextOnOwner) {
-        world.MarkStale(slot);
-    }
+    // needless mark costs a recount, never a wrong answer. Marks leave the
+    // list as it is.
+    const Enlisted* const entries = world.enlisted_.data();
+    const auto count = static_cast<std::uint32_t>(world.enlisted_.size());
+    for (std::uint32_t slot = tag - 1; slot < count; slot = entries[slot].nextOnOwner) world.MarkStale(slot);
 }
 
 void PhysicsWorld::ActivityChanged(std::uint32_t tag) {
@@ -102,24 +108,27 @@ void PhysicsWorld::MarkChanged(std::uint32_t slot) {
     if (entry.changed) return;
     entry.changed = true;
     changed_.push_back(slot);
+    pending_ = true;
 }
 
 void PhysicsWorld::MarkStale(std::uint32_t slot) {
     Enlisted& entry = enlisted_[slot];
     entry.stale = true;
-    if (!entry.queued) {
-        entry.queued = true;
-        moved_.push_back(slot);
-    }
-    if (!entry.touched) {
-        entry.touched = true;
-        touched_.push_back(slot);
+    settleDue_ = true;
+    pending_ = true;
+    if (entry.queuedIn != queueRound_) {
+        entry.queuedIn = queueRound_;
+        moved_[movedCount_++] = slot;
     }
 }
 
 void PhysicsWorld::ClearTouched() {
-    for (const std::uint32_t slot : touched_) enlisted_[slot].touched = false;
-    touched_.clear();
+    movedCount_ = 0;
+    // When the count wraps, old marks are wiped.
+    if (++queueRound_ == 0) {
+        for (Enlisted& entry : enlisted_) entry.queuedIn = 0;
+        queueRound_ = 1;
+    }
     reshaped_ = false;
 }
 
@@ -150,6 +159,7 @@ void PhysicsWorld::Enlist(Collider& collider) {
     collider.listIndex_ = enlisted_.size();
     enlisted_.push_back(Enlisted{&collider, nullptr});
     reaches_.push_back(Reach{0.0f, 0.0f});
+    moved_.push_back(0);
     // Nothing takes part before it is attached, which it tells.
 }
 
@@ -157,6 +167,7 @@ void PhysicsWorld::Unlist(const Collider& collider) {
     enlisted_[collider.listIndex_].collider = nullptr;
     // The slots are packed at the next rebuild.
     ++unlisted_;
+    pending_ = true;
 }
 
 void PhysicsWorld::SeeOwner(const Collider& collider, const GameObject& owner) {
@@ -173,11 +184,12 @@ void PhysicsWorld::Switched(const Collider& collider) {
     MarkChanged(slot);
 }
 
-const std::vector<PhysicsWorld::Taking>& PhysicsWorld::TakingPart() {
+void PhysicsWorld::BringUpToDate() {
+    // Nothing the work below does marks anything anew.
+    pending_ = false;
     if (rebuild_ || unlisted_ > 0 || changed_.size() > kPatchLimit) Rebuild();
     else if (!changed_.empty()) Patch();
-    if (!moved_.empty()) Settle();
-    return takingPart_;
+    if (settleDue_) Settle();
 }
 
 void PhysicsWorld::Rebuild() {
@@ -196,11 +208,11 @@ void PhysicsWorld::Rebuild() {
         reaches_.resize(kept);
         unlisted_ = 0;
         // Slots moved: the queue and every owner's chain are made anew.
-        moved_.clear();
-        touched_.clear();
+        moved_.resize(kept);
+        movedCount_ = 0;
+        settleDue_ = false;
         for (Enlisted& entry : enlisted_) {
-            entry.queued = false;
-            entry.touched = false;
+            entry.queuedIn = 0;
             entry.watched = false;
             entry.nextOnOwner = kNoSlot;
         }
@@ -288,48 +300,40 @@ void PhysicsWorld::ClearListChanges() {
 }
 
 void PhysicsWorld::Settle() {
-    for (const std::uint32_t slot : moved_) {
+    // The slots stay queued for the trigger pass.
+    settleDue_ = false;
+    for (const std::uint32_t slot : touched()) {
         Enlisted& entry = enlisted_[slot];
-        entry.queued = false;
-        // The list was just brought up to date, so an active owner means the
-        // collider may take part; the rest are worked out when they join.
-        if (!entry.stale || entry.collider == nullptr || entry.owner == nullptr || !entry.owner->activeInHierarchy())
-            continue;
+        // The list was just brought up to date and only those in it are read:
+        // the rest are worked out when they join, and their transforms, left
+        // unread, say nothing of further moves meanwhile.
+        if (!entry.stale || entry.listedLayer == kNotListed) continue;
         reaches_[slot] = ReachOfCollider(*entry.collider);
         entry.stale = false;
     }
-    moved_.clear();
 }
 
-const std::vector<PhysicsWorld::Taking>& PhysicsWorld::TakingPartIn(LayerMask mask) {
-    const std::vector<Taking>& all = TakingPart();
-    const std::uint32_t bits = mask.value;
-    if (bits == LayerMask::Everything().value) return all;
-    MaskList* kept = nullptr;
-    for (std::size_t i = 0; i < maskListCount_; ++i) {
-        if (maskLists_[i].mask == bits) {
-            kept = &maskLists_[i];
-            break;
-        }
+const std::vector<PhysicsWorld::Taking>& PhysicsWorld::NewMaskList(LayerMask mask) {
+    if (maskListCount_ == kMaskLists) return takingPart_;
+    MaskList& kept = maskLists_[maskListCount_++];
+    kept.mask = mask.value;
+    kept.stamp = 0;
+    return Remake(kept);
+}
+
+const std::vector<PhysicsWorld::Taking>& PhysicsWorld::Remake(MaskList& kept) {
+    const LayerMask mask(kept.mask);
+    kept.list.clear();
+    for (const Taking& taking : takingPart_) {
+        if (mask.Contains(taking.layer)) kept.list.push_back(taking);
     }
-    if (kept == nullptr) {
-        if (maskListCount_ == kMaskLists) return all;
-        kept = &maskLists_[maskListCount_++];
-        kept->mask = bits;
-        kept->stamp = 0;
-    }
-    if (kept->stamp != takingBuild_) {
-        kept->list.clear();
-        for (const Taking& taking : all) {
-            if (mask.Contains(taking.layer)) kept->list.push_back(taking);
-        }
-        kept->stamp = takingBuild_;
-    }
-    return kept->list;
+    kept.stamp = takingBuild_;
+    return kept.list;
 }
 
 void PhysicsWorld::Reset() {
     rebuild_ = true;
+    pending_ = true;
     maskListCount_ = 0;
     triggers.Clear();
     gravity = kDefaultGravity;

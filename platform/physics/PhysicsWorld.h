@@ -10,6 +10,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <vector>
 
 namespace engine {
@@ -46,11 +47,23 @@ public:
         // Where the world keeps the collider's reach.
         std::uint32_t slot;
     };
-    const std::vector<Taking>& TakingPart();
+    // Inline while nothing changed since the last call: every query asks.
+    const std::vector<Taking>& TakingPart() {
+        if (pending_) BringUpToDate();
+        return takingPart_;
+    }
     // Those of them a query with this mask can see, still in creation
     // order. The few masks the game asks with each keep their own list;
     // past that, a mask gets all of them and filters by itself.
-    const std::vector<Taking>& TakingPartIn(LayerMask mask);
+    const std::vector<Taking>& TakingPartIn(LayerMask mask) {
+        const std::vector<Taking>& all = TakingPart();
+        if (mask.value == LayerMask::Everything().value) return all;
+        for (std::size_t i = 0; i < maskListCount_; ++i) {
+            MaskList& kept = maskLists_[i];
+            if (kept.mask == mask.value) return kept.stamp == takingBuild_ ? kept.list : Remake(kept);
+        }
+        return NewMaskList(mask);
+    }
     // Whether a list TakingPartIn gave holds only what its mask sees, so the
     // walk need not ask the mask again: all but the full list do.
     bool Sifted(const std::vector<Taking>& list) const { return &list != &takingPart_; }
@@ -64,7 +77,7 @@ public:
     std::uint64_t takingBuild() const { return takingBuild_; }
     // Slots whose collider or a transform above it changed since the trigger
     // pass last asked, for the body it hangs under may be another now.
-    const std::vector<std::uint32_t>& touched() const { return touched_; }
+    std::span<const std::uint32_t> touched() const { return {moved_.data(), movedCount_}; }
     // Whether a collider's own marks, centre or size changed since then.
     bool reshapedSinceTouched() const { return reshaped_; }
     void ClearTouched();
@@ -99,6 +112,9 @@ public:
     void Unlist(const Rigidbody& body);
     void Joined(Rigidbody& body);
     void Left(const Rigidbody& body);
+    // False only while no body is switched on: the list holds every one that
+    // is, and those switched off only until the next step.
+    bool anyBodyOn() const { return !bodyList_.empty(); }
     // False once the world itself is gone, at exit.
     static bool alive() { return alive_; }
 
@@ -114,22 +130,25 @@ private:
     // flags for each of them through plain pointers, no handles.
     static constexpr std::uint32_t kNoSlot = ~0u;
     static constexpr int kNotListed = -1;
+    // Packed into 32 bytes: each placement mark finds its entry by slot.
     struct Enlisted {
         Collider* collider;
         const GameObject* owner;  // null until first seen attached
         // The other colliders on the owner: its transform's watch tag names
         // the first of them.
         std::uint32_t nextOnOwner = kNoSlot;
+        // In `moved_` while this is the round's number: the trigger pass
+        // starts a new round rather than clearing each.
+        std::uint32_t queuedIn = 0;
+        // The layer it stands in the list with, if it does.
+        int listedLayer = kNotListed;
         bool watched = false;
         // The kept reach no longer holds; worked out again once it is asked for.
         bool stale = true;
-        bool queued = false;
-        bool touched = false;
         // To be looked at again before the list is next given out.
         bool changed = false;
-        // The layer it stands in the list with, if it does.
-        int listedLayer = kNotListed;
     };
+    static_assert(sizeof(Enlisted) <= 32);
     struct MaskList {
         std::uint32_t mask = 0;
         std::uint64_t stamp = 0;
@@ -147,9 +166,12 @@ private:
     void MarkStale(std::uint32_t slot);
     void MarkChanged(std::uint32_t slot);
     void Watch(std::uint32_t slot);
+    void BringUpToDate();
     void Rebuild();
     void Patch();
     void Settle();
+    const std::vector<Taking>& Remake(MaskList& kept);
+    const std::vector<Taking>& NewMaskList(LayerMask mask);
 
     static PhysicsWorld& Make();
 
@@ -158,9 +180,15 @@ private:
     std::vector<Enlisted> enlisted_;
     // Beside the list rather than in it, so a query's walk reads them packed.
     std::vector<Reach> reaches_;
-    // Slots marked stale since the last query, to work out before the next.
+    // Slots marked stale since the trigger pass last asked, each once, in its
+    // first movedCount_ places: the queries work out those still stale, and
+    // the pass reads them as touched. As long as the list, so that a mark
+    // never grows it.
     std::vector<std::uint32_t> moved_;
-    std::vector<std::uint32_t> touched_;
+    std::size_t movedCount_ = 0;
+    std::uint32_t queueRound_ = 1;
+    // One of them was marked stale since the last query.
+    bool settleDue_ = false;
     bool reshaped_ = false;
     std::vector<std::uint32_t> changed_;
     std::vector<std::uint32_t> listChanges_;
@@ -175,6 +203,8 @@ private:
     std::array<MaskList, kMaskLists> maskLists_;
     std::size_t maskListCount_ = 0;
     bool rebuild_ = true;
+    // Something above, or a stale reach, waits for the next call for the list.
+    bool pending_ = true;
     // Moves on with every change to the list, so mask lists know when they are stale.
     std::uint64_t takingBuild_ = 0;
 };

@@ -94,6 +94,11 @@ void TriggerTracker::Update(PhysicsWorld& world) {
     FindPairs();
     exits_.clear();
     enters_.clear();
+    // Most steps nothing overlaps, then or now.
+    if (pairs_.empty() && found_.empty()) {
+        updating_ = false;
+        return;
+    }
     std::set_difference(pairs_.begin(), pairs_.end(), found_.begin(), found_.end(), std::back_inserter(exits_));
     std::set_difference(found_.begin(), found_.end(), pairs_.begin(), pairs_.end(), std::back_inserter(enters_));
     pairs_.swap(found_);
@@ -125,9 +130,9 @@ void TriggerTracker::Shape(Candidate& candidate) {
     candidate.shaped = true;
 }
 
-TriggerTracker::Kind TriggerTracker::KindOf(const Collider& collider) {
+TriggerTracker::Kind TriggerTracker::KindOf(const Collider& collider) const {
     if (collider.selfMoving()) return Kind::Mover;
-    const Rigidbody* body = collider.attachedRigidbody();
+    const Rigidbody* body = bodiesOn_ ? collider.attachedRigidbody() : nullptr;
     if (body != nullptr && body->isActiveAndEnabled()) return Kind::Mover;
     return collider.isTrigger() ? Kind::StillTrigger : Kind::StillSolid;
 }
@@ -176,7 +181,10 @@ void TriggerTracker::Sort(const PhysicsWorld& world) {
 void TriggerTracker::Resort(PhysicsWorld& world) {
     // Colliders made since the last sort start out of the list.
     kinds_.resize(world.colliderCount(), Kind::Out);
-    if (spansListed_) filed_.resize(world.colliderCount());
+    if (spansListed_) {
+        filed_.resize(world.colliderCount());
+        movedStills_.resize(world.colliderCount());
+    }
     for (const std::uint32_t slot : world.listChanges()) {
         const Kind now = world.Listed(slot) ? KindOf(*world.colliderAt(slot)) : Kind::Out;
         const Kind was = kinds_[slot];
@@ -197,6 +205,7 @@ void TriggerTracker::Resort(PhysicsWorld& world) {
 void TriggerTracker::CollectWorld(PhysicsWorld& world) {
     ClearCandidates();
     world.TakingPart();
+    bodiesOn_ = world.anyBodyOn();
     // A body made, freed, enabled or disabled changes which colliders move
     // (one switched with its object takes its colliders along, which changes
     // the list); a list made whole anew is sorted whole too.
@@ -225,7 +234,8 @@ void TriggerTracker::ClearCandidates() {
 void TriggerTracker::ListStills(const PhysicsWorld& world) {
     spans_.clear();
     filed_.assign(world.colliderCount(), Filed{});
-    movedStills_.clear();
+    movedStills_.assign(world.colliderCount(), 0);
+    movedStillCount_ = 0;
     unextended_.clear();
     for (const Still& still : stillList_) {
         const Reach& reach = world.reachAt(still.slot);
@@ -240,15 +250,6 @@ void TriggerTracker::ListStills(const PhysicsWorld& world) {
     Slacken();
     boxChanges_ = 0;
     spansListed_ = true;
-}
-
-void TriggerTracker::MarkMoved(std::uint32_t slot) {
-    // Before the first walk every span is read anew anyway.
-    if (!spansListed_) return;
-    Filed& filed = filed_[slot];
-    if (filed.moved) return;
-    filed.moved = true;
-    movedStills_.push_back(slot);
 }
 
 std::vector<TriggerTracker::Span>::iterator TriggerTracker::FindSpan(std::uint32_t slot) {
@@ -267,7 +268,8 @@ void TriggerTracker::Unfile(std::uint32_t slot) {
 }
 
 void TriggerTracker::FileMoved(const PhysicsWorld& world) {
-    for (const std::uint32_t slot : movedStills_) {
+    for (std::size_t i = 0; i < movedStillCount_; ++i) {
+        const std::uint32_t slot = movedStills_[i];
         Filed& filed = filed_[slot];
         filed.moved = false;
         // One that left since was unfiled then.
@@ -306,7 +308,7 @@ void TriggerTracker::FileMoved(const PhysicsWorld& world) {
             unextended_.push_back(slot);
         }
     }
-    movedStills_.clear();
+    movedStillCount_ = 0;
     if (changesSinceMeasured_ > spans_.size()) MeasureLongest();
 }
 
@@ -384,7 +386,7 @@ void TriggerTracker::AddReachedTriggers(const PhysicsWorld& world) {
     // sorted, so the order here is free.
     if (moverCount_ == 0) return;
     if (!spansListed_) ListStills(world);
-    else if (!movedStills_.empty()) FileMoved(world);
+    else if (movedStillCount_ != 0) FileMoved(world);
     near_.clear();
     // A fresh mark per pass; when the count wraps, old marks are wiped.
     if (++pass_ == 0) {
@@ -437,6 +439,8 @@ void TriggerTracker::AddReachedTriggers(const PhysicsWorld& world) {
 void TriggerTracker::FindPairs() {
     found_.clear();
     const std::size_t movingCount = movingTriggers_.size();
+    // Most steps no trigger is near a mover and none moves itself.
+    if (movingCount == 0 && triggers_.empty()) return;
     // Moving triggers up to the mover at hand.
     std::size_t passed = 0;
     for (std::size_t i = 0; i < moverCount_; ++i) {

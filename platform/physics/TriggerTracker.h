@@ -81,7 +81,7 @@ private:
     enum class Kind : std::uint8_t { Out, Mover, StillTrigger, StillSolid };
 
     void CollectWorld(PhysicsWorld& world);
-    static Kind KindOf(const Collider& collider);
+    Kind KindOf(const Collider& collider) const;
     bool KindsHold(const PhysicsWorld& world);
     void Sort(const PhysicsWorld& world);
     // The same for only the colliders that joined or left the list since.
@@ -89,7 +89,15 @@ private:
     void ListStills(const PhysicsWorld& world);
     // Files every still trigger moved, reshaped or joined since.
     void FileMoved(const PhysicsWorld& world);
-    void MarkMoved(std::uint32_t slot);
+    // Inline: every still trigger that moved is marked each step.
+    void MarkMoved(std::uint32_t slot) {
+        // Before the first walk every span is read anew anyway.
+        if (!spansListed_) return;
+        Filed& filed = filed_[slot];
+        if (filed.moved) return;
+        filed.moved = true;
+        movedStills_[movedStillCount_++] = slot;
+    }
     void Unfile(std::uint32_t slot);
     std::vector<Span>::iterator FindSpan(std::uint32_t slot);
     // The bounds over all spans: the longest reach along the road, kept with
@@ -127,13 +135,19 @@ private:
     std::vector<Still> stillList_;
     std::uint64_t sortedBuild_ = 0;
     std::uint64_t sortedBodies_ = 0;
+    // Whether any body was switched on as this pass began: with none, no
+    // collider hangs under one, and the look up the tree is spared.
+    bool bodiesOn_ = true;
     // Transform::parentings() when the kinds were last known to hold.
     std::uint64_t kindsParentings_ = ~std::uint64_t{0};
     // The still triggers by reach.
     std::vector<Span> spans_;
     bool spansListed_ = false;
     std::vector<Filed> filed_;
+    // Its first movedStillCount_ places, each slot once: as long as filed_,
+    // so that a mark never grows it.
     std::vector<std::uint32_t> movedStills_;
+    std::size_t movedStillCount_ = 0;
     std::vector<std::uint32_t> unextended_;
     std::vector<Collider*> near_;
     // The movers that reach the box around the still triggers, by place.

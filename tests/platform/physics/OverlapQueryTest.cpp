@@ -297,6 +297,17 @@ TEST_F(OverlapQueryTest, CollidersComingAlongTheRoadShowInTheNextQuery) {
              EXPECT_EQ(Physics::OverlapSphere(glm::vec3(0.0f), 0.1f, results), 1);  // the near one alone
              l[0]->SetEnabled(true);
          }},
+        {"moved twice while switched off, with a query between",
+         [](std::vector<Collider*>& l) { l = {Box("far", {0.0f, 0.0f, 50.0f})}; },
+         [](std::vector<Collider*>& l) {
+             std::array<Collider*, 4> results{};
+             l[0]->SetEnabled(false);
+             l[0]->transform().SetPosition({0.0f, 0.0f, 20.0f});
+             EXPECT_EQ(Physics::OverlapSphere(glm::vec3(0.0f), 0.1f, results), 1);  // the near one alone
+             l[0]->transform().SetPosition(glm::vec3(0.0f));
+             EXPECT_EQ(Physics::OverlapSphere(glm::vec3(0.0f), 0.1f, results), 1);  // the near one alone
+             l[0]->SetEnabled(true);
+         }},
         {"moved while its object was off",
          [](std::vector<Collider*>& l) { l = {Box("far", {0.0f, 0.0f, 50.0f})}; },
          [](std::vector<Collider*>& l) {

@@ -5,6 +5,7 @@
 #include "platform/physics/ShapeOverlap.h"
 #include "platform/physics/TriggerListener.h"
 
+#include <array>
 #include <functional>
 #include <random>
 #include <set>
@@ -230,6 +231,13 @@ TEST_F(TriggerTest, StillTriggersBroughtToAMoverPairAtTheNextStep) {
              g.transform().SetPosition(glm::vec3(0.0f));
              Step();
              g.SetEnabled(true);
+         }},
+        {"moved twice, with a query between",
+         [](engine::BoxCollider& g) {
+             g.transform().SetPosition({0.0f, 0.0f, 20.0f});
+             std::array<engine::Collider*, 4> results{};
+             EXPECT_EQ(Physics::OverlapSphere({0.0f, 0.0f, 20.0f}, 0.1f, results), 1);
+             g.transform().SetPosition(glm::vec3(0.0f));
          }},
         {"moved as a solid, then made a trigger",
          [](engine::BoxCollider& g) {
