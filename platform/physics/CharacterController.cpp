@@ -10,6 +10,10 @@
 #include <algorithm>
 #include <cmath>
 
+#if defined(__SSE2__)
+#include <xmmintrin.h>
+#endif
+
 namespace engine {
 namespace {
 
@@ -107,6 +111,12 @@ void CharacterController::GatherObstacles(const Sphere& start, const glm::vec3& 
         Obstacle& obstacle = obstacles_.emplace_back(Obstacle{collider.worldShape()});
         if (const auto* box = std::get_if<OrientedBox>(&obstacle.shape)) {
             obstacle.unturned = shape_detail::Unturned(*box);
+            for (int axis = 0; axis < 3; ++axis) {
+                obstacle.lanes[0][axis] = box->center[axis];
+                // Negation is exact: the clamp's low corner as GapTo makes it.
+                obstacle.lanes[1][axis] = -box->halfExtents[axis];
+                obstacle.lanes[2][axis] = box->halfExtents[axis];
+            }
             finite = finite && Finite(box->center) && Finite(box->halfExtents);
         } else {
             const auto& sphere = *std::get_if<Sphere>(&obstacle.shape);
@@ -125,6 +135,30 @@ inline float CharacterController::SeparationAt(const Obstacle& obstacle, const g
     return SeparationOf(obstacle.shape, Sphere{position, radius});
 }
 
+// GapToUnturned's gap four lanes at a time: each lane's subtraction, clamp
+// (glm's max then min, operands in its order) and square are the very
+// operations it does one float at a time, and the squares are summed as its
+// dot product sums them. A centre inside, the rare case, is left to it.
+inline float CharacterController::SeparationAt(const Obstacle& obstacle, const glm::vec3& position,
+                                               const float (&at)[4], float radius) {
+#if defined(__SSE2__)
+    if (obstacle.unturned) {
+        const __m128 local = _mm_sub_ps(_mm_loadu_ps(at), _mm_loadu_ps(obstacle.lanes[0]));
+        // glm::max(x, y) is (x < y) ? y : x, and glm::min(x, y) is (y < x) ? y : x.
+        const __m128 raised = _mm_max_ps(_mm_loadu_ps(obstacle.lanes[1]), local);
+        const __m128 closest = _mm_min_ps(_mm_loadu_ps(obstacle.lanes[2]), raised);
+        const __m128 gap = _mm_sub_ps(local, closest);
+        const __m128 square = _mm_mul_ps(gap, gap);
+        const float distanceSq = (_mm_cvtss_f32(square) + _mm_cvtss_f32(_mm_shuffle_ps(square, square, 1))) +
+                                 _mm_cvtss_f32(_mm_movehl_ps(square, square));
+        if (distanceSq > shape_detail::kOutsideSq) return std::sqrt(distanceSq) - radius;
+    }
+#else
+    (void)at;
+#endif
+    return SeparationAt(obstacle, position, radius);
+}
+
 inline SphereContact CharacterController::ContactAt(const Obstacle& obstacle, const glm::vec3& position,
                                                     float radius) {
     if (const auto* box = std::get_if<OrientedBox>(&obstacle.shape))
@@ -141,8 +175,9 @@ inline SphereContact CharacterController::ContactAt(const Obstacle& obstacle, co
         // their gap alone.
         const Obstacle* deepest = nullptr;
         float deepestSeparation = 0.0f;
+        const float at[4] = {position.x, position.y, position.z, 0.0f};
         for (const Obstacle& obstacle : obstacles_) {
-            const float separation = SeparationAt(obstacle, position, bodyRadius);
+            const float separation = SeparationAt(obstacle, position, at, bodyRadius);
             if (separation < 0.0f && (deepest == nullptr || separation < deepestSeparation)) {
                 deepest = &obstacle;
                 deepestSeparation = separation;
@@ -158,7 +193,11 @@ inline SphereContact CharacterController::ContactAt(const Obstacle& obstacle, co
 
 void CharacterController::NoteTouches(const glm::vec3& position, float bodyRadius, float floor) {
     const float gap = std::max(0.0f, skinWidth);
+    const float at[4] = {position.x, position.y, position.z, 0.0f};
     for (const Obstacle& obstacle : obstacles_) {
+        // The gap alone is the contact's to the bit: most obstacles met
+        // along the way stand clear of where the move ends.
+        if (!(SeparationAt(obstacle, position, at, bodyRadius) <= gap)) continue;
         const SphereContact contact = ContactAt(obstacle, position, bodyRadius);
         if (contact.separation <= gap) AddFlag(contact.normal, floor);
     }

@@ -62,8 +62,14 @@ private:
         WorldShape shape;
         // A finite box with the world's axes, met by the plain offset.
         bool unturned = false;
+        // Such a box's centre, negated half size and half size, each in four
+        // lanes with a zero last: its gap is worked out lane by lane.
+        float lanes[3][4] = {};
     };
     static float SeparationAt(const Obstacle& obstacle, const glm::vec3& position, float radius);
+    // The same for a position already in four lanes.
+    static float SeparationAt(const Obstacle& obstacle, const glm::vec3& position, const float (&at)[4],
+                              float radius);
     static SphereContact ContactAt(const Obstacle& obstacle, const glm::vec3& position, float radius);
     glm::vec3 PushOut(glm::vec3 center, float radius, float floor);
     void NoteTouches(const glm::vec3& center, float radius, float floor);
