@@ -151,7 +151,10 @@ inline float CharacterController::SeparationAt(const Obstacle& obstacle, const g
         const __m128 square = _mm_mul_ps(gap, gap);
         const float distanceSq = (_mm_cvtss_f32(square) + _mm_cvtss_f32(_mm_shuffle_ps(square, square, 1))) +
                                  _mm_cvtss_f32(_mm_movehl_ps(square, square));
-        if (distanceSq > shape_detail::kOutsideSq) return std::sqrt(distanceSq) - radius;
+        // The one rounding of the square root, without the library's check
+        // for a negative, which a sum of squares never is.
+        if (distanceSq > shape_detail::kOutsideSq)
+            return _mm_cvtss_f32(_mm_sqrt_ss(_mm_set_ss(distanceSq))) - radius;
     }
 #else
     (void)at;
