@@ -135,27 +135,34 @@ inline float CharacterController::SeparationAt(const Obstacle& obstacle, const g
     return SeparationOf(obstacle.shape, Sphere{position, radius});
 }
 
+#if defined(__SSE2__)
 // GapToUnturned's gap four lanes at a time: each lane's subtraction, clamp
 // (glm's max then min, operands in its order) and square are the very
 // operations it does one float at a time, and the squares are summed as its
-// dot product sums them. A centre inside, the rare case, is left to it.
+// dot product sums them. False for a centre inside, the rare case left to it.
+inline bool CharacterController::LaneGap(const Obstacle& obstacle, __m128 place, __m128& gap, float& distance) {
+    const __m128 local = _mm_sub_ps(place, _mm_loadu_ps(obstacle.lanes[0]));
+    // glm::max(x, y) is (x < y) ? y : x, and glm::min(x, y) is (y < x) ? y : x.
+    const __m128 raised = _mm_max_ps(_mm_loadu_ps(obstacle.lanes[1]), local);
+    const __m128 closest = _mm_min_ps(_mm_loadu_ps(obstacle.lanes[2]), raised);
+    gap = _mm_sub_ps(local, closest);
+    const __m128 square = _mm_mul_ps(gap, gap);
+    const float distanceSq = (_mm_cvtss_f32(square) + _mm_cvtss_f32(_mm_shuffle_ps(square, square, 1))) +
+                             _mm_cvtss_f32(_mm_movehl_ps(square, square));
+    if (!(distanceSq > shape_detail::kOutsideSq)) return false;
+    // The one rounding of the square root, without the library's check for
+    // a negative, which a sum of squares never is.
+    distance = _mm_cvtss_f32(_mm_sqrt_ss(_mm_set_ss(distanceSq)));
+    return true;
+}
+#endif
+
 inline float CharacterController::SeparationAt(const Obstacle& obstacle, const glm::vec3& position,
                                                const float (&at)[4], float radius) {
 #if defined(__SSE2__)
-    if (obstacle.unturned) {
-        const __m128 local = _mm_sub_ps(_mm_loadu_ps(at), _mm_loadu_ps(obstacle.lanes[0]));
-        // glm::max(x, y) is (x < y) ? y : x, and glm::min(x, y) is (y < x) ? y : x.
-        const __m128 raised = _mm_max_ps(_mm_loadu_ps(obstacle.lanes[1]), local);
-        const __m128 closest = _mm_min_ps(_mm_loadu_ps(obstacle.lanes[2]), raised);
-        const __m128 gap = _mm_sub_ps(local, closest);
-        const __m128 square = _mm_mul_ps(gap, gap);
-        const float distanceSq = (_mm_cvtss_f32(square) + _mm_cvtss_f32(_mm_shuffle_ps(square, square, 1))) +
-                                 _mm_cvtss_f32(_mm_movehl_ps(square, square));
-        // The one rounding of the square root, without the library's check
-        // for a negative, which a sum of squares never is.
-        if (distanceSq > shape_detail::kOutsideSq)
-            return _mm_cvtss_f32(_mm_sqrt_ss(_mm_set_ss(distanceSq))) - radius;
-    }
+    __m128 gap;
+    float distance;
+    if (obstacle.unturned && LaneGap(obstacle, _mm_loadu_ps(at), gap, distance)) return distance - radius;
 #else
     (void)at;
 #endif
@@ -179,6 +186,46 @@ inline SphereContact CharacterController::ContactAt(const Obstacle& obstacle, co
         const Obstacle* deepest = nullptr;
         float deepestSeparation = 0.0f;
         const float at[4] = {position.x, position.y, position.z, 0.0f};
+#if defined(__SSE2__)
+        // The deepest's gap and distance where the lanes gave them: its
+        // contact is then made from them rather than worked out again.
+        const __m128 place = _mm_loadu_ps(at);
+        __m128 deepestGap = _mm_setzero_ps();
+        float deepestDistance = -1.0f;
+        for (const Obstacle& obstacle : obstacles_) {
+            __m128 gap = _mm_setzero_ps();
+            float distance = -1.0f;
+            float separation;
+            if (obstacle.unturned && LaneGap(obstacle, place, gap, distance)) separation = distance - bodyRadius;
+            else separation = SeparationAt(obstacle, position, bodyRadius);
+            if (separation < 0.0f && (deepest == nullptr || separation < deepestSeparation)) {
+                deepest = &obstacle;
+                deepestSeparation = separation;
+                deepestGap = gap;
+                deepestDistance = distance;
+            }
+        }
+        if (deepest == nullptr) break;
+        if (deepestDistance >= 0.0f) {
+            // BoxContact's outside case, lane by lane in its order: the axes
+            // times the gap over its length, pushed out by the separation.
+            const glm::mat3& axes = std::get_if<OrientedBox>(&deepest->shape)->axes;
+            const __m128 unit = _mm_div_ps(deepestGap, _mm_set1_ps(deepestDistance));
+            const __m128 third = _mm_loadu_ps(&axes[1][2]);
+            __m128 normal = _mm_mul_ps(_mm_loadu_ps(&axes[0][0]), _mm_shuffle_ps(unit, unit, _MM_SHUFFLE(0, 0, 0, 0)));
+            normal = _mm_add_ps(normal,
+                                _mm_mul_ps(_mm_loadu_ps(&axes[1][0]), _mm_shuffle_ps(unit, unit, _MM_SHUFFLE(1, 1, 1, 1))));
+            normal = _mm_add_ps(normal, _mm_mul_ps(_mm_shuffle_ps(third, third, _MM_SHUFFLE(3, 3, 2, 1)),
+                                                   _mm_shuffle_ps(unit, unit, _MM_SHUFFLE(2, 2, 2, 2))));
+            float pushed[4];
+            float facing[4];
+            _mm_storeu_ps(pushed, _mm_add_ps(place, _mm_mul_ps(normal, _mm_set1_ps(-deepestSeparation))));
+            _mm_storeu_ps(facing, normal);
+            position = glm::vec3(pushed[0], pushed[1], pushed[2]);
+            AddFlag(glm::vec3(facing[0], facing[1], facing[2]), floor);
+            continue;
+        }
+#else
         for (const Obstacle& obstacle : obstacles_) {
             const float separation = SeparationAt(obstacle, position, at, bodyRadius);
             if (separation < 0.0f && (deepest == nullptr || separation < deepestSeparation)) {
@@ -187,6 +234,7 @@ inline SphereContact CharacterController::ContactAt(const Obstacle& obstacle, co
             }
         }
         if (deepest == nullptr) break;
+#endif
         const SphereContact contact = ContactAt(*deepest, position, bodyRadius);
         position += contact.normal * -contact.separation;
         AddFlag(contact.normal, floor);

@@ -10,6 +10,10 @@
 #include <memory>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <xmmintrin.h>
+#endif
+
 namespace engine {
 
 struct SphereContact;
@@ -67,6 +71,9 @@ private:
         float lanes[3][4] = {};
     };
     static float SeparationAt(const Obstacle& obstacle, const glm::vec3& position, float radius);
+#if defined(__SSE2__)
+    static bool LaneGap(const Obstacle& obstacle, __m128 place, __m128& gap, float& distance);
+#endif
     // The same for a position already in four lanes.
     static float SeparationAt(const Obstacle& obstacle, const glm::vec3& position, const float (&at)[4],
                               float radius);
