@@ -89,7 +89,7 @@ CollisionFlags CharacterController::Move(const glm::vec3& motion) {
 }
 
 void CharacterController::GatherObstacles(const Sphere& start, const glm::vec3& motion, float length) {
-    obstacles_.clear();
+    std::size_t count = 0;
     // Everything the sphere could touch anywhere along the move.
     const Sphere sweep{start.center + motion * 0.5f, length * 0.5f + start.radius + skinWidth};
     const GameObject* self = &gameObject();
@@ -108,23 +108,50 @@ void CharacterController::GatherObstacles(const Sphere& start, const glm::vec3& 
         if (!sifted && !collisionMask.Contains(taking.layer)) continue;
         if (&collider.gameObject() == self) continue;
         if (!Overlaps(sweep, QuickBounds(collider))) continue;
-        Obstacle& obstacle = obstacles_.emplace_back(Obstacle{collider.worldShape()});
-        if (const auto* box = std::get_if<OrientedBox>(&obstacle.shape)) {
-            obstacle.unturned = shape_detail::Unturned(*box);
-            for (int axis = 0; axis < 3; ++axis) {
-                obstacle.lanes[0][axis] = box->center[axis];
-                // Negation is exact: the clamp's low corner as GapTo makes it.
-                obstacle.lanes[1][axis] = -box->halfExtents[axis];
-                obstacle.lanes[2][axis] = box->halfExtents[axis];
-            }
-            finite = finite && Finite(box->center) && Finite(box->halfExtents);
-        } else {
-            const auto& sphere = *std::get_if<Sphere>(&obstacle.shape);
-            finite = finite && Finite(sphere.center) && std::isfinite(sphere.radius);
-        }
+        // Mostly the very obstacles of the move before, in the same order.
+        if (count == obstacles_.size()) obstacles_.emplace_back();
+        Obstacle& obstacle = obstacles_[count++];
+        if (!Holds(obstacle, collider)) Make(obstacle, collider);
+        finite = finite && obstacle.finiteShape;
     }
-    if (finite) return;
-    for (Obstacle& obstacle : obstacles_) obstacle.unturned = false;
+    obstacles_.resize(count);
+    for (Obstacle& obstacle : obstacles_) obstacle.unturned = finite && obstacle.boxUnturned;
+}
+
+inline bool CharacterController::Holds(const Obstacle& obstacle, const Collider& collider) {
+    if (obstacle.collider != &collider || !collider.isBox()) return false;
+    // The very inputs the box keeps its own world shape by.
+    const auto& box = static_cast<const BoxCollider&>(collider);
+    return obstacle.stamp == collider.gameObject().transform().worldStamp() &&
+           SameBits(obstacle.boxCenter, box.center()) && SameBits(obstacle.boxSize, box.size());
+}
+
+void CharacterController::Make(Obstacle& obstacle, const Collider& collider) {
+    obstacle.shape = collider.worldShape();
+    obstacle.collider = &collider;
+    if (collider.isBox()) {
+        const auto& box = static_cast<const BoxCollider&>(collider);
+        obstacle.stamp = collider.gameObject().transform().worldStamp();
+        obstacle.boxCenter = box.center();
+        obstacle.boxSize = box.size();
+    } else {
+        // Never held: another kind is made anew each move.
+        obstacle.collider = nullptr;
+    }
+    if (const auto* box = std::get_if<OrientedBox>(&obstacle.shape)) {
+        obstacle.boxUnturned = shape_detail::Unturned(*box);
+        for (int axis = 0; axis < 3; ++axis) {
+            obstacle.lanes[0][axis] = box->center[axis];
+            // Negation is exact: the clamp's low corner as GapTo makes it.
+            obstacle.lanes[1][axis] = -box->halfExtents[axis];
+            obstacle.lanes[2][axis] = box->halfExtents[axis];
+        }
+        obstacle.finiteShape = Finite(box->center) && Finite(box->halfExtents);
+    } else {
+        const auto& sphere = *std::get_if<Sphere>(&obstacle.shape);
+        obstacle.boxUnturned = false;
+        obstacle.finiteShape = Finite(sphere.center) && std::isfinite(sphere.radius);
+    }
 }
 
 // Both from where the centre stands against a box, worked out alike, so the
@@ -211,12 +238,14 @@ inline SphereContact CharacterController::ContactAt(const Obstacle& obstacle, co
             // times the gap over its length, pushed out by the separation.
             const glm::mat3& axes = std::get_if<OrientedBox>(&deepest->shape)->axes;
             const __m128 unit = _mm_div_ps(deepestGap, _mm_set1_ps(deepestDistance));
+            const __m128 x = _mm_shuffle_ps(unit, unit, _MM_SHUFFLE(0, 0, 0, 0));
+            const __m128 y = _mm_shuffle_ps(unit, unit, _MM_SHUFFLE(1, 1, 1, 1));
+            const __m128 z = _mm_shuffle_ps(unit, unit, _MM_SHUFFLE(2, 2, 2, 2));
+            // The third column read from within the matrix, then moved down a lane.
             const __m128 third = _mm_loadu_ps(&axes[1][2]);
-            __m128 normal = _mm_mul_ps(_mm_loadu_ps(&axes[0][0]), _mm_shuffle_ps(unit, unit, _MM_SHUFFLE(0, 0, 0, 0)));
-            normal = _mm_add_ps(normal,
-                                _mm_mul_ps(_mm_loadu_ps(&axes[1][0]), _mm_shuffle_ps(unit, unit, _MM_SHUFFLE(1, 1, 1, 1))));
-            normal = _mm_add_ps(normal, _mm_mul_ps(_mm_shuffle_ps(third, third, _MM_SHUFFLE(3, 3, 2, 1)),
-                                                   _mm_shuffle_ps(unit, unit, _MM_SHUFFLE(2, 2, 2, 2))));
+            __m128 normal = _mm_mul_ps(_mm_loadu_ps(&axes[0][0]), x);
+            normal = _mm_add_ps(normal, _mm_mul_ps(_mm_loadu_ps(&axes[1][0]), y));
+            normal = _mm_add_ps(normal, _mm_mul_ps(_mm_shuffle_ps(third, third, _MM_SHUFFLE(3, 3, 2, 1)), z));
             float pushed[4];
             float facing[4];
             _mm_storeu_ps(pushed, _mm_add_ps(place, _mm_mul_ps(normal, _mm_set1_ps(-deepestSeparation))));

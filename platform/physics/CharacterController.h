@@ -69,7 +69,18 @@ private:
         // Such a box's centre, negated half size and half size, each in four
         // lanes with a zero last: its gap is worked out lane by lane.
         float lanes[3][4] = {};
+        // What the shape was made from: a box met again in the next move,
+        // with its transform, centre and size as they were, keeps it all.
+        const Collider* collider = nullptr;
+        std::uint64_t stamp = 0;
+        glm::vec3 boxCenter{0.0f};
+        glm::vec3 boxSize{0.0f};
+        bool boxUnturned = false;
+        bool finiteShape = false;
     };
+    // Whether `obstacle` was made from `collider` as it stands now.
+    static bool Holds(const Obstacle& obstacle, const Collider& collider);
+    static void Make(Obstacle& obstacle, const Collider& collider);
     static float SeparationAt(const Obstacle& obstacle, const glm::vec3& position, float radius);
 #if defined(__SSE2__)
     static bool LaneGap(const Obstacle& obstacle, __m128 place, __m128& gap, float& distance);

@@ -149,6 +149,45 @@ TEST_F(CharacterControllerTest, MovesToTheBitAsThePlainPushOut) {
     }
 }
 
+// The floor a ball rests on, changed between two moves in every way that
+// places or sizes it, carries the ball in the next move exactly as a floor
+// met for the first time would.
+TEST_F(CharacterControllerTest, AFloorChangedUnderTheBallIsMetAsItNowStands) {
+    GameObject* segment = GameObject::Create("segment");
+    engine::BoxCollider* floor = Box("floor", {0.0f, -0.1f, 0.0f}, {4.0f, 0.2f, 4.0f});
+    floor->transform().SetParent(&segment->transform(), true);
+    const std::pair<const char*, void (*)(engine::BoxCollider&)> changes[] = {
+        {"nothing", [](engine::BoxCollider&) {}},
+        {"raised",
+         [](engine::BoxCollider& f) {
+             f.transform().SetPosition(f.transform().position() + glm::vec3(0.0f, 0.05f, 0.0f));
+         }},
+        {"thickened", [](engine::BoxCollider& f) { f.SetSize({4.0f, 0.3f, 4.0f}); }},
+        {"centre lifted", [](engine::BoxCollider& f) { f.SetCenter({0.0f, 0.04f, 0.0f}); }},
+        {"segment lowered", [](engine::BoxCollider& f) { f.transform().parent()->SetPosition({0.0f, -0.08f, 0.0f}); }},
+        {"segment scaled", [](engine::BoxCollider& f) { f.transform().parent()->SetLocalScale({1.0f, 1.5f, 1.0f}); }},
+        {"tilted",
+         [](engine::BoxCollider& f) { f.transform().SetRotation(glm::angleAxis(0.1f, glm::vec3(1.0f, 0.0f, 0.0f))); }},
+        {"levelled", [](engine::BoxCollider& f) { f.transform().SetRotation(glm::quat(1.0f, 0.0f, 0.0f, 0.0f)); }},
+        {"nothing again", [](engine::BoxCollider&) {}},
+    };
+    CharacterController* ball = MakeBall({0.0f, 0.5f, 0.0f});
+    PlainMove plain;
+    const glm::vec3 motion{0.01f, -kFall, 0.02f};
+    for (const auto& [change, apply] : changes) {
+        SCOPED_TRACE(change);
+        ball->Move(motion);
+        apply(*floor);
+        const engine::WorldShape shape = floor->worldShape();
+        plain.obstacles = {{shape, engine::shape_detail::Unturned(std::get<engine::OrientedBox>(shape))}};
+        const glm::vec3 before = At(*ball);
+        const engine::Sphere start = std::get<engine::Sphere>(ball->worldShape());
+        const glm::vec3 centre = plain.Move(start.center, motion);
+        ASSERT_EQ(ball->Move(motion), plain.flags);
+        ASSERT_TRUE(SameBits(At(*ball), before + (centre - start.center))) << At(*ball).y;
+    }
+}
+
 TEST_F(CharacterControllerTest, RollsAlongFlatTilesGroundedAndOnTop) {
     LayRoad(4);
     CharacterController* ball = MakeBall({0.0f, 0.5f, 0.0f});
@@ -267,8 +306,8 @@ TEST_F(CharacterControllerTest, DisabledControllerDoesNotMove) {
     EXPECT_EQ(At(*ball), glm::vec3(0.0f));
 }
 
-// The controller keeps no list of its own between moves: a wall changed along
-// the road right after a move stands, or is gone, in the next one.
+// Whatever the controller keeps between moves, a wall changed along the road
+// right after a move stands, or is gone, in the next one.
 TEST_F(CharacterControllerTest, WallsChangedBetweenMovesShowInTheNext) {
     struct Case {
         const char* change;
