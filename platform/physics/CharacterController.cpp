@@ -182,6 +182,21 @@ inline bool CharacterController::LaneGap(const Obstacle& obstacle, __m128 place,
     distance = _mm_cvtss_f32(_mm_sqrt_ss(_mm_set_ss(distanceSq)));
     return true;
 }
+
+// BoxContact's outside normal, lane by lane in its order: the axes times the
+// gap over its length.
+inline __m128 CharacterController::LaneNormal(const Obstacle& obstacle, __m128 gap, float distance) {
+    const glm::mat3& axes = std::get_if<OrientedBox>(&obstacle.shape)->axes;
+    const __m128 unit = _mm_div_ps(gap, _mm_set1_ps(distance));
+    const __m128 x = _mm_shuffle_ps(unit, unit, _MM_SHUFFLE(0, 0, 0, 0));
+    const __m128 y = _mm_shuffle_ps(unit, unit, _MM_SHUFFLE(1, 1, 1, 1));
+    const __m128 z = _mm_shuffle_ps(unit, unit, _MM_SHUFFLE(2, 2, 2, 2));
+    // The third column read from within the matrix, then moved down a lane.
+    const __m128 third = _mm_loadu_ps(&axes[1][2]);
+    __m128 normal = _mm_mul_ps(_mm_loadu_ps(&axes[0][0]), x);
+    normal = _mm_add_ps(normal, _mm_mul_ps(_mm_loadu_ps(&axes[1][0]), y));
+    return _mm_add_ps(normal, _mm_mul_ps(_mm_shuffle_ps(third, third, _MM_SHUFFLE(3, 3, 2, 1)), z));
+}
 #endif
 
 inline float CharacterController::SeparationAt(const Obstacle& obstacle, const glm::vec3& position,
@@ -234,18 +249,8 @@ inline SphereContact CharacterController::ContactAt(const Obstacle& obstacle, co
         }
         if (deepest == nullptr) break;
         if (deepestDistance >= 0.0f) {
-            // BoxContact's outside case, lane by lane in its order: the axes
-            // times the gap over its length, pushed out by the separation.
-            const glm::mat3& axes = std::get_if<OrientedBox>(&deepest->shape)->axes;
-            const __m128 unit = _mm_div_ps(deepestGap, _mm_set1_ps(deepestDistance));
-            const __m128 x = _mm_shuffle_ps(unit, unit, _MM_SHUFFLE(0, 0, 0, 0));
-            const __m128 y = _mm_shuffle_ps(unit, unit, _MM_SHUFFLE(1, 1, 1, 1));
-            const __m128 z = _mm_shuffle_ps(unit, unit, _MM_SHUFFLE(2, 2, 2, 2));
-            // The third column read from within the matrix, then moved down a lane.
-            const __m128 third = _mm_loadu_ps(&axes[1][2]);
-            __m128 normal = _mm_mul_ps(_mm_loadu_ps(&axes[0][0]), x);
-            normal = _mm_add_ps(normal, _mm_mul_ps(_mm_loadu_ps(&axes[1][0]), y));
-            normal = _mm_add_ps(normal, _mm_mul_ps(_mm_shuffle_ps(third, third, _MM_SHUFFLE(3, 3, 2, 1)), z));
+            // Pushed out by the separation along the normal, lane by lane.
+            const __m128 normal = LaneNormal(*deepest, deepestGap, deepestDistance);
             float pushed[4];
             float facing[4];
             _mm_storeu_ps(pushed, _mm_add_ps(place, _mm_mul_ps(normal, _mm_set1_ps(-deepestSeparation))));
@@ -274,7 +279,22 @@ inline SphereContact CharacterController::ContactAt(const Obstacle& obstacle, co
 void CharacterController::NoteTouches(const glm::vec3& position, float bodyRadius, float floor) {
     const float gap = std::max(0.0f, skinWidth);
     const float at[4] = {position.x, position.y, position.z, 0.0f};
+#if defined(__SSE2__)
+    const __m128 place = _mm_loadu_ps(at);
+#endif
     for (const Obstacle& obstacle : obstacles_) {
+#if defined(__SSE2__)
+        __m128 lanes;
+        float distance;
+        if (obstacle.unturned && LaneGap(obstacle, place, lanes, distance)) {
+            // The contact's separation and normal from the same lanes.
+            if (!(distance - bodyRadius <= gap)) continue;
+            float facing[4];
+            _mm_storeu_ps(facing, LaneNormal(obstacle, lanes, distance));
+            AddFlag(glm::vec3(facing[0], facing[1], facing[2]), floor);
+            continue;
+        }
+#endif
         // The gap alone is the contact's to the bit: most obstacles met
         // along the way stand clear of where the move ends.
         if (!(SeparationAt(obstacle, position, at, bodyRadius) <= gap)) continue;

@@ -84,6 +84,7 @@ private:
     static float SeparationAt(const Obstacle& obstacle, const glm::vec3& position, float radius);
 #if defined(__SSE2__)
     static bool LaneGap(const Obstacle& obstacle, __m128 place, __m128& gap, float& distance);
+    static __m128 LaneNormal(const Obstacle& obstacle, __m128 gap, float distance);
 #endif
     // The same for a position already in four lanes.
     static float SeparationAt(const Obstacle& obstacle, const glm::vec3& position, const float (&at)[4],
