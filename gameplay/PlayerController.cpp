@@ -342,7 +342,7 @@ int PlayerController::SweepContacts(const glm::vec3& from, const glm::vec3& to, 
     const glm::vec3 travel = to - from;
     // The box around the whole way, in the ball's own frame.
     const glm::vec3 reach = half + glm::abs(travel * axes) * 0.5f;
-    sweepColliders.fill(nullptr);
+    // The query writes each answer it gives, and only those are read.
     const int found = engine::Physics::OverlapBox(start + travel * 0.5f, reach,
                                                   std::span<engine::Collider*>(sweepColliders), rotation, layerMask);
     // A full answer may have left notes out: the halves of the way ask again.

@@ -10,6 +10,10 @@
 #include <algorithm>
 #include <cmath>
 
+#if defined(__SSE2__)
+#include <xmmintrin.h>
+#endif
+
 namespace engine {
 namespace {
 
@@ -85,7 +89,7 @@ CollisionFlags CharacterController::Move(const glm::vec3& motion) {
 }
 
 void CharacterController::GatherObstacles(const Sphere& start, const glm::vec3& motion, float length) {
-    obstacles_.clear();
+    std::size_t count = 0;
     // Everything the sphere could touch anywhere along the move.
     const Sphere sweep{start.center + motion * 0.5f, length * 0.5f + start.radius + skinWidth};
     const GameObject* self = &gameObject();
@@ -104,17 +108,50 @@ void CharacterController::GatherObstacles(const Sphere& start, const glm::vec3& 
         if (!sifted && !collisionMask.Contains(taking.layer)) continue;
         if (&collider.gameObject() == self) continue;
         if (!Overlaps(sweep, QuickBounds(collider))) continue;
-        Obstacle& obstacle = obstacles_.emplace_back(Obstacle{collider.worldShape()});
-        if (const auto* box = std::get_if<OrientedBox>(&obstacle.shape)) {
-            obstacle.unturned = shape_detail::Unturned(*box);
-            finite = finite && Finite(box->center) && Finite(box->halfExtents);
-        } else {
-            const auto& sphere = *std::get_if<Sphere>(&obstacle.shape);
-            finite = finite && Finite(sphere.center) && std::isfinite(sphere.radius);
-        }
+        // Mostly the very obstacles of the move before, in the same order.
+        if (count == obstacles_.size()) obstacles_.emplace_back();
+        Obstacle& obstacle = obstacles_[count++];
+        if (!Holds(obstacle, collider)) Make(obstacle, collider);
+        finite = finite && obstacle.finiteShape;
     }
-    if (finite) return;
-    for (Obstacle& obstacle : obstacles_) obstacle.unturned = false;
+    obstacles_.resize(count);
+    for (Obstacle& obstacle : obstacles_) obstacle.unturned = finite && obstacle.boxUnturned;
+}
+
+inline bool CharacterController::Holds(const Obstacle& obstacle, const Collider& collider) {
+    if (obstacle.collider != &collider || !collider.isBox()) return false;
+    // The very inputs the box keeps its own world shape by.
+    const auto& box = static_cast<const BoxCollider&>(collider);
+    return obstacle.stamp == collider.gameObject().transform().worldStamp() &&
+           SameBits(obstacle.boxCenter, box.center()) && SameBits(obstacle.boxSize, box.size());
+}
+
+void CharacterController::Make(Obstacle& obstacle, const Collider& collider) {
+    obstacle.shape = collider.worldShape();
+    obstacle.collider = &collider;
+    if (collider.isBox()) {
+        const auto& box = static_cast<const BoxCollider&>(collider);
+        obstacle.stamp = collider.gameObject().transform().worldStamp();
+        obstacle.boxCenter = box.center();
+        obstacle.boxSize = box.size();
+    } else {
+        // Never held: another kind is made anew each move.
+        obstacle.collider = nullptr;
+    }
+    if (const auto* box = std::get_if<OrientedBox>(&obstacle.shape)) {
+        obstacle.boxUnturned = shape_detail::Unturned(*box);
+        for (int axis = 0; axis < 3; ++axis) {
+            obstacle.lanes[0][axis] = box->center[axis];
+            // Negation is exact: the clamp's low corner as GapTo makes it.
+            obstacle.lanes[1][axis] = -box->halfExtents[axis];
+            obstacle.lanes[2][axis] = box->halfExtents[axis];
+        }
+        obstacle.finiteShape = Finite(box->center) && Finite(box->halfExtents);
+    } else {
+        const auto& sphere = *std::get_if<Sphere>(&obstacle.shape);
+        obstacle.boxUnturned = false;
+        obstacle.finiteShape = Finite(sphere.center) && std::isfinite(sphere.radius);
+    }
 }
 
 // Both from where the centre stands against a box, worked out alike, so the
@@ -123,6 +160,55 @@ inline float CharacterController::SeparationAt(const Obstacle& obstacle, const g
     if (const auto* box = std::get_if<OrientedBox>(&obstacle.shape))
         return shape_detail::BoxSeparation(*box, GapOf(obstacle.unturned, *box, position), radius);
     return SeparationOf(obstacle.shape, Sphere{position, radius});
+}
+
+#if defined(__SSE2__)
+// GapToUnturned's gap four lanes at a time: each lane's subtraction, clamp
+// (glm's max then min, operands in its order) and square are the very
+// operations it does one float at a time, and the squares are summed as its
+// dot product sums them. False for a centre inside, the rare case left to it.
+inline bool CharacterController::LaneGap(const Obstacle& obstacle, __m128 place, __m128& gap, float& distance) {
+    const __m128 local = _mm_sub_ps(place, _mm_loadu_ps(obstacle.lanes[0]));
+    // glm::max(x, y) is (x < y) ? y : x, and glm::min(x, y) is (y < x) ? y : x.
+    const __m128 raised = _mm_max_ps(_mm_loadu_ps(obstacle.lanes[1]), local);
+    const __m128 closest = _mm_min_ps(_mm_loadu_ps(obstacle.lanes[2]), raised);
+    gap = _mm_sub_ps(local, closest);
+    const __m128 square = _mm_mul_ps(gap, gap);
+    const float distanceSq = (_mm_cvtss_f32(square) + _mm_cvtss_f32(_mm_shuffle_ps(square, square, 1))) +
+                             _mm_cvtss_f32(_mm_movehl_ps(square, square));
+    if (!(distanceSq > shape_detail::kOutsideSq)) return false;
+    // The one rounding of the square root, without the library's check for
+    // a negative, which a sum of squares never is.
+    distance = _mm_cvtss_f32(_mm_sqrt_ss(_mm_set_ss(distanceSq)));
+    return true;
+}
+
+// BoxContact's outside normal, lane by lane in its order: the axes times the
+// gap over its length.
+inline __m128 CharacterController::LaneNormal(const Obstacle& obstacle, __m128 gap, float distance) {
+    const glm::mat3& axes = std::get_if<OrientedBox>(&obstacle.shape)->axes;
+    const __m128 unit = _mm_div_ps(gap, _mm_set1_ps(distance));
+    const __m128 x = _mm_shuffle_ps(unit, unit, _MM_SHUFFLE(0, 0, 0, 0));
+    const __m128 y = _mm_shuffle_ps(unit, unit, _MM_SHUFFLE(1, 1, 1, 1));
+    const __m128 z = _mm_shuffle_ps(unit, unit, _MM_SHUFFLE(2, 2, 2, 2));
+    // The third column read from within the matrix, then moved down a lane.
+    const __m128 third = _mm_loadu_ps(&axes[1][2]);
+    __m128 normal = _mm_mul_ps(_mm_loadu_ps(&axes[0][0]), x);
+    normal = _mm_add_ps(normal, _mm_mul_ps(_mm_loadu_ps(&axes[1][0]), y));
+    return _mm_add_ps(normal, _mm_mul_ps(_mm_shuffle_ps(third, third, _MM_SHUFFLE(3, 3, 2, 1)), z));
+}
+#endif
+
+inline float CharacterController::SeparationAt(const Obstacle& obstacle, const glm::vec3& position,
+                                               const float (&at)[4], float radius) {
+#if defined(__SSE2__)
+    __m128 gap;
+    float distance;
+    if (obstacle.unturned && LaneGap(obstacle, _mm_loadu_ps(at), gap, distance)) return distance - radius;
+#else
+    (void)at;
+#endif
+    return SeparationAt(obstacle, position, radius);
 }
 
 inline SphereContact CharacterController::ContactAt(const Obstacle& obstacle, const glm::vec3& position,
@@ -141,14 +227,48 @@ inline SphereContact CharacterController::ContactAt(const Obstacle& obstacle, co
         // their gap alone.
         const Obstacle* deepest = nullptr;
         float deepestSeparation = 0.0f;
+        const float at[4] = {position.x, position.y, position.z, 0.0f};
+#if defined(__SSE2__)
+        // The deepest's gap and distance where the lanes gave them: its
+        // contact is then made from them rather than worked out again.
+        const __m128 place = _mm_loadu_ps(at);
+        __m128 deepestGap = _mm_setzero_ps();
+        float deepestDistance = -1.0f;
         for (const Obstacle& obstacle : obstacles_) {
-            const float separation = SeparationAt(obstacle, position, bodyRadius);
+            __m128 gap = _mm_setzero_ps();
+            float distance = -1.0f;
+            float separation;
+            if (obstacle.unturned && LaneGap(obstacle, place, gap, distance)) separation = distance - bodyRadius;
+            else separation = SeparationAt(obstacle, position, bodyRadius);
+            if (separation < 0.0f && (deepest == nullptr || separation < deepestSeparation)) {
+                deepest = &obstacle;
+                deepestSeparation = separation;
+                deepestGap = gap;
+                deepestDistance = distance;
+            }
+        }
+        if (deepest == nullptr) break;
+        if (deepestDistance >= 0.0f) {
+            // Pushed out by the separation along the normal, lane by lane.
+            const __m128 normal = LaneNormal(*deepest, deepestGap, deepestDistance);
+            float pushed[4];
+            float facing[4];
+            _mm_storeu_ps(pushed, _mm_add_ps(place, _mm_mul_ps(normal, _mm_set1_ps(-deepestSeparation))));
+            _mm_storeu_ps(facing, normal);
+            position = glm::vec3(pushed[0], pushed[1], pushed[2]);
+            AddFlag(glm::vec3(facing[0], facing[1], facing[2]), floor);
+            continue;
+        }
+#else
+        for (const Obstacle& obstacle : obstacles_) {
+            const float separation = SeparationAt(obstacle, position, at, bodyRadius);
             if (separation < 0.0f && (deepest == nullptr || separation < deepestSeparation)) {
                 deepest = &obstacle;
                 deepestSeparation = separation;
             }
         }
         if (deepest == nullptr) break;
+#endif
         const SphereContact contact = ContactAt(*deepest, position, bodyRadius);
         position += contact.normal * -contact.separation;
         AddFlag(contact.normal, floor);
@@ -158,7 +278,26 @@ inline SphereContact CharacterController::ContactAt(const Obstacle& obstacle, co
 
 void CharacterController::NoteTouches(const glm::vec3& position, float bodyRadius, float floor) {
     const float gap = std::max(0.0f, skinWidth);
+    const float at[4] = {position.x, position.y, position.z, 0.0f};
+#if defined(__SSE2__)
+    const __m128 place = _mm_loadu_ps(at);
+#endif
     for (const Obstacle& obstacle : obstacles_) {
+#if defined(__SSE2__)
+        __m128 lanes;
+        float distance;
+        if (obstacle.unturned && LaneGap(obstacle, place, lanes, distance)) {
+            // The contact's separation and normal from the same lanes.
+            if (!(distance - bodyRadius <= gap)) continue;
+            float facing[4];
+            _mm_storeu_ps(facing, LaneNormal(obstacle, lanes, distance));
+            AddFlag(glm::vec3(facing[0], facing[1], facing[2]), floor);
+            continue;
+        }
+#endif
+        // The gap alone is the contact's to the bit: most obstacles met
+        // along the way stand clear of where the move ends.
+        if (!(SeparationAt(obstacle, position, at, bodyRadius) <= gap)) continue;
         const SphereContact contact = ContactAt(obstacle, position, bodyRadius);
         if (contact.separation <= gap) AddFlag(contact.normal, floor);
     }

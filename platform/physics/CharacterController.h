@@ -10,6 +10,10 @@
 #include <memory>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <xmmintrin.h>
+#endif
+
 namespace engine {
 
 struct SphereContact;
@@ -62,8 +66,29 @@ private:
         WorldShape shape;
         // A finite box with the world's axes, met by the plain offset.
         bool unturned = false;
+        // Such a box's centre, negated half size and half size, each in four
+        // lanes with a zero last: its gap is worked out lane by lane.
+        float lanes[3][4] = {};
+        // What the shape was made from: a box met again in the next move,
+        // with its transform, centre and size as they were, keeps it all.
+        const Collider* collider = nullptr;
+        std::uint64_t stamp = 0;
+        glm::vec3 boxCenter{0.0f};
+        glm::vec3 boxSize{0.0f};
+        bool boxUnturned = false;
+        bool finiteShape = false;
     };
+    // Whether `obstacle` was made from `collider` as it stands now.
+    static bool Holds(const Obstacle& obstacle, const Collider& collider);
+    static void Make(Obstacle& obstacle, const Collider& collider);
     static float SeparationAt(const Obstacle& obstacle, const glm::vec3& position, float radius);
+#if defined(__SSE2__)
+    static bool LaneGap(const Obstacle& obstacle, __m128 place, __m128& gap, float& distance);
+    static __m128 LaneNormal(const Obstacle& obstacle, __m128 gap, float distance);
+#endif
+    // The same for a position already in four lanes.
+    static float SeparationAt(const Obstacle& obstacle, const glm::vec3& position, const float (&at)[4],
+                              float radius);
     static SphereContact ContactAt(const Obstacle& obstacle, const glm::vec3& position, float radius);
     glm::vec3 PushOut(glm::vec3 center, float radius, float floor);
     void NoteTouches(const glm::vec3& center, float radius, float floor);

@@ -1,6 +1,11 @@
 #include "PhysicsTestKit.h"
 
 #include "platform/physics/CharacterController.h"
+#include "platform/physics/ShapeOverlap.h"
+
+#include <cmath>
+#include <cstring>
+#include <vector>
 
 namespace {
 
@@ -30,6 +35,158 @@ protected:
 
     static glm::vec3 At(const CharacterController& c) { return c.transform().position(); }
 };
+
+// The move worked out one obstacle and one float at a time, over every solid
+// shape given, in creation order.
+struct PlainMove {
+    struct Obstacle {
+        engine::WorldShape shape;
+        bool unturned;
+    };
+    std::vector<Obstacle> obstacles;
+    float radius = 0.5f;
+    float skin = 0.02f;
+    float floor = std::cos(glm::radians(45.0f));
+    CollisionFlags flags = CollisionFlags::None;
+
+    static engine::shape_detail::BoxGap GapOf(const Obstacle& o, const engine::OrientedBox& box, const glm::vec3& p) {
+        return o.unturned ? engine::shape_detail::GapToUnturned(box, p) : engine::shape_detail::GapTo(box, p);
+    }
+    float SeparationAt(const Obstacle& o, const glm::vec3& p) const {
+        if (const auto* box = std::get_if<engine::OrientedBox>(&o.shape))
+            return engine::shape_detail::BoxSeparation(*box, GapOf(o, *box, p), radius);
+        return engine::SeparationOf(o.shape, engine::Sphere{p, radius});
+    }
+    engine::SphereContact ContactAt(const Obstacle& o, const glm::vec3& p) const {
+        if (const auto* box = std::get_if<engine::OrientedBox>(&o.shape))
+            return engine::shape_detail::BoxContact(*box, GapOf(o, *box, p), radius);
+        return engine::ContactOf(o.shape, engine::Sphere{p, radius});
+    }
+    void Flag(const glm::vec3& n) {
+        if (n.y >= floor && n.y > 0.0f) flags |= CollisionFlags::Below;
+        else if (n.y <= -floor && n.y < 0.0f) flags |= CollisionFlags::Above;
+        else flags |= CollisionFlags::Sides;
+    }
+    // The centre after the move from `start`.
+    glm::vec3 Move(const glm::vec3& start, const glm::vec3& motion) {
+        flags = CollisionFlags::None;
+        const float length = glm::length(motion);
+        const int steps = std::clamp(static_cast<int>(std::ceil(length / (radius * 0.5f))), 1, 256);
+        const glm::vec3 step = motion / static_cast<float>(steps);
+        glm::vec3 p = start;
+        for (int i = 0; i < steps; ++i) {
+            p += step;
+            for (int push = 0; push < 4; ++push) {
+                const Obstacle* deepest = nullptr;
+                float depth = 0.0f;
+                for (const Obstacle& o : obstacles) {
+                    const float s = SeparationAt(o, p);
+                    if (s < 0.0f && (deepest == nullptr || s < depth)) {
+                        deepest = &o;
+                        depth = s;
+                    }
+                }
+                if (deepest == nullptr) break;
+                const engine::SphereContact c = ContactAt(*deepest, p);
+                p += c.normal * -c.separation;
+                Flag(c.normal);
+            }
+        }
+        for (const Obstacle& o : obstacles) {
+            const engine::SphereContact c = ContactAt(o, p);
+            if (c.separation <= skin) Flag(c.normal);
+        }
+        return p;
+    }
+};
+
+bool SameBits(const glm::vec3& a, const glm::vec3& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+// However the controller sifts and lines up its work, every place it takes
+// the ball to and every flag is the plain push-out's, to the bit: over
+// seams, onto a plate with no height, into a wall, a slope and a sphere,
+// from deep inside a box, and with zeros of either sign.
+TEST_F(CharacterControllerTest, MovesToTheBitAsThePlainPushOut) {
+    std::vector<engine::Collider*> solids;
+    for (int lane = -2; lane <= 2; ++lane) {
+        for (int row = 0; row < 12; ++row) {
+            const float lift = (row % 5 == 3) ? 0.25f : 0.0f;
+            solids.push_back(Box("tile", {static_cast<float>(lane), -0.1f + lift, static_cast<float>(row) * 1.5f},
+                                 {1.0f, 0.2f, 1.5f}));
+        }
+    }
+    solids.push_back(Box("plate", {-0.0f, 0.0f, 20.0f}, {6.0f, 0.0f, 3.0f}));
+    solids.push_back(Box("wall", {0.0f, 1.0f, 24.0f}, {6.0f, 2.0f, 0.5f}));
+    engine::BoxCollider* slope = Box("slope", {3.0f, 0.0f, 6.0f}, {2.0f, 1.0f, 4.0f});
+    slope->transform().SetRotation(glm::angleAxis(glm::radians(25.0f), glm::vec3(0.0f, 0.0f, 1.0f)));
+    solids.push_back(slope);
+    solids.push_back(Ball("knob", {-1.0f, 0.3f, 9.0f}, 0.4f));
+    solids.push_back(Box("block", {0.4f, 0.3f, 13.0f}, {0.6f, 0.9f, 0.6f}));
+
+    PlainMove plain;
+    for (engine::Collider* solid : solids) {
+        const engine::WorldShape shape = solid->worldShape();
+        const auto* box = std::get_if<engine::OrientedBox>(&shape);
+        plain.obstacles.push_back({shape, box != nullptr && engine::shape_detail::Unturned(*box)});
+    }
+    // Straight on, weaving across the lane seams, and wide over the road's edges.
+    for (const auto& [startX, weave] : {std::pair{-0.0f, 0.06f}, {0.0f, 0.06f}, {0.37f, 0.2f}, {-1.0f, 0.45f}}) {
+        SCOPED_TRACE(startX);
+        CharacterController* ball = MakeBall({startX, 0.5f, -0.0f});
+        for (int frame = 0; frame < 150; ++frame) {
+            const float t = static_cast<float>(frame);
+            const glm::vec3 motion{frame % 9 == 0 ? -0.0f : weave * std::sin(t * 0.3f),
+                                   frame % 40 == 7 ? 0.9f : -kFall, frame % 31 == 30 ? -0.4f : 0.18f};
+            const glm::vec3 before = At(*ball);
+            const engine::Sphere start = std::get<engine::Sphere>(ball->worldShape());
+            const glm::vec3 centre = plain.Move(start.center, motion);
+            const CollisionFlags flags = ball->Move(motion);
+            ASSERT_EQ(flags, plain.flags) << "frame " << frame;
+            ASSERT_TRUE(SameBits(At(*ball), before + (centre - start.center)))
+                << "frame " << frame << " at " << At(*ball).x << " " << At(*ball).y << " " << At(*ball).z;
+        }
+        engine::Object::DestroyImmediate(&ball->gameObject());
+    }
+}
+
+// The floor a ball rests on, changed between two moves in every way that
+// places or sizes it, carries the ball in the next move exactly as a floor
+// met for the first time would.
+TEST_F(CharacterControllerTest, AFloorChangedUnderTheBallIsMetAsItNowStands) {
+    GameObject* segment = GameObject::Create("segment");
+    engine::BoxCollider* floor = Box("floor", {0.0f, -0.1f, 0.0f}, {4.0f, 0.2f, 4.0f});
+    floor->transform().SetParent(&segment->transform(), true);
+    const std::pair<const char*, void (*)(engine::BoxCollider&)> changes[] = {
+        {"nothing", [](engine::BoxCollider&) {}},
+        {"raised",
+         [](engine::BoxCollider& f) {
+             f.transform().SetPosition(f.transform().position() + glm::vec3(0.0f, 0.05f, 0.0f));
+         }},
+        {"thickened", [](engine::BoxCollider& f) { f.SetSize({4.0f, 0.3f, 4.0f}); }},
+        {"centre lifted", [](engine::BoxCollider& f) { f.SetCenter({0.0f, 0.04f, 0.0f}); }},
+        {"segment lowered", [](engine::BoxCollider& f) { f.transform().parent()->SetPosition({0.0f, -0.08f, 0.0f}); }},
+        {"segment scaled", [](engine::BoxCollider& f) { f.transform().parent()->SetLocalScale({1.0f, 1.5f, 1.0f}); }},
+        {"tilted",
+         [](engine::BoxCollider& f) { f.transform().SetRotation(glm::angleAxis(0.1f, glm::vec3(1.0f, 0.0f, 0.0f))); }},
+        {"levelled", [](engine::BoxCollider& f) { f.transform().SetRotation(glm::quat(1.0f, 0.0f, 0.0f, 0.0f)); }},
+        {"nothing again", [](engine::BoxCollider&) {}},
+    };
+    CharacterController* ball = MakeBall({0.0f, 0.5f, 0.0f});
+    PlainMove plain;
+    const glm::vec3 motion{0.01f, -kFall, 0.02f};
+    for (const auto& [change, apply] : changes) {
+        SCOPED_TRACE(change);
+        ball->Move(motion);
+        apply(*floor);
+        const engine::WorldShape shape = floor->worldShape();
+        plain.obstacles = {{shape, engine::shape_detail::Unturned(std::get<engine::OrientedBox>(shape))}};
+        const glm::vec3 before = At(*ball);
+        const engine::Sphere start = std::get<engine::Sphere>(ball->worldShape());
+        const glm::vec3 centre = plain.Move(start.center, motion);
+        ASSERT_EQ(ball->Move(motion), plain.flags);
+        ASSERT_TRUE(SameBits(At(*ball), before + (centre - start.center))) << At(*ball).y;
+    }
+}
 
 TEST_F(CharacterControllerTest, RollsAlongFlatTilesGroundedAndOnTop) {
     LayRoad(4);
@@ -149,8 +306,8 @@ TEST_F(CharacterControllerTest, DisabledControllerDoesNotMove) {
     EXPECT_EQ(At(*ball), glm::vec3(0.0f));
 }
 
-// The controller keeps no list of its own between moves: a wall changed along
-// the road right after a move stands, or is gone, in the next one.
+// Whatever the controller keeps between moves, a wall changed along the road
+// right after a move stands, or is gone, in the next one.
 TEST_F(CharacterControllerTest, WallsChangedBetweenMovesShowInTheNext) {
     struct Case {
         const char* change;
