@@ -1,9 +1,11 @@
 #include "platform/tween/TweenManager.h"
 
 #include "platform/engine/Application.h"
+#include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Object.h"
 #include "platform/engine/StaticReset.h"
+#include "platform/engine/Transform.h"
 #include "platform/engine/Time.h"
 
 #include <algorithm>
@@ -202,6 +204,30 @@ private:
     std::function<void(T)> setter_;
 };
 
+// A part of a transform, read and written on the transform itself: tiles
+// move and grow by the hundred, and each write went through two calls.
+template <TransformPart Part>
+class TransformValue final : public TweenValue, public Recycled<TransformValue<Part>> {
+public:
+    explicit TransformValue(Transform& transform) : transform_(&transform) {}
+    bool CanRead() const override { return true; }
+    glm::vec4 Read() override {
+        if constexpr (Part == TransformPart::Position) return Widen(transform_->position());
+        else if constexpr (Part == TransformPart::LocalPosition) return Widen(transform_->localPosition());
+        else return Widen(transform_->localScale());
+    }
+    bool CanWrite() const override { return true; }
+    void Write(const glm::vec4& value) override {
+        const glm::vec3 v = Narrow<glm::vec3>(value);
+        if constexpr (Part == TransformPart::Position) transform_->SetPosition(v);
+        else if constexpr (Part == TransformPart::LocalPosition) transform_->SetLocalPosition(v);
+        else transform_->SetLocalScale(v);
+    }
+
+private:
+    Transform* transform_;
+};
+
 template <class T>
 std::unique_ptr<Tween> MakeValueTween(std::function<T()> getter, std::function<void(T)> setter, const T& endValue,
                                       float duration) {
@@ -228,6 +254,9 @@ public:
     PathValue(std::function<glm::vec3()> getter, std::function<void(glm::vec3)> setter,
               std::vector<glm::vec3> waypoints, PathType type)
         : getter_(std::move(getter)), setter_(std::move(setter)), waypoints_(std::move(waypoints)), type_(type) {}
+    // Starts at the transform's position and moves it.
+    PathValue(Transform& transform, std::vector<glm::vec3> waypoints, PathType type)
+        : transform_(&transform), waypoints_(std::move(waypoints)), type_(type) {}
     PathValue(const PathValue&) = delete;
     PathValue& operator=(const PathValue&) = delete;
     ~PathValue() override {
@@ -244,7 +273,7 @@ public:
     // Without a getter the path starts at its first waypoint.
     glm::vec4 Read() override {
         const glm::vec3 fallback = waypoints_.empty() ? glm::vec3(0.0f) : waypoints_.front();
-        const glm::vec3 start = getter_ ? getter_() : fallback;
+        const glm::vec3 start = transform_ ? transform_->position() : getter_ ? getter_() : fallback;
         std::vector<PathCurve>& spare = SpareCurves();
         if (!started_ && !spare.empty()) {
             curve_ = std::move(spare.back());
@@ -254,8 +283,11 @@ public:
         curve_.Rebuild(start, waypoints_, type_);
         return glm::vec4(0.0f);
     }
-    bool CanWrite() const override { return static_cast<bool>(setter_); }
-    void Write(const glm::vec4& value) override { setter_(At(value.x)); }
+    bool CanWrite() const override { return transform_ != nullptr || static_cast<bool>(setter_); }
+    void Write(const glm::vec4& value) override {
+        if (transform_ != nullptr) transform_->SetPosition(At(value.x));
+        else setter_(At(value.x));
+    }
 
     // The owning tween's settings, which outlive this value.
     const TweenSettings* settings = nullptr;
@@ -268,6 +300,7 @@ private:
 
     std::function<glm::vec3()> getter_;
     std::function<void(glm::vec3)> setter_;
+    Transform* transform_ = nullptr;
     std::vector<glm::vec3> waypoints_;
     PathType type_ = PathType::CatmullRom;
     PathCurve curve_;
@@ -275,9 +308,7 @@ private:
     bool started_ = false;
 };
 
-std::unique_ptr<Tween> MakePathTween(std::function<glm::vec3()> getter, std::function<void(glm::vec3)> setter,
-                                     std::vector<glm::vec3> waypoints, float duration, PathType type) {
-    auto value = std::make_unique<PathValue>(std::move(getter), std::move(setter), std::move(waypoints), type);
+std::unique_ptr<Tween> MakePathTween(std::unique_ptr<PathValue> value, float duration) {
     PathValue& path = *value;
     auto tween = std::make_unique<Tween>(std::move(value), glm::vec4(1.0f, 0.0f, 0.0f, 0.0f), duration);
     tween->settings.ease = State().defaultEase;
@@ -317,7 +348,39 @@ TweenHandle TweenManager::To(std::function<glm::vec4()> getter, std::function<vo
 
 TweenHandle TweenManager::Path(std::function<glm::vec3()> getter, std::function<void(glm::vec3)> setter,
                                std::vector<glm::vec3> waypoints, float duration, PathType type) {
-    return Add(MakePathTween(std::move(getter), std::move(setter), std::move(waypoints), duration, type));
+    return Add(MakePathTween(
+        std::make_unique<PathValue>(std::move(getter), std::move(setter), std::move(waypoints), type), duration));
+}
+
+TweenHandle TweenManager::To(Transform& transform, TransformPart part, glm::vec3 endValue, float duration) {
+    std::unique_ptr<TweenValue> value;
+    switch (part) {
+        case TransformPart::Position: value = std::make_unique<TransformValue<TransformPart::Position>>(transform); break;
+        case TransformPart::LocalPosition:
+            value = std::make_unique<TransformValue<TransformPart::LocalPosition>>(transform);
+            break;
+        case TransformPart::LocalScale:
+            value = std::make_unique<TransformValue<TransformPart::LocalScale>>(transform);
+            break;
+    }
+    auto tween = std::make_unique<Tween>(std::move(value), Widen(endValue), duration);
+    tween->settings.ease = State().defaultEase;
+    return Targeting(std::move(tween), transform);
+}
+
+TweenHandle TweenManager::Path(Transform& transform, std::vector<glm::vec3> waypoints, float duration, PathType type) {
+    return Targeting(MakePathTween(std::make_unique<PathValue>(transform, std::move(waypoints), type), duration),
+                     transform);
+}
+
+TweenHandle TweenManager::Targeting(std::unique_ptr<Tween> tween, Transform& transform) {
+    const Object* target = &transform.gameObject();
+    tween->settings.hasTarget = true;
+    tween->settings.target = Handle<const Object>(target);
+    Tween& added = *tween;
+    const TweenHandle handle = Add(std::move(tween));
+    CountTarget(added, target);
+    return handle;
 }
 
 TweenHandle TweenManager::Path(std::function<glm::vec3()> getter, std::function<void(glm::vec3)> setter,
