@@ -175,7 +175,8 @@ void PathCurve::BuildSamples() {
     length_ = distance;
 }
 
-glm::vec3 PathCurve::SegmentPoint(std::size_t segment, float u) const {
+// Inline into AtDistance, its one caller each frame.
+[[gnu::always_inline]] inline glm::vec3 PathCurve::SegmentPoint(std::size_t segment, float u) const {
     const glm::vec3& p1 = points_[segment];
     const glm::vec3& p2 = points_[segment + 1];
     // The ends are the waypoints themselves, free of rounding.
@@ -219,7 +220,7 @@ glm::vec3 PathCurve::AtDistance(float distance) const {
     return SegmentPoint(b.segment, ua + (b.u - ua) * t);
 }
 
-glm::vec3 PathCurve::Evaluate(float progress) const {
+glm::vec3 PathCurve::EvaluateOutside(float progress) const {
     progress = Finite(progress);
     if (progress < 0.0f) {
         return start_ + StartDirection() * (progress * length_);
