@@ -46,6 +46,10 @@ struct RestClock {
 // wake-ups are worked out from stay close to the tweens' own.
 constexpr std::size_t kLogLimit = 4096;
 
+// A rest costs as much as several walked frames (the wake-up, the
+// catch-up, the place in the walk again): a shorter one stays in the walk.
+constexpr double kRestFrames = 5.0;
+
 // The target of a resting tween: its death must end the tween on the update
 // it would have ended on in the walk.
 struct Watch {
@@ -488,7 +492,8 @@ void TweenManager::Update(float scaledDelta, float unscaledDelta) {
                 // Its callbacks may have ended a resting tween's target.
                 if (state.watchedStamp != Object::deaths()) WakeOrphans();
             } else if (state.resting) {
-                if (const double rest = tween.RestLeft(); rest > 0.0) Sleep(tween, rest);
+                const double delta = std::max(0.0f, tween.settings.unscaled ? unscaledDelta : scaledDelta);
+                if (const double rest = tween.RestLeft(); rest > kRestFrames * delta) Sleep(tween, rest);
             }
         }
         state.walking = false;
