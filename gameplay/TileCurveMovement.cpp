@@ -15,5 +15,5 @@ void TileCurveMovement::Init() {
 void TileCurveMovement::DoMotion() {
     RoadTile* own = tile.Get();
     if (own == nullptr) return;
-    engine::TweenManager::Path(own->transform(), {path.begin(), path.end()}, motionDuration);
+    engine::TweenManager::Path(own->transform(), path, motionDuration);
 }

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <exception>
 #include <optional>
+#include <span>
 #include <type_traits>
 #include <vector>
 
@@ -241,14 +242,27 @@ std::unique_ptr<Tween> MakeValueTween(std::function<T()> getter, std::function<v
     return tween;
 }
 
-// Curves of ended path tweens, kept with the room their lists hold: path
-// tweens start by the hundred (a tile each), and a kept curve rebuilt in
-// place takes nothing from the heap. Never torn down, as the block store.
-std::vector<PathCurve>& SpareCurves() {
-    static auto* spare = new std::vector<PathCurve>();
+// Curves and waypoint lists of ended path tweens, kept with the room their
+// lists hold: path tweens start by the hundred (a tile each), and a kept
+// list filled again in place takes nothing from the heap. Never torn down,
+// as the block store.
+template <class T>
+std::vector<T>& Spares() {
+    static auto* spare = new std::vector<T>();
     return *spare;
 }
-// More than this many at once are seldom running; the rest go back.
+std::vector<PathCurve>& SpareCurves() { return Spares<PathCurve>(); }
+// Hands a list's room back to the store, unless the store is full.
+template <class T>
+void Keep(T&& kept, std::size_t limit) {
+    std::vector<std::decay_t<T>>& spare = Spares<std::decay_t<T>>();
+    if (spare.size() >= limit) return;
+    try {
+        spare.push_back(std::move(kept));
+    } catch (...) {
+        // No room to keep it: it goes back instead.
+    }
+}
 constexpr std::size_t kSpareCurves = 64;
 
 // A path tween itself only runs a progress value from 0 to 1, which the
@@ -259,19 +273,21 @@ public:
               std::vector<glm::vec3> waypoints, PathType type)
         : getter_(std::move(getter)), setter_(std::move(setter)), waypoints_(std::move(waypoints)), type_(type) {}
     // Starts at the transform's position and moves it.
-    PathValue(Transform& transform, std::vector<glm::vec3> waypoints, PathType type)
-        : transform_(&transform), waypoints_(std::move(waypoints)), type_(type) {}
+    // The waypoints are copied into a kept list's room.
+    PathValue(Transform& transform, std::span<const glm::vec3> waypoints, PathType type)
+        : transform_(&transform), type_(type) {
+        std::vector<std::vector<glm::vec3>>& spare = Spares<std::vector<glm::vec3>>();
+        if (!spare.empty()) {
+            waypoints_ = std::move(spare.back());
+            spare.pop_back();
+        }
+        waypoints_.assign(waypoints.begin(), waypoints.end());
+    }
     PathValue(const PathValue&) = delete;
     PathValue& operator=(const PathValue&) = delete;
     ~PathValue() override {
-        if (!started_) return;
-        std::vector<PathCurve>& spare = SpareCurves();
-        if (spare.size() >= kSpareCurves) return;
-        try {
-            spare.push_back(std::move(curve_));
-        } catch (...) {
-            // No room to keep it: it goes back instead.
-        }
+        if (waypoints_.capacity() > 0) Keep(std::move(waypoints_), kSpareCurves);
+        if (started_) Keep(std::move(curve_), kSpareCurves);
     }
     bool CanRead() const override { return true; }
     // Without a getter the path starts at its first waypoint.
@@ -372,9 +388,9 @@ TweenHandle TweenManager::To(Transform& transform, TransformPart part, glm::vec3
     return Targeting(std::move(tween), transform);
 }
 
-TweenHandle TweenManager::Path(Transform& transform, std::vector<glm::vec3> waypoints, float duration, PathType type) {
-    return Targeting(MakePathTween(std::make_unique<PathValue>(transform, std::move(waypoints), type), duration),
-                     transform);
+TweenHandle TweenManager::Path(Transform& transform, std::span<const glm::vec3> waypoints, float duration,
+                               PathType type) {
+    return Targeting(MakePathTween(std::make_unique<PathValue>(transform, waypoints, type), duration), transform);
 }
 
 TweenHandle TweenManager::Targeting(std::unique_ptr<Tween> tween, Transform& transform) {

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -50,7 +51,7 @@ public:
     static TweenHandle To(Transform& transform, TransformPart part, glm::vec3 endValue, float duration);
     // Moves a transform's position along a path, as Path with its getter
     // and setter would.
-    static TweenHandle Path(Transform& transform, std::vector<glm::vec3> waypoints, float duration,
+    static TweenHandle Path(Transform& transform, std::span<const glm::vec3> waypoints, float duration,
                             PathType type = PathType::CatmullRom);
     static TweenHandle DelayedCall(float seconds, std::function<void()> action, bool unscaled = false);
 

@@ -860,7 +860,8 @@ TEST_F(TweenTest, ATransformsOwnTweenEndsWithItsObject) {
     engine::Transform& moved = object->transform();
     int completed = 0;
     TweenManager::To(moved, engine::TransformPart::LocalScale, glm::vec3(2.0f), 1.0f).OnComplete([&] { ++completed; });
-    TweenManager::Path(moved, {{1.0f, 2.0f, 3.0f}}, 1.0f).OnComplete([&] { ++completed; });
+    const std::vector<glm::vec3> waypoints{{1.0f, 2.0f, 3.0f}};
+    TweenManager::Path(moved, waypoints, 1.0f).OnComplete([&] { ++completed; });
     Step(0.25f);
     EXPECT_TRUE(TweenManager::IsTweening(object));
     EXPECT_EQ(TweenManager::Kill(object), 2);
