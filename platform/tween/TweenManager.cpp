@@ -40,6 +40,8 @@ struct WakeUp {
 struct RestClock {
     double now = 0.0;
     std::vector<WakeUp> queue;
+    // Whether the earliest wake-up has come.
+    bool Due() const { return !queue.empty() && queue.front().due <= now; }
 };
 
 // Past this many logged frames, resting tweens are brought up to date and
@@ -338,11 +340,12 @@ std::unique_ptr<Tween> MakePathTween(std::unique_ptr<PathValue> value, float dur
 
 }  // namespace
 
-TweenManager::BusyScope::BusyScope() {
+// Inline: every update takes one.
+inline TweenManager::BusyScope::BusyScope() {
     ++State().busy;
 }
 
-TweenManager::BusyScope::~BusyScope() {
+inline TweenManager::BusyScope::~BusyScope() {
     --State().busy;
 }
 
@@ -499,7 +502,8 @@ void TweenManager::Update(float scaledDelta, float unscaledDelta) {
         state.current = 0;
         // Tweens created from here on wait for the next update.
         state.walkEnd = state.walk.size();
-        WakeDue();
+        // Most updates no target died and nothing is due: the walk starts at once.
+        if (state.watchedStamp != Object::deaths() || state.clocks[0].Due() || state.clocks[1].Due()) WakeDue();
         for (state.cursor = 0; state.cursor < state.walkEnd; ++state.cursor) {
             Tween& tween = *state.walk[state.cursor];
             state.current = tween.order;
@@ -523,7 +527,8 @@ void TweenManager::Update(float scaledDelta, float unscaledDelta) {
         }
     }
     state.updating = false;
-    RemoveFinished();
+    // Most updates end no tween.
+    if (!Tween::Ended().empty()) RemoveFinished();
 }
 
 bool TweenManager::Queue(Tween& tween, double rest) {
@@ -603,7 +608,7 @@ void TweenManager::WakeDue() {
     ManagerState& state = State();
     if (state.watchedStamp != Object::deaths()) WakeOrphans();
     for (RestClock& clock : state.clocks) {
-        while (!clock.queue.empty() && clock.queue.front().due <= clock.now) {
+        while (clock.Due()) {
             std::pop_heap(clock.queue.begin(), clock.queue.end());
             const WakeUp entry = clock.queue.back();
             clock.queue.pop_back();
