@@ -400,6 +400,7 @@ TweenHandle TweenManager::Targeting(std::unique_ptr<Tween> tween, Transform& tra
     const Object* target = &transform.gameObject();
     tween->settings.hasTarget = true;
     tween->settings.target = Handle<const Object>(target);
+    tween->TargetChanged();
     Tween& added = *tween;
     const TweenHandle handle = Add(std::move(tween));
     CountTarget(added, target);
