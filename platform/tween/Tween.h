@@ -111,12 +111,14 @@ public:
     // Advances the tween's own clock by delta (scaled or unscaled, as the
     // tween asks) and applies the value.
     void Advance(float delta) {
-        if (!Tick(delta)) Proceed();
+        // Also turns a NaN delta into no time at all.
+        if (!Tick(std::max(0.0f, delta))) Proceed();
     }
     // The part of Advance that runs no callback and cannot throw; kept inline
     // because most tweens of a frame are only waiting. True when it was the
-    // whole update; else Proceed does the rest.
-    bool Tick(float delta) {
+    // whole update; else Proceed does the rest. The delta comes floored at 0
+    // and widened, worked out once a frame for all.
+    bool Tick(double added) {
         if (finished_ || paused_) return true;
         // A handle goes null only as some object dies: while none has since
         // the target was last seen standing, it still stands.
@@ -127,8 +129,7 @@ public:
             }
             targetSeenAt_ = Object::deaths();
         }
-        // Also turns a NaN delta into no time at all.
-        elapsed_ += std::max(0.0f, delta);
+        elapsed_ += added;
         if (elapsed_ < settings.delay) return true;
         if (!started_) return false;
         // Still short of the point the last full reckoning vouched for.

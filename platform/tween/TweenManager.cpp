@@ -493,11 +493,13 @@ void TweenManager::Update(float scaledDelta, float unscaledDelta) {
         const BusyScope busy;
         // Mostly some tween rests and the log is short.
         if (state.sleeping == 0 || state.log.size() >= kLogLimit) TrimLog();
-        state.clocks[0].now += std::max(0.0f, scaledDelta);
-        state.clocks[1].now += std::max(0.0f, unscaledDelta);
+        // Floored at 0 (a NaN too) and widened, as every tween adds them.
+        const double added[2] = {std::max(0.0f, scaledDelta), std::max(0.0f, unscaledDelta)};
+        state.clocks[0].now += added[0];
+        state.clocks[1].now += added[1];
         if (state.sleeping > 0) {
-            state.log.column[0].push_back(std::max(0.0f, scaledDelta));
-            state.log.column[1].push_back(std::max(0.0f, unscaledDelta));
+            state.log.column[0].push_back(added[0]);
+            state.log.column[1].push_back(added[1]);
         }
         state.walking = true;
         state.current = 0;
@@ -508,12 +510,12 @@ void TweenManager::Update(float scaledDelta, float unscaledDelta) {
         for (state.cursor = 0; state.cursor < state.walkEnd; ++state.cursor) {
             Tween& tween = *state.walk[state.cursor];
             state.current = tween.order;
-            if (!tween.Tick(tween.settings.unscaled ? unscaledDelta : scaledDelta)) {
+            const double delta = added[tween.settings.unscaled ? 1 : 0];
+            if (!tween.Tick(delta)) {
                 ProceedSafely(tween);
                 // Its callbacks may have ended a resting tween's target.
                 if (state.watchedStamp != Object::deaths()) WakeOrphans();
             } else if (state.resting) {
-                const double delta = std::max(0.0f, tween.settings.unscaled ? unscaledDelta : scaledDelta);
                 if (const double rest = tween.RestLeft(); rest > kRestFrames * delta) Sleep(tween, rest);
             }
         }
