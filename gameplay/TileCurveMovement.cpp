@@ -15,8 +15,5 @@ void TileCurveMovement::Init() {
 void TileCurveMovement::DoMotion() {
     RoadTile* own = tile.Get();
     if (own == nullptr) return;
-    engine::Transform* target = &own->transform();
-    engine::TweenManager::Path([target] { return target->position(); }, [target](glm::vec3 p) { target->SetPosition(p); },
-                               {path.begin(), path.end()}, motionDuration)
-        .SetTarget(&own->gameObject());
+    engine::TweenManager::Path(own->transform(), path, motionDuration);
 }

@@ -6,13 +6,8 @@
 
 namespace {
 void MoveTo(engine::Transform* target, const glm::vec3& end, float duration, bool local) {
-    engine::TweenManager::To([target, local] { return local ? target->localPosition() : target->position(); },
-                             [target, local](glm::vec3 p) {
-                                 if (local) target->SetLocalPosition(p);
-                                 else target->SetPosition(p);
-                             },
-                             end, duration)
-        .SetTarget(&target->gameObject());
+    engine::TweenManager::To(*target, local ? engine::TransformPart::LocalPosition : engine::TransformPart::Position, end,
+                             duration);
 }
 }  // namespace
 

@@ -13,9 +13,6 @@ void TileScale::Init() {
 void TileScale::DoMotion() {
     RoadTile* own = tile.Get();
     if (own == nullptr || (own->data && own->data->isHideRender)) return;
-    engine::Transform* target = &own->transform();
-    engine::TweenManager::To([target] { return target->localScale(); }, [target](glm::vec3 s) { target->SetLocalScale(s); },
-                             targetValue, motionDuration)
-        .SetDelay(StartDelay)
-        .SetTarget(&own->gameObject());
+    engine::TweenManager::To(own->transform(), engine::TransformPart::LocalScale, targetValue, motionDuration)
+        .SetDelay(StartDelay);
 }

@@ -111,19 +111,25 @@ public:
     // Advances the tween's own clock by delta (scaled or unscaled, as the
     // tween asks) and applies the value.
     void Advance(float delta) {
-        if (!Tick(delta)) Proceed();
+        // Also turns a NaN delta into no time at all.
+        if (!Tick(std::max(0.0f, delta))) Proceed();
     }
     // The part of Advance that runs no callback and cannot throw; kept inline
     // because most tweens of a frame are only waiting. True when it was the
-    // whole update; else Proceed does the rest.
-    bool Tick(float delta) {
+    // whole update; else Proceed does the rest. The delta comes floored at 0
+    // and widened, worked out once a frame for all.
+    bool Tick(double added) {
         if (finished_ || paused_) return true;
-        if (TargetLost()) {
-            End();
-            return true;
+        // A handle goes null only as some object dies: while none has since
+        // the target was last seen standing, it still stands.
+        if (settings.hasTarget && targetSeenAt_ != Object::deaths()) {
+            if (!settings.target) {
+                End();
+                return true;
+            }
+            targetSeenAt_ = Object::deaths();
         }
-        // Also turns a NaN delta into no time at all.
-        elapsed_ += std::max(0.0f, delta);
+        elapsed_ += added;
         if (elapsed_ < settings.delay) return true;
         if (!started_) return false;
         // Still short of the point the last full reckoning vouched for.
@@ -159,6 +165,8 @@ public:
         writesHidden_ = true;
         quietBelow_ = -1.0;
     }
+    // The target was set anew: the next update looks at it again.
+    void TargetChanged() { targetSeenAt_ = kNeverSeen; }
     // Settings were changed from outside: what Quiet vouched for may no longer hold.
     void SettingsChanged() { quietBelow_ = -1.0; }
     // How much longer, in the tween's own time, its updates will only add
@@ -266,6 +274,9 @@ private:
     bool started_ = false;
     bool paused_ = false;
     bool finished_ = false;
+    // Object::deaths() when the target was last seen standing.
+    static constexpr std::uint64_t kNeverSeen = ~std::uint64_t{0};
+    std::uint64_t targetSeenAt_ = kNeverSeen;
     static inline std::vector<Tween*> ended_;
 };
 

@@ -64,6 +64,7 @@ TweenHandle TweenHandle::SetTarget(const Object* target) const {
     return Change([target](Tween& t) {
         t.settings.hasTarget = target != nullptr;
         t.settings.target = Handle<const Object>(target);
+        t.TargetChanged();
         TweenManager::CountTarget(t, target);
     });
 }

@@ -1,9 +1,11 @@
 #include "platform/tween/TweenManager.h"
 
 #include "platform/engine/Application.h"
+#include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Object.h"
 #include "platform/engine/StaticReset.h"
+#include "platform/engine/Transform.h"
 #include "platform/engine/Time.h"
 
 #include <algorithm>
@@ -11,6 +13,7 @@
 #include <cstdint>
 #include <exception>
 #include <optional>
+#include <span>
 #include <type_traits>
 #include <vector>
 
@@ -37,12 +40,18 @@ struct WakeUp {
 struct RestClock {
     double now = 0.0;
     std::vector<WakeUp> queue;
+    // Whether the earliest wake-up has come.
+    bool Due() const { return !queue.empty() && queue.front().due <= now; }
 };
 
 // Past this many logged frames, resting tweens are brought up to date and
 // their wake-ups worked out again, so the log stays short and the sums the
 // wake-ups are worked out from stay close to the tweens' own.
 constexpr std::size_t kLogLimit = 4096;
+
+// A rest costs as much as several walked frames (the wake-up, the
+// catch-up, the place in the walk again): a shorter one stays in the walk.
+constexpr double kRestFrames = 5.0;
 
 // The target of a resting tween: its death must end the tween on the update
 // it would have ended on in the walk.
@@ -202,6 +211,30 @@ private:
     std::function<void(T)> setter_;
 };
 
+// A part of a transform, read and written on the transform itself: tiles
+// move and grow by the hundred, and each write went through two calls.
+template <TransformPart Part>
+class TransformValue final : public TweenValue, public Recycled<TransformValue<Part>> {
+public:
+    explicit TransformValue(Transform& transform) : transform_(&transform) {}
+    bool CanRead() const override { return true; }
+    glm::vec4 Read() override {
+        if constexpr (Part == TransformPart::Position) return Widen(transform_->position());
+        else if constexpr (Part == TransformPart::LocalPosition) return Widen(transform_->localPosition());
+        else return Widen(transform_->localScale());
+    }
+    bool CanWrite() const override { return true; }
+    void Write(const glm::vec4& value) override {
+        const glm::vec3 v = Narrow<glm::vec3>(value);
+        if constexpr (Part == TransformPart::Position) transform_->SetPosition(v);
+        else if constexpr (Part == TransformPart::LocalPosition) transform_->SetLocalPosition(v);
+        else transform_->SetLocalScale(v);
+    }
+
+private:
+    Transform* transform_;
+};
+
 template <class T>
 std::unique_ptr<Tween> MakeValueTween(std::function<T()> getter, std::function<void(T)> setter, const T& endValue,
                                       float duration) {
@@ -211,14 +244,27 @@ std::unique_ptr<Tween> MakeValueTween(std::function<T()> getter, std::function<v
     return tween;
 }
 
-// Curves of ended path tweens, kept with the room their lists hold: path
-// tweens start by the hundred (a tile each), and a kept curve rebuilt in
-// place takes nothing from the heap. Never torn down, as the block store.
-std::vector<PathCurve>& SpareCurves() {
-    static auto* spare = new std::vector<PathCurve>();
+// Curves and waypoint lists of ended path tweens, kept with the room their
+// lists hold: path tweens start by the hundred (a tile each), and a kept
+// list filled again in place takes nothing from the heap. Never torn down,
+// as the block store.
+template <class T>
+std::vector<T>& Spares() {
+    static auto* spare = new std::vector<T>();
     return *spare;
 }
-// More than this many at once are seldom running; the rest go back.
+std::vector<PathCurve>& SpareCurves() { return Spares<PathCurve>(); }
+// Hands a list's room back to the store, unless the store is full.
+template <class T>
+void Keep(T&& kept, std::size_t limit) {
+    std::vector<std::decay_t<T>>& spare = Spares<std::decay_t<T>>();
+    if (spare.size() >= limit) return;
+    try {
+        spare.push_back(std::move(kept));
+    } catch (...) {
+        // No room to keep it: it goes back instead.
+    }
+}
 constexpr std::size_t kSpareCurves = 64;
 
 // A path tween itself only runs a progress value from 0 to 1, which the
@@ -228,23 +274,28 @@ public:
     PathValue(std::function<glm::vec3()> getter, std::function<void(glm::vec3)> setter,
               std::vector<glm::vec3> waypoints, PathType type)
         : getter_(std::move(getter)), setter_(std::move(setter)), waypoints_(std::move(waypoints)), type_(type) {}
+    // Starts at the transform's position and moves it.
+    // The waypoints are copied into a kept list's room.
+    PathValue(Transform& transform, std::span<const glm::vec3> waypoints, PathType type)
+        : transform_(&transform), type_(type) {
+        std::vector<std::vector<glm::vec3>>& spare = Spares<std::vector<glm::vec3>>();
+        if (!spare.empty()) {
+            waypoints_ = std::move(spare.back());
+            spare.pop_back();
+        }
+        waypoints_.assign(waypoints.begin(), waypoints.end());
+    }
     PathValue(const PathValue&) = delete;
     PathValue& operator=(const PathValue&) = delete;
     ~PathValue() override {
-        if (!started_) return;
-        std::vector<PathCurve>& spare = SpareCurves();
-        if (spare.size() >= kSpareCurves) return;
-        try {
-            spare.push_back(std::move(curve_));
-        } catch (...) {
-            // No room to keep it: it goes back instead.
-        }
+        if (waypoints_.capacity() > 0) Keep(std::move(waypoints_), kSpareCurves);
+        if (started_) Keep(std::move(curve_), kSpareCurves);
     }
     bool CanRead() const override { return true; }
     // Without a getter the path starts at its first waypoint.
     glm::vec4 Read() override {
         const glm::vec3 fallback = waypoints_.empty() ? glm::vec3(0.0f) : waypoints_.front();
-        const glm::vec3 start = getter_ ? getter_() : fallback;
+        const glm::vec3 start = transform_ ? transform_->position() : getter_ ? getter_() : fallback;
         std::vector<PathCurve>& spare = SpareCurves();
         if (!started_ && !spare.empty()) {
             curve_ = std::move(spare.back());
@@ -254,8 +305,11 @@ public:
         curve_.Rebuild(start, waypoints_, type_);
         return glm::vec4(0.0f);
     }
-    bool CanWrite() const override { return static_cast<bool>(setter_); }
-    void Write(const glm::vec4& value) override { setter_(At(value.x)); }
+    bool CanWrite() const override { return transform_ != nullptr || static_cast<bool>(setter_); }
+    void Write(const glm::vec4& value) override {
+        if (transform_ != nullptr) transform_->SetPosition(At(value.x));
+        else setter_(At(value.x));
+    }
 
     // The owning tween's settings, which outlive this value.
     const TweenSettings* settings = nullptr;
@@ -268,6 +322,7 @@ private:
 
     std::function<glm::vec3()> getter_;
     std::function<void(glm::vec3)> setter_;
+    Transform* transform_ = nullptr;
     std::vector<glm::vec3> waypoints_;
     PathType type_ = PathType::CatmullRom;
     PathCurve curve_;
@@ -275,9 +330,7 @@ private:
     bool started_ = false;
 };
 
-std::unique_ptr<Tween> MakePathTween(std::function<glm::vec3()> getter, std::function<void(glm::vec3)> setter,
-                                     std::vector<glm::vec3> waypoints, float duration, PathType type) {
-    auto value = std::make_unique<PathValue>(std::move(getter), std::move(setter), std::move(waypoints), type);
+std::unique_ptr<Tween> MakePathTween(std::unique_ptr<PathValue> value, float duration) {
     PathValue& path = *value;
     auto tween = std::make_unique<Tween>(std::move(value), glm::vec4(1.0f, 0.0f, 0.0f, 0.0f), duration);
     tween->settings.ease = State().defaultEase;
@@ -287,11 +340,12 @@ std::unique_ptr<Tween> MakePathTween(std::function<glm::vec3()> getter, std::fun
 
 }  // namespace
 
-TweenManager::BusyScope::BusyScope() {
+// Inline: every update takes one.
+inline TweenManager::BusyScope::BusyScope() {
     ++State().busy;
 }
 
-TweenManager::BusyScope::~BusyScope() {
+inline TweenManager::BusyScope::~BusyScope() {
     --State().busy;
 }
 
@@ -317,7 +371,40 @@ TweenHandle TweenManager::To(std::function<glm::vec4()> getter, std::function<vo
 
 TweenHandle TweenManager::Path(std::function<glm::vec3()> getter, std::function<void(glm::vec3)> setter,
                                std::vector<glm::vec3> waypoints, float duration, PathType type) {
-    return Add(MakePathTween(std::move(getter), std::move(setter), std::move(waypoints), duration, type));
+    return Add(MakePathTween(
+        std::make_unique<PathValue>(std::move(getter), std::move(setter), std::move(waypoints), type), duration));
+}
+
+TweenHandle TweenManager::To(Transform& transform, TransformPart part, glm::vec3 endValue, float duration) {
+    std::unique_ptr<TweenValue> value;
+    switch (part) {
+        case TransformPart::Position: value = std::make_unique<TransformValue<TransformPart::Position>>(transform); break;
+        case TransformPart::LocalPosition:
+            value = std::make_unique<TransformValue<TransformPart::LocalPosition>>(transform);
+            break;
+        case TransformPart::LocalScale:
+            value = std::make_unique<TransformValue<TransformPart::LocalScale>>(transform);
+            break;
+    }
+    auto tween = std::make_unique<Tween>(std::move(value), Widen(endValue), duration);
+    tween->settings.ease = State().defaultEase;
+    return Targeting(std::move(tween), transform);
+}
+
+TweenHandle TweenManager::Path(Transform& transform, std::span<const glm::vec3> waypoints, float duration,
+                               PathType type) {
+    return Targeting(MakePathTween(std::make_unique<PathValue>(transform, waypoints, type), duration), transform);
+}
+
+TweenHandle TweenManager::Targeting(std::unique_ptr<Tween> tween, Transform& transform) {
+    const Object* target = &transform.gameObject();
+    tween->settings.hasTarget = true;
+    tween->settings.target = Handle<const Object>(target);
+    tween->TargetChanged();
+    Tween& added = *tween;
+    const TweenHandle handle = Add(std::move(tween));
+    CountTarget(added, target);
+    return handle;
 }
 
 TweenHandle TweenManager::Path(std::function<glm::vec3()> getter, std::function<void(glm::vec3)> setter,
@@ -406,26 +493,30 @@ void TweenManager::Update(float scaledDelta, float unscaledDelta) {
         const BusyScope busy;
         // Mostly some tween rests and the log is short.
         if (state.sleeping == 0 || state.log.size() >= kLogLimit) TrimLog();
-        state.clocks[0].now += std::max(0.0f, scaledDelta);
-        state.clocks[1].now += std::max(0.0f, unscaledDelta);
+        // Floored at 0 (a NaN too) and widened, as every tween adds them.
+        const double added[2] = {std::max(0.0f, scaledDelta), std::max(0.0f, unscaledDelta)};
+        state.clocks[0].now += added[0];
+        state.clocks[1].now += added[1];
         if (state.sleeping > 0) {
-            state.log.column[0].push_back(std::max(0.0f, scaledDelta));
-            state.log.column[1].push_back(std::max(0.0f, unscaledDelta));
+            state.log.column[0].push_back(added[0]);
+            state.log.column[1].push_back(added[1]);
         }
         state.walking = true;
         state.current = 0;
         // Tweens created from here on wait for the next update.
         state.walkEnd = state.walk.size();
-        WakeDue();
+        // Most updates no target died and nothing is due: the walk starts at once.
+        if (state.watchedStamp != Object::deaths() || state.clocks[0].Due() || state.clocks[1].Due()) WakeDue();
         for (state.cursor = 0; state.cursor < state.walkEnd; ++state.cursor) {
             Tween& tween = *state.walk[state.cursor];
             state.current = tween.order;
-            if (!tween.Tick(tween.settings.unscaled ? unscaledDelta : scaledDelta)) {
+            const double delta = added[tween.settings.unscaled ? 1 : 0];
+            if (!tween.Tick(delta)) {
                 ProceedSafely(tween);
                 // Its callbacks may have ended a resting tween's target.
                 if (state.watchedStamp != Object::deaths()) WakeOrphans();
             } else if (state.resting) {
-                if (const double rest = tween.RestLeft(); rest > 0.0) Sleep(tween, rest);
+                if (const double rest = tween.RestLeft(); rest > kRestFrames * delta) Sleep(tween, rest);
             }
         }
         state.walking = false;
@@ -439,7 +530,8 @@ void TweenManager::Update(float scaledDelta, float unscaledDelta) {
         }
     }
     state.updating = false;
-    RemoveFinished();
+    // Most updates end no tween.
+    if (!Tween::Ended().empty()) RemoveFinished();
 }
 
 bool TweenManager::Queue(Tween& tween, double rest) {
@@ -519,7 +611,7 @@ void TweenManager::WakeDue() {
     ManagerState& state = State();
     if (state.watchedStamp != Object::deaths()) WakeOrphans();
     for (RestClock& clock : state.clocks) {
-        while (!clock.queue.empty() && clock.queue.front().due <= clock.now) {
+        while (clock.Due()) {
             std::pop_heap(clock.queue.begin(), clock.queue.end());
             const WakeUp entry = clock.queue.back();
             clock.queue.pop_back();

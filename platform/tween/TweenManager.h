@@ -13,12 +13,18 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
 namespace engine {
 
 class Object;
+class Transform;
+
+// The parts of a transform a tween can drive itself, through the transform's
+// own setters.
+enum class TransformPart { Position, LocalPosition, LocalScale };
 
 class TweenManager {
 public:
@@ -39,6 +45,14 @@ public:
                             PathType type = PathType::CatmullRom);
     static TweenHandle Path(std::function<glm::vec3()> getter, std::function<void(glm::vec3)> setter,
                             const TweenPath& path, float duration);
+    // Drives a part of a transform, read when the tween starts and written
+    // as its setter would, with no function between. The tween's target is
+    // the transform's object, so it ends with the object.
+    static TweenHandle To(Transform& transform, TransformPart part, glm::vec3 endValue, float duration);
+    // Moves a transform's position along a path, as Path with its getter
+    // and setter would.
+    static TweenHandle Path(Transform& transform, std::span<const glm::vec3> waypoints, float duration,
+                            PathType type = PathType::CatmullRom);
     static TweenHandle DelayedCall(float seconds, std::function<void()> action, bool unscaled = false);
 
     // Each answers how many tweens it ended. complete = true jumps them to
@@ -88,6 +102,8 @@ private:
     };
 
     static TweenHandle Add(std::unique_ptr<Tween> tween);
+    // Adds a tween that writes into transform, with the transform's object as its target.
+    static TweenHandle Targeting(std::unique_ptr<Tween> tween, Transform& transform);
     static Tween* Find(std::uint32_t slot, std::uint32_t generation);
     template <class Match>
     static int EndMatching(const Match& match, bool complete);

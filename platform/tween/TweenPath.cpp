@@ -90,10 +90,10 @@ void PathCurve::Rebuild(const glm::vec3& start, const std::vector<glm::vec3>& wa
     searchFrom_ = 1;
     points_.clear();
     pointProgress_.clear();
-    samples_.clear();
-    terms_.clear();
     // Made for every path tween that starts: each list is given its room once
     // (or keeps the room an earlier curve left), and nothing else is taken.
+    // The sample and term lists keep their size too: every entry is written
+    // anew, and a curve of the same shape constructs none.
     points_.reserve(waypoints.size() + 1);
     pointProgress_.reserve(waypoints.size() + 1);
     points_.push_back(start);
@@ -119,9 +119,12 @@ void PathCurve::Rebuild(const glm::vec3& start, const std::vector<glm::vec3>& wa
 }
 
 void PathCurve::BuildTerms() {
-    if (type_ == PathType::Linear) return;
+    if (type_ == PathType::Linear) {
+        terms_.clear();
+        return;
+    }
     const std::size_t n = points_.size();
-    terms_.reserve(n > 0 ? n - 1 : 0);
+    terms_.resize(n > 0 ? n - 1 : 0);
     for (std::size_t segment = 0; segment + 1 < n; ++segment) {
         const glm::vec3& p1 = points_[segment];
         const glm::vec3& p2 = points_[segment + 1];
@@ -129,9 +132,9 @@ void PathCurve::BuildTerms() {
         // along its first and last chords.
         const glm::vec3 p0 = segment > 0 ? points_[segment - 1] : 2.0f * p1 - p2;
         const glm::vec3 p3 = segment + 2 < n ? points_[segment + 2] : 2.0f * p2 - p1;
-        terms_.push_back({glm::vec4(2.0f * p1, 0.0f), glm::vec4(p2 - p0, 0.0f),
-                          glm::vec4(2.0f * p0 - 5.0f * p1 + 4.0f * p2 - p3, 0.0f),
-                          glm::vec4(3.0f * p1 - p0 - 3.0f * p2 + p3, 0.0f)});
+        terms_[segment] = {glm::vec4(2.0f * p1, 0.0f), glm::vec4(p2 - p0, 0.0f),
+                           glm::vec4(2.0f * p0 - 5.0f * p1 + 4.0f * p2 - p3, 0.0f),
+                           glm::vec4(3.0f * p1 - p0 - 3.0f * p2 + p3, 0.0f)};
     }
 }
 
@@ -141,6 +144,7 @@ void PathCurve::BuildSamples() {
     // point itself, free of rounding, as SegmentPoint answers at u = 1.
     if (type_ == PathType::Linear) {
         samples_.resize(1 + segments);
+        samples_[0] = {};
         float distance = 0.0f;
         for (std::size_t segment = 0; segment < segments; ++segment) {
             distance += glm::length(points_[segment + 1] - points_[segment]);
@@ -150,6 +154,7 @@ void PathCurve::BuildSamples() {
         return;
     }
     samples_.resize(1 + segments * static_cast<std::size_t>(curveSamples));
+    samples_[0] = {};
     const SamplePowers& powers = InnerSamples();
     float distance = 0.0f;
     Sample* out = samples_.data() + 1;
@@ -175,7 +180,8 @@ void PathCurve::BuildSamples() {
     length_ = distance;
 }
 
-glm::vec3 PathCurve::SegmentPoint(std::size_t segment, float u) const {
+// Inline into AtDistance, its one caller each frame.
+[[gnu::always_inline]] inline glm::vec3 PathCurve::SegmentPoint(std::size_t segment, float u) const {
     const glm::vec3& p1 = points_[segment];
     const glm::vec3& p2 = points_[segment + 1];
     // The ends are the waypoints themselves, free of rounding.
@@ -219,7 +225,7 @@ glm::vec3 PathCurve::AtDistance(float distance) const {
     return SegmentPoint(b.segment, ua + (b.u - ua) * t);
 }
 
-glm::vec3 PathCurve::Evaluate(float progress) const {
+glm::vec3 PathCurve::EvaluateOutside(float progress) const {
     progress = Finite(progress);
     if (progress < 0.0f) {
         return start_ + StartDirection() * (progress * length_);

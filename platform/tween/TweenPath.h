@@ -31,8 +31,12 @@ public:
     void Rebuild(const glm::vec3& start, const std::vector<glm::vec3>& waypoints, PathType type);
 
     // Outside 0..1 (overshooting eases) the curve goes on straight along its
-    // end directions.
-    glm::vec3 Evaluate(float progress) const;
+    // end directions. Inline as far as the search: a path tween asks once a
+    // frame, and mostly within 0..1 (a NaN fails both checks).
+    glm::vec3 Evaluate(float progress) const {
+        if (progress >= 0.0f && progress <= 1.0f) return AtDistance(progress * length_);
+        return EvaluateOutside(progress);
+    }
     // As Evaluate, but outside 0..1 the path repeats, each copy starting where
     // the previous one ended; incremental loops walk along it.
     glm::vec3 EvaluateRepeating(float progress) const;
@@ -62,6 +66,7 @@ private:
 
     glm::vec3 SegmentPoint(std::size_t segment, float u) const;
     glm::vec3 AtDistance(float distance) const;
+    glm::vec3 EvaluateOutside(float progress) const;
     void BuildTerms();
     void BuildSamples();
     glm::vec3 StartDirection() const;

@@ -2,6 +2,8 @@
 
 #include "platform/engine/Application.h"
 #include "platform/engine/Backend.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Transform.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Object.h"
 #include "tests/support/SixtiethFrames.h"
@@ -9,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
 #include <limits>
 #include <memory>
@@ -791,4 +794,82 @@ TEST_F(TweenTest, ChangesToARestingWaitShowAsOnAWalkedOne) {
             }
         }
     }
+}
+
+// A tween that writes into a transform itself moves it through the very
+// floats a getter and setter pair would, on an object under a turned and
+// scaled parent, so that world positions go through the parent's inverse.
+TEST_F(TweenTest, ATransformsOwnTweenWritesWhatItsSetterWould) {
+    using engine::TransformPart;
+    engine::GameObject* parent = engine::GameObject::Create("parent");
+    parent->transform().SetPosition({1.5f, -0.25f, 7.0f});
+    parent->transform().SetLocalEulerAngles({0.0f, 33.0f, 5.0f});
+    parent->transform().SetLocalScale({1.0f, 0.75f, 1.25f});
+    const auto child = [parent](const char* name) {
+        engine::GameObject* made = engine::GameObject::Create(name, &parent->transform());
+        made->transform().SetLocalPosition({0.3f, 0.1f, -2.0f});
+        made->transform().SetLocalScale(glm::vec3(0.25f));
+        return &made->transform();
+    };
+    const auto get = [](engine::Transform* t, TransformPart part) {
+        return part == TransformPart::Position        ? t->position()
+               : part == TransformPart::LocalPosition ? t->localPosition()
+                                                      : t->localScale();
+    };
+    const auto set = [](engine::Transform* t, TransformPart part, glm::vec3 v) {
+        if (part == TransformPart::Position) t->SetPosition(v);
+        else if (part == TransformPart::LocalPosition) t->SetLocalPosition(v);
+        else t->SetLocalScale(v);
+    };
+    const std::vector<glm::vec3> waypoints{{2.0f, 1.0f, 9.0f}, {4.0f, 0.5f, 12.0f}};
+    const glm::vec3 end{2.5f, 1.0f, 11.0f};
+    for (int kind = 0; kind < 4; ++kind) {
+        TweenManager::Reset();
+        const auto part = static_cast<TransformPart>(std::min(kind, 2));
+        engine::Transform* own = child("own");
+        engine::Transform* through = child("through");
+        if (kind == 3) {
+            TweenManager::Path(*own, waypoints, 0.35f).SetDelay(0.02f);
+            TweenManager::Path([through] { return through->position(); },
+                               [through](glm::vec3 p) { through->SetPosition(p); }, waypoints, 0.35f)
+                .SetDelay(0.02f);
+        } else {
+            TweenManager::To(*own, part, end, 0.25f).SetDelay(0.025f);
+            TweenManager::To([&get, through, part] { return get(through, part); },
+                             [&set, through, part](glm::vec3 v) { set(through, part, v); }, end, 0.25f)
+                .SetDelay(0.025f);
+        }
+        EXPECT_TRUE(TweenManager::IsTweening(&own->gameObject())) << kind;
+        for (int frame = 0; frame < 30; ++frame) {
+            Step(1.0f / 60.0f);
+            for (TransformPart read : {TransformPart::Position, TransformPart::LocalPosition, TransformPart::LocalScale}) {
+                const glm::vec3 a = get(own, read);
+                const glm::vec3 b = get(through, read);
+                ASSERT_EQ(std::memcmp(&a, &b, sizeof a), 0) << "kind " << kind << " frame " << frame;
+            }
+        }
+        EXPECT_EQ(TweenManager::TotalPlaying(), 0);
+        engine::Object::DestroyImmediate(&own->gameObject());
+        engine::Object::DestroyImmediate(&through->gameObject());
+    }
+    engine::Object::DestroyImmediate(parent);
+}
+
+TEST_F(TweenTest, ATransformsOwnTweenEndsWithItsObject) {
+    engine::GameObject* object = engine::GameObject::Create("mover");
+    engine::Transform& moved = object->transform();
+    int completed = 0;
+    TweenManager::To(moved, engine::TransformPart::LocalScale, glm::vec3(2.0f), 1.0f).OnComplete([&] { ++completed; });
+    const std::vector<glm::vec3> waypoints{{1.0f, 2.0f, 3.0f}};
+    TweenManager::Path(moved, waypoints, 1.0f).OnComplete([&] { ++completed; });
+    Step(0.25f);
+    EXPECT_TRUE(TweenManager::IsTweening(object));
+    EXPECT_EQ(TweenManager::Kill(object), 2);
+    TweenManager::To(moved, engine::TransformPart::Position, glm::vec3(5.0f), 1.0f).OnComplete([&] { ++completed; });
+    Step(0.25f);
+    engine::Object::DestroyImmediate(object);
+    // Its transform is gone: the tween must end without writing into it.
+    Step(0.25f);
+    EXPECT_EQ(TweenManager::TotalPlaying(), 0);
+    EXPECT_EQ(completed, 0);
 }
