@@ -4,6 +4,7 @@
 // can tell a live object from a dead one without ever dangling.
 #include <cstddef>
 #include <cstdint>
+#include <new>
 #include <string>
 
 namespace engine {
@@ -40,6 +41,18 @@ public:
     }
     // Live objects in the table (leak checks in tests).
     static std::size_t LiveCount();
+
+    // Game objects and components come and go by the thousand (screens,
+    // pool copies, a scene's teardown): their memory is kept in lists by
+    // size and handed out again, not returned to the system, a few
+    // instructions where the system's allocator takes a hundred or more.
+    // Sanitized builds use the system's, which sees every misuse.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* block, std::size_t size) noexcept;
+    static void* operator new(std::size_t size, std::align_val_t align) { return ::operator new(size, align); }
+    static void operator delete(void* block, std::size_t size, std::align_val_t align) noexcept {
+        ::operator delete(block, size, align);
+    }
 
     // Moves on whenever an object is made or destroyed, or what is active,
     // enabled or on which layer changes: caches of what takes part in the
