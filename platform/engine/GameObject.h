@@ -217,7 +217,7 @@ private:
     }
 
     Transform transform_;
-    std::vector<std::unique_ptr<Component>> components_;
+    std::vector<std::unique_ptr<Component>, BlockAllocator<std::unique_ptr<Component>>> components_;
     mutable std::vector<FoundType> found_;
     std::string tag_ = "Untagged";
     int layer_ = 0;

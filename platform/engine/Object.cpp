@@ -112,7 +112,7 @@ std::size_t ClassOf(std::size_t size) { return (size + kGrain - 1) / kGrain; }
 
 }  // namespace
 
-void* Object::operator new(std::size_t size) {
+void* Object::TakeBlock(std::size_t size) {
     if (kSystemMemory || size > kLargest) return ::operator new(size);
     const std::size_t index = ClassOf(size);
     if (FreeBlock* block = blocks.free[index]) {
@@ -133,7 +133,7 @@ void* Object::operator new(std::size_t size) {
     return block;
 }
 
-void Object::operator delete(void* block, std::size_t size) noexcept {
+void Object::GiveBlock(void* block, std::size_t size) noexcept {
     if (block == nullptr) return;
     if (kSystemMemory || size > kLargest) {
         ::operator delete(block, size);

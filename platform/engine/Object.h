@@ -47,12 +47,16 @@ public:
     // size and handed out again, not returned to the system, a few
     // instructions where the system's allocator takes a hundred or more.
     // Sanitized builds use the system's, which sees every misuse.
-    static void* operator new(std::size_t size);
-    static void operator delete(void* block, std::size_t size) noexcept;
+    static void* operator new(std::size_t size) { return TakeBlock(size); }
+    static void operator delete(void* block, std::size_t size) noexcept { GiveBlock(block, size); }
     static void* operator new(std::size_t size, std::align_val_t align) { return ::operator new(size, align); }
     static void operator delete(void* block, std::size_t size, std::align_val_t align) noexcept {
         ::operator delete(block, size, align);
     }
+    // The same lists, for the small arrays objects keep of their parts.
+    // Blocks are aligned as the system's allocator aligns.
+    static void* TakeBlock(std::size_t size);
+    static void GiveBlock(void* block, std::size_t size) noexcept;
 
     // Moves on whenever an object is made or destroyed, or what is active,
     // enabled or on which layer changes: caches of what takes part in the
@@ -93,6 +97,19 @@ private:
     std::uint32_t slot_ = 0;
     std::uint32_t generation_ = 0;
     bool destroyPending_ = false;
+};
+
+// Lends an object's containers the lists objects take their memory from:
+// main thread only, as the objects themselves.
+template <class T>
+struct BlockAllocator {
+    using value_type = T;
+    BlockAllocator() = default;
+    template <class U>
+    BlockAllocator(const BlockAllocator<U>& /*other*/) noexcept {}
+    T* allocate(std::size_t count) { return static_cast<T*>(Object::TakeBlock(count * sizeof(T))); }
+    void deallocate(T* block, std::size_t count) noexcept { Object::GiveBlock(block, count * sizeof(T)); }
+    friend bool operator==(const BlockAllocator& /*a*/, const BlockAllocator& /*b*/) { return true; }
 };
 
 }  // namespace engine
