@@ -136,7 +136,7 @@ void* Object::TakeBlock(std::size_t size) {
 void Object::GiveBlock(void* block, std::size_t size) noexcept {
     if (block == nullptr) return;
     if (kSystemMemory || size > kLargest) {
-        ::operator delete(block, size);
+        ::operator delete(block);
         return;
     }
     auto* freed = static_cast<FreeBlock*>(block);

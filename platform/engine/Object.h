@@ -50,8 +50,8 @@ public:
     static void* operator new(std::size_t size) { return TakeBlock(size); }
     static void operator delete(void* block, std::size_t size) noexcept { GiveBlock(block, size); }
     static void* operator new(std::size_t size, std::align_val_t align) { return ::operator new(size, align); }
-    static void operator delete(void* block, std::size_t size, std::align_val_t align) noexcept {
-        ::operator delete(block, size, align);
+    static void operator delete(void* block, std::size_t /*size*/, std::align_val_t align) noexcept {
+        ::operator delete(block, align);
     }
     // The same lists, for the small arrays objects keep of their parts.
     // Blocks are aligned as the system's allocator aligns.
