@@ -111,6 +111,42 @@ TEST_F(SceneTest, ACallbackLeftAtItsDefaultByOneClassStillReachesOtherClassesAnd
     EXPECT_EQ(secondLate->lates, 3);
 }
 
+// Closing up the registry after objects left it lays every stage's list out
+// again in one go: each component still gets exactly its own stages, past
+// the first words of the lists too.
+TEST_F(SceneTest, AfterTheRegistryClosesUpEachStageReachesExactlyItsOwn) {
+    UseBackend();
+    std::vector<GameObject*> objects;
+    std::vector<Handle<Ticking>> ticking;
+    std::vector<Handle<LateOnlyScript>> late;
+    for (int i = 0; i < 300; ++i) {
+        GameObject* object = GameObject::Create("o");
+        objects.push_back(object);
+        if (i % 3 == 0) ticking.emplace_back(object->AddComponent<Ticking>());
+        else if (i % 3 == 1) late.emplace_back(object->AddComponent<LateOnlyScript>());
+        else object->AddComponent<Quiet>();
+    }
+    Frames(1);
+    for (std::size_t i = 0; i < objects.size(); i += 5) Object::DestroyImmediate(objects[i]);
+    // The first frame after closes the registry up; the next two are counted.
+    Frames(1);
+    std::vector<int> frames;
+    std::vector<int> lates;
+    for (const auto& t : ticking) frames.push_back(t ? t->frames : -1);
+    for (const auto& l : late) lates.push_back(l ? l->lates : -1);
+    Frames(2);
+    for (std::size_t i = 0; i < ticking.size(); ++i) {
+        if (ticking[i]) {
+            EXPECT_EQ(ticking[i]->frames, frames[i] + 2) << i;
+        }
+    }
+    for (std::size_t i = 0; i < late.size(); ++i) {
+        if (late[i]) {
+            EXPECT_EQ(late[i]->lates, lates[i] + 2) << i;
+        }
+    }
+}
+
 struct FixedOnly : Component {
     int steps = 0;
 
