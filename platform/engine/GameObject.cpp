@@ -15,7 +15,8 @@ namespace {
 
 // Who to call back, copied first because the callbacks may add, remove or
 // destroy any of them; the usual handful stays on the stack, as objects are
-// switched on and off thousands of times a run.
+// switched on and off thousands of times a run, and the rest of a long list
+// goes in the blocks objects take their memory from.
 // The inline entries are the handles' slot and generation, left unset
 // until added: only the first size() are ever read.
 template <class T>
@@ -43,7 +44,7 @@ private:
     };
     static constexpr std::size_t kInline = 8;
     Entry inlined_[kInline];
-    std::vector<Handle<T>> spilled_;
+    std::vector<Handle<T>, BlockAllocator<Handle<T>>> spilled_;
     std::size_t count_ = 0;
 };
 

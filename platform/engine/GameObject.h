@@ -5,6 +5,7 @@
 #include "platform/engine/Object.h"
 #include "platform/engine/Transform.h"
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -217,7 +218,7 @@ private:
     }
 
     Transform transform_;
-    std::vector<std::unique_ptr<Component>> components_;
+    std::vector<std::unique_ptr<Component>, BlockAllocator<std::unique_ptr<Component>>> components_;
     mutable std::vector<FoundType> found_;
     std::string tag_ = "Untagged";
     int layer_ = 0;
@@ -243,11 +244,18 @@ namespace engine {
 // tiles adds thousands of components at once.
 template <class T>
 const std::vector<T*>& GameObject::RegisteredOfType() {
+    // A walk after a removal asks of thousands of components: the answer
+    // per class comes through a small table in front of the map.
+    struct Recent {
+        const std::type_info* type = nullptr;
+        bool converts = false;
+    };
     struct Index {
         std::uint64_t version = 0;
         std::size_t seen = 0;
         std::vector<T*> all;
         std::unordered_map<const std::type_info*, bool> converts;
+        std::array<Recent, 64> recent{};
     };
     static Index index;
     const Scene& scene = Scene::Current();
@@ -260,9 +268,14 @@ const std::vector<T*>& GameObject::RegisteredOfType() {
     for (; index.seen < components.size(); ++index.seen) {
         Component* component = components[index.seen];
         if (component == nullptr) continue;
-        const auto [known, added] = index.converts.try_emplace(&typeid(*component), false);
-        if (added) known->second = dynamic_cast<T*>(component) != nullptr;
-        if (known->second) index.all.push_back(dynamic_cast<T*>(component));
+        const std::type_info* type = &typeid(*component);
+        Recent& recent = index.recent[(reinterpret_cast<std::uintptr_t>(type) >> 4) % index.recent.size()];
+        if (recent.type != type) {
+            const auto [known, added] = index.converts.try_emplace(type, false);
+            if (added) known->second = dynamic_cast<T*>(component) != nullptr;
+            recent = Recent{type, known->second};
+        }
+        if (recent.converts) index.all.push_back(dynamic_cast<T*>(component));
     }
     return index.all;
 }

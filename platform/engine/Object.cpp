@@ -73,6 +73,78 @@ void Object::Register() {
 
 std::size_t Object::LiveCount() { return Table().live; }
 
+namespace {
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kSystemMemory = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(leak_sanitizer) || __has_feature(thread_sanitizer) || \
+    __has_feature(memory_sanitizer)
+constexpr bool kSystemMemory = true;
+#else
+constexpr bool kSystemMemory = false;
+#endif
+#else
+constexpr bool kSystemMemory = false;
+#endif
+
+constexpr std::size_t kGrain = 16;
+// Larger objects are few and go to the system.
+constexpr std::size_t kLargest = 2048;
+constexpr std::size_t kChunk = 64 * 1024;
+
+struct FreeBlock {
+    FreeBlock* next;
+};
+
+// Plain data without a destructor, set before any code runs: objects freed
+// at exit, after the other statics are gone, still find it. Each chunk
+// starts with a link to the one before, so that all stay reachable.
+struct Blocks {
+    FreeBlock* free[kLargest / kGrain + 1];
+    FreeBlock* chunks;
+    char* at;
+    std::size_t left;
+};
+constinit Blocks blocks{};
+
+std::size_t ClassOf(std::size_t size) { return (size + kGrain - 1) / kGrain; }
+
+}  // namespace
+
+void* Object::TakeBlock(std::size_t size) {
+    if (kSystemMemory || size > kLargest) return ::operator new(size);
+    const std::size_t index = ClassOf(size);
+    if (FreeBlock* block = blocks.free[index]) {
+        blocks.free[index] = block->next;
+        return block;
+    }
+    const std::size_t bytes = index * kGrain;
+    if (blocks.left < bytes) {
+        auto* chunk = static_cast<FreeBlock*>(::operator new(kChunk));
+        chunk->next = blocks.chunks;
+        blocks.chunks = chunk;
+        blocks.at = reinterpret_cast<char*>(chunk) + kGrain;
+        blocks.left = kChunk - kGrain;
+    }
+    void* block = blocks.at;
+    blocks.at += bytes;
+    blocks.left -= bytes;
+    return block;
+}
+
+void Object::GiveBlock(void* block, std::size_t size) noexcept {
+    if (block == nullptr) return;
+    if (kSystemMemory || size > kLargest) {
+        ::operator delete(block);
+        return;
+    }
+    auto* freed = static_cast<FreeBlock*>(block);
+    const std::size_t index = ClassOf(size);
+    freed->next = blocks.free[index];
+    blocks.free[index] = freed;
+}
+
 void Object::Destroy(Object* object) {
     if (object == nullptr || object->destroyPending_) return;
     object->destroyPending_ = true;

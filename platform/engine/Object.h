@@ -4,6 +4,7 @@
 // can tell a live object from a dead one without ever dangling.
 #include <cstddef>
 #include <cstdint>
+#include <new>
 #include <string>
 
 namespace engine {
@@ -40,6 +41,22 @@ public:
     }
     // Live objects in the table (leak checks in tests).
     static std::size_t LiveCount();
+
+    // Game objects and components come and go by the thousand (screens,
+    // pool copies, a scene's teardown): their memory is kept in lists by
+    // size and handed out again, not returned to the system, a few
+    // instructions where the system's allocator takes a hundred or more.
+    // Sanitized builds use the system's, which sees every misuse.
+    static void* operator new(std::size_t size) { return TakeBlock(size); }
+    static void operator delete(void* block, std::size_t size) noexcept { GiveBlock(block, size); }
+    static void* operator new(std::size_t size, std::align_val_t align) { return ::operator new(size, align); }
+    static void operator delete(void* block, std::size_t /*size*/, std::align_val_t align) noexcept {
+        ::operator delete(block, align);
+    }
+    // The same lists, for the small arrays objects keep of their parts.
+    // Blocks are aligned as the system's allocator aligns.
+    static void* TakeBlock(std::size_t size);
+    static void GiveBlock(void* block, std::size_t size) noexcept;
 
     // Moves on whenever an object is made or destroyed, or what is active,
     // enabled or on which layer changes: caches of what takes part in the
@@ -80,6 +97,19 @@ private:
     std::uint32_t slot_ = 0;
     std::uint32_t generation_ = 0;
     bool destroyPending_ = false;
+};
+
+// Lends an object's containers the lists objects take their memory from:
+// main thread only, as the objects themselves.
+template <class T>
+struct BlockAllocator {
+    using value_type = T;
+    BlockAllocator() = default;
+    template <class U>
+    BlockAllocator(const BlockAllocator<U>& /*other*/) noexcept {}
+    T* allocate(std::size_t count) { return static_cast<T*>(Object::TakeBlock(count * sizeof(T))); }
+    void deallocate(T* block, std::size_t count) noexcept { Object::GiveBlock(block, count * sizeof(T)); }
+    friend bool operator==(const BlockAllocator& /*a*/, const BlockAllocator& /*b*/) { return true; }
 };
 
 }  // namespace engine

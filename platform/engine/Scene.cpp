@@ -237,11 +237,23 @@ void Scene::StageBits::Set(std::size_t index, bool member) {
 }
 
 void Scene::RebuildStageBits() {
-    for (StageBits& list : stageBits_) list.Zero(components_.size());
-    for (std::size_t i = 0; i < components_.size(); ++i) {
-        const std::uint8_t lists = ListsOf(needs_[i]);
-        for (int stage = 0; stage < kStageLists; ++stage)
-            if ((lists >> stage) & 1u) stageBits_[stage].Set(i, true);
+    // A word of each list at a time, as a closing up goes over the whole
+    // registry; zeroing the lists counts as their change.
+    const std::size_t count = components_.size();
+    for (StageBits& list : stageBits_) list.Zero(count);
+    for (std::size_t word = 0; word * 64 < count; ++word) {
+        std::uint64_t built[kStageLists] = {};
+        const std::size_t end = std::min(count, word * 64 + 64);
+        for (std::size_t i = word * 64; i < end; ++i) {
+            const std::uint8_t lists = ListsOf(needs_[i]);
+            for (int stage = 0; stage < kStageLists; ++stage)
+                built[stage] |= static_cast<std::uint64_t>((lists >> stage) & 1u) << (i % 64);
+        }
+        for (int stage = 0; stage < kStageLists; ++stage) {
+            StageBits& list = stageBits_[stage];
+            list.bits[word] = built[stage];
+            if (built[stage] != 0) list.words[word / 64] |= std::uint64_t{1} << (word % 64);
+        }
     }
 }
 

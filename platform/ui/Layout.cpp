@@ -5,7 +5,9 @@
 #include "platform/ui/Graphic.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
+#include <cstdint>
 #include <optional>
 #include <typeinfo>
 #include <unordered_map>
@@ -59,10 +61,21 @@ struct SizeKind {
     bool graphic = false;
 };
 
+// The map's entries stay where they are as it grows, so a small table in
+// front of it keeps where each class's answer is.
 const SizeKind& KindOf(const Component& c) {
     static std::unordered_map<const std::type_info*, SizeKind> kinds;
-    const auto [it, added] = kinds.try_emplace(&typeid(c));
+    struct Recent {
+        const std::type_info* type = nullptr;
+        const SizeKind* kind = nullptr;
+    };
+    static std::array<Recent, 64> recent;
+    const std::type_info* type = &typeid(c);
+    Recent& slot = recent[(reinterpret_cast<std::uintptr_t>(type) >> 4) % recent.size()];
+    if (slot.type == type) return *slot.kind;
+    const auto [it, added] = kinds.try_emplace(type);
     if (added) it->second = {dynamic_cast<const LayoutGroup*>(&c) != nullptr, dynamic_cast<const Graphic*>(&c) != nullptr};
+    slot = Recent{type, &it->second};
     return it->second;
 }
 

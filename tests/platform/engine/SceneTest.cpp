@@ -6,6 +6,8 @@
 #include "platform/engine/Handle.h"
 #include "platform/engine/Scene.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <optional>
 
@@ -107,6 +109,42 @@ TEST_F(SceneTest, ACallbackLeftAtItsDefaultByOneClassStillReachesOtherClassesAnd
     EXPECT_EQ(ticking->frames, 3);
     EXPECT_EQ(firstLate->lates, 5);
     EXPECT_EQ(secondLate->lates, 3);
+}
+
+// Closing up the registry after objects left it lays every stage's list out
+// again in one go: each component still gets exactly its own stages, past
+// the first words of the lists too.
+TEST_F(SceneTest, AfterTheRegistryClosesUpEachStageReachesExactlyItsOwn) {
+    UseBackend();
+    std::vector<GameObject*> objects;
+    std::vector<Handle<Ticking>> ticking;
+    std::vector<Handle<LateOnlyScript>> late;
+    for (int i = 0; i < 300; ++i) {
+        GameObject* object = GameObject::Create("o");
+        objects.push_back(object);
+        if (i % 3 == 0) ticking.emplace_back(object->AddComponent<Ticking>());
+        else if (i % 3 == 1) late.emplace_back(object->AddComponent<LateOnlyScript>());
+        else object->AddComponent<Quiet>();
+    }
+    Frames(1);
+    for (std::size_t i = 0; i < objects.size(); i += 5) Object::DestroyImmediate(objects[i]);
+    // The first frame after closes the registry up; the next two are counted.
+    Frames(1);
+    std::vector<int> frames;
+    std::vector<int> lates;
+    for (const auto& t : ticking) frames.push_back(t ? t->frames : -1);
+    for (const auto& l : late) lates.push_back(l ? l->lates : -1);
+    Frames(2);
+    for (std::size_t i = 0; i < ticking.size(); ++i) {
+        if (ticking[i]) {
+            EXPECT_EQ(ticking[i]->frames, frames[i] + 2) << i;
+        }
+    }
+    for (std::size_t i = 0; i < late.size(); ++i) {
+        if (late[i]) {
+            EXPECT_EQ(late[i]->lates, lates[i] + 2) << i;
+        }
+    }
 }
 
 struct FixedOnly : Component {
@@ -235,6 +273,59 @@ TEST_F(SceneTest, StaleHandleStaysNullWhenTheSlotIsReused) {
     EXPECT_EQ(stale.Get(), nullptr);
     EXPECT_EQ(fresh.Get(), second);
     EXPECT_FALSE(stale == fresh);
+}
+
+template <std::size_t Bytes>
+struct Sized : Component {
+    unsigned char bytes[Bytes]{};
+};
+struct alignas(64) OverAligned : Sized<8> {};
+
+// Objects' memory is handed out again by size: what a freed one leaves goes
+// to the next ones, never under one still alive, small, large or
+// over-aligned alike.
+TEST_F(SceneTest, ObjectsOfEverySizeKeepTheirOwnMemory) {
+    struct Made {
+        Handle<Component> part;
+        unsigned char* bytes;
+        std::size_t size;
+        unsigned char mark;
+    };
+    std::vector<Made> made;
+    const auto add = [&made](Component* part, unsigned char* bytes, std::size_t size) {
+        const auto mark = static_cast<unsigned char>(made.size() % 251 + 1);
+        std::fill_n(bytes, size, mark);
+        made.push_back({Handle<Component>(part), bytes, size, mark});
+    };
+    const auto makeObjects = [&add](std::vector<GameObject*>& objects) {
+        for (int i = 0; i < 40; ++i) {
+            GameObject* object = GameObject::Create("o");
+            objects.push_back(object);
+            auto* small = object->AddComponent<Sized<8>>();
+            add(small, small->bytes, 8);
+            auto* middle = object->AddComponent<Sized<700>>();
+            add(middle, middle->bytes, 700);
+            auto* large = object->AddComponent<Sized<5000>>();
+            add(large, large->bytes, 5000);
+            auto* aligned = object->AddComponent<OverAligned>();
+            EXPECT_EQ(reinterpret_cast<std::uintptr_t>(aligned) % alignof(OverAligned), 0u);
+            add(aligned, aligned->bytes, 8);
+        }
+    };
+    std::vector<GameObject*> first;
+    makeObjects(first);
+    // Every other object goes, and as many come in their place.
+    for (std::size_t i = 0; i < first.size(); i += 2) Object::DestroyImmediate(first[i]);
+    std::vector<GameObject*> second;
+    makeObjects(second);
+    std::size_t alive = 0;
+    for (const Made& m : made) {
+        if (!m.part) continue;
+        ++alive;
+        EXPECT_TRUE(std::all_of(m.bytes, m.bytes + m.size, [&m](unsigned char b) { return b == m.mark; }))
+            << static_cast<int>(m.mark);
+    }
+    EXPECT_EQ(alive, made.size() - 80);
 }
 
 TEST_F(SceneTest, DestroyingAComponentKeepsTheObject) {
