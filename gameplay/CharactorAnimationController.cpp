@@ -18,6 +18,7 @@ void CharactorAnimationController::Trigger(const std::string& name) {
     lastTrigger = name;
     baseLayerState = name;
     pulse_ = PulseTime;
+    RestFrames(false);
 }
 
 void CharactorAnimationController::OnPlayerStateChanged(int state) {
@@ -43,7 +44,11 @@ void CharactorAnimationController::OnPlayerStateChanged(int state) {
 }
 
 void CharactorAnimationController::OnFrame() {
-    if (pulse_ <= 0.0f) return;
+    // Between pulses there is nothing to do until the next trigger wakes it.
+    if (pulse_ <= 0.0f) {
+        RestFrames(true);
+        return;
+    }
     pulse_ = std::max(0.0f, pulse_ - static_cast<float>(engine::Time::deltaTime()));
     const float swell = std::sin((1.0f - pulse_ / PulseTime) * 3.14159265f);
     transform().SetLocalScale(glm::vec3(baseScale_ * (1.0f + PulseScale * swell)));

@@ -197,7 +197,7 @@ DrawnOnTheRoad CountDrawnOnTheRoad() {
 // The program's headless runs leave out what only a picture shows (where the
 // camera stands, text turned to it, the tiles' render copies, meshes, glows and hit effects, score
 // pops and floating words, the steps of colour and interface fades, the diamonds' lifts and the
-// hammers' swings):
+// hammers' swings, the sky's scroll and the music's beat pulses):
 // nothing of the game reads it, so the result, the events sent and the save come out as in a
 // run that is seen.
 TEST_F(SongClockRunTest, ARunNobodySeesEndsAsASeenOne) {
