@@ -30,10 +30,13 @@
 #include "platform/engine/WallClock.h"
 #include "platform/headless/HeadlessBackend.h"
 #include "platform/render/Camera.h"
+#include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
+#include "platform/ui/Text.h"
 #include "platform/ui/Toggle.h"
 #include "services/CorvantaLog.h"
 #include "ui/UIProcess.h"
+#include "ui/UIScore.h"
 #include "tests/support/HeadlessGameTest.h"
 
 #include <algorithm>
@@ -219,6 +222,9 @@ TEST_F(SongClockRunTest, ARunNobodySeesEndsAsASeenOne) {
         // fades there were.
         std::size_t skyShades = 0;
         int fades = 0;
+        // The score, the streak and its bar as the display leaves them.
+        std::string scoreShown, streakShown;
+        float streakFill = -1.0f;
     };
     const auto play = [this](bool seen) {
         TearDown();
@@ -258,10 +264,15 @@ TEST_F(SongClockRunTest, ARunNobodySeesEndsAsASeenOne) {
                                   GameStatistics::Accurate, LevelManager::Instance()->noteHitResults},
                         {}, {}, drawn, highest - lowest, popsUp, motionsUp,
                         UIProcess::instance() ? UIProcess::instance()->processSlider->value() : -1.0f,
-                        -1.0f, skyShades.size(), fades};
+                        -1.0f, skyShades.size(), fades, {}, {}, -1.0f};
         if (const UIProcess* process = UIProcess::instance())
             if (const engine::RectTransform* fill = process->processSlider->fillRect.Get())
                 outcome.progressFill = fill->anchorMax().x;
+        if (const UIScore* score = UIScore::instance()) {
+            outcome.scoreShown = score->scoreTxt->text;
+            outcome.streakShown = score->comboTxt->text;
+            outcome.streakFill = score->scaleScoreProcess->fillAmount;
+        }
         for (const AnalyticsEvent& sent : CorvantaLog::SentEvents()) outcome.events.push_back(sent.name);
         std::vector<std::filesystem::path> files;
         for (const auto& entry : std::filesystem::recursive_directory_iterator(dataDir))
@@ -298,6 +309,11 @@ TEST_F(SongClockRunTest, ARunNobodySeesEndsAsASeenOne) {
     EXPECT_EQ(unseen.motionsUp, 0) << "an unseen run's diamonds never lift and its hammers never swing";
     EXPECT_GT(seen.progress, 0.9f);
     EXPECT_EQ(unseen.progress, seen.progress) << "an unseen run's progress bar ends where a seen one settles";
+    EXPECT_FALSE(seen.scoreShown.empty());
+    EXPECT_EQ(unseen.scoreShown, seen.scoreShown);
+    EXPECT_EQ(unseen.streakShown, seen.streakShown);
+    EXPECT_GE(seen.streakFill, 0.0f);
+    EXPECT_EQ(unseen.streakFill, seen.streakFill) << "an unseen run's streak bar ends where a seen one settles";
     EXPECT_GT(seen.progressFill, 0.9f);
     EXPECT_EQ(unseen.progressFill, seen.progressFill) << "and its fill reaches as far";
     EXPECT_GT(seen.fades, 0);
