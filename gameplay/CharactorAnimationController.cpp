@@ -2,6 +2,7 @@
 
 #include "gameplay/ObjectState.h"
 #include "gameplay/PlayerController.h"
+#include "platform/engine/Application.h"
 #include "platform/engine/Time.h"
 #include "platform/engine/Transform.h"
 
@@ -18,7 +19,8 @@ void CharactorAnimationController::Trigger(const std::string& name) {
     lastTrigger = name;
     baseLayerState = name;
     pulse_ = PulseTime;
-    RestFrames(false);
+    // The pulse only shows: where nothing is drawn the ring keeps its size.
+    if (engine::Application::FramesShown()) RestFrames(false);
 }
 
 void CharactorAnimationController::OnPlayerStateChanged(int state) {
@@ -45,7 +47,7 @@ void CharactorAnimationController::OnPlayerStateChanged(int state) {
 
 void CharactorAnimationController::OnFrame() {
     // Between pulses there is nothing to do until the next trigger wakes it.
-    if (pulse_ <= 0.0f) {
+    if (pulse_ <= 0.0f || !engine::Application::FramesShown()) {
         RestFrames(true);
         return;
     }
