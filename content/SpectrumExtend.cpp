@@ -36,12 +36,15 @@ void SpectrumExtend::OnCreated() {
     spectrumLeftData.assign(static_cast<std::size_t>(channelValue), 0.0f);
 }
 
+// Its beats only move what is drawn: where nothing is, it rests.
 void SpectrumExtend::OnFrame() {
+    if (RestsUnseen()) return;
     KeepSourceOutput();
     if (analysis == AnalysisIn::EachFrame && ShouldRun()) Step();
 }
 
 void SpectrumExtend::OnLateFrame() {
+    if (RestsLateUnseen()) return;
     if (analysis == AnalysisIn::AfterFrame && ShouldRun()) Step();
 }
 

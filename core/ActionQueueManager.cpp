@@ -55,6 +55,7 @@ void ActionQueueManager::AddAction(const std::string& name, std::function<void()
     if (queue == nullptr) return;
     queue->actions.push_back(ActionItem{std::move(action), delay});
     manager->mayBeBusy = true;
+    manager->RestLateFrames(false);
     if (queue->maxAction >= 0 && static_cast<int>(queue->actions.size()) > queue->maxAction) queue->Step();
 }
 
@@ -76,13 +77,19 @@ void ActionQueueManager::Stop() {
 }
 
 void ActionQueueManager::OnLateFrame() {
-    if (isPause || !mayBeBusy) return;
+    // With nothing queued it rests until an action is added.
+    if (!mayBeBusy) {
+        RestLateFrames(true);
+        return;
+    }
+    if (isPause) return;
     // Idle queues step to nothing and run nothing that could feed another:
     // most frames there is no work at all.
     bool busy = false;
     for (const auto& queue : actionQueueDict) busy = busy || queue->current || !queue->actions.empty();
     if (!busy) {
         mayBeBusy = false;
+        RestLateFrames(true);
         return;
     }
     // A copy keeps every queue alive while its step runs; its room is kept

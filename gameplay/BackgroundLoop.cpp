@@ -17,6 +17,8 @@ glm::vec2 BackgroundLoop::OffsetAt(float time) const {
 }
 
 void BackgroundLoop::OnFrame() {
+    // The offset follows the clock alone: the first frame shown catches up.
+    if (RestsUnseen()) return;
     const glm::vec2 next = OffsetAt(static_cast<float>(engine::Time::time()));
     if (next == offset) return;
     offset = next;

@@ -2,6 +2,7 @@
 
 #include "gameplay/ObjectState.h"
 #include "gameplay/PlayerController.h"
+#include "platform/engine/Application.h"
 #include "platform/engine/Time.h"
 #include "platform/engine/Transform.h"
 
@@ -18,6 +19,8 @@ void CharactorAnimationController::Trigger(const std::string& name) {
     lastTrigger = name;
     baseLayerState = name;
     pulse_ = PulseTime;
+    // The pulse only shows: where nothing is drawn the ring keeps its size.
+    if (engine::Application::FramesShown()) RestFrames(false);
 }
 
 void CharactorAnimationController::OnPlayerStateChanged(int state) {
@@ -43,7 +46,11 @@ void CharactorAnimationController::OnPlayerStateChanged(int state) {
 }
 
 void CharactorAnimationController::OnFrame() {
-    if (pulse_ <= 0.0f) return;
+    // Between pulses there is nothing to do until the next trigger wakes it.
+    if (pulse_ <= 0.0f || !engine::Application::FramesShown()) {
+        RestFrames(true);
+        return;
+    }
     pulse_ = std::max(0.0f, pulse_ - static_cast<float>(engine::Time::deltaTime()));
     const float swell = std::sin((1.0f - pulse_ / PulseTime) * 3.14159265f);
     transform().SetLocalScale(glm::vec3(baseScale_ * (1.0f + PulseScale * swell)));

@@ -103,6 +103,8 @@ void StartGate::OnFrame() {
     if (burst) {
         engine::GameObject* gate = shown.Get();
         if (gate != nullptr && gate->activeSelf() && Sunk()) gate->SetActive(false);
+        // Burst and put away: nothing to watch until the gate is put up again.
+        if (gate == nullptr || !gate->activeSelf()) RestFrames(true);
         return;
     }
     if (!Touched()) return;
@@ -130,4 +132,5 @@ void StartGate::PutUp() {
     transform().SetPosition(at);
     burst = false;
     gate->SetActive(true);
+    RestFrames(false);
 }

@@ -3,6 +3,7 @@
 #include "ui/LevelModeSelecter.h"
 #include "ui/LevelModeUI.h"
 #include "platform/ui/Layout.h"
+#include "platform/engine/Application.h"
 #include "platform/engine/GameObject.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Selectable.h"
@@ -127,6 +128,8 @@ void BuildScoreGains(RectTransform& overlay) {
         const int gained = score - *last;
         *last = score;
         if (gained <= 0 || GameStateManager::CurrentState() != GameState::Play) return;
+        // A pop only shows: where nothing is drawn it is not even worded.
+        if (!engine::Application::FramesShown()) return;
         gains->DoAnimation(fmt::format("+{}", gained), Theme::Color::star, gains->transform().position());
     });
 }

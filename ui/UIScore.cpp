@@ -3,6 +3,7 @@
 #include "core/DataManager.h"
 #include "core/GameStatistics.h"
 #include "gameplay/QualityManager.h"
+#include "platform/engine/Application.h"
 #include "platform/engine/FieldVisitor.h"
 #include "platform/tween/TweenManager.h"
 #include "platform/ui/Image.h"
@@ -32,6 +33,8 @@ engine::Transform* TransformOf(const engine::Handle<engine::GameObject>& object)
     engine::GameObject* found = object.Get();
     return found ? &found->transform() : nullptr;
 }
+
+bool Drawn() { return engine::Application::FramesShown(); }
 }  // namespace
 
 void UIScore::OnCreated() {
@@ -72,7 +75,7 @@ void UIScore::ShowToastText(const std::string& text, float timeAutohide) {
 
 void UIScore::OnScoreChanged(int value) {
     if (engine::Text* text = scoreTxt.Get()) text->text = std::to_string(value);
-    if (QualityManager::Quality() != Quality::Low) TransformExtend::DoScale(TransformOf(scoreTxtTransform), 1.0f, 1.15f, 0.25f, 0.0f, true);
+    if (Drawn() && QualityManager::Quality() != Quality::Low) TransformExtend::DoScale(TransformOf(scoreTxtTransform), 1.0f, 1.15f, 0.25f, 0.0f, true);
     if (isShowHighScore || value <= HighScoreFloor) return;
     const auto stage = DataManager::CurrentStage();
     if (stage && value <= stage->score) return;
@@ -85,6 +88,11 @@ void UIScore::OnPerfectScaleChanged(int /*perfect*/, int rank, int /*delta*/, fl
     GameStatistics::SetScore(GameStatistics::Score() + Multiplier(rank));
     engine::Image* fill = scaleScoreProcess.Get();
     if (fill == nullptr) return;
+    // Where nothing is drawn the bar only needs to end where a seen one settles.
+    if (!Drawn()) {
+        fill->fillAmount = rank >= TopRank ? 1.0f : percent == 1.0f ? 0.0f : percent;
+        return;
+    }
     engine::TweenManager::Kill(fill);
     if (rank >= TopRank) {
         fill->fillAmount = 1.0f;
@@ -133,8 +141,10 @@ void UIScore::OnPerfectChanged(int perfect) {
     GameStatistics::Combo = std::max(GameStatistics::Combo, combo);
     text->gameObject().SetActive(true);
     text->text = std::to_string(perfect);
-    if (type == UIAnimType::Scale) UIAnimation::DoScale(comboTxtTransform.Get(), 1.5f, 0.25f, ComboDelay, true);
-    else UIAnimation::DoMoveZ(comboTxtTransform.Get(), -150.0f, 0.0f, 0.25f, ComboDelay, true, nullptr);
+    // The pulse settles back to where it started: where nothing is drawn it is left out.
+    if (type == UIAnimType::Scale) {
+        if (Drawn()) UIAnimation::DoScale(comboTxtTransform.Get(), 1.5f, 0.25f, ComboDelay, true);
+    } else UIAnimation::DoMoveZ(comboTxtTransform.Get(), -150.0f, 0.0f, 0.25f, ComboDelay, true, nullptr);
 }
 
 void UIScore::Visit(engine::FieldVisitor& v) {

@@ -44,6 +44,20 @@ TEST_F(AnimationDriverTest, TheCharacterPlaysItsClipsFromThePlayersStates) {
     EXPECT_TRUE(character->lastTrigger.empty());
 }
 
+// Each trigger swells the character and lets it settle back, also after a
+// quiet spell between pulses.
+TEST_F(AnimationDriverTest, EachTriggerPulsesTheCharacterAndItSettlesBack) {
+    auto* character = engine::GameObject::Create("Character")->AddComponent<CharactorAnimationController>();
+    RunFrames(1);
+    for (int pulse = 0; pulse < 2; ++pulse) {
+        PlayerController::OnPlayerStateChanged.Invoke(static_cast<int>(ObjectState::Run));
+        RunFrames(3);
+        EXPECT_GT(character->transform().localScale().x, 1.05f) << "pulse " << pulse;
+        RunSeconds(1.0);
+        EXPECT_NEAR(character->transform().localScale().x, 1.0f, 1e-4f) << "pulse " << pulse;
+    }
+}
+
 // The real camera as the rig leaves it, and the animator that frames it.
 struct FramedCamera {
     engine::Camera* camera;

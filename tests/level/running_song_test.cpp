@@ -30,10 +30,13 @@
 #include "platform/engine/WallClock.h"
 #include "platform/headless/HeadlessBackend.h"
 #include "platform/render/Camera.h"
+#include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
+#include "platform/ui/Text.h"
 #include "platform/ui/Toggle.h"
 #include "services/CorvantaLog.h"
 #include "ui/UIProcess.h"
+#include "ui/UIScore.h"
 #include "tests/support/HeadlessGameTest.h"
 
 #include <algorithm>
@@ -197,7 +200,7 @@ DrawnOnTheRoad CountDrawnOnTheRoad() {
 // The program's headless runs leave out what only a picture shows (where the
 // camera stands, text turned to it, the tiles' render copies, meshes, glows and hit effects, score
 // pops and floating words, the steps of colour and interface fades, the diamonds' lifts and the
-// hammers' swings):
+// hammers' swings, the sky's scroll, the ring's pulses and the music's beat pulses):
 // nothing of the game reads it, so the result, the events sent and the save come out as in a
 // run that is seen.
 TEST_F(SongClockRunTest, ARunNobodySeesEndsAsASeenOne) {
@@ -219,6 +222,11 @@ TEST_F(SongClockRunTest, ARunNobodySeesEndsAsASeenOne) {
         // fades there were.
         std::size_t skyShades = 0;
         int fades = 0;
+        // The score, the streak and its bar as the display leaves them.
+        std::string scoreShown, streakShown;
+        float streakFill = -1.0f;
+        // The most the ring over the ball swelled past its size.
+        float ringSwell = 0.0f;
     };
     const auto play = [this](bool seen) {
         TearDown();
@@ -237,7 +245,11 @@ TEST_F(SongClockRunTest, ARunNobodySeesEndsAsASeenOne) {
             if (fade > 0.0f) ++fades;
         });
         int motionsUp = 0;
+        const engine::GameObject* ring = engine::GameObject::Find("Character");
+        const float ringSize = ring ? ring->transform().localScale().x : 0.0f;
+        float ringSwell = 0.0f;
         PlayMeasuring([&](float clock) {
+            if (ring) ringSwell = std::max(ringSwell, ring->transform().localScale().x - ringSize);
             if (const engine::Camera* camera = engine::Camera::main()) skyShades.insert(camera->backgroundColor.r);
             motionsUp = std::max(motionsUp, static_cast<int>(engine::GameObject::FindObjectsOfType<NoteMovement>().size() +
                                                              engine::GameObject::FindObjectsOfType<NoteRotateComponent>().size()));
@@ -258,10 +270,15 @@ TEST_F(SongClockRunTest, ARunNobodySeesEndsAsASeenOne) {
                                   GameStatistics::Accurate, LevelManager::Instance()->noteHitResults},
                         {}, {}, drawn, highest - lowest, popsUp, motionsUp,
                         UIProcess::instance() ? UIProcess::instance()->processSlider->value() : -1.0f,
-                        -1.0f, skyShades.size(), fades};
+                        -1.0f, skyShades.size(), fades, {}, {}, -1.0f, ringSwell};
         if (const UIProcess* process = UIProcess::instance())
             if (const engine::RectTransform* fill = process->processSlider->fillRect.Get())
                 outcome.progressFill = fill->anchorMax().x;
+        if (const UIScore* score = UIScore::instance()) {
+            outcome.scoreShown = score->scoreTxt->text;
+            outcome.streakShown = score->comboTxt->text;
+            outcome.streakFill = score->scaleScoreProcess->fillAmount;
+        }
         for (const AnalyticsEvent& sent : CorvantaLog::SentEvents()) outcome.events.push_back(sent.name);
         std::vector<std::filesystem::path> files;
         for (const auto& entry : std::filesystem::recursive_directory_iterator(dataDir))
@@ -298,6 +315,13 @@ TEST_F(SongClockRunTest, ARunNobodySeesEndsAsASeenOne) {
     EXPECT_EQ(unseen.motionsUp, 0) << "an unseen run's diamonds never lift and its hammers never swing";
     EXPECT_GT(seen.progress, 0.9f);
     EXPECT_EQ(unseen.progress, seen.progress) << "an unseen run's progress bar ends where a seen one settles";
+    EXPECT_FALSE(seen.scoreShown.empty());
+    EXPECT_EQ(unseen.scoreShown, seen.scoreShown);
+    EXPECT_EQ(unseen.streakShown, seen.streakShown);
+    EXPECT_GE(seen.streakFill, 0.0f);
+    EXPECT_EQ(unseen.streakFill, seen.streakFill) << "an unseen run's streak bar ends where a seen one settles";
+    EXPECT_GT(seen.ringSwell, 0.05f);
+    EXPECT_EQ(unseen.ringSwell, 0.0f) << "an unseen run's ring over the ball never swells";
     EXPECT_GT(seen.progressFill, 0.9f);
     EXPECT_EQ(unseen.progressFill, seen.progressFill) << "and its fill reaches as far";
     EXPECT_GT(seen.fades, 0);
