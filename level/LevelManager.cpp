@@ -100,6 +100,11 @@ void LevelManager::HandleStateChanged(GameState current) {
             ActionQueueManager::Stop();
             if (RoadController* road = RoadController::Instance()) road->GCRoads();
             break;
+        case GameState::Restart:
+            // The last run's song, playing or paused, would otherwise carry
+            // the new run's clock to where it was before its own start.
+            StopMusic(0.0f);
+            break;
         case GameState::Init:
         case GameState::Play: ActionQueueManager::Resume(); break;
         case GameState::Pause: ActionQueueManager::Pause(); break;

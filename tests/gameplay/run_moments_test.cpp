@@ -101,6 +101,9 @@ TEST_F(RunMomentsTest, TheBallBurstsThroughTheStartGateWhichStandsAgainAtTheNext
     for (const engine::GameObject* shard : shards)
         EXPECT_LT(shard->transform().position().y, gate->transform().position().y - 20.0f) << shard->name() << " out of sight first";
 
+    // As the pause menu restarts a run: the paused song must not carry on into the next.
+    GameStateManager::Pause();
+    RunFrames(5);
     GameStateManager::Restart();
     ASSERT_TRUE(RunUntil([] { return GameStateManager::CurrentState() == GameState::Ready; }, 600));
     RunSeconds(0.6);
@@ -109,6 +112,12 @@ TEST_F(RunMomentsTest, TheBallBurstsThroughTheStartGateWhichStandsAgainAtTheNext
     for (const engine::GameObject* shard : shards)
         EXPECT_NEAR(shard->transform().localPosition().z, 0.0f, 1e-3f) << shard->name() << " back in the gate";
     EXPECT_GT(gate->transform().position().z, Ball().z + 1.0f);
+
+    GameStateManager::Play();
+    RunFrames(30);
+    EXPECT_LT(Ball().z, gate->transform().position().z) << "the new run starts from its own beginning";
+    ASSERT_TRUE(RunUntil([gate] { return gate->broken(); }, 600)) << "the gate put up again breaks again";
+    EXPECT_LT(std::abs(Ball().z - gate->transform().position().z), 1.0f) << "broken again where the ball meets it";
 }
 
 TEST_F(RunMomentsTest, TheRunsDiamondsFlyFromTheResultToTheWalletWhileItCountsUp) {
