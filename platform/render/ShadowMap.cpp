@@ -49,18 +49,10 @@ void AddCorners(const DrawItem& item, std::vector<glm::vec4>& points) {
     }
 }
 
-// An item's box in the map's clip space, where the light travels along +z:
-// its corners, its edges' directions, and the bounds of the corners.
-struct ClipBox {
-    std::array<glm::vec3, 8> corners{};
-    std::array<glm::vec3, 3> edges{};
-    glm::vec3 low{0.0f}, high{0.0f};
-};
-
-ClipBox BoxIn(const glm::mat4& cover, const DrawItem& item) {
+ShadowBox BoxIn(const glm::mat4& cover, const DrawItem& item) {
     const glm::vec3 low = item.mesh->boundsLow(), high = item.mesh->boundsHigh();
     const glm::mat4 toClip = cover * item.model;
-    ClipBox box;
+    ShadowBox box;
     for (int corner = 0; corner < 8; ++corner) {
         const glm::vec3 at(corner & 1 ? high.x : low.x, corner & 2 ? high.y : low.y, corner & 4 ? high.z : low.z);
         const glm::vec3 clip = glm::vec3(toClip * glm::vec4(at, 1.0f));
@@ -75,7 +67,7 @@ ClipBox BoxIn(const glm::mat4& cover, const DrawItem& item) {
 // The caster's box swept away from the light, grown by `reach` across it,
 // meets the surface's box: no plane parts them. The planes worth trying are
 // those along two of the edges' and the sweep's directions.
-bool SweptMeets(const ClipBox& caster, const ClipBox& surface, float reach) {
+bool SweptMeets(const ShadowBox& caster, const ShadowBox& surface, float reach) {
     const float sweep = std::max(surface.high.z - caster.low.z, 0.0f);
     std::array<glm::vec3, 7> directions{};
     std::copy(caster.edges.begin(), caster.edges.end(), directions.begin());
@@ -108,7 +100,7 @@ bool SweptMeets(const ClipBox& caster, const ClipBox& surface, float reach) {
 
 // Some part of the caster lies nearer the light than some part of the
 // surface, over the same texels give or take `reach`.
-bool CanShadow(const ClipBox& caster, const ClipBox& surface, float reach) {
+bool CanShadow(const ShadowBox& caster, const ShadowBox& surface, float reach) {
     return caster.low.x - reach <= surface.high.x && surface.low.x <= caster.high.x + reach &&
            caster.low.y - reach <= surface.high.y && surface.low.y <= caster.high.y + reach &&
            caster.low.z <= surface.high.z && SweptMeets(caster, surface, reach);
@@ -174,8 +166,10 @@ void ShadowMap::FindReach(const glm::mat4& view, const glm::mat4& cover, int siz
     const std::array<glm::vec4, 6> covered = ClipPlanes(cover);
     // The soft filter's ring and the linear compare's texel, and one to spare.
     const float texels = size > 0 ? 4.0f * 2.0f / static_cast<float>(size) : 2.0f;
-    std::vector<ClipBox> casters(opaque.size());
-    std::vector<char> castable(opaque.size(), 0);
+    std::vector<ShadowBox>& casters = reach.casterBoxes;
+    std::vector<char>& castable = reach.castable;
+    casters.resize(opaque.size());
+    castable.assign(opaque.size(), 0);
     reach.casts.assign(opaque.size(), 0);
     for (std::size_t c = 0; c < opaque.size(); ++c) {
         castable[c] = Casts(opaque[c]);
@@ -188,7 +182,7 @@ void ShadowMap::FindReach(const glm::mat4& view, const glm::mat4& cover, int siz
             if (!item.lit || item.mesh == nullptr || item.mesh->vertexCount() == 0) continue;
             const glm::vec4 sphere = WorldSphere(item);
             if (!Touches(seen, sphere) || !Touches(covered, sphere)) continue;
-            const ClipBox box = BoxIn(cover, item);
+            const ShadowBox box = BoxIn(cover, item);
             const bool selfFree = item.mesh->SelfShadowFree();
             for (std::size_t c = 0; c < opaque.size(); ++c) {
                 if (!castable[c] || (opaqueItems && c == r && selfFree)) continue;

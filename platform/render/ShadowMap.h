@@ -9,6 +9,7 @@
 #include <glm/vec3.hpp>
 #include <glm/vec4.hpp>
 
+#include <array>
 #include <vector>
 
 namespace engine {
@@ -31,6 +32,14 @@ struct ShadowView {
     glm::ivec2 texels{0};
 };
 
+// An item's box in the map's clip space, where the light travels along +z:
+// its corners, its edges' directions, and the bounds of the corners.
+struct ShadowBox {
+    std::array<glm::vec3, 8> corners{};
+    std::array<glm::vec3, 3> edges{};
+    glm::vec3 low{0.0f}, high{0.0f};
+};
+
 // Per item of a camera's queue: whether a shadow can fall on it (a lit
 // surface the camera sees and the map covers, within reach of a caster) and,
 // for the opaque ones, whether it can cast one onto such a surface.
@@ -38,6 +47,9 @@ struct ShadowReach {
     std::vector<char> opaqueShadowed;
     std::vector<char> transparentShadowed;
     std::vector<char> casts;
+    // Kept between frames so that finding the reach allocates nothing once warm.
+    std::vector<ShadowBox> casterBoxes;
+    std::vector<char> castable;
 };
 
 struct ShadowMap {
