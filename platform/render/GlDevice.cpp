@@ -333,6 +333,7 @@ void GlDevice::ShadowTarget::Free() {
 
 bool GlDevice::DrawShadowMap(const Camera& camera, const RenderQueue& queue, const FrameLights& lights,
                              DrawCounts& counts) {
+    reachKnown_ = false;
     if (lights.shadowLight < 0 || lights.shadow.size <= 0 || queue.opaque().empty()) return false;
     // Without it the scene is still drawn, only without shadows.
     if (DepthOnly() == nullptr) return false;
@@ -344,8 +345,10 @@ bool GlDevice::DrawShadowMap(const Camera& camera, const RenderQueue& queue, con
     if (budget_.fitShadows) {
         const glm::mat4 seen = camera.projectionMatrix() * camera.worldToCameraMatrix();
         receivers_.clear();
-        ShadowMap::AddReceivers(seen, view.viewProjection, queue.opaque(), receivers_);
-        ShadowMap::AddReceivers(seen, view.viewProjection, queue.transparent(), receivers_);
+        // Only what a shadow can fall on samples the map, which is fitted to that alone.
+        ShadowMap::FindReach(seen, view.viewProjection, lights.shadow.size, queue.opaque(), queue.transparent(), reach_,
+                             receivers_);
+        reachKnown_ = true;
         view = ShadowMap::FitView(direction, focus, shadowRadius, lights.shadow.size, receivers_);
         if (view.texels.x <= 0) return false;
         target = ShadowMap::TargetFor(view.texels, shadow_.size, lights.shadow.size);
@@ -373,7 +376,8 @@ bool GlDevice::DrawShadowMap(const Camera& camera, const RenderQueue& queue, con
     glPolygonOffset(1.5f, 3.0f);
     Pass pass{shadowMatrix_, &lights, depthOnly_.program.get(), 0};
     current_ = nullptr;
-    GroupOpaque(queue.opaque());
+    // Casters that reach no such surface leave its texels as they are.
+    GroupOpaque(queue.opaque(), reachKnown_ ? &reach_.casts : nullptr);
     counts[static_cast<std::size_t>(DrawPass::Shadow)] += DrawBatches(pass);
     glDisable(GL_POLYGON_OFFSET_FILL);
     current_ = nullptr;
@@ -555,14 +559,14 @@ void GlDevice::DrawCamera(const Camera& camera, const RenderQueue& queue, const 
     glDisable(GL_BLEND);
     glDepthMask(GL_TRUE);
     // Opaque order only helps the depth test: gather each mesh's copies into one call.
-    GroupOpaque(queue.opaque());
+    GroupOpaque(queue.opaque(), nullptr, shadowed && reachKnown_ ? &reach_.opaqueShadowed : nullptr);
     counts[static_cast<std::size_t>(DrawPass::Opaque)] += DrawBatches(pass);
     // Blended surfaces test against the opaque depth but do not hide each other;
     // only neighbours in their back-to-front order may share a call.
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_FALSE);
-    GroupInOrder(queue.transparent());
+    GroupInOrder(queue.transparent(), shadowed && reachKnown_ ? &reach_.transparentShadowed : nullptr);
     counts[static_cast<std::size_t>(DrawPass::Transparent)] += DrawBatches(pass);
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
@@ -605,23 +609,28 @@ bool SameBatch(const DrawItem& item, const DrawItem& first) {
 
 }  // namespace
 
-void GlDevice::GroupOpaque(const std::vector<DrawItem>& items) {
+void GlDevice::GroupOpaque(const std::vector<DrawItem>& items, const std::vector<char>* keep,
+                           const std::vector<char>* shadowed) {
     batches_.clear();
-    for (const DrawItem& item : items) {
-        if (!Drawable(item)) continue;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        const DrawItem& item = items[i];
+        if ((keep != nullptr && !(*keep)[i]) || !Drawable(item)) continue;
         auto found = std::find_if(batches_.begin(), batches_.end(),
                                   [&item](const Batch& batch) { return SameBatch(item, *batch.items.front()); });
         if (found == batches_.end()) found = batches_.insert(batches_.end(), Batch{});
         found->items.push_back(&item);
+        found->shadowed.push_back(shadowed == nullptr || (*shadowed)[i]);
     }
 }
 
-void GlDevice::GroupInOrder(const std::vector<DrawItem>& items) {
+void GlDevice::GroupInOrder(const std::vector<DrawItem>& items, const std::vector<char>* shadowed) {
     batches_.clear();
-    for (const DrawItem& item : items) {
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        const DrawItem& item = items[i];
         if (!Drawable(item)) continue;
         if (batches_.empty() || !SameBatch(item, *batches_.back().items.front())) batches_.emplace_back();
         batches_.back().items.push_back(&item);
+        batches_.back().shadowed.push_back(shadowed == nullptr || (*shadowed)[i]);
     }
 }
 
@@ -645,29 +654,39 @@ int GlDevice::DrawBatches(const Pass& pass) {
         const DrawItem& item = *batch.items.front();
         const GpuMesh* mesh = Upload(*item.mesh);
         if (mesh == nullptr || !mesh->drawable || mesh->indexCount == 0) continue;
-        const ShaderProgram* program = pass.only ? pass.only : ProgramFor(pass, item);
-        if (program == nullptr) continue;
-        UseProgram(*program, pass);
-        if (item.twoSided) glDisable(GL_CULL_FACE);
-        else glEnable(GL_CULL_FACE);
-        // Meshes wind clockwise from the front; a mirroring scale turns that round.
-        glFrontFace(Mirrored(item) ? GL_CCW : GL_CW);
-        glActiveTexture(GL_TEXTURE0);
-        glBindTexture(GL_TEXTURE_2D, TextureName(item.texture));
-        // Sampling the white texture costs a software rasteriser a fetch a pixel for nothing.
-        glUniform1i(current_->uniforms().textured, item.texture != nullptr ? 1 : 0);
-        glBindVertexArray(mesh->vertexArray);
-        glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
-        DescribeInstances(first);
-        glDrawElementsInstanced(GL_TRIANGLES, mesh->indexCount, GL_UNSIGNED_INT, nullptr,
-                                static_cast<GLsizei>(batch.items.size()));
-        ++calls;
+        // Runs of neighbours alike in their shadows, so the order of the copies stays.
+        for (std::size_t start = 0, end = 0; start < batch.items.size(); start = end) {
+            const bool shadowed = batch.shadowed[start] != 0;
+            end = start + 1;
+            if (pass.only == nullptr && pass.shadowMode > 0)
+                while (end < batch.items.size() && (batch.shadowed[end] != 0) == shadowed) ++end;
+            else end = batch.items.size();
+            const ShaderProgram* program = pass.only ? pass.only : ProgramFor(pass, item, shadowed);
+            if (program == nullptr) continue;
+            UseProgram(*program, pass);
+            if (item.twoSided) glDisable(GL_CULL_FACE);
+            else glEnable(GL_CULL_FACE);
+            // Meshes wind clockwise from the front; a mirroring scale turns that round.
+            glFrontFace(Mirrored(item) ? GL_CCW : GL_CW);
+            glActiveTexture(GL_TEXTURE0);
+            glBindTexture(GL_TEXTURE_2D, TextureName(item.texture));
+            // Sampling the white texture costs a software rasteriser a fetch a pixel for nothing.
+            glUniform1i(current_->uniforms().textured, item.texture != nullptr ? 1 : 0);
+            // Read only by the stand-in programs, which choose by uniforms.
+            if (pass.only == nullptr) glUniform1i(current_->uniforms().shadowMode, shadowed ? pass.shadowMode : 0);
+            glBindVertexArray(mesh->vertexArray);
+            glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
+            DescribeInstances(first + start * floatsPerInstance);
+            glDrawElementsInstanced(GL_TRIANGLES, mesh->indexCount, GL_UNSIGNED_INT, nullptr,
+                                    static_cast<GLsizei>(end - start));
+            ++calls;
+        }
     }
     return calls;
 }
 
-const ShaderProgram* GlDevice::ProgramFor(const Pass& pass, const DrawItem& item) {
-    const bool shadowed = item.lit && pass.shadowMode > 0;
+const ShaderProgram* GlDevice::ProgramFor(const Pass& pass, const DrawItem& item, bool shadowedItem) {
+    const bool shadowed = item.lit && pass.shadowMode > 0 && shadowedItem;
     const Shading shading{item.lit, item.texture != nullptr ? 1 : 0, item.lit ? pass.lights->count : 0,
                           shadowed ? pass.lights->shadowLight : -1, shadowed && pass.shadowMode == 2};
     // Made the first time it is drawn; the uniforms' programs stand in if it does not build.

@@ -112,13 +112,20 @@ private:
 
     struct Batch {
         std::vector<const DrawItem*> items;
+        // By item: 1 where the pass's shadows may fall on it.
+        std::vector<char> shadowed;
     };
-    void GroupOpaque(const std::vector<DrawItem>& items);
-    void GroupInOrder(const std::vector<DrawItem>& items);
+    // Items (those flagged in `keep` when given) grouped into batches, each
+    // marked as `shadowed` says (all when not given).
+    void GroupOpaque(const std::vector<DrawItem>& items, const std::vector<char>* keep = nullptr,
+                     const std::vector<char>* shadowed = nullptr);
+    void GroupInOrder(const std::vector<DrawItem>& items, const std::vector<char>* shadowed = nullptr);
+    // A batch whose items differ in `shadowed` is drawn as its runs, in order.
     int DrawBatches(const Pass& pass);
-    // The program built for the item's shading in this pass.
-    // Null when neither it nor its stand-in builds: the item is not drawn.
-    const ShaderProgram* ProgramFor(const Pass& pass, const DrawItem& item);
+    // The program built for the item's shading in this pass, with its
+    // shadows when `shadowed`. Null when neither it nor its stand-in builds:
+    // the item is not drawn.
+    const ShaderProgram* ProgramFor(const Pass& pass, const DrawItem& item, bool shadowed);
     // The lit program for the pass's shadows, its choices left to the uniforms.
     const ShaderProgram* LitFor(const Pass& pass);
     // A program built the first time it is asked for, and tried only once.
@@ -152,6 +159,9 @@ private:
     // The share of the map's side the frame's shadows were drawn into.
     glm::vec2 shadowScale_{1.0f};
     std::vector<glm::vec4> receivers_;
+    // This frame's reach of the shadows, when the map is fitted to it.
+    ShadowReach reach_;
+    bool reachKnown_ = false;
     // The GL renderer string: what kind of device this is.
     std::string renderer_;
     RenderBudget budget_;

@@ -248,16 +248,55 @@ glm::vec4 Mesh::boundingSphere() const {
     Realize();
     if (boundsVersion_ == version_) return bounds_;
     boundsVersion_ = version_;
-    if (positions_.empty()) return bounds_ = glm::vec4(0.0f);
+    if (positions_.empty()) {
+        boxLow_ = boxHigh_ = glm::vec3(0.0f);
+        return bounds_ = glm::vec4(0.0f);
+    }
     glm::vec3 low = positions_.front(), high = positions_.front();
     for (const glm::vec3& p : positions_) {
         low = glm::min(low, p);
         high = glm::max(high, p);
     }
+    boxLow_ = low;
+    boxHigh_ = high;
     const glm::vec3 centre = (low + high) * 0.5f;
     float radius = 0.0f;
     for (const glm::vec3& p : positions_) radius = std::max(radius, glm::distance(p, centre));
     return bounds_ = glm::vec4(centre, radius);
+}
+
+glm::vec3 Mesh::boundsLow() const {
+    boundingSphere();
+    return boxLow_;
+}
+
+glm::vec3 Mesh::boundsHigh() const {
+    boundingSphere();
+    return boxHigh_;
+}
+
+bool Mesh::SelfShadowFree() const {
+    Realize();
+    if (shapeVersion_ == version_) return selfShadowFree_;
+    shapeVersion_ = version_;
+    selfShadowFree_ = false;
+    if (!IsValid() || normals_.empty() || indices_.empty()) return false;
+    const float reach = std::max(glm::length(boundsHigh() - boundsLow()), 1e-6f);
+    const auto flatAndConvex = [&](std::size_t t) {
+        const glm::vec3& a = positions_[indices_[t]];
+        const glm::vec3 face = glm::cross(positions_[indices_[t + 1]] - a, positions_[indices_[t + 2]] - a);
+        if (glm::length(face) <= 1e-12f) return true;
+        const glm::vec3 outward = glm::normalize(face);
+        for (std::size_t k = t; k < t + 3; ++k) {
+            const glm::vec3& n = normals_[indices_[k]];
+            if (glm::length(n) <= 0.0f || glm::dot(glm::normalize(n), outward) < 1.0f - 1e-5f) return false;
+        }
+        return std::all_of(positions_.begin(), positions_.end(),
+                            [&](const glm::vec3& p) { return glm::dot(outward, p - a) <= 1e-5f * reach; });
+    };
+    for (std::size_t t = 0; t + 2 < indices_.size(); t += 3)
+        if (!flatAndConvex(t)) return false;
+    return selfShadowFree_ = true;
 }
 
 }  // namespace engine

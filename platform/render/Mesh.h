@@ -59,6 +59,12 @@ public:
     // Centre (xyz) and radius (w) of a sphere round every position, in the
     // mesh's own space; worked out again only after an edit.
     glm::vec4 boundingSphere() const;
+    // The box round every position, in the mesh's own space.
+    glm::vec3 boundsLow() const;
+    glm::vec3 boundsHigh() const;
+    // Convex, each triangle's vertex normals along its face: no part of it
+    // can shadow another part, and a face turned from a light gets none of it.
+    bool SelfShadowFree() const;
 
     // Unique per mesh; version grows with every edit.
     std::uint64_t id() const { return id_; }
@@ -84,7 +90,10 @@ private:
     // Fills the data on first read; empty once run.
     mutable std::function<void(Mesh&)> pending_;
     mutable glm::vec4 bounds_{0.0f};
+    mutable glm::vec3 boxLow_{0.0f}, boxHigh_{0.0f};
     mutable std::uint64_t boundsVersion_ = 0;
+    mutable bool selfShadowFree_ = false;
+    mutable std::uint64_t shapeVersion_ = 0;
 };
 
 }  // namespace engine

@@ -49,6 +49,67 @@ void AddCorners(const DrawItem& item, std::vector<glm::vec4>& points) {
     }
 }
 
+ShadowBox BoxIn(const glm::mat4& cover, const DrawItem& item) {
+    const glm::vec3 low = item.mesh->boundsLow(), high = item.mesh->boundsHigh();
+    const glm::mat4 toClip = cover * item.model;
+    ShadowBox box;
+    for (int corner = 0; corner < 8; ++corner) {
+        const glm::vec3 at(corner & 1 ? high.x : low.x, corner & 2 ? high.y : low.y, corner & 4 ? high.z : low.z);
+        const glm::vec3 clip = glm::vec3(toClip * glm::vec4(at, 1.0f));
+        box.corners[static_cast<std::size_t>(corner)] = clip;
+        box.low = corner == 0 ? clip : glm::min(box.low, clip);
+        box.high = corner == 0 ? clip : glm::max(box.high, clip);
+    }
+    for (std::size_t axis = 0; axis < 3; ++axis) box.edges[axis] = glm::vec3(toClip[static_cast<glm::length_t>(axis)]);
+    return box;
+}
+
+// The caster's box swept away from the light, grown by `reach` across it,
+// meets the surface's box: no plane parts them. The planes worth trying are
+// those along two of the edges' and the sweep's directions.
+bool SweptMeets(const ShadowBox& caster, const ShadowBox& surface, float reach) {
+    const float sweep = std::max(surface.high.z - caster.low.z, 0.0f);
+    std::array<glm::vec3, 7> directions{};
+    std::copy(caster.edges.begin(), caster.edges.end(), directions.begin());
+    std::copy(surface.edges.begin(), surface.edges.end(), directions.begin() + 3);
+    directions[6] = {0.0f, 0.0f, 1.0f};
+    for (std::size_t i = 0; i < directions.size(); ++i)
+        for (std::size_t j = i + 1; j < directions.size(); ++j) {
+            const glm::vec3 axis = glm::cross(directions[i], directions[j]);
+            const float size = glm::length(axis);
+            if (size <= 1e-6f * glm::length(directions[i]) * glm::length(directions[j])) continue;
+            const glm::vec3 n = axis / size;
+            float casterLow = glm::dot(n, caster.corners[0]), casterHigh = casterLow;
+            for (const glm::vec3& corner : caster.corners) {
+                const float at = glm::dot(n, corner);
+                casterLow = std::min({casterLow, at, at + n.z * sweep});
+                casterHigh = std::max({casterHigh, at, at + n.z * sweep});
+            }
+            const float grow = reach * (std::abs(n.x) + std::abs(n.y));
+            float surfaceLow = glm::dot(n, surface.corners[0]), surfaceHigh = surfaceLow;
+            for (const glm::vec3& corner : surface.corners) {
+                surfaceLow = std::min(surfaceLow, glm::dot(n, corner));
+                surfaceHigh = std::max(surfaceHigh, glm::dot(n, corner));
+            }
+            // A little more than rounding can move them apart.
+            const float slack = 1e-4f * (casterHigh - casterLow + surfaceHigh - surfaceLow) + grow;
+            if (casterHigh + slack < surfaceLow || surfaceHigh + slack < casterLow) return false;
+        }
+    return true;
+}
+
+// Some part of the caster lies nearer the light than some part of the
+// surface, over the same texels give or take `reach`.
+bool CanShadow(const ShadowBox& caster, const ShadowBox& surface, float reach) {
+    return caster.low.x - reach <= surface.high.x && surface.low.x <= caster.high.x + reach &&
+           caster.low.y - reach <= surface.high.y && surface.low.y <= caster.high.y + reach &&
+           caster.low.z <= surface.high.z && SweptMeets(caster, surface, reach);
+}
+
+bool Casts(const DrawItem& item) {
+    return item.mesh != nullptr && item.mesh->vertexCount() > 0 && glm::determinant(glm::mat3(item.model)) != 0.0f;
+}
+
 }  // namespace
 
 int ShadowMap::SizeFor(ShadowResolution resolution) {
@@ -96,6 +157,44 @@ void ShadowMap::AddReceivers(const glm::mat4& view, const glm::mat4& cover, cons
         const glm::vec4 sphere = WorldSphere(item);
         if (Touches(seen, sphere) && Touches(covered, sphere)) AddCorners(item, receivers);
     }
+}
+
+void ShadowMap::FindReach(const glm::mat4& view, const glm::mat4& cover, int size, const std::vector<DrawItem>& opaque,
+                          const std::vector<DrawItem>& transparent, ShadowReach& reach,
+                          std::vector<glm::vec4>& receivers) {
+    const std::array<glm::vec4, 6> seen = ClipPlanes(view);
+    const std::array<glm::vec4, 6> covered = ClipPlanes(cover);
+    // The soft filter's ring and the linear compare's texel, and one to spare.
+    const float texels = size > 0 ? 4.0f * 2.0f / static_cast<float>(size) : 2.0f;
+    std::vector<ShadowBox>& casters = reach.casterBoxes;
+    std::vector<char>& castable = reach.castable;
+    casters.resize(opaque.size());
+    castable.assign(opaque.size(), 0);
+    reach.casts.assign(opaque.size(), 0);
+    for (std::size_t c = 0; c < opaque.size(); ++c) {
+        castable[c] = Casts(opaque[c]);
+        if (castable[c]) casters[c] = BoxIn(cover, opaque[c]);
+    }
+    const auto find = [&](const std::vector<DrawItem>& items, bool opaqueItems, std::vector<char>& shadowed) {
+        shadowed.assign(items.size(), 0);
+        for (std::size_t r = 0; r < items.size(); ++r) {
+            const DrawItem& item = items[r];
+            if (!item.lit || item.mesh == nullptr || item.mesh->vertexCount() == 0) continue;
+            const glm::vec4 sphere = WorldSphere(item);
+            if (!Touches(seen, sphere) || !Touches(covered, sphere)) continue;
+            const ShadowBox box = BoxIn(cover, item);
+            const bool selfFree = item.mesh->SelfShadowFree();
+            for (std::size_t c = 0; c < opaque.size(); ++c) {
+                if (!castable[c] || (opaqueItems && c == r && selfFree)) continue;
+                if (!CanShadow(casters[c], box, texels)) continue;
+                shadowed[r] = 1;
+                reach.casts[c] = 1;
+            }
+            if (shadowed[r]) AddCorners(item, receivers);
+        }
+    };
+    find(opaque, true, reach.opaqueShadowed);
+    find(transparent, false, reach.transparentShadowed);
 }
 
 ShadowView ShadowMap::FitView(const glm::vec3& direction, const glm::vec3& focus, float radius, int size,

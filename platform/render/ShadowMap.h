@@ -9,6 +9,7 @@
 #include <glm/vec3.hpp>
 #include <glm/vec4.hpp>
 
+#include <array>
 #include <vector>
 
 namespace engine {
@@ -31,6 +32,26 @@ struct ShadowView {
     glm::ivec2 texels{0};
 };
 
+// An item's box in the map's clip space, where the light travels along +z:
+// its corners, its edges' directions, and the bounds of the corners.
+struct ShadowBox {
+    std::array<glm::vec3, 8> corners{};
+    std::array<glm::vec3, 3> edges{};
+    glm::vec3 low{0.0f}, high{0.0f};
+};
+
+// Per item of a camera's queue: whether a shadow can fall on it (a lit
+// surface the camera sees and the map covers, within reach of a caster) and,
+// for the opaque ones, whether it can cast one onto such a surface.
+struct ShadowReach {
+    std::vector<char> opaqueShadowed;
+    std::vector<char> transparentShadowed;
+    std::vector<char> casts;
+    // Kept between frames so that finding the reach allocates nothing once warm.
+    std::vector<ShadowBox> casterBoxes;
+    std::vector<char> castable;
+};
+
 struct ShadowMap {
     // Side used when the light leaves the size to the quality settings.
     static constexpr int defaultSize = 1024;
@@ -47,6 +68,13 @@ struct ShadowMap {
     // each as world spheres (centre, radius 0).
     static void AddReceivers(const glm::mat4& view, const glm::mat4& cover, const std::vector<DrawItem>& items,
                              std::vector<glm::vec4>& receivers);
+    // What AddReceivers finds, kept to the surfaces a shadow can fall on: a
+    // caster's box, swept away from the light and grown by the filter's
+    // reach in texels, must meet the surface's box. A surface meets its own
+    // unless its mesh is SelfShadowFree. Their corners go to `receivers`.
+    static void FindReach(const glm::mat4& view, const glm::mat4& cover, int size, const std::vector<DrawItem>& opaque,
+                          const std::vector<DrawItem>& transparent, ShadowReach& reach,
+                          std::vector<glm::vec4>& receivers);
     // The part of LightViewProjection's map that holds `receivers`, on the
     // same texels: a shadow drawn into it looks as one drawn into the whole
     // map, for a fraction of the texels. No texels without receivers.

@@ -401,7 +401,8 @@ TEST_F(GlRenderTest, AShadowDimsOnlyTheLightThatCastsItAmongSeveral) {
 // shadow map's and the interface's among them.
 TEST_F(GlRenderTest, TheFramesDrawCountHoldsTheShadowAndInterfacePasses) {
     using engine::DrawPass;
-    Add(Mesh::CreateCube(), glm::vec3(0.0f), red, true);
+    // Round, so that it may shadow itself: the map is drawn.
+    Add(Mesh::CreateSphere(), glm::vec3(0.0f), red, true);
     engine::Light* sun = Spawn("Sun")->AddComponent<engine::Light>();
     sun->transform().SetEulerAngles({50, -30, 0});
     sun->shadows = engine::LightShadows::Hard;
@@ -435,6 +436,35 @@ TEST_F(GlRenderTest, TheFramesDrawCountHoldsTheShadowAndInterfacePasses) {
     sun->shadows = engine::LightShadows::Soft;
     EXPECT_TRUE(Looks(Frame()->GetPixel(32, 32), hard));
     EXPECT_EQ(Renderer::lastFrame().DrawCallsIn(DrawPass::Shadow), 1);
+}
+
+}  // namespace
+
+namespace {
+
+// A box alone can shadow nothing, itself included: software GL draws no map
+// and the box looks as it does without shadows. Once a box above it can shadow
+// it, the map is drawn again.
+TEST_F(GlRenderTest, WhatNoCasterReachesIsDrawnAsWithoutShadows) {
+    using engine::DrawPass;
+    if (!engine::RenderBudget::IsSoftware(engine::GraphicsInfo::Name())) GTEST_SKIP() << "software GL only";
+    Renderer::SetAmbientLight({0.2f, 0.2f, 0.2f, 1});
+    MeshRenderer* floor = Add(Mesh::CreateCube(), {0, 0, 2}, white, true);
+    floor->transform().SetLocalScale({8.0f, 3.0f, 0.2f});
+    engine::Light* sun = Spawn("Sun")->AddComponent<engine::Light>();
+    sun->transform().SetEulerAngles({0, 25, 0});
+    sun->shadowResolution = engine::ShadowResolution::Low;
+    sun->shadows = engine::LightShadows::None;
+    const glm::vec4 plain = Frame()->GetPixel(32, 32);
+    sun->shadows = engine::LightShadows::Hard;
+    EXPECT_EQ(Frame()->GetPixel(32, 32), plain);
+    EXPECT_EQ(Renderer::lastFrame().DrawCallsIn(DrawPass::Shadow), 0);
+    EXPECT_EQ(Renderer::lastFrame().DrawCallsIn(DrawPass::Opaque), 1);
+    Add(Mesh::CreateCube(), {-1.5f, 0, 0}, white, true)->transform().SetLocalScale(glm::vec3(0.8f));
+    Frame();
+    // The caster alone into the map; the floor apart from the unshadowed caster in the main pass.
+    EXPECT_EQ(Renderer::lastFrame().DrawCallsIn(DrawPass::Shadow), 1);
+    EXPECT_EQ(Renderer::lastFrame().DrawCallsIn(DrawPass::Opaque), 2);
 }
 
 }  // namespace

@@ -167,3 +167,55 @@ TEST(MeshTest, RecalculatedNormalsFollowTheWinding) {
 }
 
 }  // namespace
+
+namespace {
+
+// Two unit cubes side by side with a gap: flat faces, not one convex shape.
+std::shared_ptr<Mesh> TwoCubes() {
+    const auto cube = Mesh::CreateCube();
+    std::vector<glm::vec3> positions = cube->positions(), normals = cube->normals();
+    std::vector<std::uint32_t> indices = cube->indices();
+    const auto count = static_cast<std::uint32_t>(positions.size());
+    for (std::uint32_t i = 0; i < count; ++i) {
+        positions.push_back(cube->positions()[i] + glm::vec3(2.0f, 0.0f, 0.0f));
+        normals.push_back(cube->normals()[i]);
+    }
+    for (std::uint32_t index : cube->indices()) indices.push_back(index + count);
+    auto mesh = std::make_shared<Mesh>();
+    mesh->SetVertices(std::move(positions), std::move(normals));
+    mesh->SetIndices(std::move(indices));
+    return mesh;
+}
+
+// A cube whose normals point out of its corners, as a rounded shape's would.
+std::shared_ptr<Mesh> SmoothedCube() {
+    auto mesh = Mesh::CreateCube();
+    std::vector<glm::vec3> normals;
+    for (const glm::vec3& p : mesh->positions()) normals.push_back(glm::normalize(p));
+    mesh->SetVertices(mesh->positions(), std::move(normals), mesh->uvs());
+    return mesh;
+}
+
+}  // namespace
+
+TEST(MeshTest, OnlyConvexFlatShadedMeshesAreFreeOfTheirOwnShadow) {
+    const struct {
+        const char* name;
+        std::function<std::shared_ptr<Mesh>()> make;
+        bool free;
+    } cases[] = {
+        {"cube", [] { return Mesh::CreateCube(); }, true},
+        {"quad", [] { return Mesh::CreateQuad(); }, true},
+        // Smooth normals light a face turned from the light at the terminator.
+        {"sphere", [] { return Mesh::CreateSphere(); }, false},
+        {"smoothed cube", SmoothedCube, false},
+        {"two cubes", TwoCubes, false},
+        {"no normals", [] { auto m = Mesh::CreateCube(); m->SetVertices(m->positions()); return m; }, false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(c.make()->SelfShadowFree(), c.free) << c.name;
+    // Worked out again after an edit.
+    const auto cube = Mesh::CreateCube();
+    ASSERT_TRUE(cube->SelfShadowFree());
+    cube->SetVertices(cube->positions(), SmoothedCube()->normals());
+    EXPECT_FALSE(cube->SelfShadowFree());
+}

@@ -231,3 +231,48 @@ TEST(ShadowMap, TheTargetHoldsTheFittedViewAndIsKeptWhileItSwaysInside) {
 }
 
 }  // namespace
+
+namespace {
+
+// Straight down: a caster shadows what lies under it and nothing beside it,
+// and a lone flat-shaded box casts on nothing, not even itself.
+TEST_F(FittedShadowTest, OnlySurfacesACasterCanReachAreShadowedAndOnlyTheirCastersDrawn) {
+    const glm::vec3 direction = glm::normalize(glm::vec3(0.0f, -1.0f, 0.2f));
+    const glm::vec3 focus = camera->transform().position() + camera->transform().forward() * 24.0f;
+    const int size = 2048;
+    const glm::mat4 whole = ShadowMap::LightViewProjection(direction, focus, 30.0f, size);
+    const auto sphere = engine::Mesh::CreateSphere();
+    engine::DrawItem ball = Item({-6.0f, 1.0f, 14.0f}, glm::vec3(1.0f));
+    ball.mesh = sphere.get();
+    const std::vector<engine::DrawItem> opaque{
+        Item({0.0f, 0.0f, 10.0f}, {3.0f, 0.2f, 3.0f}),   // floor under the caster
+        Item({0.0f, 2.0f, 10.0f}, glm::vec3(0.5f)),      // caster
+        Item({4.0f, 0.0f, 10.0f}, {1.0f, 0.2f, 1.0f}),   // beside: out of the caster's reach
+        Item({0.0f, 4.0f, 10.0f}, {0.3f, 0.3f, 0.3f}),   // above the caster: the light reaches it first
+        ball,                                            // rounded: shadows itself
+    };
+    engine::DrawItem glass = Item({0.0f, 1.0f, 10.0f}, glm::vec3(0.2f));
+    glass.transparent = true;
+    engine::DrawItem unlitGlass = glass;
+    unlitGlass.lit = false;
+    const std::vector<engine::DrawItem> transparent{glass, unlitGlass, Item({4.0f, 1.0f, 10.0f}, glm::vec3(0.2f))};
+
+    engine::ShadowReach reach;
+    std::vector<glm::vec4> receivers;
+    ShadowMap::FindReach(camera->projectionMatrix() * camera->worldToCameraMatrix(), whole, size, opaque, transparent,
+                         reach, receivers);
+    EXPECT_EQ(reach.opaqueShadowed, (std::vector<char>{1, 1, 0, 0, 1}));
+    EXPECT_EQ(reach.casts, (std::vector<char>{0, 1, 0, 1, 1}));
+    EXPECT_EQ(reach.transparentShadowed, (std::vector<char>{1, 0, 0}));
+    // The corners of the three shadowed opaque surfaces and of the glass.
+    EXPECT_EQ(receivers.size(), 4u * 8u);
+
+    // Alone, the floor and the box beside it are drawn without shadows.
+    const std::vector<engine::DrawItem> apart{opaque[0], opaque[2]};
+    ShadowMap::FindReach(camera->projectionMatrix() * camera->worldToCameraMatrix(), whole, size, apart, {}, reach,
+                         receivers = {});
+    EXPECT_EQ(reach.opaqueShadowed, (std::vector<char>{0, 0}));
+    EXPECT_TRUE(receivers.empty());
+}
+
+}  // namespace
