@@ -191,6 +191,7 @@ glm::quat Transform::rotation() const {
     if (rotationDirty_) {
         rotation_ = parent_ ? parent_->rotation() * localRotation_ : localRotation_;
         rotationDirty_ = false;
+        if (parent_ != nullptr && parent_->childrenMarked_ > 1) parent_->childrenMarked_ = 1;
     }
     return rotation_;
 }
@@ -352,6 +353,7 @@ const glm::mat4& Transform::RecomputeWorld() const {
             localToWorld_ = Product(above, local_);
         }
         parentTurnSeen_ = parent_->turnStamp_;
+        parent_->childrenMarked_ = 0;
     }
     dirty_ = false;
     worldStamp_ = ++lastWorldStamp_;
@@ -431,8 +433,11 @@ void Transform::MarkDirtyNow(Change change) {
     // last word hears of this change too.
     if (watchTag_ != 0 && placementHook_ != nullptr) placementHook_(watchTag_);
     // Most children of a moving object wait unread, marked already.
+    const std::uint8_t level = change == Change::Rotation ? 2 : 1;
+    if (childrenMarked_ >= level) return;
     for (Transform* child : children_)
         if (child != nullptr && !child->MarkedFor(change)) child->MarkDirtyNow(change);
+    childrenMarked_ = level;
 }
 
 void Transform::Detach() {
