@@ -149,6 +149,9 @@ private:
     // The rotation or scale changed since local_ was built; a move alone
     // leaves its first three columns as they are but for zeros' signs.
     mutable bool turnDirty_ = true;
+    // The local rotation as a matrix, kept while it stays.
+    mutable glm::mat4 turn_{1.0f};
+    mutable bool rotationTurnDirty_ = true;
     // A dirty transform has only dirty descendants, so marking stops early.
     mutable bool dirty_ = true;
     // How far every child is known marked already: 0 not known, 1 for a

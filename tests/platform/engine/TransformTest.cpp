@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -535,6 +536,59 @@ TEST_F(TransformTest, TransformsReadNowAndThenMatchAComputationFromScratch) {
                 ASSERT_EQ(std::memcmp(&each->localToWorldMatrix(), &expected, sizeof expected), 0) << "step " << step;
             }
         }
+    }
+}
+
+// Moves, scales and turns one at a time under a turned, scaled parent, zeros
+// of both signs and an endless position among them: every world matrix keeps
+// the full product's bits, however little of it was worked out anew.
+TEST_F(TransformTest, EachEditAloneKeepsTheFullProductsBits) {
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Edit {
+        const char* what;
+        glm::vec3 position;
+        glm::vec3 scale;
+        glm::vec3 euler;
+    };
+    const std::vector<Edit> edits{
+        {"start", {1, 2, 3}, {1, 1, 1}, {0, 0, 0}},
+        {"moves", {-0.0f, 2, -3}, {1, 1, 1}, {0, 0, 0}},
+        {"turns", {-0.0f, 2, -3}, {1, 1, 1}, {0, 30, 0}},
+        {"scales", {-0.0f, 2, -3}, {2, -1, 0.5f}, {0, 30, 0}},
+        {"scales again", {-0.0f, 2, -3}, {-0.0f, 3, 1}, {0, 30, 0}},
+        {"moves to zeros", {0.0f, -0.0f, 0.0f}, {-0.0f, 3, 1}, {0, 30, 0}},
+        {"turns again", {0.0f, -0.0f, 0.0f}, {-0.0f, 3, 1}, {10, 0, 80}},
+        {"moves far", {inf, 1, -inf}, {-0.0f, 3, 1}, {10, 0, 80}},
+        {"comes back", {4, -5, 6}, {1, 1, 1}, {10, 0, 80}},
+    };
+    Transform& parent = GameObject::Create("parent")->transform();
+    parent.SetLocalEulerAngles({0, 0, 45});
+    parent.SetLocalScale({1, -2, 1});
+    parent.SetLocalPosition({-1, 0, 2});
+    Transform& child = GameObject::Create("child", &parent)->transform();
+    Transform& leaf = GameObject::Create("leaf", &child)->transform();
+    leaf.SetLocalPosition({0.5f, -0.0f, 1});
+    // With no parent the local matrix is the world one, its zeros' signs seen.
+    Transform& root = GameObject::Create("root")->transform();
+    for (const Edit& edit : edits) {
+        SCOPED_TRACE(edit.what);
+        child.SetLocalPosition(edit.position);
+        child.SetLocalScale(edit.scale);
+        child.SetLocalEulerAngles(edit.euler);
+        root.SetLocalPosition(edit.position);
+        root.SetLocalScale(edit.scale);
+        root.SetLocalEulerAngles(edit.euler);
+        const auto local = [](const Transform& t) {
+            return glm::scale(glm::translate(glm::mat4(1.0f), t.localPosition()) * glm::mat4_cast(t.localRotation()),
+                              t.localScale());
+        };
+        const glm::mat4 above = local(parent);
+        const glm::mat4 own = above * local(child);
+        const glm::mat4 below = own * local(leaf);
+        EXPECT_EQ(std::memcmp(&child.localToWorldMatrix(), &own, sizeof own), 0);
+        EXPECT_EQ(std::memcmp(&leaf.localToWorldMatrix(), &below, sizeof below), 0);
+        const glm::mat4 alone = local(root);
+        EXPECT_EQ(std::memcmp(&root.localToWorldMatrix(), &alone, sizeof alone), 0);
     }
 }
 
