@@ -91,9 +91,14 @@ __m128 Moved(const glm::vec3& position) {
 // both the column it has and the new one are finite, with the same signs.
 bool Finite(__m128 v) { return _mm_movemask_ps(_mm_cmpeq_ps(_mm_sub_ps(v, v), _mm_setzero_ps())) == 0xf; }
 
+// Moved(position) for a finite position: each of 0 * x, 0 * y and 0 * z is
+// a zero, which leaves a number as it is, and the last + 0 turns a zero of
+// either sign into +0, as position + 0 does.
+__m128 MovedFinite(__m128 position) { return _mm_add_ps(position, _mm_setr_ps(0.0f, 0.0f, 0.0f, 1.0f)); }
+
 bool MoveKeepsTurn(const glm::mat4& local, __m128 moved) {
     const __m128 old = _mm_loadu_ps(&local[3][0]);
-    return Finite(old) && Finite(moved) && (_mm_movemask_ps(old) & 7) == (_mm_movemask_ps(moved) & 7);
+    return Finite(old) && (_mm_movemask_ps(old) & 7) == (_mm_movemask_ps(moved) & 7);
 }
 #endif
 
@@ -114,23 +119,25 @@ bool SameTurnUnder(const glm::vec4& old, const glm::vec4& now) {
 #endif
 }
 
-glm::mat4 LocalMatrix(const glm::vec3& position, const glm::quat& rotation, const glm::vec3& scale) {
-    const glm::mat4 turn = glm::mat4_cast(rotation);
+// The turn is glm::mat4_cast(rotation), kept while the rotation stays: a
+// pulsing note scales every frame and never turns.
 #if defined(__SSE2__)
+glm::mat4 LocalMatrix(__m128 moved, const glm::mat4& turn, const glm::vec3& scale) {
     const __m128 e0 = _mm_setr_ps(1.0f, 0.0f, 0.0f, 0.0f);
     const __m128 e1 = _mm_setr_ps(0.0f, 1.0f, 0.0f, 0.0f);
     const __m128 e2 = _mm_setr_ps(0.0f, 0.0f, 1.0f, 0.0f);
-    const __m128 moved = Moved(position);
     glm::mat4 local;
     for (int column = 0; column < 3; ++column)
         _mm_storeu_ps(&local[column][0],
                       _mm_mul_ps(Column(e0, e1, e2, moved, turn[column]), _mm_set1_ps(scale[column])));
     _mm_storeu_ps(&local[3][0], Column(e0, e1, e2, moved, turn[3]));
     return local;
-#else
-    return glm::scale(glm::translate(glm::mat4(1.0f), position) * turn, scale);
-#endif
 }
+#else
+glm::mat4 LocalMatrix(const glm::vec3& position, const glm::mat4& turn, const glm::vec3& scale) {
+    return glm::scale(glm::translate(glm::mat4(1.0f), position) * turn, scale);
+}
+#endif
 
 // A point or vector through a matrix, as glm's product sums it (the first
 // two terms, the last two, then both), four lanes at a time.
@@ -168,6 +175,7 @@ void Transform::SetLocalRotation(const glm::quat& rotation) {
     localRotation_ = normalized;
     localDirty_ = true;
     turnDirty_ = true;
+    rotationTurnDirty_ = true;
     MarkDirty();
 }
 
@@ -191,6 +199,7 @@ glm::quat Transform::rotation() const {
     if (rotationDirty_) {
         rotation_ = parent_ ? parent_->rotation() * localRotation_ : localRotation_;
         rotationDirty_ = false;
+        if (parent_ != nullptr && parent_->childrenMarked_ > 1) parent_->childrenMarked_ = 1;
     }
     return rotation_;
 }
@@ -321,13 +330,22 @@ const glm::mat4& Transform::RecomputeWorld() const {
     bool turnKept = !localDirty_;
     if (localDirty_) {
 #if defined(__SSE2__)
-        const __m128 moved = Moved(localPosition_);
-        turnKept = !turnDirty_ && MoveKeepsTurn(local_, moved);
+        const __m128 position = _mm_setr_ps(localPosition_.x, localPosition_.y, localPosition_.z, 0.0f);
+        const bool finite = Finite(position);
+        const __m128 moved = finite ? MovedFinite(position) : Moved(localPosition_);
+        turnKept = !turnDirty_ && finite && MoveKeepsTurn(local_, moved);
         // The translation column is moved itself: ((0 + 0) + 0) + moved * 1.
-        if (turnKept) _mm_storeu_ps(&local_[3][0], moved);
-        else local_ = LocalMatrix(localPosition_, localRotation_, localScale_);
+        if (turnKept) {
+            _mm_storeu_ps(&local_[3][0], moved);
+        } else {
+            if (rotationTurnDirty_) turn_ = glm::mat4_cast(localRotation_);
+            rotationTurnDirty_ = false;
+            local_ = LocalMatrix(moved, turn_, localScale_);
+        }
 #else
-        local_ = LocalMatrix(localPosition_, localRotation_, localScale_);
+        if (rotationTurnDirty_) turn_ = glm::mat4_cast(localRotation_);
+        rotationTurnDirty_ = false;
+        local_ = LocalMatrix(localPosition_, turn_, localScale_);
 #endif
         localDirty_ = false;
         turnDirty_ = false;
@@ -352,6 +370,7 @@ const glm::mat4& Transform::RecomputeWorld() const {
             localToWorld_ = Product(above, local_);
         }
         parentTurnSeen_ = parent_->turnStamp_;
+        parent_->childrenMarked_ = 0;
     }
     dirty_ = false;
     worldStamp_ = ++lastWorldStamp_;
@@ -431,8 +450,11 @@ void Transform::MarkDirtyNow(Change change) {
     // last word hears of this change too.
     if (watchTag_ != 0 && placementHook_ != nullptr) placementHook_(watchTag_);
     // Most children of a moving object wait unread, marked already.
+    const std::uint8_t level = change == Change::Rotation ? 2 : 1;
+    if (childrenMarked_ >= level) return;
     for (Transform* child : children_)
         if (child != nullptr && !child->MarkedFor(change)) child->MarkDirtyNow(change);
+    childrenMarked_ = level;
 }
 
 void Transform::Detach() {

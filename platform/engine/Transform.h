@@ -149,8 +149,16 @@ private:
     // The rotation or scale changed since local_ was built; a move alone
     // leaves its first three columns as they are but for zeros' signs.
     mutable bool turnDirty_ = true;
+    // The local rotation as a matrix, kept while it stays.
+    mutable glm::mat4 turn_{1.0f};
+    mutable bool rotationTurnDirty_ = true;
     // A dirty transform has only dirty descendants, so marking stops early.
     mutable bool dirty_ = true;
+    // How far every child is known marked already: 0 not known, 1 for a
+    // placement change, 2 for a turn too. A moving tile's children wait
+    // unread, and each move would otherwise look at every one of them. A
+    // child that is worked out clean again lowers it.
+    mutable std::uint8_t childrenMarked_ = 0;
     // The world rotation, kept apart from the matrix: directions are asked
     // for far more often than the transforms above them turn. Dirty the same way.
     mutable glm::quat rotation_{1.0f, 0.0f, 0.0f, 0.0f};

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -402,6 +403,43 @@ TEST_F(TransformTest, AChildBackUnderItsParentAfterARootReadTakesTheParentsTurnA
 // of a tree each must hold the very bits a computation from scratch gives,
 // zeros' signs too, as positions and inverses read them. Values are drawn to
 // hit zeros of both signs, right angles, negative and zero scales.
+// Children of a moving object mostly wait unread; one read between two moves
+// of its parent must still hear the second.
+TEST_F(TransformTest, AChildReadBetweenTwoChangesAboveHearsTheSecond) {
+    struct Case {
+        const char* what;
+        void (*change)(Transform&, float);
+        // Reads only the rotation, which is kept apart from the matrix.
+        bool rotationOnly;
+    };
+    const std::vector<Case> cases{
+        {"moves", [](Transform& t, float v) { t.SetLocalPosition({v, 0, 0}); }, false},
+        {"scales", [](Transform& t, float v) { t.SetLocalScale(glm::vec3(v)); }, false},
+        {"turns", [](Transform& t, float v) { t.SetLocalEulerAngles({0, 10 * v, 0}); }, false},
+        {"turns, rotation read", [](Transform& t, float v) { t.SetLocalEulerAngles({0, 10 * v, 0}); }, true},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.what);
+        Transform& root = GameObject::Create("root")->transform();
+        Transform& parent = GameObject::Create("parent", &root)->transform();
+        Transform& read = GameObject::Create("read", &parent)->transform();
+        Transform& unread = GameObject::Create("unread", &parent)->transform();
+        read.SetLocalPosition({0, 0, 1});
+        unread.SetLocalPosition({1, 0, 0});
+        for (int round = 1; round <= 3; ++round) {
+            test.change(parent, static_cast<float>(round));
+            if (test.rotationOnly) {
+                ExpectSameRotation(read.rotation(), parent.localRotation());
+            } else {
+                const glm::mat4 expected = parent.localToWorldMatrix() * glm::translate(glm::mat4(1.0f), {0, 0, 1});
+                EXPECT_EQ(std::memcmp(&read.localToWorldMatrix(), &expected, sizeof expected), 0) << "round " << round;
+            }
+        }
+        (void)root;
+        ExpectNear(unread.position(), parent.TransformPoint({1, 0, 0}));
+    }
+}
+
 TEST_F(TransformTest, WorldMatricesMatchAComputationFromScratchAfterRandomEdits) {
     unsigned seed = 11;
     auto next = [&seed] {
@@ -453,6 +491,104 @@ TEST_F(TransformTest, WorldMatricesMatchAComputationFromScratchAfterRandomEdits)
                                       glm::vec3(glm::inverse(expected) * glm::vec4(probe, 1.0f))};
             ASSERT_EQ(std::memcmp(mapped, sums, sizeof sums), 0) << "step " << step << ", " << each->gameObject().name();
         }
+    }
+}
+
+// Most transforms wait unread between changes: whatever is read at last
+// still matches a working out from scratch.
+TEST_F(TransformTest, TransformsReadNowAndThenMatchAComputationFromScratch) {
+    unsigned seed = 5;
+    auto next = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 8) & 0xffff;
+    };
+    auto value = [&next] { return (static_cast<float>(next()) / 65535.0f - 0.5f) * 8.0f; };
+    std::vector<Transform*> all;
+    for (int i = 0; i < 16; ++i) {
+        Transform* parent = i == 0 || next() % 5 == 0 ? nullptr : all[next() % all.size()];
+        all.push_back(&GameObject::Create(std::to_string(i), parent)->transform());
+    }
+    auto reference = [](const Transform* t, auto& self) -> glm::mat4 {
+        const glm::mat4 local = glm::scale(glm::translate(glm::mat4(1.0f), t->localPosition()) *
+                                               glm::mat4_cast(t->localRotation()),
+                                           t->localScale());
+        return t->parent() ? self(t->parent(), self) * local : local;
+    };
+    for (int step = 0; step < 600; ++step) {
+        Transform* t = all[next() % all.size()];
+        switch (next() % 3) {
+            case 0: t->SetLocalPosition({value(), value(), value()}); break;
+            case 1: t->SetLocalScale({value(), value(), value()}); break;
+            default: t->SetLocalEulerAngles({value() * 40.0f, value() * 40.0f, value() * 40.0f}); break;
+        }
+        // A few read, some only for their rotation.
+        for (int reads = 0; reads < 3; ++reads) {
+            const Transform* each = all[next() % all.size()];
+            if (next() % 2 == 0) {
+                auto turn = [](const Transform* up, auto& self) -> glm::quat {
+                    return up->parent() ? self(up->parent(), self) * up->localRotation() : up->localRotation();
+                };
+                const glm::quat expected = turn(each, turn);
+                const glm::quat kept = each->rotation();
+                ASSERT_EQ(std::memcmp(&kept, &expected, sizeof expected), 0) << "step " << step;
+            } else {
+                const glm::mat4 expected = reference(each, reference);
+                ASSERT_EQ(std::memcmp(&each->localToWorldMatrix(), &expected, sizeof expected), 0) << "step " << step;
+            }
+        }
+    }
+}
+
+// Moves, scales and turns one at a time under a turned, scaled parent, zeros
+// of both signs and an endless position among them: every world matrix keeps
+// the full product's bits, however little of it was worked out anew.
+TEST_F(TransformTest, EachEditAloneKeepsTheFullProductsBits) {
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Edit {
+        const char* what;
+        glm::vec3 position;
+        glm::vec3 scale;
+        glm::vec3 euler;
+    };
+    const std::vector<Edit> edits{
+        {"start", {1, 2, 3}, {1, 1, 1}, {0, 0, 0}},
+        {"moves", {-0.0f, 2, -3}, {1, 1, 1}, {0, 0, 0}},
+        {"turns", {-0.0f, 2, -3}, {1, 1, 1}, {0, 30, 0}},
+        {"scales", {-0.0f, 2, -3}, {2, -1, 0.5f}, {0, 30, 0}},
+        {"scales again", {-0.0f, 2, -3}, {-0.0f, 3, 1}, {0, 30, 0}},
+        {"moves to zeros", {0.0f, -0.0f, 0.0f}, {-0.0f, 3, 1}, {0, 30, 0}},
+        {"turns again", {0.0f, -0.0f, 0.0f}, {-0.0f, 3, 1}, {10, 0, 80}},
+        {"moves far", {inf, 1, -inf}, {-0.0f, 3, 1}, {10, 0, 80}},
+        {"comes back", {4, -5, 6}, {1, 1, 1}, {10, 0, 80}},
+    };
+    Transform& parent = GameObject::Create("parent")->transform();
+    parent.SetLocalEulerAngles({0, 0, 45});
+    parent.SetLocalScale({1, -2, 1});
+    parent.SetLocalPosition({-1, 0, 2});
+    Transform& child = GameObject::Create("child", &parent)->transform();
+    Transform& leaf = GameObject::Create("leaf", &child)->transform();
+    leaf.SetLocalPosition({0.5f, -0.0f, 1});
+    // With no parent the local matrix is the world one, its zeros' signs seen.
+    Transform& root = GameObject::Create("root")->transform();
+    for (const Edit& edit : edits) {
+        SCOPED_TRACE(edit.what);
+        child.SetLocalPosition(edit.position);
+        child.SetLocalScale(edit.scale);
+        child.SetLocalEulerAngles(edit.euler);
+        root.SetLocalPosition(edit.position);
+        root.SetLocalScale(edit.scale);
+        root.SetLocalEulerAngles(edit.euler);
+        const auto local = [](const Transform& t) {
+            return glm::scale(glm::translate(glm::mat4(1.0f), t.localPosition()) * glm::mat4_cast(t.localRotation()),
+                              t.localScale());
+        };
+        const glm::mat4 above = local(parent);
+        const glm::mat4 own = above * local(child);
+        const glm::mat4 below = own * local(leaf);
+        EXPECT_EQ(std::memcmp(&child.localToWorldMatrix(), &own, sizeof own), 0);
+        EXPECT_EQ(std::memcmp(&leaf.localToWorldMatrix(), &below, sizeof below), 0);
+        const glm::mat4 alone = local(root);
+        EXPECT_EQ(std::memcmp(&root.localToWorldMatrix(), &alone, sizeof alone), 0);
     }
 }
 
