@@ -103,7 +103,7 @@ void LevelManager::HandleStateChanged(GameState current) {
         case GameState::Restart:
             // The last run's song, playing or paused, would otherwise carry
             // the new run's clock to where it was before its own start.
-            StopMusic(0.0f);
+            StopMusic(0.0f);  // at once
             break;
         case GameState::Init:
         case GameState::Play: ActionQueueManager::Resume(); break;

@@ -121,7 +121,7 @@ void LevelManager::ReloadIfRunning() {
 
 void LevelManager::Reload() {
     if (routineInit.IsRunning()) StopRoutine(routineInit);
-    StopMusic(NoFade);
+    // The restart stops the song.
     GameStateManager::Restart();
 }
 
@@ -129,7 +129,6 @@ void LevelManager::Restart() {
     indexToGo = 0;
     if (goIndexInputField) goIndexInputField->assign(1, '0');  // not = "0": g++ 12 at -O3 warns falsely (-Wrestrict)
     if (UISlider* slider = previewProcess.Get()) slider->SetValue(0.0f);
-    StopMusic(NoFade);
     GameStateManager::Restart();
 }
 
