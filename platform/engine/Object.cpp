@@ -1,5 +1,6 @@
 #include "platform/engine/Object.h"
 
+#include "platform/engine/Sanitized.h"
 #include "platform/engine/Scene.h"
 
 #include <vector>
@@ -75,18 +76,7 @@ std::size_t Object::LiveCount() { return Table().live; }
 
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr bool kSystemMemory = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(leak_sanitizer) || __has_feature(thread_sanitizer) || \
-    __has_feature(memory_sanitizer)
-constexpr bool kSystemMemory = true;
-#else
-constexpr bool kSystemMemory = false;
-#endif
-#else
-constexpr bool kSystemMemory = false;
-#endif
+constexpr bool kSystemMemory = kSanitized;
 
 constexpr std::size_t kGrain = 16;
 // Larger objects are few and go to the system.

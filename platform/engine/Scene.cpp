@@ -3,6 +3,7 @@
 #include "platform/engine/BackgroundWork.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/Sanitized.h"
 
 #include <algorithm>
 #include <array>
@@ -16,19 +17,6 @@ namespace {
 // Callbacks may keep creating or destroying objects; past this many rounds
 // the rest goes without callbacks rather than looping forever.
 constexpr int kMaxDestroyRounds = 16;
-
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr bool kSanitized = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(leak_sanitizer) || __has_feature(thread_sanitizer) || \
-    __has_feature(memory_sanitizer)
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
-#else
-constexpr bool kSanitized = false;
-#endif
 
 }  // namespace
 

@@ -24,6 +24,24 @@ void ExpectNear(const glm::vec3& actual, const glm::vec3& expected, float tolera
 // Same rotation, allowing for the quaternion's double cover.
 void ExpectSameRotation(const glm::quat& a, const glm::quat& b) { EXPECT_NEAR(std::abs(glm::dot(a, b)), 1.0f, 1e-4f); }
 
+// A transform's own matrix and its world one, worked out from scratch by glm.
+glm::mat4 LocalFromScratch(const Transform& t) {
+    return glm::scale(glm::translate(glm::mat4(1.0f), t.localPosition()) * glm::mat4_cast(t.localRotation()),
+                      t.localScale());
+}
+glm::mat4 WorldFromScratch(const Transform* t) {
+    return t->parent() ? WorldFromScratch(t->parent()) * LocalFromScratch(*t) : LocalFromScratch(*t);
+}
+
+// The same edits on every run: a plain linear congruential sequence.
+struct Sequence {
+    unsigned seed;
+    unsigned operator()() {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 8) & 0xffff;
+    }
+};
+
 TEST_F(TransformTest, ChildWorldPlacementFollowsParentTranslationRotationAndScale) {
     GameObject* parent = GameObject::Create("parent");
     parent->transform().SetPosition({10, 0, 0});
@@ -441,11 +459,7 @@ TEST_F(TransformTest, AChildReadBetweenTwoChangesAboveHearsTheSecond) {
 }
 
 TEST_F(TransformTest, WorldMatricesMatchAComputationFromScratchAfterRandomEdits) {
-    unsigned seed = 11;
-    auto next = [&seed] {
-        seed = seed * 1103515245u + 12345u;
-        return (seed >> 8) & 0xffff;
-    };
+    Sequence next{11u};
     auto value = [&next] {
         constexpr float picks[] = {0.0f, -0.0f, 1.0f, -1.0f, 0.5f, -2.0f};
         const unsigned kind = next() % 3;
@@ -457,12 +471,6 @@ TEST_F(TransformTest, WorldMatricesMatchAComputationFromScratchAfterRandomEdits)
         Transform* parent = i == 0 || next() % 4 == 0 ? nullptr : all[next() % all.size()];
         all.push_back(&GameObject::Create(std::to_string(i), parent)->transform());
     }
-    auto reference = [](const Transform* t, auto& self) -> glm::mat4 {
-        const glm::mat4 local = glm::scale(glm::translate(glm::mat4(1.0f), t->localPosition()) *
-                                               glm::mat4_cast(t->localRotation()),
-                                           t->localScale());
-        return t->parent() ? self(t->parent(), self) * local : local;
-    };
     for (int step = 0; step < 400; ++step) {
         Transform* t = all[next() % all.size()];
         switch (next() % 4) {
@@ -480,7 +488,7 @@ TEST_F(TransformTest, WorldMatricesMatchAComputationFromScratchAfterRandomEdits)
         }
         const glm::vec3 probe{value(), value(), value()};
         for (const Transform* each : all) {
-            const glm::mat4 expected = reference(each, reference);
+            const glm::mat4 expected = WorldFromScratch(each);
             ASSERT_EQ(std::memcmp(&each->localToWorldMatrix(), &expected, sizeof expected), 0)
                 << "step " << step << ", " << each->gameObject().name();
             // Points and vectors through it keep glm's bits as well.
@@ -497,23 +505,13 @@ TEST_F(TransformTest, WorldMatricesMatchAComputationFromScratchAfterRandomEdits)
 // Most transforms wait unread between changes: whatever is read at last
 // still matches a working out from scratch.
 TEST_F(TransformTest, TransformsReadNowAndThenMatchAComputationFromScratch) {
-    unsigned seed = 5;
-    auto next = [&seed] {
-        seed = seed * 1103515245u + 12345u;
-        return (seed >> 8) & 0xffff;
-    };
+    Sequence next{5u};
     auto value = [&next] { return (static_cast<float>(next()) / 65535.0f - 0.5f) * 8.0f; };
     std::vector<Transform*> all;
     for (int i = 0; i < 16; ++i) {
         Transform* parent = i == 0 || next() % 5 == 0 ? nullptr : all[next() % all.size()];
         all.push_back(&GameObject::Create(std::to_string(i), parent)->transform());
     }
-    auto reference = [](const Transform* t, auto& self) -> glm::mat4 {
-        const glm::mat4 local = glm::scale(glm::translate(glm::mat4(1.0f), t->localPosition()) *
-                                               glm::mat4_cast(t->localRotation()),
-                                           t->localScale());
-        return t->parent() ? self(t->parent(), self) * local : local;
-    };
     for (int step = 0; step < 600; ++step) {
         Transform* t = all[next() % all.size()];
         switch (next() % 3) {
@@ -532,7 +530,7 @@ TEST_F(TransformTest, TransformsReadNowAndThenMatchAComputationFromScratch) {
                 const glm::quat kept = each->rotation();
                 ASSERT_EQ(std::memcmp(&kept, &expected, sizeof expected), 0) << "step " << step;
             } else {
-                const glm::mat4 expected = reference(each, reference);
+                const glm::mat4 expected = WorldFromScratch(each);
                 ASSERT_EQ(std::memcmp(&each->localToWorldMatrix(), &expected, sizeof expected), 0) << "step " << step;
             }
         }
@@ -578,16 +576,12 @@ TEST_F(TransformTest, EachEditAloneKeepsTheFullProductsBits) {
         root.SetLocalPosition(edit.position);
         root.SetLocalScale(edit.scale);
         root.SetLocalEulerAngles(edit.euler);
-        const auto local = [](const Transform& t) {
-            return glm::scale(glm::translate(glm::mat4(1.0f), t.localPosition()) * glm::mat4_cast(t.localRotation()),
-                              t.localScale());
-        };
-        const glm::mat4 above = local(parent);
-        const glm::mat4 own = above * local(child);
-        const glm::mat4 below = own * local(leaf);
+        const glm::mat4 above = LocalFromScratch(parent);
+        const glm::mat4 own = above * LocalFromScratch(child);
+        const glm::mat4 below = own * LocalFromScratch(leaf);
         EXPECT_EQ(std::memcmp(&child.localToWorldMatrix(), &own, sizeof own), 0);
         EXPECT_EQ(std::memcmp(&leaf.localToWorldMatrix(), &below, sizeof below), 0);
-        const glm::mat4 alone = local(root);
+        const glm::mat4 alone = LocalFromScratch(root);
         EXPECT_EQ(std::memcmp(&root.localToWorldMatrix(), &alone, sizeof alone), 0);
     }
 }
