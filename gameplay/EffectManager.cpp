@@ -2,6 +2,7 @@
 
 #include "gameplay/ObjectPool.h"
 #include "gameplay/RoadFxComponent.h"
+#include "platform/engine/Application.h"
 #include "platform/engine/StaticReset.h"
 
 namespace {
@@ -73,14 +74,17 @@ void EffectManager::PlayRoadFx(const glm::vec3& position, int callID) {
 }
 
 void EffectManager::OnFirstFrame() {
+    // The tiles' hit effects are spawned only by tiles that carry them, and
+    // where no frame is shown none do: their pools would stay unread.
     bool first = true;
-    for (const auto& list : {&tileFx, &circleFx}) {
-        for (const auto& effect : *list) {
-            if (engine::GameObject* source = effect.Get())
-                ObjectPool::CreatePool(source, first ? FirstTileFxPool : poolCount);
-            first = false;
+    if (engine::Application::FramesShown())
+        for (const auto& list : {&tileFx, &circleFx}) {
+            for (const auto& effect : *list) {
+                if (engine::GameObject* source = effect.Get())
+                    ObjectPool::CreatePool(source, first ? FirstTileFxPool : poolCount);
+                first = false;
+            }
         }
-    }
     for (auto& effect : elementFx) {
         engine::ParticleSystem* source = effect.Get();
         if (source == nullptr) continue;

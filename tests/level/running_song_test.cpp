@@ -11,11 +11,13 @@
 #include "core/StageData.h"
 #include "core/EnumText.h"
 #include "core/StageDatas.h"
+#include "gameplay/EffectManager.h"
 #include "gameplay/EnvironmentController.h"
 #include "gameplay/NoteComponent.h"
 #include "gameplay/NoteFxComponent.h"
 #include "gameplay/NoteMovement.h"
 #include "gameplay/NoteRotateComponent.h"
+#include "gameplay/ObjectPool.h"
 #include "gameplay/RoadCompanions.h"
 #include "gameplay/RoadController.h"
 #include "gameplay/RoadFxComponent.h"
@@ -173,6 +175,8 @@ struct DrawnOnTheRoad {
     int glows = 0;
     // The tiles and notes that carry hit effects.
     int withEffects = 0;
+    // The tiles' hit effects kept in pools.
+    int effectsPooled = 0;
 };
 
 DrawnOnTheRoad CountDrawnOnTheRoad() {
@@ -194,11 +198,15 @@ DrawnOnTheRoad CountDrawnOnTheRoad() {
                             drawn.glows += name == RoadCompanions::ReachName || name == RoadCompanions::PerfectName;
                         }
                     }
+    if (const EffectManager* effects = EffectManager::Instance())
+        for (const auto* list : {&effects->tileFx, &effects->circleFx})
+            for (const auto& effect : *list)
+                drawn.effectsPooled += ObjectPool::CountPooled(effect.Get()) + ObjectPool::CountSpawned(effect.Get());
     return drawn;
 }
 
 // The program's headless runs leave out what only a picture shows (where the
-// camera stands, text turned to it, the tiles' render copies, meshes, glows and hit effects, score
+// camera stands, text turned to it, the tiles' render copies, meshes, glows and hit effects and their pools, score
 // pops and floating words, the steps of colour and interface fades, the diamonds' lifts and the
 // hammers' swings, the sky's scroll, the ring's pulses and the music's beat pulses):
 // nothing of the game reads it, so the result, the events sent and the save come out as in a
@@ -307,6 +315,8 @@ TEST_F(SongClockRunTest, ARunNobodySeesEndsAsASeenOne) {
     EXPECT_EQ(unseen.drawn->glows, 0) << "an unseen run's tiles carry no glows";
     EXPECT_GT(seen.drawn->withEffects, 0);
     EXPECT_EQ(unseen.drawn->withEffects, 0) << "an unseen run's tiles and notes carry no hit effects";
+    EXPECT_GT(seen.drawn->effectsPooled, 0);
+    EXPECT_EQ(unseen.drawn->effectsPooled, 0) << "an unseen run pools no hit effects for its tiles";
     EXPECT_GT(seen.lanternTravel, 1.0f);
     EXPECT_EQ(unseen.lanternTravel, 0.0f) << "an unseen run leaves the sky still";
     EXPECT_GT(seen.popsUp, 0);
