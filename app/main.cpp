@@ -13,6 +13,7 @@
 #include "core/GameScene.h"
 #include "core/GameUIManager.h"
 #include "menus/daily/PopupDailyLogin.h"
+#include "ui/Theme.h"
 #include "ui/UIManager.h"
 #include "core/GameStateManager.h"
 #include "platform/engine/GameObject.h"
@@ -697,6 +698,7 @@ int Run(AppOptions options) {
     engine::Log::InfoF("App", "Resources from {}", engine::Paths::resourcesPath());
     engine::Preferences::Open(options.dataDir + "/prefs.json");
     engine::Font::KeepFacesIn(options.cacheDir + "/font_faces.cache");
+    Theme::KeepIconSizesIn(options.cacheDir + "/icon_sizes.cache", options.cacheDir + "/font_faces.cache");
     // From here a quit signal is a quit request: the game saves and closes.
     engine::QuitSignals::Install();
 

@@ -58,6 +58,7 @@
 #include "menus/rating/PopupRate.h"
 #include "menus/gift/PopupReward.h"
 #include "menus/songs/PopupStage.h"
+#include "ui/Theme.h"
 #include "ui/UIManager.h"
 #include "ui/UIToast.h"
 
@@ -139,4 +140,6 @@ void GameScene::Build() {
     // What the player sees: camera rig, sun, themes, scenery.
     VisualFactory::Create(player);
     SceneEffects::Place(player);
+    // Every screen is built: the icons measured for them are kept for the next start.
+    Theme::KeepIconSizes();
 }

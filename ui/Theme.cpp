@@ -4,10 +4,19 @@
 #include "platform/engine/Paths.h"
 #include "platform/engine/StaticReset.h"
 #include "platform/render/Font.h"
+#include "platform/render/FontFaceCache.h"
+#include "platform/store/AtomicFile.h"
 #include "platform/ui/Sprite.h"
 #include "ui/SpriteTable.h"
 
+#include <fmt/format.h>
+
+#include <cstdint>
+#include <charconv>
+#include <filesystem>
+#include <map>
 #include <optional>
+#include <unordered_map>
 #include <string>
 #include <string_view>
 
@@ -28,6 +37,73 @@ Loaded& Cache() {
 }
 
 const engine::StaticReset::Entry resetStatics{&Theme::ResetStatics};
+
+constexpr std::string_view IconHeader = "icon-sizes 1";
+constexpr std::size_t IconCacheBytes = 64 * 1024;
+
+std::uint64_t IconKey(char32_t codepoint, int pixels) {
+    return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(pixels)) << 32) | codepoint;
+}
+
+// What the sizes were measured with: this program (its font code and
+// FreeType) and the font files the faces cache names, stamps and all.
+std::string IconStamp(const std::string& facesFile) {
+    std::error_code error;
+    const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (error) return {};
+    const std::optional<std::string> faces = engine::AtomicFile::Read(facesFile, engine::FontFaceCache::maxFileBytes);
+    const std::optional<engine::FontFaceCache::Answer> answer =
+        faces ? engine::FontFaceCache::Parse(*faces) : std::nullopt;
+    if (!answer || answer->families != engine::Font::DefaultFamilies()) return {};
+    for (const engine::FontFaceCache::Stamp& held : answer->stamps)
+        if (engine::FontFaceCache::StampOf(held.path) != held) return {};
+    const engine::FontFaceCache::Stamp stamp = engine::FontFaceCache::StampOf(program.string());
+    return fmt::format("program\t{}\t{}\t{}\nfaces\t{}\n{}", stamp.path, stamp.size, stamp.time, faces->size(), *faces);
+}
+
+struct IconSizes {
+    std::string file, facesFile;
+    bool read = false;
+    bool added = false;
+    std::unordered_map<std::uint64_t, glm::ivec2> sizes;
+
+    void Read() {
+        read = true;
+        if (file.empty()) return;
+        const std::optional<std::string> text = engine::AtomicFile::Read(file, IconCacheBytes);
+        if (!text) return;
+        const std::string stamp = IconStamp(facesFile);
+        std::string_view rest(*text);
+        const std::string head = std::string(IconHeader) + "\n" + stamp;
+        if (stamp.empty() || !rest.starts_with(head)) return;
+        rest.remove_prefix(head.size());
+        std::unordered_map<std::uint64_t, glm::ivec2> found;
+        while (!rest.empty()) {
+            // A line: the character in hex, then the pixel size, width and height.
+            unsigned codepoint = 0;
+            int pixels = 0, width = 0, height = 0;
+            const char* at = rest.data();
+            const char* const end = at + rest.size();
+            const auto field = [&](auto& value, int base, char after) {
+                const auto [next, error] = std::from_chars(at, end, value, base);
+                if (error != std::errc() || next == end || *next != after) return false;
+                at = next + 1;
+                return true;
+            };
+            if (!field(codepoint, 16, ' ') || !field(pixels, 10, ' ') || !field(width, 10, ' ') ||
+                !field(height, 10, '\n') || width <= 0 || height <= 0)
+                return;
+            found[IconKey(codepoint, pixels)] = {width, height};
+            rest.remove_prefix(static_cast<std::size_t>(at - rest.data()));
+        }
+        sizes = std::move(found);
+    }
+};
+
+IconSizes& Icons() {
+    static IconSizes icons;
+    return icons;
+}
 
 std::string ArtFolder() { return engine::Paths::resourcesPath() + "/ui/"; }
 
@@ -59,6 +135,26 @@ std::shared_ptr<engine::Sprite> LoadArt(std::string_view name) {
 
 void Theme::ResetStatics() {
     Cache() = Loaded{};
+    Icons() = IconSizes{};
+}
+
+void Theme::KeepIconSizesIn(std::string cacheFile, std::string facesFile) {
+    Icons() = IconSizes{};
+    Icons().file = std::move(cacheFile);
+    Icons().facesFile = std::move(facesFile);
+}
+
+void Theme::KeepIconSizes() {
+    IconSizes& icons = Icons();
+    if (!icons.added || icons.file.empty()) return;
+    const std::string stamp = IconStamp(icons.facesFile);
+    if (stamp.empty()) return;
+    std::map<std::uint64_t, glm::ivec2> sorted(icons.sizes.begin(), icons.sizes.end());
+    std::string text = std::string(IconHeader) + "\n" + stamp;
+    for (const auto& [key, size] : sorted)
+        text += fmt::format("{:x} {} {} {}\n", static_cast<std::uint32_t>(key), key >> 32, size.x, size.y);
+    if (text.size() <= IconCacheBytes) engine::AtomicFile::WriteCache(icons.file, text);
+    icons.added = false;
 }
 
 std::shared_ptr<engine::Sprite> Theme::Sprite(Art art) {
@@ -72,11 +168,21 @@ std::shared_ptr<engine::Sprite> Theme::Sprite(Art art) {
 std::shared_ptr<engine::Sprite> Theme::IconSprite(char32_t codepoint, Type size) {
     // Sized now for layout; the glyph goes into the atlas when first drawn.
     const int pixels = Size(size);
-    const engine::GlyphInfo& glyph = engine::Font::Default().Glyph(codepoint, pixels);
-    if (!glyph.found || glyph.width == 0 || glyph.height == 0) return nullptr;
+    IconSizes& icons = Icons();
+    if (!icons.read) icons.Read();
+    glm::ivec2 measured{};
+    if (const auto known = icons.sizes.find(IconKey(codepoint, pixels)); known != icons.sizes.end()) {
+        measured = known->second;
+    } else {
+        const engine::GlyphInfo& glyph = engine::Font::Default().Glyph(codepoint, pixels);
+        if (!glyph.found || glyph.width == 0 || glyph.height == 0) return nullptr;
+        measured = {glyph.width, glyph.height};
+        icons.sizes.emplace(IconKey(codepoint, pixels), measured);
+        icons.added = true;
+    }
     auto sprite = std::make_shared<engine::Sprite>();
     sprite->name = "icon";
-    sprite->size = glm::vec2(glyph.width, glyph.height);
+    sprite->size = glm::vec2(measured);
     sprite->pending = [codepoint, pixels](engine::Sprite& self) {
         const engine::GlyphInfo& glyph = engine::Font::Default().DrawnGlyph(codepoint, pixels);
         if (!glyph.region.valid()) return;

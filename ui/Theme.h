@@ -102,6 +102,13 @@ public:
     static std::shared_ptr<engine::Sprite> Sprite(Art art);
     // An icon of the interface icon font, drawn at a size of the type scale.
     static std::shared_ptr<engine::Sprite> IconSprite(char32_t codepoint, Type size = Type::Title);
+    // The icons' sizes are kept in cacheFile for a later start, which then
+    // lays them out without opening the icon font. They hold while the font
+    // faces cache (facesFile) still answers as it did and the program is the
+    // same one; anything else measures afresh.
+    static void KeepIconSizesIn(std::string cacheFile, std::string facesFile);
+    // Writes the sizes measured since the cache was read, if any.
+    static void KeepIconSizes();
 
     // Icon font characters.
     struct Glyph {
