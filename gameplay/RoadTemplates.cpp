@@ -133,8 +133,9 @@ void RoadTemplates::Build(PoolManager& pools, engine::GameObject& holder) {
         const auto type = static_cast<TileType>(t);
         pools.tileObjectDatas.data.push_back({std::string(TileTypeName(type)), type, TileTemplate(t, holder)});
     }
-    for (int e = 0; e < ElementLimit; ++e) {
-        const auto element = static_cast<NoteObjectType>(e);
+    for (const NoteObjectType element : NamedNoteObjectTypes()) {
+        const int e = static_cast<int>(element);
+        if (e < 0 || e >= ElementLimit) continue;
         const std::string name = NoteObjectTypeName(element);
         if (!IsNamedElement(name)) continue;
         pools.noteObjectDatas.noteShapeDatas.emplace_back(element, NoteTemplate(element, name, holder));

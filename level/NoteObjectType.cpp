@@ -1,5 +1,6 @@
 #include "level/NoteObjectType.h"
 
+#include <algorithm>
 #include <array>
 #include <utility>
 
@@ -30,6 +31,15 @@ std::string NoteObjectTypeName(NoteObjectType type) {
         if (value == type) return std::string(name);
     }
     return std::to_string(static_cast<int>(type));
+}
+
+std::vector<NoteObjectType> NamedNoteObjectTypes() {
+    std::vector<NoteObjectType> named;
+    named.reserve(names.size());
+    for (const auto& entry : names) named.push_back(entry.first);
+    std::sort(named.begin(), named.end());
+    named.erase(std::unique(named.begin(), named.end()), named.end());
+    return named;
 }
 
 std::optional<NoteObjectType> ParseNoteObjectType(std::string_view name) {

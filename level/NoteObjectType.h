@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 #include <string_view>
 
 // What a tile carries. Repeats every speed-class value and adds the road's
@@ -29,6 +30,8 @@ inline constexpr NoteObjectType NoElement = NoteObjectType::START;
 
 // The value's name, or its number for a value without one.
 std::string NoteObjectTypeName(NoteObjectType type);
+// Every value with a name, in increasing order.
+std::vector<NoteObjectType> NamedNoteObjectTypes();
 // Exact-case name lookup.
 std::optional<NoteObjectType> ParseNoteObjectType(std::string_view name);
 
