@@ -13,11 +13,22 @@ constexpr std::string_view kTag = "AudioFxPool";
 }
 
 void AudioFxPool::Init(std::shared_ptr<engine::AudioClip> poolClip, float latency, float volume, int poolCount) {
+    // Sources of the same clip never armed are as new ones would be: a pool
+    // sized again as the scene is built keeps them rather than make them twice.
+    const bool fresh = poolClip == clip && std::all_of(AudioSourcesPool.begin(), AudioSourcesPool.end(),
+                                                        [](const engine::Handle<AudioSourceFx>& handle) {
+                                                            const AudioSourceFx* source = handle.Get();
+                                                            return source != nullptr && !source->isReady;
+                                                        });
     clip = std::move(poolClip);
     Latency = latency;
     Volume = volume;
     PoolCount = std::max(0, poolCount);
-    ClearPool();
+    if (!fresh) ClearPool();
+    while (static_cast<int>(AudioSourcesPool.size()) > PoolCount) {
+        if (AudioSourceFx* source = AudioSourcesPool.back().Get()) source->DestroySource();
+        AudioSourcesPool.pop_back();
+    }
     while (static_cast<int>(AudioSourcesPool.size()) < PoolCount) AddSource();
 }
 
