@@ -80,6 +80,31 @@ TEST_F(FxPoolTest, RegistryArmsItsChildPoolsAtTheLatencyPoint) {
     EXPECT_TRUE(fxManager->AudioDictionary->contains("hit"));
 }
 
+// Sized again before any is armed (as the scene is built), a pool keeps its
+// sources; armed ones or another clip's are made afresh.
+TEST_F(FxPoolTest, SizingAPoolAgainKeepsOnlyItsUnarmedSourcesOfTheSameClip) {
+    MakeManager(0.1f);
+    AudioFxPool* pool = ScenePool("hit", 1.0, 1, 0.1f);
+    const engine::Handle<AudioSourceFx> first = pool->AudioSourcesPool[0];
+    pool->Init(pool->clip, 0.2f, 0.5f, 3);
+    ASSERT_EQ(pool->AudioSourcesPool.size(), 3u);
+    EXPECT_EQ(pool->AudioSourcesPool[0].Get(), first.Get());
+    EXPECT_EQ(pool->AudioSourcesPool[2]->gameObject().name(), "hit2");
+    EXPECT_FLOAT_EQ(pool->Latency, 0.2f);
+    pool->Init(pool->clip, 0.1f, 1.0f, 2);
+    ASSERT_EQ(pool->AudioSourcesPool.size(), 2u);
+    EXPECT_EQ(pool->AudioSourcesPool[0].Get(), first.Get());
+    EXPECT_EQ(engine::GameObject::Find("hit2"), nullptr) << "the source past the new size is gone";
+    ASSERT_TRUE(RunUntil([&] { return AllReady(*pool); }, 1.0));
+    pool->Init(pool->clip, 0.1f, 1.0f, 2);
+    EXPECT_EQ(first.Get(), nullptr) << "armed sources are made afresh";
+    ASSERT_EQ(pool->AudioSourcesPool.size(), 2u);
+    const engine::Handle<AudioSourceFx> unarmed = pool->AudioSourcesPool[0];
+    pool->Init(ToneClip("other", 1.0), 0.1f, 1.0f, 2);
+    EXPECT_EQ(unarmed.Get(), nullptr) << "another clip's pool is made afresh";
+    EXPECT_EQ(SourceOf(*pool, 0).clip(), pool->clip);
+}
+
 TEST_F(FxPoolTest, PlayIsAnUnpauseFromTheLatencyPoint) {
     MakeManager(0.1f);
     AudioFxPool* pool = ScenePool("hit", 1.0, 1, 0.1f);
