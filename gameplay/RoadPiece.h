@@ -19,8 +19,8 @@ class RoadPiece : public engine::Cloneable<RoadPiece, ObjectBase> {
 public:
     static constexpr float showDelay = 0.1f;
 
-    // The segment holding this piece, the level row it was made from and the
-    // tiles made for it, all filled in when the road lays the piece.
+    // Set by RoadController::CreatePiece: the owning segment, this piece's
+    // RoadPieceData and the tiles created for it.
     engine::Handle<RoadSegment> parent;
     RoadPieceData* data = nullptr;
     std::vector<engine::Handle<RoadTile>> tiles;
