@@ -100,6 +100,7 @@ bool DesktopBackend::Abandon(const std::string& what, bool withSdlError) {
 
 void DesktopBackend::StartOpening() {
     if (ready || opener.joinable()) return;
+    openingBegan = std::chrono::steady_clock::now();
     // SDL's video start sets the process's locale for a moment, which would
     // race the caller's reading of numbers: it is done before returning.
     const bool started = StartVideo();
@@ -115,6 +116,7 @@ bool DesktopBackend::Init() {
         opener.join();
         opened = openedOk;
     } else {
+        openingBegan = std::chrono::steady_clock::now();
         opened = Open();
     }
     if (!opened) {
@@ -492,6 +494,11 @@ void DesktopBackend::WaitForWorkers() {
 
 void DesktopBackend::EndFrame() {
     SDL_GL_SwapWindow(window);
+    if (!firstFrameShown) {
+        firstFrameShown = true;
+        const std::chrono::duration<double, std::milli> waited = std::chrono::steady_clock::now() - openingBegan;
+        Log::InfoF("Desktop", "First frame shown {:.0f} ms after the window began to open", waited.count());
+    }
     if (options.fixedFrameDelta > 0.0) {
         WaitForWorkers();
         return;

@@ -12,6 +12,7 @@
 #include <glm/vec2.hpp>
 #include <glm/vec4.hpp>
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -123,6 +124,9 @@ private:
     std::function<void()> onClose;
     std::map<std::int64_t, int> fingerSlots;
     std::uint64_t frameStart = 0;
+    // From the start of the opening to the first frame on screen, logged once.
+    std::chrono::steady_clock::time_point openingBegan;
+    bool firstFrameShown = false;
     // Game seconds the frames have told so far, and before the frame in
     // hand: the input script's clock.
     double scriptClock = 0.0;
