@@ -428,10 +428,12 @@ void StartHeadlessAudio(engine::HeadlessBackend& backend) {
 void StartDesktopDevices() {
     std::string missing;
     DesktopLoader::Open(missing)->startDevices();
-    // When even SDL's dummy driver fails, the null device must still follow the clock.
-    if (auto* null = dynamic_cast<engine::NullAudioDevice*>(engine::AudioDevice::Current()))
-        engine::Application::Instance().AddSystem(engine::FrameStage::Input,
-                                                  [null] { null->Advance(engine::Time::unscaledDeltaTime()); });
+    // When even SDL's dummy driver fails, the null device must still follow
+    // the clock; the device may arrive in a later frame.
+    engine::Application::Instance().AddSystem(engine::FrameStage::Input, [] {
+        if (auto* null = dynamic_cast<engine::NullAudioDevice*>(engine::AudioDevice::Current()))
+            null->Advance(engine::Time::unscaledDeltaTime());
+    });
     engine::Renderer::Install();
 }
 

@@ -56,7 +56,14 @@ void MusicManager::OnFirstFrame() {
         engine::Log::Debug(LogTag, "latencySlider NOT FOUND!");
         return;
     }
-    BindLatencySlider();
+    // The default latency is the device's own: a device still opening is waited for.
+    if (engine::AudioDevice::arriving()) StartRoutine(BindLatencyOnceArrived());
+    else BindLatencySlider();
+}
+
+engine::Routine MusicManager::BindLatencyOnceArrived() {
+    while (engine::AudioDevice::arriving()) co_await engine::NextFrame();
+    if (latencySlider) BindLatencySlider();
 }
 
 // The setting is the whole output latency, as a player would measure it; the

@@ -109,6 +109,7 @@ private:
                                        bool downloadToPlay, bool& unavailable);
     engine::Routine WaitForStart(BoolCallback onDone, float time, float fadeTime);
     void BindLatencySlider();
+    engine::Routine BindLatencyOnceArrived();
     static float LoadLatency();
 
     static float latencySeconds;

@@ -4,6 +4,8 @@
 #include "platform/audio/NullAudioDevice.h"
 #include "platform/engine/Log.h"
 
+#include <atomic>
+
 namespace engine {
 
 std::unique_ptr<AudioDevice>& AudioDevice::Slot() {
@@ -26,6 +28,14 @@ unsigned long& AudioDevice::Changes() {
 unsigned long AudioDevice::changes() {
     return Changes();
 }
+
+namespace {
+std::atomic<bool> deviceArriving{false};
+}  // namespace
+
+bool AudioDevice::arriving() { return deviceArriving.load(std::memory_order_acquire); }
+
+void AudioDevice::SetArriving(bool arriving) { deviceArriving.store(arriving, std::memory_order_release); }
 
 AudioDevice& AudioDevice::SetCurrent(std::unique_ptr<AudioDevice> device) {
     CloseCurrent();

@@ -30,6 +30,10 @@ public:
     // Counts each time the current device is set or dropped, so that a pointer
     // kept from Current() can tell it is stale even if an address is reused.
     static unsigned long changes();
+    // Whether a device is still opening elsewhere and will be made current
+    // in a later frame: what reads the device's latency waits for it.
+    static bool arriving();
+    static void SetArriving(bool arriving);
 
 private:
     static std::unique_ptr<AudioDevice>& Slot();

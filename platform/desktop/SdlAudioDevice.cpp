@@ -5,6 +5,7 @@
 
 #include <SDL2/SDL.h>
 
+#include <atomic>
 #include <thread>
 
 namespace engine {
@@ -39,6 +40,8 @@ std::string ChannelsName(int channels) {
 struct EarlyDevice {
     std::thread opener;
     std::unique_ptr<SdlAudioDevice> device;
+    // Set by the opener as its last step.
+    std::atomic<bool> done{false};
     // A program that never took it still waits for the thread before it ends.
     ~EarlyDevice() {
         if (opener.joinable()) opener.join();
@@ -63,10 +66,24 @@ void SdlAudioDevice::StartOpening() {
     EarlyDevice& early = Early();
     if (early.opener.joinable() || early.device) return;
     early.device = std::make_unique<SdlAudioDevice>();
-    early.opener = std::thread([device = early.device.get()] { device->Open(); });
+    early.done.store(false, std::memory_order_relaxed);
+    early.opener = std::thread([&early, device = early.device.get()] {
+        device->Open();
+        early.done.store(true, std::memory_order_release);
+    });
 }
 
-void SdlAudioDevice::DropOpening() { TakeEarly().reset(); }
+void SdlAudioDevice::DropOpening() {
+    TakeEarly().reset();
+    AudioDevice::SetArriving(false);
+}
+
+bool SdlAudioDevice::OpenAsCurrentIfOpened() {
+    EarlyDevice& early = Early();
+    if (early.opener.joinable() && !early.done.load(std::memory_order_acquire)) return false;
+    OpenAsCurrent();
+    return true;
+}
 
 SdlAudioDevice::~SdlAudioDevice() {
     Close();

@@ -37,6 +37,9 @@ public:
     // current; the null device when even that fails. A device StartOpening
     // began is waited for and taken.
     static AudioDevice& OpenAsCurrent();
+    // As OpenAsCurrent, without waiting: false while a device StartOpening
+    // began is still opening, and nothing is made current then.
+    static bool OpenAsCurrentIfOpened();
     // Opens a device on a thread of its own: a missing sound card's probe
     // and the fall back to the dummy driver take tens of milliseconds, which
     // then pass while the window opens and the scene is built.

@@ -372,4 +372,24 @@ TEST_F(MusicLatencySliderTest, SliderShowsTheStoredLatencyAndStoresChanges) {
     EXPECT_FLOAT_EQ(engine::Preferences::GetFloat("latency"), 0.3f);
 }
 
+// A window's sound device may still be opening in the first frames: the
+// default latency is the one it brings, not the fallback of no device.
+TEST_F(MusicLatencySliderTest, TheDefaultWaitsForADeviceStillOpening) {
+    device->SetOutputDelay(0.01);
+    engine::AudioDevice::SetArriving(true);
+    auto* slider = engine::GameObject::Create("LatencySlider")->AddComponent<UISlider>();
+    slider->autoSaveLoad = false;
+    slider->SetMaxScaleValue(1.0f);
+    auto* manager = engine::GameObject::Create("Music")->AddComponent<MusicManager>();
+    manager->latencySlider = slider;
+    RunFrames(3);
+    EXPECT_EQ(MusicManager::latency(), 0.0f) << "nothing is bound before the device is in";
+    device->SetOutputDelay(0.04);
+    engine::AudioDevice::SetArriving(false);
+    RunFrames(1);
+    EXPECT_FLOAT_EQ(MusicManager::latency(), 0.04f);
+    EXPECT_FLOAT_EQ(slider->ScaleValue(), 0.04f);
+    EXPECT_FALSE(engine::Preferences::HasKey("latency")) << "a default is not the player's setting";
+}
+
 }  // namespace

@@ -114,4 +114,34 @@ TEST(SdlAudioPlayback, ADeviceBegunEarlyIsTakenOrClosed) {
     EXPECT_FALSE(audioLeft);
 }
 
+// The first frames do not wait for a device still opening: each asks again
+// until it is open, and it is then made current, opened once.
+TEST(SdlAudioPlayback, ADeviceStillOpeningIsTakenByALaterAsk) {
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    engine::Log::SetConsole(false);
+    int opened = 0;
+    const auto sink = engine::Log::AddSink(
+        [&opened](engine::LogLevel, std::string_view line) { opened += line.starts_with("[Audio] Opened") ? 1 : 0; });
+    engine::SdlAudioDevice::StartOpening();
+    bool taken = false;
+    for (int ask = 0; ask < 500 && !taken; ++ask) {
+        taken = engine::SdlAudioDevice::OpenAsCurrentIfOpened();
+        if (!taken) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    const engine::AudioDevice* device = engine::AudioDevice::Current();
+    const std::string name = device ? device->name() : "";
+    const bool open = device && device->isOpen();
+    const bool askedAgain = engine::SdlAudioDevice::OpenAsCurrentIfOpened();
+    engine::AudioDevice::CloseCurrent();
+    SDL_Quit();
+    engine::Log::RemoveSink(sink);
+    engine::Log::SetConsole(true);
+
+    EXPECT_TRUE(taken);
+    EXPECT_EQ(name, "SDL audio (dummy)");
+    EXPECT_TRUE(open);
+    EXPECT_TRUE(askedAgain) << "with nothing opening, an ask opens at once";
+    EXPECT_EQ(opened, 2);
+}
+
 }  // namespace
