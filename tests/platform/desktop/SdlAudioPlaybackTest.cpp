@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -88,14 +89,26 @@ TEST(SdlAudioPlayback, TheOpenedDeviceReportsAndLogsItsOutputLatency) {
     EXPECT_NE(std::find(lines.begin(), lines.end(), said), lines.end()) << said;
 }
 
+// On SDL's dummy driver, with the console quiet, counting the devices opened.
+struct OpensCounted {
+    int opened = 0;
+    std::uint64_t sink = 0;
+    OpensCounted() {
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        engine::Log::SetConsole(false);
+        sink = engine::Log::AddSink(
+            [this](engine::LogLevel, std::string_view line) { opened += line.starts_with("[Audio] Opened") ? 1 : 0; });
+    }
+    ~OpensCounted() {
+        engine::Log::RemoveSink(sink);
+        engine::Log::SetConsole(true);
+    }
+};
+
 // A device begun while the window opens is the one made current, opened
 // once; one nobody takes is closed with SDL's audio.
 TEST(SdlAudioPlayback, ADeviceBegunEarlyIsTakenOrClosed) {
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
-    engine::Log::SetConsole(false);
-    int opened = 0;
-    const auto sink = engine::Log::AddSink(
-        [&opened](engine::LogLevel, std::string_view line) { opened += line.starts_with("[Audio] Opened") ? 1 : 0; });
+    OpensCounted opens;
     engine::SdlAudioDevice::StartOpening();
     engine::AudioDevice& device = engine::SdlAudioDevice::OpenAsCurrent();
     const std::string name = device.name();
@@ -105,23 +118,17 @@ TEST(SdlAudioPlayback, ADeviceBegunEarlyIsTakenOrClosed) {
     engine::SdlAudioDevice::DropOpening();
     const bool audioLeft = SDL_WasInit(SDL_INIT_AUDIO) != 0;
     SDL_Quit();
-    engine::Log::RemoveSink(sink);
-    engine::Log::SetConsole(true);
 
     EXPECT_EQ(name, "SDL audio (dummy)");
     EXPECT_TRUE(open);
-    EXPECT_EQ(opened, 2);
+    EXPECT_EQ(opens.opened, 2);
     EXPECT_FALSE(audioLeft);
 }
 
 // The first frames do not wait for a device still opening: each asks again
 // until it is open, and it is then made current, opened once.
 TEST(SdlAudioPlayback, ADeviceStillOpeningIsTakenByALaterAsk) {
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
-    engine::Log::SetConsole(false);
-    int opened = 0;
-    const auto sink = engine::Log::AddSink(
-        [&opened](engine::LogLevel, std::string_view line) { opened += line.starts_with("[Audio] Opened") ? 1 : 0; });
+    OpensCounted opens;
     engine::SdlAudioDevice::StartOpening();
     bool taken = false;
     for (int ask = 0; ask < 500 && !taken; ++ask) {
@@ -134,14 +141,12 @@ TEST(SdlAudioPlayback, ADeviceStillOpeningIsTakenByALaterAsk) {
     const bool askedAgain = engine::SdlAudioDevice::OpenAsCurrentIfOpened();
     engine::AudioDevice::CloseCurrent();
     SDL_Quit();
-    engine::Log::RemoveSink(sink);
-    engine::Log::SetConsole(true);
 
     EXPECT_TRUE(taken);
     EXPECT_EQ(name, "SDL audio (dummy)");
     EXPECT_TRUE(open);
     EXPECT_TRUE(askedAgain) << "with nothing opening, an ask opens at once";
-    EXPECT_EQ(opened, 2);
+    EXPECT_EQ(opens.opened, 2);
 }
 
 }  // namespace
