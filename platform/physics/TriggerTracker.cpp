@@ -121,6 +121,7 @@ void TriggerTracker::ConsiderMover(Collider& collider) {
     candidate.collider = &collider;
     candidate.owner = &collider.gameObject();
     candidate.loose = Loosen(QuickBounds(collider));
+    candidate.reach = Reach::Of(candidate.loose);
 }
 
 void TriggerTracker::Shape(Candidate& candidate) {
@@ -342,7 +343,7 @@ void TriggerTracker::ExtendPending(const PhysicsWorld& world) {
 bool TriggerTracker::Quiet() const {
     if (!gapsHold_ || !spansListed_ || gaps_.size() != moverCount_) return false;
     for (std::size_t i = 0; i < moverCount_; ++i) {
-        const Reach reach = Reach::Of(movers_[i].loose);
+        const Reach& reach = movers_[i].reach;
         if (!(gaps_[i].low < reach.low && reach.high < gaps_[i].high)) return false;
     }
     return true;
@@ -425,7 +426,7 @@ void TriggerTracker::AddReachedTriggers(const PhysicsWorld& world) {
             if (OutsideStills(mover)) continue;
         }
         nearMovers_.push_back(static_cast<std::uint32_t>(i));
-        const Reach reach = Reach::Of(mover.loose);
+        const Reach& reach = mover.reach;
         // A span starting this far before the mover ends before it too: the
         // margin holds the rounding of both subtractions.
         const float from = reach.low - (longest_ * 1.001f + 1e-3f + std::fabs(reach.low) * 1e-5f);

@@ -50,6 +50,8 @@ private:
         // rounding: most pairs are turned away before any exact shape is
         // worked out, and those that are not meet the same tests as ever.
         Sphere loose;
+        // Along the road, of `loose`: movers only.
+        Reach reach;
         bool trigger = false;
         bool shaped = false;
         WorldShape shape;
