@@ -350,8 +350,10 @@ bool TriggerTracker::Quiet() const {
 }
 
 bool TriggerTracker::EntersGap(const Reach& reach) const {
+    // A span ending where a gap begins, or starting where it ends, meets no
+    // mover inside it.
     for (const Reach& gap : gaps_) {
-        if (reach.Meets(gap)) return true;
+        if (reach.low < gap.high && reach.high > gap.low) return true;
     }
     return false;
 }
@@ -416,16 +418,18 @@ void TriggerTracker::AddReachedTriggers(const PhysicsWorld& world) {
     constexpr float kFar = std::numeric_limits<float>::infinity();
     for (std::size_t i = 0; i < moverCount_; ++i) {
         Candidate& mover = movers_[i];
+        bool inside = true;
         if (OutsideStills(mover)) {
-            // A mover off the box walks no span and keeps no gap.
-            gapsHold_ = false;
             // The box waits for the extents of triggers filed since until a
             // mover falls outside it: the ball on the road never does.
-            if (unextended_.empty()) continue;
-            ExtendPending(world);
-            if (OutsideStills(mover)) continue;
+            inside = !unextended_.empty();
+            if (inside) {
+                ExtendPending(world);
+                inside = !OutsideStills(mover);
+            }
         }
-        nearMovers_.push_back(static_cast<std::uint32_t>(i));
+        // One off the box meets no trigger: it walks the spans only for its gap.
+        if (inside) nearMovers_.push_back(static_cast<std::uint32_t>(i));
         const Reach& reach = mover.reach;
         // A span starting this far before the mover ends before it too: the
         // margin holds the rounding of both subtractions.
@@ -440,7 +444,7 @@ void TriggerTracker::AddReachedTriggers(const PhysicsWorld& world) {
                 continue;
             }
             met = true;
-            if (span->seen == pass_) continue;
+            if (!inside || span->seen == pass_) continue;
             span->seen = pass_;
             near_.push_back(span->collider);
         }
