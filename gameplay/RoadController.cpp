@@ -348,23 +348,31 @@ void RoadController::UpdatePass(float attime, float hideTime) {
         if (first != nullptr) first->DelayGC(0.0f, false);
         roadSegments.erase(roadSegments.begin());
         if (passedFront > 0) --passedFront;
-    } else {
+        quiet = false;
+    } else if (!StillQuiet(attime)) {
         const bool keepPassed = !isTileShowOut && !(attime < passedAt) && passedReach < actionTime;
         std::size_t i = keepPassed ? passedFront : 0;
         // The passed ones met from the front on, and the latest start among them.
         std::size_t passed = i;
         float reach = keepPassed ? passedReach : -std::numeric_limits<float>::infinity();
         bool inFront = true;
+        const std::uint64_t moves = RoadPiece::movesOffAction;
+        // The earliest time ahead at which a piece or segment enters the window.
+        float due = std::numeric_limits<float>::infinity();
         for (; i + 1 < roadSegments.size(); ++i) {
             RoadSegment* segment = roadSegments[i].Get();
             if (segment == nullptr || segment->data == nullptr) {
                 if (inFront) passed = i + 1;
                 continue;
             }
-            if (!(segment->data->atTime < actionTime)) break;
+            if (!(segment->data->atTime < actionTime)) {
+                due = std::min(due, segment->data->atTime);
+                break;
+            }
             if (segment->MayUpdate(attime, isTileShowOut)) {
                 inFront = false;
                 segment->OnUpdate(attime, hideTime, actionTime, isTileShowOut);
+                due = std::min(due, segment->NextPieceTime(actionTime));
             } else if (inFront) {
                 passed = i + 1;
                 reach = std::max(reach, segment->data->atTime);
@@ -373,9 +381,24 @@ void RoadController::UpdatePass(float attime, float hideTime) {
         passedFront = passed;
         passedAt = attime;
         passedReach = reach;
+        quiet = !isTileShowOut;
+        quietAt = attime;
+        quietUntil = due;
+        quietMoves = moves;
+        quietCount = roadSegments.size();
+        quietFront = roadSegments.empty() ? engine::Handle<RoadSegment>() : roadSegments.front();
+        quietBack = roadSegments.empty() ? engine::Handle<RoadSegment>() : roadSegments.back();
     }
     // Only sliding floors listen, and few of them are out at a time.
     if (!OnRoadUpdate.empty()) OnRoadUpdate.Invoke(attime, hideTime, actionTime, isTileShowOut);
+}
+
+bool RoadController::StillQuiet(float attime) const {
+    // Pieces only leave the window as the clock goes on; with hiding on they
+    // are asked every frame.
+    if (!quiet || isTileShowOut || !(attime >= quietAt) || !(actionTime <= quietUntil)) return false;
+    if (quietMoves != RoadPiece::movesOffAction || quietCount != roadSegments.size()) return false;
+    return roadSegments.empty() || (roadSegments.front() == quietFront && roadSegments.back() == quietBack);
 }
 
 void RoadController::ClearTargets() {

@@ -99,7 +99,23 @@ private:
     std::size_t passedFront = 0;
     float passedAt = 0.0f;
     float passedReach = 0.0f;
-    void ForgetPassed() { passedFront = 0; }
+    void ForgetPassed() {
+        passedFront = 0;
+        quiet = false;
+    }
+
+    // A pass leaves every piece inside the action window acting; it has
+    // nothing more to do until the window's end reaches the next piece or
+    // segment ahead (quietUntil), unless the clock goes back, the road is laid
+    // or given back, or a piece moves off acting. Until then it is not run.
+    bool StillQuiet(float attime) const;
+    bool quiet = false;
+    float quietAt = 0.0f;
+    float quietUntil = 0.0f;
+    std::uint64_t quietMoves = 0;
+    std::size_t quietCount = 0;
+    engine::Handle<RoadSegment> quietFront;
+    engine::Handle<RoadSegment> quietBack;
 
     // The records before this index are all laid, so the pass each frame
     // starts after them; a reloaded map starts it again from the front.
