@@ -114,8 +114,39 @@ void RoadController::UpdateRoad(float attime, float roadStart, float roadShowLen
     timeStart = std::max(startTime - WindowLead, attime + roadStart / speed);
     timeEnd = timeStart + showTimeLength;
     actionTime = attime + tileActionRange / speed;
+    if (StillIdle(attime)) {
+        if (!OnRoadUpdate.empty()) OnRoadUpdate.Invoke(attime, timeStart, actionTime, isTileShowOut);
+        return;
+    }
+    idle = false;
     if (CreationPass(attime, timeStart, timeEnd, isOne)) return;
-    UpdatePass(attime, timeStart);
+    if (!UpdatePass(attime, timeStart)) NoteIdle();
+}
+
+bool RoadController::StillIdle(float attime) const {
+    if (!idle || static_cast<int>(roadSegments.size()) < minSegment || !StillQuiet(attime)) return false;
+    if (!roadSegments.empty()) {
+        const RoadSegment* first = roadSegments.front().Get();
+        if (first == nullptr || first->data == nullptr || first->data->endTime < timeStart) return false;
+    }
+    const LevelMap* map = LevelManager::GetLevelMap();
+    if (map == nullptr || map != idleMap || !(timeEnd <= layIdleUntil) || timeEnd > map->levelTimeEnd()) return false;
+    const auto& records = map->roadDatas;
+    if (records.size() != idleRecords) return false;
+    if (!records.empty() && (records.front().get() != idleFirst || records.back().get() != idleLast)) return false;
+    return idleLaid == nullptr || idleLaid->isSpawn;
+}
+
+void RoadController::NoteIdle() {
+    const LevelMap* map = LevelManager::GetLevelMap();
+    idle = quiet && map != nullptr && map == unlaidOf && timeEnd <= layIdleUntil;
+    if (!idle) return;
+    const auto& records = map->roadDatas;
+    idleMap = map;
+    idleRecords = records.size();
+    idleFirst = records.empty() ? nullptr : records.front().get();
+    idleLast = records.empty() ? nullptr : records.back().get();
+    idleLaid = firstUnlaid > 0 && firstUnlaid <= records.size() ? records[firstUnlaid - 1].get() : nullptr;
 }
 
 bool RoadController::CreationPass(float attime, float windowStart, float windowEnd, bool isOne) {
@@ -129,11 +160,17 @@ bool RoadController::CreationPass(float attime, float windowStart, float windowE
     unlaidOf = map;
     while (firstUnlaid < records.size() && records[firstUnlaid]->isSpawn) ++firstUnlaid;
     if (!RecordTimesKnown(*map)) ReadRecordTimes(*map);
+    // Up to which window end this pass stays as it is: with all laid, for
+    // good; stopped at its first record, until that record's earliest start.
+    layIdleUntil = firstUnlaid == records.size() ? std::numeric_limits<float>::infinity()
+                                                 : -std::numeric_limits<float>::infinity();
     for (std::size_t i = firstUnlaid; i < records.size(); ++i) {
         // With enough segments out, only a record starting inside the window is built.
         if (i < earliestStart.size() && static_cast<int>(roadSegments.size()) >= minSegment &&
-            !(earliestStart[i] < windowEnd))
+            !(earliestStart[i] < windowEnd)) {
+            if (i == firstUnlaid) layIdleUntil = earliestStart[i];
             break;
+        }
         RoadSegmentData& record = *records[i];
         if (record.isSpawn) continue;
         const bool candidate = record.startTime < windowEnd || static_cast<int>(roadSegments.size()) < minSegment;
@@ -342,9 +379,11 @@ void RoadController::CreateJumpSpots(RoadSegment& segment) {
 
 // --- per frame -------------------------------------------------------------------
 
-void RoadController::UpdatePass(float attime, float hideTime) {
+bool RoadController::UpdatePass(float attime, float hideTime) {
     RoadSegment* first = roadSegments.empty() ? nullptr : roadSegments.front().Get();
-    if (!roadSegments.empty() && (first == nullptr || first->data == nullptr || first->data->endTime < hideTime)) {
+    const bool gaveBack =
+        !roadSegments.empty() && (first == nullptr || first->data == nullptr || first->data->endTime < hideTime);
+    if (gaveBack) {
         if (first != nullptr) first->DelayGC(0.0f, false);
         roadSegments.erase(roadSegments.begin());
         if (passedFront > 0) --passedFront;
@@ -391,6 +430,7 @@ void RoadController::UpdatePass(float attime, float hideTime) {
     }
     // Only sliding floors listen, and few of them are out at a time.
     if (!OnRoadUpdate.empty()) OnRoadUpdate.Invoke(attime, hideTime, actionTime, isTileShowOut);
+    return gaveBack;
 }
 
 bool RoadController::StillQuiet(float attime) const {

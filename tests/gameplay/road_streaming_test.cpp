@@ -253,6 +253,20 @@ TEST_F(RoadStreamingTest, APieceInsideTheWindowMovedOffActingActsAgainOnTheNextP
     }
 }
 
+// Frames that lay nothing are not looked at again until the window reaches
+// the next record; records laid afresh (as a map read again in place leaves
+// them) are laid again from the next frame on.
+TEST_F(RoadStreamingTest, AnIdleRoadLaysAgainOnceItsRecordsAreUnlaid) {
+    ASSERT_NO_FATAL_FAILURE(SetUpRun(MakeRhythm(2.0f, {0.5f}, 30)));
+    Play();
+    for (int quiet = 0, frames = 0; quiet < 3; ++frames) {
+        ASSERT_LT(frames, 600);
+        quiet = Step().created == 0 ? quiet + 1 : 0;
+    }
+    for (auto& record : LevelManager::GetLevelMap()->roadDatas) record->isSpawn = false;
+    EXPECT_EQ(Step().created, 1);
+}
+
 TEST_F(RoadStreamingTest, BonusSegmentComesOnlyAfterTheEndTimePlusTheDelay) {
     ASSERT_NO_FATAL_FAILURE(SetUpRun(MakeRhythm(2.0f, {0.5f}, 12)));
     Play();
