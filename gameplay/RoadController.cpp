@@ -114,8 +114,39 @@ void RoadController::UpdateRoad(float attime, float roadStart, float roadShowLen
     timeStart = std::max(startTime - WindowLead, attime + roadStart / speed);
     timeEnd = timeStart + showTimeLength;
     actionTime = attime + tileActionRange / speed;
+    if (StillIdle(attime)) {
+        if (!OnRoadUpdate.empty()) OnRoadUpdate.Invoke(attime, timeStart, actionTime, isTileShowOut);
+        return;
+    }
+    idle = false;
     if (CreationPass(attime, timeStart, timeEnd, isOne)) return;
-    UpdatePass(attime, timeStart);
+    if (!UpdatePass(attime, timeStart)) NoteIdle();
+}
+
+bool RoadController::StillIdle(float attime) const {
+    if (!idle || static_cast<int>(roadSegments.size()) < minSegment || !StillQuiet(attime)) return false;
+    if (!roadSegments.empty()) {
+        const RoadSegment* first = roadSegments.front().Get();
+        if (first == nullptr || first->data == nullptr || first->data->endTime < timeStart) return false;
+    }
+    const LevelMap* map = LevelManager::GetLevelMap();
+    if (map == nullptr || map != idleMap || !(timeEnd <= layIdleUntil) || timeEnd > map->levelTimeEnd()) return false;
+    const auto& records = map->roadDatas;
+    if (records.size() != idleRecords) return false;
+    if (!records.empty() && (records.front().get() != idleFirst || records.back().get() != idleLast)) return false;
+    return idleLaid == nullptr || idleLaid->isSpawn;
+}
+
+void RoadController::NoteIdle() {
+    const LevelMap* map = LevelManager::GetLevelMap();
+    idle = quiet && map != nullptr && map == unlaidOf && timeEnd <= layIdleUntil;
+    if (!idle) return;
+    const auto& records = map->roadDatas;
+    idleMap = map;
+    idleRecords = records.size();
+    idleFirst = records.empty() ? nullptr : records.front().get();
+    idleLast = records.empty() ? nullptr : records.back().get();
+    idleLaid = firstUnlaid > 0 && firstUnlaid <= records.size() ? records[firstUnlaid - 1].get() : nullptr;
 }
 
 bool RoadController::CreationPass(float attime, float windowStart, float windowEnd, bool isOne) {
@@ -129,11 +160,17 @@ bool RoadController::CreationPass(float attime, float windowStart, float windowE
     unlaidOf = map;
     while (firstUnlaid < records.size() && records[firstUnlaid]->isSpawn) ++firstUnlaid;
     if (!RecordTimesKnown(*map)) ReadRecordTimes(*map);
+    // Up to which window end this pass stays as it is: with all laid, for
+    // good; stopped at its first record, until that record's earliest start.
+    layIdleUntil = firstUnlaid == records.size() ? std::numeric_limits<float>::infinity()
+                                                 : -std::numeric_limits<float>::infinity();
     for (std::size_t i = firstUnlaid; i < records.size(); ++i) {
         // With enough segments out, only a record starting inside the window is built.
         if (i < earliestStart.size() && static_cast<int>(roadSegments.size()) >= minSegment &&
-            !(earliestStart[i] < windowEnd))
+            !(earliestStart[i] < windowEnd)) {
+            if (i == firstUnlaid) layIdleUntil = earliestStart[i];
             break;
+        }
         RoadSegmentData& record = *records[i];
         if (record.isSpawn) continue;
         const bool candidate = record.startTime < windowEnd || static_cast<int>(roadSegments.size()) < minSegment;
@@ -342,29 +379,39 @@ void RoadController::CreateJumpSpots(RoadSegment& segment) {
 
 // --- per frame -------------------------------------------------------------------
 
-void RoadController::UpdatePass(float attime, float hideTime) {
+bool RoadController::UpdatePass(float attime, float hideTime) {
     RoadSegment* first = roadSegments.empty() ? nullptr : roadSegments.front().Get();
-    if (!roadSegments.empty() && (first == nullptr || first->data == nullptr || first->data->endTime < hideTime)) {
+    const bool gaveBack =
+        !roadSegments.empty() && (first == nullptr || first->data == nullptr || first->data->endTime < hideTime);
+    if (gaveBack) {
         if (first != nullptr) first->DelayGC(0.0f, false);
         roadSegments.erase(roadSegments.begin());
         if (passedFront > 0) --passedFront;
-    } else {
+        quiet = false;
+    } else if (!StillQuiet(attime)) {
         const bool keepPassed = !isTileShowOut && !(attime < passedAt) && passedReach < actionTime;
         std::size_t i = keepPassed ? passedFront : 0;
         // The passed ones met from the front on, and the latest start among them.
         std::size_t passed = i;
         float reach = keepPassed ? passedReach : -std::numeric_limits<float>::infinity();
         bool inFront = true;
+        const std::uint64_t moves = RoadPiece::movesOffAction;
+        // The earliest time ahead at which a piece or segment enters the window.
+        float due = std::numeric_limits<float>::infinity();
         for (; i + 1 < roadSegments.size(); ++i) {
             RoadSegment* segment = roadSegments[i].Get();
             if (segment == nullptr || segment->data == nullptr) {
                 if (inFront) passed = i + 1;
                 continue;
             }
-            if (!(segment->data->atTime < actionTime)) break;
+            if (!(segment->data->atTime < actionTime)) {
+                due = std::min(due, segment->data->atTime);
+                break;
+            }
             if (segment->MayUpdate(attime, isTileShowOut)) {
                 inFront = false;
                 segment->OnUpdate(attime, hideTime, actionTime, isTileShowOut);
+                due = std::min(due, segment->NextPieceTime(actionTime));
             } else if (inFront) {
                 passed = i + 1;
                 reach = std::max(reach, segment->data->atTime);
@@ -373,9 +420,25 @@ void RoadController::UpdatePass(float attime, float hideTime) {
         passedFront = passed;
         passedAt = attime;
         passedReach = reach;
+        quiet = !isTileShowOut;
+        quietAt = attime;
+        quietUntil = due;
+        quietMoves = moves;
+        quietCount = roadSegments.size();
+        quietFront = roadSegments.empty() ? engine::Handle<RoadSegment>() : roadSegments.front();
+        quietBack = roadSegments.empty() ? engine::Handle<RoadSegment>() : roadSegments.back();
     }
     // Only sliding floors listen, and few of them are out at a time.
     if (!OnRoadUpdate.empty()) OnRoadUpdate.Invoke(attime, hideTime, actionTime, isTileShowOut);
+    return gaveBack;
+}
+
+bool RoadController::StillQuiet(float attime) const {
+    // Pieces only leave the window as the clock goes on; with hiding on they
+    // are asked every frame.
+    if (!quiet || isTileShowOut || !(attime >= quietAt) || !(actionTime <= quietUntil)) return false;
+    if (quietMoves != RoadPiece::movesOffAction || quietCount != roadSegments.size()) return false;
+    return roadSegments.empty() || (roadSegments.front() == quietFront && roadSegments.back() == quietBack);
 }
 
 void RoadController::ClearTargets() {

@@ -82,7 +82,8 @@ protected:
 
 private:
     bool CreationPass(float attime, float windowStart, float windowEnd, bool isOne);
-    void UpdatePass(float attime, float hideTime);
+    // True when it gave the oldest segment back.
+    bool UpdatePass(float attime, float hideTime);
     RoadSegment* CreateSegment(RoadSegmentData& record);
     void TrimBonus(RoadSegmentData& record) const;
     void CreatePiece(RoadSegment& segment, RoadPieceData& record, engine::Transform& parent);
@@ -99,7 +100,40 @@ private:
     std::size_t passedFront = 0;
     float passedAt = 0.0f;
     float passedReach = 0.0f;
-    void ForgetPassed() { passedFront = 0; }
+    void ForgetPassed() {
+        passedFront = 0;
+        quiet = false;
+        idle = false;
+    }
+
+    // A pass leaves every piece inside the action window acting; it has
+    // nothing more to do until the window's end reaches the next piece or
+    // segment ahead (quietUntil), unless the clock goes back, the road is laid
+    // or given back, or a piece moves off acting. Until then it is not run.
+    bool StillQuiet(float attime) const;
+    bool quiet = false;
+    float quietAt = 0.0f;
+    float quietUntil = 0.0f;
+    std::uint64_t quietMoves = 0;
+    std::size_t quietCount = 0;
+    engine::Handle<RoadSegment> quietFront;
+    engine::Handle<RoadSegment> quietBack;
+
+    // A frame that lays nothing, gives nothing back and finds the pass quiet
+    // leaves the road idle: so are the frames after it while the window ends
+    // before the next record's earliest start (layIdleUntil, from the last
+    // creation pass), the oldest segment stays inside the window, the pass
+    // stays quiet and the map's records are the same.
+    bool StillIdle(float attime) const;
+    void NoteIdle();
+    float layIdleUntil = 0.0f;
+    bool idle = false;
+    const LevelMap* idleMap = nullptr;
+    std::size_t idleRecords = 0;
+    const RoadSegmentData* idleFirst = nullptr;
+    const RoadSegmentData* idleLast = nullptr;
+    // The record before the first unlaid one, laid while the records stand.
+    const RoadSegmentData* idleLaid = nullptr;
 
     // The records before this index are all laid, so the pass each frame
     // starts after them; a reloaded map starts it again from the front.

@@ -113,7 +113,13 @@ void RoadPiece::PieceStateDelayReverse(ObjectState state, bool isDelayFirst, std
     routineStateDelay = StartRoutine(IEPieceStateDelayReverse(0.0f, state, isDelayFirst, 0.0f, std::move(OnComplete)));
 }
 
+void RoadPiece::OnDisabled() {
+    ObjectBase::OnDisabled();
+    ++movesOffAction;
+}
+
 void RoadPiece::Handle_StateChanged(ObjectState value) {
+    if (value != ObjectState::DoAction) ++movesOffAction;
     switch (value) {
         case ObjectState::Init:
             tiles.clear();

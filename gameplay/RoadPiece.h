@@ -7,6 +7,7 @@
 
 #include <glm/vec3.hpp>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -44,8 +45,13 @@ public:
     // Runs it as the piece's state routine, in place of a running one.
     void PieceStateDelayReverse(ObjectState state, bool isDelayFirst, std::function<void()> OnComplete);
 
+    // Counts the times any piece took a state other than DoAction (switched
+    // off included): the road's pass reads it to know that none moved off.
+    static inline std::uint64_t movesOffAction = 0;
+
 protected:
     void Handle_StateChanged(ObjectState value) override;
+    void OnDisabled() override;
 
 private:
     void ShowTiles();

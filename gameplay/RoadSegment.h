@@ -7,6 +7,7 @@
 #include "platform/engine/RoutineHandle.h"
 
 #include <cstddef>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -39,6 +40,16 @@ public:
     bool MayUpdate(float attime, bool isHide) {
         if (isHide) return true;
         return attime < LatestPieceTime();
+    }
+    // The earliest piece time at or after `from` (infinity when none): no
+    // piece of this segment enters an action window that ends before it.
+    float NextPieceTime(float from) {
+        if (timedPieces != roadPieces.size()) TimeLatestPiece();
+        float next = std::numeric_limits<float>::infinity();
+        for (const float t : static_cast<const std::vector<float>&>(pieceTimes)) {
+            if (t >= from && t < next) next = t;
+        }
+        return next;
     }
     void DelayGC(float delay, bool isKill);
     void GC(bool isKill);

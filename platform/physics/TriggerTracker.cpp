@@ -121,6 +121,7 @@ void TriggerTracker::ConsiderMover(Collider& collider) {
     candidate.collider = &collider;
     candidate.owner = &collider.gameObject();
     candidate.loose = Loosen(QuickBounds(collider));
+    candidate.reach = Reach::Of(candidate.loose);
 }
 
 void TriggerTracker::Shape(Candidate& candidate) {
@@ -144,7 +145,7 @@ bool TriggerTracker::KindsHold(const PhysicsWorld& world) {
     // every kind as it was: only the still triggers' reaches may have moved.
     if (kindsParentings_ == Transform::parentings() && !world.reshapedSinceTouched()) {
         for (const std::uint32_t slot : world.touched()) {
-            if (slot < kinds_.size() && kinds_[slot] == Kind::StillTrigger) MarkMoved(slot);
+            if (slot < kinds_.size() && kinds_[slot] == Kind::StillTrigger) MarkMoved(slot, world.reachAt(slot));
         }
         return true;
     }
@@ -155,7 +156,7 @@ bool TriggerTracker::KindsHold(const PhysicsWorld& world) {
         if (kind == Kind::Mover && collider.keepsOwnBody()) continue;
         if (KindOf(collider) != kind) return false;
         // Its reach may have moved with it.
-        if (kind == Kind::StillTrigger) MarkMoved(slot);
+        if (kind == Kind::StillTrigger) MarkMoved(slot, world.reachAt(slot));
     }
     return true;
 }
@@ -194,7 +195,7 @@ void TriggerTracker::Resort(PhysicsWorld& world) {
         if (was == Kind::StillTrigger || now == Kind::StillTrigger) {
             PlaceBySlot(stillList_, Still{collider, slot}, now == Kind::StillTrigger);
             // Filed with the next walk, where its reach is read.
-            if (now == Kind::StillTrigger) MarkMoved(slot);
+            if (now == Kind::StillTrigger) MarkMoved(slot, world.reachAt(slot));
             else Unfile(slot);
         }
         kinds_[slot] = now;
@@ -339,6 +340,24 @@ void TriggerTracker::ExtendPending(const PhysicsWorld& world) {
     Slacken();
 }
 
+bool TriggerTracker::Quiet() const {
+    if (!gapsHold_ || !spansListed_ || gaps_.size() != moverCount_) return false;
+    for (std::size_t i = 0; i < moverCount_; ++i) {
+        const Reach& reach = movers_[i].reach;
+        if (!(gaps_[i].low < reach.low && reach.high < gaps_[i].high)) return false;
+    }
+    return true;
+}
+
+bool TriggerTracker::EntersGap(const Reach& reach) const {
+    // A span ending where a gap begins, or starting where it ends, meets no
+    // mover inside it.
+    for (const Reach& gap : gaps_) {
+        if (reach.low < gap.high && reach.high > gap.low) return true;
+    }
+    return false;
+}
+
 bool TriggerTracker::OutsideStills(const Candidate& mover) const {
     const glm::vec2 at(mover.loose.center);
     const glm::vec2 outside = glm::max(glm::max(stillsLow_ - at, at - stillsHigh_), 0.0f);
@@ -384,7 +403,7 @@ void TriggerTracker::AddReachedTriggers(const PhysicsWorld& world) {
     // road, then their cheap bounds, a little widened against rounding, turn
     // them away before the exact shape is worked out. The pairs come out
     // sorted, so the order here is free.
-    if (moverCount_ == 0) return;
+    if (moverCount_ == 0 || Quiet()) return;
     if (!spansListed_) ListStills(world);
     else if (movedStillCount_ != 0) FileMoved(world);
     near_.clear();
@@ -394,26 +413,43 @@ void TriggerTracker::AddReachedTriggers(const PhysicsWorld& world) {
         pass_ = 1;
     }
     nearMovers_.clear();
+    gaps_.clear();
+    gapsHold_ = true;
+    constexpr float kFar = std::numeric_limits<float>::infinity();
     for (std::size_t i = 0; i < moverCount_; ++i) {
         Candidate& mover = movers_[i];
+        bool inside = true;
         if (OutsideStills(mover)) {
             // The box waits for the extents of triggers filed since until a
             // mover falls outside it: the ball on the road never does.
-            if (unextended_.empty()) continue;
-            ExtendPending(world);
-            if (OutsideStills(mover)) continue;
+            inside = !unextended_.empty();
+            if (inside) {
+                ExtendPending(world);
+                inside = !OutsideStills(mover);
+            }
         }
-        nearMovers_.push_back(static_cast<std::uint32_t>(i));
-        const Reach reach = Reach::Of(mover.loose);
+        // One off the box meets no trigger: it walks the spans only for its gap.
+        if (inside) nearMovers_.push_back(static_cast<std::uint32_t>(i));
+        const Reach& reach = mover.reach;
         // A span starting this far before the mover ends before it too: the
         // margin holds the rounding of both subtractions.
         const float from = reach.low - (longest_ * 1.001f + 1e-3f + std::fabs(reach.low) * 1e-5f);
         auto span = std::partition_point(spans_.begin(), spans_.end(), [&](const Span& s) { return s.low < from; });
+        // Those passed over end before this, with room for rounding.
+        float below = span == spans_.begin() ? -kFar : from + (longest_ * 1.001f + 1e-3f + std::fabs(from) * 1e-5f);
+        bool met = false;
         for (; span != spans_.end() && span->low <= reach.high; ++span) {
-            if (span->high < reach.low || span->seen == pass_) continue;
+            if (span->high < reach.low) {
+                below = std::max(below, span->high);
+                continue;
+            }
+            met = true;
+            if (!inside || span->seen == pass_) continue;
             span->seen = pass_;
             near_.push_back(span->collider);
         }
+        if (met) gapsHold_ = false;
+        else gaps_.push_back(Reach{below, span == spans_.end() ? kFar : span->low});
     }
     for (Collider* collider : near_) {
         const Sphere widened = Widened(QuickBounds(*collider));

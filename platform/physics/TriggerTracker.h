@@ -50,6 +50,8 @@ private:
         // rounding: most pairs are turned away before any exact shape is
         // worked out, and those that are not meet the same tests as ever.
         Sphere loose;
+        // Along the road, of `loose`: movers only.
+        Reach reach;
         bool trigger = false;
         bool shaped = false;
         WorldShape shape;
@@ -90,9 +92,12 @@ private:
     // Files every still trigger moved, reshaped or joined since.
     void FileMoved(const PhysicsWorld& world);
     // Inline: every still trigger that moved is marked each step.
-    void MarkMoved(std::uint32_t slot) {
+    void MarkMoved(std::uint32_t slot, const Reach& reach) {
         // Before the first walk every span is read anew anyway.
         if (!spansListed_) return;
+        // Checked at every move, also of one marked already: it is filed
+        // only at the next walk.
+        if (gapsHold_ && EntersGap(reach)) gapsHold_ = false;
         Filed& filed = filed_[slot];
         if (filed.moved) return;
         filed.moved = true;
@@ -107,6 +112,11 @@ private:
     void Grow(const Filed& filed);
     void Slacken();
     bool OutsideStills(const Candidate& mover) const;
+    // Whether every mover lies where the last walk found no span, so that
+    // none can be near one now: the walk and the filing of still triggers
+    // moved since wait.
+    bool Quiet() const;
+    bool EntersGap(const Reach& reach) const;
     static void Extend(const Collider& collider, Filed& filed);
     void ConsiderMover(Collider& collider);
     static void Shape(Candidate& candidate);
@@ -148,6 +158,11 @@ private:
     // so that a mark never grows it.
     std::vector<std::uint32_t> movedStills_;
     std::size_t movedStillCount_ = 0;
+    // Along the road, around each mover by place, the stretch the last walk
+    // found free of spans; they hold while no still trigger moved into one.
+    // Most steps the ball only runs on between two notes.
+    std::vector<Reach> gaps_;
+    bool gapsHold_ = false;
     std::vector<std::uint32_t> unextended_;
     std::vector<Collider*> near_;
     // The movers that reach the box around the still triggers, by place.

@@ -204,6 +204,69 @@ TEST_F(RoadStreamingTest, APassedPieceActsAgainWhenTheClockGoesBackBeforeIt) {
     EXPECT_EQ(piece->State(), ObjectState::DoAction);
 }
 
+// A pass with nothing new ahead is not run again until the window reaches
+// the next piece; a piece moved off acting meanwhile acts again at once.
+TEST_F(RoadStreamingTest, APieceInsideTheWindowMovedOffActingActsAgainOnTheNextPass) {
+    struct Case {
+        const char* what;
+        void (*moveOff)(RoadPiece&);
+    };
+    const Case cases[] = {{"set to another state", [](RoadPiece& piece) { piece.SetState(ObjectState::Show); }},
+                          {"switched off", [](RoadPiece& piece) { piece.gameObject().SetActive(false); }}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_NO_FATAL_FAILURE(SetUpRun(MakeRhythm(2.0f, {0.5f}, 30)));
+        Play();
+        const auto acting = [&]() -> RoadPiece* {
+            const float clock = LevelManager::GetRealtime();
+            const auto& segments = scene.road->roadSegments;
+            for (std::size_t i = 0; i + 1 < segments.size(); ++i) {
+                for (const auto& handle : segments[i]->roadPieces) {
+                    RoadPiece* piece = handle.Get();
+                    const float t = piece->attime();
+                    if (t > clock + 0.05f && t < scene.road->actionTime - 0.05f &&
+                        piece->State() == ObjectState::DoAction)
+                        return piece;
+                }
+            }
+            return nullptr;
+        };
+        ASSERT_TRUE(RunUntil([&] { return acting() != nullptr; }));
+        RoadPiece* piece = acting();
+        const float clock = LevelManager::GetRealtime();
+        // Passes at one clock until one lays and gives back nothing.
+        std::size_t streamed = 0;
+        for (int same = 0, passes = 0; same < 2; ++passes) {
+            ASSERT_LT(passes, 50);
+            streamed = scene.road->roadSegments.size();
+            scene.road->UpdateRoad(clock, -2.0f, 30.0f, false);
+            same = scene.road->roadSegments.size() == streamed ? same + 1 : 0;
+        }
+        ASSERT_EQ(piece->State(), ObjectState::DoAction);
+        c.moveOff(*piece);
+        ASSERT_NE(piece->State(), ObjectState::DoAction);
+        scene.road->UpdateRoad(clock, -2.0f, 30.0f, false);
+        ASSERT_EQ(scene.road->roadSegments.size(), streamed);
+        EXPECT_EQ(piece->State(), ObjectState::DoAction);
+        GameStateManager::Idle(false);
+        RunFrames(1);
+    }
+}
+
+// Frames that lay nothing are not looked at again until the window reaches
+// the next record; records laid afresh (as a map read again in place leaves
+// them) are laid again from the next frame on.
+TEST_F(RoadStreamingTest, AnIdleRoadLaysAgainOnceItsRecordsAreUnlaid) {
+    ASSERT_NO_FATAL_FAILURE(SetUpRun(MakeRhythm(2.0f, {0.5f}, 30)));
+    Play();
+    for (int quiet = 0, frames = 0; quiet < 3; ++frames) {
+        ASSERT_LT(frames, 600);
+        quiet = Step().created == 0 ? quiet + 1 : 0;
+    }
+    for (auto& record : LevelManager::GetLevelMap()->roadDatas) record->isSpawn = false;
+    EXPECT_EQ(Step().created, 1);
+}
+
 TEST_F(RoadStreamingTest, BonusSegmentComesOnlyAfterTheEndTimePlusTheDelay) {
     ASSERT_NO_FATAL_FAILURE(SetUpRun(MakeRhythm(2.0f, {0.5f}, 12)));
     Play();

@@ -560,3 +560,46 @@ TEST_F(TriggerTest, ABallOnAndOffTheRoadPairsExactlyWhateverTheTriggersDo) {
 }
 
 }  // namespace
+
+// The pass skips its walk while the ball runs on where no span was, and
+// files the still triggers moved meanwhile only at the next walk; a ball
+// creeping along the road pairs with exactly the triggers it overlaps also
+// when they are moved or grown into the stretch just ahead of it, alone or
+// with the segment they hang under.
+TEST_F(TriggerTest, TriggersMovedIntoTheWayOfACreepingBallPairAtOnce) {
+    std::mt19937 random(5);
+    const auto pick = [&](int count) { return std::uniform_int_distribution<int>(0, count - 1)(random); };
+    const auto any = [&](float low, float high) { return std::uniform_real_distribution<float>(low, high)(random); };
+    GameObject* segment = GameObject::Create("segment");
+    std::vector<engine::BoxCollider*> gates;
+    for (int i = 0; i < 12; ++i) {
+        engine::BoxCollider* gate = Box("gate" + std::to_string(i), {0.0f, 0.0f, 4.0f + 3.0f * static_cast<float>(i)},
+                                        {1.0f, 1.0f, 0.2f});
+        gate->SetTrigger(true);
+        if (i % 4 == 0) gate->transform().SetParent(&segment->transform());
+        gates.push_back(gate);
+    }
+    engine::SphereCollider* ball = Ball("ball", glm::vec3(0.0f), 0.3f);
+    ball->SetDynamic(true);
+    ball->gameObject().AddComponent<Recorder>(journal);
+
+    std::set<std::string> pairs;
+    for (int step = 0; step < 600; ++step) {
+        SCOPED_TRACE(step);
+        const float z = static_cast<float>(step) * 0.06f;
+        if (pick(3) == 0) {
+            engine::BoxCollider* gate = gates[static_cast<std::size_t>(pick(static_cast<int>(gates.size())))];
+            switch (pick(4)) {
+                // Just ahead, where the ball arrives within a few steps.
+                case 0: gate->transform().SetPosition({0.0f, 0.0f, z + any(0.3f, 0.8f)}); break;
+                case 1: gate->SetSize({1.0f, 1.0f, any(0.2f, 3.0f)}); break;
+                case 2: segment->transform().SetPosition({0.0f, 0.0f, any(-1.0f, 1.0f)}); break;
+                default: gate->transform().SetPosition({0.0f, 0.0f, z + any(2.0f, 30.0f)}); break;
+            }
+        }
+        ball->transform().SetPosition({0.0f, 0.0f, z});
+        Step();
+        TakeJournal(pairs);
+        ASSERT_EQ(pairs, Overlapping(*ball, gates, [](const engine::BoxCollider& gate) { return gate.takesPart(); }));
+    }
+}
