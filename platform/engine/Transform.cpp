@@ -370,7 +370,7 @@ const glm::mat4& Transform::RecomputeWorld() const {
             localToWorld_ = Product(above, local_);
         }
         parentTurnSeen_ = parent_->turnStamp_;
-        if (parent_->childrenMarked_ != 0) parent_->NoteCleaned(*this);
+        parent_->NoteCleaned(*this);
     }
     dirty_ = false;
     worldStamp_ = ++lastWorldStamp_;

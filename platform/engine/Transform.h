@@ -117,9 +117,11 @@ private:
     void MarkDirtyNow(Change change);
     // A child was worked out clean again (or its rotation was): the next mark
     // looks at it alone, or at every child once a second one was.
+    // Kept even while nothing is known marked, where it means nothing.
     void NoteCleaned(const Transform& child) const {
-        if (cleaned_ == nullptr || cleaned_ == &child) cleaned_ = &child;
-        else childrenMarked_ = 0;
+        const Transform* const before = cleaned_;
+        cleaned_ = &child;
+        if (before != nullptr && before != &child) childrenMarked_ = 0;
     }
     const glm::mat4& RecomputeWorld() const;
     void Detach();
@@ -166,7 +168,7 @@ private:
     // the ball's body moves each frame with one of its many children read
     // in between, which alone needs a look then.
     mutable std::uint8_t childrenMarked_ = 0;
-    // Meant only while childrenMarked_ is not 0.
+    // Meant only while childrenMarked_ is not 0; always a child or null.
     mutable const Transform* cleaned_ = nullptr;
     // The world rotation, kept apart from the matrix: directions are asked
     // for far more often than the transforms above them turn. Dirty the same way.
