@@ -38,10 +38,11 @@ Scene::~Scene() {
     objectHoles_ = 0;
 }
 
-GameObject* Scene::Adopt(std::unique_ptr<GameObject> object) {
+GameObject* Scene::Adopt(std::unique_ptr<GameObject> object, bool root) {
     GameObject* raw = object.get();
     raw->sceneIndex_ = objects_.size();
     objects_.push_back(std::move(object));
+    if (!root) return raw;
     raw->transform().siblingAt_ = roots_.size();
     roots_.push_back(&raw->transform());
     return raw;

@@ -71,7 +71,8 @@ private:
     Scene(const Scene&) = delete;
     Scene& operator=(const Scene&) = delete;
 
-    GameObject* Adopt(std::unique_ptr<GameObject> object);
+    // Not a root: the caller attaches it under its parent at once.
+    GameObject* Adopt(std::unique_ptr<GameObject> object, bool root = true);
     // Deletes these objects now. Their places are closed up later, in one
     // pass: a scene torn down root by root would move the rest each time.
     void Free(const std::vector<GameObject*>& doomed);
