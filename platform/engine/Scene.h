@@ -199,6 +199,8 @@ private:
     std::vector<Handle<Object>> pendingDestroy_;
     int iterating_ = 0;
     bool holes_ = false;
+    // Set while Clear runs: the stage lists wait for its end.
+    bool clearing_ = false;
     std::uint64_t registryVersion_ = 1;
 };
 
