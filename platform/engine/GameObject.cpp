@@ -57,12 +57,12 @@ GameObject::GameObject(std::string name, CreateKey) : Object(std::move(name)), t
 GameObject::~GameObject() = default;
 
 GameObject* GameObject::Create(std::string name, Transform* parent) {
-    GameObject* object = Scene::Current().Adopt(std::make_unique<GameObject>(std::move(name), CreateKey{}));
+    GameObject* object =
+        Scene::Current().Adopt(std::make_unique<GameObject>(std::move(name), CreateKey{}), parent == nullptr);
     if (parent == nullptr) return object;
     // SetParent's checks and kept world placement mean nothing to an object
     // with neither children nor a place yet: screens and copies are built of
-    // thousands of these.
-    object->transform_.Detach();
+    // thousands of these, never listed among the roots on the way.
     object->transform_.AttachTo(parent, -1);
     object->RefreshActive();
     return object;

@@ -61,6 +61,9 @@ void Object::Register() {
     if (table.freeSlots.empty()) {
         slot_ = static_cast<std::uint32_t>(table.slots.size());
         table.slots.push_back(Slot{});
+        // Room for every slot to come back: a scene torn down frees them by
+        // the thousand, and a list regrown then copies what it holds each time.
+        if (table.freeSlots.capacity() < table.slots.capacity()) table.freeSlots.reserve(table.slots.capacity());
         table.Publish();
     } else {
         slot_ = table.freeSlots.back();

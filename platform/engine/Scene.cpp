@@ -38,10 +38,11 @@ Scene::~Scene() {
     objectHoles_ = 0;
 }
 
-GameObject* Scene::Adopt(std::unique_ptr<GameObject> object) {
+GameObject* Scene::Adopt(std::unique_ptr<GameObject> object, bool root) {
     GameObject* raw = object.get();
     raw->sceneIndex_ = objects_.size();
     objects_.push_back(std::move(object));
+    if (!root) return raw;
     raw->transform().siblingAt_ = roots_.size();
     roots_.push_back(&raw->transform());
     return raw;
@@ -202,6 +203,9 @@ std::uint8_t Scene::ListsOf(std::uint8_t needs) {
 }
 
 void Scene::Place(const Component& component, std::uint8_t before, std::uint8_t after) {
+    // A scene being cleared is walked by no stage: its lists are made again
+    // from needs_ once, at the end, not kept up a component at a time.
+    if (clearing_) return;
     // Most changes of state move a component between no lists at all.
     const auto changed = static_cast<std::uint8_t>(ListsOf(before) ^ ListsOf(after));
     if (changed == 0) return;
@@ -417,6 +421,7 @@ void Scene::Clear() {
     // Work left for later on the scene as it stood (a pending layout) has
     // nobody to read it once the whole scene goes: it is not done for it.
     beforeRegistryChange = nullptr;
+    clearing_ = true;
     for (int round = 0; round < kMaxDestroyRounds && objectCount() != 0; ++round) {
         std::vector<Handle<GameObject>> batch;
         for (Transform* root : roots()) batch.emplace_back(&root->gameObject());
@@ -437,7 +442,11 @@ void Scene::Clear() {
         objects_.clear();
     }
     pendingDestroy_.clear();
+    clearing_ = false;
     Compact();
+    // Inside a walk the registry is closed up later; its lists are made now,
+    // and the walk sees them change.
+    if (holes_) RebuildStageBits();
 }
 
 }  // namespace engine

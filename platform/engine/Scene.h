@@ -71,7 +71,8 @@ private:
     Scene(const Scene&) = delete;
     Scene& operator=(const Scene&) = delete;
 
-    GameObject* Adopt(std::unique_ptr<GameObject> object);
+    // Not a root: the caller attaches it under its parent at once.
+    GameObject* Adopt(std::unique_ptr<GameObject> object, bool root = true);
     // Deletes these objects now. Their places are closed up later, in one
     // pass: a scene torn down root by root would move the rest each time.
     void Free(const std::vector<GameObject*>& doomed);
@@ -198,6 +199,8 @@ private:
     std::vector<Handle<Object>> pendingDestroy_;
     int iterating_ = 0;
     bool holes_ = false;
+    // Set while Clear runs: the stage lists wait for its end.
+    bool clearing_ = false;
     std::uint64_t registryVersion_ = 1;
 };
 

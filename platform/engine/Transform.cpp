@@ -199,7 +199,7 @@ glm::quat Transform::rotation() const {
     if (rotationDirty_) {
         rotation_ = parent_ ? parent_->rotation() * localRotation_ : localRotation_;
         rotationDirty_ = false;
-        if (parent_ != nullptr && parent_->childrenMarked_ > 1) parent_->childrenMarked_ = 1;
+        if (parent_ != nullptr && parent_->childrenMarked_ > 1) parent_->NoteCleaned(*this);
     }
     return rotation_;
 }
@@ -370,7 +370,7 @@ const glm::mat4& Transform::RecomputeWorld() const {
             localToWorld_ = Product(above, local_);
         }
         parentTurnSeen_ = parent_->turnStamp_;
-        parent_->childrenMarked_ = 0;
+        parent_->NoteCleaned(*this);
     }
     dirty_ = false;
     worldStamp_ = ++lastWorldStamp_;
@@ -451,13 +451,23 @@ void Transform::MarkDirtyNow(Change change) {
     if (watchTag_ != 0 && placementHook_ != nullptr) placementHook_(watchTag_);
     // Most children of a moving object wait unread, marked already.
     const std::uint8_t level = change == Change::Rotation ? 2 : 1;
-    if (childrenMarked_ >= level) return;
+    if (childrenMarked_ >= level) {
+        // The one child that may need a mark, as a walk of all would find it.
+        if (const Transform* child = cleaned_) {
+            cleaned_ = nullptr;
+            childrenMarked_ = level;
+            if (!child->MarkedFor(change)) const_cast<Transform*>(child)->MarkDirtyNow(change);
+        }
+        return;
+    }
+    cleaned_ = nullptr;
     for (Transform* child : children_)
         if (child != nullptr && !child->MarkedFor(change)) child->MarkDirtyNow(change);
     childrenMarked_ = level;
 }
 
 void Transform::Detach() {
+    if (parent_ != nullptr && parent_->cleaned_ == this) parent_->cleaned_ = nullptr;
     const Siblings siblings = SiblingsHere();
     std::vector<Transform*>& list = siblings.list;
     std::size_t at = siblingAt_;

@@ -115,6 +115,14 @@ private:
         if (!MarkedFor(change)) MarkDirtyNow(change);
     }
     void MarkDirtyNow(Change change);
+    // A child was worked out clean again (or its rotation was): the next mark
+    // looks at it alone, or at every child once a second one was.
+    // Kept even while nothing is known marked, where it means nothing.
+    void NoteCleaned(const Transform& child) const {
+        const Transform* const before = cleaned_;
+        cleaned_ = &child;
+        if (before != nullptr && before != &child) childrenMarked_ = 0;
+    }
     const glm::mat4& RecomputeWorld() const;
     void Detach();
     void AttachTo(Transform* parent, int index);
@@ -154,11 +162,14 @@ private:
     mutable bool rotationTurnDirty_ = true;
     // A dirty transform has only dirty descendants, so marking stops early.
     mutable bool dirty_ = true;
-    // How far every child is known marked already: 0 not known, 1 for a
-    // placement change, 2 for a turn too. A moving tile's children wait
-    // unread, and each move would otherwise look at every one of them. A
-    // child that is worked out clean again lowers it.
+    // How far every child but cleaned_ is known marked already: 0 not known,
+    // 1 for a placement change, 2 for a turn too. A moving tile's children
+    // wait unread, and each move would otherwise look at every one of them;
+    // the ball's body moves each frame with one of its many children read
+    // in between, which alone needs a look then.
     mutable std::uint8_t childrenMarked_ = 0;
+    // Meant only while childrenMarked_ is not 0; always a child or null.
+    mutable const Transform* cleaned_ = nullptr;
     // The world rotation, kept apart from the matrix: directions are asked
     // for far more often than the transforms above them turn. Dirty the same way.
     mutable glm::quat rotation_{1.0f, 0.0f, 0.0f, 0.0f};

@@ -587,3 +587,95 @@ TEST_F(TransformTest, EachEditAloneKeepsTheFullProductsBits) {
 }
 
 }  // namespace
+
+// A parent of many children moves, turns and scales while a few of its
+// children are read between its changes, some for their rotation alone, and
+// children leave for another holder, come back, die and are made anew: every
+// child read matches a working out from scratch, however long it waited.
+TEST_F(TransformTest, ChildrenReadNowAndThenUnderAParentOfManyFollowEveryChange) {
+    Sequence next{23u};
+    auto value = [&next] { return (static_cast<float>(next()) / 65535.0f - 0.5f) * 8.0f; };
+    Transform& root = GameObject::Create("root")->transform();
+    Transform& body = GameObject::Create("body", &root)->transform();
+    Transform& aside = GameObject::Create("aside")->transform();
+    std::vector<Transform*> children;
+    int made = 0;
+    auto make = [&](Transform* under) {
+        Transform& child = GameObject::Create(std::to_string(made++), under)->transform();
+        child.SetLocalPosition({value(), value(), value()});
+        GameObject::Create("grandchild", &child)->transform().SetLocalPosition({value(), 0, 0});
+        return &child;
+    };
+    for (int i = 0; i < 10; ++i) children.push_back(make(&body));
+    auto check = [](const Transform& t, bool rotationOnly, int step) {
+        if (rotationOnly) {
+            glm::quat expected(1, 0, 0, 0);
+            for (const Transform* up = &t; up != nullptr; up = up->parent()) expected = up->localRotation() * expected;
+            const glm::quat kept = t.rotation();
+            ASSERT_EQ(std::memcmp(&kept, &expected, sizeof expected), 0) << "step " << step;
+        } else {
+            const glm::mat4 expected = WorldFromScratch(&t);
+            ASSERT_EQ(std::memcmp(&t.localToWorldMatrix(), &expected, sizeof expected), 0) << "step " << step;
+        }
+    };
+    for (int step = 0; step < 800; ++step) {
+        switch (next() % 6) {
+            case 0: body.SetLocalScale({value(), value(), value()}); break;
+            case 1: body.SetLocalEulerAngles({value() * 40.0f, value() * 40.0f, value() * 40.0f}); break;
+            case 2: root.SetLocalPosition({value(), value(), value()}); break;
+            default: body.SetLocalPosition({value(), value(), value()}); break;
+        }
+        const unsigned reads = next() % 3;
+        for (unsigned r = 0; r < reads; ++r) {
+            Transform* child = children[next() % children.size()];
+            const bool rotationOnly = next() % 3 == 0;
+            check(*child, rotationOnly, step);
+            if (next() % 2 == 0) check(*child->GetChild(0), rotationOnly, step);
+        }
+        // Now and then a child that may have just been read leaves, comes
+        // back or dies.
+        Transform*& picked = children[next() % children.size()];
+        switch (next() % 16) {
+            case 0: picked->SetParent(picked->parent() == &body ? &aside : &body, false); break;
+            case 1:
+                Object::DestroyImmediate(&picked->gameObject());
+                picked = make(&body);
+                break;
+            default: break;
+        }
+    }
+    for (const Transform* child : children) check(*child, false, -1);
+}
+
+// Whoever watches a placement hears each change that may move it: a parent
+// that moves again and again between reads of some of its children tells the
+// children read since its last move, each once, in the order of the children.
+TEST_F(TransformTest, AMoveAboveTellsTheWatchersOfTheChildrenReadSinceInTheirOrder) {
+    static std::vector<std::uint32_t> heard;
+    heard.clear();
+    Transform::SetPlacementHook([](std::uint32_t tag) { heard.push_back(tag); });
+    Transform& body = GameObject::Create("body")->transform();
+    std::vector<Transform*> children;
+    for (std::uint32_t tag = 1; tag <= 8; ++tag) {
+        children.push_back(&GameObject::Create(std::to_string(tag), &body)->transform());
+        children.back()->SetWatchTag(tag);
+    }
+    struct Case {
+        std::vector<int> read;
+        std::vector<std::uint32_t> told;
+    };
+    const std::vector<Case> cases{
+        {{}, {}}, {{3}, {4}}, {{3}, {4}}, {{5, 2}, {3, 6}}, {{7, 0, 4}, {1, 5, 8}}, {{6, 6}, {7}}, {{}, {}},
+    };
+    (void)body.localToWorldMatrix();
+    for (Transform* child : children) (void)child->localToWorldMatrix();
+    body.SetLocalPosition({0, 0, 1});
+    float z = 1.0f;
+    for (const Case& test : cases) {
+        for (const int i : test.read) (void)children[static_cast<std::size_t>(i)]->localToWorldMatrix();
+        heard.clear();
+        body.SetLocalPosition({0, 0, z += 1.0f});
+        EXPECT_EQ(heard, test.told);
+    }
+    Transform::SetPlacementHook(nullptr);
+}
