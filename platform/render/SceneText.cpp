@@ -96,7 +96,6 @@ void SceneText::Rebuild() {
         }
         pen += glyph.advance;
     }
-    UiAtlas::Instance().Flush();
     width_ = pen * unit;
     height_ = characterSize;
     if (quads.empty() || page == nullptr) {

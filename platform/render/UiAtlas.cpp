@@ -4,7 +4,6 @@
 #include "platform/render/Texture.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace engine {
 namespace {
@@ -32,8 +31,10 @@ void UiAtlas::Reset() { Slot().reset(); }
 
 UiAtlas::Page& UiAtlas::NewPage() {
     Page page;
-    page.pixels.assign(static_cast<std::size_t>(pageSide) * pageSide * 4, 0);
-    page.texture = std::make_shared<Texture>(pageSide, pageSide, page.pixels);
+    // The page's texture holds its only copy: a page is 4 MB, made while the
+    // first frame is drawn.
+    page.texture = std::make_shared<Texture>(pageSide, pageSide,
+                                             std::vector<std::uint8_t>(static_cast<std::size_t>(pageSide) * pageSide * 4));
     page.texture->wrapMode = WrapMode::Clamp;
     pages_.push_back(std::move(page));
     return pages_.back();
@@ -65,16 +66,12 @@ AtlasRegion UiAtlas::Add(int width, int height, std::span<const std::uint8_t> rg
         if (!Place(*page, width, height, at)) return {};
     }
     // Rows go bottom first, so the picture's top row lands highest.
+    const auto rowBytes = static_cast<std::size_t>(width) * 4;
     for (int row = 0; row < height; ++row) {
         const int y = at.y + (height - 1 - row);
-        std::memcpy(&page->pixels[(static_cast<std::size_t>(y) * pageSide + at.x) * 4],
-                    &rgba[static_cast<std::size_t>(row) * width * 4], static_cast<std::size_t>(width) * 4);
+        page->texture->CopyPixels(rgba.subspan(static_cast<std::size_t>(row) * rowBytes, rowBytes),
+                                  (static_cast<std::size_t>(y) * pageSide + at.x) * 4);
     }
-    const int low = at.y;
-    const int high = at.y + height;
-    page->dirtyLow = page->dirty ? std::min(page->dirtyLow, low) : low;
-    page->dirtyHigh = page->dirty ? std::max(page->dirtyHigh, high) : high;
-    page->dirty = true;
     const float side = static_cast<float>(pageSide);
     AtlasRegion region;
     region.page = page->texture.get();
@@ -92,17 +89,6 @@ AtlasRegion UiAtlas::White() {
     region.uv = {centre, centre};
     white_ = region;
     return white_;
-}
-
-void UiAtlas::Flush() {
-    for (Page& page : pages_) {
-        if (!page.dirty) continue;
-        const std::size_t rowBytes = static_cast<std::size_t>(pageSide) * 4;
-        const std::size_t from = static_cast<std::size_t>(page.dirtyLow) * rowBytes;
-        const std::size_t count = static_cast<std::size_t>(page.dirtyHigh - page.dirtyLow) * rowBytes;
-        page.texture->CopyPixels(std::span<const std::uint8_t>(page.pixels).subspan(from, count), from);
-        page.dirty = false;
-    }
 }
 
 const Texture* UiAtlas::page(int index) const {

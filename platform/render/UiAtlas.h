@@ -35,8 +35,6 @@ public:
     AtlasRegion Add(int width, int height, std::span<const std::uint8_t> rgbaTopFirst);
     // A white texel's uv on the first page (made on first use).
     AtlasRegion White();
-    // Hands changed pixels to the page textures; the draw pass calls it.
-    void Flush();
 
     int pageCount() const { return static_cast<int>(pages_.size()); }
     const Texture* page(int index) const;
@@ -48,15 +46,11 @@ public:
 
 private:
     struct Page {
+        // Pictures are copied into its pixels as they are added.
         std::shared_ptr<Texture> texture;
-        std::vector<std::uint8_t> pixels;  // bottom row first, like Texture
         int shelfX = 0;
         int shelfY = 0;
         int shelfHeight = 0;
-        bool dirty = false;
-        // Rows written since the last flush: only they are copied.
-        int dirtyLow = 0;
-        int dirtyHigh = 0;
     };
 
     bool Place(Page& page, int width, int height, glm::ivec2& at);

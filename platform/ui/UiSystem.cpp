@@ -571,8 +571,6 @@ const UiDrawList& UiSystem::Build() {
              });
     }
     AddFocusRing(state);
-    // Glyphs and pictures added while building reach their textures now.
-    UiAtlas::Instance().Flush();
     return state.list;
 }
 

@@ -117,7 +117,7 @@ TEST_F(UiDrawTest, TextAndPlainImagesShareOneBatchOfTheAtlas) {
 
 // Pictures packed on different shelves between two flushes all reach the
 // page texture, and those packed before keep their texels.
-TEST_F(UiDrawTest, AtlasFlushHandsOverEveryPictureSinceTheLast) {
+TEST_F(UiDrawTest, AtlasPagesHoldEveryPictureAddedOnShelvesOfTheirOwn) {
     engine::UiAtlas& atlas = engine::UiAtlas::Instance();
     const auto solid = [](int w, int h, std::uint8_t r) {
         std::vector<std::uint8_t> rgba;
@@ -130,13 +130,11 @@ TEST_F(UiDrawTest, AtlasFlushHandsOverEveryPictureSinceTheLast) {
         return region.page->GetPixel(x, y);
     };
     const engine::AtlasRegion first = atlas.Add(4, 4, solid(4, 4, 255));
-    atlas.Flush();
     // Each as wide as half a page: the two land on shelves of their own.
     const engine::AtlasRegion low = atlas.Add(engine::UiAtlas::maxPacked, 6, solid(engine::UiAtlas::maxPacked, 6, 51));
     const engine::AtlasRegion high = atlas.Add(engine::UiAtlas::maxPacked, 6, solid(engine::UiAtlas::maxPacked, 6, 102));
     ASSERT_TRUE(first.valid() && low.valid() && high.valid());
     ASSERT_NE(low.uv.y, high.uv.y);
-    atlas.Flush();
     EXPECT_EQ(texel(first), glm::vec4(1, 0, 0, 1));
     EXPECT_EQ(texel(low), glm::vec4(0.2f, 0, 0, 1));
     EXPECT_EQ(texel(high), glm::vec4(0.4f, 0, 0, 1));
@@ -185,7 +183,6 @@ TEST_F(UiDrawTest, PngSpriteLoadsIntoTheAtlasAndBadFilesGiveNothing) {
     EXPECT_EQ(sprite->texture, nullptr);
     sprite->Prepare();
     EXPECT_EQ(sprite->texture, engine::UiAtlas::Instance().page(engine::UiAtlas::Instance().pageCount() - 1));
-    engine::UiAtlas::Instance().Flush();
     // The top-left texel keeps its colour in the atlas.
     const int x = static_cast<int>(sprite->uv.x * engine::UiAtlas::pageSide);
     const int y = static_cast<int>(sprite->uv.w * engine::UiAtlas::pageSide) - 1;
