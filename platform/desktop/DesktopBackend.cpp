@@ -129,12 +129,13 @@ bool DesktopBackend::Init() {
     GlDriverPreload::Wait();
     // Vsync where the driver honours it; EndFrame paces the rest.
     SDL_GL_SetSwapInterval(SwapInterval(window, options.frameRate));
-    SetIcon(window);
     if (options.restoreFullscreen && Preferences::GetInt(fullscreenPreference, 0) == 1) SetFullscreen(true);
     UpdateScreenSize();
     Log::InfoF("Desktop", "Window {}x{} ({}), GL {}", windowSize.x, windowSize.y, SDL_GetCurrentVideoDriver(),
                reinterpret_cast<const char*>(glGetString(GL_VERSION)));
     frameStart = SDL_GetPerformanceCounter();
+    // The icon and the pads come with this window's first frame.
+    firstFrameShown = false;
     ready = true;
     return true;
 }
@@ -147,18 +148,22 @@ bool DesktopBackend::StartVideo() {
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return Abandon("SDL video init failed");
     videoStarted = true;
+    if (FellBackToOffscreen()) return Abandon("the display cannot be reached", false);
+    return true;
+}
+
+void DesktopBackend::StartPads() {
     // Pads are a bonus: without them the keys and the mouse still play. SDL's
     // own mapping database knows the common pads; SDL_GAMECONTROLLERCONFIG
-    // adds others. Each one plugged in arrives as an added-device event.
-    // SDL drops a pad's input while the window lacks the focus; a window that
-    // does not follow the focus (it shares the display with others) hears it.
+    // adds others. Each one plugged in, also before this, arrives as an
+    // added-device event. SDL drops a pad's input while the window lacks the
+    // focus; a window that does not follow the focus (it shares the display
+    // with others) hears it.
     if (!options.followsFocus) SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
     if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
         Log::WarningF("Desktop", "No gamepads: {}", SDL_GetError());
     else
         padsStarted = true;
-    if (FellBackToOffscreen()) return Abandon("the display cannot be reached", false);
-    return true;
 }
 
 namespace {
@@ -498,6 +503,9 @@ void DesktopBackend::EndFrame() {
         firstFrameShown = true;
         const std::chrono::duration<double, std::milli> waited = std::chrono::steady_clock::now() - openingBegan;
         Log::InfoF("Desktop", "First frame shown {:.0f} ms after the window began to open", waited.count());
+        // Neither is seen in the first frame: they wait for it.
+        SetIcon(window);
+        StartPads();
     }
     if (options.fixedFrameDelta > 0.0) {
         WaitForWorkers();

@@ -84,6 +84,8 @@ private:
     // again. The second half may run on a helper thread.
     bool Open();
     bool StartVideo();
+    // After the first frame is shown.
+    void StartPads();
     bool OpenWindowAndDriver();
     bool Abandon(const std::string& what, bool withSdlError = true);
     bool OpenWindow();

@@ -81,6 +81,8 @@ protected:
         options.followsFocus = false;
         backend = std::make_unique<engine::DesktopBackend>(options);
         if (!backend->Init()) GTEST_SKIP() << "no window here: " << backend->lastError();
+        // Pads are heard from the first frame shown on.
+        backend->EndFrame();
     }
     void TearDown() override {
         if (pad >= 0) SDL_JoystickDetachVirtual(pad);
