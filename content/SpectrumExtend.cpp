@@ -36,7 +36,7 @@ void SpectrumExtend::OnCreated() {
     spectrumLeftData.assign(static_cast<std::size_t>(channelValue), 0.0f);
 }
 
-// The beats it finds only drive visuals, so a run that shows no frames skips it.
+// Its beats only move what is drawn: where nothing is, it rests.
 void SpectrumExtend::OnFrame() {
     if (RestsUnseen()) return;
     KeepSourceOutput();

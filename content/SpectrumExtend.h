@@ -27,8 +27,8 @@ public:
     int halfValue = 64;
     int musicDataScale = 5;
     float sensibility = 5.0f;
-    // Bundled tracks are quiet: at the default gain their scaled peaks stay
-    // under minValue and no beat ever fires, so the scene's analysis uses this.
+    // The gain the menu's pulse hears songs with: the packaged songs are mixed
+    // quietly, and at the usual gain their beats stay under the threshold.
     static constexpr float SongSensibility = 30.0f;
     float minValue = 1.5f;
     float maxInterval = 0.05f;
