@@ -4,8 +4,8 @@
 #include "platform/engine/Component.h"
 #include "platform/engine/Object.h"
 #include "platform/engine/Transform.h"
+#include "platform/engine/TypeTable.h"
 
-#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -244,18 +244,12 @@ namespace engine {
 // tiles adds thousands of components at once.
 template <class T>
 const std::vector<T*>& GameObject::RegisteredOfType() {
-    // A walk after a removal asks of thousands of components: the answer
-    // per class comes through a small table in front of the map.
-    struct Recent {
-        const std::type_info* type = nullptr;
-        bool converts = false;
-    };
     struct Index {
         std::uint64_t version = 0;
         std::size_t seen = 0;
         std::vector<T*> all;
-        std::unordered_map<const std::type_info*, bool> converts;
-        std::array<Recent, 64> recent{};
+        // A walk after a removal asks it of thousands of components.
+        TypeTable<bool> converts;
     };
     static Index index;
     const Scene& scene = Scene::Current();
@@ -268,14 +262,9 @@ const std::vector<T*>& GameObject::RegisteredOfType() {
     for (; index.seen < components.size(); ++index.seen) {
         Component* component = components[index.seen];
         if (component == nullptr) continue;
-        const std::type_info* type = &typeid(*component);
-        Recent& recent = index.recent[(reinterpret_cast<std::uintptr_t>(type) >> 4) % index.recent.size()];
-        if (recent.type != type) {
-            const auto [known, added] = index.converts.try_emplace(type, false);
-            if (added) known->second = dynamic_cast<T*>(component) != nullptr;
-            recent = Recent{type, known->second};
-        }
-        if (recent.converts) index.all.push_back(dynamic_cast<T*>(component));
+        const bool converts =
+            index.converts.Get(typeid(*component), [component] { return dynamic_cast<T*>(component) != nullptr; });
+        if (converts) index.all.push_back(dynamic_cast<T*>(component));
     }
     return index.all;
 }

@@ -2,15 +2,14 @@
 
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Scene.h"
+#include "platform/engine/TypeTable.h"
 #include "platform/ui/Graphic.h"
 
 #include <algorithm>
-#include <array>
 #include <bit>
 #include <cstdint>
 #include <optional>
 #include <typeinfo>
-#include <unordered_map>
 #include <vector>
 
 namespace engine {
@@ -61,22 +60,11 @@ struct SizeKind {
     bool graphic = false;
 };
 
-// The map's entries stay where they are as it grows, so a small table in
-// front of it keeps where each class's answer is.
 const SizeKind& KindOf(const Component& c) {
-    static std::unordered_map<const std::type_info*, SizeKind> kinds;
-    struct Recent {
-        const std::type_info* type = nullptr;
-        const SizeKind* kind = nullptr;
-    };
-    static std::array<Recent, 64> recent;
-    const std::type_info* type = &typeid(c);
-    Recent& slot = recent[(reinterpret_cast<std::uintptr_t>(type) >> 4) % recent.size()];
-    if (slot.type == type) return *slot.kind;
-    const auto [it, added] = kinds.try_emplace(type);
-    if (added) it->second = {dynamic_cast<const LayoutGroup*>(&c) != nullptr, dynamic_cast<const Graphic*>(&c) != nullptr};
-    slot = Recent{type, &it->second};
-    return it->second;
+    static TypeTable<SizeKind> kinds;
+    return kinds.Get(typeid(c), [&c] {
+        return SizeKind{dynamic_cast<const LayoutGroup*>(&c) != nullptr, dynamic_cast<const Graphic*>(&c) != nullptr};
+    });
 }
 
 // The larger of what the graphics and the group on the object ask for.
