@@ -76,8 +76,8 @@ void EffectManager::PlayRoadFx(const glm::vec3& position, int callID) {
 void EffectManager::OnFirstFrame() {
     // The tiles' hit effects are spawned only by tiles that carry them, and
     // where no frame is shown none do: their pools would stay unread.
-    bool first = true;
-    if (engine::Application::FramesShown())
+    if (engine::Application::FramesShown()) {
+        bool first = true;
         for (const auto& list : {&tileFx, &circleFx}) {
             for (const auto& effect : *list) {
                 if (engine::GameObject* source = effect.Get())
@@ -85,6 +85,7 @@ void EffectManager::OnFirstFrame() {
                 first = false;
             }
         }
+    }
     for (auto& effect : elementFx) {
         engine::ParticleSystem* source = effect.Get();
         if (source == nullptr) continue;

@@ -141,10 +141,9 @@ void UIScore::OnPerfectChanged(int perfect) {
     GameStatistics::Combo = std::max(GameStatistics::Combo, combo);
     text->gameObject().SetActive(true);
     text->text = std::to_string(perfect);
-    // The pulse settles back to where it started: where nothing is drawn it is left out.
-    if (type == UIAnimType::Scale) {
-        if (Drawn()) UIAnimation::DoScale(comboTxtTransform.Get(), 1.5f, 0.25f, ComboDelay, true);
-    } else UIAnimation::DoMoveZ(comboTxtTransform.Get(), -150.0f, 0.0f, 0.25f, ComboDelay, true, nullptr);
+    // The scale pulse settles back to where it started: where nothing is drawn it is left out.
+    if (type != UIAnimType::Scale) UIAnimation::DoMoveZ(comboTxtTransform.Get(), -150.0f, 0.0f, 0.25f, ComboDelay, true, nullptr);
+    else if (Drawn()) UIAnimation::DoScale(comboTxtTransform.Get(), 1.5f, 0.25f, ComboDelay, true);
 }
 
 void UIScore::Visit(engine::FieldVisitor& v) {

@@ -416,6 +416,8 @@ void TriggerTracker::AddReachedTriggers(const PhysicsWorld& world) {
     gaps_.clear();
     gapsHold_ = true;
     constexpr float kFar = std::numeric_limits<float>::infinity();
+    // What a span may reach before its start, with the rounding of a subtraction from `at`.
+    const auto margin = [this](float at) { return longest_ * 1.001f + 1e-3f + std::fabs(at) * 1e-5f; };
     for (std::size_t i = 0; i < moverCount_; ++i) {
         Candidate& mover = movers_[i];
         bool inside = true;
@@ -433,10 +435,10 @@ void TriggerTracker::AddReachedTriggers(const PhysicsWorld& world) {
         const Reach& reach = mover.reach;
         // A span starting this far before the mover ends before it too: the
         // margin holds the rounding of both subtractions.
-        const float from = reach.low - (longest_ * 1.001f + 1e-3f + std::fabs(reach.low) * 1e-5f);
+        const float from = reach.low - margin(reach.low);
         auto span = std::partition_point(spans_.begin(), spans_.end(), [&](const Span& s) { return s.low < from; });
         // Those passed over end before this, with room for rounding.
-        float below = span == spans_.begin() ? -kFar : from + (longest_ * 1.001f + 1e-3f + std::fabs(from) * 1e-5f);
+        float below = span == spans_.begin() ? -kFar : from + margin(from);
         bool met = false;
         for (; span != spans_.end() && span->low <= reach.high; ++span) {
             if (span->high < reach.low) {

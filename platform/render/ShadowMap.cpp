@@ -88,8 +88,9 @@ bool SweptMeets(const ShadowBox& caster, const ShadowBox& surface, float reach) 
             const float grow = reach * (std::abs(n.x) + std::abs(n.y));
             float surfaceLow = glm::dot(n, surface.corners[0]), surfaceHigh = surfaceLow;
             for (const glm::vec3& corner : surface.corners) {
-                surfaceLow = std::min(surfaceLow, glm::dot(n, corner));
-                surfaceHigh = std::max(surfaceHigh, glm::dot(n, corner));
+                const float at = glm::dot(n, corner);
+                surfaceLow = std::min(surfaceLow, at);
+                surfaceHigh = std::max(surfaceHigh, at);
             }
             // A little more than rounding can move them apart.
             const float slack = 1e-4f * (casterHigh - casterLow + surfaceHigh - surfaceLow) + grow;
