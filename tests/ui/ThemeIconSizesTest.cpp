@@ -10,7 +10,6 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <sstream>
 
 namespace {
 
@@ -35,12 +34,7 @@ protected:
         const auto sprite = Theme::IconSprite(Theme::Glyph::star);
         return sprite ? sprite->size : glm::vec2(-1.0f);
     }
-    static std::string Read(const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
+    static std::string Read(const std::string& path) { return engine::FileSystem::ReadAll(path, 1u << 20).value_or(""); }
     static void Write(const std::string& path, const std::string& text) {
         std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
     }
