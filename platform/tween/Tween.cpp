@@ -58,6 +58,20 @@ void Tween::Proceed() {
             if (!finished_) Invoke(settings.onUpdate);
             return;
         }
+    } else if (duration_ > 0.0f && completedSteps_ < maxLoopIndex &&
+               (settings.loops < 0 || completedSteps_ < settings.loops)) {
+        // Likewise inside a later loop, still the one the last update was in.
+        const double t = std::max(0.0, elapsed_ - settings.delay);
+        const double ratio = t / duration_;
+        const auto laps = static_cast<double>(completedSteps_);
+        if (ratio >= laps && ratio < laps + 1.0) {
+            if (writes_) {
+                const double fraction = (t - laps * duration_) / duration_;
+                value_->Write(ValueAt({completedSteps_, static_cast<float>(std::clamp(fraction, 0.0, 1.0)), false}));
+            }
+            if (!finished_) Invoke(settings.onUpdate);
+            return;
+        }
     }
     Apply(ProgressNow(), false);
 }

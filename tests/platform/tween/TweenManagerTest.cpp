@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <limits>
@@ -162,6 +163,47 @@ TEST_F(TweenTest, LoopTypes) {
         }
         EXPECT_EQ(steps, 3);
         EXPECT_EQ(completed, 1);
+    }
+}
+
+// Frames inside a later loop take a shorter way than the ones that end a
+// loop: bit for bit the value the loop's own reckoning gives, and a loop
+// count lowered mid-loop still ends the tween on the next update.
+TEST_F(TweenTest, LaterLoopsWriteExactlyWhatTheirReckoningGives) {
+    for (const LoopType type : {LoopType::Restart, LoopType::Yoyo, LoopType::Incremental}) {
+        for (const Ease ease : {Ease::OutQuad, Ease::InOutBack}) {
+            SCOPED_TRACE(static_cast<int>(type) * 100 + static_cast<int>(ease));
+            TweenManager::Reset();
+            value = 2.0f;
+            int completed = 0;
+            const float duration = 0.3f;
+            const TweenHandle h = TweenManager::To([this] { return value; }, [this](float v) { value = v; }, 7.0f,
+                                                   duration)
+                                      .SetEase(ease)
+                                      .SetLoops(4, type)
+                                      .OnComplete([&] { ++completed; });
+            double elapsed = 0.0;
+            for (int frame = 0; frame < 50; ++frame) {
+                const float delta = frame % 3 == 0 ? 0.013f : 0.0171f;
+                Step(delta);
+                elapsed += static_cast<double>(delta);
+                const double ratio = elapsed / static_cast<double>(duration);
+                const double laps = std::floor(ratio);
+                const auto fraction = static_cast<float>(
+                    std::clamp((elapsed - laps * static_cast<double>(duration)) / static_cast<double>(duration), 0.0, 1.0));
+                const bool backwards = type == LoopType::Yoyo && static_cast<long>(laps) % 2 == 1;
+                const float eased = engine::Evaluate(ease, backwards ? 1.0f - fraction : fraction);
+                const float whole = type == LoopType::Incremental ? static_cast<float>(laps) : 0.0f;
+                EXPECT_EQ(value, 2.0f + 5.0f * (whole + eased)) << frame;
+            }
+            // Inside the third loop: only the first was to run, which ends now.
+            ASSERT_TRUE(h.IsActive());
+            h.SetLoops(1, type);
+            Step(0.001f);
+            EXPECT_EQ(value, 7.0f);
+            EXPECT_EQ(completed, 1);
+            EXPECT_FALSE(h.IsActive());
+        }
     }
 }
 
