@@ -65,11 +65,12 @@ struct Watch {
 // target ask it, which a node-based map made cost a dozen times more.
 class TargetCounts {
 public:
-    bool contains(const Object* key) const {
-        if (size_ == 0) return false;
+    bool contains(const Object* key) const { return count(key) > 0; }
+    std::uint32_t count(const Object* key) const {
+        if (size_ == 0) return 0;
         for (std::size_t i = Home(key);; i = (i + 1) & mask_) {
-            if (slots_[i].key == key) return true;
-            if (slots_[i].key == nullptr) return false;
+            if (slots_[i].key == key) return slots_[i].count;
+            if (slots_[i].key == nullptr) return 0;
         }
     }
     void Add(const Object* key) {
@@ -429,11 +430,31 @@ int TweenManager::Kill(const std::string& id, bool complete) {
 }
 
 int TweenManager::Kill(const Object* target, bool complete) {
-    if (!Targeted(target)) {
+    ManagerState& state = State();
+    std::uint32_t left = target != nullptr ? state.targeted.count(target) : 0;
+    if (left == 0) {
         RemoveFinished();
         return 0;
     }
-    return EndMatching([target](const Tween& t) { return t.MatchesTarget(target); }, complete);
+    if (complete) return EndMatching([target](const Tween& t) { return t.MatchesTarget(target); }, complete);
+    // Killing runs no callback, so the list stays as it is: once as many
+    // tweens counted under the target were passed as it counts, no later
+    // one can match. The ones looked for mostly sit near the front.
+    int ended = 0;
+    {
+        const BusyScope busy;
+        for (std::size_t i = 0; i < state.tweens.size() && left > 0; ++i) {
+            Tween& tween = *state.tweens[i];
+            if (tween.countedTarget != target) continue;
+            --left;
+            if (!tween.finished() && tween.MatchesTarget(target)) {
+                EndTween(tween, false);
+                ++ended;
+            }
+        }
+    }
+    RemoveFinished();
+    return ended;
 }
 
 int TweenManager::Complete(int id) {

@@ -349,6 +349,33 @@ TEST_F(TweenTest, KillByTargetFollowsRetargetingAndEndedTweens) {
     EXPECT_EQ(TweenManager::Kill(a.get()), 0);
 }
 
+// A kill stops looking once it passed as many tweens as its target counts:
+// those retargeted away no longer count, ended ones not yet swept still do,
+// and a tween far back or made after them is still found.
+TEST_F(TweenTest, KillByTargetFindsItsTweensWhereverTheySit) {
+    const auto a = std::make_unique<Target>();
+    const auto b = std::make_unique<Target>();
+    Linear().SetTarget(a.get());
+    Linear().SetTarget(a.get()).SetTarget(b.get());
+    for (int i = 0; i < 50; ++i) Linear().SetTarget(b.get());
+    Linear().SetTarget(a.get());
+    int killed[3] = {-1, -1, -1};
+    TweenManager::To([] { return 0.0f; }, [](float) {}, 1.0f, 1.0f).OnUpdate([&] {
+        if (killed[0] >= 0) return;
+        // Inside an update nothing is swept: both stay counted under a.
+        killed[0] = TweenManager::Kill(a.get());
+        killed[1] = TweenManager::Kill(a.get());
+        Linear().SetTarget(a.get());
+        killed[2] = TweenManager::Kill(a.get());
+    });
+    Step(0.1f);
+    EXPECT_EQ(killed[0], 2);
+    EXPECT_EQ(killed[1], 0);
+    EXPECT_EQ(killed[2], 1);
+    EXPECT_FALSE(TweenManager::IsTweening(a.get()));
+    EXPECT_EQ(TweenManager::Kill(b.get()), 51);
+}
+
 // Many targets, some with two tweens, ended in a scrambled order: each
 // question by target answers for that target alone however the others went.
 TEST_F(TweenTest, KillsByTargetKeepEveryOtherTargetsTweens) {
