@@ -6,6 +6,10 @@
 #include <cmath>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <xmmintrin.h>
+#endif
+
 namespace engine {
 
 namespace {
@@ -16,40 +20,66 @@ constexpr float samePoint = 1e-6f;
 // only its ends.
 constexpr int curveSamples = 16;
 
-// The inner sample places of a curved segment with their square and cube,
-// worked out once for every curve and by the same products as at any u.
-struct SamplePowers {
-    float u[curveSamples];
-    float u2[curveSamples];
-    float u3[curveSamples];
-};
-
-const SamplePowers& InnerSamples() {
-    static const SamplePowers powers = [] {
-        SamplePowers p{};
-        for (int j = 1; j < curveSamples; ++j) {
-            const float u = static_cast<float>(j) / static_cast<float>(curveSamples);
-            p.u[j] = u;
-            p.u2[j] = u * u;
-            p.u3[j] = p.u2[j] * u;
-        }
-        return p;
-    }();
-    return powers;
-}
-
-// Four floats in one register, x, y and z and an idle fourth: the sample
-// table's points are worked out a lane each at once.
+// Four floats in one register: a point's x, y and z and an idle fourth, or
+// one coordinate of four samples of the arc-length table.
 using Lanes = float __attribute__((vector_size(16)));
-
-Lanes ToLanes(const glm::vec3& v) {
-    return Lanes{v.x, v.y, v.z, 0.0f};
-}
 
 Lanes ToLanes(const glm::vec4& v) {
     Lanes lanes;
     std::memcpy(&lanes, &v, sizeof lanes);
     return lanes;
+}
+
+// The sample places of a curved segment, j / 16 for j from 1 to 16, with
+// their square and cube, four places to a register: the table is worked out
+// one coordinate of four samples at a time, by the same products as at any u.
+struct SamplePlaces {
+    Lanes u[curveSamples / 4];
+    Lanes u2[curveSamples / 4];
+    Lanes u3[curveSamples / 4];
+};
+
+const SamplePlaces& Places() {
+    static const SamplePlaces places = [] {
+        SamplePlaces p{};
+        for (int j = 1; j <= curveSamples; ++j) {
+            const float u = static_cast<float>(j) / static_cast<float>(curveSamples);
+            const int group = (j - 1) / 4;
+            const int lane = (j - 1) % 4;
+            p.u[group][lane] = u;
+            p.u2[group][lane] = u * u;
+            p.u3[group][lane] = p.u2[group][lane] * u;
+        }
+        return p;
+    }();
+    return places;
+}
+
+// One value in every lane, its sign of zero kept.
+Lanes Spread(float v) {
+    return Lanes{v, v, v, v};
+}
+
+// The last lane of previous, then the first three of next: each sample
+// beside the one before it.
+Lanes ShiftIn(const Lanes& previous, const Lanes& next) {
+#if defined(__SSE2__)
+    // previous 3, previous 3, next 0, next 0; then lanes 0 and 2 of that
+    // with next 1 and 2.
+    const __m128 ends = _mm_shuffle_ps(previous, next, _MM_SHUFFLE(0, 0, 3, 3));
+    return _mm_shuffle_ps(ends, next, _MM_SHUFFLE(2, 1, 2, 0));
+#else
+    return Lanes{previous[3], next[0], next[1], next[2]};
+#endif
+}
+
+// Four square roots at once, each as std::sqrt answers it.
+Lanes SquareRoots(const Lanes& v) {
+#if defined(__SSE2__)
+    return _mm_sqrt_ps(v);
+#else
+    return Lanes{std::sqrt(v[0]), std::sqrt(v[1]), std::sqrt(v[2]), std::sqrt(v[3])};
+#endif
 }
 
 // The Catmull-Rom point at u is 0.5 * (a + b u + c u^2 + d u^3): the terms
@@ -58,12 +88,6 @@ Lanes ToLanes(const glm::vec4& v) {
 Lanes CatmullRomLanes(const Lanes& constant, const Lanes& linear, const Lanes& square, const Lanes& cube, float u,
                       float u2, float u3) {
     return 0.5f * (constant + linear * u + square * u2 + cube * u3);
-}
-
-// As glm::length: the squares summed x, y, then z.
-float Length(const Lanes& d) {
-    const Lanes squares = d * d;
-    return std::sqrt(squares[0] + squares[1] + squares[2]);
 }
 
 glm::vec3 Direction(const glm::vec3& from, const glm::vec3& to) {
@@ -155,27 +179,42 @@ void PathCurve::BuildSamples() {
     }
     samples_.resize(1 + segments * static_cast<std::size_t>(curveSamples));
     samples_[0] = {};
-    const SamplePowers& powers = InnerSamples();
+    const SamplePlaces& places = Places();
     float distance = 0.0f;
     Sample* out = samples_.data() + 1;
     for (std::size_t segment = 0; segment < segments; ++segment) {
         const Terms& t = terms_[segment];
         const auto index = static_cast<std::uint32_t>(segment);
-        // The three coordinates side by side: each lane does the very sums
-        // and products of the formula and of glm::length, in their order.
-        const Lanes constant = ToLanes(t.constant);
-        const Lanes linear = ToLanes(t.linear);
-        const Lanes square = ToLanes(t.square);
-        const Lanes cube = ToLanes(t.cube);
-        Lanes previous = ToLanes(points_[segment]);
-        for (int j = 1; j < curveSamples; ++j) {
-            const Lanes p = CatmullRomLanes(constant, linear, square, cube, powers.u[j], powers.u2[j], powers.u3[j]);
-            distance += Length(p - previous);
-            *out++ = {distance, index, powers.u[j]};
-            previous = p;
+        // Four samples side by side, a coordinate at a time: each lane does
+        // the very sums and products of the formula and of glm::length, in
+        // their order. The point before the first is the segment's start.
+        Lanes terms[3][4];
+        Lanes before[3];
+        for (int k = 0; k < 3; ++k) {
+            terms[k][0] = Spread(t.constant[k]);
+            terms[k][1] = Spread(t.linear[k]);
+            terms[k][2] = Spread(t.square[k]);
+            terms[k][3] = Spread(t.cube[k]);
+            before[k] = Spread(points_[segment][k]);
         }
-        distance += Length(ToLanes(points_[segment + 1]) - previous);
-        *out++ = {distance, index, 1.0f};
+        for (int group = 0; group < curveSamples / 4; ++group) {
+            Lanes squares{};
+            for (int k = 0; k < 3; ++k) {
+                Lanes at = 0.5f * (terms[k][0] + terms[k][1] * places.u[group] + terms[k][2] * places.u2[group] +
+                                   terms[k][3] * places.u3[group]);
+                // A segment's last sample is its end point itself, free of
+                // rounding, as SegmentPoint answers at u = 1.
+                if (group == curveSamples / 4 - 1) at[3] = points_[segment + 1][k];
+                const Lanes d = at - ShiftIn(before[k], at);
+                squares = k == 0 ? d * d : squares + d * d;
+                before[k] = at;
+            }
+            const Lanes lengths = SquareRoots(squares);
+            for (int lane = 0; lane < 4; ++lane) {
+                distance += lengths[lane];
+                *out++ = {distance, index, places.u[group][lane]};
+            }
+        }
     }
     length_ = distance;
 }

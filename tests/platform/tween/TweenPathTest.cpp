@@ -7,6 +7,7 @@
 
 #include <glm/geometric.hpp>
 
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -108,6 +109,79 @@ TEST_F(TweenPathTest, CatmullRomBendsSmoothlyWhereLinearTurnsSharply) {
     EXPECT_GT(curved.Evaluate(corner + (1.0f - corner) * 0.3f).x, 1.01f);
     // Its arc is longer than the chords it passes.
     EXPECT_GT(curved.length(), linear.length());
+}
+
+// The curve's formula worked out one coordinate at a time, plainly: its
+// table of lengths and its points must come out bit for bit the same,
+// however the curve itself lays the sums out.
+glm::vec3 PlainCatmullRom(const std::vector<glm::vec3>& p, std::size_t segment, float u) {
+    const glm::vec3& p1 = p[segment];
+    const glm::vec3& p2 = p[segment + 1];
+    const glm::vec3 p0 = segment > 0 ? p[segment - 1] : 2.0f * p1 - p2;
+    const glm::vec3 p3 = segment + 2 < p.size() ? p[segment + 2] : 2.0f * p2 - p1;
+    const glm::vec3 a = 2.0f * p1;
+    const glm::vec3 b = p2 - p0;
+    const glm::vec3 c = 2.0f * p0 - 5.0f * p1 + 4.0f * p2 - p3;
+    const glm::vec3 d = 3.0f * p1 - p0 - 3.0f * p2 + p3;
+    const float u2 = u * u;
+    const float u3 = u2 * u;
+    glm::vec3 out;
+    for (int k = 0; k < 3; ++k) out[k] = 0.5f * (a[k] + b[k] * u + c[k] * u2 + d[k] * u3);
+    return out;
+}
+
+float PlainLength(const glm::vec3& d) {
+    return std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
+}
+
+glm::vec3 PlainCurveAt(const std::vector<glm::vec3>& points, float progress) {
+    struct Sample {
+        float distance;
+        std::size_t segment;
+        float u;
+    };
+    std::vector<Sample> samples{{0.0f, 0, 0.0f}};
+    float distance = 0.0f;
+    for (std::size_t s = 0; s + 1 < points.size(); ++s) {
+        glm::vec3 previous = points[s];
+        for (int j = 1; j <= 16; ++j) {
+            const float u = static_cast<float>(j) / 16.0f;
+            const glm::vec3 here = j < 16 ? PlainCatmullRom(points, s, u) : points[s + 1];
+            distance += PlainLength(here - previous);
+            samples.push_back({distance, s, j < 16 ? u : 1.0f});
+            previous = here;
+        }
+    }
+    const float at = progress * distance;
+    if (!(at > 0.0f)) return points.front();
+    std::size_t i = 1;
+    while (i < samples.size() && samples[i].distance < at) ++i;
+    if (i == samples.size()) return points.back();
+    const Sample& a = samples[i - 1];
+    const Sample& b = samples[i];
+    const float ua = a.segment == b.segment ? a.u : 0.0f;
+    const float span = b.distance - a.distance;
+    const float t = span > 0.0f ? (at - a.distance) / span : 1.0f;
+    const float u = ua + (b.u - ua) * t;
+    if (u <= 0.0f) return points[b.segment];
+    if (u >= 1.0f) return points[b.segment + 1];
+    return PlainCatmullRom(points, b.segment, u);
+}
+
+TEST_F(TweenPathTest, ACurvedPathIsBitForBitItsPlainFormula) {
+    const std::vector<std::vector<glm::vec3>> shapes{
+        {{0.5f, 0.0f, -1.0f}, {2, 1, 0}, {4, -1, 1}, {6, 0, 0}, {7, 2, -3}},
+        {{103.25f, 0.1f, 57.3f}, {103.9f, 1.7f, 58.05f}, {104.1f, 0.0f, 59.9f}},
+        {{0, 0, 0}, {1e-3f, 2e-3f, 0}},
+    };
+    for (const std::vector<glm::vec3>& points : shapes) {
+        SCOPED_TRACE(points.size());
+        const PathCurve curve(points.front(), {points.begin() + 1, points.end()}, PathType::CatmullRom);
+        for (int k = 0; k <= 200; ++k) {
+            const float progress = static_cast<float>(k) / 200.0f;
+            EXPECT_EQ(curve.Evaluate(progress), PlainCurveAt(points, progress)) << progress;
+        }
+    }
 }
 
 // A curve asked about progress in any order answers each exactly as a curve
