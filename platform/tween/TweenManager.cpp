@@ -308,17 +308,20 @@ public:
     }
     bool CanWrite() const override { return transform_ != nullptr || static_cast<bool>(setter_); }
     void Write(const glm::vec4& value) override {
-        if (transform_ != nullptr) transform_->SetPosition(At(value.x));
-        else setter_(At(value.x));
+        glm::vec3 point;
+        At(value.x, point);
+        if (transform_ != nullptr) transform_->SetPosition(point);
+        else setter_(point);
     }
 
     // The owning tween's settings, which outlive this value.
     const TweenSettings* settings = nullptr;
 
 private:
-    glm::vec3 At(float progress) const {
+    void At(float progress, glm::vec3& point) const {
         const bool incremental = settings != nullptr && settings->loopType == LoopType::Incremental;
-        return incremental ? curve_.EvaluateRepeating(progress) : curve_.Evaluate(progress);
+        if (incremental) point = curve_.EvaluateRepeating(progress);
+        else curve_.Evaluate(progress, point);
     }
 
     std::function<glm::vec3()> getter_;

@@ -220,48 +220,56 @@ void PathCurve::BuildSamples() {
 }
 
 // Inline into AtDistance, its one caller each frame.
-[[gnu::always_inline]] inline glm::vec3 PathCurve::SegmentPoint(std::size_t segment, float u) const {
+[[gnu::always_inline]] inline void PathCurve::SegmentPoint(std::size_t segment, float u, glm::vec3& point) const {
     const glm::vec3& p1 = points_[segment];
     const glm::vec3& p2 = points_[segment + 1];
     // The ends are the waypoints themselves, free of rounding.
     if (u <= 0.0f) {
-        return p1;
+        point = p1;
+    } else if (u >= 1.0f) {
+        point = p2;
+    } else if (type_ == PathType::Linear) {
+        point = p1 + (p2 - p1) * u;
+    } else {
+        const Terms& t = terms_[segment];
+        const float u2 = u * u;
+        const Lanes p = CatmullRomLanes(ToLanes(t.constant), ToLanes(t.linear), ToLanes(t.square), ToLanes(t.cube), u,
+                                        u2, u2 * u);
+        point = {p[0], p[1], p[2]};
     }
-    if (u >= 1.0f) {
-        return p2;
-    }
-    if (type_ == PathType::Linear) {
-        return p1 + (p2 - p1) * u;
-    }
-    const Terms& t = terms_[segment];
-    const float u2 = u * u;
-    const Lanes p = CatmullRomLanes(ToLanes(t.constant), ToLanes(t.linear), ToLanes(t.square), ToLanes(t.cube), u, u2,
-                                    u2 * u);
-    return {p[0], p[1], p[2]};
 }
 
-glm::vec3 PathCurve::AtDistance(float distance) const {
-    if (samples_.size() < 2 || !(distance > 0.0f)) {
-        return start_;
+void PathCurve::AtDistance(float distance, glm::vec3& point) const {
+    const std::size_t n = samples_.size();
+    if (n < 2 || !(distance > 0.0f)) {
+        point = start_;
+        return;
     }
     // The first sample from 1 on not short of the distance, as a binary
     // search would find it; a mover asks about nearby distances frame after
     // frame, so the search walks from where the last one ended.
-    const std::size_t n = samples_.size();
+    const Sample* samples = samples_.data();
     std::size_t i = std::clamp<std::size_t>(searchFrom_, 1, n);
-    while (i < n && samples_[i].distance < distance) ++i;
-    while (i > 1 && !(samples_[i - 1].distance < distance)) --i;
+    while (i < n && samples[i].distance < distance) ++i;
+    while (i > 1 && !(samples[i - 1].distance < distance)) --i;
     searchFrom_ = i;
     if (i == n) {
-        return end_;
+        point = end_;
+        return;
     }
-    const Sample& b = samples_[i];
-    const Sample& a = samples_[i - 1];
+    const Sample& b = samples[i];
+    const Sample& a = samples[i - 1];
     // The sample before a segment's first one is the previous segment's end.
     const float ua = a.segment == b.segment ? a.u : 0.0f;
     const float span = b.distance - a.distance;
     const float t = span > 0.0f ? (distance - a.distance) / span : 1.0f;
-    return SegmentPoint(b.segment, ua + (b.u - ua) * t);
+    SegmentPoint(b.segment, ua + (b.u - ua) * t, point);
+}
+
+glm::vec3 PathCurve::AtDistance(float distance) const {
+    glm::vec3 point;
+    AtDistance(distance, point);
+    return point;
 }
 
 glm::vec3 PathCurve::EvaluateOutside(float progress) const {

@@ -37,6 +37,12 @@ public:
         if (progress >= 0.0f && progress <= 1.0f) return AtDistance(progress * length_);
         return EvaluateOutside(progress);
     }
+    // The same point, written where the caller keeps it: a mover hands it
+    // straight on by reference.
+    void Evaluate(float progress, glm::vec3& point) const {
+        if (progress >= 0.0f && progress <= 1.0f) AtDistance(progress * length_, point);
+        else point = EvaluateOutside(progress);
+    }
     // As Evaluate, but outside 0..1 the path repeats, each copy starting where
     // the previous one ended; incremental loops walk along it.
     glm::vec3 EvaluateRepeating(float progress) const;
@@ -64,7 +70,8 @@ private:
         glm::vec4 cube{0.0f};
     };
 
-    glm::vec3 SegmentPoint(std::size_t segment, float u) const;
+    void SegmentPoint(std::size_t segment, float u, glm::vec3& point) const;
+    void AtDistance(float distance, glm::vec3& point) const;
     glm::vec3 AtDistance(float distance) const;
     glm::vec3 EvaluateOutside(float progress) const;
     void BuildTerms();

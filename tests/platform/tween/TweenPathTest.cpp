@@ -179,7 +179,11 @@ TEST_F(TweenPathTest, ACurvedPathIsBitForBitItsPlainFormula) {
         const PathCurve curve(points.front(), {points.begin() + 1, points.end()}, PathType::CatmullRom);
         for (int k = 0; k <= 200; ++k) {
             const float progress = static_cast<float>(k) / 200.0f;
-            EXPECT_EQ(curve.Evaluate(progress), PlainCurveAt(points, progress)) << progress;
+            const glm::vec3 expected = PlainCurveAt(points, progress);
+            EXPECT_EQ(curve.Evaluate(progress), expected) << progress;
+            glm::vec3 written{-1.0f};
+            curve.Evaluate(progress, written);
+            EXPECT_EQ(written, expected) << progress;
         }
     }
 }
