@@ -145,7 +145,8 @@ float Tween::EasedFraction(float fraction) const {
     return Evaluate(settings.ease, fraction);
 }
 
-glm::vec4 Tween::ValueAt(const Progress& p) const {
+// Inline: the later loops' short way and Apply each take one an update.
+[[gnu::always_inline]] inline glm::vec4 Tween::ValueAt(const Progress& p) const {
     const bool backwards = settings.loopType == LoopType::Yoyo && p.loop % 2 == 1;
     const float eased = EasedFraction(backwards ? 1.0f - p.fraction : p.fraction);
     const float laps = settings.loopType == LoopType::Incremental ? static_cast<float>(p.loop) : 0.0f;
