@@ -30,6 +30,16 @@ Lanes ToLanes(const glm::vec4& v) {
     return lanes;
 }
 
+Lanes ToLanes(const glm::vec3& v) {
+    return Lanes{v.x, v.y, v.z, 0.0f};
+}
+
+glm::vec4 ToVec4(const Lanes& lanes) {
+    glm::vec4 v;
+    std::memcpy(&v, &lanes, sizeof v);
+    return v;
+}
+
 // The sample places of a curved segment, j / 16 for j from 1 to 16, with
 // their square and cube, four places to a register: the table is worked out
 // one coordinate of four samples at a time, by the same products as at any u.
@@ -150,15 +160,19 @@ void PathCurve::BuildTerms() {
     const std::size_t n = points_.size();
     terms_.resize(n > 0 ? n - 1 : 0);
     for (std::size_t segment = 0; segment + 1 < n; ++segment) {
-        const glm::vec3& p1 = points_[segment];
-        const glm::vec3& p2 = points_[segment + 1];
+        // A coordinate to a lane, each summed as glm sums it; the idle
+        // fourth lane works out to the padding's zero.
+        const Lanes p1 = ToLanes(points_[segment]);
+        const Lanes p2 = ToLanes(points_[segment + 1]);
         // Mirrored neighbours past the ends make the curve leave and arrive
         // along its first and last chords.
-        const glm::vec3 p0 = segment > 0 ? points_[segment - 1] : 2.0f * p1 - p2;
-        const glm::vec3 p3 = segment + 2 < n ? points_[segment + 2] : 2.0f * p2 - p1;
-        terms_[segment] = {glm::vec4(2.0f * p1, 0.0f), glm::vec4(p2 - p0, 0.0f),
-                           glm::vec4(2.0f * p0 - 5.0f * p1 + 4.0f * p2 - p3, 0.0f),
-                           glm::vec4(3.0f * p1 - p0 - 3.0f * p2 + p3, 0.0f)};
+        const Lanes p0 = segment > 0 ? ToLanes(points_[segment - 1]) : 2.0f * p1 - p2;
+        const Lanes p3 = segment + 2 < n ? ToLanes(points_[segment + 2]) : 2.0f * p2 - p1;
+        Terms& t = terms_[segment];
+        t.constant = ToVec4(2.0f * p1);
+        t.linear = ToVec4(p2 - p0);
+        t.square = ToVec4(2.0f * p0 - 5.0f * p1 + 4.0f * p2 - p3);
+        t.cube = ToVec4(3.0f * p1 - p0 - 3.0f * p2 + p3);
     }
 }
 
