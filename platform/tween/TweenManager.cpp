@@ -133,8 +133,16 @@ private:
 };
 
 struct ManagerState {
-    // In creation order, which is also update order.
-    std::vector<std::unique_ptr<Tween>> tweens;
+    ManagerState() = default;
+    ManagerState(const ManagerState&) = delete;
+    ManagerState& operator=(const ManagerState&) = delete;
+    ~ManagerState() {
+        for (Tween* tween : tweens) delete tween;
+    }
+    // In creation order, which is also update order. Owned here, and freed
+    // as they are swept: plain pointers, so that a sweep moves no more than
+    // a pointer for each tween it keeps.
+    std::vector<Tween*> tweens;
     // The tweens each update walks, in the same order: all but the resting ones.
     std::vector<Tween*> walk;
     // Scaled and unscaled.
@@ -490,7 +498,7 @@ bool TweenManager::IsTweening(const Object* target) {
 
 int TweenManager::TotalPlaying() {
     const auto& tweens = State().tweens;
-    return static_cast<int>(std::count_if(tweens.begin(), tweens.end(), [](const std::unique_ptr<Tween>& t) {
+    return static_cast<int>(std::count_if(tweens.begin(), tweens.end(), [](const Tween* t) {
         return !t->finished() && !t->paused();
     }));
 }
@@ -659,10 +667,10 @@ void TweenManager::TrimLog() {
     }
     if (state.log.size() < kLogLimit) return;
     std::vector<Tween*> resting;
-    for (const std::unique_ptr<Tween>& tween : state.tweens) {
+    for (Tween* tween : state.tweens) {
         if (!tween->sleeping) continue;
         CatchUp(*tween);
-        resting.push_back(tween.get());
+        resting.push_back(tween);
     }
     state.log.clear();
     for (RestClock& clock : state.clocks) clock.queue.clear();
@@ -690,7 +698,7 @@ void TweenManager::Install() {
 
 void TweenManager::Reset() {
     ManagerState& state = State();
-    for (const std::unique_ptr<Tween>& tween : state.tweens) {
+    for (Tween* tween : state.tweens) {
         if (tween->sleeping) {
             tween->sleeping = false;
             --state.sleeping;
@@ -709,7 +717,7 @@ void TweenManager::SetResting(bool allowed) {
     ManagerState& state = State();
     state.resting = allowed;
     if (allowed) return;
-    for (const std::unique_ptr<Tween>& tween : state.tweens) Wake(*tween);
+    for (Tween* tween : state.tweens) Wake(*tween);
 }
 
 void TweenManager::SetDefaultEase(Ease ease) {
@@ -734,7 +742,8 @@ TweenHandle TweenManager::Add(std::unique_ptr<Tween> tween) {
     tween->order = ++state.nextOrder;
     state.slots[slot].tween = tween.get();
     state.walk.push_back(tween.get());
-    state.tweens.push_back(std::move(tween));
+    state.tweens.push_back(tween.get());
+    tween.release();
     return TweenHandle(slot, state.slots[slot].generation);
 }
 
@@ -771,7 +780,7 @@ template <class Match>
 bool TweenManager::AnyLive(const Match& match) {
     const auto& tweens = State().tweens;
     return std::any_of(tweens.begin(), tweens.end(),
-                       [&match](const std::unique_ptr<Tween>& t) { return !t->finished() && match(*t); });
+                       [&match](const Tween* t) { return !t->finished() && match(*t); });
 }
 
 void TweenManager::EndTween(Tween& tween, bool complete) {
@@ -809,23 +818,25 @@ void TweenManager::RemoveFinished() {
                                            [](const Tween* t, std::uint64_t order) { return t->order < order; });
     state.walk.erase(std::remove_if(walkFrom, state.walk.end(), [](const Tween* t) { return t->finished(); }),
                      state.walk.end());
-    // One pass hands back the slots of the finished tweens and frees them;
-    // the predicate runs once for each tween, in order.
+    // One pass hands back the slots of the finished tweens and frees them,
+    // in order.
     const auto from = std::lower_bound(state.tweens.begin(), state.tweens.end(), oldest,
-                                       [](const std::unique_ptr<Tween>& t, std::uint64_t order) {
-                                           return t->order < order;
-                                       });
-    state.tweens.erase(std::remove_if(from, state.tweens.end(),
-                                      [&state](const std::unique_ptr<Tween>& tween) {
-                                          if (!tween->finished()) return false;
-                                          TweenSlot& slot = state.slots[tween->slot];
-                                          slot.tween = nullptr;
-                                          ++slot.generation;
-                                          state.freeSlots.push_back(tween->slot);
-                                          CountTarget(*tween, nullptr);
-                                          return true;
-                                      }),
-                       state.tweens.end());
+                                       [](const Tween* t, std::uint64_t order) { return t->order < order; });
+    auto kept = from;
+    for (auto at = from; at != state.tweens.end(); ++at) {
+        Tween* tween = *at;
+        if (!tween->finished()) {
+            *kept++ = tween;
+            continue;
+        }
+        TweenSlot& slot = state.slots[tween->slot];
+        slot.tween = nullptr;
+        ++slot.generation;
+        state.freeSlots.push_back(tween->slot);
+        CountTarget(*tween, nullptr);
+        delete tween;
+    }
+    state.tweens.erase(kept, state.tweens.end());
 }
 
 void TweenManager::CountTarget(Tween& tween, const Object* target) {
