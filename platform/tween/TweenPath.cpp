@@ -123,33 +123,26 @@ void PathCurve::Rebuild(const glm::vec3& start, const std::vector<glm::vec3>& wa
     length_ = 0.0f;
     searchFrom_ = 1;
     points_.clear();
-    pointProgress_.clear();
+    pointDistinct_.clear();
     // Made for every path tween that starts: each list is given its room once
     // (or keeps the room an earlier curve left), and nothing else is taken.
     // The sample and term lists keep their size too: every entry is written
     // anew, and a curve of the same shape constructs none.
     points_.reserve(waypoints.size() + 1);
-    pointProgress_.reserve(waypoints.size() + 1);
+    pointDistinct_.reserve(waypoints.size() + 1);
     points_.push_back(start);
-    // Each given point first notes which distinct point it is (a small whole
-    // number, exact as a float), turned into its progress once the curve is known.
-    pointProgress_.push_back(0.0f);
+    // Each given point notes which distinct point it is; its progress is
+    // worked out when asked, which a mover never does.
+    pointDistinct_.push_back(0);
     for (const glm::vec3& p : waypoints) {
         if (glm::length(p - points_.back()) > samePoint) {
             points_.push_back(p);
         }
-        pointProgress_.push_back(static_cast<float>(points_.size() - 1));
+        pointDistinct_.push_back(static_cast<std::uint32_t>(points_.size() - 1));
     }
     end_ = points_.back();
     BuildTerms();
     BuildSamples();
-    // A distinct point past the start ends a segment, whose last sample holds
-    // its distance along the curve.
-    const std::size_t perSegment = type_ == PathType::Linear ? 1 : static_cast<std::size_t>(curveSamples);
-    for (float& progress : pointProgress_) {
-        const auto distinct = static_cast<std::size_t>(progress);
-        progress = distinct == 0 ? 0.0f : length_ > 0.0f ? samples_[distinct * perSegment].distance / length_ : 1.0f;
-    }
 }
 
 void PathCurve::BuildTerms() {
@@ -304,7 +297,12 @@ glm::vec3 PathCurve::EvaluateRepeating(float progress) const {
 }
 
 float PathCurve::ProgressAt(std::size_t point) const {
-    return point < pointProgress_.size() ? pointProgress_[point] : 1.0f;
+    if (point >= pointDistinct_.size()) return 1.0f;
+    // A distinct point past the start ends a segment, whose last sample holds
+    // its distance along the curve.
+    const std::size_t distinct = pointDistinct_[point];
+    const std::size_t perSegment = type_ == PathType::Linear ? 1 : static_cast<std::size_t>(curveSamples);
+    return distinct == 0 ? 0.0f : length_ > 0.0f ? samples_[distinct * perSegment].distance / length_ : 1.0f;
 }
 
 glm::vec3 PathCurve::StartDirection() const {

@@ -81,8 +81,8 @@ private:
 
     // Distinct consecutive points; repeats would make Catmull-Rom loop in place.
     std::vector<glm::vec3> points_;
-    // For every given point (start included), its progress along the curve.
-    std::vector<float> pointProgress_;
+    // For every given point (start included), which of points_ it is.
+    std::vector<std::uint32_t> pointDistinct_;
     std::vector<Sample> samples_;
     // One for each segment of a Catmull-Rom curve; none for a straight path.
     std::vector<Terms> terms_;
