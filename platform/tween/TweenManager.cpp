@@ -262,7 +262,8 @@ std::vector<T>& Spares() {
     static auto* spare = new std::vector<T>();
     return *spare;
 }
-std::vector<PathCurve>& SpareCurves() { return Spares<PathCurve>(); }
+// Curves are kept whole, by pointer: handing one over moves no lists.
+std::vector<PathCurve*>& SpareCurves() { return Spares<PathCurve*>(); }
 // Hands a list's room back to the store, unless the store is full.
 template <class T>
 void Keep(T&& kept, std::size_t limit) {
@@ -298,20 +299,33 @@ public:
     PathValue& operator=(const PathValue&) = delete;
     ~PathValue() override {
         if (waypoints_.capacity() > 0) Keep(std::move(waypoints_), kSpareCurves);
-        if (started_) Keep(std::move(curve_), kSpareCurves);
+        if (curve_ == nullptr) return;
+        std::vector<PathCurve*>& spare = SpareCurves();
+        if (spare.size() < kSpareCurves) {
+            try {
+                spare.push_back(curve_);
+                return;
+            } catch (...) {
+                // No room to keep it: it goes back instead.
+            }
+        }
+        delete curve_;
     }
     bool CanRead() const override { return true; }
     // Without a getter the path starts at its first waypoint.
     glm::vec4 Read() override {
         const glm::vec3 fallback = waypoints_.empty() ? glm::vec3(0.0f) : waypoints_.front();
         const glm::vec3 start = transform_ ? transform_->position() : getter_ ? getter_() : fallback;
-        std::vector<PathCurve>& spare = SpareCurves();
-        if (!started_ && !spare.empty()) {
-            curve_ = std::move(spare.back());
-            spare.pop_back();
+        if (curve_ == nullptr) {
+            std::vector<PathCurve*>& spare = SpareCurves();
+            if (spare.empty()) {
+                curve_ = new PathCurve();
+            } else {
+                curve_ = spare.back();
+                spare.pop_back();
+            }
         }
-        started_ = true;
-        curve_.Rebuild(start, waypoints_, type_);
+        curve_->Rebuild(start, waypoints_, type_);
         return glm::vec4(0.0f);
     }
     bool CanWrite() const override { return transform_ != nullptr || static_cast<bool>(setter_); }
@@ -327,9 +341,14 @@ public:
 
 private:
     void At(float progress, glm::vec3& point) const {
+        // Never built: as a curve of no points, at the origin.
+        if (curve_ == nullptr) {
+            point = glm::vec3(0.0f);
+            return;
+        }
         const bool incremental = settings != nullptr && settings->loopType == LoopType::Incremental;
-        if (incremental) point = curve_.EvaluateRepeating(progress);
-        else curve_.Evaluate(progress, point);
+        if (incremental) point = curve_->EvaluateRepeating(progress);
+        else curve_->Evaluate(progress, point);
     }
 
     std::function<glm::vec3()> getter_;
@@ -337,9 +356,8 @@ private:
     Transform* transform_ = nullptr;
     std::vector<glm::vec3> waypoints_;
     PathType type_ = PathType::CatmullRom;
-    PathCurve curve_;
-    // Whether curve_ was built, and so holds room worth keeping.
-    bool started_ = false;
+    // Built when the tween starts, in a kept curve's room where there is one.
+    PathCurve* curve_ = nullptr;
 };
 
 std::unique_ptr<Tween> MakePathTween(std::unique_ptr<PathValue> value, float duration) {
