@@ -226,6 +226,7 @@ void PhysicsWorld::Rebuild() {
     for (std::uint32_t slot = 0; slot < count; ++slot) {
         Enlisted& entry = entries[slot];
         entry.listedLayer = kNotListed;
+        entry.listed = false;
         // An inactive owner, the common case, or a disabled collider settles
         // it without the full check.
         const GameObject* owner = entry.owner;
@@ -241,6 +242,7 @@ void PhysicsWorld::Rebuild() {
             entry.stale = false;
         }
         entry.listedLayer = owner->layer();
+        entry.listed = true;
         takingPart_.push_back(Taking{&collider, entry.listedLayer, slot});
     }
     rebuild_ = false;
@@ -268,7 +270,11 @@ void PhysicsWorld::Patch() {
             reaches_[slot] = ReachOfCollider(*collider);
             entry.stale = false;
         }
-        if (!Place(takingPart_, taking, takes)) continue;
+        // Many were switched back the way they stood, a pooled piece put
+        // away and taken out again, or stay out: no search of the list then.
+        if (takes == entry.listed && (!takes || taking.layer == entry.listedLayer)) continue;
+        Place(takingPart_, taking, takes);
+        entry.listed = takes;
         // A kept mask list holds the collider exactly when its layer as
         // listed is in the mask: most see it neither before nor after.
         const int was = entry.listedLayer;

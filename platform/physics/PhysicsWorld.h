@@ -147,6 +147,9 @@ private:
         bool stale = true;
         // To be looked at again before the list is next given out.
         bool changed = false;
+        // Stands in the list: the layer alone cannot tell, as any number
+        // may be one.
+        bool listed = false;
     };
     static_assert(sizeof(Enlisted) <= 32);
     struct MaskList {
