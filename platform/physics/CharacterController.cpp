@@ -40,7 +40,9 @@ CharacterController::CharacterController(const CharacterController& other)
       slopeLimit(other.slopeLimit),
       collisionMask(other.collisionMask),
       center_(other.center_),
-      radius_(other.radius_) {}
+      radius_(other.radius_) {
+    isController_ = true;
+}
 
 const Sphere& CharacterController::KeptSphere() const {
     const Transform& own = transform();
@@ -97,7 +99,7 @@ void CharacterController::GatherObstacles(const Sphere& start, const glm::vec3& 
     // move takes stays finite: only then is an unturned box met by the offset.
     bool finite = Finite(start.center) && std::isfinite(start.radius);
     PhysicsWorld& world = PhysicsWorld::Instance();
-    const std::vector<PhysicsWorld::Taking>& list = world.TakingPartIn(collisionMask);
+    const std::vector<PhysicsWorld::Taking>& list = world.TakingPartIn(collisionMask, this);
     const bool sifted = world.Sifted(list);
     const Reach reach = Reach::Of(sweep);
     const Reach* const reaches = world.reaches();

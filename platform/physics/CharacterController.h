@@ -20,7 +20,7 @@ struct SphereContact;
 
 class CharacterController final : public Collider {
 public:
-    CharacterController() = default;
+    CharacterController() { isController_ = true; }
     CharacterController(const CharacterController& other);
 
     std::unique_ptr<Component> Clone() const override { return std::make_unique<CharacterController>(*this); }

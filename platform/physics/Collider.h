@@ -48,6 +48,8 @@ public:
     }
     // Boxes answer their kept bounds without a virtual call.
     bool isBox() const { return isBox_; }
+    // Its own sweeps pass over it: only other queries read its reach.
+    bool isController() const { return isController_; }
 
     // Overlaps moving colliders without blocking them.
     bool isTrigger() const { return trigger_; }
@@ -80,6 +82,7 @@ protected:
     void Reshaped() const;
 
     bool isBox_ = false;
+    bool isController_ = false;
 
 private:
     friend class PhysicsWorld;

@@ -14,6 +14,9 @@ namespace {
 
 using Taking = PhysicsWorld::Taking;
 
+// A layer out of range is seen by no mask, so any bit serves it.
+std::uint32_t LayerBit(int layer) { return 1u << (static_cast<unsigned>(layer) & 31u); }
+
 // Puts a collider in or out of a list kept in slot order, with its layer;
 // true when that changed the list.
 bool Place(std::vector<Taking>& list, const Taking& taking, bool in) {
@@ -221,11 +224,17 @@ void PhysicsWorld::Rebuild() {
         }
     }
     takingPart_.clear();
+    // Every listed reach is worked out below.
+    controllers_.clear();
+    controllersDue_ = 0;
+    onlyDue_ = nullptr;
     Enlisted* const entries = enlisted_.data();
     const auto count = static_cast<std::uint32_t>(enlisted_.size());
     for (std::uint32_t slot = 0; slot < count; ++slot) {
         Enlisted& entry = entries[slot];
         entry.listedLayer = kNotListed;
+        entry.listed = false;
+        entry.controller = false;
         // An inactive owner, the common case, or a disabled collider settles
         // it without the full check.
         const GameObject* owner = entry.owner;
@@ -241,6 +250,11 @@ void PhysicsWorld::Rebuild() {
             entry.stale = false;
         }
         entry.listedLayer = owner->layer();
+        entry.listed = true;
+        if (collider.isController()) {
+            entry.controller = true;
+            controllers_.push_back(slot);
+        }
         takingPart_.push_back(Taking{&collider, entry.listedLayer, slot});
     }
     rebuild_ = false;
@@ -268,7 +282,15 @@ void PhysicsWorld::Patch() {
             reaches_[slot] = ReachOfCollider(*collider);
             entry.stale = false;
         }
-        if (!Place(takingPart_, taking, takes)) continue;
+        // Many were switched back the way they stood, a pooled piece put
+        // away and taken out again, or stay out: no search of the list then.
+        if (takes == entry.listed && (!takes || taking.layer == entry.listedLayer)) continue;
+        Place(takingPart_, taking, takes);
+        entry.listed = takes;
+        if (takes && !entry.controller && collider->isController()) {
+            entry.controller = true;
+            controllers_.push_back(slot);
+        }
         // A kept mask list holds the collider exactly when its layer as
         // listed is in the mask: most see it neither before nor after.
         const int was = entry.listedLayer;
@@ -308,9 +330,36 @@ void PhysicsWorld::Settle() {
         // the rest are worked out when they join, and their transforms, left
         // unread, say nothing of further moves meanwhile.
         if (!entry.stale || entry.listedLayer == kNotListed) continue;
+        if (entry.controller) {
+            // Left until a query that can see it asks: the ball moves on
+            // before any does.
+            onlyDue_ = controllersDue_ == 0 || onlyDue_ == entry.collider ? entry.collider : nullptr;
+            controllersDue_ |= LayerBit(entry.listedLayer);
+            continue;
+        }
         reaches_[slot] = ReachOfCollider(*entry.collider);
         entry.stale = false;
     }
+}
+
+void PhysicsWorld::SettleControllers(std::uint32_t mask, const Collider* besides) {
+    std::uint32_t due = 0;
+    const Collider* only = nullptr;
+    for (const std::uint32_t slot : controllers_) {
+        Enlisted& entry = enlisted_[slot];
+        // Those out of the list are worked out when they join.
+        if (!entry.stale || entry.listedLayer == kNotListed) continue;
+        const std::uint32_t bit = LayerBit(entry.listedLayer);
+        if ((mask & bit) == 0 || entry.collider == besides) {
+            only = due == 0 ? entry.collider : nullptr;
+            due |= bit;
+            continue;
+        }
+        reaches_[slot] = ReachOfCollider(*entry.collider);
+        entry.stale = false;
+    }
+    controllersDue_ = due;
+    onlyDue_ = only;
 }
 
 const std::vector<PhysicsWorld::Taking>& PhysicsWorld::NewMaskList(LayerMask mask) {

@@ -47,16 +47,26 @@ public:
         // Where the world keeps the collider's reach.
         std::uint32_t slot;
     };
-    // Inline while nothing changed since the last call: every query asks.
-    const std::vector<Taking>& TakingPart() {
+    // With every reach up to date.
+    const std::vector<Taking>& TakingPart() { return TakingPartIn(LayerMask::Everything()); }
+    // The same but for the controllers' reaches, which the trigger pass
+    // never reads. Inline while nothing changed since the last call: every
+    // query asks.
+    const std::vector<Taking>& UpToDateList() {
         if (pending_) BringUpToDate();
         return takingPart_;
     }
     // Those of them a query with this mask can see, still in creation
-    // order. The few masks the game asks with each keep their own list;
-    // past that, a mask gets all of them and filters by itself.
-    const std::vector<Taking>& TakingPartIn(LayerMask mask) {
-        const std::vector<Taking>& all = TakingPart();
+    // order, with every reach it can read up to date but that of `besides`,
+    // a controller sweeping, which passes over itself anyway. The few masks
+    // the game asks with each keep their own list; past that, a mask gets
+    // all of them and filters by itself.
+    const std::vector<Taking>& TakingPartIn(LayerMask mask, const Collider* besides = nullptr) {
+        const std::vector<Taking>& all = UpToDateList();
+        // The ball moves every step, and only its own sweep sees its layer.
+        if ((controllersDue_ & mask.value) != 0 && (besides == nullptr || onlyDue_ != besides)) {
+            SettleControllers(mask.value, besides);
+        }
         if (mask.value == LayerMask::Everything().value) return all;
         for (std::size_t i = 0; i < maskListCount_; ++i) {
             MaskList& kept = maskLists_[i];
@@ -147,6 +157,11 @@ private:
         bool stale = true;
         // To be looked at again before the list is next given out.
         bool changed = false;
+        // Stands in the list: the layer alone cannot tell, as any number
+        // may be one.
+        bool listed : 1 = false;
+        // A controller, in `controllers_`.
+        bool controller : 1 = false;
     };
     static_assert(sizeof(Enlisted) <= 32);
     struct MaskList {
@@ -170,6 +185,7 @@ private:
     void Rebuild();
     void Patch();
     void Settle();
+    void SettleControllers(std::uint32_t mask, const Collider* besides);
     const std::vector<Taking>& Remake(MaskList& kept);
     const std::vector<Taking>& NewMaskList(LayerMask mask);
 
@@ -189,6 +205,14 @@ private:
     std::uint32_t queueRound_ = 1;
     // One of them was marked stale since the last query.
     bool settleDue_ = false;
+    // The controllers listed since the list was last made whole. Their
+    // reaches wait for a query that can see them, and the layers (by their
+    // low five bits) of those waiting are kept, with the one collider that
+    // waits if only one does: the ball's reach would be worked out every
+    // step for nobody.
+    std::vector<std::uint32_t> controllers_;
+    std::uint32_t controllersDue_ = 0;
+    const Collider* onlyDue_ = nullptr;
     bool reshaped_ = false;
     std::vector<std::uint32_t> changed_;
     std::vector<std::uint32_t> listChanges_;

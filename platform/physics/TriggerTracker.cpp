@@ -205,7 +205,7 @@ void TriggerTracker::Resort(PhysicsWorld& world) {
 
 void TriggerTracker::CollectWorld(PhysicsWorld& world) {
     ClearCandidates();
-    world.TakingPart();
+    world.UpToDateList();
     bodiesOn_ = world.anyBodyOn();
     // A body made, freed, enabled or disabled changes which colliders move
     // (one switched with its object takes its colliders along, which changes

@@ -3,6 +3,7 @@
 #include "platform/physics/CharacterController.h"
 #include "platform/physics/ShapeOverlap.h"
 
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -294,6 +295,63 @@ TEST_F(CharacterControllerTest, SkipsMaskedOutLayersAndItsOwnObject) {
     ball->collisionMask = engine::LayerMask::FromLayer(0);
     EXPECT_EQ(ball->Move({0.0f, -1.0f, 0.0f}), CollisionFlags::None);
     EXPECT_NEAR(At(*ball).y, -0.5f, 1e-4f);
+}
+
+// A controller's own sweep passes over its reach, which is worked out only
+// once another query can see it: moved by its own sweeps, or changed right
+// after one, it is met where it now stands by queries of its layer or of
+// all, and by another controller's sweep, also one moved itself just before.
+TEST_F(CharacterControllerTest, AControllerMovedByItsOwnSweepIsMetWhereItNowStands) {
+    struct Case {
+        const char* change;
+        void (*apply)(CharacterController& a);
+    };
+    const Case cases[] = {
+        {"moved by its own sweep", [](CharacterController& a) { a.Move({0.0f, 0.0f, -50.0f}); }},
+        {"moved by two sweeps, another layer asked between",
+         [](CharacterController& a) {
+             a.Move({0.0f, 0.0f, -25.0f});
+             std::array<engine::Collider*, 4> results{};
+             EXPECT_EQ(engine::Physics::OverlapSphere(glm::vec3(0.0f), 0.1f, results, engine::LayerMask::FromLayer(0)), 0);
+             a.Move({0.0f, 0.0f, -25.0f});
+         }},
+        {"placed right after its own sweep",
+         [](CharacterController& a) {
+             a.Move({0.0f, 0.0f, -1.0f});
+             a.transform().SetPosition(glm::vec3(0.0f));
+         }},
+        {"grown right after its own sweep",
+         [](CharacterController& a) {
+             a.Move({0.0f, 0.0f, -1.0f});
+             a.SetRadius(49.5f);
+         }},
+    };
+    for (const Case& c : cases) {
+        for (const bool sweepFirst : {true, false}) {
+            SCOPED_TRACE(std::string(c.change) + (sweepFirst ? ", swept into first" : ", asked for first"));
+            engine::StaticReset::ResetAll();
+            engine::Physics::Install();
+            // Alone on its layer, so that its own sweeps walk only itself.
+            CharacterController* a = MakeBall({0.0f, 0.0f, 50.0f});
+            a->gameObject().SetLayer(4);
+            a->collisionMask = engine::LayerMask::FromLayer(4);
+            CharacterController* b = MakeBall({0.0f, 0.0f, -3.5f});
+            b->Move({0.0f, 0.0f, 0.5f});
+            c.apply(*a);
+            const auto check = [&] {
+                for (const engine::LayerMask mask : {engine::LayerMask::Everything(), engine::LayerMask::FromLayer(4)}) {
+                    std::array<engine::Collider*, 4> results{};
+                    ASSERT_EQ(engine::Physics::OverlapSphere(glm::vec3(0.0f), 0.1f, results, mask), 1);
+                    EXPECT_EQ(results[0], a);
+                }
+            };
+            if (!sweepFirst) check();
+            // Blocked by the one now in its way, not passing where it was.
+            b->Move({0.0f, 0.0f, 6.0f});
+            EXPECT_LT(At(*b).z, -0.9f);
+            if (sweepFirst) check();
+        }
+    }
 }
 
 TEST_F(CharacterControllerTest, DisabledControllerDoesNotMove) {

@@ -152,6 +152,24 @@ TEST_F(TakingPartTest, ListsFollowEveryKindOfChange) {
              t.ExpectMatches();
              s.l2->SetEnabled(true);
          }},
+        // Switched back before the lists are next asked for: looked at
+        // again, but where they stood, unless the layer changed meanwhile.
+        {"collider disabled and enabled again, unasked",
+         [](TakingPartTest&, Stage& s) {
+             s.l2->SetEnabled(false);
+             s.l2->SetEnabled(true);
+         }},
+        {"owner switched off and on again with a new layer, unasked",
+         [](TakingPartTest&, Stage& s) {
+             s.leaf->SetActive(false);
+             s.leaf->SetLayer(5);
+             s.leaf->SetActive(true);
+         }},
+        {"layer changed and changed back, unasked",
+         [](TakingPartTest&, Stage& s) {
+             s.loose->SetLayer(3);
+             s.loose->SetLayer(5);
+         }},
         {"owner switched off", [](TakingPartTest&, Stage& s) { s.leaf->SetActive(false); }},
         {"owner switched on", [](TakingPartTest&, Stage& s) { s.off->SetActive(true); }},
         {"ancestor switched off", [](TakingPartTest&, Stage& s) { s.root->SetActive(false); }},
