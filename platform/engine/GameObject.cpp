@@ -137,7 +137,18 @@ void GameObject::SwitchComponents(bool now) {
     // hold it. One made meanwhile in a freed one's place was attached as it
     // stands, so calling it again changes nothing.
     Component* components[kSwitchedInPlace];
-    for (std::size_t i = 0; i < count; ++i) components[i] = components_[i].get();
+    // Spelt out: a loop is made a call to copy memory, dear for so few.
+    static_assert(kSwitchedInPlace == 8, "the copy below is spelt out for eight");
+    switch (count) {
+        case 8: components[7] = components_[7].get(); [[fallthrough]];
+        case 7: components[6] = components_[6].get(); [[fallthrough]];
+        case 6: components[5] = components_[5].get(); [[fallthrough]];
+        case 5: components[4] = components_[4].get(); [[fallthrough]];
+        case 4: components[3] = components_[3].get(); [[fallthrough]];
+        case 3: components[2] = components_[2].get(); [[fallthrough]];
+        case 2: components[1] = components_[1].get(); [[fallthrough]];
+        default: components[0] = components_[0].get();
+    }
     const std::uint32_t mySlot = slot();
     const std::uint32_t myGeneration = generation();
     const std::uint64_t deathsBefore = Object::deaths();
