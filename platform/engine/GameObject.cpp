@@ -92,32 +92,79 @@ void GameObject::RemoveComponent(const Component* component) {
     ForgetFound();
 }
 
-void GameObject::SetActive(bool active) {
-    if (activeSelf_ == active) return;
-    activeSelf_ = active;
-    RefreshActive();
-}
-
-void GameObject::RefreshActive() {
-    const Transform* parent = transform_.parent();
-    const bool now = activeSelf_ && (parent == nullptr || parent->gameObject().activeInHierarchy_);
-    if (now == activeInHierarchy_) return;
+void GameObject::SwitchActive(bool now) {
     activeInHierarchy_ = now;
     TouchActivity();
     TellWatcher();
-    // Callbacks may destroy this object; the handles notice.
-    const Handle<GameObject> self(this);
-    CallList<Component> components;
-    for (const auto& component : components_) components.Add(component.get());
-    for (std::size_t i = 0; i < components.size(); ++i) {
-        Component* component = components.Get(i);
-        if (component == nullptr) continue;
-        if (!now && component->routines_ != 0) RoutineRunner::StopAllFor(component);
-        component->RefreshLive();
-    }
+    // Callbacks may destroy this object; only a death anywhere can have.
+    const std::uint32_t mySlot = slot();
+    const std::uint32_t myGeneration = generation();
+    const std::uint64_t deathsBefore = Object::deaths();
+    // One component or child is called as it stands: nothing can have run
+    // before it to take it away. Longer lists are copied first, apart.
+    if (components_.size() == 1) SwitchComponent(*components_.front(), now);
+    else if (!components_.empty()) SwitchComponents(now);
+    if (Object::deaths() != deathsBefore && Object::FromSlot(mySlot, myGeneration) == nullptr) return;
     // Most of the objects switched are leaves.
-    if (!self || transform_.children().empty()) return;
-    // A child switched off by itself stays off whatever this object does.
+    const std::vector<Transform*>& list = transform_.children();
+    if (list.empty()) return;
+    if (list.size() == 1) {
+        // A child switched off by itself stays off whatever this object does.
+        GameObject& object = list.front()->gameObject();
+        if (object.activeSelf_ || object.activeInHierarchy_) object.RefreshActive();
+        return;
+    }
+    SwitchChildren();
+}
+
+void GameObject::SwitchComponent(Component& component, bool now) {
+    if (!now && component.routines_ != 0) RoutineRunner::StopAllFor(&component);
+    component.RefreshLive();
+}
+
+void GameObject::SwitchComponents(bool now) {
+    const std::size_t count = components_.size();
+    if (count > kSwitchedInPlace) {
+        CallList<Component> components;
+        for (const auto& component : components_) components.Add(component.get());
+        for (std::size_t i = 0; i < components.size(); ++i) {
+            if (Component* component = components.Get(i)) SwitchComponent(*component, now);
+        }
+        return;
+    }
+    // The usual few are called from a plain copy of the list. Only a death
+    // can take one away: then this object must still be there and still
+    // hold it. One made meanwhile in a freed one's place was attached as it
+    // stands, so calling it again changes nothing.
+    Component* components[kSwitchedInPlace];
+    // Spelt out: a loop is made a call to copy memory, dear for so few.
+    static_assert(kSwitchedInPlace == 8, "the copy below is spelt out for eight");
+    switch (count) {
+        case 8: components[7] = components_[7].get(); [[fallthrough]];
+        case 7: components[6] = components_[6].get(); [[fallthrough]];
+        case 6: components[5] = components_[5].get(); [[fallthrough]];
+        case 5: components[4] = components_[4].get(); [[fallthrough]];
+        case 4: components[3] = components_[3].get(); [[fallthrough]];
+        case 3: components[2] = components_[2].get(); [[fallthrough]];
+        case 2: components[1] = components_[1].get(); [[fallthrough]];
+        default: components[0] = components_[0].get();
+    }
+    const std::uint32_t mySlot = slot();
+    const std::uint32_t myGeneration = generation();
+    const std::uint64_t deathsBefore = Object::deaths();
+    for (std::size_t i = 0; i < count; ++i) {
+        Component* component = components[i];
+        if (Object::deaths() != deathsBefore) {
+            if (Object::FromSlot(mySlot, myGeneration) == nullptr) return;
+            const auto held = std::find_if(components_.begin(), components_.end(),
+                                           [component](const auto& owned) { return owned.get() == component; });
+            if (held == components_.end()) continue;
+        }
+        SwitchComponent(*component, now);
+    }
+}
+
+void GameObject::SwitchChildren() {
     CallList<GameObject> children;
     for (Transform* child : transform_.children()) {
         GameObject& object = child->gameObject();

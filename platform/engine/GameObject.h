@@ -86,7 +86,13 @@ public:
         return index < components_.size() ? components_[index].get() : nullptr;
     }
 
-    void SetActive(bool active);
+    // Inline: pools and the road switch objects thousands of times a run,
+    // and many of the calls find the switch as it is.
+    void SetActive(bool active) {
+        if (activeSelf_ == active) return;
+        activeSelf_ = active;
+        RefreshActive();
+    }
     bool activeSelf() const { return activeSelf_; }
     bool activeInHierarchy() const { return activeInHierarchy_; }
 
@@ -133,7 +139,20 @@ private:
     void AttachComponent(std::unique_ptr<Component> component);
     static constexpr std::size_t kFewComponents = 4;
     // Recomputes activeInHierarchy below here and sends the callbacks.
-    void RefreshActive();
+    // Inline: most calls (a re-parent, a switch under a parent that is off)
+    // change nothing.
+    void RefreshActive() {
+        const Transform* parent = transform_.parent();
+        const bool now = activeSelf_ && (parent == nullptr || parent->gameObject().activeInHierarchy_);
+        if (now != activeInHierarchy_) SwitchActive(now);
+    }
+    void SwitchActive(bool now);
+    static void SwitchComponent(Component& component, bool now);
+    // The callbacks of several components, or the walk into several
+    // children, each over a copy of the list.
+    void SwitchComponents(bool now);
+    static constexpr std::size_t kSwitchedInPlace = 8;
+    void SwitchChildren();
     void RemoveComponent(const Component* component);
     void MarkTree();
     void TeardownTree();

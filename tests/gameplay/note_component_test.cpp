@@ -122,4 +122,22 @@ TEST_F(NoteComponentTest, TileSizeAndSolidityFollowItsRecord) {
     }
 }
 
+// A reused tile is told its size again, mostly the one it had: switched off
+// and on as its pool does, it is met over its latest width every time.
+TEST_F(NoteComponentTest, AResizedTileIsMetOverItsLatestWidth) {
+    RoadTile* tile = MakeTile();
+    const float y = tile->boxCollider()->center().y;
+    // Inside a two-lane tile, outside a one-lane one.
+    const glm::vec3 probe(0.8f, y, 0.0f);
+    for (const float width : {2.0f, 1.0f, 1.0f, 2.0f, 2.0f, 1.0f}) {
+        SCOPED_TRACE(width);
+        tile->gameObject().SetActive(false);
+        tile->SetSize(glm::vec2(width, 3.5f), false);
+        tile->gameObject().SetActive(true);
+        std::array<engine::Collider*, 2> found{};
+        const int count = engine::Physics::OverlapSphere(probe, 0.05f, std::span<engine::Collider*>(found));
+        EXPECT_EQ(count, width > 1.5f ? 1 : 0);
+    }
+}
+
 }  // namespace

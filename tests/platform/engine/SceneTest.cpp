@@ -393,6 +393,65 @@ TEST_F(SceneTest, ObjectDestroyedByItsOwnDeactivationIsSafe) {
     EXPECT_EQ(parent->transform().childCount(), 0);
 }
 
+// When its object is switched off, destroys the component after it (and
+// may put a fresh one in its place), or the whole object.
+struct Saboteur : Component {
+    enum class Does { KillNext, KillAndReplaceNext, KillObject };
+    Does does = Does::KillNext;
+    Component* next = nullptr;
+    Journal* journal = nullptr;
+
+protected:
+    void OnDisabled() override {
+        if (std::exchange(done, true)) return;
+        if (does == Does::KillObject) {
+            Object::DestroyImmediate(&gameObject());
+            return;
+        }
+        Object::DestroyImmediate(next);
+        if (does == Does::KillAndReplaceNext) gameObject().AddComponent<Probe>(*journal, "N");
+    }
+
+private:
+    bool done = false;
+};
+
+TEST_F(SceneTest, ASwitchSkipsWhatItsCallbacksDestroyAndCallsNoComponentTwice) {
+    struct Case {
+        Saboteur::Does does;
+        Journal off;
+        Journal onAgain;
+    };
+    const Case cases[] = {
+        {Saboteur::Does::KillNext, {"B:disabled", "B:destroyed", "C:disabled"}, {"C:enabled"}},
+        // The fresh one may take the freed one's memory: it is switched once.
+        {Saboteur::Does::KillAndReplaceNext,
+         {"B:disabled", "B:destroyed", "C:disabled"},
+         {"C:enabled", "N:created", "N:enabled"}},
+        {Saboteur::Does::KillObject, {"B:disabled", "B:destroyed", "C:disabled", "C:destroyed"}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.does));
+        Journal journal;
+        GameObject* holder = GameObject::Create("holder");
+        GameObject* object = GameObject::Create("o", &holder->transform());
+        auto* saboteur = object->AddComponent<Saboteur>();
+        saboteur->does = c.does;
+        saboteur->journal = &journal;
+        saboteur->next = object->AddComponent<Probe>(journal, "B");
+        object->AddComponent<Probe>(journal, "C");
+        const Handle<GameObject> kept(object);
+        journal.clear();
+        holder->SetActive(false);
+        EXPECT_EQ(journal, c.off);
+        journal.clear();
+        holder->SetActive(true);
+        EXPECT_EQ(journal, c.onAgain);
+        EXPECT_EQ(static_cast<bool>(kept), c.does != Saboteur::Does::KillObject);
+        Object::DestroyImmediate(holder);
+    }
+}
+
 // On its destruction, hangs something more under an object being torn down
 // whose own turn has passed.
 struct Grower : Component {
