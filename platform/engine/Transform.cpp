@@ -122,14 +122,18 @@ bool SameTurnUnder(const glm::vec4& old, const glm::vec4& now) {
 // The turn is glm::mat4_cast(rotation), kept while the rotation stays: a
 // pulsing note scales every frame and never turns.
 #if defined(__SSE2__)
-glm::mat4 LocalMatrix(__m128 moved, const glm::mat4& turn, const glm::vec3& scale) {
+// The first three columns before scaling go to unscaled: for a finite
+// position they hold while the turn and the position's signs stay.
+glm::mat4 LocalMatrix(__m128 moved, const glm::mat4& turn, const glm::vec3& scale, glm::vec4 (&unscaled)[3]) {
     const __m128 e0 = _mm_setr_ps(1.0f, 0.0f, 0.0f, 0.0f);
     const __m128 e1 = _mm_setr_ps(0.0f, 1.0f, 0.0f, 0.0f);
     const __m128 e2 = _mm_setr_ps(0.0f, 0.0f, 1.0f, 0.0f);
     glm::mat4 local;
-    for (int column = 0; column < 3; ++column)
-        _mm_storeu_ps(&local[column][0],
-                      _mm_mul_ps(Column(e0, e1, e2, moved, turn[column]), _mm_set1_ps(scale[column])));
+    for (int column = 0; column < 3; ++column) {
+        const __m128 turned = Column(e0, e1, e2, moved, turn[column]);
+        _mm_storeu_ps(&unscaled[column][0], turned);
+        _mm_storeu_ps(&local[column][0], _mm_mul_ps(turned, _mm_set1_ps(scale[column])));
+    }
     _mm_storeu_ps(&local[3][0], Column(e0, e1, e2, moved, turn[3]));
     return local;
 }
@@ -337,10 +341,16 @@ const glm::mat4& Transform::RecomputeWorld() const {
         // The translation column is moved itself: ((0 + 0) + 0) + moved * 1.
         if (turnKept) {
             _mm_storeu_ps(&local_[3][0], moved);
+        } else if (!rotationTurnDirty_ && finite && MoveKeepsTurn(local_, moved)) {
+            // Scaled alone: a pulsing note keeps its columns before scaling.
+            for (int column = 0; column < 3; ++column)
+                _mm_storeu_ps(&local_[column][0],
+                              _mm_mul_ps(_mm_loadu_ps(&unscaled_[column][0]), _mm_set1_ps(localScale_[column])));
+            _mm_storeu_ps(&local_[3][0], moved);
         } else {
             if (rotationTurnDirty_) turn_ = glm::mat4_cast(localRotation_);
             rotationTurnDirty_ = false;
-            local_ = LocalMatrix(moved, turn_, localScale_);
+            local_ = LocalMatrix(moved, turn_, localScale_, unscaled_);
         }
 #else
         if (rotationTurnDirty_) turn_ = glm::mat4_cast(localRotation_);

@@ -159,6 +159,9 @@ private:
     mutable bool turnDirty_ = true;
     // The local rotation as a matrix, kept while it stays.
     mutable glm::mat4 turn_{1.0f};
+    // local_'s first three columns before scaling, as last worked out with
+    // the turn anew: kept while the turn and local_'s last column's signs stay.
+    mutable glm::vec4 unscaled_[3]{};
     mutable bool rotationTurnDirty_ = true;
     // A dirty transform has only dirty descendants, so marking stops early.
     mutable bool dirty_ = true;

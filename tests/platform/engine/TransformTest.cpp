@@ -387,16 +387,28 @@ TEST_F(TransformTest, ALongListLeftBetweenReadsAnswersEveryQueryInOrder) {
 
 // A move alone reaches a turned matrix's first columns only through zeros
 // that take the position's signs: this turn leaves a -0 beside negatives in
-// its first column, which turns +0 once y is positive.
+// its first column, which turns +0 once y is positive. A scale that changes
+// as the signs do must not scale the columns of the old signs.
 TEST_F(TransformTest, AMoveAloneGivesTheZerosOfATurnTheSignsOfTheNewPosition) {
     Transform& t = GameObject::Create("turned")->transform();
     t.SetLocalRotation(glm::quat(0.6f, -0.0f, 0.8f, -0.0f));
-    for (const glm::vec3 position : {glm::vec3(-1.0f), glm::vec3(1.0f), glm::vec3(-2.0f, 3.0f, -0.0f)}) {
-        t.SetLocalPosition(position);
-        const glm::mat4 expected =
-            glm::scale(glm::translate(glm::mat4(1.0f), position) * glm::mat4_cast(t.localRotation()), t.localScale());
+    struct Step {
+        glm::vec3 position;
+        glm::vec3 scale;
+    };
+    const Step steps[] = {
+        {glm::vec3(-1.0f), glm::vec3(1.0f)},          {glm::vec3(1.0f), glm::vec3(1.0f)},
+        {glm::vec3(-2.0f, 3.0f, -0.0f), glm::vec3(1.0f)}, {glm::vec3(-2.0f, 3.0f, -0.0f), glm::vec3(2.0f, -1.0f, 3.0f)},
+        {glm::vec3(-1.0f), glm::vec3(0.5f, 2.0f, -1.0f)}, {glm::vec3(-1.0f), glm::vec3(-0.0f, 4.0f, 1.0f)},
+        {glm::vec3(1.0f), glm::vec3(3.0f, 1.0f, 2.0f)},
+    };
+    for (const Step& step : steps) {
+        t.SetLocalPosition(step.position);
+        t.SetLocalScale(step.scale);
+        const glm::mat4 expected = glm::scale(
+            glm::translate(glm::mat4(1.0f), step.position) * glm::mat4_cast(t.localRotation()), step.scale);
         EXPECT_EQ(std::memcmp(&t.localToWorldMatrix(), &expected, sizeof expected), 0)
-            << position.x << " " << position.y << " " << position.z;
+            << step.position.x << " " << step.position.y << " " << step.position.z << " scaled " << step.scale.x;
     }
 }
 
@@ -557,7 +569,12 @@ TEST_F(TransformTest, EachEditAloneKeepsTheFullProductsBits) {
         {"moves to zeros", {0.0f, -0.0f, 0.0f}, {-0.0f, 3, 1}, {0, 30, 0}},
         {"turns again", {0.0f, -0.0f, 0.0f}, {-0.0f, 3, 1}, {10, 0, 80}},
         {"moves far", {inf, 1, -inf}, {-0.0f, 3, 1}, {10, 0, 80}},
+        {"scales far away", {inf, 1, -inf}, {2, 3, 1}, {10, 0, 80}},
         {"comes back", {4, -5, 6}, {1, 1, 1}, {10, 0, 80}},
+        {"scales alone", {4, -5, 6}, {-0.0f, 2, -1}, {10, 0, 80}},
+        {"scales as it crosses", {-4, 5, -0.0f}, {3, 2, -1}, {10, 0, 80}},
+        {"scales after a turn", {-4, 5, -0.0f}, {1, 2, 3}, {0, 90, 0}},
+        {"scales once more", {-4, 5, -0.0f}, {0.5f, -2, 3}, {0, 90, 0}},
     };
     Transform& parent = GameObject::Create("parent")->transform();
     parent.SetLocalEulerAngles({0, 0, 45});
