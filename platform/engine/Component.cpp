@@ -99,7 +99,7 @@ void Component::Teardown() {
     }
     if (created_) Call(&Component::OnDestroyed, "OnDestroyed");
     if (!self) return;
-    RoutineRunner::StopAllFor(this);
+    if (routines_ != 0) RoutineRunner::StopAllFor(this);
     owned_.clear();
     Scene::Current().Unregister(this);
 }

@@ -182,14 +182,28 @@ void GameObject::MarkTree() {
 
 void GameObject::TeardownTree() {
     const Handle<GameObject> self(this);
-    CallList<Component> components;
-    for (const auto& component : components_) components.Add(component.get());
-    for (std::size_t i = 0; i < components.size(); ++i) {
-        if (Component* component = components.Get(i)) component->Teardown();
+    // A scene's teardown walks thousands of objects, most with one
+    // component and one child or none: one is called as it stands, as
+    // nothing can have run before it to take it away. Longer lists are
+    // copied first.
+    if (components_.size() == 1) {
+        components_.front()->Teardown();
+    } else if (!components_.empty()) {
+        CallList<Component> components;
+        for (const auto& component : components_) components.Add(component.get());
+        for (std::size_t i = 0; i < components.size(); ++i) {
+            if (Component* component = components.Get(i)) component->Teardown();
+        }
     }
     if (!self) return;
+    const std::vector<Transform*>& list = transform_.children();
+    if (list.empty()) return;
+    if (list.size() == 1) {
+        list.front()->gameObject().TeardownTree();
+        return;
+    }
     CallList<GameObject> children;
-    for (Transform* child : transform_.children()) children.Add(&child->gameObject());
+    for (Transform* child : list) children.Add(&child->gameObject());
     for (std::size_t i = 0; i < children.size(); ++i) {
         if (GameObject* object = children.Get(i)) object->TeardownTree();
     }
@@ -226,7 +240,10 @@ void GameObject::DestroyNow() {
                 component->destroying_ = true;
                 component->TakingPartChanged();
             }
-            scene.Unregister(component.get());
+            // Most were taken off in their teardown already.
+            const std::size_t index = component->registryIndex_;
+            if (index < scene.components_.size() && scene.components_[index] == component.get())
+                scene.Unregister(component.get());
         }
         object->ForgetFound();
     }

@@ -206,6 +206,8 @@ private:
                 found.first = static_cast<const void*>(typed);
             }
         }
+        // Most objects are asked for a few types: room for them at once.
+        if (found_.capacity() == 0) found_.reserve(kFewTypes);
         found_.push_back(found);
         return found_.back();
     }
@@ -238,7 +240,11 @@ private:
 
     Transform transform_;
     std::vector<std::unique_ptr<Component>, BlockAllocator<std::unique_ptr<Component>>> components_;
-    mutable std::vector<FoundType> found_;
+    // In the blocks objects take their memory from: nearly every object is
+    // searched once, and the system's allocator is dear for thousands of
+    // small lists made and freed as pools fill and scenes go.
+    static constexpr std::size_t kFewTypes = 4;
+    mutable std::vector<FoundType, BlockAllocator<FoundType>> found_;
     std::string tag_ = "Untagged";
     int layer_ = 0;
     bool activeSelf_ = true;

@@ -29,7 +29,9 @@ struct SlotTable {
 
 namespace {
 
-SlotTable& Table() {
+// Inline: every object made or destroyed asks, by the thousand as pools
+// fill and a scene goes.
+[[gnu::always_inline]] inline SlotTable& Table() {
     static SlotTable table;
     return table;
 }

@@ -2,6 +2,7 @@
 
 #include "platform/engine/Scene.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 using namespace engine;
@@ -233,6 +234,73 @@ TEST_F(LifecycleTest, ComponentAddedDuringUpdateStartsNextFrame) {
     Frames(1);
     const Journal afterSecond = {"L:created", "L:enabled", "L:first", "L:frame", "L:late"};
     EXPECT_EQ(journal, afterSecond);
+}
+
+// Ends something at once from its OnDisabled: its own object, an ancestor,
+// or itself.
+class EndsOnDisable : public Component {
+public:
+    explicit EndsOnDisable(Journal& journal) : journal_(&journal) {}
+    Handle<Object> target;
+
+protected:
+    void OnDisabled() override {
+        journal_->push_back("D:disabled");
+        Object::DestroyImmediate(target.Get());
+    }
+    void OnDestroyed() override { journal_->push_back("D:destroyed"); }
+
+private:
+    Journal* journal_;
+};
+
+// Objects with one component and one child are torn down without a copy of
+// their lists: a callback that ends the tree, or takes the component away
+// first, must leave no handle alive and no stale entry in the registry.
+TEST_F(LifecycleTest, TeardownSurvivesCallbacksThatEndTheTreeOnTheWay) {
+    enum Target { kOwnObject, kRoot, kItself };
+    struct Case {
+        Target target;
+        bool destroyComponentFirst;
+        Journal expected;
+    };
+    const Case cases[] = {
+        {kOwnObject, false, {"D:disabled", "D:destroyed", "C:disabled", "C:destroyed"}},
+        {kRoot, false, {"D:disabled", "D:destroyed", "C:disabled", "C:destroyed"}},
+        {kItself, false, {"D:disabled", "D:destroyed", "C:disabled", "C:destroyed"}},
+        // The component goes by itself and its OnDisabled ends the tree.
+        {kOwnObject, true, {"D:disabled", "C:disabled", "C:destroyed"}},
+        {kRoot, true, {"D:disabled", "C:disabled", "C:destroyed"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "target " << c.target << (c.destroyComponentFirst ? " alone" : ""));
+        journal.clear();
+        const std::size_t liveBefore = Object::LiveCount();
+        GameObject* root = GameObject::Create("root");
+        GameObject* middle = GameObject::Create("middle", &root->transform());
+        GameObject* leaf = GameObject::Create("leaf", &middle->transform());
+        auto* child = leaf->AddComponent<Probe>(journal, "C");
+        auto* doomer = middle->AddComponent<EndsOnDisable>(journal);
+        doomer->target = c.target == kOwnObject ? static_cast<Object*>(middle)
+                         : c.target == kRoot    ? static_cast<Object*>(root)
+                                                : static_cast<Object*>(doomer);
+        const Handle<GameObject> rootHandle(root), middleHandle(middle), leafHandle(leaf);
+        const Handle<Component> doomerHandle(doomer), childHandle(child);
+        const Component* doomerRaw = doomer;
+        journal.clear();
+        if (c.destroyComponentFirst) Object::DestroyImmediate(doomer);
+        if (rootHandle) Object::DestroyImmediate(root);
+        EXPECT_EQ(journal, c.expected);
+        EXPECT_FALSE(rootHandle);
+        EXPECT_FALSE(middleHandle);
+        EXPECT_FALSE(leafHandle);
+        EXPECT_FALSE(doomerHandle);
+        EXPECT_FALSE(childHandle);
+        const auto& registry = Scene::Current().components();
+        EXPECT_EQ(std::count(registry.begin(), registry.end(), doomerRaw), 0);
+        EXPECT_EQ(Object::LiveCount(), liveBefore);
+        Frames(1);
+    }
 }
 
 TEST_F(LifecycleTest, ClearDestroysEverythingWithCallbacks) {
