@@ -36,7 +36,7 @@ void SpectrumExtend::OnCreated() {
     spectrumLeftData.assign(static_cast<std::size_t>(channelValue), 0.0f);
 }
 
-// Its beats only move what is drawn: where nothing is, it rests.
+// Only visuals use the beats it finds, so it rests while nothing is drawn.
 void SpectrumExtend::OnFrame() {
     if (RestsUnseen()) return;
     KeepSourceOutput();

@@ -27,8 +27,8 @@ public:
     int halfValue = 64;
     int musicDataScale = 5;
     float sensibility = 5.0f;
-    // The gain the menu's pulse hears songs with: the packaged songs are mixed
-    // quietly, and at the usual gain their beats stay under the threshold.
+    // The sensibility the song list's pulse analyses with: the bundled songs
+    // are quiet, and at the default one their scaled peaks stay under minValue.
     static constexpr float SongSensibility = 30.0f;
     float minValue = 1.5f;
     float maxInterval = 0.05f;

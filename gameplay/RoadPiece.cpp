@@ -113,7 +113,7 @@ void RoadPiece::PieceStateDelayReverse(ObjectState state, bool isDelayFirst, std
     routineStateDelay = StartRoutine(IEPieceStateDelayReverse(0.0f, state, isDelayFirst, 0.0f, std::move(OnComplete)));
 }
 
-// A piece switched off stops acting as surely as one given another state.
+// Switched off counts as leaving DoAction.
 void RoadPiece::OnDisabled() {
     ObjectBase::OnDisabled();
     ++movesOffAction;

@@ -20,8 +20,8 @@ class RoadPiece : public engine::Cloneable<RoadPiece, ObjectBase> {
 public:
     static constexpr float showDelay = 0.1f;
 
-    // The segment holding this piece, the level row it was made from and the
-    // tiles made for it, all filled in when the road lays the piece.
+    // Filled in by RoadController::CreatePiece: the segment above this piece,
+    // the RoadPieceData it was made from and its tiles.
     engine::Handle<RoadSegment> parent;
     RoadPieceData* data = nullptr;
     std::vector<engine::Handle<RoadTile>> tiles;
@@ -45,8 +45,8 @@ public:
     // Runs it as the piece's state routine, in place of a running one.
     void PieceStateDelayReverse(ObjectState state, bool isDelayFirst, std::function<void()> OnComplete);
 
-    // Grows each time a piece stops acting or is switched off: the road's
-    // pass compares it to know that none did since it last looked.
+    // Counts pieces leaving DoAction or switched off, so that RoadController's
+    // update pass can tell none did since it last looked.
     static inline std::uint64_t movesOffAction = 0;
 
 protected:
