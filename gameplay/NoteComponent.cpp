@@ -3,7 +3,6 @@
 #include "gameplay/ObjectPool.h"
 #include "gameplay/RoadTile.h"
 #include "platform/engine/Log.h"
-#include "platform/engine/SameBits.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/tween/TweenManager.h"
 
@@ -55,10 +54,7 @@ void NoteComponent::UpdateSize(const RoadTile& tile) {
     if (info.type != NoteObjectType::XDR && info.type != NoteObjectType::X1L) return;
     engine::BoxCollider* own = boxCollider();
     const engine::BoxCollider* tileBox = tile.boxCollider();
-    if (own == nullptr || tileBox == nullptr) return;
-    const glm::vec3 fitted(tileBox->size().x, own->size().y, own->size().z);
-    // A reused note mostly sits on a tile as wide as its last one.
-    if (!engine::SameBits(fitted, own->size())) own->SetSize(fitted);
+    if (own != nullptr && tileBox != nullptr) own->SetSize({tileBox->size().x, own->size().y, own->size().z});
 }
 
 void NoteComponent::ForwardToTile(ObjectState value) {

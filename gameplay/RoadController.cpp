@@ -365,11 +365,7 @@ void RoadController::CreateJumpSpots(RoadSegment& segment) {
         const float halfZ = box ? box->size().z * 0.5f : 0.0f;
         spot->transform().SetPosition(
             glm::vec3(point->start.x, point->start.y, point->start.z + point->offset.z + halfZ));
-        if (box != nullptr) {
-            // Spots are reused, mostly at the width they had.
-            const glm::vec3 fitted(point->size, box->size().y, box->size().z);
-            if (!engine::SameBits(fitted, box->size())) box->SetSize(fitted);
-        }
+        if (box != nullptr) box->SetSize({point->size, box->size().y, box->size().z});
         // The ball reads where the jump goes from the spot itself.
         MoveActionSpot* action = spot->GetComponent<MoveActionSpot>();
         if (action == nullptr) action = spot->AddComponent<MoveActionSpot>();

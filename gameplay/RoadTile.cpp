@@ -6,7 +6,6 @@
 #include "gameplay/RoadPiece.h"
 #include "level/LevelMaths.h"
 #include "platform/engine/Log.h"
-#include "platform/engine/SameBits.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/tween/TweenManager.h"
 
@@ -23,10 +22,7 @@ void RoadTile::SetSize(const glm::vec2& size, bool jump) {
     isJump = jump;
     engine::BoxCollider* box = boxCollider();
     if (box == nullptr) return;
-    const glm::vec3 fitted(size.x, box->size().y, overideSizeZ ? box->size().z : size.y);
-    // A reused tile mostly comes back to the size it had: the physics world
-    // is then told of no new shape.
-    if (!engine::SameBits(fitted, box->size())) box->SetSize(fitted);
+    box->SetSize(glm::vec3(size.x, box->size().y, overideSizeZ ? box->size().z : size.y));
     const bool solid = data == nullptr || (data->moveType != MoveType::CrossJump && !data->isHideRender &&
                                            data->ActionType() != TileActionType::Trap);
     box->SetEnabled(solid);

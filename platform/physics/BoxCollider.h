@@ -32,13 +32,17 @@ public:
     std::unique_ptr<Component> Clone() const override { return std::make_unique<BoxCollider>(*this); }
 
     const glm::vec3& center() const { return center_; }
+    // Pooled boxes are mostly fitted anew to what they had: the same bits
+    // are no new shape, and the physics world hears of none.
     void SetCenter(const glm::vec3& center) {
+        if (std::memcmp(&center_, &center, sizeof center) == 0) return;
         center_ = center;
         Reshaped();
     }
     // Full size in the object's space.
     const glm::vec3& size() const { return size_; }
     void SetSize(const glm::vec3& size) {
+        if (std::memcmp(&size_, &size, sizeof size) == 0) return;
         size_ = size;
         Reshaped();
     }
