@@ -96,15 +96,13 @@ void GameObject::SwitchActive(bool now) {
     activeInHierarchy_ = now;
     TouchActivity();
     TellWatcher();
-    // Callbacks may destroy this object; only a death anywhere can have.
-    const std::uint32_t mySlot = slot();
-    const std::uint32_t myGeneration = generation();
-    const std::uint64_t deathsBefore = Object::deaths();
+    // Callbacks may destroy this object.
+    const Lifeline life(*this);
     // One component or child is called as it stands: nothing can have run
     // before it to take it away. Longer lists are copied first, apart.
     if (components_.size() == 1) SwitchComponent(*components_.front(), now);
-    else if (!components_.empty()) SwitchComponents(now);
-    if (Object::deaths() != deathsBefore && Object::FromSlot(mySlot, myGeneration) == nullptr) return;
+    else if (!components_.empty()) SwitchComponents(now, life);
+    if (life.Ended()) return;
     // Most of the objects switched are leaves.
     const std::vector<Transform*>& list = transform_.children();
     if (list.empty()) return;
@@ -122,7 +120,7 @@ void GameObject::SwitchComponent(Component& component, bool now) {
     component.RefreshLive();
 }
 
-void GameObject::SwitchComponents(bool now) {
+void GameObject::SwitchComponents(bool now, const Lifeline& life) {
     const std::size_t count = components_.size();
     if (count > kSwitchedInPlace) {
         CallList<Component> components;
@@ -149,13 +147,10 @@ void GameObject::SwitchComponents(bool now) {
         case 2: components[1] = components_[1].get(); [[fallthrough]];
         default: components[0] = components_[0].get();
     }
-    const std::uint32_t mySlot = slot();
-    const std::uint32_t myGeneration = generation();
-    const std::uint64_t deathsBefore = Object::deaths();
     for (std::size_t i = 0; i < count; ++i) {
         Component* component = components[i];
-        if (Object::deaths() != deathsBefore) {
-            if (Object::FromSlot(mySlot, myGeneration) == nullptr) return;
+        if (life.AnyDeath()) {
+            if (life.Ended()) return;
             const auto held = std::find_if(components_.begin(), components_.end(),
                                            [component](const auto& owned) { return owned.get() == component; });
             if (held == components_.end()) continue;
@@ -240,10 +235,7 @@ void GameObject::DestroyNow() {
                 component->destroying_ = true;
                 component->TakingPartChanged();
             }
-            // Most were taken off in their teardown already.
-            const std::size_t index = component->registryIndex_;
-            if (index < scene.components_.size() && scene.components_[index] == component.get())
-                scene.Unregister(component.get());
+            scene.Unregister(component.get());
         }
         object->ForgetFound();
     }

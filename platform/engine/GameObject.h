@@ -148,9 +148,20 @@ private:
     }
     void SwitchActive(bool now);
     static void SwitchComponent(Component& component, bool now);
+    // An object as it stood before callbacks ran: only a death anywhere
+    // since can have ended it, and only then is it looked up again.
+    struct Lifeline {
+        explicit Lifeline(const Object& object)
+            : slot(object.slot()), generation(object.generation()), deaths(Object::deaths()) {}
+        bool AnyDeath() const { return Object::deaths() != deaths; }
+        bool Ended() const { return AnyDeath() && Object::FromSlot(slot, generation) == nullptr; }
+        std::uint32_t slot;
+        std::uint32_t generation;
+        std::uint64_t deaths;
+    };
     // The callbacks of several components, or the walk into several
     // children, each over a copy of the list.
-    void SwitchComponents(bool now);
+    void SwitchComponents(bool now, const Lifeline& life);
     static constexpr std::size_t kSwitchedInPlace = 8;
     void SwitchChildren();
     void RemoveComponent(const Component* component);

@@ -126,9 +126,12 @@ void Scene::Register(Component* component) {
 }
 
 void Scene::Unregister(const Component* component) {
+    // A component mostly leaves in its own teardown, and its object's end
+    // asks again: nothing changes then, and nobody need hear of it.
+    if (!Holds(*component)) return;
     if (beforeRegistryChange != nullptr) beforeRegistryChange();
     const std::size_t index = component->registryIndex_;
-    if (index < components_.size() && components_[index] == component) {
+    if (Holds(*component)) {
         ++registryVersion_;
         Place(*component, needs_[index], 0);
         components_[index] = nullptr;
@@ -138,9 +141,14 @@ void Scene::Unregister(const Component* component) {
     }
 }
 
-void Scene::RefreshNeeds(const Component& component) {
+bool Scene::Holds(const Component& component) const {
     const std::size_t index = component.registryIndex_;
-    if (index >= components_.size() || components_[index] != &component) return;
+    return index < components_.size() && components_[index] == &component;
+}
+
+void Scene::RefreshNeeds(const Component& component) {
+    if (!Holds(component)) return;
+    const std::size_t index = component.registryIndex_;
     const std::uint8_t before = needs_[index];
     // No stage wants it whatever its state: most of what pools switch on and
     // off. Its state bits are left as they were, and whoever gives it a stage

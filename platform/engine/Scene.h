@@ -101,6 +101,8 @@ private:
     static constexpr std::uint8_t kCallbacks = kFrame | kLateFrame | kFixedStep | kFirstFrame;
     // The component's live and started state changed.
     void RefreshNeeds(const Component& component);
+    // Whether the component stands registered here.
+    bool Holds(const Component& component) const;
     // needs with the component's live and started state as it is now.
     static std::uint8_t Afresh(const Component& component, std::uint8_t needs);
     // Writes a registered component's needs, and tells it whether any stage wants it.
