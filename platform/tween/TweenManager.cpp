@@ -263,7 +263,7 @@ std::vector<T>& Spares() {
     return *spare;
 }
 // Curves are kept whole, by pointer: handing one over moves no lists.
-std::vector<PathCurve*>& SpareCurves() { return Spares<PathCurve*>(); }
+std::vector<std::unique_ptr<PathCurve>>& SpareCurves() { return Spares<std::unique_ptr<PathCurve>>(); }
 // Hands a list's room back to the store, unless the store is full.
 template <class T>
 void Keep(T&& kept, std::size_t limit) {
@@ -299,17 +299,7 @@ public:
     PathValue& operator=(const PathValue&) = delete;
     ~PathValue() override {
         if (waypoints_.capacity() > 0) Keep(std::move(waypoints_), kSpareCurves);
-        if (curve_ == nullptr) return;
-        std::vector<PathCurve*>& spare = SpareCurves();
-        if (spare.size() < kSpareCurves) {
-            try {
-                spare.push_back(curve_);
-                return;
-            } catch (...) {
-                // No room to keep it: it goes back instead.
-            }
-        }
-        delete curve_;
+        if (curve_ != nullptr) Keep(std::move(curve_), kSpareCurves);
     }
     bool CanRead() const override { return true; }
     // Without a getter the path starts at its first waypoint.
@@ -317,11 +307,11 @@ public:
         const glm::vec3 fallback = waypoints_.empty() ? glm::vec3(0.0f) : waypoints_.front();
         const glm::vec3 start = transform_ ? transform_->position() : getter_ ? getter_() : fallback;
         if (curve_ == nullptr) {
-            std::vector<PathCurve*>& spare = SpareCurves();
+            std::vector<std::unique_ptr<PathCurve>>& spare = SpareCurves();
             if (spare.empty()) {
-                curve_ = new PathCurve();
+                curve_ = std::make_unique<PathCurve>();
             } else {
-                curve_ = spare.back();
+                curve_ = std::move(spare.back());
                 spare.pop_back();
             }
         }
@@ -357,7 +347,7 @@ private:
     std::vector<glm::vec3> waypoints_;
     PathType type_ = PathType::CatmullRom;
     // Built when the tween starts, in a kept curve's room where there is one.
-    PathCurve* curve_ = nullptr;
+    std::unique_ptr<PathCurve> curve_;
 };
 
 std::unique_ptr<Tween> MakePathTween(std::unique_ptr<PathValue> value, float duration) {

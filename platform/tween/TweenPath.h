@@ -34,8 +34,9 @@ public:
     // end directions. Inline as far as the search: a path tween asks once a
     // frame, and mostly within 0..1 (a NaN fails both checks).
     glm::vec3 Evaluate(float progress) const {
-        if (progress >= 0.0f && progress <= 1.0f) return AtDistance(progress * length_);
-        return EvaluateOutside(progress);
+        glm::vec3 point;
+        Evaluate(progress, point);
+        return point;
     }
     // The same point, written where the caller keeps it: a mover hands it
     // straight on by reference.
