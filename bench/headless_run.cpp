@@ -408,7 +408,10 @@ void TimeFrame(StampedBackend& backend, RunResult& result, double& cpuMark) {
     }
     if (inPlay && ms > 1.0) {
         ++result.playFramesOverMs;
-        if (std::getenv("BENCH_SHOW_SLOW_FRAMES")) fmt::print(stderr, "slow play frame {}: {:.2f} ms\n", result.frames, ms);
+        // Read once: a lookup per slow frame would make the counted play
+        // depend on how loaded the machine is.
+        static const bool showSlow = std::getenv("BENCH_SHOW_SLOW_FRAMES") != nullptr;
+        if (showSlow) fmt::print(stderr, "slow play frame {}: {:.2f} ms\n", result.frames, ms);
     }
     if (!inPlay && GameStateManager::CurrentState() == GameState::Ready) {
         result.firstPlayFrame = result.frames + 1;
