@@ -108,13 +108,15 @@ engine::Routine RoadController::CreateRoad(float /*speed*/, float attime, float 
 }
 
 void RoadController::UpdateRoad(float attime, float roadStart, float roadShowLength, bool isOne) {
-    const float speed = LevelManager::speed();
+    // One look-up of the map serves the speed and the idle check.
+    const LevelMap* map = LevelManager::GetLevelMap();
+    const float speed = map ? map->speed : 0.0f;
     if (speed <= 0.0f) return;
     showTimeLength = roadShowLength / speed;
     timeStart = std::max(startTime - WindowLead, attime + roadStart / speed);
     timeEnd = timeStart + showTimeLength;
     actionTime = attime + tileActionRange / speed;
-    if (StillIdle(attime)) {
+    if (StillIdle(attime, map)) {
         if (!OnRoadUpdate.empty()) OnRoadUpdate.Invoke(attime, timeStart, actionTime, isTileShowOut);
         return;
     }
@@ -123,13 +125,12 @@ void RoadController::UpdateRoad(float attime, float roadStart, float roadShowLen
     if (!UpdatePass(attime, timeStart)) NoteIdle();
 }
 
-bool RoadController::StillIdle(float attime) const {
+bool RoadController::StillIdle(float attime, const LevelMap* map) const {
     if (!idle || static_cast<int>(roadSegments.size()) < minSegment || !StillQuiet(attime)) return false;
     if (!roadSegments.empty()) {
         const RoadSegment* first = roadSegments.front().Get();
         if (first == nullptr || first->data == nullptr || first->data->endTime < timeStart) return false;
     }
-    const LevelMap* map = LevelManager::GetLevelMap();
     if (map == nullptr || map != idleMap || !(timeEnd <= layIdleUntil) || timeEnd > map->levelTimeEnd()) return false;
     const auto& records = map->roadDatas;
     if (records.size() != idleRecords) return false;

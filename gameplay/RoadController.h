@@ -124,7 +124,7 @@ private:
     // before the next record's earliest start (layIdleUntil, from the last
     // creation pass), the oldest segment stays inside the window, the pass
     // stays quiet and the map's records are the same.
-    bool StillIdle(float attime) const;
+    bool StillIdle(float attime, const LevelMap* map) const;
     void NoteIdle();
     float layIdleUntil = 0.0f;
     bool idle = false;
