@@ -420,12 +420,19 @@ void ToRoot(engine::Transform& transform) {
 }
 }  // namespace
 
+bool PoolManager::PlainPiece(const engine::Transform& piece) {
+    return Unturned(piece.rotation()) && SameBits(piece.lossyScale(), glm::vec3(1.0f));
+}
+
 // A tile taken at the root stands at the world origin, and so do its renders
 // carried under its render; carried on under a piece that neither turns nor
 // scales, all of them end on plain local placements (the tile's position is
 // set when it is shown). Then they are taken straight where they end.
 engine::GameObject* PoolManager::GetRoadTileHeld(const TileData& data, engine::Transform& piece) {
-    const bool plainPiece = Unturned(piece.rotation()) && SameBits(piece.lossyScale(), glm::vec3(1.0f));
+    return GetRoadTileHeld(data, piece, PlainPiece(piece));
+}
+
+engine::GameObject* PoolManager::GetRoadTileHeld(const TileData& data, engine::Transform& piece, bool plainPiece) {
     engine::GameObject* object = TakeByKey(GetTilePoolId(data.type()), false, plainPiece ? &piece : nullptr);
     if (object == nullptr) return nullptr;
     engine::Transform& own = object->transform();

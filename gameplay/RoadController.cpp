@@ -27,6 +27,7 @@
 #include <cmath>
 #include <exception>
 #include <limits>
+#include <optional>
 #include <span>
 #include <stdexcept>
 
@@ -303,17 +304,21 @@ void RoadController::CreatePiece(RoadSegment& segment, RoadPieceData& record, en
     piece->data = &record;
     segment.roadPieces.emplace_back(piece);
     piece->SetState(ObjectState::Init);
+    // Laying its tiles moves no piece: whether it turns or scales is asked once.
+    std::optional<bool> plain;
     for (const auto& tile : record.tiles) {
-        if (tile && static_cast<int>(tile->type()) > 0) CreateTile(*piece, *tile);
+        if (!tile || static_cast<int>(tile->type()) <= 0) continue;
+        if (!plain) plain = PoolManager::PlainPiece(piece->transform());
+        CreateTile(*piece, *tile, *plain);
     }
     piece->SetState(ObjectState::Show);
 }
 
-void RoadController::CreateTile(RoadPiece& piece, TileData& record) {
+void RoadController::CreateTile(RoadPiece& piece, TileData& record, bool plainPiece) {
     // Tile, render, face and note come switched off and are placed so; the
     // tile's Init switches them all on in one walk.
-    engine::GameObject* object =
-        PoolManager::Instance() ? PoolManager::Instance()->GetRoadTileHeld(record, piece.transform()) : nullptr;
+    PoolManager* pools = PoolManager::Instance();
+    engine::GameObject* object = pools ? pools->GetRoadTileHeld(record, piece.transform(), plainPiece) : nullptr;
     RoadTile* tile = object ? object->GetComponent<RoadTile>() : nullptr;
     if (tile == nullptr) {
         const float levelEnd = LevelManager::levelTimeEnd();
