@@ -369,8 +369,9 @@ engine::GameObject* PoolManager::SpawnByKey(int key, engine::Transform* parent) 
     PoolManager* self = Instance();
     if (self == nullptr) return nullptr;
     const auto found = self->templatesInLevel.find(key);
-    if (found == self->templatesInLevel.end() || !found->second) return nullptr;
-    return ObjectPool::Spawn(found->second.Get(), parent);
+    engine::GameObject* template_ = found == self->templatesInLevel.end() ? nullptr : found->second.Get();
+    if (template_ == nullptr) return nullptr;
+    return ObjectPool::Spawn(template_, parent);
 }
 
 engine::GameObject* PoolManager::TakeByKey(int key, bool switchOn, engine::Transform* heldUnder) {
@@ -378,9 +379,10 @@ engine::GameObject* PoolManager::TakeByKey(int key, bool switchOn, engine::Trans
     PoolManager* self = Instance();
     if (self == nullptr) return nullptr;
     const auto found = self->templatesInLevel.find(key);
-    if (found == self->templatesInLevel.end() || !found->second) return nullptr;
-    if (heldUnder != nullptr) return ObjectPool::SpawnHeldUnder(found->second.Get(), *heldUnder);
-    return ObjectPool::SpawnHeld(found->second.Get());
+    engine::GameObject* template_ = found == self->templatesInLevel.end() ? nullptr : found->second.Get();
+    if (template_ == nullptr) return nullptr;
+    if (heldUnder != nullptr) return ObjectPool::SpawnHeldUnder(template_, *heldUnder);
+    return ObjectPool::SpawnHeld(template_);
 }
 
 engine::GameObject* PoolManager::GetJumpPoint(engine::Transform* parent) {

@@ -304,17 +304,20 @@ void RoadController::CreatePiece(RoadSegment& segment, RoadPieceData& record, en
     piece->data = &record;
     segment.roadPieces.emplace_back(piece);
     piece->SetState(ObjectState::Init);
-    // Laying its tiles moves no piece: whether it turns or scales is asked once.
+    // Laying its tiles moves no piece: whether it turns or scales is asked
+    // once, and so is which tile is the segment's bone.
     std::optional<bool> plain;
+    const TileData* bone = segment.data != nullptr ? segment.data->GetBoneTile() : nullptr;
     for (const auto& tile : record.tiles) {
         if (!tile || static_cast<int>(tile->type()) <= 0) continue;
         if (!plain) plain = PoolManager::PlainPiece(piece->transform());
-        CreateTile(*piece, *tile, *plain);
+        RoadTile* made = CreateTile(*piece, *tile, *plain);
+        if (made != nullptr && tile.get() == bone) segment.boneTile = made;
     }
     piece->SetState(ObjectState::Show);
 }
 
-void RoadController::CreateTile(RoadPiece& piece, TileData& record, bool plainPiece) {
+RoadTile* RoadController::CreateTile(RoadPiece& piece, TileData& record, bool plainPiece) {
     // Tile, render, face and note come switched off and are placed so; the
     // tile's Init switches them all on in one walk.
     PoolManager* pools = PoolManager::Instance();
@@ -325,7 +328,7 @@ void RoadController::CreateTile(RoadPiece& piece, TileData& record, bool plainPi
         const float process = levelEnd > 0.0f ? piece.attime() / levelEnd : 0.0f;
         engine::Log::Warning(Tag, "Process: " + std::to_string(process) + "Note find Tile Type: " +
                                       std::string(TileTypeName(record.type())) + " size:" + std::to_string(record.size));
-        return;
+        return nullptr;
     }
     tile->data = &record;
     piece.tiles.emplace_back(tile);
@@ -349,10 +352,7 @@ void RoadController::CreateTile(RoadPiece& piece, TileData& record, bool plainPi
         note->SetState(ObjectState::Init);
     }
     tile->SetState(ObjectState::Init);
-    RoadSegment* segment = piece.parent.Get();
-    if (segment != nullptr && segment->data != nullptr && segment->data->GetBoneTile() == &record) {
-        segment->boneTile = tile;
-    }
+    return tile;
 }
 
 void RoadController::CreateJumpSpots(RoadSegment& segment) {

@@ -87,7 +87,7 @@ private:
     RoadSegment* CreateSegment(RoadSegmentData& record);
     void TrimBonus(RoadSegmentData& record) const;
     void CreatePiece(RoadSegment& segment, RoadPieceData& record, engine::Transform& parent);
-    void CreateTile(RoadPiece& piece, TileData& record, bool plainPiece);
+    RoadTile* CreateTile(RoadPiece& piece, TileData& record, bool plainPiece);
     void CreateJumpSpots(RoadSegment& segment);
     void ClearTargets();
     glm::vec3 FindStartPosition(float attime) const;
