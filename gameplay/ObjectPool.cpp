@@ -121,14 +121,20 @@ engine::GameObject* ObjectPool::Take(engine::GameObject* template_, engine::Tran
     }
     Place(*obj, offOnly && obj->activeSelf() ? nullptr : parent, position, rotation, switchOn);
     // Unregistered templates hand out plain copies that recycling destroys.
-    if (found != self->pooledObjects.end()) self->RecordSpawned(*obj, template_->InstanceId());
+    if (found != self->pooledObjects.end()) self->RecordSpawned(*obj, template_->InstanceId(), found->second);
     return obj;
 }
 
-void ObjectPool::RecordSpawned(engine::GameObject& obj, std::uint64_t templateId) {
+void ObjectPool::RecordSpawned(engine::GameObject& obj, std::uint64_t templateId, Pool& pool) {
     const std::size_t slot = obj.slot();
     if (slot >= spawnedBySlot.size()) spawnedBySlot.resize(slot + 1);
-    spawnedBySlot[slot] = Spawned{&obj, templateId, obj.InstanceId(), true};
+    spawnedBySlot[slot] = Spawned{&obj, templateId, obj.InstanceId(), true, &pool};
+}
+
+void ObjectPool::ForgetPool(std::uint64_t templateId) {
+    for (Spawned& entry : spawnedBySlot) {
+        if (entry.templateId == templateId) entry.pool = nullptr;
+    }
 }
 
 ObjectPool::Spawned* ObjectPool::SpawnedEntry(const engine::GameObject& obj) {
@@ -175,8 +181,12 @@ void ObjectPool::Recycle(engine::GameObject* obj) {
         engine::Object::Destroy(obj);
         return;
     }
-    const auto pool = self->pooledObjects.find(found->templateId);
-    if (pool != self->pooledObjects.end()) pool->second.free.emplace_back(obj);
+    Pool* pool = found->pool;
+    if (pool == nullptr) {
+        const auto kept = self->pooledObjects.find(found->templateId);
+        if (kept != self->pooledObjects.end()) pool = &kept->second;
+    }
+    if (pool != nullptr) pool->free.emplace_back(obj);
     *found = Spawned{};
     obj->SetActive(false);
 }
@@ -271,6 +281,12 @@ void ObjectPool::RemovePool(engine::GameObject* template_) {
     const std::vector<Spawned> handedOut = self->SpawnedInOrder(key);
     const auto pool = self->pooledObjects.find(key);
     if (pool != self->pooledObjects.end()) {
+        // The handed-out ones may come back while the pool goes: they look it up.
+        for (const Spawned& out : handedOut) {
+            if (engine::GameObject* obj = out.object.Get()) {
+                if (Spawned* entry = self->SpawnedEntry(*obj)) entry->pool = nullptr;
+            }
+        }
         for (auto it = pool->second.free.rbegin(); it != pool->second.free.rend(); ++it) {
             engine::Object::Destroy(it->Get());
         }
@@ -302,6 +318,7 @@ engine::Routine ObjectPool::DoRemovePooledByName(std::string name) {
             ++it;
             continue;
         }
+        ForgetPool(it->first);
         it = pooledObjects.erase(it);
         ++removed;
     }

@@ -103,6 +103,9 @@ private:
         std::uint64_t templateId = 0;
         std::uint64_t id = 0;
         bool held = false;
+        // The pool it came from, so that its return looks nothing up; cleared
+        // before that pool is dropped, and then it is looked up by template.
+        Pool* pool = nullptr;
     };
 
     // The handed-out entries in creation order (of one template, or all for 0).
@@ -130,5 +133,7 @@ private:
     // look nothing up: the road hands out and takes back thousands a run. An
     // entry counts while it is held and its handle still reads an object.
     std::vector<Spawned> spawnedBySlot;
-    void RecordSpawned(engine::GameObject& obj, std::uint64_t templateId);
+    void RecordSpawned(engine::GameObject& obj, std::uint64_t templateId, Pool& pool);
+    // Before a pool is dropped by name: its entries no longer point at it.
+    void ForgetPool(std::uint64_t templateId);
 };

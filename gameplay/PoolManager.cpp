@@ -369,8 +369,9 @@ engine::GameObject* PoolManager::SpawnByKey(int key, engine::Transform* parent) 
     PoolManager* self = Instance();
     if (self == nullptr) return nullptr;
     const auto found = self->templatesInLevel.find(key);
-    if (found == self->templatesInLevel.end() || !found->second) return nullptr;
-    return ObjectPool::Spawn(found->second.Get(), parent);
+    engine::GameObject* template_ = found == self->templatesInLevel.end() ? nullptr : found->second.Get();
+    if (template_ == nullptr) return nullptr;
+    return ObjectPool::Spawn(template_, parent);
 }
 
 engine::GameObject* PoolManager::TakeByKey(int key, bool switchOn, engine::Transform* heldUnder) {
@@ -378,9 +379,10 @@ engine::GameObject* PoolManager::TakeByKey(int key, bool switchOn, engine::Trans
     PoolManager* self = Instance();
     if (self == nullptr) return nullptr;
     const auto found = self->templatesInLevel.find(key);
-    if (found == self->templatesInLevel.end() || !found->second) return nullptr;
-    if (heldUnder != nullptr) return ObjectPool::SpawnHeldUnder(found->second.Get(), *heldUnder);
-    return ObjectPool::SpawnHeld(found->second.Get());
+    engine::GameObject* template_ = found == self->templatesInLevel.end() ? nullptr : found->second.Get();
+    if (template_ == nullptr) return nullptr;
+    if (heldUnder != nullptr) return ObjectPool::SpawnHeldUnder(template_, *heldUnder);
+    return ObjectPool::SpawnHeld(template_);
 }
 
 engine::GameObject* PoolManager::GetJumpPoint(engine::Transform* parent) {
@@ -420,12 +422,19 @@ void ToRoot(engine::Transform& transform) {
 }
 }  // namespace
 
+bool PoolManager::PlainPiece(const engine::Transform& piece) {
+    return Unturned(piece.rotation()) && SameBits(piece.lossyScale(), glm::vec3(1.0f));
+}
+
 // A tile taken at the root stands at the world origin, and so do its renders
 // carried under its render; carried on under a piece that neither turns nor
 // scales, all of them end on plain local placements (the tile's position is
 // set when it is shown). Then they are taken straight where they end.
 engine::GameObject* PoolManager::GetRoadTileHeld(const TileData& data, engine::Transform& piece) {
-    const bool plainPiece = Unturned(piece.rotation()) && SameBits(piece.lossyScale(), glm::vec3(1.0f));
+    return GetRoadTileHeld(data, piece, PlainPiece(piece));
+}
+
+engine::GameObject* PoolManager::GetRoadTileHeld(const TileData& data, engine::Transform& piece, bool plainPiece) {
     engine::GameObject* object = TakeByKey(GetTilePoolId(data.type()), false, plainPiece ? &piece : nullptr);
     if (object == nullptr) return nullptr;
     engine::Transform& own = object->transform();

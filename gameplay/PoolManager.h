@@ -101,6 +101,10 @@ public:
     // Held tiles as GetRoadTileHeld, then carried under `piece` keeping their
     // world placement; held notes left under `parent`, where the road moves them.
     engine::GameObject* GetRoadTileHeld(const TileData& data, engine::Transform& piece);
+    // The same for a piece already asked whether it neither turns nor scales
+    // (PlainPiece), as the road asks once for all the tiles of a piece.
+    engine::GameObject* GetRoadTileHeld(const TileData& data, engine::Transform& piece, bool plainPiece);
+    static bool PlainPiece(const engine::Transform& piece);
     static NoteComponent* GetNoteComponentHeld(NoteObjectType type, engine::Transform& parent);
     static engine::GameObject* GetJumpPoint(engine::Transform* parent = nullptr);
     static engine::GameObject* GetRoadSegment(engine::Transform* roadParent);

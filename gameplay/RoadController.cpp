@@ -27,6 +27,7 @@
 #include <cmath>
 #include <exception>
 #include <limits>
+#include <optional>
 #include <span>
 #include <stdexcept>
 
@@ -108,13 +109,15 @@ engine::Routine RoadController::CreateRoad(float /*speed*/, float attime, float 
 }
 
 void RoadController::UpdateRoad(float attime, float roadStart, float roadShowLength, bool isOne) {
-    const float speed = LevelManager::speed();
+    // One look-up of the map serves the speed and the idle check.
+    const LevelMap* map = LevelManager::GetLevelMap();
+    const float speed = map ? map->speed : 0.0f;
     if (speed <= 0.0f) return;
     showTimeLength = roadShowLength / speed;
     timeStart = std::max(startTime - WindowLead, attime + roadStart / speed);
     timeEnd = timeStart + showTimeLength;
     actionTime = attime + tileActionRange / speed;
-    if (StillIdle(attime)) {
+    if (StillIdle(attime, map)) {
         if (!OnRoadUpdate.empty()) OnRoadUpdate.Invoke(attime, timeStart, actionTime, isTileShowOut);
         return;
     }
@@ -123,13 +126,12 @@ void RoadController::UpdateRoad(float attime, float roadStart, float roadShowLen
     if (!UpdatePass(attime, timeStart)) NoteIdle();
 }
 
-bool RoadController::StillIdle(float attime) const {
+bool RoadController::StillIdle(float attime, const LevelMap* map) const {
     if (!idle || static_cast<int>(roadSegments.size()) < minSegment || !StillQuiet(attime)) return false;
     if (!roadSegments.empty()) {
         const RoadSegment* first = roadSegments.front().Get();
         if (first == nullptr || first->data == nullptr || first->data->endTime < timeStart) return false;
     }
-    const LevelMap* map = LevelManager::GetLevelMap();
     if (map == nullptr || map != idleMap || !(timeEnd <= layIdleUntil) || timeEnd > map->levelTimeEnd()) return false;
     const auto& records = map->roadDatas;
     if (records.size() != idleRecords) return false;
@@ -302,24 +304,31 @@ void RoadController::CreatePiece(RoadSegment& segment, RoadPieceData& record, en
     piece->data = &record;
     segment.roadPieces.emplace_back(piece);
     piece->SetState(ObjectState::Init);
+    // Laying its tiles moves no piece: whether it turns or scales is asked
+    // once, and so is which tile is the segment's bone.
+    std::optional<bool> plain;
+    const TileData* bone = segment.data != nullptr ? segment.data->GetBoneTile() : nullptr;
     for (const auto& tile : record.tiles) {
-        if (tile && static_cast<int>(tile->type()) > 0) CreateTile(*piece, *tile);
+        if (!tile || static_cast<int>(tile->type()) <= 0) continue;
+        if (!plain) plain = PoolManager::PlainPiece(piece->transform());
+        RoadTile* made = CreateTile(*piece, *tile, *plain);
+        if (made != nullptr && tile.get() == bone) segment.boneTile = made;
     }
     piece->SetState(ObjectState::Show);
 }
 
-void RoadController::CreateTile(RoadPiece& piece, TileData& record) {
+RoadTile* RoadController::CreateTile(RoadPiece& piece, TileData& record, bool plainPiece) {
     // Tile, render, face and note come switched off and are placed so; the
     // tile's Init switches them all on in one walk.
-    engine::GameObject* object =
-        PoolManager::Instance() ? PoolManager::Instance()->GetRoadTileHeld(record, piece.transform()) : nullptr;
+    PoolManager* pools = PoolManager::Instance();
+    engine::GameObject* object = pools ? pools->GetRoadTileHeld(record, piece.transform(), plainPiece) : nullptr;
     RoadTile* tile = object ? object->GetComponent<RoadTile>() : nullptr;
     if (tile == nullptr) {
         const float levelEnd = LevelManager::levelTimeEnd();
         const float process = levelEnd > 0.0f ? piece.attime() / levelEnd : 0.0f;
         engine::Log::Warning(Tag, "Process: " + std::to_string(process) + "Note find Tile Type: " +
                                       std::string(TileTypeName(record.type())) + " size:" + std::to_string(record.size));
-        return;
+        return nullptr;
     }
     tile->data = &record;
     piece.tiles.emplace_back(tile);
@@ -343,10 +352,7 @@ void RoadController::CreateTile(RoadPiece& piece, TileData& record) {
         note->SetState(ObjectState::Init);
     }
     tile->SetState(ObjectState::Init);
-    RoadSegment* segment = piece.parent.Get();
-    if (segment != nullptr && segment->data != nullptr && segment->data->GetBoneTile() == &record) {
-        segment->boneTile = tile;
-    }
+    return tile;
 }
 
 void RoadController::CreateJumpSpots(RoadSegment& segment) {

@@ -87,7 +87,7 @@ private:
     RoadSegment* CreateSegment(RoadSegmentData& record);
     void TrimBonus(RoadSegmentData& record) const;
     void CreatePiece(RoadSegment& segment, RoadPieceData& record, engine::Transform& parent);
-    void CreateTile(RoadPiece& piece, TileData& record);
+    RoadTile* CreateTile(RoadPiece& piece, TileData& record, bool plainPiece);
     void CreateJumpSpots(RoadSegment& segment);
     void ClearTargets();
     glm::vec3 FindStartPosition(float attime) const;
@@ -124,7 +124,7 @@ private:
     // before the next record's earliest start (layIdleUntil, from the last
     // creation pass), the oldest segment stays inside the window, the pass
     // stays quiet and the map's records are the same.
-    bool StillIdle(float attime) const;
+    bool StillIdle(float attime, const LevelMap* map) const;
     void NoteIdle();
     float layIdleUntil = 0.0f;
     bool idle = false;

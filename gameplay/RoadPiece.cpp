@@ -10,7 +10,13 @@
 
 #include <glm/geometric.hpp>
 
+#include <string>
 #include <utility>
+
+namespace {
+// Made once: every pair of tiles shown is queued under it.
+const std::string TileQueue(QueueName::roadtile);
+}  // namespace
 
 void RoadPiece::Stop() {
     if (routineStateDelay.IsRunning()) StopRoutine(routineStateDelay);
@@ -74,7 +80,7 @@ void RoadPiece::ShowTiles() {
             }
         };
         if (LevelMaths::BlockControll) show();
-        else ActionQueueManager::AddAction(QueueName::roadtile, show, 0.0f);
+        else ActionQueueManager::AddAction(TileQueue, show, 0.0f);
     }
 }
 

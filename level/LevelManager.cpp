@@ -498,6 +498,12 @@ void LevelManager::AdvanceClock(float frameTime, std::optional<double> playing) 
 
 void LevelManager::LogClock(double heard) {
     if (updateTime < nextClockLog && nextClockLog - updateTime <= ClockLogEvery) return;
+    WriteClockLog(heard);
+}
+
+// Apart from the check above, which most frames stop at: the writing's frame
+// is not set up for them.
+[[gnu::noinline]] void LevelManager::WriteClockLog(double heard) {
     nextClockLog = updateTime + ClockLogEvery;
     // The output frame lets a recording of the output be laid beside the clock.
     engine::Log::DebugF(Tag, "Song clock {:.4f} s, music heard at {:.4f} s (output frame {})", updateTime, heard,

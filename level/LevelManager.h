@@ -209,6 +209,7 @@ private:
     static std::optional<double> HeardSongTime(std::optional<double> playing);
     void AdvanceClock(float frameTime, std::optional<double> playing);
     void LogClock(double heard);
+    void WriteClockLog(double heard);
     engine::Routine CreateRoad();
     void FeedRoad();
     std::vector<std::unique_ptr<TileData>> rootStarCopies;

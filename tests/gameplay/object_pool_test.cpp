@@ -205,6 +205,24 @@ TEST_F(ObjectPoolTest, RemovePooledByNameRemovesMatchingChildrenAndTemplatesLate
     EXPECT_TRUE(HasLog("[ObjectPool] --RemovePooledByName 'Tile' realObj: 2   poolObj: 1"));
 }
 
+// A copy out while its pool is dropped by name and made again comes back to
+// the new pool, not to the one it was taken from.
+TEST_F(ObjectPoolTest, ACopyOutWhileItsPoolIsDroppedByNameReturnsToThePoolMadeAgain) {
+    ObjectPool::CreatePool(templ, 1, false);
+    engine::GameObject* out = ObjectPool::Spawn(templ);
+    ObjectPool::RemovePooledByName("Tile");
+    RunSeconds(0.1);
+    ASSERT_FALSE(ObjectPool::IsRegistered(templ));
+    // Another pool made first may take the dropped one's room.
+    ObjectPool::CreatePool(other, 0, false);
+    ObjectPool::CreatePool(templ, 0, false);
+    ObjectPool::Recycle(out);
+    EXPECT_EQ(ObjectPool::GetPooled(templ), std::vector<engine::GameObject*>{out});
+    EXPECT_TRUE(ObjectPool::GetPooled(other).empty());
+    EXPECT_FALSE(ObjectPool::IsSpawned(out));
+    EXPECT_EQ(ObjectPool::Spawn(templ), out);
+}
+
 // A handed-out copy destroyed leaves its slot to the next object made; the
 // pool does not take that object for its own.
 TEST_F(ObjectPoolTest, AnObjectInTheSlotOfADestroyedCopyIsNotTakenForIt) {
