@@ -170,7 +170,24 @@ void Transform::SetLocalPosition(const glm::vec3& position) {
     if (SameBits(localPosition_, position)) return;
     localPosition_ = position;
     localDirty_ = true;
-    MarkDirty(Change::Placement);
+    if (!MarkedFor(Change::Placement)) MarkDirtyNow(KeepsRowAlong() ? Change::Across : Change::Placement);
+}
+
+bool Transform::KeepsRowAlong() const {
+    // The row as last worked out is the one whoever watches heard of last:
+    // clean, or dirty after moves across alone. Its first three entries hold
+    // but for zeros' signs while the turn and the parent's stay, and the
+    // parent's last column meets them only through zeros.
+    if (parent_ == nullptr || parent_->dirty_ || turnDirty_ || parentTurnSeen_ != parent_->turnStamp_) return false;
+    const glm::mat4& above = parent_->localToWorld_;
+    // The last entry, summed as the product sums it, from the moved column
+    // as the working out makes it (+ 0 turns -0 into +0).
+    float along = above[0][2] * (localPosition_.x + 0.0f);
+    along = along + above[1][2] * (localPosition_.y + 0.0f);
+    along = along + above[2][2] * (localPosition_.z + 0.0f);
+    along = along + above[3][2] * 1.0f;
+    // Finite, so was every term: the position too.
+    return along == localToWorld_[3][2] && std::isfinite(along);
 }
 
 void Transform::SetLocalRotation(const glm::quat& rotation) {
@@ -456,9 +473,17 @@ glm::vec3 Transform::QuatToEuler(const glm::quat& rotation) {
 void Transform::MarkDirtyNow(Change change) {
     dirty_ = true;
     if (change == Change::Rotation) rotationDirty_ = true;
-    // Only a clean placement gets this far: a watcher that read it since the
-    // last word hears of this change too.
-    if (watchTag_ != 0 && placementHook_ != nullptr) placementHook_(watchTag_);
+    if (change == Change::Across) {
+        // Nobody hears of it, so nobody reads it for it: the next change
+        // must still get through, here and from above.
+        rearmed_ = true;
+        if (parent_ != nullptr) parent_->NoteCleaned(*this);
+    } else {
+        rearmed_ = false;
+        // Only a clean placement gets this far, or one moved across alone: a
+        // watcher that read it since the last word hears of this change too.
+        if (watchTag_ != 0 && placementHook_ != nullptr) placementHook_(watchTag_);
+    }
     // Most children of a moving object wait unread, marked already.
     const std::uint8_t level = change == Change::Rotation ? 2 : 1;
     if (childrenMarked_ >= level) {
@@ -471,9 +496,10 @@ void Transform::MarkDirtyNow(Change change) {
         return;
     }
     cleaned_ = nullptr;
+    // Set first: a child moved across tells of itself meanwhile.
+    childrenMarked_ = level;
     for (Transform* child : children_)
         if (child != nullptr && !child->MarkedFor(change)) child->MarkDirtyNow(change);
-    childrenMarked_ = level;
 }
 
 void Transform::Detach() {

@@ -94,7 +94,9 @@ public:
     // Whoever keeps something worked out from a world placement tags the
     // transform and hears the tag each time that placement may change: this
     // transform or one above it moved, turned, scaled or was parented anew.
-    // The physics world keeps collider bounds this way.
+    // A move that leaves the world matrix's row along the road (z) as it was,
+    // but for zeros' signs, goes unheard: the physics world keeps collider
+    // reaches along the road this way, and tiles slide across and up.
     using PlacementHook = void (*)(std::uint32_t tag);
     // Moves on whenever any transform gets a new parent or loses one: what
     // is worked out from who hangs under whom holds while it stays.
@@ -107,10 +109,16 @@ private:
     friend class GameObject;
     friend class Scene;
 
-    // Position and scale leave the world rotation as it is.
-    enum class Change { Placement, Rotation };
+    // Position and scale leave the world rotation as it is; a move across
+    // leaves the world row along the road too.
+    enum class Change { Placement, Rotation, Across };
     // Already marked for such a change: nothing below needs a word either.
-    bool MarkedFor(Change change) const { return dirty_ && (rotationDirty_ || change != Change::Rotation); }
+    bool MarkedFor(Change change) const {
+        return dirty_ && !rearmed_ && (rotationDirty_ || change != Change::Rotation);
+    }
+    // Whether the new local position leaves the world row along the road as
+    // the last working out left it.
+    bool KeepsRowAlong() const;
     void MarkDirty(Change change = Change::Rotation) {
         if (!MarkedFor(change)) MarkDirtyNow(change);
     }
@@ -165,6 +173,9 @@ private:
     mutable bool rotationTurnDirty_ = true;
     // A dirty transform has only dirty descendants, so marking stops early.
     mutable bool dirty_ = true;
+    // Dirty after moves across alone, which nobody heard of: the next change
+    // is marked as on a clean transform, and its parent looks at it again.
+    mutable bool rearmed_ = false;
     // How far every child but cleaned_ is known marked already: 0 not known,
     // 1 for a placement change, 2 for a turn too. A moving tile's children
     // wait unread, and each move would otherwise look at every one of them;

@@ -4,9 +4,12 @@
 #include "platform/physics/CharacterController.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/LayerMask.h"
+#include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/ShapeOverlap.h"
 
 #include <array>
+#include <bit>
+#include <cstdint>
 #include <limits>
 #include <random>
 #include <vector>
@@ -352,6 +355,78 @@ TEST_F(OverlapQueryTest, CollidersComingAlongTheRoadShowInTheNextQuery) {
         // And back out of reach again.
         for (Collider* collider : laid) collider->transform().SetPosition({0.0f, 0.0f, 500.0f});
         EXPECT_EQ(Physics::OverlapSphere(glm::vec3(0.0f), 0.1f, results), 1);
+    }
+}
+
+// A tile sliding across or up keeps its reach along the road, so nobody
+// hears of the slide and its transform, with the note on it, is left
+// unread: every change made after such slides that does move a reach, of
+// the tile, above it or below it, still shows in the kept reaches.
+TEST_F(OverlapQueryTest, SlidesLeftUnreadHideNoLaterMoveAlongTheRoad) {
+    using engine::Transform;
+    struct Case {
+        const char* change;
+        // The road's turn before anything: turned, a slide moves along it.
+        float roadYaw;
+        void (*apply)(Transform& road, Transform& tile, Transform& note);
+    };
+    const Case cases[] = {
+        {"slid only", 0.0f, [](Transform&, Transform&, Transform&) {}},
+        {"tile moved along", 0.0f,
+         [](Transform&, Transform& tile, Transform&) { tile.SetLocalPosition(tile.localPosition() + glm::vec3(0, 0, 3)); }},
+        {"road moved along", 0.0f, [](Transform& road, Transform&, Transform&) { road.Translate({0.0f, 0.0f, 5.0f}); }},
+        {"road moved across", 0.0f, [](Transform& road, Transform&, Transform&) { road.Translate({2.0f, 1.0f, 0.0f}); }},
+        {"road moved across, then along", 0.0f,
+         [](Transform& road, Transform&, Transform&) {
+             road.Translate({2.0f, 1.0f, 0.0f});
+             road.Translate({0.0f, 0.0f, 5.0f});
+         }},
+        {"tile scaled", 0.0f, [](Transform&, Transform& tile, Transform&) { tile.SetLocalScale({1.0f, 1.0f, 3.0f}); }},
+        {"tile turned", 0.0f, [](Transform&, Transform& tile, Transform&) { tile.SetLocalEulerAngles({0, 40, 0}); }},
+        {"road turned", 0.0f, [](Transform& road, Transform&, Transform&) { road.SetLocalEulerAngles({0, 30, 0}); }},
+        {"note moved along", 0.0f,
+         [](Transform&, Transform&, Transform& note) { note.SetLocalPosition(note.localPosition() + glm::vec3(0, 0, 2)); }},
+        {"slid on a turned road", 30.0f, [](Transform&, Transform&, Transform&) {}},
+    };
+    engine::PhysicsWorld& world = engine::PhysicsWorld::Instance();
+    const auto expectKeptAsWorkedOut = [&world] {
+        for (const engine::PhysicsWorld::Taking& taking : world.TakingPart()) {
+            SCOPED_TRACE(taking.collider->gameObject().name());
+            const engine::Reach kept = world.ReachOf(taking);
+            const engine::Reach now = engine::ReachOfCollider(*taking.collider);
+            EXPECT_EQ(std::bit_cast<std::uint32_t>(kept.low), std::bit_cast<std::uint32_t>(now.low));
+            EXPECT_EQ(std::bit_cast<std::uint32_t>(kept.high), std::bit_cast<std::uint32_t>(now.high));
+        }
+    };
+    const auto slide = [](Transform& tile) { tile.SetLocalPosition(tile.localPosition() + glm::vec3(1.5f, 0.5f, 0.0f)); };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.change);
+        Transform& level = engine::GameObject::Create("level")->transform();
+        Transform& road = engine::GameObject::Create("road", &level)->transform();
+        road.SetPosition({0.0f, 0.0f, 10.0f});
+        road.SetLocalEulerAngles({0.0f, c.roadYaw, 0.0f});
+        // The tile slides beside another that stays.
+        Transform& tile = Box("tile", glm::vec3(0.0f))->transform();
+        tile.SetParent(&road, false);
+        tile.SetLocalPosition({0.0f, 0.0f, 4.0f});
+        Box("beside", glm::vec3(0.0f))->transform().SetParent(&road, false);
+        Transform& note = Box("note", glm::vec3(0.0f), glm::vec3(0.5f))->transform();
+        note.SetParent(&tile, false);
+        note.SetLocalPosition({0.0f, 1.0f, 0.5f});
+        expectKeptAsWorkedOut();
+        world.ClearTouched();
+        // Twice, with a query between that reads nothing of them.
+        for (int i = 0; i < 2; ++i) {
+            slide(tile);
+            (void)world.TakingPart();
+        }
+        EXPECT_EQ(world.touched().empty(), c.roadYaw == 0.0f);
+        c.apply(road, tile, note);
+        expectKeptAsWorkedOut();
+        // Under a turned road a slide moves along it.
+        slide(tile);
+        expectKeptAsWorkedOut();
+        engine::Object::DestroyImmediate(&level.gameObject());
     }
 }
 
