@@ -474,10 +474,11 @@ void Transform::MarkDirtyNow(Change change) {
     dirty_ = true;
     if (change == Change::Rotation) rotationDirty_ = true;
     if (change == Change::Across) {
-        // Nobody hears of it, so nobody reads it for it: the next change
-        // must still get through, here and from above.
+        // Few hear of it, so it may stay unread: the next change must still
+        // get through, here and from above.
         rearmed_ = true;
         if (parent_ != nullptr) parent_->NoteCleaned(*this);
+        if (watchTag_ != 0 && acrossHook_ != nullptr) acrossHook_(watchTag_);
     } else {
         rearmed_ = false;
         // Only a clean placement gets this far, or one moved across alone: a

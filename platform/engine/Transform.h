@@ -95,13 +95,15 @@ public:
     // transform and hears the tag each time that placement may change: this
     // transform or one above it moved, turned, scaled or was parented anew.
     // A move that leaves the world matrix's row along the road (z) as it was,
-    // but for zeros' signs, goes unheard: the physics world keeps collider
-    // reaches along the road this way, and tiles slide across and up.
+    // but for zeros' signs, is told to the across hook instead: the physics
+    // world keeps collider reaches along the road, and tiles slide across and
+    // up, but the trigger pass keeps its triggers' place across and up too.
     using PlacementHook = void (*)(std::uint32_t tag);
     // Moves on whenever any transform gets a new parent or loses one: what
     // is worked out from who hangs under whom holds while it stays.
     static std::uint64_t parentings() { return parentings_; }
     static void SetPlacementHook(PlacementHook hook) { placementHook_ = hook; }
+    static void SetAcrossHook(PlacementHook hook) { acrossHook_ = hook; }
     void SetWatchTag(std::uint32_t tag) const { watchTag_ = tag; }
     std::uint32_t watchTag() const { return watchTag_; }
 
@@ -203,6 +205,7 @@ private:
     // Zero while nobody watches.
     mutable std::uint32_t watchTag_ = 0;
     static inline PlacementHook placementHook_ = nullptr;
+    static inline PlacementHook acrossHook_ = nullptr;
     static inline std::uint64_t parentings_ = 0;
 };
 

@@ -81,6 +81,7 @@ void PhysicsWorld::Left(const Rigidbody& body) {
 PhysicsWorld::PhysicsWorld() {
     alive_ = true;
     Transform::SetPlacementHook(&PlacementMoved);
+    Transform::SetAcrossHook(&MovedAcross);
     GameObject::SetActivityHook(&ActivityChanged);
 }
 
@@ -95,6 +96,20 @@ void PhysicsWorld::PlacementMoved(std::uint32_t tag) {
     const Enlisted* const entries = world.enlisted_.data();
     const auto count = static_cast<std::uint32_t>(world.enlisted_.size());
     for (std::uint32_t slot = tag - 1; slot < count; slot = entries[slot].nextOnOwner) world.MarkStale(slot);
+}
+
+void PhysicsWorld::MovedAcross(std::uint32_t tag) {
+    if (!alive_) return;
+    PhysicsWorld& world = Instance();
+    // Reaches lie along the road and hold. The trigger pass still reads the
+    // move: a still trigger's place across and up, and a mover's rest. A
+    // tile, a still solid, is the one left unmarked.
+    const Enlisted* const entries = world.enlisted_.data();
+    const auto count = static_cast<std::uint32_t>(world.enlisted_.size());
+    for (std::uint32_t slot = tag - 1; slot < count; slot = entries[slot].nextOnOwner) {
+        const Collider* collider = entries[slot].collider;
+        if (collider == nullptr || collider->isTrigger() || collider->isMover()) world.MarkStale(slot);
+    }
 }
 
 void PhysicsWorld::ActivityChanged(std::uint32_t tag) {

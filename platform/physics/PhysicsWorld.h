@@ -177,6 +177,7 @@ private:
     static constexpr std::size_t kListChangeLimit = 64;
 
     static void PlacementMoved(std::uint32_t tag);
+    static void MovedAcross(std::uint32_t tag);
     static void ActivityChanged(std::uint32_t tag);
     void MarkStale(std::uint32_t slot);
     void MarkChanged(std::uint32_t slot);

@@ -403,6 +403,57 @@ TEST_F(TriggerTest, AStillTriggerMovedAcrossOrUpToDebrisPairsWithIt) {
     }
 }
 
+// The same under a tile on a road, as notes hang, and debris on a tile
+// slid to a moving trigger: a slide across or up leaves the place along the
+// road as it was, and still the trigger pass must see where each went.
+TEST_F(TriggerTest, ATriggerOrDebrisOnATileSlidAcrossOrUpPairs) {
+    const glm::vec3 meetAt{0.0f, -100.0f, 5.0f};
+    enum class Slides { TileUnderGate, Gate, TileUnderDebris };
+    const struct {
+        const char* way;
+        glm::vec3 from;
+        Slides slides;
+    } cases[] = {{"tile under the gate, up", {0.0f, 0.0f, 5.0f}, Slides::TileUnderGate},
+                 {"tile under the gate, across", {40.0f, -100.0f, 5.0f}, Slides::TileUnderGate},
+                 {"gate up", {0.0f, 0.0f, 5.0f}, Slides::Gate},
+                 {"gate across", {40.0f, -100.0f, 5.0f}, Slides::Gate},
+                 {"tile under the debris, up", {0.0f, 0.0f, 5.0f}, Slides::TileUnderDebris},
+                 {"tile under the debris, across", {40.0f, -100.0f, 5.0f}, Slides::TileUnderDebris}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.way);
+        engine::StaticReset::ResetAll();
+        Physics::Install();
+        journal.clear();
+        GameObject* road = GameObject::Create("road");
+        GameObject* tile = GameObject::Create("tile");
+        tile->transform().SetParent(&road->transform(), false);
+        const bool debrisSlides = c.slides == Slides::TileUnderDebris;
+        auto* gateBox = Box("gate", debrisSlides ? meetAt : glm::vec3(0.0f));
+        gateBox->SetTrigger(true);
+        // Two movers pair only while one of them is a trigger.
+        if (debrisSlides) gateBox->SetDynamic(true);
+        if (!debrisSlides) Box("other", {0.0f, 0.0f, 5.0f})->SetTrigger(true);
+        auto* debris = Ball("debris", debrisSlides ? glm::vec3(0.0f) : meetAt);
+        debris->SetDynamic(true);
+        debris->gameObject().AddComponent<Recorder>(journal);
+        engine::Transform& onTile = debrisSlides ? debris->transform() : gateBox->transform();
+        onTile.SetParent(&tile->transform(), false);
+        engine::Transform& moved = c.slides == Slides::Gate ? gateBox->transform() : tile->transform();
+        moved.SetLocalPosition(c.from);
+        Step();
+        Step();
+        EXPECT_TRUE(journal.empty());
+        // Slid twice, unread between, as a tile on its path.
+        moved.SetLocalPosition((c.from + meetAt) * 0.5f);
+        moved.SetLocalPosition(meetAt);
+        Step();
+        EXPECT_EQ(journal, (Journal{"debris enter gate"}));
+        moved.SetLocalPosition(c.from);
+        Step();
+        EXPECT_EQ(journal, (Journal{"debris enter gate", "debris exit gate"}));
+    }
+}
+
 // Debris flying far from the origin, where rounding is coarse: moving
 // triggers pair with each other exactly when, one way or the other, their
 // spheres and then their shapes meet, down to those that barely touch.
