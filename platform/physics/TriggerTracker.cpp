@@ -91,14 +91,17 @@ void TriggerTracker::Update(PhysicsWorld& world) {
     }
     updating_ = true;
     CollectWorld(world);
-    FindPairs();
+    // Most steps no trigger is near a mover and none moves itself.
+    if (movingTriggers_.empty() && triggers_.empty()) found_.clear();
+    else FindPairs();
+    // Most steps nothing overlaps, then or now.
+    if (!pairs_.empty() || !found_.empty()) Report();
+    updating_ = false;
+}
+
+void TriggerTracker::Report() {
     exits_.clear();
     enters_.clear();
-    // Most steps nothing overlaps, then or now.
-    if (pairs_.empty() && found_.empty()) {
-        updating_ = false;
-        return;
-    }
     std::set_difference(pairs_.begin(), pairs_.end(), found_.begin(), found_.end(), std::back_inserter(exits_));
     std::set_difference(found_.begin(), found_.end(), pairs_.begin(), pairs_.end(), std::back_inserter(enters_));
     pairs_.swap(found_);
@@ -107,10 +110,11 @@ void TriggerTracker::Update(PhysicsWorld& world) {
         // An earlier callback may have ended this pair already.
         if (Holds(pair)) Tell(pair, true);
     }
-    updating_ = false;
 }
 
-void TriggerTracker::ConsiderMover(Collider& collider) {
+// Inline, as are the common steps below: the pass runs every fixed step
+// and most of them only the ball moves.
+[[gnu::always_inline]] inline void TriggerTracker::ConsiderMover(Collider& collider) {
     const bool trigger = collider.isTrigger();
     if (trigger) movingTriggers_.push_back(static_cast<std::uint32_t>(moverCount_));
     // The places stay from step to step: only what is read is written anew.
@@ -138,7 +142,7 @@ TriggerTracker::Kind TriggerTracker::KindOf(const Collider& collider) const {
     return collider.isTrigger() ? Kind::StillTrigger : Kind::StillSolid;
 }
 
-bool TriggerTracker::KindsHold(const PhysicsWorld& world) {
+[[gnu::always_inline]] inline bool TriggerTracker::KindsHold(const PhysicsWorld& world) {
     // A collider hangs under another body only after a move of its own or of
     // a transform above it, and it hears of both, as of its marks changing.
     // A move with nobody parented anew anywhere and no marks changed leaves
@@ -149,6 +153,10 @@ bool TriggerTracker::KindsHold(const PhysicsWorld& world) {
         }
         return true;
     }
+    return KindsOfTouchedHold(world);
+}
+
+bool TriggerTracker::KindsOfTouchedHold(const PhysicsWorld& world) {
     for (const std::uint32_t slot : world.touched()) {
         if (slot >= kinds_.size() || kinds_[slot] == Kind::Out) continue;
         const Kind kind = kinds_[slot];
@@ -193,9 +201,11 @@ void TriggerTracker::Resort(PhysicsWorld& world) {
         Collider* collider = world.colliderAt(slot);
         if (was == Kind::Mover || now == Kind::Mover) PlaceBySlot(moverList_, Still{collider, slot}, now == Kind::Mover);
         if (was == Kind::StillTrigger || now == Kind::StillTrigger) {
-            PlaceBySlot(stillList_, Still{collider, slot}, now == Kind::StillTrigger);
+            // Once the spans are listed they stand for the list, which is
+            // read again only after the next sort.
+            if (!spansListed_) PlaceBySlot(stillList_, Still{collider, slot}, now == Kind::StillTrigger);
             // Filed with the next walk, where its reach is read.
-            if (now == Kind::StillTrigger) MarkMoved(slot, world.reachAt(slot));
+            else if (now == Kind::StillTrigger) MarkMoved(slot, world.reachAt(slot));
             else Unfile(slot);
         }
         kinds_[slot] = now;
@@ -203,7 +213,16 @@ void TriggerTracker::Resort(PhysicsWorld& world) {
     sortedBuild_ = world.takingBuild();
 }
 
-void TriggerTracker::CollectWorld(PhysicsWorld& world) {
+[[gnu::always_inline]] inline bool TriggerTracker::Quiet() const {
+    if (!gapsHold_ || !spansListed_ || gaps_.size() != moverCount_) return false;
+    for (std::size_t i = 0; i < moverCount_; ++i) {
+        const Reach& reach = movers_[i].reach;
+        if (!(gaps_[i].low < reach.low && reach.high < gaps_[i].high)) return false;
+    }
+    return true;
+}
+
+[[gnu::always_inline]] inline void TriggerTracker::CollectWorld(PhysicsWorld& world) {
     ClearCandidates();
     world.UpToDateList();
     bodiesOn_ = world.anyBodyOn();
@@ -223,7 +242,7 @@ void TriggerTracker::CollectWorld(PhysicsWorld& world) {
     world.ClearTouched();
     world.ClearListChanges();
     for (const Still& mover : moverList_) ConsiderMover(*mover.collider);
-    AddReachedTriggers(world);
+    if (moverCount_ != 0 && !Quiet()) AddReachedTriggers(world);
 }
 
 void TriggerTracker::ClearCandidates() {
@@ -244,6 +263,8 @@ void TriggerTracker::ListStills(const PhysicsWorld& world) {
         filed_[still.slot] = Filed{reach.low, reach.high, true, false, true};
         unextended_.push_back(still.slot);
     }
+    // From here on the spans are patched instead.
+    stillList_.clear();
     std::sort(spans_.begin(), spans_.end(), [](const Span& a, const Span& b) { return a.low < b.low; });
     MeasureLongest();
     boxLow_ = glm::vec2(std::numeric_limits<float>::infinity());
@@ -340,15 +361,6 @@ void TriggerTracker::ExtendPending(const PhysicsWorld& world) {
     Slacken();
 }
 
-bool TriggerTracker::Quiet() const {
-    if (!gapsHold_ || !spansListed_ || gaps_.size() != moverCount_) return false;
-    for (std::size_t i = 0; i < moverCount_; ++i) {
-        const Reach& reach = movers_[i].reach;
-        if (!(gaps_[i].low < reach.low && reach.high < gaps_[i].high)) return false;
-    }
-    return true;
-}
-
 bool TriggerTracker::EntersGap(const Reach& reach) const {
     // A span ending where a gap begins, or starting where it ends, meets no
     // mover inside it.
@@ -403,7 +415,6 @@ void TriggerTracker::AddReachedTriggers(const PhysicsWorld& world) {
     // road, then their cheap bounds, a little widened against rounding, turn
     // them away before the exact shape is worked out. The pairs come out
     // sorted, so the order here is free.
-    if (moverCount_ == 0 || Quiet()) return;
     if (!spansListed_) ListStills(world);
     else if (movedStillCount_ != 0) FileMoved(world);
     near_.clear();
@@ -477,8 +488,6 @@ void TriggerTracker::AddReachedTriggers(const PhysicsWorld& world) {
 void TriggerTracker::FindPairs() {
     found_.clear();
     const std::size_t movingCount = movingTriggers_.size();
-    // Most steps no trigger is near a mover and none moves itself.
-    if (movingCount == 0 && triggers_.empty()) return;
     // Moving triggers up to the mover at hand.
     std::size_t passed = 0;
     for (std::size_t i = 0; i < moverCount_; ++i) {

@@ -85,6 +85,8 @@ private:
     void CollectWorld(PhysicsWorld& world);
     Kind KindOf(const Collider& collider) const;
     bool KindsHold(const PhysicsWorld& world);
+    // The same once somebody was parented anew or a mark changed.
+    bool KindsOfTouchedHold(const PhysicsWorld& world);
     void Sort(const PhysicsWorld& world);
     // The same for only the colliders that joined or left the list since.
     void Resort(PhysicsWorld& world);
@@ -127,6 +129,8 @@ private:
     void FindPairs();
     bool Holds(const Pair& pair) const;
     static Pair MakePair(Collider& a, Collider& b);
+    // Sends this step's exits, then its enters.
+    void Report();
     static void Tell(const Pair& pair, bool enter);
 
     std::vector<Pair> pairs_;
@@ -142,6 +146,7 @@ private:
     // collider's mark and place stay: most steps only the ball moves.
     std::vector<Kind> kinds_;
     std::vector<Still> moverList_;
+    // Only until the spans are first listed from it: they are patched alone.
     std::vector<Still> stillList_;
     std::uint64_t sortedBuild_ = 0;
     std::uint64_t sortedBodies_ = 0;
