@@ -410,6 +410,23 @@ void TriggerTracker::Extend(const Collider& collider, Filed& filed) {
     filed.most = {widened.center.x + r, widened.center.y + r};
 }
 
+[[gnu::always_inline]] inline std::size_t TriggerTracker::FirstFrom(std::size_t place, float from) {
+    const std::size_t count = spans_.size();
+    std::size_t at = std::min<std::size_t>(starts_[place], count);
+    // The mover ran on a little since its last walk: a few steps either way
+    // find the same first span as a search would.
+    constexpr int kNear = 4;
+    int steps = 0;
+    while (at > 0 && !(spans_[at - 1].low < from) && ++steps <= kNear) --at;
+    while (at < count && spans_[at].low < from && ++steps <= kNear) ++at;
+    if (steps > kNear) {
+        const auto found = std::partition_point(spans_.begin(), spans_.end(), [from](const Span& s) { return s.low < from; });
+        at = static_cast<std::size_t>(found - spans_.begin());
+    }
+    starts_[place] = static_cast<std::uint32_t>(at);
+    return at;
+}
+
 void TriggerTracker::AddReachedTriggers(const PhysicsWorld& world) {
     // Most triggers lie far from every mover: their kept reaches along the
     // road, then their cheap bounds, a little widened against rounding, turn
@@ -424,6 +441,7 @@ void TriggerTracker::AddReachedTriggers(const PhysicsWorld& world) {
         pass_ = 1;
     }
     nearMovers_.clear();
+    if (starts_.size() < moverCount_) starts_.resize(moverCount_, 0);
     gaps_.clear();
     gapsHold_ = true;
     constexpr float kFar = std::numeric_limits<float>::infinity();
@@ -447,7 +465,7 @@ void TriggerTracker::AddReachedTriggers(const PhysicsWorld& world) {
         // A span starting this far before the mover ends before it too: the
         // margin holds the rounding of both subtractions.
         const float from = reach.low - margin(reach.low);
-        auto span = std::partition_point(spans_.begin(), spans_.end(), [&](const Span& s) { return s.low < from; });
+        auto span = spans_.begin() + static_cast<std::ptrdiff_t>(FirstFrom(i, from));
         // Those passed over end before this, with room for rounding.
         float below = span == spans_.begin() ? -kFar : from + margin(from);
         bool met = false;
@@ -494,20 +512,23 @@ void TriggerTracker::FindPairs() {
         Candidate& mover = movers_[i];
         while (passed < movingCount && movingTriggers_[passed] <= i) ++passed;
         // Two moving triggers are near each other both ways alike: the
-        // earlier one asks once for both, each side with its own tests.
+        // earlier one asks once for both, each side with its own exact test,
+        // the second only if the first missed.
         for (std::size_t k = mover.trigger ? passed : 0; k < movingCount; ++k) {
             Candidate& other = movers_[movingTriggers_[k]];
             if (!Near(mover, other)) continue;
-            TryPair(mover, other);
-            if (mover.trigger) TryPair(other, mover);
+            Shape(mover);
+            Shape(other);
+            if (!Overlaps(mover.bounds, other.bounds)) continue;
+            if (Overlaps(mover.shape, other.shape) || (mover.trigger && Overlaps(other.shape, mover.shape)))
+                found_.push_back(MakePair(*mover.collider, *other.collider));
         }
         for (Candidate& trigger : triggers_) {
             if (Near(mover, trigger)) TryPair(mover, trigger);
         }
     }
-    // Two moving triggers find each other twice.
+    // Each pair is found once, but not in order.
     std::sort(found_.begin(), found_.end());
-    found_.erase(std::unique(found_.begin(), found_.end()), found_.end());
 }
 
 bool TriggerTracker::Near(const Candidate& mover, const Candidate& trigger) {

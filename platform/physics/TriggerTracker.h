@@ -126,6 +126,9 @@ private:
     void TryPair(Candidate& mover, Candidate& trigger);
     void ClearCandidates();
     void AddReachedTriggers(const PhysicsWorld& world);
+    // The first span whose low end is not below `from`, looked for near
+    // where the mover at that place began its last walk. Inline.
+    std::size_t FirstFrom(std::size_t place, float from);
     void FindPairs();
     bool Holds(const Pair& pair) const;
     static Pair MakePair(Collider& a, Collider& b);
@@ -167,6 +170,8 @@ private:
     // found free of spans; they hold while no still trigger moved into one.
     // Most steps the ball only runs on between two notes.
     std::vector<Reach> gaps_;
+    // By mover place, where its last walk began among the spans.
+    std::vector<std::uint32_t> starts_;
     bool gapsHold_ = false;
     std::vector<std::uint32_t> unextended_;
     std::vector<Collider*> near_;
