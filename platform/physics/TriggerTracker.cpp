@@ -420,7 +420,8 @@ void TriggerTracker::Extend(const Collider& collider, Filed& filed) {
     while (at > 0 && !(spans_[at - 1].low < from) && ++steps <= kNear) --at;
     while (at < count && spans_[at].low < from && ++steps <= kNear) ++at;
     if (steps > kNear) {
-        const auto found = std::partition_point(spans_.begin(), spans_.end(), [from](const Span& s) { return s.low < from; });
+        const auto found =
+            std::partition_point(spans_.begin(), spans_.end(), [from](const Span& s) { return s.low < from; });
         at = static_cast<std::size_t>(found - spans_.begin());
     }
     starts_[place] = static_cast<std::uint32_t>(at);

@@ -603,3 +603,163 @@ TEST_F(TriggerTest, TriggersMovedIntoTheWayOfACreepingBallPairAtOnce) {
         ASSERT_EQ(pairs, Overlapping(*ball, gates, [](const engine::BoxCollider& gate) { return gate.takesPart(); }));
     }
 }
+
+namespace {
+
+// Folds "<own> enter|exit <other>" lines into held "<own>+<other>" pairs,
+// each side entering only what it does not hold and leaving only what it does.
+void FoldBothSides(Journal& journal, std::set<std::string>& pairs) {
+    for (const std::string& line : journal) {
+        const std::string key = line.substr(0, line.find(' ')) + "+" + line.substr(line.rfind(' ') + 1);
+        if (line.find(" enter ") != std::string::npos) EXPECT_TRUE(pairs.insert(key).second) << line;
+        else EXPECT_EQ(pairs.erase(key), 1u) << line;
+    }
+    journal.clear();
+}
+
+bool ShapesMeet(const engine::WorldShape& one, const engine::WorldShape& two) {
+    return engine::Overlaps(engine::BoundingSphere(one), engine::BoundingSphere(two)) && engine::Overlaps(one, two);
+}
+
+}  // namespace
+
+// Turned boxes part by tests that are not the same both ways round: two
+// spinning debris triggers pair when either way says they meet, and each
+// side hears of it once.
+TEST_F(TriggerTest, SpinningDebrisBoxesPairOnceWhicheverWayTheyMeet) {
+    std::vector<engine::BoxCollider*> pieces;
+    for (int i = 0; i < 8; ++i) {
+        engine::BoxCollider* piece = Box("piece" + std::to_string(i),
+                                         {0.9f * static_cast<float>(i % 4), 0.7f * static_cast<float>(i / 4), 3.0f},
+                                         {1.0f, 0.6f, 0.3f});
+        piece->SetTrigger(true);
+        piece->gameObject().AddComponent<Recorder>(journal);
+        auto* body = piece->gameObject().AddComponent<engine::Rigidbody>();
+        body->useGravity = false;
+        body->velocity = {0.0f, -0.5f, 0.2f * static_cast<float>(i % 3)};
+        body->angularVelocity = {0.7f * static_cast<float>(i + 1), 1.3f, 0.4f * static_cast<float>(i % 5)};
+        pieces.push_back(piece);
+    }
+    std::set<std::string> pairs;
+    std::set<std::string> seen;
+    for (int step = 0; step < 150; ++step) {
+        SCOPED_TRACE(step);
+        Step();
+        FoldBothSides(journal, pairs);
+        std::set<std::string> expected;
+        for (const engine::BoxCollider* a : pieces) {
+            for (const engine::BoxCollider* b : pieces) {
+                if (a == b) continue;
+                if (ShapesMeet(a->worldShape(), b->worldShape()) || ShapesMeet(b->worldShape(), a->worldShape()))
+                    expected.insert(a->gameObject().name() + "+" + b->gameObject().name());
+            }
+        }
+        ASSERT_EQ(pairs, expected);
+        seen.insert(expected.begin(), expected.end());
+    }
+    // Pairs came and went.
+    ASSERT_GT(seen.size(), 4u);
+}
+
+// Where two turned boxes touch by a hair the exact test may answer one
+// way round and not the other: the pair holds whichever side, the earlier
+// made or the later, sees it, and each hears of it once.
+TEST_F(TriggerTest, TurnedDebrisBoxesTouchingByAHairPairWhicheverSideSeesIt) {
+    const struct {
+        const char* seen;
+        bool earlierSees;
+    } cases[] = {{"by the earlier", true}, {"by the later", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.seen);
+        engine::StaticReset::ResetAll();
+        Physics::Install();
+        journal.clear();
+        engine::BoxCollider* pieces[2];
+        for (int i = 0; i < 2; ++i) {
+            pieces[i] = Box("piece" + std::to_string(i), glm::vec3(0.0f), {1.0f, 0.6f, 0.3f});
+            pieces[i]->SetTrigger(true);
+            pieces[i]->gameObject().AddComponent<Recorder>(journal);
+            pieces[i]->gameObject().AddComponent<engine::Rigidbody>()->useGravity = false;
+        }
+        engine::Transform& moved = pieces[1]->transform();
+        const auto sees = [&](int self) {
+            return ShapesMeet(pieces[self]->worldShape(), pieces[1 - self]->worldShape());
+        };
+        // Turned apart, then slid along the first one's axis to where the
+        // two answers part.
+        bool placed = false;
+        for (int turn = 0; turn < 100 && !placed; ++turn) {
+            pieces[0]->transform().SetRotation(
+                glm::angleAxis(0.3f + 0.01f * static_cast<float>(turn), glm::normalize(glm::vec3(1.0f, 2.0f, 3.0f))));
+            moved.SetRotation(
+                glm::angleAxis(1.1f - 0.007f * static_cast<float>(turn), glm::normalize(glm::vec3(-2.0f, 1.0f, 0.5f))));
+            const glm::vec3 way = pieces[0]->transform().rotation() * glm::vec3(1.0f, 0.0f, 0.0f);
+            float inside = 0.0f;
+            float outside = 3.0f;
+            for (int i = 0; i < 60; ++i) {
+                const float middle = (inside + outside) / 2.0f;
+                moved.SetPosition(way * middle);
+                (sees(0) ? inside : outside) = middle;
+            }
+            for (int hair = -200; hair <= 200 && !placed; ++hair) {
+                moved.SetPosition(way * (inside + static_cast<float>(hair) * 1e-7f));
+                placed = sees(0) == c.earlierSees && sees(1) != c.earlierSees;
+            }
+        }
+        ASSERT_TRUE(placed);
+        Step();
+        EXPECT_EQ(journal, (Journal{"piece0 enter piece1", "piece1 enter piece0"}));
+        Step();
+        EXPECT_EQ(journal.size(), 2u);
+    }
+}
+
+// Each mover's walk starts among the spans from where its last one did:
+// movers creeping, jumping far along the road and back, or taking another's
+// place as one is switched off, pair with exactly the triggers they overlap
+// while triggers join and leave ahead of and behind them.
+TEST_F(TriggerTest, MoversJumpingOrChangingPlacesPairExactly) {
+    std::mt19937 random(3);
+    const auto pick = [&](int count) { return std::uniform_int_distribution<int>(0, count - 1)(random); };
+    const auto along = [&] { return std::uniform_real_distribution<float>(-5.0f, 90.0f)(random); };
+    std::vector<engine::BoxCollider*> gates;
+    for (int i = 0; i < 40; ++i) {
+        engine::BoxCollider* gate = Box("gate" + std::to_string(i), {0.0f, 0.0f, 2.0f * static_cast<float>(i)},
+                                        {1.0f, 1.0f, 0.4f + 0.1f * static_cast<float>(i % 7)});
+        gate->SetTrigger(true);
+        gates.push_back(gate);
+    }
+    std::vector<engine::SphereCollider*> balls;
+    std::vector<float> at;
+    for (int i = 0; i < 3; ++i) {
+        balls.push_back(Ball("ball" + std::to_string(i), glm::vec3(0.0f), 0.35f));
+        balls.back()->SetDynamic(true);
+        balls.back()->gameObject().AddComponent<Recorder>(journal);
+        at.push_back(along());
+    }
+
+    std::set<std::string> pairs;
+    for (int step = 0; step < 500; ++step) {
+        SCOPED_TRACE(step);
+        for (int change = pick(3); change > 0; --change) {
+            engine::BoxCollider* gate = gates[static_cast<std::size_t>(pick(static_cast<int>(gates.size())))];
+            gate->SetEnabled(!gate->enabled());
+        }
+        for (std::size_t i = 0; i < balls.size(); ++i) {
+            at[i] = pick(5) == 0 ? along() : at[i] + 0.3f;
+            balls[i]->transform().SetPosition({0.0f, 0.0f, at[i]});
+        }
+        // The first ball off now and then: the others move up a place.
+        balls[0]->SetEnabled(step / 7 % 3 != 2);
+        Step();
+        FoldBothSides(journal, pairs);
+        std::set<std::string> expected;
+        for (const engine::SphereCollider* ball : balls) {
+            for (const std::string& gate : Overlapping(*ball, gates, [ball](const engine::BoxCollider& g) {
+                     return ball->takesPart() && g.takesPart();
+                 }))
+                expected.insert(ball->gameObject().name() + "+" + gate);
+        }
+        ASSERT_EQ(pairs, expected);
+    }
+}
