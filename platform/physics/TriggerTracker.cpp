@@ -90,6 +90,7 @@ void TriggerTracker::Update(PhysicsWorld& world) {
         return;
     }
     updating_ = true;
+    ++passes_;
     CollectWorld(world);
     // Most steps no trigger is near a mover and none moves itself.
     if (movingTriggers_.empty() && triggers_.empty()) found_.clear();
@@ -122,6 +123,7 @@ void TriggerTracker::Report() {
     Candidate& candidate = movers_[moverCount_++];
     candidate.trigger = trigger;
     candidate.shaped = false;
+    candidate.rested = false;
     candidate.collider = &collider;
     candidate.owner = &collider.gameObject();
     candidate.loose = Loosen(QuickBounds(collider));
@@ -171,6 +173,8 @@ bool TriggerTracker::KindsOfTouchedHold(const PhysicsWorld& world) {
 
 void TriggerTracker::Sort(const PhysicsWorld& world) {
     kinds_.assign(world.colliderCount(), Kind::Out);
+    // Slots may have moved: no mover rests until it was seen again.
+    restPass_.clear();
     moverList_.clear();
     stillList_.clear();
     spansListed_ = false;
@@ -239,10 +243,26 @@ void TriggerTracker::Resort(PhysicsWorld& world) {
         if (!KindsHold(world)) Sort(world);
     }
     kindsParentings_ = Transform::parentings();
+    for (const Still& mover : moverList_) ConsiderMover(*mover.collider);
+    if (!movingTriggers_.empty()) NoteResting(world);
     world.ClearTouched();
     world.ClearListChanges();
-    for (const Still& mover : moverList_) ConsiderMover(*mover.collider);
     if (moverCount_ != 0 && !Quiet()) AddReachedTriggers(world);
+}
+
+void TriggerTracker::NoteResting(const PhysicsWorld& world) {
+    if (restPass_.size() < world.colliderCount()) restPass_.resize(world.colliderCount(), 0);
+    for (const std::uint32_t slot : world.touched()) restPass_[slot] = 0;
+    for (std::size_t i = 0; i < moverCount_; ++i) {
+        std::uint64_t& pass = restPass_[moverList_[i].slot];
+        movers_[i].rested = pass != 0 && pass + 1 == passes_;
+        pass = passes_;
+    }
+}
+
+bool TriggerTracker::MetBefore(const Candidate& mover, const Candidate& other) const {
+    return std::binary_search(moversMetBefore_.begin(), moversMetBefore_.end(),
+                              MakePair(*mover.collider, *other.collider));
 }
 
 void TriggerTracker::ClearCandidates() {
@@ -506,6 +526,7 @@ void TriggerTracker::AddReachedTriggers(const PhysicsWorld& world) {
 
 void TriggerTracker::FindPairs() {
     found_.clear();
+    moversMet_.clear();
     const std::size_t movingCount = movingTriggers_.size();
     // Moving triggers up to the mover at hand.
     std::size_t passed = 0;
@@ -517,18 +538,26 @@ void TriggerTracker::FindPairs() {
         // the second only if the first missed.
         for (std::size_t k = mover.trigger ? passed : 0; k < movingCount; ++k) {
             Candidate& other = movers_[movingTriggers_[k]];
+            // Debris put up whole rests until it is burst.
+            if (mover.rested && other.rested) {
+                if (MetBefore(mover, other)) moversMet_.push_back(MakePair(*mover.collider, *other.collider));
+                continue;
+            }
             if (!Near(mover, other)) continue;
             Shape(mover);
             Shape(other);
             if (!Overlaps(mover.bounds, other.bounds)) continue;
             if (Overlaps(mover.shape, other.shape) || (mover.trigger && Overlaps(other.shape, mover.shape)))
-                found_.push_back(MakePair(*mover.collider, *other.collider));
+                moversMet_.push_back(MakePair(*mover.collider, *other.collider));
         }
         for (Candidate& trigger : triggers_) {
             if (Near(mover, trigger)) TryPair(mover, trigger);
         }
     }
     // Each pair is found once, but not in order.
+    std::sort(moversMet_.begin(), moversMet_.end());
+    found_.insert(found_.end(), moversMet_.begin(), moversMet_.end());
+    moversMetBefore_.swap(moversMet_);
     std::sort(found_.begin(), found_.end());
 }
 
@@ -569,6 +598,8 @@ void TriggerTracker::Clear() {
     movers_.clear();
     moverCount_ = 0;
     triggers_.clear();
+    moversMetBefore_.clear();
+    restPass_.clear();
     sortedBuild_ = 0;
     kindsParentings_ = ~std::uint64_t{0};
     spansListed_ = false;

@@ -54,6 +54,9 @@ private:
         Reach reach;
         bool trigger = false;
         bool shaped = false;
+        // A mover in the last pass too, unmoved and unchanged since: with
+        // another such, the pair stands as the last pass found it.
+        bool rested = false;
         WorldShape shape;
         Sphere bounds;
     };
@@ -121,6 +124,10 @@ private:
     bool EntersGap(const Reach& reach) const;
     static void Extend(const Collider& collider, Filed& filed);
     void ConsiderMover(Collider& collider);
+    // Marks the movers that rest since the last pass, before the touched
+    // slots are cleared: only while some mover is a trigger.
+    void NoteResting(const PhysicsWorld& world);
+    bool MetBefore(const Candidate& mover, const Candidate& other) const;
     static void Shape(Candidate& candidate);
     static bool Near(const Candidate& mover, const Candidate& trigger);
     void TryPair(Candidate& mover, Candidate& trigger);
@@ -191,6 +198,12 @@ private:
     std::size_t changesSinceMeasured_ = 0;
     std::size_t boxChanges_ = 0;
     std::uint32_t pass_ = 0;
+    // By slot, the pass that last found it a mover, or zero once touched.
+    std::vector<std::uint64_t> restPass_;
+    std::uint64_t passes_ = 0;
+    // The pairs found among movers in this pass and the last, sorted.
+    std::vector<Pair> moversMet_;
+    std::vector<Pair> moversMetBefore_;
     std::vector<Pair> found_;
     std::vector<Pair> exits_;
     std::vector<Pair> enters_;
