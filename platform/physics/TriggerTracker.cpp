@@ -261,8 +261,17 @@ void TriggerTracker::NoteResting(const PhysicsWorld& world) {
 }
 
 bool TriggerTracker::MetBefore(const Candidate& mover, const Candidate& other) const {
-    return std::binary_search(moversMetBefore_.begin(), moversMetBefore_.end(),
-                              MakePair(*mover.collider, *other.collider));
+    // Most resting pieces meet none: by ids alone, no handles made.
+    if (moversMetBefore_.empty()) return false;
+    const std::uint64_t one = mover.collider->InstanceId();
+    const std::uint64_t two = other.collider->InstanceId();
+    const std::uint64_t low = std::min(one, two);
+    const std::uint64_t high = std::max(one, two);
+    const auto at = std::lower_bound(moversMetBefore_.begin(), moversMetBefore_.end(), low,
+                                     [high](const Pair& kept, std::uint64_t first) {
+                                         return kept.firstId < first || (kept.firstId == first && kept.secondId < high);
+                                     });
+    return at != moversMetBefore_.end() && at->firstId == low && at->secondId == high;
 }
 
 void TriggerTracker::ClearCandidates() {
