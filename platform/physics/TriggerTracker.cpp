@@ -101,6 +101,8 @@ void TriggerTracker::Update(PhysicsWorld& world) {
 }
 
 void TriggerTracker::Report() {
+    // A ball resting in a trigger keeps the same pairs step after step.
+    if (pairs_ == found_) return;
     exits_.clear();
     enters_.clear();
     std::set_difference(pairs_.begin(), pairs_.end(), found_.begin(), found_.end(), std::back_inserter(exits_));
@@ -399,7 +401,7 @@ bool TriggerTracker::EntersGap(const Reach& reach) const {
     return false;
 }
 
-bool TriggerTracker::OutsideStills(const Candidate& mover) const {
+[[gnu::always_inline]] inline bool TriggerTracker::OutsideStills(const Candidate& mover) const {
     const glm::vec2 at(mover.loose.center);
     const glm::vec2 outside = glm::max(glm::max(stillsLow_ - at, at - stillsHigh_), 0.0f);
     return glm::dot(outside, outside) > mover.loose.radius * mover.loose.radius;
