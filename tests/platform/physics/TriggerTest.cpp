@@ -7,6 +7,7 @@
 
 #include <array>
 #include <functional>
+#include <limits>
 #include <random>
 #include <set>
 #include <string>
@@ -715,9 +716,9 @@ TEST_F(TriggerTest, TurnedDebrisBoxesTouchingByAHairPairWhicheverSideSeesIt) {
 }
 
 // Each mover's walk starts among the spans from where its last one did:
-// movers creeping, jumping far along the road and back, or taking another's
-// place as one is switched off, pair with exactly the triggers they overlap
-// while triggers join and leave ahead of and behind them.
+// movers creeping, jumping far along the road and back or off to infinity,
+// or taking another's place as one is switched off, pair with exactly the
+// triggers they overlap while triggers join and leave ahead of and behind them.
 TEST_F(TriggerTest, MoversJumpingOrChangingPlacesPairExactly) {
     std::mt19937 random(3);
     const auto pick = [&](int count) { return std::uniform_int_distribution<int>(0, count - 1)(random); };
@@ -747,6 +748,8 @@ TEST_F(TriggerTest, MoversJumpingOrChangingPlacesPairExactly) {
         }
         for (std::size_t i = 0; i < balls.size(); ++i) {
             at[i] = pick(5) == 0 ? along() : at[i] + 0.3f;
+            // Now and then one is flung to where it reaches every span.
+            if (i == 2 && pick(20) == 0) at[i] = std::numeric_limits<float>::infinity();
             balls[i]->transform().SetPosition({0.0f, 0.0f, at[i]});
         }
         // The first ball off now and then: the others move up a place.
