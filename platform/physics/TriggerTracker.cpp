@@ -117,7 +117,7 @@ void TriggerTracker::Report() {
 
 // Inline, as are the common steps below: the pass runs every fixed step
 // and most of them only the ball moves.
-[[gnu::always_inline]] inline void TriggerTracker::ConsiderMover(Collider& collider) {
+[[gnu::always_inline]] inline void TriggerTracker::ConsiderMover(Collider& collider, std::uint32_t slot) {
     const bool trigger = collider.isTrigger();
     if (trigger) movingTriggers_.push_back(static_cast<std::uint32_t>(moverCount_));
     // The places stay from step to step: only what is read is written anew.
@@ -126,6 +126,7 @@ void TriggerTracker::Report() {
     candidate.trigger = trigger;
     candidate.shaped = false;
     candidate.rested = false;
+    candidate.slot = slot;
     candidate.collider = &collider;
     candidate.owner = &collider.gameObject();
     candidate.loose = Loosen(QuickBounds(collider));
@@ -177,6 +178,7 @@ void TriggerTracker::Sort(const PhysicsWorld& world) {
     kinds_.assign(world.colliderCount(), Kind::Out);
     // Slots may have moved: no mover rests until it was seen again.
     restPass_.clear();
+    moversMetBefore_.clear();
     moverList_.clear();
     stillList_.clear();
     spansListed_ = false;
@@ -245,7 +247,7 @@ void TriggerTracker::Resort(PhysicsWorld& world) {
         if (!KindsHold(world)) Sort(world);
     }
     kindsParentings_ = Transform::parentings();
-    for (const Still& mover : moverList_) ConsiderMover(*mover.collider);
+    for (const Still& mover : moverList_) ConsiderMover(*mover.collider, mover.slot);
     if (!movingTriggers_.empty()) NoteResting(world);
     world.ClearTouched();
     world.ClearListChanges();
@@ -256,24 +258,11 @@ void TriggerTracker::NoteResting(const PhysicsWorld& world) {
     if (restPass_.size() < world.colliderCount()) restPass_.resize(world.colliderCount(), 0);
     for (const std::uint32_t slot : world.touched()) restPass_[slot] = 0;
     for (std::size_t i = 0; i < moverCount_; ++i) {
-        std::uint64_t& pass = restPass_[moverList_[i].slot];
-        movers_[i].rested = pass != 0 && pass + 1 == passes_;
-        pass = passes_;
+        std::uint64_t& mark = restPass_[movers_[i].slot];
+        const bool rested = mark != 0 && (mark >> 1) + 1 == passes_;
+        movers_[i].rested = rested;
+        mark = passes_ * 2 + (rested ? 1 : 0);
     }
-}
-
-bool TriggerTracker::MetBefore(const Candidate& mover, const Candidate& other) const {
-    // Most resting pieces meet none: by ids alone, no handles made.
-    if (moversMetBefore_.empty()) return false;
-    const std::uint64_t one = mover.collider->InstanceId();
-    const std::uint64_t two = other.collider->InstanceId();
-    const std::uint64_t low = std::min(one, two);
-    const std::uint64_t high = std::max(one, two);
-    const auto at = std::lower_bound(moversMetBefore_.begin(), moversMetBefore_.end(), low,
-                                     [high](const Pair& kept, std::uint64_t first) {
-                                         return kept.firstId < first || (kept.firstId == first && kept.secondId < high);
-                                     });
-    return at != moversMetBefore_.end() && at->firstId == low && at->secondId == high;
 }
 
 void TriggerTracker::ClearCandidates() {
@@ -535,10 +524,23 @@ void TriggerTracker::AddReachedTriggers(const PhysicsWorld& world) {
     }
 }
 
+void TriggerTracker::Weigh(Candidate& mover, Candidate& other) {
+    if (!Near(mover, other)) return;
+    Shape(mover);
+    Shape(other);
+    if (!Overlaps(mover.bounds, other.bounds)) return;
+    if (Overlaps(mover.shape, other.shape) || (mover.trigger && Overlaps(other.shape, mover.shape)))
+        moversMet_.push_back(MetPair{MakePair(*mover.collider, *other.collider), mover.slot, other.slot});
+}
+
 void TriggerTracker::FindPairs() {
     found_.clear();
     moversMet_.clear();
     const std::size_t movingCount = movingTriggers_.size();
+    restless_.clear();
+    for (std::size_t k = 0; k < movingCount; ++k) {
+        if (!movers_[movingTriggers_[k]].rested) restless_.push_back(static_cast<std::uint32_t>(k));
+    }
     // Moving triggers up to the mover at hand.
     std::size_t passed = 0;
     for (std::size_t i = 0; i < moverCount_; ++i) {
@@ -546,28 +548,29 @@ void TriggerTracker::FindPairs() {
         while (passed < movingCount && movingTriggers_[passed] <= i) ++passed;
         // Two moving triggers are near each other both ways alike: the
         // earlier one asks once for both, each side with its own exact test,
-        // the second only if the first missed.
-        for (std::size_t k = mover.trigger ? passed : 0; k < movingCount; ++k) {
-            Candidate& other = movers_[movingTriggers_[k]];
-            // Debris put up whole rests until it is burst.
-            if (mover.rested && other.rested) {
-                if (MetBefore(mover, other)) moversMet_.push_back(MakePair(*mover.collider, *other.collider));
-                continue;
+        // the second only if the first missed. One resting weighs only the
+        // restless: debris put up whole rests until it is burst.
+        const std::size_t from = mover.trigger ? passed : 0;
+        if (!mover.rested) {
+            for (std::size_t k = from; k < movingCount; ++k) Weigh(mover, movers_[movingTriggers_[k]]);
+        } else {
+            for (const std::uint32_t k : restless_) {
+                if (k >= from) Weigh(mover, movers_[movingTriggers_[k]]);
             }
-            if (!Near(mover, other)) continue;
-            Shape(mover);
-            Shape(other);
-            if (!Overlaps(mover.bounds, other.bounds)) continue;
-            if (Overlaps(mover.shape, other.shape) || (mover.trigger && Overlaps(other.shape, mover.shape)))
-                moversMet_.push_back(MakePair(*mover.collider, *other.collider));
         }
         for (Candidate& trigger : triggers_) {
             if (Near(mover, trigger)) TryPair(mover, trigger);
         }
     }
+    // Two resting movers keep the pair as the last pass found it.
+    if (movingCount != 0) {
+        for (const MetPair& met : moversMetBefore_) {
+            if (RestedNow(met.firstSlot) && RestedNow(met.secondSlot)) moversMet_.push_back(met);
+        }
+    }
     // Each pair is found once, but not in order.
     std::sort(moversMet_.begin(), moversMet_.end());
-    found_.insert(found_.end(), moversMet_.begin(), moversMet_.end());
+    for (const MetPair& met : moversMet_) found_.push_back(met.pair);
     moversMetBefore_.swap(moversMet_);
     std::sort(found_.begin(), found_.end());
 }

@@ -57,6 +57,8 @@ private:
         // A mover in the last pass too, unmoved and unchanged since: with
         // another such, the pair stands as the last pass found it.
         bool rested = false;
+        // Where the world keeps it: movers only.
+        std::uint32_t slot = 0;
         WorldShape shape;
         Sphere bounds;
     };
@@ -123,11 +125,12 @@ private:
     bool Quiet() const;
     bool EntersGap(const Reach& reach) const;
     static void Extend(const Collider& collider, Filed& filed);
-    void ConsiderMover(Collider& collider);
+    void ConsiderMover(Collider& collider, std::uint32_t slot);
     // Marks the movers that rest since the last pass, before the touched
     // slots are cleared: only while some mover is a trigger.
     void NoteResting(const PhysicsWorld& world);
-    bool MetBefore(const Candidate& mover, const Candidate& other) const;
+    bool RestedNow(std::uint32_t slot) const { return restPass_[slot] == passes_ * 2 + 1; }
+    void Weigh(Candidate& mover, Candidate& other);
     static void Shape(Candidate& candidate);
     static bool Near(const Candidate& mover, const Candidate& trigger);
     void TryPair(Candidate& mover, Candidate& trigger);
@@ -198,12 +201,22 @@ private:
     std::size_t changesSinceMeasured_ = 0;
     std::size_t boxChanges_ = 0;
     std::uint32_t pass_ = 0;
-    // By slot, the pass that last found it a mover, or zero once touched.
+    // By slot, twice the pass that last found it a mover, and one more if
+    // it rested then; zero once touched.
     std::vector<std::uint64_t> restPass_;
     std::uint64_t passes_ = 0;
-    // The pairs found among movers in this pass and the last, sorted.
-    std::vector<Pair> moversMet_;
-    std::vector<Pair> moversMetBefore_;
+    // The pairs found among movers in this pass and the last, sorted, with
+    // the slots of both sides.
+    struct MetPair {
+        Pair pair;
+        std::uint32_t firstSlot;
+        std::uint32_t secondSlot;
+        bool operator<(const MetPair& other) const { return pair < other.pair; }
+    };
+    std::vector<MetPair> moversMet_;
+    std::vector<MetPair> moversMetBefore_;
+    // Of the moving triggers, by place among them, those that did not rest.
+    std::vector<std::uint32_t> restless_;
     std::vector<Pair> found_;
     std::vector<Pair> exits_;
     std::vector<Pair> enters_;
