@@ -286,6 +286,7 @@ void TriggerTracker::ListStills(const PhysicsWorld& world) {
     // From here on the spans are patched instead.
     stillList_.clear();
     std::sort(spans_.begin(), spans_.end(), [](const Span& a, const Span& b) { return a.low < b.low; });
+    for (std::size_t i = 0; i < spans_.size(); ++i) filed_[spans_[i].slot].at = static_cast<std::uint32_t>(i);
     MeasureLongest();
     boxLow_ = glm::vec2(std::numeric_limits<float>::infinity());
     boxHigh_ = glm::vec2(-std::numeric_limits<float>::infinity());
@@ -295,6 +296,8 @@ void TriggerTracker::ListStills(const PhysicsWorld& world) {
 }
 
 std::vector<TriggerTracker::Span>::iterator TriggerTracker::FindSpan(std::uint32_t slot) {
+    const std::uint32_t kept = filed_[slot].at;
+    if (kept < spans_.size() && spans_[kept].slot == slot) return spans_.begin() + kept;
     const float low = filed_[slot].low;
     auto at = std::lower_bound(spans_.begin(), spans_.end(), low,
                                [](const Span& span, float wanted) { return span.low < wanted; });
@@ -334,10 +337,11 @@ void TriggerTracker::FileMoved(const PhysicsWorld& world) {
                     ++at;
                 }
                 *at = span;
+                filed.at = static_cast<std::uint32_t>(at - spans_.begin());
             } else {
                 const auto at = std::upper_bound(spans_.begin(), spans_.end(), span.low,
                                                  [](float wanted, const Span& kept) { return wanted < kept.low; });
-                spans_.insert(at, span);
+                filed.at = static_cast<std::uint32_t>(spans_.insert(at, span) - spans_.begin());
             }
             filed.low = reach.low;
             filed.high = reach.high;

@@ -84,6 +84,9 @@ private:
         bool unextended = false;
         glm::vec2 least{0.0f};
         glm::vec2 most{0.0f};
+        // Where among the spans it was last put: it stays there while no
+        // other span joins, leaves or moves past it.
+        std::uint32_t at = 0;
     };
     enum class Kind : std::uint8_t { Out, Mover, StillTrigger, StillSolid };
 
