@@ -183,9 +183,9 @@ private:
     // found free of spans; they hold while no still trigger moved into one.
     // Most steps the ball only runs on between two notes.
     std::vector<Reach> gaps_;
+    bool gapsHold_ = false;
     // By mover place, where its last walk began among the spans.
     std::vector<std::uint32_t> starts_;
-    bool gapsHold_ = false;
     std::vector<std::uint32_t> unextended_;
     std::vector<Collider*> near_;
     // The movers that reach the box around the still triggers, by place.
@@ -207,6 +207,7 @@ private:
     // By slot, twice the pass that last found it a mover, and one more if
     // it rested then; zero once touched.
     std::vector<std::uint64_t> restPass_;
+    // Every pass, walking or not.
     std::uint64_t passes_ = 0;
     // The pairs found among movers in this pass and the last, sorted, with
     // the slots of both sides.
