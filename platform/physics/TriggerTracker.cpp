@@ -90,15 +90,21 @@ void TriggerTracker::Update(PhysicsWorld& world) {
         return;
     }
     updating_ = true;
+    ++passes_;
     CollectWorld(world);
-    FindPairs();
+    // Most steps no trigger is near a mover and none moves itself.
+    if (movingTriggers_.empty() && triggers_.empty()) found_.clear();
+    else FindPairs();
+    // Most steps nothing overlaps, then or now.
+    if (!pairs_.empty() || !found_.empty()) Report();
+    updating_ = false;
+}
+
+void TriggerTracker::Report() {
+    // A ball resting in a trigger keeps the same pairs step after step.
+    if (pairs_ == found_) return;
     exits_.clear();
     enters_.clear();
-    // Most steps nothing overlaps, then or now.
-    if (pairs_.empty() && found_.empty()) {
-        updating_ = false;
-        return;
-    }
     std::set_difference(pairs_.begin(), pairs_.end(), found_.begin(), found_.end(), std::back_inserter(exits_));
     std::set_difference(found_.begin(), found_.end(), pairs_.begin(), pairs_.end(), std::back_inserter(enters_));
     pairs_.swap(found_);
@@ -107,10 +113,11 @@ void TriggerTracker::Update(PhysicsWorld& world) {
         // An earlier callback may have ended this pair already.
         if (Holds(pair)) Tell(pair, true);
     }
-    updating_ = false;
 }
 
-void TriggerTracker::ConsiderMover(Collider& collider) {
+// Inline, as are the common steps below: the pass runs every fixed step
+// and most of them only the ball moves.
+[[gnu::always_inline]] inline void TriggerTracker::ConsiderMover(Collider& collider, std::uint32_t slot) {
     const bool trigger = collider.isTrigger();
     if (trigger) movingTriggers_.push_back(static_cast<std::uint32_t>(moverCount_));
     // The places stay from step to step: only what is read is written anew.
@@ -118,6 +125,8 @@ void TriggerTracker::ConsiderMover(Collider& collider) {
     Candidate& candidate = movers_[moverCount_++];
     candidate.trigger = trigger;
     candidate.shaped = false;
+    candidate.rested = false;
+    candidate.slot = slot;
     candidate.collider = &collider;
     candidate.owner = &collider.gameObject();
     candidate.loose = Loosen(QuickBounds(collider));
@@ -138,7 +147,7 @@ TriggerTracker::Kind TriggerTracker::KindOf(const Collider& collider) const {
     return collider.isTrigger() ? Kind::StillTrigger : Kind::StillSolid;
 }
 
-bool TriggerTracker::KindsHold(const PhysicsWorld& world) {
+[[gnu::always_inline]] inline bool TriggerTracker::KindsHold(const PhysicsWorld& world) {
     // A collider hangs under another body only after a move of its own or of
     // a transform above it, and it hears of both, as of its marks changing.
     // A move with nobody parented anew anywhere and no marks changed leaves
@@ -149,6 +158,10 @@ bool TriggerTracker::KindsHold(const PhysicsWorld& world) {
         }
         return true;
     }
+    return KindsOfTouchedHold(world);
+}
+
+bool TriggerTracker::KindsOfTouchedHold(const PhysicsWorld& world) {
     for (const std::uint32_t slot : world.touched()) {
         if (slot >= kinds_.size() || kinds_[slot] == Kind::Out) continue;
         const Kind kind = kinds_[slot];
@@ -163,6 +176,9 @@ bool TriggerTracker::KindsHold(const PhysicsWorld& world) {
 
 void TriggerTracker::Sort(const PhysicsWorld& world) {
     kinds_.assign(world.colliderCount(), Kind::Out);
+    // Slots may have moved: no mover rests until it was seen again.
+    restPass_.clear();
+    moversMetBefore_.clear();
     moverList_.clear();
     stillList_.clear();
     spansListed_ = false;
@@ -193,9 +209,11 @@ void TriggerTracker::Resort(PhysicsWorld& world) {
         Collider* collider = world.colliderAt(slot);
         if (was == Kind::Mover || now == Kind::Mover) PlaceBySlot(moverList_, Still{collider, slot}, now == Kind::Mover);
         if (was == Kind::StillTrigger || now == Kind::StillTrigger) {
-            PlaceBySlot(stillList_, Still{collider, slot}, now == Kind::StillTrigger);
+            // Once the spans are listed they stand for the list, which is
+            // read again only after the next sort.
+            if (!spansListed_) PlaceBySlot(stillList_, Still{collider, slot}, now == Kind::StillTrigger);
             // Filed with the next walk, where its reach is read.
-            if (now == Kind::StillTrigger) MarkMoved(slot, world.reachAt(slot));
+            else if (now == Kind::StillTrigger) MarkMoved(slot, world.reachAt(slot));
             else Unfile(slot);
         }
         kinds_[slot] = now;
@@ -203,7 +221,16 @@ void TriggerTracker::Resort(PhysicsWorld& world) {
     sortedBuild_ = world.takingBuild();
 }
 
-void TriggerTracker::CollectWorld(PhysicsWorld& world) {
+[[gnu::always_inline]] inline bool TriggerTracker::Quiet() const {
+    if (!gapsHold_ || !spansListed_ || gaps_.size() != moverCount_) return false;
+    for (std::size_t i = 0; i < moverCount_; ++i) {
+        const Reach& reach = movers_[i].reach;
+        if (!(gaps_[i].low < reach.low && reach.high < gaps_[i].high)) return false;
+    }
+    return true;
+}
+
+[[gnu::always_inline]] inline void TriggerTracker::CollectWorld(PhysicsWorld& world) {
     ClearCandidates();
     world.UpToDateList();
     bodiesOn_ = world.anyBodyOn();
@@ -220,10 +247,22 @@ void TriggerTracker::CollectWorld(PhysicsWorld& world) {
         if (!KindsHold(world)) Sort(world);
     }
     kindsParentings_ = Transform::parentings();
+    for (const Still& mover : moverList_) ConsiderMover(*mover.collider, mover.slot);
+    if (!movingTriggers_.empty()) NoteResting(world);
     world.ClearTouched();
     world.ClearListChanges();
-    for (const Still& mover : moverList_) ConsiderMover(*mover.collider);
-    AddReachedTriggers(world);
+    if (moverCount_ != 0 && !Quiet()) AddReachedTriggers(world);
+}
+
+void TriggerTracker::NoteResting(const PhysicsWorld& world) {
+    if (restPass_.size() < world.colliderCount()) restPass_.resize(world.colliderCount(), 0);
+    for (const std::uint32_t slot : world.touched()) restPass_[slot] = 0;
+    for (std::size_t i = 0; i < moverCount_; ++i) {
+        std::uint64_t& mark = restPass_[movers_[i].slot];
+        const bool rested = mark != 0 && (mark >> 1) + 1 == passes_;
+        movers_[i].rested = rested;
+        mark = passes_ * 2 + (rested ? 1 : 0);
+    }
 }
 
 void TriggerTracker::ClearCandidates() {
@@ -244,7 +283,10 @@ void TriggerTracker::ListStills(const PhysicsWorld& world) {
         filed_[still.slot] = Filed{reach.low, reach.high, true, false, true};
         unextended_.push_back(still.slot);
     }
+    // From here on the spans are patched instead.
+    stillList_.clear();
     std::sort(spans_.begin(), spans_.end(), [](const Span& a, const Span& b) { return a.low < b.low; });
+    for (std::size_t i = 0; i < spans_.size(); ++i) filed_[spans_[i].slot].at = static_cast<std::uint32_t>(i);
     MeasureLongest();
     boxLow_ = glm::vec2(std::numeric_limits<float>::infinity());
     boxHigh_ = glm::vec2(-std::numeric_limits<float>::infinity());
@@ -254,6 +296,8 @@ void TriggerTracker::ListStills(const PhysicsWorld& world) {
 }
 
 std::vector<TriggerTracker::Span>::iterator TriggerTracker::FindSpan(std::uint32_t slot) {
+    const std::uint32_t kept = filed_[slot].at;
+    if (kept < spans_.size() && spans_[kept].slot == slot) return spans_.begin() + kept;
     const float low = filed_[slot].low;
     auto at = std::lower_bound(spans_.begin(), spans_.end(), low,
                                [](const Span& span, float wanted) { return span.low < wanted; });
@@ -293,10 +337,11 @@ void TriggerTracker::FileMoved(const PhysicsWorld& world) {
                     ++at;
                 }
                 *at = span;
+                filed.at = static_cast<std::uint32_t>(at - spans_.begin());
             } else {
                 const auto at = std::upper_bound(spans_.begin(), spans_.end(), span.low,
                                                  [](float wanted, const Span& kept) { return wanted < kept.low; });
-                spans_.insert(at, span);
+                filed.at = static_cast<std::uint32_t>(spans_.insert(at, span) - spans_.begin());
             }
             filed.low = reach.low;
             filed.high = reach.high;
@@ -340,15 +385,6 @@ void TriggerTracker::ExtendPending(const PhysicsWorld& world) {
     Slacken();
 }
 
-bool TriggerTracker::Quiet() const {
-    if (!gapsHold_ || !spansListed_ || gaps_.size() != moverCount_) return false;
-    for (std::size_t i = 0; i < moverCount_; ++i) {
-        const Reach& reach = movers_[i].reach;
-        if (!(gaps_[i].low < reach.low && reach.high < gaps_[i].high)) return false;
-    }
-    return true;
-}
-
 bool TriggerTracker::EntersGap(const Reach& reach) const {
     // A span ending where a gap begins, or starting where it ends, meets no
     // mover inside it.
@@ -358,7 +394,7 @@ bool TriggerTracker::EntersGap(const Reach& reach) const {
     return false;
 }
 
-bool TriggerTracker::OutsideStills(const Candidate& mover) const {
+[[gnu::always_inline]] inline bool TriggerTracker::OutsideStills(const Candidate& mover) const {
     const glm::vec2 at(mover.loose.center);
     const glm::vec2 outside = glm::max(glm::max(stillsLow_ - at, at - stillsHigh_), 0.0f);
     return glm::dot(outside, outside) > mover.loose.radius * mover.loose.radius;
@@ -398,12 +434,29 @@ void TriggerTracker::Extend(const Collider& collider, Filed& filed) {
     filed.most = {widened.center.x + r, widened.center.y + r};
 }
 
+[[gnu::always_inline]] inline std::size_t TriggerTracker::FirstFrom(std::size_t place, float from) {
+    const std::size_t count = spans_.size();
+    std::size_t at = std::min<std::size_t>(starts_[place], count);
+    // The mover ran on a little since its last walk: a few steps either way
+    // find the same first span as a search would.
+    constexpr int kNear = 4;
+    int steps = 0;
+    while (at > 0 && !(spans_[at - 1].low < from) && ++steps <= kNear) --at;
+    while (at < count && spans_[at].low < from && ++steps <= kNear) ++at;
+    if (steps > kNear) {
+        const auto found =
+            std::partition_point(spans_.begin(), spans_.end(), [from](const Span& s) { return s.low < from; });
+        at = static_cast<std::size_t>(found - spans_.begin());
+    }
+    starts_[place] = static_cast<std::uint32_t>(at);
+    return at;
+}
+
 void TriggerTracker::AddReachedTriggers(const PhysicsWorld& world) {
     // Most triggers lie far from every mover: their kept reaches along the
     // road, then their cheap bounds, a little widened against rounding, turn
     // them away before the exact shape is worked out. The pairs come out
     // sorted, so the order here is free.
-    if (moverCount_ == 0 || Quiet()) return;
     if (!spansListed_) ListStills(world);
     else if (movedStillCount_ != 0) FileMoved(world);
     near_.clear();
@@ -413,6 +466,7 @@ void TriggerTracker::AddReachedTriggers(const PhysicsWorld& world) {
         pass_ = 1;
     }
     nearMovers_.clear();
+    if (starts_.size() < moverCount_) starts_.resize(moverCount_, 0);
     gaps_.clear();
     gapsHold_ = true;
     constexpr float kFar = std::numeric_limits<float>::infinity();
@@ -436,7 +490,7 @@ void TriggerTracker::AddReachedTriggers(const PhysicsWorld& world) {
         // A span starting this far before the mover ends before it too: the
         // margin holds the rounding of both subtractions.
         const float from = reach.low - margin(reach.low);
-        auto span = std::partition_point(spans_.begin(), spans_.end(), [&](const Span& s) { return s.low < from; });
+        auto span = spans_.begin() + static_cast<std::ptrdiff_t>(FirstFrom(i, from));
         // Those passed over end before this, with room for rounding.
         float below = span == spans_.begin() ? -kFar : from + margin(from);
         bool met = false;
@@ -474,31 +528,55 @@ void TriggerTracker::AddReachedTriggers(const PhysicsWorld& world) {
     }
 }
 
+void TriggerTracker::Weigh(Candidate& mover, Candidate& other) {
+    if (!Near(mover, other)) return;
+    Shape(mover);
+    Shape(other);
+    if (!Overlaps(mover.bounds, other.bounds)) return;
+    if (Overlaps(mover.shape, other.shape) || (mover.trigger && Overlaps(other.shape, mover.shape)))
+        moversMet_.push_back(MetPair{MakePair(*mover.collider, *other.collider), mover.slot, other.slot});
+}
+
 void TriggerTracker::FindPairs() {
     found_.clear();
+    moversMet_.clear();
     const std::size_t movingCount = movingTriggers_.size();
-    // Most steps no trigger is near a mover and none moves itself.
-    if (movingCount == 0 && triggers_.empty()) return;
+    restless_.clear();
+    for (std::size_t k = 0; k < movingCount; ++k) {
+        if (!movers_[movingTriggers_[k]].rested) restless_.push_back(static_cast<std::uint32_t>(k));
+    }
     // Moving triggers up to the mover at hand.
     std::size_t passed = 0;
     for (std::size_t i = 0; i < moverCount_; ++i) {
         Candidate& mover = movers_[i];
         while (passed < movingCount && movingTriggers_[passed] <= i) ++passed;
         // Two moving triggers are near each other both ways alike: the
-        // earlier one asks once for both, each side with its own tests.
-        for (std::size_t k = mover.trigger ? passed : 0; k < movingCount; ++k) {
-            Candidate& other = movers_[movingTriggers_[k]];
-            if (!Near(mover, other)) continue;
-            TryPair(mover, other);
-            if (mover.trigger) TryPair(other, mover);
+        // earlier one asks once for both, each side with its own exact test,
+        // the second only if the first missed. One resting weighs only the
+        // restless: debris put up whole rests until it is burst.
+        const std::size_t from = mover.trigger ? passed : 0;
+        if (!mover.rested) {
+            for (std::size_t k = from; k < movingCount; ++k) Weigh(mover, movers_[movingTriggers_[k]]);
+        } else {
+            for (const std::uint32_t k : restless_) {
+                if (k >= from) Weigh(mover, movers_[movingTriggers_[k]]);
+            }
         }
         for (Candidate& trigger : triggers_) {
             if (Near(mover, trigger)) TryPair(mover, trigger);
         }
     }
-    // Two moving triggers find each other twice.
+    // Two resting movers keep the pair as the last pass found it.
+    if (movingCount != 0) {
+        for (const MetPair& met : moversMetBefore_) {
+            if (RestedNow(met.firstSlot) && RestedNow(met.secondSlot)) moversMet_.push_back(met);
+        }
+    }
+    // Each pair is found once, but not in order.
+    std::sort(moversMet_.begin(), moversMet_.end());
+    for (const MetPair& met : moversMet_) found_.push_back(met.pair);
+    moversMetBefore_.swap(moversMet_);
     std::sort(found_.begin(), found_.end());
-    found_.erase(std::unique(found_.begin(), found_.end()), found_.end());
 }
 
 bool TriggerTracker::Near(const Candidate& mover, const Candidate& trigger) {
@@ -538,6 +616,8 @@ void TriggerTracker::Clear() {
     movers_.clear();
     moverCount_ = 0;
     triggers_.clear();
+    moversMetBefore_.clear();
+    restPass_.clear();
     sortedBuild_ = 0;
     kindsParentings_ = ~std::uint64_t{0};
     spansListed_ = false;

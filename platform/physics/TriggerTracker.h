@@ -54,6 +54,11 @@ private:
         Reach reach;
         bool trigger = false;
         bool shaped = false;
+        // A mover in the last pass too, unmoved and unchanged since: with
+        // another such, the pair stands as the last pass found it.
+        bool rested = false;
+        // Where the world keeps it: movers only.
+        std::uint32_t slot = 0;
         WorldShape shape;
         Sphere bounds;
     };
@@ -79,12 +84,17 @@ private:
         bool unextended = false;
         glm::vec2 least{0.0f};
         glm::vec2 most{0.0f};
+        // Where among the spans it was last put: it stays there while no
+        // other span joins, leaves or moves past it.
+        std::uint32_t at = 0;
     };
     enum class Kind : std::uint8_t { Out, Mover, StillTrigger, StillSolid };
 
     void CollectWorld(PhysicsWorld& world);
     Kind KindOf(const Collider& collider) const;
     bool KindsHold(const PhysicsWorld& world);
+    // The same once somebody was parented anew or a mark changed.
+    bool KindsOfTouchedHold(const PhysicsWorld& world);
     void Sort(const PhysicsWorld& world);
     // The same for only the colliders that joined or left the list since.
     void Resort(PhysicsWorld& world);
@@ -118,15 +128,25 @@ private:
     bool Quiet() const;
     bool EntersGap(const Reach& reach) const;
     static void Extend(const Collider& collider, Filed& filed);
-    void ConsiderMover(Collider& collider);
+    void ConsiderMover(Collider& collider, std::uint32_t slot);
+    // Marks the movers that rest since the last pass, before the touched
+    // slots are cleared: only while some mover is a trigger.
+    void NoteResting(const PhysicsWorld& world);
+    bool RestedNow(std::uint32_t slot) const { return restPass_[slot] == passes_ * 2 + 1; }
+    void Weigh(Candidate& mover, Candidate& other);
     static void Shape(Candidate& candidate);
     static bool Near(const Candidate& mover, const Candidate& trigger);
     void TryPair(Candidate& mover, Candidate& trigger);
     void ClearCandidates();
     void AddReachedTriggers(const PhysicsWorld& world);
+    // The first span whose low end is not below `from`, looked for near
+    // where the mover at that place began its last walk. Inline.
+    std::size_t FirstFrom(std::size_t place, float from);
     void FindPairs();
     bool Holds(const Pair& pair) const;
     static Pair MakePair(Collider& a, Collider& b);
+    // Sends this step's exits, then its enters.
+    void Report();
     static void Tell(const Pair& pair, bool enter);
 
     std::vector<Pair> pairs_;
@@ -142,6 +162,7 @@ private:
     // collider's mark and place stay: most steps only the ball moves.
     std::vector<Kind> kinds_;
     std::vector<Still> moverList_;
+    // Only until the spans are first listed from it: they are patched alone.
     std::vector<Still> stillList_;
     std::uint64_t sortedBuild_ = 0;
     std::uint64_t sortedBodies_ = 0;
@@ -163,6 +184,8 @@ private:
     // Most steps the ball only runs on between two notes.
     std::vector<Reach> gaps_;
     bool gapsHold_ = false;
+    // By mover place, where its last walk began among the spans.
+    std::vector<std::uint32_t> starts_;
     std::vector<std::uint32_t> unextended_;
     std::vector<Collider*> near_;
     // The movers that reach the box around the still triggers, by place.
@@ -181,6 +204,23 @@ private:
     std::size_t changesSinceMeasured_ = 0;
     std::size_t boxChanges_ = 0;
     std::uint32_t pass_ = 0;
+    // By slot, twice the pass that last found it a mover, and one more if
+    // it rested then; zero once touched.
+    std::vector<std::uint64_t> restPass_;
+    // Every pass, walking or not.
+    std::uint64_t passes_ = 0;
+    // The pairs found among movers in this pass and the last, sorted, with
+    // the slots of both sides.
+    struct MetPair {
+        Pair pair;
+        std::uint32_t firstSlot;
+        std::uint32_t secondSlot;
+        bool operator<(const MetPair& other) const { return pair < other.pair; }
+    };
+    std::vector<MetPair> moversMet_;
+    std::vector<MetPair> moversMetBefore_;
+    // Of the moving triggers, by place among them, those that did not rest.
+    std::vector<std::uint32_t> restless_;
     std::vector<Pair> found_;
     std::vector<Pair> exits_;
     std::vector<Pair> enters_;

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <functional>
+#include <limits>
 #include <random>
 #include <set>
 #include <string>
@@ -652,5 +653,350 @@ TEST_F(TriggerTest, TriggersMovedIntoTheWayOfACreepingBallPairAtOnce) {
         Step();
         TakeJournal(pairs);
         ASSERT_EQ(pairs, Overlapping(*ball, gates, [](const engine::BoxCollider& gate) { return gate.takesPart(); }));
+    }
+}
+
+namespace {
+
+// Folds "<own> enter|exit <other>" lines into held "<own>+<other>" pairs,
+// each side entering only what it does not hold and leaving only what it does.
+void FoldBothSides(Journal& journal, std::set<std::string>& pairs) {
+    for (const std::string& line : journal) {
+        const std::string key = line.substr(0, line.find(' ')) + "+" + line.substr(line.rfind(' ') + 1);
+        if (line.find(" enter ") != std::string::npos) EXPECT_TRUE(pairs.insert(key).second) << line;
+        else EXPECT_EQ(pairs.erase(key), 1u) << line;
+    }
+    journal.clear();
+}
+
+bool ShapesMeet(const engine::WorldShape& one, const engine::WorldShape& two) {
+    return engine::Overlaps(engine::BoundingSphere(one), engine::BoundingSphere(two)) && engine::Overlaps(one, two);
+}
+
+}  // namespace
+
+// Turned boxes part by tests that are not the same both ways round: two
+// spinning debris triggers pair when either way says they meet, and each
+// side hears of it once.
+TEST_F(TriggerTest, SpinningDebrisBoxesPairOnceWhicheverWayTheyMeet) {
+    std::vector<engine::BoxCollider*> pieces;
+    for (int i = 0; i < 8; ++i) {
+        engine::BoxCollider* piece = Box("piece" + std::to_string(i),
+                                         {0.9f * static_cast<float>(i % 4), 0.7f * static_cast<float>(i / 4), 3.0f},
+                                         {1.0f, 0.6f, 0.3f});
+        piece->SetTrigger(true);
+        piece->gameObject().AddComponent<Recorder>(journal);
+        auto* body = piece->gameObject().AddComponent<engine::Rigidbody>();
+        body->useGravity = false;
+        body->velocity = {0.0f, -0.5f, 0.2f * static_cast<float>(i % 3)};
+        body->angularVelocity = {0.7f * static_cast<float>(i + 1), 1.3f, 0.4f * static_cast<float>(i % 5)};
+        pieces.push_back(piece);
+    }
+    std::set<std::string> pairs;
+    std::set<std::string> seen;
+    for (int step = 0; step < 150; ++step) {
+        SCOPED_TRACE(step);
+        Step();
+        FoldBothSides(journal, pairs);
+        std::set<std::string> expected;
+        for (const engine::BoxCollider* a : pieces) {
+            for (const engine::BoxCollider* b : pieces) {
+                if (a == b) continue;
+                if (ShapesMeet(a->worldShape(), b->worldShape()) || ShapesMeet(b->worldShape(), a->worldShape()))
+                    expected.insert(a->gameObject().name() + "+" + b->gameObject().name());
+            }
+        }
+        ASSERT_EQ(pairs, expected);
+        seen.insert(expected.begin(), expected.end());
+    }
+    // Pairs came and went.
+    ASSERT_GT(seen.size(), 4u);
+}
+
+// Where two turned boxes touch by a hair the exact test may answer one
+// way round and not the other: the pair holds whichever side, the earlier
+// made or the later, sees it, and each hears of it once.
+TEST_F(TriggerTest, TurnedDebrisBoxesTouchingByAHairPairWhicheverSideSeesIt) {
+    const struct {
+        const char* seen;
+        bool earlierSees;
+    } cases[] = {{"by the earlier", true}, {"by the later", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.seen);
+        engine::StaticReset::ResetAll();
+        Physics::Install();
+        journal.clear();
+        engine::BoxCollider* pieces[2];
+        for (int i = 0; i < 2; ++i) {
+            pieces[i] = Box("piece" + std::to_string(i), glm::vec3(0.0f), {1.0f, 0.6f, 0.3f});
+            pieces[i]->SetTrigger(true);
+            pieces[i]->gameObject().AddComponent<Recorder>(journal);
+            pieces[i]->gameObject().AddComponent<engine::Rigidbody>()->useGravity = false;
+        }
+        engine::Transform& moved = pieces[1]->transform();
+        const auto sees = [&](int self) {
+            return ShapesMeet(pieces[self]->worldShape(), pieces[1 - self]->worldShape());
+        };
+        // Turned apart, then slid along the first one's axis to where the
+        // two answers part.
+        bool placed = false;
+        for (int turn = 0; turn < 100 && !placed; ++turn) {
+            pieces[0]->transform().SetRotation(
+                glm::angleAxis(0.3f + 0.01f * static_cast<float>(turn), glm::normalize(glm::vec3(1.0f, 2.0f, 3.0f))));
+            moved.SetRotation(
+                glm::angleAxis(1.1f - 0.007f * static_cast<float>(turn), glm::normalize(glm::vec3(-2.0f, 1.0f, 0.5f))));
+            const glm::vec3 way = pieces[0]->transform().rotation() * glm::vec3(1.0f, 0.0f, 0.0f);
+            float inside = 0.0f;
+            float outside = 3.0f;
+            for (int i = 0; i < 60; ++i) {
+                const float middle = (inside + outside) / 2.0f;
+                moved.SetPosition(way * middle);
+                (sees(0) ? inside : outside) = middle;
+            }
+            for (int hair = -200; hair <= 200 && !placed; ++hair) {
+                moved.SetPosition(way * (inside + static_cast<float>(hair) * 1e-7f));
+                placed = sees(0) == c.earlierSees && sees(1) != c.earlierSees;
+            }
+        }
+        ASSERT_TRUE(placed);
+        Step();
+        EXPECT_EQ(journal, (Journal{"piece0 enter piece1", "piece1 enter piece0"}));
+        Step();
+        EXPECT_EQ(journal.size(), 2u);
+    }
+}
+
+// Each mover's walk starts among the spans from where its last one did:
+// movers creeping, jumping far along the road and back or off to infinity,
+// or taking another's place as one is switched off, pair with exactly the
+// triggers they overlap while triggers join and leave ahead of and behind them.
+TEST_F(TriggerTest, MoversJumpingOrChangingPlacesPairExactly) {
+    std::mt19937 random(3);
+    const auto pick = [&](int count) { return std::uniform_int_distribution<int>(0, count - 1)(random); };
+    const auto along = [&] { return std::uniform_real_distribution<float>(-5.0f, 90.0f)(random); };
+    std::vector<engine::BoxCollider*> gates;
+    for (int i = 0; i < 40; ++i) {
+        engine::BoxCollider* gate = Box("gate" + std::to_string(i), {0.0f, 0.0f, 2.0f * static_cast<float>(i)},
+                                        {1.0f, 1.0f, 0.4f + 0.1f * static_cast<float>(i % 7)});
+        gate->SetTrigger(true);
+        gates.push_back(gate);
+    }
+    std::vector<engine::SphereCollider*> balls;
+    std::vector<float> at;
+    for (int i = 0; i < 3; ++i) {
+        balls.push_back(Ball("ball" + std::to_string(i), glm::vec3(0.0f), 0.35f));
+        balls.back()->SetDynamic(true);
+        balls.back()->gameObject().AddComponent<Recorder>(journal);
+        at.push_back(along());
+    }
+
+    std::set<std::string> pairs;
+    for (int step = 0; step < 500; ++step) {
+        SCOPED_TRACE(step);
+        for (int change = pick(3); change > 0; --change) {
+            engine::BoxCollider* gate = gates[static_cast<std::size_t>(pick(static_cast<int>(gates.size())))];
+            gate->SetEnabled(!gate->enabled());
+        }
+        for (std::size_t i = 0; i < balls.size(); ++i) {
+            at[i] = pick(5) == 0 ? along() : at[i] + 0.3f;
+            // Now and then one is flung to where it reaches every span.
+            if (i == 2 && pick(20) == 0) at[i] = std::numeric_limits<float>::infinity();
+            balls[i]->transform().SetPosition({0.0f, 0.0f, at[i]});
+        }
+        // The first ball off now and then: the others move up a place.
+        balls[0]->SetEnabled(step / 7 % 3 != 2);
+        Step();
+        FoldBothSides(journal, pairs);
+        std::set<std::string> expected;
+        for (const engine::SphereCollider* ball : balls) {
+            for (const std::string& gate : Overlapping(*ball, gates, [ball](const engine::BoxCollider& g) {
+                     return ball->takesPart() && g.takesPart();
+                 }))
+                expected.insert(ball->gameObject().name() + "+" + gate);
+        }
+        ASSERT_EQ(pairs, expected);
+    }
+}
+
+// Two movers that have not moved since the last step keep the pair as that
+// step found it. Debris resting whole pairs exactly whatever is done to it
+// between steps: pieces moved onto resting ones, alone or with the rack they
+// hang under, resized, switched off and on again, given another layer or
+// mark without a move, or destroyed from inside another pair's callback.
+TEST_F(TriggerTest, RestingDebrisPairsExactlyWhateverIsChangedBetweenSteps) {
+    std::mt19937 random(13);
+    const auto pick = [&](int count) { return std::uniform_int_distribution<int>(0, count - 1)(random); };
+    const auto near = [&] {
+        return glm::vec3(0.7f * static_cast<float>(pick(4)), 0.0f, 0.7f * static_cast<float>(pick(5)));
+    };
+    GameObject* rack = GameObject::Create("rack");
+    // Handles: pieces may be destroyed.
+    struct Piece {
+        engine::Handle<engine::BoxCollider> box;
+        std::string name;
+    };
+    std::vector<Piece> pieces;
+    for (int i = 0; i < 12; ++i) {
+        engine::BoxCollider* piece = Box("piece" + std::to_string(i), near());
+        if (i % 4 == 0) piece->transform().SetParent(&rack->transform());
+        piece->SetTrigger(i % 5 != 0);
+        piece->gameObject().AddComponent<Recorder>(journal);
+        piece->gameObject().AddComponent<engine::Rigidbody>()->isKinematic = true;
+        pieces.push_back({piece, piece->gameObject().name()});
+    }
+    // Armed now and then: the first piece's next enter destroys a resting piece.
+    bool armed = false;
+    engine::BoxCollider* first = pieces[0].box.Get();
+    const engine::Subscription token = first->triggerEnter.Add([&](Collider& other) {
+        if (!armed) return;
+        armed = false;
+        for (const Piece& piece : pieces) {
+            engine::BoxCollider* box = piece.box.Get();
+            if (box == nullptr || box == first || box == &other) continue;
+            engine::Object::DestroyImmediate(&box->gameObject());
+            return;
+        }
+    });
+
+    std::set<std::string> pairs;
+    std::size_t destroyed = 0;
+    int held = 0;
+    for (int step = 0; step < 600; ++step) {
+        SCOPED_TRACE(step);
+        // Most steps nothing changes: the pieces rest.
+        if (pick(3) == 0) {
+            const std::size_t at = static_cast<std::size_t>(pick(static_cast<int>(pieces.size())));
+            engine::BoxCollider* piece = pieces[at].box.Get();
+            switch (pick(9)) {
+                case 0:
+                case 1: piece->transform().SetPosition(near()); break;
+                case 2:
+                    piece->SetEnabled(false);
+                    piece->SetEnabled(true);
+                    break;
+                case 3: piece->gameObject().SetActive(!piece->gameObject().activeSelf()); break;
+                case 4: piece->gameObject().SetLayer(pick(4)); break;
+                case 5: piece->SetSize(glm::vec3(0.5f + 0.25f * static_cast<float>(pick(4)))); break;
+                case 6: piece->SetTrigger(!piece->isTrigger()); break;
+                case 7: rack->transform().SetPosition({0.0f, 0.0f, 0.35f * static_cast<float>(pick(4))}); break;
+                default: armed = pieces.size() > 8; break;
+            }
+        }
+        Step();
+        FoldBothSides(journal, pairs);
+        // The listeners of a piece destroyed or switched off with its object
+        // do not hear its pairs end.
+        const auto forget = [&](const Piece& piece) {
+            std::erase_if(pairs, [&](const std::string& key) { return key.starts_with(piece.name + "+"); });
+        };
+        std::erase_if(pieces, [&](const Piece& piece) {
+            if (piece.box.Get() != nullptr) return false;
+            forget(piece);
+            ++destroyed;
+            return true;
+        });
+        for (const Piece& piece : pieces) {
+            if (!piece.box.Get()->gameObject().activeSelf()) forget(piece);
+        }
+        std::set<std::string> expected;
+        for (const Piece& one : pieces) {
+            for (const Piece& two : pieces) {
+                const engine::BoxCollider* a = one.box.Get();
+                const engine::BoxCollider* b = two.box.Get();
+                if (a == b || !a->takesPart() || !b->takesPart()) continue;
+                const engine::WorldShape shapeA = a->worldShape();
+                const engine::WorldShape shapeB = b->worldShape();
+                // A solid mover weighs a trigger one way; two triggers either way.
+                const bool meet = (a->isTrigger() && ShapesMeet(shapeB, shapeA)) ||
+                                  (b->isTrigger() && ShapesMeet(shapeA, shapeB));
+                if (meet) expected.insert(one.name + "+" + two.name);
+            }
+        }
+        ASSERT_EQ(pairs, expected);
+        if (!pairs.empty()) ++held;
+    }
+    // Some were destroyed, and pairs stood through most steps.
+    ASSERT_GT(destroyed, 0u);
+    ASSERT_GT(held, 300);
+}
+
+// The same, one change at a time, to debris marked to move by itself: with
+// no body switched, nothing but the pass itself knows which pieces rested.
+TEST_F(TriggerTest, ChangesToRestingDebrisShowAtTheNextStep) {
+    struct Pieces {
+        engine::BoxCollider* far;
+        engine::BoxCollider* a;
+        engine::BoxCollider* b;
+        engine::BoxCollider* c;
+        GameObject* rack;
+        engine::Subscription token;
+    };
+    const auto onto = [](engine::BoxCollider* piece) { piece->transform().SetPosition({0.0f, 0.0f, -0.5f}); };
+    const auto destroy = [](engine::BoxCollider* piece) { engine::Object::DestroyImmediate(&piece->gameObject()); };
+    const struct {
+        const char* what;
+        std::function<void(Pieces&)> first;
+        std::function<void(Pieces&)> second;
+        Journal heard;
+    } cases[] = {
+        {"moved onto a resting pair", [&](Pieces& p) { onto(p.b); }, nullptr, {"a enter b", "b enter a"}},
+        {"its rack moved", [](Pieces& p) { p.rack->transform().SetPosition({0.0f, 0.0f, -3.5f}); }, nullptr,
+         {"a enter b", "b enter a"}},
+        {"switched off and on again",
+         [](Pieces& p) {
+             p.c->SetEnabled(false);
+             p.c->SetEnabled(true);
+         },
+         nullptr, {"a exit c", "c exit a", "a enter c", "c enter a"}},
+        {"switched off for a step", [](Pieces& p) { p.c->SetEnabled(false); },
+         [](Pieces& p) { p.c->SetEnabled(true); }, {"a exit c", "c exit a", "a enter c", "c enter a"}},
+        {"given another layer", [](Pieces& p) { p.c->gameObject().SetLayer(3); }, nullptr, {}},
+        {"resized to reach", [](Pieces& p) { p.b->SetSize({1.0f, 1.0f, 4.6f}); }, nullptr, {"b enter c", "c enter b"}},
+        {"another destroyed as it moved",
+         [&](Pieces& p) {
+             destroy(p.far);
+             onto(p.b);
+         },
+         nullptr, {"a enter b", "b enter a"}},
+        {"another destroyed from its enter, then the pair moved apart",
+         [&](Pieces& p) {
+             p.token = p.a->triggerEnter.Add([&destroy, far = engine::Handle<engine::BoxCollider>(p.far)](Collider&) {
+                 if (far) destroy(far.Get());
+             });
+             onto(p.b);
+         },
+         [](Pieces& p) { p.c->transform().SetPosition({0.0f, 0.0f, 9.0f}); },
+         {"a enter b", "b enter a", "a exit c", "c exit a"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        engine::StaticReset::ResetAll();
+        Physics::Install();
+        journal.clear();
+        const auto piece = [&](const char* name, const glm::vec3& at) {
+            engine::BoxCollider* box = Box(name, at);
+            box->SetTrigger(true);
+            box->SetDynamic(true);
+            box->gameObject().AddComponent<Recorder>(journal);
+            return box;
+        };
+        Pieces p{};
+        p.far = piece("far", {0.0f, 0.0f, 20.0f});
+        p.a = piece("a", glm::vec3(0.0f));
+        p.rack = GameObject::Create("rack");
+        p.b = piece("b", {0.0f, 0.0f, 3.0f});
+        p.b->transform().SetParent(&p.rack->transform());
+        p.c = piece("c", {0.0f, 0.0f, 0.6f});
+        Step();
+        Step();
+        ASSERT_EQ(journal, (Journal{"a enter c", "c enter a"}));
+        journal.clear();
+        c.first(p);
+        Step();
+        if (c.second) {
+            c.second(p);
+            Step();
+        }
+        EXPECT_EQ(journal, c.heard);
     }
 }
