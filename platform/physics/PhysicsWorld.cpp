@@ -101,14 +101,20 @@ void PhysicsWorld::PlacementMoved(std::uint32_t tag) {
 void PhysicsWorld::MovedAcross(std::uint32_t tag) {
     if (!alive_) return;
     PhysicsWorld& world = Instance();
-    // Reaches lie along the road and hold. The trigger pass still reads the
-    // move: a still trigger's place across and up, and a mover's rest. A
-    // tile, a still solid, is the one left unmarked.
-    const Enlisted* const entries = world.enlisted_.data();
+    // Reaches lie along the road and hold. The trigger pass still reads a
+    // mover's move, for its rest, and keeps a still trigger's place across
+    // and up, which it works out only when a mover falls outside them all.
+    Enlisted* const entries = world.enlisted_.data();
     const auto count = static_cast<std::uint32_t>(world.enlisted_.size());
     for (std::uint32_t slot = tag - 1; slot < count; slot = entries[slot].nextOnOwner) {
-        const Collider* collider = entries[slot].collider;
-        if (collider == nullptr || collider->isTrigger() || collider->isMover()) world.MarkStale(slot);
+        Enlisted& entry = entries[slot];
+        const Collider* collider = entry.collider;
+        if (collider == nullptr || collider->isMover()) {
+            world.MarkStale(slot);
+        } else if (collider->isTrigger() && !entry.slid) {
+            entry.slid = true;
+            world.slid_.push_back(slot);
+        }
     }
 }
 
@@ -138,6 +144,11 @@ void PhysicsWorld::MarkStale(std::uint32_t slot) {
         entry.queuedIn = queueRound_;
         moved_[movedCount_++] = slot;
     }
+}
+
+void PhysicsWorld::ClearSlid() {
+    for (const std::uint32_t slot : slid_) enlisted_[slot].slid = false;
+    slid_.clear();
 }
 
 void PhysicsWorld::ClearTouched() {
@@ -225,6 +236,9 @@ void PhysicsWorld::Rebuild() {
         enlisted_.resize(kept);
         reaches_.resize(kept);
         unlisted_ = 0;
+        // Old slots; the list made anew is sorted whole, slid or not.
+        for (Enlisted& entry : enlisted_) entry.slid = false;
+        slid_.clear();
         // Slots moved: the queue and every owner's chain are made anew.
         moved_.resize(kept);
         movedCount_ = 0;

@@ -91,6 +91,10 @@ public:
     // Whether a collider's own marks, centre or size changed since then.
     bool reshapedSinceTouched() const { return reshaped_; }
     void ClearTouched();
+    // Triggers moved across or up alone since the trigger pass last asked:
+    // their reaches along the road hold, and they are not among the touched.
+    std::span<const std::uint32_t> slid() const { return slid_; }
+    void ClearSlid();
     Collider* colliderAt(std::uint32_t slot) const { return enlisted_[slot].collider; }
     std::size_t colliderCount() const { return enlisted_.size(); }
     // The list as TakingPart last made it, without bringing it up to date.
@@ -162,6 +166,8 @@ private:
         bool listed : 1 = false;
         // A controller, in `controllers_`.
         bool controller : 1 = false;
+        // In `slid_`.
+        bool slid : 1 = false;
     };
     static_assert(sizeof(Enlisted) <= 32);
     struct MaskList {
@@ -203,6 +209,7 @@ private:
     // never grows it.
     std::vector<std::uint32_t> moved_;
     std::size_t movedCount_ = 0;
+    std::vector<std::uint32_t> slid_;
     std::uint32_t queueRound_ = 1;
     // One of them was marked stale since the last query.
     bool settleDue_ = false;

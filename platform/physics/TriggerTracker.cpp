@@ -247,6 +247,20 @@ void TriggerTracker::Resort(PhysicsWorld& world) {
         if (!KindsHold(world)) Sort(world);
     }
     kindsParentings_ = Transform::parentings();
+    // A still trigger slid across or up keeps its span; its place across
+    // and up waits, as one filed anew does, for a mover outside the box.
+    if (!world.slid().empty()) {
+        if (spansListed_) {
+            for (const std::uint32_t slot : world.slid()) {
+                if (slot >= kinds_.size() || slot >= filed_.size() || kinds_[slot] != Kind::StillTrigger) continue;
+                Filed& filed = filed_[slot];
+                if (!filed.in || filed.unextended) continue;
+                filed.unextended = true;
+                unextended_.push_back(slot);
+            }
+        }
+        world.ClearSlid();
+    }
     for (const Still& mover : moverList_) ConsiderMover(*mover.collider, mover.slot);
     if (!movingTriggers_.empty()) NoteResting(world);
     world.ClearTouched();
