@@ -223,12 +223,13 @@ inline bool CharacterController::LaneGap(const Obstacle& obstacle, __m128 place,
     const __m128 closest = _mm_min_ps(_mm_loadu_ps(obstacle.lanes[2]), raised);
     gap = _mm_sub_ps(local, closest);
     const __m128 square = _mm_mul_ps(gap, gap);
-    const float distanceSq = (_mm_cvtss_f32(square) + _mm_cvtss_f32(_mm_shuffle_ps(square, square, 1))) +
-                             _mm_cvtss_f32(_mm_movehl_ps(square, square));
-    if (!(distanceSq > shape_detail::kOutsideSq)) return false;
+    // Summed in the first lane, where the root is then taken as it stands.
+    const __m128 distanceSq =
+        _mm_add_ss(_mm_add_ss(square, _mm_shuffle_ps(square, square, 1)), _mm_movehl_ps(square, square));
+    if (!(_mm_cvtss_f32(distanceSq) > shape_detail::kOutsideSq)) return false;
     // The one rounding of the square root, without the library's check for
     // a negative, which a sum of squares never is.
-    distance = _mm_cvtss_f32(_mm_sqrt_ss(_mm_set_ss(distanceSq)));
+    distance = _mm_cvtss_f32(_mm_sqrt_ss(distanceSq));
     return true;
 }
 
