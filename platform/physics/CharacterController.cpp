@@ -326,7 +326,8 @@ inline SphereContact CharacterController::ContactAt(const Obstacle& obstacle, co
     return place;
 }
 
-void CharacterController::NoteTouches(Place place, float bodyRadius, float floor) {
+// Inline as the push-out is: once a move, and most of it the call's upkeep.
+[[gnu::always_inline]] inline void CharacterController::NoteTouches(Place place, float bodyRadius, float floor) {
     const float gap = std::max(0.0f, skinWidth);
     const glm::vec3 position = PointOf(place);
 #if !defined(__SSE2__)
