@@ -228,7 +228,8 @@ void PlayerMoveController::ProbeSpots() {
     }
 }
 
-bool PlayerMoveController::ProbeAt(const glm::vec3& point) {
+// Inline into the step's probe: most steps ask once and find nothing.
+[[gnu::always_inline]] inline bool PlayerMoveController::ProbeAt(const glm::vec3& point) {
     contactColliders[0] = nullptr;
     physicContactCount = engine::Physics::OverlapSphere(point, bodyRadius, std::span<engine::Collider*>(contactColliders),
                                                          groundContact);
