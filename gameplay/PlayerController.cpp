@@ -220,7 +220,8 @@ bool PlayerController::CheckPiece() {
     return running();
 }
 
-void PlayerController::MovePiece(float attime, float pieceTime, int ballState) {
+// Inline into the frame's loop over its pieces, mostly just the one.
+[[gnu::always_inline]] inline void PlayerController::MovePiece(float attime, float pieceTime, int ballState) {
     if (ballState == 4) {
         MoveOnBonusRoad(pieceTime);
         return;
