@@ -64,7 +64,9 @@ CharacterController::CharacterController(const CharacterController& other)
     isController_ = true;
 }
 
-const Sphere& CharacterController::KeptSphere() const {
+const Sphere& CharacterController::KeptSphere() const { return KeptSphereInline(); }
+
+[[gnu::always_inline]] inline const Sphere& CharacterController::KeptSphereInline() const {
     const Transform& own = transform();
     const std::uint64_t stamp = own.worldStamp();
     if (stamp == keptStamp_ && SameBits(keptCenter_, center_) && SameBits(keptRadius_, radius_))
@@ -93,7 +95,7 @@ const Sphere& CharacterController::KeptSphere() const {
 CollisionFlags CharacterController::Move(const glm::vec3& motion) {
     flags_ = CollisionFlags::None;
     if (!takesPart() || !Finite(motion)) return flags_;
-    const Sphere start = KeptSphere();
+    const Sphere start = KeptSphereInline();
     const float length = glm::length(motion);
     GatherObstacles(start, motion, length);
 

@@ -59,6 +59,8 @@ public:
 private:
     // The sphere in world space, worked out again only once it changed.
     const Sphere& KeptSphere() const;
+    // The same, inlined into the move.
+    const Sphere& KeptSphereInline() const;
     // `length` is the motion's.
     void GatherObstacles(const Sphere& start, const glm::vec3& motion, float length);
     // What may block the move, in creation order.
