@@ -220,7 +220,8 @@ bool PlayerController::CheckPiece() {
     return running();
 }
 
-void PlayerController::MovePiece(float attime, float pieceTime, int ballState) {
+// Inline into the frame's loop over its pieces, mostly just the one.
+[[gnu::always_inline]] inline void PlayerController::MovePiece(float attime, float pieceTime, int ballState) {
     if (ballState == 4) {
         MoveOnBonusRoad(pieceTime);
         return;
@@ -335,13 +336,15 @@ void PlayerController::DetectContacts() {
 int PlayerController::SweepContacts(const glm::vec3& from, const glm::vec3& to, int contactedSoFar, int depth) {
     const glm::quat rotation = transform().rotation();
     // An unturned ball's matrix is the identity, to the bit.
-    const glm::mat3 axes = engine::SameBits(rotation, glm::quat(1.0f, 0.0f, 0.0f, 0.0f)) ? glm::mat3(1.0f)
-                                                                                        : glm::mat3_cast(rotation);
+    const bool unturned = engine::SameBits(rotation, glm::quat(1.0f, 0.0f, 0.0f, 0.0f));
+    const glm::mat3 axes = unturned ? glm::mat3(1.0f) : glm::mat3_cast(rotation);
     const glm::vec3 half = boxSize * 0.5f;
     const glm::vec3 start = from + boxOffset;
     const glm::vec3 travel = to - from;
-    // The box around the whole way, in the ball's own frame.
-    const glm::vec3 reach = half + glm::abs(travel * axes) * 0.5f;
+    // The box around the whole way, in the ball's own frame. The identity's
+    // turn would only give zeros a sign, which the size drops; a way gone
+    // to infinity finds nothing either way.
+    const glm::vec3 reach = half + glm::abs(unturned ? travel : travel * axes) * 0.5f;
     // The query writes each answer it gives, and only those are read.
     const int found = engine::Physics::OverlapBox(start + travel * 0.5f, reach,
                                                   std::span<engine::Collider*>(sweepColliders), rotation, layerMask);

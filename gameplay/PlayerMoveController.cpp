@@ -108,7 +108,8 @@ void PlayerMoveController::Steer(float frameTime, bool automatic) {
     right.x = Lerp01(right.x, bone->position.x, frameTime * autoSpeed);
 }
 
-void PlayerMoveController::UpdateVertical(float frameTime) {
+// Inline into the frame's move, as are the effects below: once a frame each.
+[[gnu::always_inline]] inline void PlayerMoveController::UpdateVertical(float frameTime) {
     if (IsJumping()) {
         const glm::vec3 body = Position();
         deltaz = moveDestination.z - body.z;
@@ -147,7 +148,7 @@ void PlayerMoveController::Land() {
     }
 }
 
-void PlayerMoveController::UpdateEffects() {
+[[gnu::always_inline]] inline void PlayerMoveController::UpdateEffects() {
     // Each frame, and mostly as they already are: each handle is looked up
     // once, and only a change is made.
     engine::GameObject* group = groupFx.Get();
@@ -228,7 +229,8 @@ void PlayerMoveController::ProbeSpots() {
     }
 }
 
-bool PlayerMoveController::ProbeAt(const glm::vec3& point) {
+// Inline into the step's probe: most steps ask once and find nothing.
+[[gnu::always_inline]] inline bool PlayerMoveController::ProbeAt(const glm::vec3& point) {
     contactColliders[0] = nullptr;
     physicContactCount = engine::Physics::OverlapSphere(point, bodyRadius, std::span<engine::Collider*>(contactColliders),
                                                          groundContact);

@@ -28,6 +28,26 @@ constexpr float kMinRadius = 1e-3f;
 
 bool Finite(const glm::vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
+#if defined(__SSE2__)
+inline __m128 LanesOf(const glm::vec3& v) { return _mm_setr_ps(v.x, v.y, v.z, 0.0f); }
+
+inline glm::vec3 PointOf(__m128 lanes) {
+    float at[4];
+    _mm_storeu_ps(at, lanes);
+    return glm::vec3(at[0], at[1], at[2]);
+}
+
+inline float UpOf(__m128 lanes) { return _mm_cvtss_f32(_mm_shuffle_ps(lanes, lanes, _MM_SHUFFLE(1, 1, 1, 1))); }
+
+// Keeps the last lane a zero, as a place taken from three floats has it.
+inline __m128 FirstThree(__m128 lanes) {
+    return _mm_and_ps(lanes, _mm_castsi128_ps(_mm_setr_epi32(-1, -1, -1, 0)));
+}
+#else
+inline glm::vec3 LanesOf(const glm::vec3& v) { return v; }
+inline glm::vec3 PointOf(const glm::vec3& v) { return v; }
+#endif
+
 inline shape_detail::BoxGap GapOf(bool unturned, const OrientedBox& box, const glm::vec3& position) {
     return unturned ? shape_detail::GapToUnturned(box, position) : shape_detail::GapTo(box, position);
 }
@@ -44,7 +64,9 @@ CharacterController::CharacterController(const CharacterController& other)
     isController_ = true;
 }
 
-const Sphere& CharacterController::KeptSphere() const {
+const Sphere& CharacterController::KeptSphere() const { return KeptSphereInline(); }
+
+[[gnu::always_inline]] inline const Sphere& CharacterController::KeptSphereInline() const {
     const Transform& own = transform();
     const std::uint64_t stamp = own.worldStamp();
     if (stamp == keptStamp_ && SameBits(keptCenter_, center_) && SameBits(keptRadius_, radius_))
@@ -73,19 +95,26 @@ const Sphere& CharacterController::KeptSphere() const {
 CollisionFlags CharacterController::Move(const glm::vec3& motion) {
     flags_ = CollisionFlags::None;
     if (!takesPart() || !Finite(motion)) return flags_;
-    const Sphere start = KeptSphere();
+    const Sphere start = KeptSphereInline();
     const float length = glm::length(motion);
     GatherObstacles(start, motion, length);
 
     const float reach = start.radius * kStepShare;
     const int steps = std::clamp(static_cast<int>(std::ceil(length / reach)), 1, kMaxSubsteps);
     const glm::vec3 step = motion / static_cast<float>(steps);
-    glm::vec3 position = start.center;
     // The slope limit cannot change during a move: its cosine is taken once.
     const float floor = FloorLimit();
-    for (int i = 0; i < steps; ++i) position = PushOut(position + step, start.radius, floor);
-    NoteTouches(position, start.radius, floor);
+    // Each lane's sum is the float sum of that coordinate, the last a zero.
+    Place place = LanesOf(start.center);
+#if defined(__SSE2__)
+    const __m128 stride = LanesOf(step);
+    for (int i = 0; i < steps; ++i) place = PushOut(_mm_add_ps(place, stride), start.radius, floor);
+#else
+    for (int i = 0; i < steps; ++i) place = PushOut(place + step, start.radius, floor);
+#endif
+    NoteTouches(place, start.radius, floor);
 
+    const glm::vec3 position = PointOf(place);
     transform().SetPosition(transform().position() + (position - start.center));
     return flags_;
 }
@@ -110,14 +139,34 @@ void CharacterController::GatherObstacles(const Sphere& start, const glm::vec3& 
         if (!sifted && !collisionMask.Contains(taking.layer)) continue;
         if (&collider.gameObject() == self) continue;
         if (!Overlaps(sweep, QuickBounds(collider))) continue;
-        // Mostly the very obstacles of the move before, in the same order.
-        if (count == obstacles_.size()) obstacles_.emplace_back();
-        Obstacle& obstacle = obstacles_[count++];
-        if (!Holds(obstacle, collider)) Make(obstacle, collider);
+        const Obstacle& obstacle = Take(count++, collider);
         finite = finite && obstacle.finiteShape;
     }
     obstacles_.resize(count);
     for (Obstacle& obstacle : obstacles_) obstacle.unturned = finite && obstacle.boxUnturned;
+}
+
+// Mostly the very obstacles of the move before, in the same order; one that
+// joins or leaves shifts the rest, which are then moved rather than made anew.
+inline const CharacterController::Obstacle& CharacterController::Take(std::size_t index, const Collider& collider) {
+    if (index == obstacles_.size()) {
+        Make(obstacles_.emplace_back(), collider);
+        return obstacles_.back();
+    }
+    Obstacle& here = obstacles_[index];
+    if (Holds(here, collider)) return here;
+    // Those past this place are the move before's still unclaimed.
+    for (std::size_t later = index + 1; later < obstacles_.size(); ++later) {
+        if (obstacles_[later].collider != &collider) continue;
+        if (!Holds(obstacles_[later], collider)) break;
+        std::swap(here, obstacles_[later]);
+        return here;
+    }
+    // The one standing here may be claimed further on.
+    if (here.collider != nullptr) obstacles_.push_back(here);
+    Obstacle& made = obstacles_[index];
+    Make(made, collider);
+    return made;
 }
 
 inline bool CharacterController::Holds(const Obstacle& obstacle, const Collider& collider) {
@@ -176,12 +225,13 @@ inline bool CharacterController::LaneGap(const Obstacle& obstacle, __m128 place,
     const __m128 closest = _mm_min_ps(_mm_loadu_ps(obstacle.lanes[2]), raised);
     gap = _mm_sub_ps(local, closest);
     const __m128 square = _mm_mul_ps(gap, gap);
-    const float distanceSq = (_mm_cvtss_f32(square) + _mm_cvtss_f32(_mm_shuffle_ps(square, square, 1))) +
-                             _mm_cvtss_f32(_mm_movehl_ps(square, square));
-    if (!(distanceSq > shape_detail::kOutsideSq)) return false;
+    // Summed in the first lane, where the root is then taken as it stands.
+    const __m128 distanceSq =
+        _mm_add_ss(_mm_add_ss(square, _mm_shuffle_ps(square, square, 1)), _mm_movehl_ps(square, square));
+    if (!(_mm_cvtss_f32(distanceSq) > shape_detail::kOutsideSq)) return false;
     // The one rounding of the square root, without the library's check for
     // a negative, which a sum of squares never is.
-    distance = _mm_cvtss_f32(_mm_sqrt_ss(_mm_set_ss(distanceSq)));
+    distance = _mm_cvtss_f32(_mm_sqrt_ss(distanceSq));
     return true;
 }
 
@@ -222,18 +272,16 @@ inline SphereContact CharacterController::ContactAt(const Obstacle& obstacle, co
 
 // Inline into the move's one call: a move runs a push-out or two, and the
 // call's own upkeep was a good share of each.
-[[gnu::always_inline]] inline glm::vec3 CharacterController::PushOut(glm::vec3 position, float bodyRadius,
-                                                                     float floor) {
+[[gnu::always_inline]] inline CharacterController::Place CharacterController::PushOut(Place place, float bodyRadius,
+                                                                                     float floor) {
     for (int push = 0; push < kMaxPushes; ++push) {
         // Only the deepest obstacle's normal is ever used: the others give
         // their gap alone.
         const Obstacle* deepest = nullptr;
         float deepestSeparation = 0.0f;
-        const float at[4] = {position.x, position.y, position.z, 0.0f};
 #if defined(__SSE2__)
         // The deepest's gap and distance where the lanes gave them: its
         // contact is then made from them rather than worked out again.
-        const __m128 place = _mm_loadu_ps(at);
         __m128 deepestGap = _mm_setzero_ps();
         float deepestDistance = -1.0f;
         for (const Obstacle& obstacle : obstacles_) {
@@ -241,7 +289,7 @@ inline SphereContact CharacterController::ContactAt(const Obstacle& obstacle, co
             float distance = -1.0f;
             float separation;
             if (obstacle.unturned && LaneGap(obstacle, place, gap, distance)) separation = distance - bodyRadius;
-            else separation = SeparationAt(obstacle, position, bodyRadius);
+            else separation = SeparationAt(obstacle, PointOf(place), bodyRadius);
             if (separation < 0.0f && (deepest == nullptr || separation < deepestSeparation)) {
                 deepest = &obstacle;
                 deepestSeparation = separation;
@@ -253,15 +301,14 @@ inline SphereContact CharacterController::ContactAt(const Obstacle& obstacle, co
         if (deepestDistance >= 0.0f) {
             // Pushed out by the separation along the normal, lane by lane.
             const __m128 normal = LaneNormal(*deepest, deepestGap, deepestDistance);
-            float pushed[4];
-            float facing[4];
-            _mm_storeu_ps(pushed, _mm_add_ps(place, _mm_mul_ps(normal, _mm_set1_ps(-deepestSeparation))));
-            _mm_storeu_ps(facing, normal);
-            position = glm::vec3(pushed[0], pushed[1], pushed[2]);
-            AddFlag(glm::vec3(facing[0], facing[1], facing[2]), floor);
+            place = FirstThree(_mm_add_ps(place, _mm_mul_ps(normal, _mm_set1_ps(-deepestSeparation))));
+            AddFlag(UpOf(normal), floor);
             continue;
         }
+        glm::vec3 position = PointOf(place);
 #else
+        glm::vec3& position = place;
+        const float at[4] = {position.x, position.y, position.z, 0.0f};
         for (const Obstacle& obstacle : obstacles_) {
             const float separation = SeparationAt(obstacle, position, at, bodyRadius);
             if (separation < 0.0f && (deepest == nullptr || separation < deepestSeparation)) {
@@ -273,16 +320,20 @@ inline SphereContact CharacterController::ContactAt(const Obstacle& obstacle, co
 #endif
         const SphereContact contact = ContactAt(*deepest, position, bodyRadius);
         position += contact.normal * -contact.separation;
-        AddFlag(contact.normal, floor);
+        AddFlag(contact.normal.y, floor);
+#if defined(__SSE2__)
+        place = LanesOf(position);
+#endif
     }
-    return position;
+    return place;
 }
 
-void CharacterController::NoteTouches(const glm::vec3& position, float bodyRadius, float floor) {
+// Inline as the push-out is: once a move, and most of it the call's upkeep.
+[[gnu::always_inline]] inline void CharacterController::NoteTouches(Place place, float bodyRadius, float floor) {
     const float gap = std::max(0.0f, skinWidth);
+    const glm::vec3 position = PointOf(place);
+#if !defined(__SSE2__)
     const float at[4] = {position.x, position.y, position.z, 0.0f};
-#if defined(__SSE2__)
-    const __m128 place = _mm_loadu_ps(at);
 #endif
     for (const Obstacle& obstacle : obstacles_) {
 #if defined(__SSE2__)
@@ -291,17 +342,17 @@ void CharacterController::NoteTouches(const glm::vec3& position, float bodyRadiu
         if (obstacle.unturned && LaneGap(obstacle, place, lanes, distance)) {
             // The contact's separation and normal from the same lanes.
             if (!(distance - bodyRadius <= gap)) continue;
-            float facing[4];
-            _mm_storeu_ps(facing, LaneNormal(obstacle, lanes, distance));
-            AddFlag(glm::vec3(facing[0], facing[1], facing[2]), floor);
+            AddFlag(UpOf(LaneNormal(obstacle, lanes, distance)), floor);
             continue;
         }
-#endif
         // The gap alone is the contact's to the bit: most obstacles met
         // along the way stand clear of where the move ends.
+        if (!(SeparationAt(obstacle, position, bodyRadius) <= gap)) continue;
+#else
         if (!(SeparationAt(obstacle, position, at, bodyRadius) <= gap)) continue;
+#endif
         const SphereContact contact = ContactAt(obstacle, position, bodyRadius);
-        if (contact.separation <= gap) AddFlag(contact.normal, floor);
+        if (contact.separation <= gap) AddFlag(contact.normal.y, floor);
     }
 }
 
@@ -315,9 +366,9 @@ float CharacterController::FloorLimit() const {
     return keptFloor_;
 }
 
-void CharacterController::AddFlag(const glm::vec3& normal, float floor) {
-    if (normal.y >= floor && normal.y > 0.0f) flags_ |= CollisionFlags::Below;
-    else if (normal.y <= -floor && normal.y < 0.0f) flags_ |= CollisionFlags::Above;
+void CharacterController::AddFlag(float up, float floor) {
+    if (up >= floor && up > 0.0f) flags_ |= CollisionFlags::Below;
+    else if (up <= -floor && up < 0.0f) flags_ |= CollisionFlags::Above;
     else flags_ |= CollisionFlags::Sides;
 }
 

@@ -59,6 +59,8 @@ public:
 private:
     // The sphere in world space, worked out again only once it changed.
     const Sphere& KeptSphere() const;
+    // The same, inlined into the move.
+    const Sphere& KeptSphereInline() const;
     // `length` is the motion's.
     void GatherObstacles(const Sphere& start, const glm::vec3& motion, float length);
     // What may block the move, in creation order.
@@ -78,6 +80,8 @@ private:
         bool boxUnturned = false;
         bool finiteShape = false;
     };
+    // The obstacle at `index` of this move, made from `collider`.
+    const Obstacle& Take(std::size_t index, const Collider& collider);
     // Whether `obstacle` was made from `collider` as it stands now.
     static bool Holds(const Obstacle& obstacle, const Collider& collider);
     static void Make(Obstacle& obstacle, const Collider& collider);
@@ -90,11 +94,19 @@ private:
     static float SeparationAt(const Obstacle& obstacle, const glm::vec3& position, const float (&at)[4],
                               float radius);
     static SphereContact ContactAt(const Obstacle& obstacle, const glm::vec3& position, float radius);
-    glm::vec3 PushOut(glm::vec3 center, float radius, float floor);
-    void NoteTouches(const glm::vec3& center, float radius, float floor);
+    // Where the centre stands through a move: in four lanes with a zero
+    // last where they serve, so no sub-step or push takes it apart.
+#if defined(__SSE2__)
+    using Place = __m128;
+#else
+    using Place = glm::vec3;
+#endif
+    Place PushOut(Place center, float radius, float floor);
+    void NoteTouches(Place center, float radius, float floor);
     // Least upward normal that still counts as ground.
     float FloorLimit() const;
-    void AddFlag(const glm::vec3& normal, float floor);
+    // Only the normal's upward part tells what was touched.
+    void AddFlag(float up, float floor);
 
     glm::vec3 center_{0.0f};
     float radius_ = 0.5f;

@@ -124,7 +124,11 @@ float FirstTouch(const OrientedBox& moving, const glm::vec3& travel, const Orien
     glm::vec3 axes[15];
     int count = 0;
     for (int i = 0; i < 3; ++i) axes[count++] = moving.axes[i];
-    for (int j = 0; j < 3; ++j) axes[count++] = still.axes[j];
+    // The very same axes, as two boxes with the world's have, give each span
+    // twice over: once is enough.
+    if (!SameBits(moving.axes, still.axes)) {
+        for (int j = 0; j < 3; ++j) axes[count++] = still.axes[j];
+    }
     // Two boxes with the world's axes, as the ball's and the notes' are:
     // each edge pair's cross is a face axis again or its reverse, which
     // gives the very same span of times, so the faces alone answer.

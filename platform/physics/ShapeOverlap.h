@@ -4,6 +4,7 @@
 #include "platform/physics/Shapes.h"
 
 #include <cmath>
+#include <cstring>
 #include <variant>
 
 namespace engine {
@@ -65,9 +66,12 @@ inline BoxGap GapTo(const OrientedBox& box, const glm::vec3& point) {
 // the turn into its frame then only gives zeros another sign, and nothing
 // that reads the answer tells a zero's sign. Finite values only: a turn
 // would spread an infinite offset into the other axes.
-// The identity's own bits settle the common case with one block compare.
+// The identity's own bits settle the common case with one block compare,
+// read from a constant rather than a matrix made for each ask.
+inline constexpr float kIdentityAxes[9] = {1.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 1.0f};
 inline bool Unturned(const OrientedBox& box) {
-    return SameBits(box.axes, glm::mat3(1.0f)) || box.axes == glm::mat3(1.0f);
+    static_assert(sizeof(box.axes) == sizeof(kIdentityAxes));
+    return std::memcmp(&box.axes, kIdentityAxes, sizeof kIdentityAxes) == 0 || box.axes == glm::mat3(1.0f);
 }
 
 inline BoxGap GapToUnturned(const OrientedBox& box, const glm::vec3& point) {

@@ -246,6 +246,24 @@ TEST_F(BallContactTest, AStarIsTakenIffTheWayTouchesItHoweverTheWayIsCutIntoStep
     }
 }
 
+// The ball's box is swept in its own frame: turned a quarter, its short side
+// lies across the road, and a step sideways still meets a thin note a
+// quarter along the way, which neither end of the step reaches.
+TEST_F(BallContactTest, ATurnedBallSweepsItsBoxAlongTheWayInItsOwnFrame) {
+    BallAt(0.0f, 30.0f);
+    scene.player->transform().SetRotation(glm::angleAxis(glm::radians(90.0f), glm::vec3(0.0f, 1.0f, 0.0f)));
+    const glm::vec3 start = scene.body->transform().position();
+    const glm::vec3 way(2.5f, 0.0f, 0.0f);
+    NoteComponent* thin = scene.Note(NoteObjectType::X1S, start + scene.player->boxOffset + way * 0.25f, 3,
+                                     glm::vec3(0.1f, 0.8f, 0.1f));
+    scene.player->DetectContacts();
+    ASSERT_TRUE(hits.empty());
+    scene.body->transform().SetPosition(start + way);
+    scene.player->DetectContacts();
+    ASSERT_EQ(hits.size(), 1u);
+    EXPECT_EQ(hits[0].note, thin);
+}
+
 TEST_F(BallContactTest, ANoteWithMoreLifeIsContactedOncePerSweep) {
     const glm::vec3 ball = BallAt(0.0f, 20.0f);
     NoteComponent* tough = scene.Note(NoteObjectType::X1S, ball + glm::vec3(0.0f, 0.0f, 0.5f), 1,

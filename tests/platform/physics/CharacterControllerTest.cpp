@@ -189,6 +189,62 @@ TEST_F(CharacterControllerTest, AFloorChangedUnderTheBallIsMetAsItNowStands) {
     }
 }
 
+// Floors under the ball that join or leave between two moves shift the
+// others in the move's work; each is still met as it now stands, and the
+// move is the plain push-out over those taking part, to the bit.
+TEST_F(CharacterControllerTest, FloorsJoiningOrLeavingBetweenMovesLeaveTheOthersAsTheyStand) {
+    struct Case {
+        const char* change;
+        // Which of the three floors, made in this order, stand before and after.
+        std::array<bool, 3> before;
+        std::array<bool, 3> after;
+        // The one raised along with the change, or none.
+        int raised;
+    };
+    const Case cases[] = {
+        {"an earlier one joins", {false, true, true}, {true, true, true}, -1},
+        {"an earlier one joins as the next is raised", {false, true, true}, {true, true, true}, 1},
+        {"an earlier one leaves", {true, true, true}, {false, true, true}, -1},
+        {"an earlier one leaves as the last is raised", {true, true, true}, {false, true, true}, 2},
+        {"the middle one leaves as the last is raised", {true, true, true}, {true, false, true}, 2},
+        {"two change places", {true, false, true}, {false, true, true}, 2},
+        {"a later one joins as the first is raised", {true, false, false}, {true, false, true}, 0},
+    };
+    const glm::vec3 motion{0.01f, -kFall, 0.02f};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.change);
+        std::array<engine::BoxCollider*, 3> floors{
+            Box("first", {0.3f, -0.12f, 0.2f}, {4.0f, 0.2f, 4.0f}),
+            Box("second", {0.0f, -0.1f, 0.0f}, {4.0f, 0.2f, 4.0f}),
+            Box("third", {-0.2f, -0.09f, -0.1f}, {4.0f, 0.2f, 3.0f}),
+        };
+        for (std::size_t i = 0; i < floors.size(); ++i) floors[i]->SetEnabled(c.before[i]);
+        CharacterController* ball = MakeBall({0.0f, 0.5f, 0.0f});
+        ball->Move(motion);
+        ball->Move(motion);
+        for (std::size_t i = 0; i < floors.size(); ++i) floors[i]->SetEnabled(c.after[i]);
+        if (c.raised >= 0) {
+            engine::Transform& raised = floors[static_cast<std::size_t>(c.raised)]->transform();
+            raised.SetPosition(raised.position() + glm::vec3(0.0f, 0.03f, 0.0f));
+        }
+        PlainMove plain;
+        for (std::size_t i = 0; i < floors.size(); ++i) {
+            if (!c.after[i]) continue;
+            const engine::WorldShape shape = floors[i]->worldShape();
+            plain.obstacles.push_back({shape, engine::shape_detail::Unturned(std::get<engine::OrientedBox>(shape))});
+        }
+        for (int move = 0; move < 3; ++move) {
+            const glm::vec3 before = At(*ball);
+            const engine::Sphere start = std::get<engine::Sphere>(ball->worldShape());
+            const glm::vec3 centre = plain.Move(start.center, motion);
+            ASSERT_EQ(ball->Move(motion), plain.flags) << "move " << move;
+            ASSERT_TRUE(SameBits(At(*ball), before + (centre - start.center))) << "move " << move << " " << At(*ball).y;
+        }
+        engine::Object::DestroyImmediate(&ball->gameObject());
+        for (engine::BoxCollider* floor : floors) engine::Object::DestroyImmediate(&floor->gameObject());
+    }
+}
+
 TEST_F(CharacterControllerTest, RollsAlongFlatTilesGroundedAndOnTop) {
     LayRoad(4);
     CharacterController* ball = MakeBall({0.0f, 0.5f, 0.0f});

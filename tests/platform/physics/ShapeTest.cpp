@@ -149,6 +149,50 @@ TEST(ShapeOverlap, UnturnedBoxesFirstTouchAsWithEveryEdgeAxis) {
     }
 }
 
+// Boxes turned every way, alike or not: the share at which one first
+// touches the other is where a fine walk along the way first finds them
+// overlapping, and the same when the other moves the opposite way.
+TEST(ShapeOverlap, TurnedBoxesFirstTouchWhereAWalkAlongTheWayMeetsThem) {
+    const glm::mat3 tumbled = glm::mat3_cast(glm::quat(glm::radians(glm::vec3(35.0f, 50.0f, 20.0f))));
+    const glm::mat3 leaning = glm::mat3_cast(glm::quat(glm::radians(glm::vec3(-25.0f, 10.0f, 40.0f))));
+    struct Case {
+        const char* what;
+        OrientedBox moving;
+        glm::vec3 travel;
+        OrientedBox still;
+    };
+    const glm::vec3 flat(1.2f, 0.15f, 0.9f);
+    const Case cases[] = {
+        {"onto a tumbled plate", {glm::vec3(-0.4f, 2.0f, 0.3f), glm::vec3(0.3f), glm::mat3(1.0f)}, {0.5f, -3.0f, -0.2f},
+         {glm::vec3(0.0f), flat, tumbled}},
+        {"alike, onto its face", {glm::vec3(-0.2f, 2.1f, 0.5f), glm::vec3(0.3f, 0.2f, 0.4f), tumbled},
+         {0.3f, -3.2f, -0.6f}, {glm::vec3(0.0f), flat, tumbled}},
+        {"alike, past its edge", {glm::vec3(1.9f, 1.6f, -0.8f), glm::vec3(0.2f), leaning}, {-0.9f, -2.4f, 1.3f},
+         {glm::vec3(0.1f, 0.0f, 0.0f), flat, leaning}},
+        {"leaning onto a tumbled plate", {glm::vec3(0.6f, -2.2f, 0.4f), glm::vec3(0.25f, 0.5f, 0.2f), leaning},
+         {-0.4f, 3.1f, -0.1f}, {glm::vec3(0.0f), flat, tumbled}},
+    };
+    constexpr int kWalk = 4000;
+    for (const Case& c : cases) {
+        float walked = -1.0f;
+        for (int i = 0; i <= kWalk && walked < 0.0f; ++i) {
+            const float share = static_cast<float>(i) / kWalk;
+            OrientedBox at = c.moving;
+            at.center += c.travel * share;
+            if (engine::Overlaps(at, c.still)) walked = share;
+        }
+        const float first = FirstTouch(c.moving, c.travel, c.still);
+        const float back = FirstTouch(c.still, -c.travel, c.moving);
+        if (walked < 0.0f) {
+            EXPECT_LT(first, 0.0f) << c.what;
+        } else {
+            EXPECT_GE(first, walked - 1.0f / kWalk - 1e-5f) << c.what;
+            EXPECT_LE(first, walked + 1e-5f) << c.what;
+        }
+        EXPECT_NEAR(back, first, 1e-6f) << c.what;
+    }
+}
+
 TEST(ShapeOverlap, SphereAgainstBoxUsesTheNearestPoint) {
     const OrientedBox box{glm::vec3(0.0f), glm::vec3(0.5f), Yaw(45.0f)};
     const float corner = 0.5f * std::sqrt(2.0f);  // the turned box reaches this far on x
