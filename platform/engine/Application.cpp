@@ -51,9 +51,13 @@ bool Application::RunFrame() {
     Scene& scene = Scene::Current();
     const int fixedSteps = Time::BeginFrame(backend_ ? backend_->NextFrameDelta() : kDefaultFrameDelta);
 
-    InputFrame input;
-    if (backend_) backend_->PollInput(input);
-    Input::SetFrame(std::move(input));
+    // A fresh frame each time, in the room the one before last left.
+    input_.touches.clear();
+    input_.keysDown.clear();
+    input_.keysUp.clear();
+    input_.steer = 0.0f;
+    if (backend_) backend_->PollInput(input_);
+    Input::TakeFrame(input_);
     RunSystems(FrameStage::Input);
 
     for (int step = 0; step < fixedSteps; ++step) {

@@ -3,6 +3,7 @@
 // updates, routine resumes, tweens and delayed calls, dispatcher drain, late
 // updates, render, end-of-frame routine resumes, deferred destruction, pacing.
 #include "platform/engine/Backend.h"
+#include "platform/input/Input.h"
 
 #include <chrono>
 #include <cstdint>
@@ -75,6 +76,8 @@ private:
     };
 
     std::unique_ptr<Backend> backend_;
+    // Polled into every frame, and traded with the input's last frame.
+    InputFrame input_;
     static inline bool framesShown_ = true;
     std::chrono::steady_clock::time_point lastFrameEnd_{};
     bool backendReady_ = false;

@@ -55,16 +55,15 @@ void SetWait(RoutineTask& task, RoutineWait wait) {
     task.wait = wait;
 }
 
-int Waiting(RoutineWait wait) { return State().waiting[static_cast<std::size_t>(wait)]; }
+int Waiting(const RunnerState& state, RoutineWait wait) { return state.waiting[static_cast<std::size_t>(wait)]; }
 
 // Whether some task may be ready in the frame pass: one waiting on frames,
 // predicates or real time, a wait on game seconds that may be over, or a
-// task whose host went away.
-bool FramePassDue() {
-    const RunnerState& state = State();
-    return hostLost || Waiting(RoutineWait::NextFrame) > 0 || Waiting(RoutineWait::Until) > 0 ||
-           Waiting(RoutineWait::While) > 0 || Waiting(RoutineWait::RealSeconds) > 0 ||
-           (Waiting(RoutineWait::Seconds) > 0 && Time::time() + kTimeSlack >= state.soonest);
+// task whose host went away. The state is looked up once, by the caller.
+bool FramePassDue(const RunnerState& state) {
+    return hostLost || Waiting(state, RoutineWait::NextFrame) > 0 || Waiting(state, RoutineWait::Until) > 0 ||
+           Waiting(state, RoutineWait::While) > 0 || Waiting(state, RoutineWait::RealSeconds) > 0 ||
+           (Waiting(state, RoutineWait::Seconds) > 0 && Time::time() + kTimeSlack >= state.soonest);
 }
 
 }  // namespace
@@ -138,7 +137,7 @@ void RoutineRunner::Suspend(RoutineTask* task, std::coroutine_handle<> leaf, Rou
 
 void RoutineRunner::ResumeFrame() {
     RunnerState& state = State();
-    if (!FramePassDue()) {
+    if (!FramePassDue(state)) {
         if (!state.swept) Compact();
         return;
     }
@@ -153,8 +152,9 @@ void RoutineRunner::ResumeFrame() {
     // The earliest wait on game seconds left, for the passes to come.
     if (state.depth == 0) {
         state.soonest = std::numeric_limits<double>::infinity();
-        for (const auto& task : state.tasks)
-            if (task->wait == RoutineWait::Seconds) state.soonest = std::min(state.soonest, task->until);
+        if (Waiting(state, RoutineWait::Seconds) > 0)
+            for (const auto& task : state.tasks)
+                if (task->wait == RoutineWait::Seconds) state.soonest = std::min(state.soonest, task->until);
     }
     if (!state.swept) Compact();
 }
@@ -162,7 +162,7 @@ void RoutineRunner::ResumeFrame() {
 void RoutineRunner::ResumeEndOfFrame() {
     RunnerState& state = State();
     ++state.endPasses;
-    if (!hostLost && Waiting(RoutineWait::EndOfFrame) == 0) {
+    if (!hostLost && Waiting(state, RoutineWait::EndOfFrame) == 0) {
         if (!state.swept) Compact();
         return;
     }
