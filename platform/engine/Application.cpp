@@ -23,6 +23,7 @@ constexpr double kDefaultFrameDelta = 1.0 / 60.0;
 void Application::SetBackend(std::unique_ptr<Backend> backend) {
     Shutdown();
     backend_ = std::move(backend);
+    virtualClock_ = backend_ == nullptr || backend_->IsHeadless();
     ShowFrames(backend_ == nullptr || backend_->ShowsFrames());
 }
 
@@ -100,7 +101,7 @@ void Application::Shutdown() {
 
 void Application::PaceVirtualFrame() {
     // Only virtual clocks (no backend, or headless) run ahead of real time.
-    if (backend_ && !backend_->IsHeadless()) return;
+    if (!virtualClock_) return;
     // Game time may not run ahead of real time while a worker runs, but the
     // frame ends the moment the work is done.
     if (BackgroundWork::Pending() > 0) {
@@ -183,6 +184,7 @@ void Application::RunSystems(FrameStage stage) {
 void Application::Reset() {
     Shutdown();
     backend_.reset();
+    virtualClock_ = true;
     ShowFrames(true);
     // A reset from inside a system leaves the running one alive until it ends.
     if (runningSystems_ > 0)

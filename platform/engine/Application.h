@@ -80,6 +80,8 @@ private:
     InputFrame input_;
     static inline bool framesShown_ = true;
     std::chrono::steady_clock::time_point lastFrameEnd_{};
+    // No backend, or a headless one: asked once, as a backend is what it is.
+    bool virtualClock_ = true;
     bool backendReady_ = false;
     bool quitRequested_ = false;
     bool quitSent_ = false;
