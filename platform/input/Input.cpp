@@ -82,6 +82,19 @@ void Input::QueueTap(glm::vec2 position) {
     s.tapPressed = false;
 }
 
+namespace {
+
+// A queued tap goes down this frame and up the next, after the real fingers.
+// Apart from the frame's taking, which most frames do without a tap.
+[[gnu::noinline]] void AddTap(InputState& s) {
+    s.frame.touches.push_back(Touch{Input::keyFinger, *s.tap, glm::vec2(0.0f),
+                                    s.tapPressed ? TouchPhase::Ended : TouchPhase::Began});
+    if (s.tapPressed) s.tap.reset();
+    s.tapPressed = true;
+}
+
+}  // namespace
+
 void Input::SetFrame(InputFrame frame) { TakeFrame(frame); }
 
 void Input::TakeFrame(InputFrame& frame) {
@@ -95,13 +108,7 @@ void Input::TakeFrame(InputFrame& frame) {
     trade(s.frame.keysDown, frame.keysDown);
     trade(s.frame.keysUp, frame.keysUp);
     std::swap(s.frame.steer, frame.steer);
-    // A queued tap goes down this frame and up the next, after the real fingers.
-    if (s.tap) {
-        s.frame.touches.push_back(Touch{keyFinger, *s.tap, glm::vec2(0.0f),
-                                        s.tapPressed ? TouchPhase::Ended : TouchPhase::Began});
-        if (s.tapPressed) s.tap.reset();
-        s.tapPressed = true;
-    }
+    if (s.tap) AddTap(s);
     s.down.reset();
     s.up.reset();
     for (const Key key : s.frame.keysDown) {
