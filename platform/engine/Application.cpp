@@ -140,6 +140,7 @@ void Application::RemoveSystem(std::uint64_t id) {
             if (runningSystems_ > 0) retired_.push_back(std::move(system.fn));
             system.fn = nullptr;
             systemsRemoved_ = true;
+            dropDue_ = true;
         }
     }
     if (runningSystems_ == 0) DropRemovedSystems();
@@ -147,6 +148,7 @@ void Application::RemoveSystem(std::uint64_t id) {
 
 void Application::DropRemovedSystems() {
     retired_.clear();
+    dropDue_ = false;
     if (!systemsRemoved_) return;
     for (std::vector<System>& stage : systems_) std::erase_if(stage, [](const System& s) { return !s.fn; });
     systemsRemoved_ = false;
@@ -178,7 +180,7 @@ void Application::RunSystems(FrameStage stage) {
     }
     --runningSystems_;
     // Most stages remove nothing.
-    if (runningSystems_ == 0 && (systemsRemoved_ || !retired_.empty())) DropRemovedSystems();
+    if (runningSystems_ == 0 && dropDue_) DropRemovedSystems();
 }
 
 void Application::Reset() {
@@ -193,6 +195,7 @@ void Application::Reset() {
                 if (system.fn) retired_.push_back(std::move(system.fn));
     for (std::vector<System>& stage : systems_) stage.clear();
     systemsRemoved_ = false;
+    dropDue_ = !retired_.empty();
     quitRequested_ = false;
     quitSent_ = false;
     paused_ = false;

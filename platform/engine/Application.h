@@ -91,6 +91,9 @@ private:
     std::vector<System> systems_[4];
     std::vector<std::shared_ptr<const std::function<void()>>> retired_;
     bool systemsRemoved_ = false;
+    // Something was removed or retired: the end of the walks has work. One
+    // flag, as every stage asks it.
+    bool dropDue_ = false;
     std::uint64_t nextSystemId_ = 1;
     int runningSystems_ = 0;
 };
