@@ -54,8 +54,12 @@ void ActionQueueManager::AddAction(const std::string& name, std::function<void()
     ActionQueue* queue = manager->FindQueue(name);
     if (queue == nullptr) return;
     queue->actions.push_back(ActionItem{std::move(action), delay});
-    manager->mayBeBusy = true;
-    manager->RestLateFrames(false);
+    // Only the addition that finds it resting wakes it: while it may be busy
+    // its late frames run.
+    if (!manager->mayBeBusy) {
+        manager->mayBeBusy = true;
+        manager->RestLateFrames(false);
+    }
     if (queue->maxAction >= 0 && static_cast<int>(queue->actions.size()) > queue->maxAction) queue->Step();
 }
 

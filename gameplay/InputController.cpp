@@ -55,8 +55,11 @@ void InputController::OnFirstFrame() { BindSlider(); }
 
 void InputController::OnFrame() {
     if (!isActive) return;
-    SteerByKeys();
-    if (engine::Input::touchCount() == 0) return;
+    if (const float axis = engine::Input::SteerAxis(); axis != 0.0f) SteerByKeys(axis);
+    if (engine::Input::touchCount() != 0) FollowTouch();
+}
+
+[[gnu::noinline]] void InputController::FollowTouch() {
     const engine::Touch touch = engine::Input::GetTouch(0);
     const bool ended = touch.phase == engine::TouchPhase::Ended;
     if (touch.phase == engine::TouchPhase::Began) {
@@ -74,9 +77,8 @@ void InputController::OnFrame() {
 }
 
 // A finger on the screen steers alone; keys move the same steering target.
-void InputController::SteerByKeys() {
-    const float axis = engine::Input::SteerAxis();
-    if (axis == 0.0f || _currentState != MouseState::Release) return;
+[[gnu::noinline]] void InputController::SteerByKeys(float axis) {
+    if (_currentState != MouseState::Release) return;
     if (GameStateManager::CurrentState() != GameState::Play) return;
     const float step = axis * keyLanesPerSecond * laneWidth * engine::Time::deltaTime();
     OnDragEvent.Invoke(MousePosition, glm::vec2(step, 0.0f));

@@ -65,7 +65,10 @@ protected:
 
 private:
     void BindSlider();
-    void SteerByKeys();
+    // Apart from OnFrame, which most frames leaves with no key steering and
+    // no finger down: a steering axis that is not 0, and the first finger.
+    void SteerByKeys(float axis);
+    void FollowTouch();
     void PressStep();
     void TouchStep();
     void ReleaseStep();

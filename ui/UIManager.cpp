@@ -382,20 +382,25 @@ engine::Routine UIManager::GetScreenSize() {
 }
 
 void UIManager::OnLateFrame() {
-    if (uiScreenRect) {
-        if (uiRect.width == 0.0f) {
-            if (const engine::RectTransform* container = UIContainer()) {
-                const engine::UiRect r = container->rect();
-                uiRect = engine::UiRect{r.x, r.y, r.width, r.height};
-            }
-        }
-        if (uiScreenRect->size != uiRect.size() || uiScreenRect->position != uiRect.min()) {
-            UpdateUIScreenRect();
-            CheckDeviceOrientation();
-            OnSizeChanged.Invoke();
+    // Most frames the screen's rectangle is the one it was: nothing to fit.
+    if (uiScreenRect && (uiRect.width == 0.0f || uiScreenRect->size != uiRect.size() ||
+                         uiScreenRect->position != uiRect.min()))
+        FitScreenRect();
+    DeveloperKeys();
+}
+
+[[gnu::noinline]] void UIManager::FitScreenRect() {
+    if (uiRect.width == 0.0f) {
+        if (const engine::RectTransform* container = UIContainer()) {
+            const engine::UiRect r = container->rect();
+            uiRect = engine::UiRect{r.x, r.y, r.width, r.height};
         }
     }
-    DeveloperKeys();
+    if (uiScreenRect->size != uiRect.size() || uiScreenRect->position != uiRect.min()) {
+        UpdateUIScreenRect();
+        CheckDeviceOrientation();
+        OnSizeChanged.Invoke();
+    }
 }
 
 namespace {

@@ -176,6 +176,8 @@ protected:
 private:
     engine::Routine GetScreenSize();
     void DeveloperKeys();
+    // Takes the container's rectangle while it has none, and follows a change of it.
+    void FitScreenRect();
 
     static engine::Routine DoTakeScreenShot(float delayTime, bool save, ScreenShotDone onDone, bool destroyOnDone);
     static engine::Routine DoSaveScreenShot(ScreenShotDone onDone, bool destroyOnDone);

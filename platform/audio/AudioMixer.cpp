@@ -96,16 +96,8 @@ float AudioMixer::masterVolume() const {
     return master.load(std::memory_order_relaxed);
 }
 
-std::int64_t AudioMixer::framesMixed() const {
-    return mixedFrames.load(std::memory_order_acquire);
-}
-
 void AudioMixer::SetOutputLatencyFrames(std::int64_t frames) {
     latencyFrames.store(std::max<std::int64_t>(0, frames), std::memory_order_relaxed);
-}
-
-std::int64_t AudioMixer::outputLatencyFrames() const {
-    return latencyFrames.load(std::memory_order_relaxed);
 }
 
 void AudioMixer::SetClockInterpolation(bool on) {
@@ -113,14 +105,9 @@ void AudioMixer::SetClockInterpolation(bool on) {
     interpolate.store(on, std::memory_order_relaxed);
 }
 
-std::int64_t AudioMixer::heardFrame() const {
-    const std::int64_t mixed = framesMixed();
-    const std::int64_t latency = outputLatencyFrames();
-    std::int64_t since = 0;
-    if (interpolate.load(std::memory_order_relaxed) && latency > 0) {
-        const double seconds = static_cast<double>(NowNanos() - lastMixNanos.load(std::memory_order_relaxed)) * 1e-9;
-        since = std::clamp<std::int64_t>(static_cast<std::int64_t>(seconds * sampleRate), 0, latency);
-    }
+std::int64_t AudioMixer::InterpolatedHeard(std::int64_t mixed, std::int64_t latency) const {
+    const double seconds = static_cast<double>(NowNanos() - lastMixNanos.load(std::memory_order_relaxed)) * 1e-9;
+    const std::int64_t since = std::clamp<std::int64_t>(static_cast<std::int64_t>(seconds * sampleRate), 0, latency);
     return std::max<std::int64_t>(0, mixed - latency + since);
 }
 

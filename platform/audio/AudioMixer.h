@@ -2,6 +2,7 @@
 // Sums every live AudioSource into interleaved stereo float at 48 kHz. A
 // device calls Mix: on its own thread (SDL) or on the main thread (the null
 // device). Sources register themselves; the mixer only ever sees live ones.
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <mutex>
@@ -34,15 +35,22 @@ public:
     float masterVolume() const;
 
     // Output frames mixed so far.
-    std::int64_t framesMixed() const;
+    std::int64_t framesMixed() const { return mixedFrames.load(std::memory_order_acquire); }
     // Frames mixed but not yet heard: the device's queued buffers.
     void SetOutputLatencyFrames(std::int64_t frames);
-    std::int64_t outputLatencyFrames() const;
+    std::int64_t outputLatencyFrames() const { return latencyFrames.load(std::memory_order_relaxed); }
     // A device with a real clock lets positions move on between its callbacks
     // by the wall clock, never past what was mixed.
     void SetClockInterpolation(bool on);
-    // The output frame being heard now.
-    std::int64_t heardFrame() const;
+    // The output frame being heard now. Inline: the music's position is
+    // asked every frame, and only a clock that moves on between mixes reads
+    // the wall clock.
+    std::int64_t heardFrame() const {
+        const std::int64_t mixed = framesMixed();
+        const std::int64_t latency = outputLatencyFrames();
+        if (interpolate.load(std::memory_order_relaxed) && latency > 0) return InterpolatedHeard(mixed, latency);
+        return std::max<std::int64_t>(0, mixed - latency);
+    }
     // Seconds of output heard so far.
     double dspTime() const;
 
@@ -88,6 +96,8 @@ private:
     void Wake(AudioSource* source);
     // out may be null: positions move on, nothing is summed.
     void MixBlock(float* out, int frames);
+    // heardFrame, moved on by the wall clock since the last mix.
+    std::int64_t InterpolatedHeard(std::int64_t mixed, std::int64_t latency) const;
 
     mutable std::mutex lock;
     bool singleThread = false;

@@ -102,9 +102,10 @@ private:
         delayFrames -= wait;
         if (wait == frames) return;
         const double before = mainVoice.position();
-        const AudioVoice::Block block = mainVoice.Skip(frames - wait, sourcePitch, looping);
+        const double step = mainVoice.Step(sourcePitch);
+        const AudioVoice::Block block = mainVoice.Skip(frames - wait, sourcePitch, looping, step);
         appliedGain = TargetGain();
-        history.Push({outStart + wait, block.frames, before, mainVoice.position(), mainVoice.Step(sourcePitch),
+        history.Push({outStart + wait, block.frames, before, mainVoice.position(), step,
                       looping ? static_cast<double>(mainClip->samples()) : 0.0, block.ended});
         if (block.ended) EndMain();
     }

@@ -29,7 +29,9 @@ public:
     Block Render(float* out, int frames, float pitch, bool loop, float gainFrom, float gainTo);
     // Render without an out: the position moves on exactly as it would. Inline,
     // as every unheard block of a headless run takes it.
-    Block Skip(int frames, float pitch, bool loop) {
+    Block Skip(int frames, float pitch, bool loop) { return Skip(frames, pitch, loop, Step(pitch)); }
+    // The same, with Step(pitch) from a caller that needs it as well.
+    Block Skip(int frames, float pitch, bool loop, double step) {
         if (!voiceClip || frames <= 0) return {0, false};
         const double length = voiceClip->samples();
         if (length <= 0.0 || (!loop && currentPosition >= length)) {
@@ -37,7 +39,7 @@ public:
             return {0, true};
         }
         Anchor(pitch);
-        return MoveOn(CountFrames(frames, Step(pitch), loop), frames, pitch, loop, length);
+        return MoveOn(CountFrames(frames, step, loop), frames, pitch, loop, length);
     }
     // Clip frames per output frame at this pitch.
     double Step(float pitch) const {

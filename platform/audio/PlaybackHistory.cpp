@@ -17,8 +17,11 @@ HeardPosition PlaybackHistory::At(std::int64_t heardFrame) const {
     if (count == 0) {
         return {};
     }
+    // From the newest back, stepping the index rather than working it out.
+    int at = next;
     for (int i = 0; i < count; ++i) {
-        const PlaybackStretch& s = FromNewest(i);
+        at = at == 0 ? capacity - 1 : at - 1;
+        const PlaybackStretch& s = stretches[static_cast<std::size_t>(at)];
         if (s.outStart > heardFrame) {
             continue;
         }

@@ -23,6 +23,7 @@ constexpr double kDefaultFrameDelta = 1.0 / 60.0;
 void Application::SetBackend(std::unique_ptr<Backend> backend) {
     Shutdown();
     backend_ = std::move(backend);
+    virtualClock_ = backend_ == nullptr || backend_->IsHeadless();
     ShowFrames(backend_ == nullptr || backend_->ShowsFrames());
 }
 
@@ -51,9 +52,13 @@ bool Application::RunFrame() {
     Scene& scene = Scene::Current();
     const int fixedSteps = Time::BeginFrame(backend_ ? backend_->NextFrameDelta() : kDefaultFrameDelta);
 
-    InputFrame input;
-    if (backend_) backend_->PollInput(input);
-    Input::SetFrame(std::move(input));
+    // A fresh frame each time, in the room the one before last left.
+    input_.touches.clear();
+    input_.keysDown.clear();
+    input_.keysUp.clear();
+    input_.steer = 0.0f;
+    if (backend_) backend_->PollInput(input_);
+    Input::TakeFrame(input_);
     RunSystems(FrameStage::Input);
 
     for (int step = 0; step < fixedSteps; ++step) {
@@ -96,7 +101,7 @@ void Application::Shutdown() {
 
 void Application::PaceVirtualFrame() {
     // Only virtual clocks (no backend, or headless) run ahead of real time.
-    if (backend_ && !backend_->IsHeadless()) return;
+    if (!virtualClock_) return;
     // Game time may not run ahead of real time while a worker runs, but the
     // frame ends the moment the work is done.
     if (BackgroundWork::Pending() > 0) {
@@ -135,6 +140,7 @@ void Application::RemoveSystem(std::uint64_t id) {
             if (runningSystems_ > 0) retired_.push_back(std::move(system.fn));
             system.fn = nullptr;
             systemsRemoved_ = true;
+            dropDue_ = true;
         }
     }
     if (runningSystems_ == 0) DropRemovedSystems();
@@ -142,6 +148,7 @@ void Application::RemoveSystem(std::uint64_t id) {
 
 void Application::DropRemovedSystems() {
     retired_.clear();
+    dropDue_ = false;
     if (!systemsRemoved_) return;
     for (std::vector<System>& stage : systems_) std::erase_if(stage, [](const System& s) { return !s.fn; });
     systemsRemoved_ = false;
@@ -173,12 +180,13 @@ void Application::RunSystems(FrameStage stage) {
     }
     --runningSystems_;
     // Most stages remove nothing.
-    if (runningSystems_ == 0 && (systemsRemoved_ || !retired_.empty())) DropRemovedSystems();
+    if (runningSystems_ == 0 && dropDue_) DropRemovedSystems();
 }
 
 void Application::Reset() {
     Shutdown();
     backend_.reset();
+    virtualClock_ = true;
     ShowFrames(true);
     // A reset from inside a system leaves the running one alive until it ends.
     if (runningSystems_ > 0)
@@ -187,6 +195,7 @@ void Application::Reset() {
                 if (system.fn) retired_.push_back(std::move(system.fn));
     for (std::vector<System>& stage : systems_) stage.clear();
     systemsRemoved_ = false;
+    dropDue_ = !retired_.empty();
     quitRequested_ = false;
     quitSent_ = false;
     paused_ = false;

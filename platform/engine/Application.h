@@ -3,6 +3,7 @@
 // updates, routine resumes, tweens and delayed calls, dispatcher drain, late
 // updates, render, end-of-frame routine resumes, deferred destruction, pacing.
 #include "platform/engine/Backend.h"
+#include "platform/input/Input.h"
 
 #include <chrono>
 #include <cstdint>
@@ -75,8 +76,12 @@ private:
     };
 
     std::unique_ptr<Backend> backend_;
+    // Polled into every frame, and traded with the input's last frame.
+    InputFrame input_;
     static inline bool framesShown_ = true;
     std::chrono::steady_clock::time_point lastFrameEnd_{};
+    // No backend, or a headless one: asked once, as a backend is what it is.
+    bool virtualClock_ = true;
     bool backendReady_ = false;
     bool quitRequested_ = false;
     bool quitSent_ = false;
@@ -86,6 +91,9 @@ private:
     std::vector<System> systems_[4];
     std::vector<std::shared_ptr<const std::function<void()>>> retired_;
     bool systemsRemoved_ = false;
+    // Something was removed or retired: the end of the walks has work. One
+    // flag, as every stage asks it.
+    bool dropDue_ = false;
     std::uint64_t nextSystemId_ = 1;
     int runningSystems_ = 0;
 };

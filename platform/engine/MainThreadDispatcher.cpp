@@ -13,9 +13,6 @@ namespace {
 struct Queue {
     std::mutex mutex;
     std::vector<std::function<void()>> actions;
-    // Whether actions holds any, read without the lock: most frames find
-    // nothing queued.
-    std::atomic<bool> waiting{false};
 };
 
 Queue& State() {
@@ -30,17 +27,16 @@ void MainThreadDispatcher::Enqueue(std::function<void()> action) {
     Queue& q = State();
     std::lock_guard lock(q.mutex);
     q.actions.push_back(std::move(action));
-    q.waiting.store(true, std::memory_order_release);
+    waiting_.store(true, std::memory_order_release);
 }
 
-void MainThreadDispatcher::Drain() {
+void MainThreadDispatcher::DrainQueued() {
     Queue& q = State();
-    if (!q.waiting.load(std::memory_order_acquire)) return;
     std::vector<std::function<void()>> batch;
     {
         std::lock_guard lock(q.mutex);
         batch.swap(q.actions);
-        q.waiting.store(false, std::memory_order_relaxed);
+        waiting_.store(false, std::memory_order_relaxed);
     }
     // Run outside the lock: actions may enqueue more (they run next frame).
     for (auto& action : batch) {
@@ -60,7 +56,7 @@ void MainThreadDispatcher::Clear() {
     {
         std::lock_guard lock(q.mutex);
         dropped.swap(q.actions);
-        q.waiting.store(false, std::memory_order_relaxed);
+        waiting_.store(false, std::memory_order_relaxed);
     }
 }
 

@@ -18,7 +18,6 @@ constexpr double kTimeSlack = 1e-6;
 struct RunnerState {
     std::vector<std::unique_ptr<RoutineTask>> tasks;
     std::uint64_t nextId = 1;
-    long endPasses = 0;
     int depth = 0;
     // Some task ended since the list was last swept: most frames none does.
     bool swept = true;
@@ -55,16 +54,15 @@ void SetWait(RoutineTask& task, RoutineWait wait) {
     task.wait = wait;
 }
 
-int Waiting(RoutineWait wait) { return State().waiting[static_cast<std::size_t>(wait)]; }
+int Waiting(const RunnerState& state, RoutineWait wait) { return state.waiting[static_cast<std::size_t>(wait)]; }
 
 // Whether some task may be ready in the frame pass: one waiting on frames,
 // predicates or real time, a wait on game seconds that may be over, or a
-// task whose host went away.
-bool FramePassDue() {
-    const RunnerState& state = State();
-    return hostLost || Waiting(RoutineWait::NextFrame) > 0 || Waiting(RoutineWait::Until) > 0 ||
-           Waiting(RoutineWait::While) > 0 || Waiting(RoutineWait::RealSeconds) > 0 ||
-           (Waiting(RoutineWait::Seconds) > 0 && Time::time() + kTimeSlack >= state.soonest);
+// task whose host went away. The state is looked up once, by the caller.
+bool FramePassDue(const RunnerState& state) {
+    return hostLost || Waiting(state, RoutineWait::NextFrame) > 0 || Waiting(state, RoutineWait::Until) > 0 ||
+           Waiting(state, RoutineWait::While) > 0 || Waiting(state, RoutineWait::RealSeconds) > 0 ||
+           (Waiting(state, RoutineWait::Seconds) > 0 && Time::time() + kTimeSlack >= state.soonest);
 }
 
 }  // namespace
@@ -129,16 +127,17 @@ void RoutineRunner::Suspend(RoutineTask* task, std::coroutine_handle<> leaf, Rou
                             double until, std::function<bool()> predicate) {
     task->leaf = leaf;
     SetWait(*task, wait);
+    if (wait == RoutineWait::EndOfFrame) endPassDue_ = true;
     task->until = until;
     if (wait == RoutineWait::Seconds) State().soonest = std::min(State().soonest, until);
     task->predicate = std::move(predicate);
     task->suspendFrame = Time::frameCount();
-    task->suspendEndPass = State().endPasses;
+    task->suspendEndPass = endPasses_;
 }
 
 void RoutineRunner::ResumeFrame() {
     RunnerState& state = State();
-    if (!FramePassDue()) {
+    if (!FramePassDue(state)) {
         if (!state.swept) Compact();
         return;
     }
@@ -153,31 +152,33 @@ void RoutineRunner::ResumeFrame() {
     // The earliest wait on game seconds left, for the passes to come.
     if (state.depth == 0) {
         state.soonest = std::numeric_limits<double>::infinity();
-        for (const auto& task : state.tasks)
-            if (task->wait == RoutineWait::Seconds) state.soonest = std::min(state.soonest, task->until);
+        if (Waiting(state, RoutineWait::Seconds) > 0)
+            for (const auto& task : state.tasks)
+                if (task->wait == RoutineWait::Seconds) state.soonest = std::min(state.soonest, task->until);
     }
     if (!state.swept) Compact();
 }
 
-void RoutineRunner::ResumeEndOfFrame() {
+void RoutineRunner::EndOfFramePass() {
     RunnerState& state = State();
-    ++state.endPasses;
-    if (!hostLost && Waiting(RoutineWait::EndOfFrame) == 0) {
-        if (!state.swept) Compact();
-        return;
+    if (hostLost || Waiting(state, RoutineWait::EndOfFrame) > 0) {
+        hostLost = false;
+        ++state.depth;
+        const std::size_t count = state.tasks.size();
+        for (std::size_t i = 0; i < count; ++i) {
+            RoutineTask& task = *state.tasks[i];
+            if (Ready(task, true)) Resume(task);
+        }
+        --state.depth;
     }
-    hostLost = false;
-    ++state.depth;
-    const std::size_t count = state.tasks.size();
-    for (std::size_t i = 0; i < count; ++i) {
-        RoutineTask& task = *state.tasks[i];
-        if (Ready(task, true)) Resume(task);
-    }
-    --state.depth;
     if (!state.swept) Compact();
+    endPassDue_ = hostLost || Waiting(state, RoutineWait::EndOfFrame) > 0 || !state.swept;
 }
 
-void RoutineRunner::HostGone() { hostLost = true; }
+void RoutineRunner::HostGone() {
+    hostLost = true;
+    endPassDue_ = true;
+}
 
 bool RoutineRunner::Ready(RoutineTask& task, bool endOfFrame) {
     if (task.running || task.done || task.failed) return false;
@@ -185,7 +186,7 @@ bool RoutineRunner::Ready(RoutineTask& task, bool endOfFrame) {
         Finish(task);
         return false;
     }
-    if (task.wait == RoutineWait::EndOfFrame) return endOfFrame && State().endPasses > task.suspendEndPass;
+    if (task.wait == RoutineWait::EndOfFrame) return endOfFrame && endPasses_ > task.suspendEndPass;
     if (endOfFrame || Time::frameCount() <= task.suspendFrame) return false;
     try {
         switch (task.wait) {
@@ -220,6 +221,7 @@ void RoutineRunner::Finish(RoutineTask& task) {
     task.done = true;
     SetWait(task, RoutineWait::None);
     State().swept = false;
+    endPassDue_ = true;
     if (task.counted) {
         task.counted = false;
         if (Component* host = task.host.Get()) --host->routines_;
@@ -244,7 +246,7 @@ void RoutineRunner::Reset() {
         else if (!task.done) Finish(task);
     }
     Compact();
-    state.endPasses = 0;
+    endPasses_ = 0;
 }
 
 }  // namespace engine

@@ -46,9 +46,13 @@ public:
     static bool IsRunning(RoutineHandle handle);
     static std::size_t RunningCount();
 
-    // Frame stages.
+    // Frame stages. The end of the frame's is inline: most frames no task
+    // waits on it, no host went away and nothing ended, and it only counts.
     static void ResumeFrame();
-    static void ResumeEndOfFrame();
+    static void ResumeEndOfFrame() {
+        ++endPasses_;
+        if (endPassDue_) EndOfFramePass();
+    }
 
     // Called by the awaitables.
     static void Suspend(RoutineTask* task, std::coroutine_handle<> leaf, RoutineWait wait,
@@ -60,10 +64,17 @@ public:
     static void HostGone();
 
 private:
+    static void EndOfFramePass();
     static void Resume(RoutineTask& task);
     static void Finish(RoutineTask& task);
     static bool Ready(RoutineTask& task, bool endOfFrame);
     static void Compact();
+
+    // End-of-frame passes so far.
+    static inline long endPasses_ = 0;
+    // Set whenever a task comes to wait on the frame's end, a host goes
+    // away or a task ends, and worked out again by the pass it calls for.
+    static inline bool endPassDue_ = false;
 };
 
 }  // namespace engine

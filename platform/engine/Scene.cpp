@@ -374,12 +374,13 @@ void Scene::Walk(Call call) {
 void Scene::RunFixedStep() {
     Walk<1u << kUnstartedList | 1u << kFixedList>([](Component& c) {
         if (!c.live_) return;
-        c.EnsureStarted();
+        // Asked here first: nearly every member started long ago.
+        if (!c.started_) c.EnsureStarted();
         if (c.live_) c.CallStage<&Component::OnFixedStep>("OnFixedStep");
     });
 }
 
-void Scene::RunFirstFrames() {
+void Scene::StartUnstarted() {
     Walk<1u << kUnstartedList>([](Component& c) { c.EnsureStarted(); });
 }
 
@@ -409,7 +410,7 @@ void Scene::BroadcastQuit() {
     });
 }
 
-void Scene::FlushDestroyed() {
+void Scene::FlushPending() {
     for (int round = 0; round < kMaxDestroyRounds && !pendingDestroy_.empty(); ++round) {
         std::vector<Handle<Object>> batch;
         batch.swap(pendingDestroy_);

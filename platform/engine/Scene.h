@@ -48,13 +48,22 @@ public:
 
     // Frame stages, called by the Application.
     void RunFixedStep();
-    void RunFirstFrames();
+    // Inline: most frames start nothing, and then the walk is not entered.
+    void RunFirstFrames() {
+        const WalkOrder& order = walkOrders_[kUnstartedList];
+        if (order.members.empty() && order.changes == stageBits_[kUnstartedList].changes && !holes_) return;
+        StartUnstarted();
+    }
     void RunFrame();
     void RunLateFrame();
     void BroadcastPause(bool paused);
     void BroadcastQuit();
-    // Runs the destructions that Object::Destroy deferred.
-    void FlushDestroyed();
+    // Runs the destructions that Object::Destroy deferred. Inline: most
+    // frames destroy nothing and leave nothing to close up.
+    void FlushDestroyed() {
+        if (pendingDestroy_.empty() && objectHoles_ == 0 && (!holes_ || iterating_ > 0)) return;
+        FlushPending();
+    }
     // Puts every component resting from its frames or late frames back on
     // the walks: what rested while nothing was drawn has work once pictures
     // are shown. One with nothing to do rests again at its next frame.
@@ -83,6 +92,8 @@ private:
     void Register(Component* component);
     void Unregister(const Component* component);
     void Compact();
+    void StartUnstarted();
+    void FlushPending();
 
     // What each registered component asks of the frame stages, beside
     // components_. Each stage walks a list of only the components it has to

@@ -327,11 +327,13 @@ std::optional<InputScript> InputScript::Load(const std::string& path, std::strin
 
 InputScript& InputScript::AddTouch(long frame, TouchPhase phase, int fingerId, glm::vec2 position) {
     events.emplace(frame, ScriptTouch{fingerId, phase, position});
+    latest = std::max(latest, frame);
     return *this;
 }
 
 InputScript& InputScript::AddKey(long frame, Key key, bool down) {
     events.emplace(frame, ScriptKey{key, down});
+    latest = std::max(latest, frame);
     return *this;
 }
 

@@ -52,6 +52,7 @@
 #include <glm/vec2.hpp>
 
 #include <cstddef>
+#include <limits>
 #include <map>
 #include <optional>
 #include <string>
@@ -134,10 +135,13 @@ public:
     bool empty() const { return events.empty() && sequence.empty(); }
     // The last frame of the frame table holding an event, -1 when it is empty;
     // inline, as the player asks every frame.
-    long lastFrame() const { return events.empty() ? -1 : events.rbegin()->first; }
+    long lastFrame() const { return events.empty() ? -1 : latest; }
 
 private:
     std::multimap<long, ScriptAction> events;
+    // The highest frame in events, kept as they are added (none is taken
+    // out): asking the map walks to its end.
+    long latest = std::numeric_limits<long>::min();
     std::vector<ScriptStep> sequence;
 };
 

@@ -68,6 +68,8 @@ void Input::UseKey(Key key) {
 
 float Input::SteerAxis() {
     const InputState& s = State();
+    // No key held and no stick: most frames, and the sum below is 0 then.
+    if (s.held.none() && s.frame.steer == 0.0f) return 0.0f;
     const auto held = [&s](Key a, Key b) { return s.held.test(Index(a)) || s.held.test(Index(b)); };
     const float keys = (held(Key::Right, Key::D) ? 1.0f : 0.0f) - (held(Key::Left, Key::A) ? 1.0f : 0.0f);
     return std::clamp(keys + s.frame.steer, -1.0f, 1.0f);
@@ -80,16 +82,33 @@ void Input::QueueTap(glm::vec2 position) {
     s.tapPressed = false;
 }
 
-void Input::SetFrame(InputFrame frame) {
+namespace {
+
+// A queued tap goes down this frame and up the next, after the real fingers.
+// Apart from the frame's taking, which most frames do without a tap.
+[[gnu::noinline]] void AddTap(InputState& s) {
+    s.frame.touches.push_back(Touch{Input::keyFinger, *s.tap, glm::vec2(0.0f),
+                                    s.tapPressed ? TouchPhase::Ended : TouchPhase::Began});
+    if (s.tapPressed) s.tap.reset();
+    s.tapPressed = true;
+}
+
+}  // namespace
+
+void Input::SetFrame(InputFrame frame) { TakeFrame(frame); }
+
+void Input::TakeFrame(InputFrame& frame) {
     InputState& s = State();
-    s.frame = std::move(frame);
-    // A queued tap goes down this frame and up the next, after the real fingers.
-    if (s.tap) {
-        s.frame.touches.push_back(Touch{keyFinger, *s.tap, glm::vec2(0.0f),
-                                        s.tapPressed ? TouchPhase::Ended : TouchPhase::Began});
-        if (s.tapPressed) s.tap.reset();
-        s.tapPressed = true;
-    }
+    // Two empty lists are left where they are: most frames bring no finger
+    // and no key.
+    const auto trade = [](auto& mine, auto& theirs) {
+        if (!mine.empty() || !theirs.empty()) mine.swap(theirs);
+    };
+    trade(s.frame.touches, frame.touches);
+    trade(s.frame.keysDown, frame.keysDown);
+    trade(s.frame.keysUp, frame.keysUp);
+    std::swap(s.frame.steer, frame.steer);
+    if (s.tap) AddTap(s);
     s.down.reset();
     s.up.reset();
     for (const Key key : s.frame.keysDown) {

@@ -64,6 +64,9 @@ public:
     // Called by the loop after the backend's PollInput, which hands its frame
     // over rather than copying it.
     static void SetFrame(InputFrame frame);
+    // The same, trading places with the frame before, which comes back in
+    // frame: a loop that polls into it again keeps the vectors' room.
+    static void TakeFrame(InputFrame& frame);
     static void Reset();
 
     // Names as written in scripts: "Escape", "Space", "A", "0", "F1", ...

@@ -498,8 +498,9 @@ void UiSystem::LayOutPending() {
 void UiSystem::ProcessInput() {
     // Most frames bring no finger and no key, and then nothing below answers
     // but the focus letting go of a control that went away.
-    if (!State().pointer.pressed && Input::touches().empty() && !Input::AnyKeyDown()) {
-        DropLostFocus(State());
+    SystemState& state = State();
+    if (!state.pointer.pressed && Input::touches().empty() && !Input::AnyKeyDown()) {
+        DropLostFocus(state);
         return;
     }
     ProcessPointer();

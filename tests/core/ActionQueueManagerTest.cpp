@@ -42,6 +42,22 @@ TEST_F(ActionQueueManagerTest, AnActionAddedAfterIdleFramesStillRuns) {
     EXPECT_EQ(ran, (std::vector<int>{5}));
 }
 
+// Work added by running work is stepped in the same late frame; once every
+// queue ran dry they rest, and the next addition wakes them.
+TEST_F(ActionQueueManagerTest, WorkAddedByWorkAndAfterTheQueuesRanDryRuns) {
+    ActionQueueManager::AddAction(
+        QueueName::roadtile,
+        [this] {
+            ran.push_back(frame);
+            ActionQueueManager::AddAction(QueueName::roadroadsegment, Record(), 0.0f);
+        },
+        0.0f);
+    Step(6);
+    ActionQueueManager::AddAction(QueueName::roadtile, Record(), 0.0f);
+    Step(3);
+    EXPECT_EQ(ran, (std::vector<int>{2, 3, 8}));
+}
+
 TEST_F(ActionQueueManagerTest, AdditionPastTheLimitStepsAtOnce) {
     for (int i = 0; i < 15; ++i) ActionQueueManager::AddAction(QueueName::roadtile, Record(), 0.0f);
     EXPECT_FALSE(ActionQueueManager::Find(QueueName::roadtile)->current.has_value());

@@ -209,6 +209,35 @@ TEST_F(LoopTest, BackendInputReachesInputBeforeUpdates) {
     EXPECT_TRUE(Input::GetKey(Key::Escape));
 }
 
+// The loop polls into the same frame every time: a backend that only adds
+// to it must still find it empty, and what it added is gone a frame later.
+TEST_F(LoopTest, EveryPollStartsFromAnEmptyFrame) {
+    struct Adding : FixedBackend {
+        int polls = 0;
+        void PollInput(InputFrame& frame) override {
+            EXPECT_TRUE(frame.touches.empty() && frame.keysDown.empty() && frame.keysUp.empty()) << polls;
+            EXPECT_EQ(frame.steer, 0.0f) << polls;
+            if (polls++ % 2 != 0) return;
+            frame.touches.push_back(Touch{1, glm::vec2(5.0f), glm::vec2(0.0f), TouchPhase::Began});
+            frame.keysDown.push_back(Key::Space);
+            frame.keysUp.push_back(Key::Enter);
+            frame.steer = 0.5f;
+        }
+    };
+    auto backend = std::make_unique<Adding>();
+    Adding& adding = *backend;
+    Application::Instance().SetBackend(std::move(backend));
+    for (int frame = 0; frame < 4; ++frame) {
+        Frames(1);
+        const bool added = frame % 2 == 0;
+        EXPECT_EQ(Input::touchCount(), added ? 1 : 0) << frame;
+        EXPECT_EQ(Input::GetKeyDown(Key::Space), added) << frame;
+        EXPECT_EQ(Input::GetKeyUp(Key::Enter), added) << frame;
+        EXPECT_EQ(Input::SteerAxis(), added ? 0.5f : 0.0f) << frame;
+    }
+    EXPECT_EQ(adding.polls, 4);
+}
+
 }  // namespace
 
 namespace {

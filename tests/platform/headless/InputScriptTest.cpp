@@ -120,6 +120,17 @@ TEST_F(InputScriptTest, AppLinesSendTheGameAwayBackAndClosed) {
               (std::vector<std::string>{"1:+0 wait Pause", "2:+60 app 0", "3:+30 app 1", "4:200 app 2"}));
 }
 
+// Added in any order, below zero too, the frame table ends at its highest frame.
+TEST_F(InputScriptTest, TheFrameTableEndsAtItsHighestFrame) {
+    InputScript script;
+    script.AddKey(-5, Key::A, true);
+    EXPECT_EQ(script.lastFrame(), -5);
+    script.AddKey(7, Key::Space, true).AddTouch(3, TouchPhase::Began, 0, glm::vec2(1.0f)).AddKey(-2, Key::A, false);
+    EXPECT_EQ(script.lastFrame(), 7);
+    script.Drag(6, 1, glm::vec2(0.0f), glm::vec2(10.0f), 4);
+    EXPECT_EQ(script.lastFrame(), 10);
+}
+
 TEST_F(InputScriptTest, EmptyTextIsAnEmptyScript) {
     const auto script = InputScript::Parse("# nothing\n\n");
     ASSERT_TRUE(script);

@@ -65,6 +65,27 @@ TEST_F(InputTest, OutOfRangeKeysAndTouchesAreHarmless) {
     Log::SetConsole(true);
 }
 
+// A queued tap presses after the real fingers on the next frame taken and
+// lifts on the one after; another queued meanwhile is the same tap.
+TEST_F(InputTest, AQueuedTapPressesThenLiftsAfterTheRealFingers) {
+    Input::QueueTap({30, 40});
+    InputFrame frame;
+    frame.touches.push_back(Touch{0, {1, 2}, {0, 0}, TouchPhase::Moved});
+    Input::SetFrame(frame);
+    Input::QueueTap({70, 80});
+    ASSERT_EQ(Input::touchCount(), 2);
+    EXPECT_EQ(Input::GetTouch(0).fingerId, 0);
+    EXPECT_EQ(Input::GetTouch(1).fingerId, Input::keyFinger);
+    EXPECT_EQ(Input::GetTouch(1).position, glm::vec2(30, 40));
+    EXPECT_EQ(Input::GetTouch(1).phase, TouchPhase::Began);
+    Input::SetFrame({});
+    ASSERT_EQ(Input::touchCount(), 1);
+    EXPECT_EQ(Input::GetTouch(0).position, glm::vec2(30, 40));
+    EXPECT_EQ(Input::GetTouch(0).phase, TouchPhase::Ended);
+    Input::SetFrame({});
+    EXPECT_EQ(Input::touchCount(), 0);
+}
+
 TEST_F(InputTest, EveryKeyNameParsesBackToItsKey) {
     for (int i = 0; i < static_cast<int>(Key::Count); ++i) {
         const Key key = static_cast<Key>(i);
