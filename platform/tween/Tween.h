@@ -112,31 +112,13 @@ public:
     // tween asks) and applies the value.
     void Advance(float delta) {
         // Also turns a NaN delta into no time at all.
-        if (!Tick(std::max(0.0f, delta))) Proceed();
+        Step(std::max(0.0f, delta));
     }
-    // The part of Advance that runs no callback and cannot throw; kept inline
-    // because most tweens of a frame are only waiting. True when it was the
-    // whole update; else Proceed does the rest. The delta comes floored at 0
-    // and widened, worked out once a frame for all.
-    bool Tick(double added) {
-        if (finished_ || paused_) return true;
-        // A handle goes null only as some object dies: while none has since
-        // the target was last seen standing, it still stands.
-        if (settings.hasTarget && targetSeenAt_ != Object::deaths()) {
-            if (!settings.target) {
-                End();
-                return true;
-            }
-            targetSeenAt_ = Object::deaths();
-        }
-        elapsed_ += added;
-        if (elapsed_ < settings.delay) return true;
-        if (!started_) return false;
-        // Still short of the point the last full reckoning vouched for.
-        if (elapsed_ - settings.delay < quietBelow_) return true;
-        return Quiet();
-    }
-    void Proceed();
+    // One update: adds the delta (floored at 0 and widened, worked out once
+    // a frame for all) and does what is due. True when the update only added
+    // time and ran no callback, so that the tween may rest. Waiting and
+    // moving are one call: nearly every tween left in the walk moves.
+    bool Step(double added);
     // Jumps to the end value and runs the completion callbacks; an endless
     // tween ends with its current loop.
     void Complete();
@@ -179,24 +161,15 @@ public:
         if (started_ && past < quietBelow_) return quietBelow_ - past;
         return 0.0;
     }
-    // N deltas added in order, a fixed count the compiler lays out flat.
-    template <int N>
-    static double AddRun(double sum, const double* from) {
-        for (int k = 0; k < N; ++k) sum += from[k];
-        return sum;
-    }
     // What the updates of a resting tween do, given later: the same sums in
-    // the same order, so its time reads as if it had been updated each frame.
-    // The deltas come floored at 0 and widened, as Tick adds them.
-    void AddTimes(const double* from, const double* to) {
-        double sum = elapsed_;
-        // Sixteen at a time, still one after another: long rests add
-        // hundreds, and the loop's own count costs as much as an add.
-        for (; to - from >= 16; from += 16) sum = AddRun<16>(sum, from);
-        for (; to - from >= 4; from += 4) sum = AddRun<4>(sum, from);
-        for (; from != to; ++from) sum += *from;
-        elapsed_ = sum;
+    // the same order, so its time reads as if it had been updated each
+    // frame. The delta comes floored at 0 and widened, as Step adds it.
+    void AddTime(double delta, std::size_t times) {
+        elapsed_ = times == 1 ? elapsed_ + delta : AddRepeated(elapsed_, delta, times);
     }
+    // sum with delta added to it `times` times, one add after another, to
+    // the last bit; long rests add the same frame delta thousands of times.
+    static double AddRepeated(double sum, double delta, std::size_t times);
 
     // Every tween that ended since the manager last swept, in the order they
     // ended: the sweep visits these alone rather than every tween.

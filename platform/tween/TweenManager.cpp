@@ -9,6 +9,7 @@
 #include "platform/engine/Time.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <exception>
@@ -148,13 +149,35 @@ struct ManagerState {
     // Scaled and unscaled.
     RestClock clocks[2];
     // The frame deltas since the oldest rest began, scaled and unscaled,
-    // each already floored at 0 and widened as a tween adds it.
+    // each already floored at 0 and widened as a tween adds it. Kept as runs
+    // of the same delta: most frames last as long as the one before, and a
+    // run is added up in a few steps.
     struct DeltaLog {
-        std::vector<double> column[2];
-        std::size_t size() const { return column[0].size(); }
+        struct Run {
+            double delta = 0.0;
+            // The frame count once the run is over.
+            std::size_t end = 0;
+        };
+        std::vector<Run> column[2];
+        std::size_t frames = 0;
+        std::size_t size() const { return frames; }
         void clear() {
             column[0].clear();
             column[1].clear();
+            frames = 0;
+        }
+        void Add(const double (&added)[2]) {
+            ++frames;
+            for (int k = 0; k < 2; ++k) {
+                std::vector<Run>& runs = column[k];
+                // Bit for bit: the same bits add the same way.
+                if (!runs.empty() && std::bit_cast<std::uint64_t>(runs.back().delta) ==
+                                         std::bit_cast<std::uint64_t>(added[k])) {
+                    runs.back().end = frames;
+                } else {
+                    runs.push_back({added[k], frames});
+                }
+            }
         }
     } log;
     std::size_t sleeping = 0;
@@ -511,14 +534,16 @@ int TweenManager::TotalPlaying() {
     }));
 }
 
-// Inline: the walk calls it for every tween an update moves.
-inline void TweenManager::ProceedSafely(Tween& tween) {
+// Inline: the walk calls it for every tween. True when the tween only
+// waited.
+inline bool TweenManager::StepSafely(Tween& tween, double delta) {
     // One faulty callback ends its own tween, not the frame.
     try {
-        tween.Proceed();
+        return tween.Step(delta);
     } catch (const std::exception& e) {
         Log::ErrorF("Tween", "a callback threw, tween killed: {}", e.what());
         tween.Kill();
+        return false;
     }
 }
 
@@ -537,10 +562,7 @@ void TweenManager::Update(float scaledDelta, float unscaledDelta) {
         const double added[2] = {std::max(0.0f, scaledDelta), std::max(0.0f, unscaledDelta)};
         state.clocks[0].now += added[0];
         state.clocks[1].now += added[1];
-        if (state.sleeping > 0) {
-            state.log.column[0].push_back(added[0]);
-            state.log.column[1].push_back(added[1]);
-        }
+        if (state.sleeping > 0) state.log.Add(added);
         state.walking = true;
         state.current = 0;
         // Tweens created from here on wait for the next update.
@@ -551,8 +573,7 @@ void TweenManager::Update(float scaledDelta, float unscaledDelta) {
             Tween& tween = *state.walk[state.cursor];
             state.current = tween.order;
             const double delta = added[tween.settings.unscaled ? 1 : 0];
-            if (!tween.Tick(delta)) {
-                ProceedSafely(tween);
+            if (!StepSafely(tween, delta)) {
                 // Its callbacks may have ended a resting tween's target.
                 if (state.watchedStamp != Object::deaths()) WakeOrphans();
             } else if (state.resting) {
@@ -617,8 +638,17 @@ void TweenManager::CatchUp(Tween& tween) {
     std::size_t upto = state.log.size();
     // This frame's delta is still to come from its own update in the walk.
     if (state.walking && tween.order > state.current && upto > tween.logPos) --upto;
-    const std::vector<double>& deltas = state.log.column[tween.settings.unscaled ? 1 : 0];
-    if (upto > tween.logPos) tween.AddTimes(deltas.data() + tween.logPos, deltas.data() + upto);
+    if (upto > tween.logPos) {
+        const std::vector<ManagerState::DeltaLog::Run>& runs = state.log.column[tween.settings.unscaled ? 1 : 0];
+        // The first run that goes on past where the tween stands.
+        auto run = std::upper_bound(runs.begin(), runs.end(), tween.logPos,
+                                    [](std::size_t at, const ManagerState::DeltaLog::Run& r) { return at < r.end; });
+        for (std::size_t at = tween.logPos; at < upto; ++run) {
+            const std::size_t to = std::min(run->end, upto);
+            tween.AddTime(run->delta, to - at);
+            at = to;
+        }
+    }
     tween.logPos = std::max(tween.logPos, upto);
 }
 
