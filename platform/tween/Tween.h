@@ -199,6 +199,11 @@ private:
         bool done = false;
     };
 
+    // The rest of Step past its quick ways, apart so that they save and
+    // restore little: from the look at a target that may have died, and
+    // from the time past the delay on.
+    bool StepLooking(double added);
+    bool StepOn(double past);
     // Both run for every tween every frame: kept inline.
     bool TargetLost() const { return settings.hasTarget && !settings.target; }
     // True while this update could neither set a value nor run a callback:
