@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstdint>
 #include <exception>
+#include <limits>
 #include <optional>
 #include <span>
 #include <type_traits>
@@ -40,9 +41,29 @@ struct WakeUp {
 // The time of every update added up, as each tween adds its own.
 struct RestClock {
     double now = 0.0;
+    // A heap, the earliest due on top.
     std::vector<WakeUp> queue;
+    // That earliest due, kept apart: every update asks. Never when none is
+    // queued (a clock gone infinite still finds none).
+    double next = std::numeric_limits<double>::infinity();
     // Whether the earliest wake-up has come.
-    bool Due() const { return !queue.empty() && queue.front().due <= now; }
+    bool Due() const { return next <= now && !queue.empty(); }
+    void Push(const WakeUp& entry) {
+        queue.push_back(entry);
+        std::push_heap(queue.begin(), queue.end());
+        next = queue.front().due;
+    }
+    WakeUp Pop() {
+        std::pop_heap(queue.begin(), queue.end());
+        const WakeUp entry = queue.back();
+        queue.pop_back();
+        next = queue.empty() ? std::numeric_limits<double>::infinity() : queue.front().due;
+        return entry;
+    }
+    void Clear() {
+        queue.clear();
+        next = std::numeric_limits<double>::infinity();
+    }
 };
 
 // Past this many logged frames, resting tweens are brought up to date and
@@ -168,15 +189,15 @@ struct ManagerState {
         }
         void Add(const double (&added)[2]) {
             ++frames;
-            for (int k = 0; k < 2; ++k) {
-                std::vector<Run>& runs = column[k];
-                // Bit for bit: the same bits add the same way.
-                if (!runs.empty() && std::bit_cast<std::uint64_t>(runs.back().delta) ==
-                                         std::bit_cast<std::uint64_t>(added[k])) {
-                    runs.back().end = frames;
-                } else {
-                    runs.push_back({added[k], frames});
-                }
+            Extend(column[0], added[0]);
+            Extend(column[1], added[1]);
+        }
+        void Extend(std::vector<Run>& runs, double delta) {
+            // Bit for bit: the same bits add the same way.
+            if (!runs.empty() && std::bit_cast<std::uint64_t>(runs.back().delta) == std::bit_cast<std::uint64_t>(delta)) {
+                runs.back().end = frames;
+            } else {
+                runs.push_back({delta, frames});
             }
         }
     } log;
@@ -204,6 +225,19 @@ struct ManagerState {
     Ease defaultEase = Ease::OutQuad;
     std::optional<std::uint64_t> systemId;
     bool resetRegistered = false;
+};
+
+// As BusyScope, on a state already at hand: each State() asks again
+// whether the state was made yet.
+class Busy {
+public:
+    explicit Busy(ManagerState& state) : state_(state) { ++state_.busy; }
+    ~Busy() { --state_.busy; }
+    Busy(const Busy&) = delete;
+    Busy& operator=(const Busy&) = delete;
+
+private:
+    ManagerState& state_;
 };
 
 // Inlined: every update and handle call asks for it, some many times.
@@ -555,7 +589,7 @@ void TweenManager::Update(float scaledDelta, float unscaledDelta) {
     }
     state.updating = true;
     {
-        const BusyScope busy;
+        const Busy busy(state);
         // Mostly some tween rests and the log is short.
         if (state.sleeping == 0 || state.log.size() >= kLogLimit) TrimLog();
         // Floored at 0 (a NaN too) and widened, as every tween adds them.
@@ -605,8 +639,7 @@ bool TweenManager::Queue(Tween& tween, double rest) {
     const double due = clock.now + rest - margin;
     if (!std::isfinite(due)) return false;
     ++tween.sleepSerial;
-    clock.queue.push_back({due, tween.slot, state.slots[tween.slot].generation, tween.sleepSerial});
-    std::push_heap(clock.queue.begin(), clock.queue.end());
+    clock.Push({due, tween.slot, state.slots[tween.slot].generation, tween.sleepSerial});
     return true;
 }
 
@@ -682,9 +715,7 @@ void TweenManager::WakeDue() {
     if (state.watchedStamp != Object::deaths()) WakeOrphans();
     for (RestClock& clock : state.clocks) {
         while (clock.Due()) {
-            std::pop_heap(clock.queue.begin(), clock.queue.end());
-            const WakeUp entry = clock.queue.back();
-            clock.queue.pop_back();
+            const WakeUp entry = clock.Pop();
             // An entry outlives a rest that ended early, and even its tween.
             const TweenSlot& slot = state.slots[entry.slot];
             Tween* tween = slot.tween;
@@ -700,7 +731,7 @@ void TweenManager::TrimLog() {
     ManagerState& state = State();
     if (state.sleeping == 0) {
         state.log.clear();
-        for (RestClock& clock : state.clocks) clock.queue.clear();
+        for (RestClock& clock : state.clocks) clock.Clear();
         return;
     }
     if (state.log.size() < kLogLimit) return;
@@ -711,7 +742,7 @@ void TweenManager::TrimLog() {
         resting.push_back(tween);
     }
     state.log.clear();
-    for (RestClock& clock : state.clocks) clock.queue.clear();
+    for (RestClock& clock : state.clocks) clock.Clear();
     for (Tween* tween : resting) {
         tween->logPos = 0;
         const double rest = tween->RestLeft();
@@ -746,7 +777,7 @@ void TweenManager::Reset() {
     state.watches.clear();
     state.resting = true;
     state.log.clear();
-    for (RestClock& clock : state.clocks) clock.queue.clear();
+    for (RestClock& clock : state.clocks) clock.Clear();
     state.defaultEase = Ease::OutQuad;
     RemoveFinished();
 }
