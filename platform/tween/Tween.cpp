@@ -64,12 +64,11 @@ bool Tween::Step(double added) {
     const double past = elapsed_ - settings.delay;
     if (past < 0.0) return true;
     // Most updates move a tween that writes within its first loop, where no
-    // loop ends and no step completes and Quiet would answer no at once: the
-    // value and the update callback are all, worked out as ProgressNow,
-    // ValueAt and Apply would. The target was found alive above, and nothing
-    // has run since that could have ended it.
-    if (started_ && !(past < quietBelow_) && writes_ && !writesHidden_ && duration_ > 0.0f && completedSteps_ == 0 &&
-        !settings.customEase) {
+    // loop ends and no step completes and Quiet would answer no at once
+    // (quick_ says so): the value and the update callback are all, worked
+    // out as ProgressNow, ValueAt and Apply would. The target was found
+    // alive above, and nothing has run since that could have ended it.
+    if (quick_) {
         const double ratio = past / duration_;
         if (ratio < 1.0) {
             const float fraction = static_cast<float>(std::clamp(ratio, 0.0, 1.0));
@@ -200,6 +199,7 @@ float Tween::Elapsed() const {
 
 bool Tween::Start() {
     started_ = true;
+    LookAgain();
     if (reads_) {
         const glm::vec4 current = value_->Read();
         startValue_ = settings.from ? endValue_ : current;
@@ -256,6 +256,7 @@ void Tween::Apply(const Progress& p, bool targetMayBeLost) {
     while (!finished_ && completedSteps_ < reached) {
         ++completedSteps_;
         quietBelow_ = -1.0;
+        quick_ = false;
         Invoke(settings.onStepComplete);
     }
     if (p.done && !finished_) {

@@ -146,11 +146,15 @@ public:
     void HideWrites() {
         writesHidden_ = true;
         quietBelow_ = -1.0;
+        LookAgain();
     }
     // The target was set anew: the next update looks at it again.
     void TargetChanged() { targetSeenAt_ = kNeverSeen; }
     // Settings were changed from outside: what Quiet vouched for may no longer hold.
-    void SettingsChanged() { quietBelow_ = -1.0; }
+    void SettingsChanged() {
+        quietBelow_ = -1.0;
+        LookAgain();
+    }
     // How much longer, in the tween's own time, its updates will only add
     // time: it waits out its delay or stays quiet. 0 when an update may do
     // more.
@@ -204,6 +208,14 @@ private:
     // from the time past the delay on.
     bool StepLooking(double added);
     bool StepOn(double past);
+    // Whether an update past the delay may take the quick way, worked out
+    // again whenever what it hangs on changes: started, writing, not hidden,
+    // of some length, still in its first loop, on a curve of its own kind.
+    // Such a tween is never quiet, so nothing else needs a look.
+    void LookAgain() {
+        quick_ = started_ && writes_ && !writesHidden_ && duration_ > 0.0f && completedSteps_ == 0 &&
+                 !settings.customEase;
+    }
     // Both run for every tween every frame: kept inline.
     bool TargetLost() const { return settings.hasTarget && !settings.target; }
     // True while this update could neither set a value nor run a callback:
@@ -250,6 +262,7 @@ private:
     // (never below, time being at least 0) until Quiet finds out.
     double quietBelow_ = -1.0;
     bool started_ = false;
+    bool quick_ = false;
     bool paused_ = false;
     bool finished_ = false;
     // Object::deaths() when the target was last seen standing.
