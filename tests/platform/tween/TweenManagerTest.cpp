@@ -109,6 +109,25 @@ TEST_F(TweenTest, AnEasedTweenWritesExactlyWhatItsCurveAnswers) {
     }
 }
 
+// A curve given while the tween runs, its own or a named one, shapes the
+// very next update.
+TEST_F(TweenTest, AnEaseChangedWhileRunningShapesTheNextUpdate) {
+    const auto cube = [](float t) { return t * t * t; };
+    const TweenHandle h = TweenManager::To([this] { return value; }, [this](float v) { value = v; }, 1.0f, 1.0f);
+    double elapsed = 0.0;
+    for (int frame = 0; frame < 45; ++frame) {
+        if (frame == 10 || frame == 30) h.SetEase(cube);
+        if (frame == 20) h.SetEase(Ease::InOutBack);
+        Step(0.02f);
+        elapsed += static_cast<double>(0.02f);
+        const auto ratio = static_cast<float>(elapsed);
+        const float expected = frame < 10 ? engine::Evaluate(Ease::OutQuad, ratio)
+                               : frame < 20 || frame >= 30 ? cube(ratio)
+                                                           : engine::Evaluate(Ease::InOutBack, ratio);
+        EXPECT_EQ(value, expected) << frame;
+    }
+}
+
 TEST_F(TweenTest, ManyFrameDeltasAddUpToTheDuration) {
     int completed = 0;
     Linear().OnComplete([&] { ++completed; });
