@@ -257,12 +257,14 @@ void PathCurve::AtDistance(float distance, glm::vec3& point) const {
     // frame, so the search walks from where the last one ended.
     const Sample* samples = samples_.data();
     // Past the last sample: none is. Else the last stops a walk forwards.
+    // The walk then starts from the last, where a walk from past it would
+    // have stepped back to first: the place stays within 1 and n - 1.
     if (samples[n - 1].distance < distance) {
-        searchFrom_ = n;
+        searchFrom_ = n - 1;
         point = end_;
         return;
     }
-    std::size_t i = std::clamp<std::size_t>(searchFrom_, 1, n - 1);
+    std::size_t i = searchFrom_;
     if (samples[i].distance < distance) {
         // Each sample passed is short of the distance: no walk back.
         do ++i;
