@@ -70,8 +70,9 @@ bool Tween::Step(double added) {
     // alive above, and nothing has run since that could have ended it.
     if (quick_) {
         const double ratio = past / duration_;
+        // From +0 on, past and duration being so: the clamp would keep it.
         if (ratio < 1.0) {
-            const float fraction = static_cast<float>(std::clamp(ratio, 0.0, 1.0));
+            const auto fraction = static_cast<float>(ratio);
             value_->Write(startValue_ + change_ * (0.0f + EasedFraction(fraction)));
             if (!finished_) Invoke(settings.onUpdate);
             return false;
