@@ -39,49 +39,11 @@ Tween::Tween(std::unique_ptr<TweenValue> value, const glm::vec4& endValue, float
 Tween::Tween(float seconds, std::function<void()> action)
     : action_(std::move(action)), duration_(std::max(0.0f, seconds)) {}
 
-// Inline: each update that moves a tween takes one.
-[[gnu::always_inline]] inline float Tween::EasedFraction(float fraction) const {
-    if (settings.customEase) return settings.customEase(fraction);
-    // The default curve, worked out here as Evaluate does it: most tweens
-    // ease by it, and the call through the table cost as much as the curve.
-    if (settings.ease == Ease::OutQuad) {
-        if (!(fraction > 0.0f)) return 0.0f;
-        if (fraction >= 1.0f) return 1.0f;
-        const float rest = 1.0f - fraction;
-        return 1.0f - rest * rest;
-    }
-    return Evaluate(settings.ease, fraction);
+void Tween::RunUpdate() {
+    Run(settings.onUpdate);
 }
 
-bool Tween::Step(double added) {
-    if (finished_ || paused_) return true;
-    // A handle goes null only as some object dies: while none has since
-    // the target was last seen standing, it still stands.
-    if (settings.hasTarget && targetSeenAt_ != Object::deaths()) return StepLooking(added);
-    elapsed_ += added;
-    // Below 0 exactly while the time is short of the delay. Never -0: the
-    // time is a sum of deltas of at least +0, from +0.
-    const double past = elapsed_ - settings.delay;
-    if (past < 0.0) return true;
-    // Most updates move a tween that writes within its first loop, where no
-    // loop ends and no step completes and Quiet would answer no at once
-    // (quick_ says so): the value and the update callback are all, worked
-    // out as ProgressNow, ValueAt and Apply would. The target was found
-    // alive above, and nothing has run since that could have ended it.
-    if (quick_) {
-        const double ratio = past / duration_;
-        // From +0 on, past and duration being so: the clamp would keep it.
-        if (ratio < 1.0) {
-            const auto fraction = static_cast<float>(ratio);
-            value_->Write(startValue_ + change_ * (0.0f + EasedFraction(fraction)));
-            if (!finished_) Invoke(settings.onUpdate);
-            return false;
-        }
-    }
-    return StepOn(past);
-}
-
-[[gnu::noinline]] bool Tween::StepLooking(double added) {
+bool Tween::StepLooking(double added) {
     if (!settings.target) {
         End();
         return true;
@@ -93,7 +55,7 @@ bool Tween::Step(double added) {
     return StepOn(past);
 }
 
-[[gnu::noinline]] bool Tween::StepOn(double past) {
+bool Tween::StepOn(double past) {
     if (!started_) {
         if (!Start() || Quiet()) return false;
         Apply(ProgressNow(), true);

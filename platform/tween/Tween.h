@@ -116,9 +116,34 @@ public:
     }
     // One update: adds the delta (floored at 0 and widened, worked out once
     // a frame for all) and does what is due. True when the update only added
-    // time and ran no callback, so that the tween may rest. Waiting and
-    // moving are one call: nearly every tween left in the walk moves.
-    bool Step(double added);
+    // time and ran no callback, so that the tween may rest. Inline as far as
+    // the quick way: nearly every tween left in the walk moves by it.
+    bool Step(double added) {
+        if (finished_ || paused_) return true;
+        // A handle goes null only as some object dies: while none has since
+        // the target was last seen standing, it still stands.
+        if (settings.hasTarget && targetSeenAt_ != Object::deaths()) return StepLooking(added);
+        elapsed_ += added;
+        // Below 0 exactly while the time is short of the delay. Never -0: the
+        // time is a sum of deltas of at least +0, from +0.
+        const double past = elapsed_ - settings.delay;
+        if (past < 0.0) return true;
+        // Most updates move a tween that writes within its first loop, where
+        // no loop ends and no step completes and Quiet would answer no at once
+        // (quick_ says so): the value and the update callback are all, worked
+        // out as ProgressNow, ValueAt and Apply would. The target was found
+        // alive above, and nothing has run since that could have ended it.
+        if (quick_) {
+            const double ratio = past / duration_;
+            // From +0 on, past and duration being so: a clamp would keep it.
+            if (ratio < 1.0) {
+                value_->Write(startValue_ + change_ * (0.0f + EasedFraction(static_cast<float>(ratio))));
+                if (!finished_ && settings.onUpdate) RunUpdate();
+                return false;
+            }
+        }
+        return StepOn(past);
+    }
     // Jumps to the end value and runs the completion callbacks; an endless
     // tween ends with its current loop.
     void Complete();
@@ -203,9 +228,8 @@ private:
         bool done = false;
     };
 
-    // The rest of Step past its quick ways, apart so that they save and
-    // restore little: from the look at a target that may have died, and
-    // from the time past the delay on.
+    // The rest of Step past its quick ways, out of line: from the look at a
+    // target that may have died, and from the time past the delay on.
     bool StepLooking(double added);
     bool StepOn(double past);
     // Whether an update past the delay may take the quick way, worked out
@@ -237,7 +261,20 @@ private:
     Progress ProgressNow() const;
     int FiniteLoops() const;
     glm::vec4 ValueAt(const Progress& p) const;
-    float EasedFraction(float fraction) const;
+    float EasedFraction(float fraction) const {
+        if (settings.customEase) return settings.customEase(fraction);
+        // The default curve, worked out here as Evaluate does it: most tweens
+        // ease by it, and the call through the table cost as much as the curve.
+        if (settings.ease == Ease::OutQuad) {
+            if (!(fraction > 0.0f)) return 0.0f;
+            if (fraction >= 1.0f) return 1.0f;
+            const float rest = 1.0f - fraction;
+            return 1.0f - rest * rest;
+        }
+        return Evaluate(settings.ease, fraction);
+    }
+    // The update callback, run as every other callback is.
+    void RunUpdate();
     void Apply(const Progress& p, bool targetMayBeLost);
     void Finish();
     void End() {
