@@ -234,8 +234,9 @@ private:
     bool StepOn(double past);
     // Whether an update past the delay may take the quick way, worked out
     // again whenever what it hangs on changes: started, writing, not hidden,
-    // of some length, still in its first loop, on a curve of its own kind.
-    // Such a tween is never quiet, so nothing else needs a look.
+    // of some length, still in its first loop, eased by a named curve rather
+    // than a function of its own. Such a tween is never quiet, so nothing
+    // else needs a look.
     void LookAgain() {
         quick_ = started_ && writes_ && !writesHidden_ && duration_ > 0.0f && completedSteps_ == 0 &&
                  !settings.customEase;

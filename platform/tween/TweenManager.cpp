@@ -194,7 +194,8 @@ struct ManagerState {
         }
         void Extend(std::vector<Run>& runs, double delta) {
             // Bit for bit: the same bits add the same way.
-            if (!runs.empty() && std::bit_cast<std::uint64_t>(runs.back().delta) == std::bit_cast<std::uint64_t>(delta)) {
+            const auto bits = std::bit_cast<std::uint64_t>(delta);
+            if (!runs.empty() && std::bit_cast<std::uint64_t>(runs.back().delta) == bits) {
                 runs.back().end = frames;
             } else {
                 runs.push_back({delta, frames});
