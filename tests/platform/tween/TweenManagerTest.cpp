@@ -820,7 +820,7 @@ TEST_F(TweenTest, RestingWaitsShowTheSameAsWaitsWalkedEveryFrame) {
 // binades, where the delta rounds to a different step, halfway between two
 // steps, and where it rounds to nothing at all.
 TEST(TweenTimeTest, RepeatedAddsEndWhereOneAddAfterAnotherDoes) {
-    const double step = std::ldexp(1.0, -52);  // apart doubles in [1, 2)
+    const double step = std::ldexp(1.0, -52);  // the gap between doubles in [1, 2)
     const double inf = std::numeric_limits<double>::infinity();
     const struct {
         double sum;
