@@ -1,7 +1,9 @@
 #include "platform/tween/Tween.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 namespace engine {
 
@@ -37,31 +39,45 @@ Tween::Tween(std::unique_ptr<TweenValue> value, const glm::vec4& endValue, float
 Tween::Tween(float seconds, std::function<void()> action)
     : action_(std::move(action)), duration_(std::max(0.0f, seconds)) {}
 
-void Tween::Proceed() {
-    if (!started_) {
-        if (!Start() || Quiet()) return;
-        Apply(ProgressNow(), true);
-        return;
+void Tween::RunUpdate() {
+    Run(settings.onUpdate);
+}
+
+bool Tween::StepLooking(double added) {
+    if (!settings.target) {
+        End();
+        return true;
     }
-    // Found not quiet by Tick already, which also found the target alive;
-    // nothing has run since that could have ended it.
+    targetSeenAt_ = Object::deaths();
+    elapsed_ += added;
+    const double past = elapsed_ - settings.delay;
+    if (past < 0.0) return true;
+    return StepOn(past);
+}
+
+bool Tween::StepOn(double past) {
+    if (!started_) {
+        if (!Start() || Quiet()) return false;
+        Apply(ProgressNow(), true);
+        return false;
+    }
+    // Still short of the point the last full reckoning vouched for.
+    if (past < quietBelow_ || Quiet()) return true;
+    // As in Step: the target is alive, and the first loop goes the short way.
     if (duration_ > 0.0f && completedSteps_ == 0) {
-        const double ratio = std::max(0.0, elapsed_ - settings.delay) / duration_;
+        const double ratio = past / duration_;
         if (ratio < 1.0) {
-            // Most updates fall inside the first loop, where no loop ends and
-            // no step completes: the value and the update callback are all,
-            // worked out as ProgressNow, ValueAt and Apply would.
             if (writes_) {
                 const float fraction = static_cast<float>(std::clamp(ratio, 0.0, 1.0));
                 value_->Write(startValue_ + change_ * (0.0f + EasedFraction(fraction)));
             }
             if (!finished_) Invoke(settings.onUpdate);
-            return;
+            return false;
         }
     } else if (duration_ > 0.0f && completedSteps_ < maxLoopIndex &&
                (settings.loops < 0 || completedSteps_ < settings.loops)) {
         // Likewise inside a later loop, still the one the last update was in.
-        const double t = std::max(0.0, elapsed_ - settings.delay);
+        const double t = past;
         const double ratio = t / duration_;
         const auto laps = static_cast<double>(completedSteps_);
         if (ratio >= laps && ratio < laps + 1.0) {
@@ -70,10 +86,56 @@ void Tween::Proceed() {
                 value_->Write(ValueAt({completedSteps_, static_cast<float>(std::clamp(fraction, 0.0, 1.0)), false}));
             }
             if (!finished_) Invoke(settings.onUpdate);
-            return;
+            return false;
         }
     }
     Apply(ProgressNow(), false);
+    return false;
+}
+
+namespace {
+
+// The place of the lowest bit set in a finite x > 0: x is a whole number
+// times 2 to this.
+int LowestBit(double x) {
+    const auto bits = std::bit_cast<std::uint64_t>(x);
+    const auto biased = static_cast<int>(bits >> 52);
+    const std::uint64_t fraction = bits & ((std::uint64_t{1} << 52) - 1);
+    const std::uint64_t whole = biased > 0 ? fraction | (std::uint64_t{1} << 52) : fraction;
+    return (biased > 0 ? biased : 1) - 1075 + std::countr_zero(whole);
+}
+
+// The place of the highest bit of a finite x > 0.
+int HighestBit(double x) {
+    const auto bits = std::bit_cast<std::uint64_t>(x);
+    const auto biased = static_cast<int>(bits >> 52);
+    if (biased > 0) return biased - 1023;
+    return 63 - std::countl_zero(bits) - 1074;
+}
+
+}  // namespace
+
+double Tween::AddRepeated(double sum, double delta, std::size_t times) {
+    // When sum and delta are whole numbers of some power of two and the
+    // total stays below 2^53 of them, every sum on the way is a double
+    // itself, so each add is exact and so is the total worked out at once.
+    // Frame deltas are floats, and a tween's time is a sum of them from 0:
+    // this holds for hours of frames.
+    if (times > 1 && delta > 0.0 && std::isfinite(delta) && sum >= 0.0 && std::isfinite(sum) &&
+        !std::signbit(sum)) {
+        const int unit = sum > 0.0 ? std::min(LowestBit(sum), LowestBit(delta)) : LowestBit(delta);
+        // Rounding only ever raises a sum that is too large: checked after
+        // rounding, it is too large before.
+        const double added = static_cast<double>(times) * delta;
+        const double total = sum + added;
+        if (std::isfinite(total) && HighestBit(added) < unit + 53 && HighestBit(total) < unit + 53) return total;
+    }
+    // Otherwise one add after another, sixteen at a time with no count
+    // between them.
+    for (; times >= 16; times -= 16)
+        for (int k = 0; k < 16; ++k) sum += delta;
+    for (; times > 0; --times) sum += delta;
+    return sum;
 }
 
 void Tween::Complete() {
@@ -100,6 +162,7 @@ float Tween::Elapsed() const {
 
 bool Tween::Start() {
     started_ = true;
+    LookAgain();
     if (reads_) {
         const glm::vec4 current = value_->Read();
         startValue_ = settings.from ? endValue_ : current;
@@ -132,19 +195,6 @@ int Tween::FiniteLoops() const {
     return settings.loops > 0 ? settings.loops : 1;
 }
 
-float Tween::EasedFraction(float fraction) const {
-    if (settings.customEase) return settings.customEase(fraction);
-    // The default curve, worked out here as Evaluate does it: most tweens
-    // ease by it, and the call through the table cost as much as the curve.
-    if (settings.ease == Ease::OutQuad) {
-        if (!(fraction > 0.0f)) return 0.0f;
-        if (fraction >= 1.0f) return 1.0f;
-        const float rest = 1.0f - fraction;
-        return 1.0f - rest * rest;
-    }
-    return Evaluate(settings.ease, fraction);
-}
-
 // Inline: the later loops' short way and Apply each take one an update.
 [[gnu::always_inline]] inline glm::vec4 Tween::ValueAt(const Progress& p) const {
     const bool backwards = settings.loopType == LoopType::Yoyo && p.loop % 2 == 1;
@@ -169,6 +219,7 @@ void Tween::Apply(const Progress& p, bool targetMayBeLost) {
     while (!finished_ && completedSteps_ < reached) {
         ++completedSteps_;
         quietBelow_ = -1.0;
+        quick_ = false;
         Invoke(settings.onStepComplete);
     }
     if (p.done && !finished_) {

@@ -112,31 +112,38 @@ public:
     // tween asks) and applies the value.
     void Advance(float delta) {
         // Also turns a NaN delta into no time at all.
-        if (!Tick(std::max(0.0f, delta))) Proceed();
+        Step(std::max(0.0f, delta));
     }
-    // The part of Advance that runs no callback and cannot throw; kept inline
-    // because most tweens of a frame are only waiting. True when it was the
-    // whole update; else Proceed does the rest. The delta comes floored at 0
-    // and widened, worked out once a frame for all.
-    bool Tick(double added) {
+    // One update: adds the delta (floored at 0 and widened, worked out once
+    // a frame for all) and does what is due. True when the update only added
+    // time and ran no callback, so that the tween may rest. Inline as far as
+    // the quick way: nearly every tween left in the walk moves by it.
+    bool Step(double added) {
         if (finished_ || paused_) return true;
         // A handle goes null only as some object dies: while none has since
         // the target was last seen standing, it still stands.
-        if (settings.hasTarget && targetSeenAt_ != Object::deaths()) {
-            if (!settings.target) {
-                End();
-                return true;
-            }
-            targetSeenAt_ = Object::deaths();
-        }
+        if (settings.hasTarget && targetSeenAt_ != Object::deaths()) return StepLooking(added);
         elapsed_ += added;
-        if (elapsed_ < settings.delay) return true;
-        if (!started_) return false;
-        // Still short of the point the last full reckoning vouched for.
-        if (elapsed_ - settings.delay < quietBelow_) return true;
-        return Quiet();
+        // Below 0 exactly while the time is short of the delay. Never -0: the
+        // time is a sum of deltas of at least +0, from +0.
+        const double past = elapsed_ - settings.delay;
+        if (past < 0.0) return true;
+        // Most updates move a tween that writes within its first loop, where
+        // no loop ends and no step completes and Quiet would answer no at once
+        // (quick_ says so): the value and the update callback are all, worked
+        // out as ProgressNow, ValueAt and Apply would. The target was found
+        // alive above, and nothing has run since that could have ended it.
+        if (quick_) {
+            const double ratio = past / duration_;
+            // From +0 on, past and duration being so: a clamp would keep it.
+            if (ratio < 1.0) {
+                value_->Write(startValue_ + change_ * (0.0f + EasedFraction(static_cast<float>(ratio))));
+                if (!finished_ && settings.onUpdate) RunUpdate();
+                return false;
+            }
+        }
+        return StepOn(past);
     }
-    void Proceed();
     // Jumps to the end value and runs the completion callbacks; an endless
     // tween ends with its current loop.
     void Complete();
@@ -164,11 +171,15 @@ public:
     void HideWrites() {
         writesHidden_ = true;
         quietBelow_ = -1.0;
+        LookAgain();
     }
     // The target was set anew: the next update looks at it again.
     void TargetChanged() { targetSeenAt_ = kNeverSeen; }
     // Settings were changed from outside: what Quiet vouched for may no longer hold.
-    void SettingsChanged() { quietBelow_ = -1.0; }
+    void SettingsChanged() {
+        quietBelow_ = -1.0;
+        LookAgain();
+    }
     // How much longer, in the tween's own time, its updates will only add
     // time: it waits out its delay or stays quiet. 0 when an update may do
     // more.
@@ -179,24 +190,15 @@ public:
         if (started_ && past < quietBelow_) return quietBelow_ - past;
         return 0.0;
     }
-    // N deltas added in order, a fixed count the compiler lays out flat.
-    template <int N>
-    static double AddRun(double sum, const double* from) {
-        for (int k = 0; k < N; ++k) sum += from[k];
-        return sum;
-    }
     // What the updates of a resting tween do, given later: the same sums in
-    // the same order, so its time reads as if it had been updated each frame.
-    // The deltas come floored at 0 and widened, as Tick adds them.
-    void AddTimes(const double* from, const double* to) {
-        double sum = elapsed_;
-        // Sixteen at a time, still one after another: long rests add
-        // hundreds, and the loop's own count costs as much as an add.
-        for (; to - from >= 16; from += 16) sum = AddRun<16>(sum, from);
-        for (; to - from >= 4; from += 4) sum = AddRun<4>(sum, from);
-        for (; from != to; ++from) sum += *from;
-        elapsed_ = sum;
+    // the same order, so its time reads as if it had been updated each
+    // frame. The delta comes floored at 0 and widened, as Step adds it.
+    void AddTime(double delta, std::size_t times) {
+        elapsed_ = times == 1 ? elapsed_ + delta : AddRepeated(elapsed_, delta, times);
     }
+    // sum with delta added to it `times` times, one add after another, to
+    // the last bit; long rests add the same frame delta thousands of times.
+    static double AddRepeated(double sum, double delta, std::size_t times);
 
     // Every tween that ended since the manager last swept, in the order they
     // ended: the sweep visits these alone rather than every tween.
@@ -226,6 +228,19 @@ private:
         bool done = false;
     };
 
+    // The rest of Step past its quick ways, out of line: from the look at a
+    // target that may have died, and from the time past the delay on.
+    bool StepLooking(double added);
+    bool StepOn(double past);
+    // Whether an update past the delay may take the quick way, worked out
+    // again whenever what it hangs on changes: started, writing, not hidden,
+    // of some length, still in its first loop, eased by a named curve rather
+    // than a function of its own. Such a tween is never quiet, so nothing
+    // else needs a look.
+    void LookAgain() {
+        quick_ = started_ && writes_ && !writesHidden_ && duration_ > 0.0f && completedSteps_ == 0 &&
+                 !settings.customEase;
+    }
     // Both run for every tween every frame: kept inline.
     bool TargetLost() const { return settings.hasTarget && !settings.target; }
     // True while this update could neither set a value nor run a callback:
@@ -247,7 +262,20 @@ private:
     Progress ProgressNow() const;
     int FiniteLoops() const;
     glm::vec4 ValueAt(const Progress& p) const;
-    float EasedFraction(float fraction) const;
+    float EasedFraction(float fraction) const {
+        if (settings.customEase) return settings.customEase(fraction);
+        // The default curve, worked out here as Evaluate does it: most tweens
+        // ease by it, and the call through the table cost as much as the curve.
+        if (settings.ease == Ease::OutQuad) {
+            if (!(fraction > 0.0f)) return 0.0f;
+            if (fraction >= 1.0f) return 1.0f;
+            const float rest = 1.0f - fraction;
+            return 1.0f - rest * rest;
+        }
+        return Evaluate(settings.ease, fraction);
+    }
+    // The update callback, run as every other callback is.
+    void RunUpdate();
     void Apply(const Progress& p, bool targetMayBeLost);
     void Finish();
     void End() {
@@ -272,6 +300,7 @@ private:
     // (never below, time being at least 0) until Quiet finds out.
     double quietBelow_ = -1.0;
     bool started_ = false;
+    bool quick_ = false;
     bool paused_ = false;
     bool finished_ = false;
     // Object::deaths() when the target was last seen standing.

@@ -9,9 +9,11 @@
 #include "platform/engine/Time.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <exception>
+#include <limits>
 #include <optional>
 #include <span>
 #include <type_traits>
@@ -39,9 +41,29 @@ struct WakeUp {
 // The time of every update added up, as each tween adds its own.
 struct RestClock {
     double now = 0.0;
+    // A heap, the earliest due on top.
     std::vector<WakeUp> queue;
+    // That earliest due, kept apart: every update asks. Never when none is
+    // queued (a clock gone infinite still finds none).
+    double next = std::numeric_limits<double>::infinity();
     // Whether the earliest wake-up has come.
-    bool Due() const { return !queue.empty() && queue.front().due <= now; }
+    bool Due() const { return next <= now && !queue.empty(); }
+    void Push(const WakeUp& entry) {
+        queue.push_back(entry);
+        std::push_heap(queue.begin(), queue.end());
+        next = queue.front().due;
+    }
+    WakeUp Pop() {
+        std::pop_heap(queue.begin(), queue.end());
+        const WakeUp entry = queue.back();
+        queue.pop_back();
+        next = queue.empty() ? std::numeric_limits<double>::infinity() : queue.front().due;
+        return entry;
+    }
+    void Clear() {
+        queue.clear();
+        next = std::numeric_limits<double>::infinity();
+    }
 };
 
 // Past this many logged frames, resting tweens are brought up to date and
@@ -148,13 +170,36 @@ struct ManagerState {
     // Scaled and unscaled.
     RestClock clocks[2];
     // The frame deltas since the oldest rest began, scaled and unscaled,
-    // each already floored at 0 and widened as a tween adds it.
+    // each already floored at 0 and widened as a tween adds it. Kept as runs
+    // of the same delta: most frames last as long as the one before, and a
+    // run is added up in a few steps.
     struct DeltaLog {
-        std::vector<double> column[2];
-        std::size_t size() const { return column[0].size(); }
+        struct Run {
+            double delta = 0.0;
+            // The frame count once the run is over.
+            std::size_t end = 0;
+        };
+        std::vector<Run> column[2];
+        std::size_t frames = 0;
+        std::size_t size() const { return frames; }
         void clear() {
             column[0].clear();
             column[1].clear();
+            frames = 0;
+        }
+        void Add(const double (&added)[2]) {
+            ++frames;
+            Extend(column[0], added[0]);
+            Extend(column[1], added[1]);
+        }
+        void Extend(std::vector<Run>& runs, double delta) {
+            // Bit for bit: the same bits add the same way.
+            const auto bits = std::bit_cast<std::uint64_t>(delta);
+            if (!runs.empty() && std::bit_cast<std::uint64_t>(runs.back().delta) == bits) {
+                runs.back().end = frames;
+            } else {
+                runs.push_back({delta, frames});
+            }
         }
     } log;
     std::size_t sleeping = 0;
@@ -181,6 +226,19 @@ struct ManagerState {
     Ease defaultEase = Ease::OutQuad;
     std::optional<std::uint64_t> systemId;
     bool resetRegistered = false;
+};
+
+// As BusyScope, on a state already at hand: each State() asks again
+// whether the state was made yet.
+class Busy {
+public:
+    explicit Busy(ManagerState& state) : state_(state) { ++state_.busy; }
+    ~Busy() { --state_.busy; }
+    Busy(const Busy&) = delete;
+    Busy& operator=(const Busy&) = delete;
+
+private:
+    ManagerState& state_;
 };
 
 // Inlined: every update and handle call asks for it, some many times.
@@ -511,14 +569,16 @@ int TweenManager::TotalPlaying() {
     }));
 }
 
-// Inline: the walk calls it for every tween an update moves.
-inline void TweenManager::ProceedSafely(Tween& tween) {
+// Inline: the walk calls it for every tween. True when the tween only
+// waited.
+inline bool TweenManager::StepSafely(Tween& tween, double delta) {
     // One faulty callback ends its own tween, not the frame.
     try {
-        tween.Proceed();
+        return tween.Step(delta);
     } catch (const std::exception& e) {
         Log::ErrorF("Tween", "a callback threw, tween killed: {}", e.what());
         tween.Kill();
+        return false;
     }
 }
 
@@ -530,17 +590,14 @@ void TweenManager::Update(float scaledDelta, float unscaledDelta) {
     }
     state.updating = true;
     {
-        const BusyScope busy;
+        const Busy busy(state);
         // Mostly some tween rests and the log is short.
         if (state.sleeping == 0 || state.log.size() >= kLogLimit) TrimLog();
         // Floored at 0 (a NaN too) and widened, as every tween adds them.
         const double added[2] = {std::max(0.0f, scaledDelta), std::max(0.0f, unscaledDelta)};
         state.clocks[0].now += added[0];
         state.clocks[1].now += added[1];
-        if (state.sleeping > 0) {
-            state.log.column[0].push_back(added[0]);
-            state.log.column[1].push_back(added[1]);
-        }
+        if (state.sleeping > 0) state.log.Add(added);
         state.walking = true;
         state.current = 0;
         // Tweens created from here on wait for the next update.
@@ -551,8 +608,7 @@ void TweenManager::Update(float scaledDelta, float unscaledDelta) {
             Tween& tween = *state.walk[state.cursor];
             state.current = tween.order;
             const double delta = added[tween.settings.unscaled ? 1 : 0];
-            if (!tween.Tick(delta)) {
-                ProceedSafely(tween);
+            if (!StepSafely(tween, delta)) {
                 // Its callbacks may have ended a resting tween's target.
                 if (state.watchedStamp != Object::deaths()) WakeOrphans();
             } else if (state.resting) {
@@ -584,8 +640,7 @@ bool TweenManager::Queue(Tween& tween, double rest) {
     const double due = clock.now + rest - margin;
     if (!std::isfinite(due)) return false;
     ++tween.sleepSerial;
-    clock.queue.push_back({due, tween.slot, state.slots[tween.slot].generation, tween.sleepSerial});
-    std::push_heap(clock.queue.begin(), clock.queue.end());
+    clock.Push({due, tween.slot, state.slots[tween.slot].generation, tween.sleepSerial});
     return true;
 }
 
@@ -617,8 +672,17 @@ void TweenManager::CatchUp(Tween& tween) {
     std::size_t upto = state.log.size();
     // This frame's delta is still to come from its own update in the walk.
     if (state.walking && tween.order > state.current && upto > tween.logPos) --upto;
-    const std::vector<double>& deltas = state.log.column[tween.settings.unscaled ? 1 : 0];
-    if (upto > tween.logPos) tween.AddTimes(deltas.data() + tween.logPos, deltas.data() + upto);
+    if (upto > tween.logPos) {
+        const std::vector<ManagerState::DeltaLog::Run>& runs = state.log.column[tween.settings.unscaled ? 1 : 0];
+        // The first run that goes on past where the tween stands.
+        auto run = std::upper_bound(runs.begin(), runs.end(), tween.logPos,
+                                    [](std::size_t at, const ManagerState::DeltaLog::Run& r) { return at < r.end; });
+        for (std::size_t at = tween.logPos; at < upto; ++run) {
+            const std::size_t to = std::min(run->end, upto);
+            tween.AddTime(run->delta, to - at);
+            at = to;
+        }
+    }
     tween.logPos = std::max(tween.logPos, upto);
 }
 
@@ -652,9 +716,7 @@ void TweenManager::WakeDue() {
     if (state.watchedStamp != Object::deaths()) WakeOrphans();
     for (RestClock& clock : state.clocks) {
         while (clock.Due()) {
-            std::pop_heap(clock.queue.begin(), clock.queue.end());
-            const WakeUp entry = clock.queue.back();
-            clock.queue.pop_back();
+            const WakeUp entry = clock.Pop();
             // An entry outlives a rest that ended early, and even its tween.
             const TweenSlot& slot = state.slots[entry.slot];
             Tween* tween = slot.tween;
@@ -670,7 +732,7 @@ void TweenManager::TrimLog() {
     ManagerState& state = State();
     if (state.sleeping == 0) {
         state.log.clear();
-        for (RestClock& clock : state.clocks) clock.queue.clear();
+        for (RestClock& clock : state.clocks) clock.Clear();
         return;
     }
     if (state.log.size() < kLogLimit) return;
@@ -681,7 +743,7 @@ void TweenManager::TrimLog() {
         resting.push_back(tween);
     }
     state.log.clear();
-    for (RestClock& clock : state.clocks) clock.queue.clear();
+    for (RestClock& clock : state.clocks) clock.Clear();
     for (Tween* tween : resting) {
         tween->logPos = 0;
         const double rest = tween->RestLeft();
@@ -716,7 +778,7 @@ void TweenManager::Reset() {
     state.watches.clear();
     state.resting = true;
     state.log.clear();
-    for (RestClock& clock : state.clocks) clock.queue.clear();
+    for (RestClock& clock : state.clocks) clock.Clear();
     state.defaultEase = Ease::OutQuad;
     RemoveFinished();
 }

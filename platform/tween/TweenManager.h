@@ -110,7 +110,7 @@ private:
     template <class Match>
     static bool AnyLive(const Match& match);
     static void EndTween(Tween& tween, bool complete);
-    static void ProceedSafely(Tween& tween);
+    static bool StepSafely(Tween& tween, double delta);
     static void RemoveFinished();
     // Kills and questions by target skip the walk when no tween was given it.
     static void CountTarget(Tween& tween, const Object* target);

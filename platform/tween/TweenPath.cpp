@@ -256,14 +256,23 @@ void PathCurve::AtDistance(float distance, glm::vec3& point) const {
     // search would find it; a mover asks about nearby distances frame after
     // frame, so the search walks from where the last one ended.
     const Sample* samples = samples_.data();
-    std::size_t i = std::clamp<std::size_t>(searchFrom_, 1, n);
-    while (i < n && samples[i].distance < distance) ++i;
-    while (i > 1 && !(samples[i - 1].distance < distance)) --i;
-    searchFrom_ = i;
-    if (i == n) {
+    // Past the last sample: none is. Else the last stops a walk forwards.
+    // The walk then starts from the last, where a walk from past it would
+    // have stepped back to first: the place stays within 1 and n - 1.
+    if (samples[n - 1].distance < distance) {
+        searchFrom_ = n - 1;
         point = end_;
         return;
     }
+    std::size_t i = searchFrom_;
+    if (samples[i].distance < distance) {
+        // Each sample passed is short of the distance: no walk back.
+        do ++i;
+        while (samples[i].distance < distance);
+    } else {
+        while (i > 1 && !(samples[i - 1].distance < distance)) --i;
+    }
+    searchFrom_ = i;
     const Sample& b = samples[i];
     const Sample& a = samples[i - 1];
     // The sample before a segment's first one is the previous segment's end.

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <limits>
@@ -105,6 +106,25 @@ TEST_F(TweenTest, AnEasedTweenWritesExactlyWhatItsCurveAnswers) {
             const double ratio = elapsed / static_cast<double>(0.7f);
             EXPECT_EQ(value, engine::Evaluate(ease, static_cast<float>(std::min(ratio, 1.0)))) << frame;
         }
+    }
+}
+
+// A curve given while the tween runs, its own or a named one, shapes the
+// very next update.
+TEST_F(TweenTest, AnEaseChangedWhileRunningShapesTheNextUpdate) {
+    const auto cube = [](float t) { return t * t * t; };
+    const TweenHandle h = TweenManager::To([this] { return value; }, [this](float v) { value = v; }, 1.0f, 1.0f);
+    double elapsed = 0.0;
+    for (int frame = 0; frame < 45; ++frame) {
+        if (frame == 10 || frame == 30) h.SetEase(cube);
+        if (frame == 20) h.SetEase(Ease::InOutBack);
+        Step(0.02f);
+        elapsed += static_cast<double>(0.02f);
+        const auto ratio = static_cast<float>(elapsed);
+        const float expected = frame < 10 ? engine::Evaluate(Ease::OutQuad, ratio)
+                               : frame < 20 || frame >= 30 ? cube(ratio)
+                                                           : engine::Evaluate(Ease::InOutBack, ratio);
+        EXPECT_EQ(value, expected) << frame;
     }
 }
 
@@ -792,6 +812,62 @@ TEST_F(TweenTest, RestingWaitsShowTheSameAsWaitsWalkedEveryFrame) {
         }
         EXPECT_GT(runs[0].events.size(), 10u) << c.name;
         EXPECT_EQ(runs[0].events, runs[1].events) << c.name;
+    }
+}
+
+// A resting tween adds the frames it missed in runs of the same delta: each
+// run must end on the very double that adding it once a frame gives, across
+// binades, where the delta rounds to a different step, halfway between two
+// steps, and where it rounds to nothing at all.
+TEST(TweenTimeTest, RepeatedAddsEndWhereOneAddAfterAnotherDoes) {
+    const double step = std::ldexp(1.0, -52);  // the gap between doubles in [1, 2)
+    const double inf = std::numeric_limits<double>::infinity();
+    const struct {
+        double sum;
+        double delta;
+        std::size_t times;
+    } cases[] = {
+        {0.0, 1.0f / 60.0f, 9000},
+        {0.37, 1.0f / 60.0f, 4096},
+        {1.999, 1.0f / 30.0f, 100},
+        {3e9, 1.0f / 60.0f, 3000},
+        {0x1p40, 1.0f / 60.0f, 3000},
+        {0.0, 0.1, 10000},
+        {12.5, 1.0 / 3.0, 700},
+        {1.0, 1.5 * step, 50},
+        {1.0, 2.5 * step, 50},
+        {1.0, 0.5 * step, 50},
+        {1.0, 0.49 * step, 50},
+        {1e10, 1e-8, 1000},
+        {5.0, 0.0, 1000},
+        {0.0, 0.0, 1000},
+        {0.0, 5e-324, 1000},
+        {1e-3, 1e5, 20},
+        {0x1p-900, 1e-300, 100},
+        {2.0, inf, 3},
+        {7.0, 1.0f / 60.0f, 1},
+        {7.0, 1.0f / 60.0f, 0},
+    };
+    const auto check = [](double sum, double delta, std::size_t times) {
+        double oneByOne = sum;
+        for (std::size_t i = 0; i < times; ++i) oneByOne += delta;
+        const double repeated = engine::Tween::AddRepeated(sum, delta, times);
+        EXPECT_EQ(std::memcmp(&oneByOne, &repeated, sizeof oneByOne), 0)
+            << std::hexfloat << sum << " + " << delta << " x " << times << ": " << oneByOne << " vs " << repeated;
+    };
+    for (const auto& c : cases) check(c.sum, c.delta, c.times);
+    // And sums, deltas and counts of all sizes, float frame deltas and
+    // full-width ones.
+    std::uint64_t seed = 12345;
+    const auto next = [&seed] {
+        seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+        return seed >> 11;
+    };
+    for (int i = 0; i < 2000; ++i) {
+        const double sum = i % 7 == 0 ? 0.0 : std::ldexp(static_cast<double>(next()), static_cast<int>(next() % 60) - 73);
+        double delta = std::ldexp(static_cast<double>(next()), static_cast<int>(next() % 40) - 85);
+        if (i % 2 == 0) delta = static_cast<float>(delta);
+        check(sum, delta, next() % 3000);
     }
 }
 
