@@ -42,15 +42,45 @@ void CountMove(const Placement& before, const RectTransform& rt) {
     if (!(Placement(rt) == before)) ++Moves();
 }
 
-std::vector<RectTransform*> LaidOutChildren(const Component& group) {
-    std::vector<RectTransform*> children;
+// Calls take with each child the group lays out, in order.
+template <class F>
+void ForLaidOut(const Component& group, F&& take) {
     for (Transform* child : group.transform().children()) {
         if (!child->gameObject().activeSelf()) continue;
         RectTransform* rt = RectTransform::Of(&child->gameObject());
-        if (rt && !LayoutUtility::Ignored(*rt)) children.push_back(rt);
+        if (rt && !LayoutUtility::Ignored(*rt)) take(rt);
     }
+}
+
+std::vector<RectTransform*> LaidOutChildren(const Component& group) {
+    std::vector<RectTransform*> children;
+    ForLaidOut(group, [&children](RectTransform* rt) { children.push_back(rt); });
     return children;
 }
+
+// Widths cannot change while a pass runs: it writes only rectangles, and no
+// width depends on one (a wrapped text's height does). A nested group's
+// widths are asked again at every level above it, so within a pass each
+// rectangle's least and preferred width is worked out once. Outside a pass
+// nothing is kept.
+std::uint64_t& WidthPass() {
+    static std::uint64_t pass = 0;
+    return pass;
+}
+
+class WidthScope {
+public:
+    WidthScope() : outer_(WidthPass()) {
+        static std::uint64_t passes = 0;
+        if (outer_ == 0) WidthPass() = ++passes;
+    }
+    ~WidthScope() { WidthPass() = outer_; }
+    WidthScope(const WidthScope&) = delete;
+    WidthScope& operator=(const WidthScope&) = delete;
+
+private:
+    std::uint64_t outer_;
+};
 
 // What a class of component is to layout, asked once per class: sizes are
 // asked of every component of every laid-out object many times a pass, and
@@ -92,7 +122,9 @@ bool LayoutUtility::Ignored(const RectTransform& rect) {
     return element && element->enabled() && element->ignoreLayout;
 }
 
-float LayoutUtility::GetMinSize(const RectTransform& rect, Axis axis) {
+namespace {
+
+float MinSize(const RectTransform& rect, Axis axis) {
     if (const auto* e = rect.gameObject().GetComponent<LayoutElement>(); e && e->enabled()) {
         const float v = axis == Axis::Horizontal ? e->minWidth : e->minHeight;
         if (v >= 0.0f) return v;
@@ -100,13 +132,35 @@ float LayoutUtility::GetMinSize(const RectTransform& rect, Axis axis) {
     return std::max(0.0f, Natural(rect, axis, false));
 }
 
-float LayoutUtility::GetPreferredSize(const RectTransform& rect, Axis axis) {
+float PreferredSize(const RectTransform& rect, Axis axis) {
     if (const auto* e = rect.gameObject().GetComponent<LayoutElement>(); e && e->enabled()) {
         const float v = axis == Axis::Horizontal ? e->preferredWidth : e->preferredHeight;
         // An override needs no look at the content.
-        if (v >= 0.0f) return std::max(GetMinSize(rect, axis), v);
+        if (v >= 0.0f) return std::max(LayoutUtility::GetMinSize(rect, axis), v);
     }
-    return std::max(GetMinSize(rect, axis), std::max(0.0f, Natural(rect, axis, true)));
+    return std::max(LayoutUtility::GetMinSize(rect, axis), std::max(0.0f, Natural(rect, axis, true)));
+}
+
+}  // namespace
+
+float LayoutUtility::GetMinSize(const RectTransform& rect, Axis axis) {
+    const std::uint64_t pass = axis == Axis::Horizontal ? WidthPass() : 0;
+    if (pass == 0) return MinSize(rect, axis);
+    if (rect.minWidthPass_ != pass) {
+        rect.minWidth_ = MinSize(rect, axis);
+        rect.minWidthPass_ = pass;
+    }
+    return rect.minWidth_;
+}
+
+float LayoutUtility::GetPreferredSize(const RectTransform& rect, Axis axis) {
+    const std::uint64_t pass = axis == Axis::Horizontal ? WidthPass() : 0;
+    if (pass == 0) return PreferredSize(rect, axis);
+    if (rect.preferredWidthPass_ != pass) {
+        rect.preferredWidth_ = PreferredSize(rect, axis);
+        rect.preferredWidthPass_ = pass;
+    }
+    return rect.preferredWidth_;
 }
 
 float LayoutUtility::GetFlexibleSize(const RectTransform& rect, Axis axis) {
@@ -119,26 +173,28 @@ float LayoutUtility::GetFlexibleSize(const RectTransform& rect, Axis axis) {
 
 float LayoutGroup::Preferred(Axis axis) const {
     const bool along = vertical_ == (axis == Axis::Vertical);
-    const auto children = LaidOutChildren(*this);
     float total = 0.0f;
-    for (const RectTransform* child : children) {
+    std::size_t count = 0;
+    ForLaidOut(*this, [&](const RectTransform* child) {
         const float s = LayoutUtility::GetPreferredSize(*child, axis);
         total = along ? total + s : std::max(total, s);
-    }
-    if (along && children.size() > 1) total += spacing * static_cast<float>(children.size() - 1);
+        ++count;
+    });
+    if (along && count > 1) total += spacing * static_cast<float>(count - 1);
     const float pad = axis == Axis::Horizontal ? padding.left + padding.right : padding.top + padding.bottom;
     return total + pad;
 }
 
 float LayoutGroup::Min(Axis axis) const {
     const bool along = vertical_ == (axis == Axis::Vertical);
-    const auto children = LaidOutChildren(*this);
     float total = 0.0f;
-    for (const RectTransform* child : children) {
+    std::size_t count = 0;
+    ForLaidOut(*this, [&](const RectTransform* child) {
         const float s = LayoutUtility::GetMinSize(*child, axis);
         total = along ? total + s : std::max(total, s);
-    }
-    if (along && children.size() > 1) total += spacing * static_cast<float>(children.size() - 1);
+        ++count;
+    });
+    if (along && count > 1) total += spacing * static_cast<float>(count - 1);
     const float pad = axis == Axis::Horizontal ? padding.left + padding.right : padding.top + padding.bottom;
     return total + pad;
 }
@@ -242,6 +298,7 @@ void RebuildTree(RectTransform& rect, const std::optional<UiRect>& parent) {
 void LayoutRebuilder::ForceRebuildLayoutImmediate(RectTransform& rect) { (void)LayoutRebuilder::Rebuild(rect); }
 
 bool LayoutRebuilder::Rebuild(RectTransform& rect) {
+    const WidthScope widths;
     const std::uint64_t before = Moves();
     RebuildTree(rect, rect.sizeOverride() ? std::nullopt : rect.parentRectangle());
     return Moves() != before;
@@ -367,6 +424,7 @@ void LayoutRecord::Take(const RectTransform& root) {
     sizes_.clear();
     hasGroups_ = false;
     // The walk only reads; the pointers it keeps are for later passes.
+    const WidthScope widths;
     Walk(const_cast<RectTransform&>(root), false, 0, root.sizeOverride() ? std::nullopt : root.parentRectangle());
     taken_ = true;
 }
@@ -396,6 +454,7 @@ LayoutRecord::Check LayoutRecord::Refresh(const RectTransform& root) {
         return Check::Stale;
     scratch_.clear();
     bool patched = false;
+    const WidthScope widths;
     // Nothing below adds or drops nodes.
     const std::size_t count = nodes_.size();
     std::size_t k = 0;
