@@ -170,9 +170,11 @@ void GameObject::SwitchChildren() {
     }
 }
 
-void GameObject::MarkTree() {
+std::size_t GameObject::MarkTree() {
     destroying_ = true;
-    for (Transform* child : transform_.children()) child->gameObject().MarkTree();
+    std::size_t marked = 1;
+    for (Transform* child : transform_.children()) marked += child->gameObject().MarkTree();
+    return marked;
 }
 
 void GameObject::TeardownTree() {
@@ -215,27 +217,34 @@ void GameObject::DestroyNow() {
     const Handle<GameObject> self(this);
     const std::uint64_t births = Object::births();
     const std::uint64_t parentings = Transform::parentings();
-    MarkTree();
+    std::size_t marked = MarkTree();
     TeardownTree();
     if (!self) return;
     // Callbacks may have added components or children; end those too. Only
     // a new object or a new parent can bring any, and most teardowns see none.
     if (Object::births() != births || Transform::parentings() != parentings) {
-        MarkTree();
+        marked = MarkTree();
         TeardownTree();
         if (!self) return;
     }
     std::vector<GameObject*> doomed;
+    // The list of a scene's teardown runs to hundreds of objects: room for
+    // the tree as marked spares its regrowth.
+    doomed.reserve(marked);
     CollectTree(doomed);
     transform_.Detach();
     Scene& scene = Scene::Current();
+    const std::vector<Component*>& registered = scene.components();
     for (GameObject* object : doomed) {
         for (const auto& component : object->components_) {
             if (!component->destroying_) {
                 component->destroying_ = true;
                 component->TakingPartChanged();
             }
-            scene.Unregister(component.get());
+            // Nearly all left the registry in their own teardown: only one
+            // still there is told to leave, as the scene would check first.
+            const std::size_t at = component->registryIndex_;
+            if (at < registered.size() && registered[at] == component.get()) scene.Unregister(component.get());
         }
         object->ForgetFound();
     }
