@@ -279,10 +279,13 @@ namespace {
 void RebuildTree(RectTransform& rect, const std::optional<UiRect>& parent) {
     if (rect.ApplyWithin(parent)) ++Moves();
     GameObject& object = rect.gameObject();
+    // Found once for both axes: laying out adds and removes no component.
+    ContentSizeFitter* fitter = object.GetComponent<ContentSizeFitter>();
+    LayoutGroup* group = object.GetComponent<LayoutGroup>();
     // Widths first: wrapped text heights depend on them.
     for (Axis axis : {Axis::Horizontal, Axis::Vertical}) {
-        if (auto* fitter = object.GetComponent<ContentSizeFitter>(); fitter && fitter->enabled()) fitter->SetLayout(axis);
-        if (auto* group = object.GetComponent<LayoutGroup>(); group && group->enabled()) group->SetLayout(axis);
+        if (fitter && fitter->enabled()) fitter->SetLayout(axis);
+        if (group && group->enabled()) group->SetLayout(axis);
     }
     const std::vector<Transform*>& children = rect.transform().children();
     if (children.empty()) return;
