@@ -54,6 +54,8 @@ void ForLaidOut(const Component& group, F&& take) {
 
 std::vector<RectTransform*> LaidOutChildren(const Component& group) {
     std::vector<RectTransform*> children;
+    // Grown once, not a child at a time.
+    children.reserve(group.transform().children().size());
     ForLaidOut(group, [&children](RectTransform* rt) { children.push_back(rt); });
     return children;
 }
@@ -216,6 +218,7 @@ void LayoutGroup::SetLayout(Axis axis) {
 
     const auto children = LaidOutChildren(*this);
     std::vector<float> sizes;
+    sizes.reserve(children.size());
     float total = 0.0f;
     float flexible = 0.0f;
     for (RectTransform* child : children) {
