@@ -83,6 +83,9 @@ public:
     }
 
     std::size_t componentCount() const { return components_.size(); }
+    // Moves whenever a component joins this object, leaves it or starts to
+    // go: what was found on it before still stands while this stays.
+    std::uint32_t componentChanges() const { return componentChanges_; }
     Component* GetComponentAt(std::size_t index) const {
         return index < components_.size() ? components_[index].get() : nullptr;
     }
@@ -224,7 +227,10 @@ private:
         found_.push_back(found);
         return found_.back();
     }
-    void ForgetFound() const { found_.clear(); }
+    void ForgetFound() const {
+        found_.clear();
+        ++componentChanges_;
+    }
     void TellWatcher() const {
         if (transform_.watchTag() != 0 && activityHook_ != nullptr) activityHook_(transform_.watchTag());
     }
@@ -258,6 +264,7 @@ private:
     // small lists made and freed as pools fill and scenes go.
     static constexpr std::size_t kFewTypes = 4;
     mutable std::vector<FoundType, BlockAllocator<FoundType>> found_;
+    mutable std::uint32_t componentChanges_ = 0;
     std::string tag_ = "Untagged";
     int layer_ = 0;
     bool activeSelf_ = true;

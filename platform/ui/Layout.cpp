@@ -400,6 +400,9 @@ bool LayoutRecord::Walk(RectTransform& rect, bool groupAbove, std::uint32_t pare
     const GameObject& object = rect.gameObject();
     node.fitter = object.GetComponent<ContentSizeFitter>();
     node.group = object.GetComponent<LayoutGroup>();
+    node.slot = object.slot();
+    node.generation = object.generation();
+    node.componentChanges = object.componentChanges();
     bool groups = node.fitter != nullptr || node.group != nullptr;
     const std::vector<Transform*>& children = rect.transform().children();
     node.firstChild = static_cast<std::uint32_t>(children_.size());
@@ -451,13 +454,37 @@ bool LayoutRecord::Rerecord(RectTransform& rect, std::size_t index, const std::o
     return next == node.end;
 }
 
+bool LayoutRecord::StillHolds(const RectTransform& rect, std::size_t index) const {
+    const Node& node = nodes_[index];
+    const GameObject& object = rect.gameObject();
+    if (node.rect != &rect || node.transform != &rect.transform() || node.slot != object.slot() ||
+        node.generation != object.generation() || node.componentChanges != object.componentChanges())
+        return false;
+    if (!SameChildren(node)) return false;
+    std::size_t next = index + 1;
+    for (const Transform* child : rect.transform().children()) {
+        if (!child->gameObject().activeSelf()) continue;
+        const RectTransform* rt = RectTransform::Of(&child->gameObject());
+        if (rt == nullptr) continue;
+        if (next >= node.end || !StillHolds(*rt, next)) return false;
+        next = nodes_[next].end;
+    }
+    return next == node.end;
+}
+
 LayoutRecord::Check LayoutRecord::Refresh(const RectTransform& root) {
     if (!taken_ || nodes_.empty() || nodes_.front().rect != &root) return Check::Stale;
-    // Nothing added or removed anywhere: the rectangles, fitters and groups
-    // found last time are still the ones there, and still alive.
     const Scene& scene = Scene::Current();
-    if (&scene != scene_ || scene.registryVersion() != registryVersion_ || scene.components().size() != registrySize_)
-        return Check::Stale;
+    if (&scene != scene_) return Check::Stale;
+    // Nothing added or removed anywhere: the rectangles, fitters and groups
+    // found last time are still the ones there, and still alive. Components
+    // that came or went elsewhere (a pool filling, another screen) leave the
+    // record standing once its own objects show none of theirs did.
+    if (scene.registryVersion() != registryVersion_ || scene.components().size() != registrySize_) {
+        if (!StillHolds(root, 0)) return Check::Stale;
+        registryVersion_ = scene.registryVersion();
+        registrySize_ = scene.components().size();
+    }
     scratch_.clear();
     bool patched = false;
     const WidthScope widths;

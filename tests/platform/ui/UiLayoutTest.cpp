@@ -236,6 +236,18 @@ TEST_F(UiLayoutTest, SettledCanvasLaysOutAgainAfterEveryKindOfChange) {
         {"component added", [](Tree& t) { t.label->gameObject().AddComponent<engine::LayoutElement>()->preferredHeight = 300; }},
         {"component removed",
          [](Tree& t) { engine::Object::DestroyImmediate(t.rowA->gameObject().GetComponent<engine::LayoutElement>()); }},
+        // Made where the old one stood, very likely in its memory, while
+        // components come and go outside the tree too.
+        {"row replaced where it stood",
+         [this](Tree& t) {
+             engine::Object::DestroyImmediate(&t.rowB->gameObject());
+             t.rowB = Rect("RowB", {10, 10}, {}, t.panel);
+             t.rowB->transform().SetSiblingIndex(1);
+             t.rowB->gameObject().AddComponent<engine::LayoutElement>()->preferredHeight = 80;
+             engine::GameObject* elsewhere = engine::GameObject::Create("Elsewhere");
+             elsewhere->AddComponent<engine::LayoutElement>();
+             engine::Object::DestroyImmediate(elsewhere);
+         }},
         {"screen size", [](Tree&) { engine::Screen::SetSize(540, 960); }},
         {"canvas reference", [this](Tree&) { canvas->referenceResolution = {540.0f, 960.0f}; }},
     };
