@@ -178,7 +178,8 @@ std::size_t GameObject::MarkTree() {
 }
 
 void GameObject::TeardownTree() {
-    const Handle<GameObject> self(this);
+    // Only a death anywhere since can have ended it.
+    const Lifeline life(*this);
     // A scene's teardown walks thousands of objects, most with one
     // component and one child or none: one is called as it stands, as
     // nothing can have run before it to take it away. Longer lists are
@@ -192,7 +193,7 @@ void GameObject::TeardownTree() {
             if (Component* component = components.Get(i)) component->Teardown();
         }
     }
-    if (!self) return;
+    if (life.Ended()) return;
     const std::vector<Transform*>& list = transform_.children();
     if (list.empty()) return;
     if (list.size() == 1) {
