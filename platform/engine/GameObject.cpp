@@ -286,7 +286,7 @@ struct GameObject::CloneMap {
     std::vector<Entry> made;
     std::vector<Component*> components;
 
-    // Room for the whole tree at once: pools copy trees of dozens of parts.
+    // Room for the whole tree at once, for a map made for one copy.
     void Reserve(const GameObject& original) {
         std::size_t objects = 0;
         std::size_t parts = 0;
@@ -345,6 +345,9 @@ GameObject* GameObject::Instantiate(const GameObject& original, Transform* paren
     const bool reuse = !keptInUse;
     CloneMap& made = reuse ? kept : own;
     made.Clear();
+    // The kept map's room stays from one copy to the next and soon fits
+    // every tree a pool copies; a map of its own is sized at once.
+    if (!reuse) made.Reserve(original);
     keptInUse = true;
     GameObject* copy = CopyWired(original, made);
     made.Clear();
@@ -357,7 +360,6 @@ GameObject* GameObject::Instantiate(const GameObject& original, Transform* paren
 GameObject* GameObject::CopyWired(const GameObject& original, CloneMap& made) {
     // Built inactive so that every component of the copy exists, pointed at
     // its own tree, before any of them gets OnCreated.
-    made.Reserve(original);
     GameObject* copy = Create(original.name());
     copy->SetActive(false);
     made.Add(&original, copy);
