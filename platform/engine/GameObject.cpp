@@ -64,7 +64,13 @@ GameObject* GameObject::Create(std::string name, Transform* parent) {
     // with neither children nor a place yet: screens and copies are built of
     // thousands of these, never listed among the roots on the way.
     object->transform_.AttachTo(parent, -1);
-    object->RefreshActive();
+    // With no component and no child yet, switching it is its flag alone.
+    const bool now = parent->gameObject().activeInHierarchy_;
+    if (now != object->activeInHierarchy_) {
+        object->activeInHierarchy_ = now;
+        TouchActivity();
+        object->TellWatcher();
+    }
     return object;
 }
 
