@@ -64,7 +64,13 @@ GameObject* GameObject::Create(std::string name, Transform* parent) {
     // with neither children nor a place yet: screens and copies are built of
     // thousands of these, never listed among the roots on the way.
     object->transform_.AttachTo(parent, -1);
-    object->RefreshActive();
+    // With no component and no child yet, switching it is its flag alone.
+    const bool now = parent->gameObject().activeInHierarchy_;
+    if (now != object->activeInHierarchy_) {
+        object->activeInHierarchy_ = now;
+        TouchActivity();
+        object->TellWatcher();
+    }
     return object;
 }
 
@@ -170,13 +176,16 @@ void GameObject::SwitchChildren() {
     }
 }
 
-void GameObject::MarkTree() {
+std::size_t GameObject::MarkTree() {
     destroying_ = true;
-    for (Transform* child : transform_.children()) child->gameObject().MarkTree();
+    std::size_t marked = 1;
+    for (Transform* child : transform_.children()) marked += child->gameObject().MarkTree();
+    return marked;
 }
 
 void GameObject::TeardownTree() {
-    const Handle<GameObject> self(this);
+    // Only a death anywhere since can have ended it.
+    const Lifeline life(*this);
     // A scene's teardown walks thousands of objects, most with one
     // component and one child or none: one is called as it stands, as
     // nothing can have run before it to take it away. Longer lists are
@@ -190,7 +199,7 @@ void GameObject::TeardownTree() {
             if (Component* component = components.Get(i)) component->Teardown();
         }
     }
-    if (!self) return;
+    if (life.Ended()) return;
     const std::vector<Transform*>& list = transform_.children();
     if (list.empty()) return;
     if (list.size() == 1) {
@@ -215,27 +224,34 @@ void GameObject::DestroyNow() {
     const Handle<GameObject> self(this);
     const std::uint64_t births = Object::births();
     const std::uint64_t parentings = Transform::parentings();
-    MarkTree();
+    std::size_t marked = MarkTree();
     TeardownTree();
     if (!self) return;
     // Callbacks may have added components or children; end those too. Only
     // a new object or a new parent can bring any, and most teardowns see none.
     if (Object::births() != births || Transform::parentings() != parentings) {
-        MarkTree();
+        marked = MarkTree();
         TeardownTree();
         if (!self) return;
     }
     std::vector<GameObject*> doomed;
+    // The list of a scene's teardown runs to hundreds of objects: room for
+    // the tree as marked spares its regrowth.
+    doomed.reserve(marked);
     CollectTree(doomed);
     transform_.Detach();
     Scene& scene = Scene::Current();
+    const std::vector<Component*>& registered = scene.components();
     for (GameObject* object : doomed) {
         for (const auto& component : object->components_) {
             if (!component->destroying_) {
                 component->destroying_ = true;
                 component->TakingPartChanged();
             }
-            scene.Unregister(component.get());
+            // Nearly all left the registry in their own teardown: only one
+            // still there is told to leave, as the scene would check first.
+            const std::size_t at = component->registryIndex_;
+            if (at < registered.size() && registered[at] == component.get()) scene.Unregister(component.get());
         }
         object->ForgetFound();
     }
@@ -276,7 +292,7 @@ struct GameObject::CloneMap {
     std::vector<Entry> made;
     std::vector<Component*> components;
 
-    // Room for the whole tree at once: pools copy trees of dozens of parts.
+    // Room for the whole tree at once, for a map made for one copy.
     void Reserve(const GameObject& original) {
         std::size_t objects = 0;
         std::size_t parts = 0;
@@ -335,6 +351,9 @@ GameObject* GameObject::Instantiate(const GameObject& original, Transform* paren
     const bool reuse = !keptInUse;
     CloneMap& made = reuse ? kept : own;
     made.Clear();
+    // The kept map's room stays from one copy to the next and soon fits
+    // every tree a pool copies; a map of its own is sized at once.
+    if (!reuse) made.Reserve(original);
     keptInUse = true;
     GameObject* copy = CopyWired(original, made);
     made.Clear();
@@ -347,7 +366,6 @@ GameObject* GameObject::Instantiate(const GameObject& original, Transform* paren
 GameObject* GameObject::CopyWired(const GameObject& original, CloneMap& made) {
     // Built inactive so that every component of the copy exists, pointed at
     // its own tree, before any of them gets OnCreated.
-    made.Reserve(original);
     GameObject* copy = Create(original.name());
     copy->SetActive(false);
     made.Add(&original, copy);

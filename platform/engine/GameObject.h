@@ -2,6 +2,7 @@
 // A node of the scene: a Transform, a tag, a layer and ordered components.
 // Game objects are owned by the Scene; keep Handle<GameObject> to hold on.
 #include "platform/engine/Component.h"
+#include "platform/engine/Handle.h"
 #include "platform/engine/Object.h"
 #include "platform/engine/Transform.h"
 #include "platform/engine/TypeTable.h"
@@ -82,6 +83,9 @@ public:
     }
 
     std::size_t componentCount() const { return components_.size(); }
+    // Moves whenever a component joins this object, leaves it or starts to
+    // go: what was found on it before still stands while this stays.
+    std::uint32_t componentChanges() const { return componentChanges_; }
     Component* GetComponentAt(std::size_t index) const {
         return index < components_.size() ? components_[index].get() : nullptr;
     }
@@ -165,7 +169,8 @@ private:
     static constexpr std::size_t kSwitchedInPlace = 8;
     void SwitchChildren();
     void RemoveComponent(const Component* component);
-    void MarkTree();
+    // The number of objects marked.
+    std::size_t MarkTree();
     void TeardownTree();
     void CollectTree(std::vector<GameObject*>& out);
     // What each object and component of the original tree became in the
@@ -222,7 +227,10 @@ private:
         found_.push_back(found);
         return found_.back();
     }
-    void ForgetFound() const { found_.clear(); }
+    void ForgetFound() const {
+        found_.clear();
+        ++componentChanges_;
+    }
     void TellWatcher() const {
         if (transform_.watchTag() != 0 && activityHook_ != nullptr) activityHook_(transform_.watchTag());
     }
@@ -256,6 +264,7 @@ private:
     // small lists made and freed as pools fill and scenes go.
     static constexpr std::size_t kFewTypes = 4;
     mutable std::vector<FoundType, BlockAllocator<FoundType>> found_;
+    mutable std::uint32_t componentChanges_ = 0;
     std::string tag_ = "Untagged";
     int layer_ = 0;
     bool activeSelf_ = true;
@@ -274,16 +283,22 @@ namespace engine {
 // Every registered component of type T, in creation order, kept between
 // calls: the type searches run every frame, and the scene holds thousands
 // of components of which a handful match. Components added since the last
-// call are looked at alone; a removal means a new walk. Whether a class
-// converts to T is asked once per class: a failing dynamic_cast, above all
-// across to an interface, costs hundreds of instructions, and a pool of road
-// tiles adds thousands of components at once.
+// call are looked at alone. After a removal the ones found are kept if
+// still registered: leaving and closing up keep the others' order, and
+// joining ones come after them all, so only those after the last one looked
+// at are new. Only when that one left too is the whole registry walked
+// again. Whether a class converts to T is asked once per class: a failing
+// dynamic_cast, above all across to an interface, costs hundreds of
+// instructions, and a pool of road tiles adds thousands of components at once.
 template <class T>
 const std::vector<T*>& GameObject::RegisteredOfType() {
     struct Index {
         std::uint64_t version = 0;
         std::size_t seen = 0;
         std::vector<T*> all;
+        // The components of all, checked rather than read once some left.
+        std::vector<Handle<Component>> held;
+        Handle<Component> last;
         // A walk after a removal asks it of thousands of components.
         TypeTable<bool> converts;
     };
@@ -291,17 +306,39 @@ const std::vector<T*>& GameObject::RegisteredOfType() {
     const Scene& scene = Scene::Current();
     const std::vector<Component*>& components = scene.components();
     if (index.version != scene.registryVersion() || index.seen > components.size()) {
-        index.all.clear();
-        index.seen = 0;
         index.version = scene.registryVersion();
+        const Component* last = index.last.Get();
+        if (last != nullptr && scene.Holds(*last)) {
+            std::size_t kept = 0;
+            for (std::size_t i = 0; i < index.all.size(); ++i) {
+                const Component* component = index.held[i].Get();
+                if (component == nullptr || !scene.Holds(*component)) continue;
+                index.all[kept] = index.all[i];
+                index.held[kept] = index.held[i];
+                ++kept;
+            }
+            index.all.resize(kept);
+            index.held.resize(kept);
+            index.seen = last->registryIndex_ + 1;
+        } else {
+            index.all.clear();
+            index.held.clear();
+            index.seen = 0;
+        }
     }
+    Component* last = nullptr;
     for (; index.seen < components.size(); ++index.seen) {
         Component* component = components[index.seen];
         if (component == nullptr) continue;
+        last = component;
         const bool converts =
             index.converts.Get(typeid(*component), [component] { return dynamic_cast<T*>(component) != nullptr; });
-        if (converts) index.all.push_back(dynamic_cast<T*>(component));
+        if (converts) {
+            index.all.push_back(dynamic_cast<T*>(component));
+            index.held.emplace_back(component);
+        }
     }
+    if (last != nullptr) index.last = last;
     return index.all;
 }
 

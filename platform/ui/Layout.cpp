@@ -42,15 +42,47 @@ void CountMove(const Placement& before, const RectTransform& rt) {
     if (!(Placement(rt) == before)) ++Moves();
 }
 
-std::vector<RectTransform*> LaidOutChildren(const Component& group) {
-    std::vector<RectTransform*> children;
+// Calls take with each child the group lays out, in order.
+template <class F>
+void ForLaidOut(const Component& group, F&& take) {
     for (Transform* child : group.transform().children()) {
         if (!child->gameObject().activeSelf()) continue;
         RectTransform* rt = RectTransform::Of(&child->gameObject());
-        if (rt && !LayoutUtility::Ignored(*rt)) children.push_back(rt);
+        if (rt && !LayoutUtility::Ignored(*rt)) take(rt);
     }
+}
+
+std::vector<RectTransform*> LaidOutChildren(const Component& group) {
+    std::vector<RectTransform*> children;
+    // Grown once, not a child at a time.
+    children.reserve(group.transform().children().size());
+    ForLaidOut(group, [&children](RectTransform* rt) { children.push_back(rt); });
     return children;
 }
+
+// Widths cannot change while a pass runs: it writes only rectangles, and no
+// width depends on one (a wrapped text's height does). A nested group's
+// widths are asked again at every level above it, so within a pass each
+// rectangle's least and preferred width is worked out once. Outside a pass
+// nothing is kept.
+std::uint64_t& WidthPass() {
+    static std::uint64_t pass = 0;
+    return pass;
+}
+
+class WidthScope {
+public:
+    WidthScope() : outer_(WidthPass()) {
+        static std::uint64_t passes = 0;
+        if (outer_ == 0) WidthPass() = ++passes;
+    }
+    ~WidthScope() { WidthPass() = outer_; }
+    WidthScope(const WidthScope&) = delete;
+    WidthScope& operator=(const WidthScope&) = delete;
+
+private:
+    std::uint64_t outer_;
+};
 
 // What a class of component is to layout, asked once per class: sizes are
 // asked of every component of every laid-out object many times a pass, and
@@ -92,7 +124,9 @@ bool LayoutUtility::Ignored(const RectTransform& rect) {
     return element && element->enabled() && element->ignoreLayout;
 }
 
-float LayoutUtility::GetMinSize(const RectTransform& rect, Axis axis) {
+namespace {
+
+float MinSize(const RectTransform& rect, Axis axis) {
     if (const auto* e = rect.gameObject().GetComponent<LayoutElement>(); e && e->enabled()) {
         const float v = axis == Axis::Horizontal ? e->minWidth : e->minHeight;
         if (v >= 0.0f) return v;
@@ -100,13 +134,35 @@ float LayoutUtility::GetMinSize(const RectTransform& rect, Axis axis) {
     return std::max(0.0f, Natural(rect, axis, false));
 }
 
-float LayoutUtility::GetPreferredSize(const RectTransform& rect, Axis axis) {
+float PreferredSize(const RectTransform& rect, Axis axis) {
     if (const auto* e = rect.gameObject().GetComponent<LayoutElement>(); e && e->enabled()) {
         const float v = axis == Axis::Horizontal ? e->preferredWidth : e->preferredHeight;
         // An override needs no look at the content.
-        if (v >= 0.0f) return std::max(GetMinSize(rect, axis), v);
+        if (v >= 0.0f) return std::max(LayoutUtility::GetMinSize(rect, axis), v);
     }
-    return std::max(GetMinSize(rect, axis), std::max(0.0f, Natural(rect, axis, true)));
+    return std::max(LayoutUtility::GetMinSize(rect, axis), std::max(0.0f, Natural(rect, axis, true)));
+}
+
+}  // namespace
+
+float LayoutUtility::GetMinSize(const RectTransform& rect, Axis axis) {
+    const std::uint64_t pass = axis == Axis::Horizontal ? WidthPass() : 0;
+    if (pass == 0) return MinSize(rect, axis);
+    if (rect.minWidthPass_ != pass) {
+        rect.minWidth_ = MinSize(rect, axis);
+        rect.minWidthPass_ = pass;
+    }
+    return rect.minWidth_;
+}
+
+float LayoutUtility::GetPreferredSize(const RectTransform& rect, Axis axis) {
+    const std::uint64_t pass = axis == Axis::Horizontal ? WidthPass() : 0;
+    if (pass == 0) return PreferredSize(rect, axis);
+    if (rect.preferredWidthPass_ != pass) {
+        rect.preferredWidth_ = PreferredSize(rect, axis);
+        rect.preferredWidthPass_ = pass;
+    }
+    return rect.preferredWidth_;
 }
 
 float LayoutUtility::GetFlexibleSize(const RectTransform& rect, Axis axis) {
@@ -119,26 +175,28 @@ float LayoutUtility::GetFlexibleSize(const RectTransform& rect, Axis axis) {
 
 float LayoutGroup::Preferred(Axis axis) const {
     const bool along = vertical_ == (axis == Axis::Vertical);
-    const auto children = LaidOutChildren(*this);
     float total = 0.0f;
-    for (const RectTransform* child : children) {
+    std::size_t count = 0;
+    ForLaidOut(*this, [&](const RectTransform* child) {
         const float s = LayoutUtility::GetPreferredSize(*child, axis);
         total = along ? total + s : std::max(total, s);
-    }
-    if (along && children.size() > 1) total += spacing * static_cast<float>(children.size() - 1);
+        ++count;
+    });
+    if (along && count > 1) total += spacing * static_cast<float>(count - 1);
     const float pad = axis == Axis::Horizontal ? padding.left + padding.right : padding.top + padding.bottom;
     return total + pad;
 }
 
 float LayoutGroup::Min(Axis axis) const {
     const bool along = vertical_ == (axis == Axis::Vertical);
-    const auto children = LaidOutChildren(*this);
     float total = 0.0f;
-    for (const RectTransform* child : children) {
+    std::size_t count = 0;
+    ForLaidOut(*this, [&](const RectTransform* child) {
         const float s = LayoutUtility::GetMinSize(*child, axis);
         total = along ? total + s : std::max(total, s);
-    }
-    if (along && children.size() > 1) total += spacing * static_cast<float>(children.size() - 1);
+        ++count;
+    });
+    if (along && count > 1) total += spacing * static_cast<float>(count - 1);
     const float pad = axis == Axis::Horizontal ? padding.left + padding.right : padding.top + padding.bottom;
     return total + pad;
 }
@@ -160,6 +218,7 @@ void LayoutGroup::SetLayout(Axis axis) {
 
     const auto children = LaidOutChildren(*this);
     std::vector<float> sizes;
+    sizes.reserve(children.size());
     float total = 0.0f;
     float flexible = 0.0f;
     for (RectTransform* child : children) {
@@ -223,10 +282,13 @@ namespace {
 void RebuildTree(RectTransform& rect, const std::optional<UiRect>& parent) {
     if (rect.ApplyWithin(parent)) ++Moves();
     GameObject& object = rect.gameObject();
+    // Found once for both axes: laying out adds and removes no component.
+    ContentSizeFitter* fitter = object.GetComponent<ContentSizeFitter>();
+    LayoutGroup* group = object.GetComponent<LayoutGroup>();
     // Widths first: wrapped text heights depend on them.
     for (Axis axis : {Axis::Horizontal, Axis::Vertical}) {
-        if (auto* fitter = object.GetComponent<ContentSizeFitter>(); fitter && fitter->enabled()) fitter->SetLayout(axis);
-        if (auto* group = object.GetComponent<LayoutGroup>(); group && group->enabled()) group->SetLayout(axis);
+        if (fitter && fitter->enabled()) fitter->SetLayout(axis);
+        if (group && group->enabled()) group->SetLayout(axis);
     }
     const std::vector<Transform*>& children = rect.transform().children();
     if (children.empty()) return;
@@ -242,6 +304,7 @@ void RebuildTree(RectTransform& rect, const std::optional<UiRect>& parent) {
 void LayoutRebuilder::ForceRebuildLayoutImmediate(RectTransform& rect) { (void)LayoutRebuilder::Rebuild(rect); }
 
 bool LayoutRebuilder::Rebuild(RectTransform& rect) {
+    const WidthScope widths;
     const std::uint64_t before = Moves();
     RebuildTree(rect, rect.sizeOverride() ? std::nullopt : rect.parentRectangle());
     return Moves() != before;
@@ -337,6 +400,9 @@ bool LayoutRecord::Walk(RectTransform& rect, bool groupAbove, std::uint32_t pare
     const GameObject& object = rect.gameObject();
     node.fitter = object.GetComponent<ContentSizeFitter>();
     node.group = object.GetComponent<LayoutGroup>();
+    node.slot = object.slot();
+    node.generation = object.generation();
+    node.componentChanges = object.componentChanges();
     bool groups = node.fitter != nullptr || node.group != nullptr;
     const std::vector<Transform*>& children = rect.transform().children();
     node.firstChild = static_cast<std::uint32_t>(children_.size());
@@ -367,6 +433,7 @@ void LayoutRecord::Take(const RectTransform& root) {
     sizes_.clear();
     hasGroups_ = false;
     // The walk only reads; the pointers it keeps are for later passes.
+    const WidthScope widths;
     Walk(const_cast<RectTransform&>(root), false, 0, root.sizeOverride() ? std::nullopt : root.parentRectangle());
     taken_ = true;
 }
@@ -387,15 +454,40 @@ bool LayoutRecord::Rerecord(RectTransform& rect, std::size_t index, const std::o
     return next == node.end;
 }
 
+bool LayoutRecord::StillHolds(const RectTransform& rect, std::size_t index) const {
+    const Node& node = nodes_[index];
+    const GameObject& object = rect.gameObject();
+    if (node.rect != &rect || node.transform != &rect.transform() || node.slot != object.slot() ||
+        node.generation != object.generation() || node.componentChanges != object.componentChanges())
+        return false;
+    if (!SameChildren(node)) return false;
+    std::size_t next = index + 1;
+    for (const Transform* child : rect.transform().children()) {
+        if (!child->gameObject().activeSelf()) continue;
+        const RectTransform* rt = RectTransform::Of(&child->gameObject());
+        if (rt == nullptr) continue;
+        if (next >= node.end || !StillHolds(*rt, next)) return false;
+        next = nodes_[next].end;
+    }
+    return next == node.end;
+}
+
 LayoutRecord::Check LayoutRecord::Refresh(const RectTransform& root) {
     if (!taken_ || nodes_.empty() || nodes_.front().rect != &root) return Check::Stale;
-    // Nothing added or removed anywhere: the rectangles, fitters and groups
-    // found last time are still the ones there, and still alive.
     const Scene& scene = Scene::Current();
-    if (&scene != scene_ || scene.registryVersion() != registryVersion_ || scene.components().size() != registrySize_)
-        return Check::Stale;
+    if (&scene != scene_) return Check::Stale;
+    // Nothing added or removed anywhere: the rectangles, fitters and groups
+    // found last time are still the ones there, and still alive. Components
+    // that came or went elsewhere (a pool filling, another screen) leave the
+    // record standing once its own objects show none of theirs did.
+    if (scene.registryVersion() != registryVersion_ || scene.components().size() != registrySize_) {
+        if (!StillHolds(root, 0)) return Check::Stale;
+        registryVersion_ = scene.registryVersion();
+        registrySize_ = scene.components().size();
+    }
     scratch_.clear();
     bool patched = false;
+    const WidthScope widths;
     // Nothing below adds or drops nodes.
     const std::size_t count = nodes_.size();
     std::size_t k = 0;

@@ -130,6 +130,10 @@ private:
         bool plain = true;
         const ContentSizeFitter* fitter = nullptr;
         const LayoutGroup* group = nullptr;
+        // Its object as a handle reads it, and its count of component changes.
+        std::uint32_t slot = 0;
+        std::uint32_t generation = 0;
+        std::uint32_t componentChanges = 0;
         std::uint32_t parent = 0;
         std::uint32_t firstChild = 0;
         std::uint32_t childCount = 0;
@@ -147,6 +151,10 @@ private:
     // Records the branch at `rect` from nodes_[index] on; false when it no
     // longer has the shape recorded there.
     bool Rerecord(RectTransform& rect, std::size_t index, const std::optional<UiRect>& parent);
+    // Whether the live branch at `rect` is still the one recorded from
+    // nodes_[index] on: the same objects with the same components and
+    // children. Only live objects are read.
+    bool StillHolds(const RectTransform& rect, std::size_t index) const;
     // True when the branch has a group or a fitter.
     bool Walk(RectTransform& rect, bool groupAbove, std::uint32_t parent, const std::optional<UiRect>& parentArea);
     // Settings and content sizes the fitters and groups of the tree use, in walk order.

@@ -128,6 +128,14 @@ private:
     // The parent's rectangle as last found; layout asks for it very often.
     mutable const Transform* parentSeen_ = nullptr;
     mutable Handle<RectTransform> parentRect_;
+
+    // The least and preferred widths layout found in the pass numbered
+    // alongside (see Layout.cpp); 0 is no pass.
+    friend struct LayoutUtility;
+    mutable std::uint64_t minWidthPass_ = 0;
+    mutable std::uint64_t preferredWidthPass_ = 0;
+    mutable float minWidth_ = 0.0f;
+    mutable float preferredWidth_ = 0.0f;
 };
 
 }  // namespace engine

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
 #include <optional>
 
 using namespace engine;
@@ -611,6 +612,49 @@ TEST_F(SceneTest, TypeSearchesFindEachClassOfTheBranch) {
     EXPECT_EQ(GameObject::FindObjectsOfType<TaggedMarker>(), (std::vector<TaggedMarker*>{first, deep, second}));
     EXPECT_EQ(GameObject::FindObjectsOfType<PlainMarker>().size(), 2u);
     EXPECT_EQ(GameObject::FindObjectsOfType<DeepTagged>().size(), 1u);
+}
+
+// After components leave, a search keeps what it found that is still
+// registered and looks only past the last component it saw: whatever left,
+// at once or at the frame's end, it must answer as a walk of the registry.
+TEST_F(SceneTest, TypeSearchAfterRemovalsAnswersAsAWalkOfTheRegistry) {
+    const auto walked = [] {
+        std::vector<Marker*> found;
+        for (Component* component : Scene::Current().components())
+            if (auto* marker = dynamic_cast<Marker*>(component)) found.push_back(marker);
+        return found;
+    };
+    std::vector<GameObject*> objects;
+    for (int i = 0; i < 5; ++i) {
+        objects.push_back(GameObject::Create("o"));
+        objects.back()->AddComponent<Marker>();
+        objects.back()->AddComponent<Copied>();
+    }
+    EXPECT_EQ(GameObject::RegisteredOfType<Marker>(), walked());
+    const std::vector<std::function<void()>> steps{
+        [&] { Object::DestroyImmediate(objects[1]); },
+        [&] { objects[0]->AddComponent<TaggedMarker>(); },
+        [&] {
+            Object::Destroy(objects[3]);
+            Scene::Current().FlushDestroyed();
+        },
+        // The last component the search saw leaves: it starts over.
+        [&] { Object::DestroyImmediate(objects[4]->GetComponent<Copied>()); },
+        [&] {
+            objects[2]->AddComponent<Copied>();
+            Object::DestroyImmediate(objects[0]->GetComponent<Marker>());
+            objects[4]->AddComponent<Marker>();
+        },
+        [&] {
+            Object::Destroy(objects[2]->GetComponent<Marker>());
+            Scene::Current().FlushDestroyed();
+            objects[2]->AddComponent<PlainMarker>();
+        },
+    };
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        steps[i]();
+        EXPECT_EQ(GameObject::RegisteredOfType<Marker>(), walked()) << "after step " << i;
+    }
 }
 
 TEST_F(SceneTest, FindSeesActiveObjectsOnly) {

@@ -236,6 +236,18 @@ TEST_F(UiLayoutTest, SettledCanvasLaysOutAgainAfterEveryKindOfChange) {
         {"component added", [](Tree& t) { t.label->gameObject().AddComponent<engine::LayoutElement>()->preferredHeight = 300; }},
         {"component removed",
          [](Tree& t) { engine::Object::DestroyImmediate(t.rowA->gameObject().GetComponent<engine::LayoutElement>()); }},
+        // Made where the old one stood, very likely in its memory, while
+        // components come and go outside the tree too.
+        {"row replaced where it stood",
+         [this](Tree& t) {
+             engine::Object::DestroyImmediate(&t.rowB->gameObject());
+             t.rowB = Rect("RowB", {10, 10}, {}, t.panel);
+             t.rowB->transform().SetSiblingIndex(1);
+             t.rowB->gameObject().AddComponent<engine::LayoutElement>()->preferredHeight = 80;
+             engine::GameObject* elsewhere = engine::GameObject::Create("Elsewhere");
+             elsewhere->AddComponent<engine::LayoutElement>();
+             engine::Object::DestroyImmediate(elsewhere);
+         }},
         {"screen size", [](Tree&) { engine::Screen::SetSize(540, 960); }},
         {"canvas reference", [this](Tree&) { canvas->referenceResolution = {540.0f, 960.0f}; }},
     };
@@ -293,6 +305,28 @@ TEST_F(UiLayoutTest, NestedGroupsSettleOverTheFramesAfterAPassThatMoved) {
     for (int frame = 0; frame < 4; ++frame) canvas->UpdateLayout();
     EXPECT_FALSE(engine::LayoutRebuilder::Rebuild(*root));
     EXPECT_NEAR(outer->size().y, label->LayoutFor(600.0f).size.y, 1.0f);
+}
+
+// A width is asked at every level of nested groups and worked out once a
+// pass: each pass must still follow a label that changed since the last.
+TEST_F(UiLayoutTest, NestedWidthsFollowTheirLabelFromPassToPass) {
+    RectTransform* outer = Rect("Outer", {100, 100});
+    outer->gameObject().AddComponent<engine::VerticalLayoutGroup>()->padding = {5, 7, 0, 0};
+    outer->gameObject().AddComponent<engine::ContentSizeFitter>()->horizontalFit =
+        engine::ContentSizeFitter::FitMode::PreferredSize;
+    RectTransform* row = Rect("Row", {10, 10}, {}, outer);
+    row->gameObject().AddComponent<engine::HorizontalLayoutGroup>()->padding = {3, 4, 0, 0};
+    RectTransform* labelRect = Rect("Label", {10, 10}, {}, row);
+    auto* label = labelRect->gameObject().AddComponent<engine::Text>();
+    label->fontSize = 40;
+    for (const char* text : {"short", "a label a good deal longer", "mid"}) {
+        label->text = text;
+        for (int frame = 0; frame < 3; ++frame) canvas->UpdateLayout();
+        const float width = std::ceil(label->LayoutFor(-1.0f).size.x);
+        EXPECT_EQ(labelRect->size().x, width) << text;
+        EXPECT_EQ(row->size().x, width + 7.0f) << text;
+        EXPECT_EQ(outer->size().x, width + 19.0f) << text;
+    }
 }
 
 // A branch free of groups keeps no order of its children: each change here
