@@ -72,6 +72,7 @@ void GameTest::SetUp() {
     UseTestMachineId();
     UseEnglishTexts();
     sink = engine::Log::AddSink([this](engine::LogLevel level, std::string_view line) {
+        const std::lock_guard lock(sinkMutex);
         logLines.emplace_back(line);
         if (level == engine::LogLevel::Error) errorLines.emplace_back(line);
         if (level == engine::LogLevel::Warning) warningLines.emplace_back(line);
@@ -120,14 +121,17 @@ void GameTest::RunSeconds(double seconds) {
 }
 
 bool GameTest::HasLog(const std::string& line) const {
+    const std::lock_guard lock(sinkMutex);
     return std::find(logLines.begin(), logLines.end(), line) != logLines.end();
 }
 
 bool GameTest::HasDebugLog(const std::string& line) const {
+    const std::lock_guard lock(sinkMutex);
     return std::find(debugLines.begin(), debugLines.end(), line) != debugLines.end();
 }
 
 bool GameTest::HasLogContaining(const std::string& text) const {
+    const std::lock_guard lock(sinkMutex);
     return std::any_of(logLines.begin(), logLines.end(),
                        [&text](const std::string& line) { return line.find(text) != std::string::npos; });
 }

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,9 @@ protected:
 
 private:
     std::uint64_t sink = 0;
+    // Sinks run outside the log's lock, and a sound device opens on a
+    // thread of its own, which logs as it does.
+    mutable std::mutex sinkMutex;
     std::unique_ptr<TestFolder> folder;
     // Put back at the end, for a test that points the resources elsewhere and forgets to.
     std::string resourcesAtStart;
