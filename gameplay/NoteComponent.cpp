@@ -10,7 +10,13 @@
 
 glm::vec3 NoteComponent::Position() const { return transform().position(); }
 
-engine::BoxCollider* NoteComponent::boxCollider() const { return gameObject().GetComponent<engine::BoxCollider>(); }
+engine::BoxCollider* NoteComponent::boxCollider() const {
+    const engine::GameObject& object = gameObject();
+    if (foundBox != nullptr && foundBoxAt == object.componentChanges()) return foundBox;
+    foundBox = object.GetComponent<engine::BoxCollider>();
+    foundBoxAt = object.componentChanges();
+    return foundBox;
+}
 
 void NoteComponent::HitTaken(const glm::vec3& /*playerPosition*/, int /*playerAction*/, float dame, ObjectState hitRs) {
     HP -= dame;

@@ -8,6 +8,7 @@
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -68,6 +69,11 @@ protected:
     void Handle_StateChanged(ObjectState value) override;
 
 private:
+    // The collider found last: a note asks for it on every change, and the
+    // answer stands while its object's components stay as they were.
+    mutable engine::NotCloned<engine::BoxCollider*> foundBox = nullptr;
+    mutable engine::NotCloned<std::uint32_t> foundBoxAt = 0;
+
     void OnInit();
     void OnDie();
     void ForwardToTile(ObjectState value);

@@ -435,6 +435,11 @@ engine::GameObject* PoolManager::GetRoadTileHeld(const TileData& data, engine::T
 }
 
 engine::GameObject* PoolManager::GetRoadTileHeld(const TileData& data, engine::Transform& piece, bool plainPiece) {
+    RoadTile* tile = GetRoadTileHeldAs(data, piece, plainPiece);
+    return tile != nullptr ? &tile->gameObject() : nullptr;
+}
+
+RoadTile* PoolManager::GetRoadTileHeldAs(const TileData& data, engine::Transform& piece, bool plainPiece) {
     engine::GameObject* object = TakeByKey(GetTilePoolId(data.type()), false, plainPiece ? &piece : nullptr);
     if (object == nullptr) return nullptr;
     engine::Transform& own = object->transform();
@@ -447,7 +452,7 @@ engine::GameObject* PoolManager::GetRoadTileHeld(const TileData& data, engine::T
     if (tile == nullptr) return nullptr;
     SetupRenders(data, *tile, false, inPlace ? render : nullptr);
     if (!inPlace) own.SetParent(&piece, true);
-    return object;
+    return tile;
 }
 
 engine::GameObject* PoolManager::TakeRoadTile(const TileData& data, bool switchOn) {

@@ -104,6 +104,8 @@ public:
     // The same for a piece already asked whether it neither turns nor scales
     // (PlainPiece), as the road asks once for all the tiles of a piece.
     engine::GameObject* GetRoadTileHeld(const TileData& data, engine::Transform& piece, bool plainPiece);
+    // The same, handing back the tile found on it, so the road need not look again.
+    RoadTile* GetRoadTileHeldAs(const TileData& data, engine::Transform& piece, bool plainPiece);
     static bool PlainPiece(const engine::Transform& piece);
     static NoteComponent* GetNoteComponentHeld(NoteObjectType type, engine::Transform& parent);
     static engine::GameObject* GetJumpPoint(engine::Transform* parent = nullptr);

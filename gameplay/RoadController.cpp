@@ -321,8 +321,7 @@ RoadTile* RoadController::CreateTile(RoadPiece& piece, TileData& record, bool pl
     // Tile, render, face and note come switched off and are placed so; the
     // tile's Init switches them all on in one walk.
     PoolManager* pools = PoolManager::Instance();
-    engine::GameObject* object = pools ? pools->GetRoadTileHeld(record, piece.transform(), plainPiece) : nullptr;
-    RoadTile* tile = object ? object->GetComponent<RoadTile>() : nullptr;
+    RoadTile* tile = pools ? pools->GetRoadTileHeldAs(record, piece.transform(), plainPiece) : nullptr;
     if (tile == nullptr) {
         const float levelEnd = LevelManager::levelTimeEnd();
         const float process = levelEnd > 0.0f ? piece.attime() / levelEnd : 0.0f;
@@ -338,7 +337,7 @@ RoadTile* RoadController::CreateTile(RoadPiece& piece, TileData& record, bool pl
         engine::Log::Error(Tag, "Lengh = 0: " + std::to_string(pieceRecord.segmentIndex));
     }
     tile->SetSize(glm::vec2(static_cast<float>(record.size), pieceRecord.length), pieceRecord.isJump);
-    object->SetActive(false);
+    tile->gameObject().SetActive(false);
     tile->note = nullptr;
     engine::Transform& render = tile->renderTransform();
     if (NoteComponent* note = PoolManager::GetNoteComponentHeld(record.element, render)) {

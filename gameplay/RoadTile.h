@@ -8,6 +8,7 @@
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -79,6 +80,10 @@ protected:
     void Handle_StateChanged(ObjectState value) override;
 
 private:
+    // The collider found last, as long as the object's components stay as they were.
+    mutable engine::NotCloned<engine::BoxCollider*> foundBox = nullptr;
+    mutable engine::NotCloned<std::uint32_t> foundBoxAt = 0;
+
     void AttachRender(engine::Handle<engine::GameObject>& slot, engine::GameObject* render);
     static void SetActiveRender(const engine::Handle<engine::GameObject>& slot, bool on) {
         if (engine::GameObject* render = slot.Get()) render->SetActive(on);

@@ -4,7 +4,9 @@
 #include "platform/physics/Physics.h"
 
 #include <array>
+#include <functional>
 #include <span>
+#include <utility>
 
 namespace {
 
@@ -138,6 +140,32 @@ TEST_F(NoteComponentTest, AResizedTileIsMetOverItsLatestWidth) {
         const int count = engine::Physics::OverlapSphere(probe, 0.05f, std::span<engine::Collider*>(found));
         EXPECT_EQ(count, width > 1.5f ? 1 : 0);
     }
+}
+
+// The collider a note or tile keeps asking for is the one its object holds
+// now: a copy has its own, and a replaced one is not used again.
+TEST_F(NoteComponentTest, NotesAndTilesMeetTheColliderTheirObjectHoldsNow) {
+    NoteComponent* note = MakeNote(nullptr);
+    RoadTile* tile = MakeTile();
+    const std::vector<std::pair<const char*, std::function<engine::BoxCollider*()>>> asked{
+        {"note", [note] { return note->boxCollider(); }}, {"tile", [tile] { return tile->boxCollider(); }}};
+    for (const auto& [what, ask] : asked) {
+        SCOPED_TRACE(what);
+        engine::BoxCollider* first = ask();
+        ASSERT_NE(first, nullptr);
+        engine::GameObject& object = first->gameObject();
+        engine::GameObject* copy = engine::GameObject::Instantiate(object);
+        engine::BoxCollider* own = copy->GetComponent<engine::BoxCollider>();
+        const NoteComponent* copiedNote = copy->GetComponent<NoteComponent>();
+        const RoadTile* copiedTile = copy->GetComponent<RoadTile>();
+        EXPECT_EQ(copiedNote ? copiedNote->boxCollider() : copiedTile->boxCollider(), own);
+        engine::Object::DestroyImmediate(first);
+        EXPECT_EQ(ask(), nullptr);
+        auto* second = object.AddComponent<engine::BoxCollider>();
+        EXPECT_EQ(ask(), second);
+    }
+    note->EnableCollition(false);
+    EXPECT_FALSE(note->boxCollider()->enabled());
 }
 
 }  // namespace
