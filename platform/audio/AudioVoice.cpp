@@ -20,6 +20,14 @@ int AudioVoice::CountToEnd(int frames, double step) const {
     const double length = voiceClip->samples();
     double p = currentPosition;
     int k = 0;
+    // Eight steps that surely stay short of the end need no test each: the
+    // same sums in the same order, so p lands where the one-by-one walk would.
+    if (step >= 0.0) {
+        while (k + 8 <= frames && p + 8.0 * step + 1.0 < length) {
+            for (int i = 0; i < 8; ++i) p += step;
+            k += 8;
+        }
+    }
     for (; k < frames && p < length; ++k) {
         p += step;
     }
