@@ -300,7 +300,7 @@ void TriggerTracker::ListStills(const PhysicsWorld& world) {
     // From here on the spans are patched instead.
     stillList_.clear();
     std::sort(spans_.begin(), spans_.end(), [](const Span& a, const Span& b) { return a.low < b.low; });
-    for (std::size_t i = 0; i < spans_.size(); ++i) filed_[spans_[i].slot].at = static_cast<std::uint32_t>(i);
+    for (std::size_t i = 0; i < spans_.size(); ++i) filed_[spans_[i].slot].at = static_cast<std::uint32_t>(i) + erased_;
     MeasureLongest();
     boxLow_ = glm::vec2(std::numeric_limits<float>::infinity());
     boxHigh_ = glm::vec2(-std::numeric_limits<float>::infinity());
@@ -310,7 +310,7 @@ void TriggerTracker::ListStills(const PhysicsWorld& world) {
 }
 
 std::vector<TriggerTracker::Span>::iterator TriggerTracker::FindSpan(std::uint32_t slot) {
-    const std::uint32_t kept = filed_[slot].at;
+    const std::uint32_t kept = filed_[slot].at - erased_;
     if (kept < spans_.size() && spans_[kept].slot == slot) return spans_.begin() + kept;
     const float low = filed_[slot].low;
     auto at = std::lower_bound(spans_.begin(), spans_.end(), low,
@@ -322,6 +322,7 @@ std::vector<TriggerTracker::Span>::iterator TriggerTracker::FindSpan(std::uint32
 void TriggerTracker::Unfile(std::uint32_t slot) {
     if (!spansListed_ || !filed_[slot].in) return;
     spans_.erase(FindSpan(slot));
+    ++erased_;
     filed_[slot].in = false;
     ++changesSinceMeasured_;
 }
@@ -351,11 +352,11 @@ void TriggerTracker::FileMoved(const PhysicsWorld& world) {
                     ++at;
                 }
                 *at = span;
-                filed.at = static_cast<std::uint32_t>(at - spans_.begin());
+                filed.at = static_cast<std::uint32_t>(at - spans_.begin()) + erased_;
             } else {
                 const auto at = std::upper_bound(spans_.begin(), spans_.end(), span.low,
                                                  [](float wanted, const Span& kept) { return wanted < kept.low; });
-                filed.at = static_cast<std::uint32_t>(spans_.insert(at, span) - spans_.begin());
+                filed.at = static_cast<std::uint32_t>(spans_.insert(at, span) - spans_.begin()) + erased_;
             }
             filed.low = reach.low;
             filed.high = reach.high;

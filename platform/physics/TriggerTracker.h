@@ -84,8 +84,10 @@ private:
         bool unextended = false;
         glm::vec2 least{0.0f};
         glm::vec2 most{0.0f};
-        // Where among the spans it was last put: it stays there while no
-        // other span joins, leaves or moves past it.
+        // Where among the spans it was last put, plus `erased_` then: it
+        // stays there, one down for each span erased since, while those
+        // erased lay before it, behind the ball, and no other joins or
+        // moves past it.
         std::uint32_t at = 0;
     };
     enum class Kind : std::uint8_t { Out, Mover, StillTrigger, StillSolid };
@@ -174,6 +176,8 @@ private:
     // The still triggers by reach.
     std::vector<Span> spans_;
     bool spansListed_ = false;
+    // Spans erased so far: a count that may wrap.
+    std::uint32_t erased_ = 0;
     std::vector<Filed> filed_;
     // Its first movedStillCount_ places, each slot once: as long as filed_,
     // so that a mark never grows it.

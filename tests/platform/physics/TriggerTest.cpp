@@ -565,6 +565,35 @@ TEST_F(TriggerTest, RandomChangesKeepThePairsExact) {
     }
 }
 
+// A span is looked for where it was put, moved down by those erased since:
+// triggers leaving ahead of it and behind it, some sharing its low end,
+// must still take out only their own spans.
+TEST_F(TriggerTest, TriggersLeavingAheadAndBehindOthersEndOnlyTheirPairs) {
+    std::vector<engine::BoxCollider*> gates;
+    for (int i = 0; i < 12; ++i) {
+        // Three at each place along the road, stacked up.
+        const float z = static_cast<float>(i / 3) * 0.6f;
+        engine::BoxCollider* gate = Box("gate" + std::to_string(i), {0.0f, static_cast<float>(i % 3) * 0.3f, z});
+        gate->SetTrigger(true);
+        gates.push_back(gate);
+    }
+    engine::SphereCollider* ball = Ball("ball", {0.0f, 0.3f, 0.9f}, 1.2f);
+    ball->SetDynamic(true);
+    ball->gameObject().AddComponent<Recorder>(journal);
+    std::set<std::string> pairs;
+    // Front, back and middle in turn, two in one step now and then, some back again.
+    const std::vector<std::vector<int>> leaving = {{11}, {0}, {6, 1}, {10, 4}, {}, {3}, {9, 2}, {7}, {8}, {5}};
+    for (std::size_t step = 0; step < leaving.size(); ++step) {
+        SCOPED_TRACE(step);
+        for (const int i : leaving[step]) gates[static_cast<std::size_t>(i)]->SetEnabled(false);
+        if (step == 4) gates[6]->SetEnabled(true);
+        if (step == 6) gates[11]->SetEnabled(true);
+        Step();
+        TakeJournal(pairs);
+        ASSERT_EQ(pairs, Overlapping(*ball, gates, [](const engine::BoxCollider& gate) { return gate.takesPart(); }));
+    }
+}
+
 // The pass keeps a box around the still triggers, brought up to date only
 // when a mover falls outside it; whatever the triggers do between steps,
 // moved across, up or along the road, resized or switched, also while the
