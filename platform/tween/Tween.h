@@ -119,7 +119,7 @@ public:
     // time and ran no callback, so that the tween may rest. Inline as far as
     // the quick way: nearly every tween left in the walk moves by it.
     bool Step(double added) {
-        if (finished_ || paused_) return true;
+        if (halted_) return true;
         // A handle goes null only as some object dies: while none has since
         // the target was last seen standing, it still stands.
         if (settings.hasTarget && targetSeenAt_ != Object::deaths()) return StepLooking(added);
@@ -150,8 +150,14 @@ public:
     // Ends without touching the value or running callbacks.
     void Kill() { End(); }
 
-    void Pause() { paused_ = true; }
-    void Play() { paused_ = false; }
+    void Pause() {
+        paused_ = true;
+        halted_ = true;
+    }
+    void Play() {
+        paused_ = false;
+        halted_ = finished_;
+    }
 
     bool finished() const { return finished_; }
     bool paused() const { return paused_; }
@@ -184,7 +190,7 @@ public:
     // time: it waits out its delay or stays quiet. 0 when an update may do
     // more.
     double RestLeft() const {
-        if (finished_ || paused_) return 0.0;
+        if (halted_) return 0.0;
         if (elapsed_ < settings.delay) return settings.delay - elapsed_;
         const double past = elapsed_ - settings.delay;
         if (started_ && past < quietBelow_) return quietBelow_ - past;
@@ -281,6 +287,7 @@ private:
     void End() {
         if (!finished_) ended_.push_back(this);
         finished_ = true;
+        halted_ = true;
     }
 
     std::unique_ptr<TweenValue> value_;
@@ -303,6 +310,8 @@ private:
     bool quick_ = false;
     bool paused_ = false;
     bool finished_ = false;
+    // Finished or paused, in one flag: the walk asks it of every tween first.
+    bool halted_ = false;
     // Object::deaths() when the target was last seen standing.
     static constexpr std::uint64_t kNeverSeen = ~std::uint64_t{0};
     std::uint64_t targetSeenAt_ = kNeverSeen;

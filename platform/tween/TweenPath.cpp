@@ -20,15 +20,8 @@ constexpr float samePoint = 1e-6f;
 // only its ends.
 constexpr int curveSamples = 16;
 
-// Four floats in one register: a point's x, y and z and an idle fourth, or
-// one coordinate of four samples of the arc-length table.
-using Lanes = float __attribute__((vector_size(16)));
-
-Lanes ToLanes(const glm::vec4& v) {
-    Lanes lanes;
-    std::memcpy(&lanes, &v, sizeof lanes);
-    return lanes;
-}
+using path_lanes::Lanes;
+using path_lanes::ToLanes;
 
 Lanes ToLanes(const glm::vec3& v) {
     return Lanes{v.x, v.y, v.z, 0.0f};
@@ -90,14 +83,6 @@ Lanes SquareRoots(const Lanes& v) {
 #else
     return Lanes{std::sqrt(v[0]), std::sqrt(v[1]), std::sqrt(v[2]), std::sqrt(v[3])};
 #endif
-}
-
-// The Catmull-Rom point at u is 0.5 * (a + b u + c u^2 + d u^3): the terms
-// hold a, b, c and d, summed just as the whole formula would sum them, a
-// coordinate to a lane.
-Lanes CatmullRomLanes(const Lanes& constant, const Lanes& linear, const Lanes& square, const Lanes& cube, float u,
-                      float u2, float u3) {
-    return 0.5f * (constant + linear * u + square * u2 + cube * u3);
 }
 
 glm::vec3 Direction(const glm::vec3& from, const glm::vec3& to) {
@@ -224,62 +209,6 @@ void PathCurve::BuildSamples() {
         }
     }
     length_ = distance;
-}
-
-// Inline into AtDistance, its one caller each frame.
-[[gnu::always_inline]] inline void PathCurve::SegmentPoint(std::size_t segment, float u, glm::vec3& point) const {
-    const glm::vec3& p1 = points_[segment];
-    const glm::vec3& p2 = points_[segment + 1];
-    // The ends are the waypoints themselves, free of rounding.
-    if (u <= 0.0f) {
-        point = p1;
-    } else if (u >= 1.0f) {
-        point = p2;
-    } else if (type_ == PathType::Linear) {
-        point = p1 + (p2 - p1) * u;
-    } else {
-        const Terms& t = terms_[segment];
-        const float u2 = u * u;
-        const Lanes p = CatmullRomLanes(ToLanes(t.constant), ToLanes(t.linear), ToLanes(t.square), ToLanes(t.cube), u,
-                                        u2, u2 * u);
-        point = {p[0], p[1], p[2]};
-    }
-}
-
-void PathCurve::AtDistance(float distance, glm::vec3& point) const {
-    const std::size_t n = samples_.size();
-    if (n < 2 || !(distance > 0.0f)) {
-        point = start_;
-        return;
-    }
-    // The first sample from 1 on not short of the distance, as a binary
-    // search would find it; a mover asks about nearby distances frame after
-    // frame, so the search walks from where the last one ended.
-    const Sample* samples = samples_.data();
-    // Past the last sample: none is. Else the last stops a walk forwards.
-    // The walk then starts from the last, where a walk from past it would
-    // have stepped back to first: the place stays within 1 and n - 1.
-    if (samples[n - 1].distance < distance) {
-        searchFrom_ = n - 1;
-        point = end_;
-        return;
-    }
-    std::size_t i = searchFrom_;
-    if (samples[i].distance < distance) {
-        // Each sample passed is short of the distance: no walk back.
-        do ++i;
-        while (samples[i].distance < distance);
-    } else {
-        while (i > 1 && !(samples[i - 1].distance < distance)) --i;
-    }
-    searchFrom_ = i;
-    const Sample& b = samples[i];
-    const Sample& a = samples[i - 1];
-    // The sample before a segment's first one is the previous segment's end.
-    const float ua = a.segment == b.segment ? a.u : 0.0f;
-    const float span = b.distance - a.distance;
-    const float t = span > 0.0f ? (distance - a.distance) / span : 1.0f;
-    SegmentPoint(b.segment, ua + (b.u - ua) * t, point);
 }
 
 glm::vec3 PathCurve::AtDistance(float distance) const {

@@ -6,9 +6,32 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace engine {
+
+namespace path_lanes {
+
+// Four floats in one register: a point's x, y and z and an idle fourth, or
+// one coordinate of four samples of the arc-length table.
+using Lanes = float __attribute__((vector_size(16)));
+
+inline Lanes ToLanes(const glm::vec4& v) {
+    Lanes lanes;
+    std::memcpy(&lanes, &v, sizeof lanes);
+    return lanes;
+}
+
+// The Catmull-Rom point at u is 0.5 * (a + b u + c u^2 + d u^3): the terms
+// hold a, b, c and d, summed just as the whole formula would sum them, a
+// coordinate to a lane.
+inline Lanes CatmullRomLanes(const Lanes& constant, const Lanes& linear, const Lanes& square, const Lanes& cube,
+                             float u, float u2, float u3) {
+    return 0.5f * (constant + linear * u + square * u2 + cube * u3);
+}
+
+}  // namespace path_lanes
 
 enum class PathType { Linear, CatmullRom };
 
@@ -31,7 +54,7 @@ public:
     void Rebuild(const glm::vec3& start, const std::vector<glm::vec3>& waypoints, PathType type);
 
     // Outside 0..1 (overshooting eases) the curve goes on straight along its
-    // end directions. Inline as far as the search: a path tween asks once a
+    // end directions. Inline, search and all: a path tween asks once a
     // frame, and mostly within 0..1 (a NaN fails both checks).
     glm::vec3 Evaluate(float progress) const {
         glm::vec3 point;
@@ -94,5 +117,63 @@ private:
     // Where the last distance search ended; only ever a place to start from.
     mutable std::size_t searchFrom_ = 1;
 };
+
+// Both inline here: a path tween asks for a point every frame, and the call
+// cost about as much as the search.
+[[gnu::always_inline]] inline void PathCurve::SegmentPoint(std::size_t segment, float u, glm::vec3& point) const {
+    const glm::vec3& p1 = points_[segment];
+    const glm::vec3& p2 = points_[segment + 1];
+    // The ends are the waypoints themselves, free of rounding.
+    if (u <= 0.0f) {
+        point = p1;
+    } else if (u >= 1.0f) {
+        point = p2;
+    } else if (type_ == PathType::Linear) {
+        point = p1 + (p2 - p1) * u;
+    } else {
+        using namespace path_lanes;
+        const Terms& t = terms_[segment];
+        const float u2 = u * u;
+        const Lanes p = CatmullRomLanes(ToLanes(t.constant), ToLanes(t.linear), ToLanes(t.square), ToLanes(t.cube), u,
+                                        u2, u2 * u);
+        point = {p[0], p[1], p[2]};
+    }
+}
+
+inline void PathCurve::AtDistance(float distance, glm::vec3& point) const {
+    const std::size_t n = samples_.size();
+    if (n < 2 || !(distance > 0.0f)) {
+        point = start_;
+        return;
+    }
+    // The first sample from 1 on not short of the distance, as a binary
+    // search would find it; a mover asks about nearby distances frame after
+    // frame, so the search walks from where the last one ended.
+    const Sample* samples = samples_.data();
+    // Past the last sample: none is. Else the last stops a walk forwards.
+    // The walk then starts from the last, where a walk from past it would
+    // have stepped back to first: the place stays within 1 and n - 1.
+    if (samples[n - 1].distance < distance) {
+        searchFrom_ = n - 1;
+        point = end_;
+        return;
+    }
+    std::size_t i = searchFrom_;
+    if (samples[i].distance < distance) {
+        // Each sample passed is short of the distance: no walk back.
+        do ++i;
+        while (samples[i].distance < distance);
+    } else {
+        while (i > 1 && !(samples[i - 1].distance < distance)) --i;
+    }
+    searchFrom_ = i;
+    const Sample& b = samples[i];
+    const Sample& a = samples[i - 1];
+    // The sample before a segment's first one is the previous segment's end.
+    const float ua = a.segment == b.segment ? a.u : 0.0f;
+    const float span = b.distance - a.distance;
+    const float t = span > 0.0f ? (distance - a.distance) / span : 1.0f;
+    SegmentPoint(b.segment, ua + (b.u - ua) * t, point);
+}
 
 }  // namespace engine
