@@ -366,8 +366,14 @@ int PlayerController::SweepContacts(const glm::vec3& from, const glm::vec3& to, 
         if (at >= 0.0f) sweepHits[static_cast<std::size_t>(met++)] = {note, at};
     }
     // Ties keep the answer's order, which is the order the notes were made in.
-    std::stable_sort(sweepHits.begin(), sweepHits.begin() + met,
-                     [](const SweepHit& a, const SweepHit& b) { return a.at < b.at; });
+    // A few hits at most: sorted in place, without the buffer a library sort asks for.
+    for (int i = 1; i < met; ++i) {
+        const SweepHit hit = sweepHits[static_cast<std::size_t>(i)];
+        int j = i;
+        for (; j > 0 && hit.at < sweepHits[static_cast<std::size_t>(j - 1)].at; --j)
+            sweepHits[static_cast<std::size_t>(j)] = sweepHits[static_cast<std::size_t>(j - 1)];
+        sweepHits[static_cast<std::size_t>(j)] = hit;
+    }
     int contacted = contactedSoFar;
     for (int i = 0; i < met && IsInState(GameState::Play); ++i) {
         NoteComponent* note = sweepHits[static_cast<std::size_t>(i)].note;

@@ -80,6 +80,24 @@ TEST_F(BallContactTest, TwoNotesInOneStepAreBothContactedInBufferOrderAndAThirdI
     EXPECT_EQ(hits[2].note, third);
 }
 
+// One step's way meets notes in the order it reaches them, whatever order
+// they were made in; two reached at once keep the order they were made in.
+TEST_F(BallContactTest, OneStepJudgesTheNotesItMeetsInTheOrderItReachesThem) {
+    const glm::vec3 ball = BallAt(0.0f, 20.0f);
+    const glm::vec3 thin(0.2f, 0.8f, 0.1f);
+    NoteComponent* far = scene.Note(NoteObjectType::X1D, ball + glm::vec3(0.0f, 0.0f, 1.5f), 2, thin);
+    NoteComponent* left = scene.Note(NoteObjectType::X1D, ball + glm::vec3(-0.2f, 0.0f, 0.6f), 2, thin);
+    NoteComponent* right = scene.Note(NoteObjectType::X1D, ball + glm::vec3(0.2f, 0.0f, 0.6f), 2, thin);
+    scene.player->DetectContacts();
+    ASSERT_TRUE(hits.empty());
+    scene.body->transform().SetPosition(scene.body->transform().position() + glm::vec3(0.0f, 0.0f, 2.0f));
+    scene.player->DetectContacts();
+    ASSERT_EQ(hits.size(), 3u);
+    EXPECT_EQ(hits[0].note, left);
+    EXPECT_EQ(hits[1].note, right);
+    EXPECT_EQ(hits[2].note, far);
+}
+
 TEST_F(BallContactTest, AFinishedNoteUnderTheBallIsNeverContactedAgain) {
     struct Case {
         ObjectState state;
