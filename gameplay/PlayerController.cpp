@@ -203,6 +203,11 @@ void PlayerController::UpdatePlayer(float attime, float deltaTime, int ballState
     // the physics checks between them, so a hitch never carries the ball
     // through the tile it stands on or past a sliding tile that rides with it.
     const float frame = std::isfinite(deltaTime) ? std::max(0.0f, deltaTime) : 0.0f;
+    // Mostly a frame is one piece, at the song time itself.
+    if (frame <= MaxPieceTime) {
+        MovePiece(attime, frame, ballState);
+        return;
+    }
     const int pieces = std::clamp(static_cast<int>(std::ceil(frame / MaxPieceTime - 1e-4f)), 1, MaxFramePieces);
     const float piece = frame / static_cast<float>(pieces);
     for (int i = 1; i <= pieces; ++i) {
