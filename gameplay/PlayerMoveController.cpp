@@ -222,6 +222,11 @@ void PlayerMoveController::ProbeSpots() {
         ProbeAt(current);
         return;
     }
+    // Mostly a step's way is one piece, probed where it ends as the loop would.
+    if (distance <= bodyRadius) {
+        ProbeAt(from + (current - from));
+        return;
+    }
     // A long frame moves the ball past a thin spot: probe every radius of the way.
     const int pieces = std::clamp(static_cast<int>(std::ceil(distance / bodyRadius)), 1, PlayerController::MaxSweepPieces);
     for (int i = 1; i <= pieces; ++i) {
