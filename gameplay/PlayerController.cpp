@@ -197,7 +197,8 @@ void PlayerController::ResetOffset() {
 }
 
 void PlayerController::UpdatePlayer(float attime, float deltaTime, int ballState) {
-    if (State() == ObjectState::Victory || moveController == nullptr) return;
+    PlayerMoveController* body = moveController.Get();
+    if (State() == ObjectState::Victory || body == nullptr) return;
     if (ballState != 2 && ballState != 3 && ballState != 4) return;
     // A long frame moves in pieces no longer than a normal frame, each with
     // the physics checks between them, so a hitch never carries the ball
@@ -205,14 +206,17 @@ void PlayerController::UpdatePlayer(float attime, float deltaTime, int ballState
     const float frame = std::isfinite(deltaTime) ? std::max(0.0f, deltaTime) : 0.0f;
     // Mostly a frame is one piece, at the song time itself.
     if (frame <= MaxPieceTime) {
-        MovePiece(attime, frame, ballState);
+        MovePiece(*body, attime, frame, ballState);
         return;
     }
     const int pieces = std::clamp(static_cast<int>(std::ceil(frame / MaxPieceTime - 1e-4f)), 1, MaxFramePieces);
     const float piece = frame / static_cast<float>(pieces);
     for (int i = 1; i <= pieces; ++i) {
-        if (i > 1 && !CheckPiece()) return;
-        MovePiece(attime - piece * static_cast<float>(pieces - i), piece, ballState);
+        if (i > 1) {
+            if (!CheckPiece()) return;
+            body = moveController.Get();
+        }
+        MovePiece(*body, attime - piece * static_cast<float>(pieces - i), piece, ballState);
     }
 }
 
@@ -226,13 +230,14 @@ bool PlayerController::CheckPiece() {
 }
 
 // Inline into the frame's loop over its pieces, mostly just the one.
-[[gnu::always_inline]] inline void PlayerController::MovePiece(float attime, float pieceTime, int ballState) {
+[[gnu::always_inline]] inline void PlayerController::MovePiece(PlayerMoveController& body, float attime,
+                                                               float pieceTime, int ballState) {
     if (ballState == 4) {
         MoveOnBonusRoad(pieceTime);
         return;
     }
     MovePosition = LevelMaths::GetPositionAttime(attime);
-    moveController->UpdateMove(MovePosition, 0.0f, pieceTime);
+    body.UpdateMove(MovePosition, 0.0f, pieceTime);
     OnPlayerMove.Invoke(MovePosition);
 }
 

@@ -121,7 +121,8 @@ private:
     void ApplyNoteType(NoteComponent& note, int segmentIndex, bool isPerfect);
     void CollectStar(NoteComponent& note);
     void MoveOnBonusRoad(float deltaTime);
-    void MovePiece(float attime, float pieceTime, int ballState);
+    // `body` is the move controller, looked up once a frame.
+    void MovePiece(PlayerMoveController& body, float attime, float pieceTime, int ballState);
     void TakeSteering();
     // What a physics step between two pieces of a long frame finds.
     bool CheckPiece();
