@@ -137,7 +137,7 @@ public:
             const double ratio = past / duration_;
             // From +0 on, past and duration being so: a clamp would keep it.
             if (ratio < 1.0) {
-                value_->Write(startValue_ + change_ * (0.0f + EasedFraction(static_cast<float>(ratio))));
+                value_->Write(startValue_ + change_ * QuickEased(static_cast<float>(ratio)));
                 if (!finished_ && settings.onUpdate) RunUpdate();
                 return false;
             }
@@ -279,6 +279,16 @@ private:
             return 1.0f - rest * rest;
         }
         return Evaluate(settings.ease, fraction);
+    }
+    // EasedFraction plus 0 for the quick way, whose fraction lies within 0..1
+    // and whose curve is a named one: the default curve needs neither pinned
+    // end there (its formula lands on both) and never gives -0.
+    float QuickEased(float fraction) const {
+        if (settings.ease == Ease::OutQuad) {
+            const float rest = 1.0f - fraction;
+            return 1.0f - rest * rest;
+        }
+        return 0.0f + Evaluate(settings.ease, fraction);
     }
     // The update callback, run as every other callback is.
     void RunUpdate();
