@@ -58,6 +58,17 @@ bool Tween::StepLooking(double added) {
 bool Tween::StepOn(double past) {
     if (!started_) {
         if (!Start() || Quiet()) return false;
+        // A first update within the first loop, its target still standing
+        // after the start callback, writes as the quick way does: what the
+        // progress record and Apply would work out to there.
+        if (quick_ && !TargetLost()) {
+            const double ratio = past / duration_;
+            if (ratio < 1.0) {
+                value_->Write(startValue_ + change_ * QuickEased(static_cast<float>(ratio)));
+                if (!finished_) Invoke(settings.onUpdate);
+                return false;
+            }
+        }
         Apply(ProgressNow(), true);
         return false;
     }
