@@ -9,10 +9,6 @@ namespace engine {
 
 namespace {
 
-// Beyond this many loops an endless tween's loop count stops growing; keeps the
-// float-to-integer conversion defined however long it runs.
-constexpr double maxLoopIndex = 1e15;
-
 // A callback may replace itself through its handle while it runs; the running
 // one stays alive until it returns.
 void Run(std::function<void()>& callback) {
@@ -58,6 +54,17 @@ bool Tween::StepLooking(double added) {
 bool Tween::StepOn(double past) {
     if (!started_) {
         if (!Start() || Quiet()) return false;
+        // A first update within the first loop, its target still standing
+        // after the start callback, writes as the quick way does: what the
+        // progress record and Apply would work out to there.
+        if (quick_ && !TargetLost()) {
+            const double ratio = past / duration_;
+            if (ratio < 1.0) {
+                value_->Write(startValue_ + change_ * QuickEased(static_cast<float>(ratio)));
+                if (!finished_) Invoke(settings.onUpdate);
+                return false;
+            }
+        }
         Apply(ProgressNow(), true);
         return false;
     }
@@ -74,7 +81,7 @@ bool Tween::StepOn(double past) {
             if (!finished_) Invoke(settings.onUpdate);
             return false;
         }
-    } else if (duration_ > 0.0f && completedSteps_ < maxLoopIndex &&
+    } else if (duration_ > 0.0f && completedSteps_ < kMaxLoopIndex &&
                (settings.loops < 0 || completedSteps_ < settings.loops)) {
         // Likewise inside a later loop, still the one the last update was in.
         const double t = past;
@@ -181,7 +188,7 @@ Tween::Progress Tween::ProgressNow() const {
     const double t = std::max(0.0, elapsed_ - settings.delay);
     const double ratio = t / duration_;
     // Mostly within the first loop, where the floor is 0 anyway.
-    const double laps = ratio < 1.0 ? 0.0 : std::min(std::floor(ratio), maxLoopIndex);
+    const double laps = ratio < 1.0 ? 0.0 : std::min(std::floor(ratio), kMaxLoopIndex);
     const auto loop = static_cast<std::int64_t>(laps);
     if (settings.loops >= 0 && loop >= settings.loops) {
         return {settings.loops - 1, 1.0f, true};
@@ -193,14 +200,6 @@ Tween::Progress Tween::ProgressNow() const {
 int Tween::FiniteLoops() const {
     // An endless tween of no length would loop forever within one update.
     return settings.loops > 0 ? settings.loops : 1;
-}
-
-// Inline: the later loops' short way and Apply each take one an update.
-[[gnu::always_inline]] inline glm::vec4 Tween::ValueAt(const Progress& p) const {
-    const bool backwards = settings.loopType == LoopType::Yoyo && p.loop % 2 == 1;
-    const float eased = EasedFraction(backwards ? 1.0f - p.fraction : p.fraction);
-    const float laps = settings.loopType == LoopType::Incremental ? static_cast<float>(p.loop) : 0.0f;
-    return startValue_ + change_ * (laps + eased);
 }
 
 void Tween::Apply(const Progress& p, bool targetMayBeLost) {
@@ -219,7 +218,7 @@ void Tween::Apply(const Progress& p, bool targetMayBeLost) {
     while (!finished_ && completedSteps_ < reached) {
         ++completedSteps_;
         quietBelow_ = -1.0;
-        quick_ = false;
+        LookAgain();
         Invoke(settings.onStepComplete);
     }
     if (p.done && !finished_) {

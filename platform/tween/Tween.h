@@ -137,7 +137,18 @@ public:
             const double ratio = past / duration_;
             // From +0 on, past and duration being so: a clamp would keep it.
             if (ratio < 1.0) {
-                value_->Write(startValue_ + change_ * (0.0f + EasedFraction(static_cast<float>(ratio))));
+                value_->Write(startValue_ + change_ * QuickEased(static_cast<float>(ratio)));
+                if (!finished_ && settings.onUpdate) RunUpdate();
+                return false;
+            }
+        } else if (later_) {
+            // Likewise inside a later loop, while it is still the one the
+            // last update was in (later_ says the loop count allows one).
+            const double ratio = past / duration_;
+            const auto laps = static_cast<double>(completedSteps_);
+            if (ratio >= laps && ratio < laps + 1.0) {
+                const double fraction = (past - laps * duration_) / duration_;
+                value_->Write(ValueAt({completedSteps_, static_cast<float>(std::clamp(fraction, 0.0, 1.0)), false}));
                 if (!finished_ && settings.onUpdate) RunUpdate();
                 return false;
             }
@@ -228,6 +239,10 @@ public:
     const Object* countedTarget = nullptr;
 
 private:
+    // Beyond this many loops an endless tween's loop count stops growing;
+    // keeps the float-to-integer conversion defined however long it runs.
+    static constexpr double kMaxLoopIndex = 1e15;
+
     struct Progress {
         std::int64_t loop = 0;
         float fraction = 0.0f;
@@ -238,14 +253,16 @@ private:
     // target that may have died, and from the time past the delay on.
     bool StepLooking(double added);
     bool StepOn(double past);
-    // Whether an update past the delay may take the quick way, worked out
+    // Whether an update past the delay may take a quick way, worked out
     // again whenever what it hangs on changes: started, writing, not hidden,
-    // of some length, still in its first loop, eased by a named curve rather
-    // than a function of its own. Such a tween is never quiet, so nothing
-    // else needs a look.
+    // of some length; for the first loop's way eased by a named curve rather
+    // than a function of its own, for a later loop's way one the loop count
+    // allows. Such a tween is never quiet, so nothing else needs a look.
     void LookAgain() {
-        quick_ = started_ && writes_ && !writesHidden_ && duration_ > 0.0f && completedSteps_ == 0 &&
-                 !settings.customEase;
+        const bool moving = started_ && writes_ && !writesHidden_ && duration_ > 0.0f;
+        quick_ = moving && completedSteps_ == 0 && !settings.customEase;
+        later_ = moving && completedSteps_ > 0 && completedSteps_ < kMaxLoopIndex &&
+                 (settings.loops < 0 || completedSteps_ < settings.loops);
     }
     // Both run for every tween every frame: kept inline.
     bool TargetLost() const { return settings.hasTarget && !settings.target; }
@@ -267,7 +284,13 @@ private:
     bool Start();
     Progress ProgressNow() const;
     int FiniteLoops() const;
-    glm::vec4 ValueAt(const Progress& p) const;
+    // Inline: the later loops' quick way and Apply each take one an update.
+    [[gnu::always_inline]] glm::vec4 ValueAt(const Progress& p) const {
+        const bool backwards = settings.loopType == LoopType::Yoyo && p.loop % 2 == 1;
+        const float eased = EasedFraction(backwards ? 1.0f - p.fraction : p.fraction);
+        const float laps = settings.loopType == LoopType::Incremental ? static_cast<float>(p.loop) : 0.0f;
+        return startValue_ + change_ * (laps + eased);
+    }
     float EasedFraction(float fraction) const {
         if (settings.customEase) return settings.customEase(fraction);
         // The default curve, worked out here as Evaluate does it: most tweens
@@ -279,6 +302,16 @@ private:
             return 1.0f - rest * rest;
         }
         return Evaluate(settings.ease, fraction);
+    }
+    // EasedFraction plus 0 for the quick way, whose fraction lies within 0..1
+    // and whose curve is a named one: the default curve needs neither pinned
+    // end there (its formula lands on both) and never gives -0.
+    float QuickEased(float fraction) const {
+        if (settings.ease == Ease::OutQuad) {
+            const float rest = 1.0f - fraction;
+            return 1.0f - rest * rest;
+        }
+        return 0.0f + Evaluate(settings.ease, fraction);
     }
     // The update callback, run as every other callback is.
     void RunUpdate();
@@ -308,6 +341,7 @@ private:
     double quietBelow_ = -1.0;
     bool started_ = false;
     bool quick_ = false;
+    bool later_ = false;
     bool paused_ = false;
     bool finished_ = false;
     // Finished or paused, in one flag: the walk asks it of every tween first.

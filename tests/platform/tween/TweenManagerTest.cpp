@@ -109,6 +109,22 @@ TEST_F(TweenTest, AnEasedTweenWritesExactlyWhatItsCurveAnswers) {
     }
 }
 
+
+// Within the first loop the default curve lands on its ends as its pinned
+// form does: a frame of no time writes the start, and a time short of the
+// duration by less than a float can tell writes the end.
+TEST_F(TweenTest, TheDefaultCurveLandsOnItsEndsWithinTheFirstLoop) {
+    value = 0.25f;
+    TweenManager::To([this] { return value; }, [this](float v) { value = v; }, 1.0f, 1.0f);
+    Step(0.0f);
+    Step(0.0f);
+    EXPECT_EQ(value, 0.25f);
+    Step(0.75f);
+    Step(0.25f - 0x1p-26f);
+    EXPECT_EQ(value, 1.0f);
+    // Written on the way, not by completing.
+    EXPECT_EQ(TweenManager::TotalPlaying(), 1);
+}
 // A curve given while the tween runs, its own or a named one, shapes the
 // very next update.
 TEST_F(TweenTest, AnEaseChangedWhileRunningShapesTheNextUpdate) {
