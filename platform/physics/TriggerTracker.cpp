@@ -612,11 +612,14 @@ void TriggerTracker::TryPair(Candidate& mover, Candidate& trigger) {
 
 bool TriggerTracker::Holds(const Pair& pair) const { return std::binary_search(pairs_.begin(), pairs_.end(), pair); }
 
-void TriggerTracker::Drop(const Collider& collider) {
+void TriggerTracker::DropPairs(const Collider& collider) {
     const std::uint64_t id = collider.InstanceId();
+    // Most colliders switched off are in none of the few pairs.
+    const auto in = [id](const Pair& pair) { return pair.firstId == id || pair.secondId == id; };
+    if (std::none_of(pairs_.begin(), pairs_.end(), in)) return;
     std::vector<Pair> ended;
     std::erase_if(pairs_, [&](const Pair& pair) {
-        const bool hit = pair.firstId == id || pair.secondId == id;
+        const bool hit = in(pair);
         if (hit) ended.push_back(pair);
         return hit;
     });

@@ -20,8 +20,11 @@ public:
     // sends the exits, then the enters. Each side hears of the other, the
     // earlier-made collider first.
     void Update(PhysicsWorld& world);
-    // Ends every pair the collider is in, telling both sides.
-    void Drop(const Collider& collider);
+    // Ends every pair the collider is in, telling both sides. Inline while
+    // there is none: every collider switched off or freed asks.
+    void Drop(const Collider& collider) {
+        if (!pairs_.empty()) DropPairs(collider);
+    }
     // Forgets all pairs without telling anyone.
     void Clear();
     std::size_t pairCount() const { return pairs_.size(); }
@@ -150,6 +153,7 @@ private:
     // Sends this step's exits, then its enters.
     void Report();
     static void Tell(const Pair& pair, bool enter);
+    void DropPairs(const Collider& collider);
 
     std::vector<Pair> pairs_;
     // Scratch reused each step.
