@@ -11,6 +11,7 @@
 #include "platform/physics/TriggerListener.h"
 
 #include <algorithm>
+#include <array>
 #include <exception>
 #include <limits>
 #include <tuple>
@@ -38,18 +39,34 @@ void TellSide(const Handle<Collider>& selfHandle, const Handle<Collider>& otherH
 
     self = selfHandle.Get();
     if (self == nullptr) return;
-    // Handles: a listener may destroy other listeners.
-    std::vector<Handle<Component>> listeners;
-    for (TriggerListener* listener : self->gameObject().GetComponents<TriggerListener>()) {
-        if (auto* component = dynamic_cast<Component*>(listener)) listeners.emplace_back(component);
+    const std::vector<TriggerListener*> found = self->gameObject().GetComponents<TriggerListener>();
+    if (found.empty()) return;
+    // Handles: a listener may destroy other listeners. One whose handle
+    // still holds is the same component, so each is cast across once, and
+    // the few an object has are kept without a list of their own.
+    struct Heard {
+        Handle<Component> handle;
+        TriggerListener* listener = nullptr;
+    };
+    constexpr std::size_t kFew = 4;
+    std::array<Heard, kFew> few;
+    std::vector<Heard> more;
+    Heard* heard = few.data();
+    if (found.size() > kFew) {
+        more.resize(found.size());
+        heard = more.data();
     }
-    for (const Handle<Component>& handle : listeners) {
-        Component* component = handle.Get();
+    std::size_t count = 0;
+    for (TriggerListener* listener : found) {
+        if (auto* component = dynamic_cast<Component*>(listener)) heard[count++] = Heard{component, listener};
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+        Component* component = heard[i].handle.Get();
         other = otherHandle.Get();
         self = selfHandle.Get();
         if (component == nullptr || other == nullptr || self == nullptr) return;
         if (!component->isActiveAndEnabled()) continue;
-        auto* listener = dynamic_cast<TriggerListener*>(component);
+        TriggerListener* listener = heard[i].listener;
         Guarded(*self, [&] { enter ? listener->OnTriggerEnter(*other) : listener->OnTriggerExit(*other); });
     }
 }
