@@ -304,6 +304,7 @@ void TriggerTracker::ClearCandidates() {
 
 void TriggerTracker::ListStills(const PhysicsWorld& world) {
     spans_.clear();
+    head_ = 0;
     filed_.assign(world.colliderCount(), Filed{});
     movedStills_.assign(world.colliderCount(), 0);
     movedStillCount_ = 0;
@@ -328,9 +329,9 @@ void TriggerTracker::ListStills(const PhysicsWorld& world) {
 
 std::vector<TriggerTracker::Span>::iterator TriggerTracker::FindSpan(std::uint32_t slot) {
     const std::uint32_t kept = filed_[slot].at - erased_;
-    if (kept < spans_.size() && spans_[kept].slot == slot) return spans_.begin() + kept;
+    if (kept >= head_ && kept < spans_.size() && spans_[kept].slot == slot) return spans_.begin() + kept;
     const float low = filed_[slot].low;
-    auto at = std::lower_bound(spans_.begin(), spans_.end(), low,
+    auto at = std::lower_bound(liveSpans(), spans_.end(), low,
                                [](const Span& span, float wanted) { return span.low < wanted; });
     while (at->slot != slot) ++at;
     return at;
@@ -338,8 +339,28 @@ std::vector<TriggerTracker::Span>::iterator TriggerTracker::FindSpan(std::uint32
 
 void TriggerTracker::Unfile(std::uint32_t slot) {
     if (!spansListed_ || !filed_[slot].in) return;
-    spans_.erase(FindSpan(slot));
-    ++erased_;
+    const auto place = static_cast<std::size_t>(FindSpan(slot) - spans_.begin());
+    if (place - head_ < spans_.size() - place) {
+        // Those before it step up one, each still found where it is filed.
+        for (std::size_t i = place; i > head_; --i) {
+            spans_[i] = spans_[i - 1];
+            ++filed_[spans_[i].slot].at;
+        }
+        ++head_;
+        // Once as many are left behind as remain, and enough to be worth
+        // it, they go at once: all that remain lay after them.
+        constexpr std::size_t kLeftBehind = 64;
+        if (head_ >= kLeftBehind && head_ >= liveCount()) {
+            spans_.erase(spans_.begin(), liveSpans());
+            const auto dropped = static_cast<std::uint32_t>(head_);
+            erased_ += dropped;
+            for (std::uint32_t& start : starts_) start -= std::min(start, dropped);
+            head_ = 0;
+        }
+    } else {
+        spans_.erase(spans_.begin() + static_cast<std::ptrdiff_t>(place));
+        ++erased_;
+    }
     filed_[slot].in = false;
     ++changesSinceMeasured_;
 }
@@ -360,7 +381,7 @@ void TriggerTracker::FileMoved(const PhysicsWorld& world) {
                 // It moves to its new place along the road, most often a step or none.
                 auto at = FindSpan(slot);
                 span.seen = at->seen;
-                while (at != spans_.begin() && span.low < (at - 1)->low) {
+                while (at != liveSpans() && span.low < (at - 1)->low) {
                     *at = *(at - 1);
                     --at;
                 }
@@ -371,7 +392,7 @@ void TriggerTracker::FileMoved(const PhysicsWorld& world) {
                 *at = span;
                 filed.at = static_cast<std::uint32_t>(at - spans_.begin()) + erased_;
             } else {
-                const auto at = std::upper_bound(spans_.begin(), spans_.end(), span.low,
+                const auto at = std::upper_bound(liveSpans(), spans_.end(), span.low,
                                                  [](float wanted, const Span& kept) { return wanted < kept.low; });
                 filed.at = static_cast<std::uint32_t>(spans_.insert(at, span) - spans_.begin()) + erased_;
             }
@@ -387,12 +408,12 @@ void TriggerTracker::FileMoved(const PhysicsWorld& world) {
         }
     }
     movedStillCount_ = 0;
-    if (changesSinceMeasured_ > spans_.size()) MeasureLongest();
+    if (changesSinceMeasured_ > liveCount()) MeasureLongest();
 }
 
 void TriggerTracker::MeasureLongest() {
     longest_ = 0.0f;
-    for (const Span& span : spans_) longest_ = std::max(longest_, span.high - span.low);
+    for (auto span = liveSpans(); span != spans_.end(); ++span) longest_ = std::max(longest_, span->high - span->low);
     changesSinceMeasured_ = 0;
 }
 
@@ -408,10 +429,10 @@ void TriggerTracker::ExtendPending(const PhysicsWorld& world) {
     }
     unextended_.clear();
     // Those moved or gone since leave the box wider than need be.
-    if (boxChanges_ > spans_.size()) {
+    if (boxChanges_ > liveCount()) {
         boxLow_ = glm::vec2(std::numeric_limits<float>::infinity());
         boxHigh_ = glm::vec2(-std::numeric_limits<float>::infinity());
-        for (const Span& span : spans_) Grow(filed_[span.slot]);
+        for (auto span = liveSpans(); span != spans_.end(); ++span) Grow(filed_[span->slot]);
         boxChanges_ = 0;
     }
     Slacken();
@@ -468,16 +489,16 @@ void TriggerTracker::Extend(const Collider& collider, Filed& filed) {
 
 [[gnu::always_inline]] inline std::size_t TriggerTracker::FirstFrom(std::size_t place, float from) {
     const std::size_t count = spans_.size();
-    std::size_t at = std::min<std::size_t>(starts_[place], count);
+    std::size_t at = std::clamp<std::size_t>(starts_[place], head_, count);
     // The mover ran on a little since its last walk: a few steps either way
     // find the same first span as a search would.
     constexpr int kNear = 4;
     int steps = 0;
-    while (at > 0 && !(spans_[at - 1].low < from) && ++steps <= kNear) --at;
+    while (at > head_ && !(spans_[at - 1].low < from) && ++steps <= kNear) --at;
     while (at < count && spans_[at].low < from && ++steps <= kNear) ++at;
     if (steps > kNear) {
         const auto found =
-            std::partition_point(spans_.begin(), spans_.end(), [from](const Span& s) { return s.low < from; });
+            std::partition_point(liveSpans(), spans_.end(), [from](const Span& s) { return s.low < from; });
         at = static_cast<std::size_t>(found - spans_.begin());
     }
     starts_[place] = static_cast<std::uint32_t>(at);
@@ -524,7 +545,7 @@ void TriggerTracker::AddReachedTriggers(const PhysicsWorld& world) {
         const float from = reach.low - margin(reach.low);
         auto span = spans_.begin() + static_cast<std::ptrdiff_t>(FirstFrom(i, from));
         // Those passed over end before this, with room for rounding.
-        float below = span == spans_.begin() ? -kFar : from + margin(from);
+        float below = span == liveSpans() ? -kFar : from + margin(from);
         bool met = false;
         for (; span != spans_.end() && span->low <= reach.high; ++span) {
             if (span->high < reach.low) {

@@ -119,6 +119,8 @@ private:
         movedStills_[movedStillCount_++] = slot;
     }
     void Unfile(std::uint32_t slot);
+    std::vector<Span>::iterator liveSpans() { return spans_.begin() + static_cast<std::ptrdiff_t>(head_); }
+    std::size_t liveCount() const { return spans_.size() - head_; }
     std::vector<Span>::iterator FindSpan(std::uint32_t slot);
     // The bounds over all spans: the longest reach along the road, kept with
     // the spans, and the box, worked out whole or only grown by one.
@@ -177,8 +179,11 @@ private:
     bool bodiesOn_ = true;
     // Transform::parentings() when the kinds were last known to hold.
     std::uint64_t kindsParentings_ = ~std::uint64_t{0};
-    // The still triggers by reach.
+    // The still triggers by reach, from `head_` on: those before it are left
+    // behind. Most that leave lie near the front, behind the ball, so the
+    // few before one step up into its place rather than all after it down.
     std::vector<Span> spans_;
+    std::size_t head_ = 0;
     bool spansListed_ = false;
     // Spans erased so far: a count that may wrap.
     std::uint32_t erased_ = 0;
