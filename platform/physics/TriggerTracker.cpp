@@ -505,6 +505,13 @@ void TriggerTracker::Extend(const Collider& collider, Filed& filed) {
     return at;
 }
 
+bool TriggerTracker::MeetsUnextended(std::vector<Span>::iterator span, const Reach& reach) const {
+    for (; span != spans_.end() && span->low <= reach.high; ++span) {
+        if (span->high >= reach.low && filed_[span->slot].unextended) return true;
+    }
+    return false;
+}
+
 void TriggerTracker::AddReachedTriggers(const PhysicsWorld& world) {
     // Most triggers lie far from every mover: their kept reaches along the
     // road, then their cheap bounds, a little widened against rounding, turn
@@ -527,11 +534,18 @@ void TriggerTracker::AddReachedTriggers(const PhysicsWorld& world) {
     const auto margin = [this](float at) { return longest_ * 1.001f + 1e-3f + std::fabs(at) * 1e-5f; };
     for (std::size_t i = 0; i < moverCount_; ++i) {
         Candidate& mover = movers_[i];
+        const Reach& reach = mover.reach;
+        // A span starting this far before the mover ends before it too: the
+        // margin holds the rounding of both subtractions.
+        const float from = reach.low - margin(reach.low);
+        auto span = spans_.begin() + static_cast<std::ptrdiff_t>(FirstFrom(i, from));
         bool inside = true;
         if (OutsideStills(mover)) {
             // The box waits for the extents of triggers filed since until a
-            // mover falls outside it: the ball on the road never does.
-            inside = !unextended_.empty();
+            // mover falls outside it and meets one of them along the road:
+            // the ball on the road never falls outside, and those it holds
+            // already are as far as the box says.
+            inside = !unextended_.empty() && MeetsUnextended(span, reach);
             if (inside) {
                 ExtendPending(world);
                 inside = !OutsideStills(mover);
@@ -539,11 +553,6 @@ void TriggerTracker::AddReachedTriggers(const PhysicsWorld& world) {
         }
         // One off the box meets no trigger: it walks the spans only for its gap.
         if (inside) nearMovers_.push_back(static_cast<std::uint32_t>(i));
-        const Reach& reach = mover.reach;
-        // A span starting this far before the mover ends before it too: the
-        // margin holds the rounding of both subtractions.
-        const float from = reach.low - margin(reach.low);
-        auto span = spans_.begin() + static_cast<std::ptrdiff_t>(FirstFrom(i, from));
         // Those passed over end before this, with room for rounding.
         float below = span == liveSpans() ? -kFar : from + margin(from);
         bool met = false;

@@ -129,6 +129,9 @@ private:
     void Grow(const Filed& filed);
     void Slacken();
     bool OutsideStills(const Candidate& mover) const;
+    // Whether a mover's walk from `span` meets a still trigger filed since
+    // the box last took them in.
+    bool MeetsUnextended(std::vector<Span>::iterator span, const Reach& reach) const;
     // Whether every mover lies where the last walk found no span, so that
     // none can be near one now: the walk and the filing of still triggers
     // moved since wait.
