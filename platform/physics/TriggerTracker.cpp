@@ -272,8 +272,7 @@ void TriggerTracker::Resort(PhysicsWorld& world) {
                 if (slot >= kinds_.size() || slot >= filed_.size() || kinds_[slot] != Kind::StillTrigger) continue;
                 Filed& filed = filed_[slot];
                 if (!filed.in || filed.unextended) continue;
-                filed.unextended = true;
-                unextended_.push_back(slot);
+                Unextend(filed);
             }
         }
         world.ClearSlid();
@@ -308,12 +307,12 @@ void TriggerTracker::ListStills(const PhysicsWorld& world) {
     filed_.assign(world.colliderCount(), Filed{});
     movedStills_.assign(world.colliderCount(), 0);
     movedStillCount_ = 0;
-    unextended_.clear();
+    unextended_ = 0;
     for (const Still& still : stillList_) {
         const Reach& reach = world.reachAt(still.slot);
         spans_.push_back(Span{reach.low, reach.high, still.slot, 0, still.collider});
         filed_[still.slot] = Filed{reach.low, reach.high, true, false, true};
-        unextended_.push_back(still.slot);
+        ++unextended_;
     }
     // From here on the spans are patched instead.
     stillList_.clear();
@@ -361,7 +360,13 @@ void TriggerTracker::Unfile(std::uint32_t slot) {
         spans_.erase(spans_.begin() + static_cast<std::ptrdiff_t>(place));
         ++erased_;
     }
-    filed_[slot].in = false;
+    Filed& filed = filed_[slot];
+    filed.in = false;
+    // One unfiled needs no room.
+    if (filed.unextended) {
+        filed.unextended = false;
+        --unextended_;
+    }
     ++changesSinceMeasured_;
 }
 
@@ -402,10 +407,7 @@ void TriggerTracker::FileMoved(const PhysicsWorld& world) {
             longest_ = std::max(longest_, reach.high - reach.low);
             ++changesSinceMeasured_;
         }
-        if (!filed.unextended) {
-            filed.unextended = true;
-            unextended_.push_back(slot);
-        }
+        if (!filed.unextended) Unextend(filed);
     }
     movedStillCount_ = 0;
     if (changesSinceMeasured_ > liveCount()) MeasureLongest();
@@ -417,25 +419,38 @@ void TriggerTracker::MeasureLongest() {
     changesSinceMeasured_ = 0;
 }
 
-void TriggerTracker::ExtendPending(const PhysicsWorld& world) {
-    for (const std::uint32_t slot : unextended_) {
-        Filed& filed = filed_[slot];
+void TriggerTracker::Unextend(Filed& filed) {
+    filed.unextended = true;
+    ++unextended_;
+}
+
+bool TriggerTracker::ExtendMet(std::vector<Span>::iterator span, const Reach& reach) {
+    bool grown = false;
+    for (; span != spans_.end() && span->low <= reach.high; ++span) {
+        if (span->high < reach.low) continue;
+        Filed& filed = filed_[span->slot];
+        if (!filed.unextended) continue;
         filed.unextended = false;
-        // One unfiled since needs no room.
-        if (!filed.in) continue;
-        Extend(*world.colliderAt(slot), filed);
+        --unextended_;
+        Extend(*span->collider, filed);
         Grow(filed);
         ++boxChanges_;
+        grown = true;
     }
-    unextended_.clear();
-    // Those moved or gone since leave the box wider than need be.
+    if (!grown) return false;
+    // Those moved or gone since leave the box wider than need be; those
+    // still to be taken in are, when a mover meets them.
     if (boxChanges_ > liveCount()) {
         boxLow_ = glm::vec2(std::numeric_limits<float>::infinity());
         boxHigh_ = glm::vec2(-std::numeric_limits<float>::infinity());
-        for (auto span = liveSpans(); span != spans_.end(); ++span) Grow(filed_[span->slot]);
+        for (auto at = liveSpans(); at != spans_.end(); ++at) {
+            const Filed& filed = filed_[at->slot];
+            if (!filed.unextended) Grow(filed);
+        }
         boxChanges_ = 0;
     }
     Slacken();
+    return true;
 }
 
 bool TriggerTracker::EntersGap(const Reach& reach) const {
@@ -505,13 +520,6 @@ void TriggerTracker::Extend(const Collider& collider, Filed& filed) {
     return at;
 }
 
-bool TriggerTracker::MeetsUnextended(std::vector<Span>::iterator span, const Reach& reach) const {
-    for (; span != spans_.end() && span->low <= reach.high; ++span) {
-        if (span->high >= reach.low && filed_[span->slot].unextended) return true;
-    }
-    return false;
-}
-
 void TriggerTracker::AddReachedTriggers(const PhysicsWorld& world) {
     // Most triggers lie far from every mover: their kept reaches along the
     // road, then their cheap bounds, a little widened against rounding, turn
@@ -541,15 +549,11 @@ void TriggerTracker::AddReachedTriggers(const PhysicsWorld& world) {
         auto span = spans_.begin() + static_cast<std::ptrdiff_t>(FirstFrom(i, from));
         bool inside = true;
         if (OutsideStills(mover)) {
-            // The box waits for the extents of triggers filed since until a
-            // mover falls outside it and meets one of them along the road:
-            // the ball on the road never falls outside, and those it holds
-            // already are as far as the box says.
-            inside = !unextended_.empty() && MeetsUnextended(span, reach);
-            if (inside) {
-                ExtendPending(world);
-                inside = !OutsideStills(mover);
-            }
+            // The box takes in a trigger filed since only once a mover
+            // outside it meets that trigger along the road: the ball on the
+            // road never falls outside, and debris flown off meets few, as
+            // the others it meets lie where the box already says.
+            inside = unextended_ != 0 && ExtendMet(span, reach) && !OutsideStills(mover);
         }
         // One off the box meets no trigger: it walks the spans only for its gap.
         if (inside) nearMovers_.push_back(static_cast<std::uint32_t>(i));

@@ -125,13 +125,13 @@ private:
     // The bounds over all spans: the longest reach along the road, kept with
     // the spans, and the box, worked out whole or only grown by one.
     void MeasureLongest();
-    void ExtendPending(const PhysicsWorld& world);
+    // Takes into the box the triggers filed since that a walk from `span`
+    // meets, and whether there were any.
+    bool ExtendMet(std::vector<Span>::iterator span, const Reach& reach);
+    void Unextend(Filed& filed);
     void Grow(const Filed& filed);
     void Slacken();
     bool OutsideStills(const Candidate& mover) const;
-    // Whether a mover's walk from `span` meets a still trigger filed since
-    // the box last took them in.
-    bool MeetsUnextended(std::vector<Span>::iterator span, const Reach& reach) const;
     // Whether every mover lies where the last walk found no span, so that
     // none can be near one now: the walk and the filing of still triggers
     // moved since wait.
@@ -202,7 +202,8 @@ private:
     bool gapsHold_ = false;
     // By mover place, where its last walk began among the spans.
     std::vector<std::uint32_t> starts_;
-    std::vector<std::uint32_t> unextended_;
+    // The triggers filed since the box last took them in.
+    std::size_t unextended_ = 0;
     std::vector<Collider*> near_;
     // The movers that reach the box around the still triggers, by place.
     std::vector<std::uint32_t> nearMovers_;
@@ -210,8 +211,8 @@ private:
     // longest reach along the road: debris flown off the road meets none of
     // them and walks no span. Spans leaving or moving leave them as they
     // were, wider than need be, until as many changes as there are spans
-    // call for working them out whole again. The box takes in the triggers
-    // filed since (`unextended_`) only when a mover falls outside it.
+    // call for working them out whole again. The box takes in a trigger
+    // filed since only when a mover outside it meets it along the road.
     glm::vec2 boxLow_{0.0f};
     glm::vec2 boxHigh_{0.0f};
     glm::vec2 stillsLow_{0.0f};
