@@ -396,6 +396,10 @@ void TriggerTracker::FileMoved(const PhysicsWorld& world) {
                 }
                 *at = span;
                 filed.at = static_cast<std::uint32_t>(at - spans_.begin()) + erased_;
+            } else if (spans_.empty() || !(span.low < spans_.back().low)) {
+                // Most join ahead of all the others, as the road is laid.
+                filed.at = static_cast<std::uint32_t>(spans_.size()) + erased_;
+                spans_.push_back(span);
             } else {
                 const auto at = std::upper_bound(liveSpans(), spans_.end(), span.low,
                                                  [](float wanted, const Span& kept) { return wanted < kept.low; });
