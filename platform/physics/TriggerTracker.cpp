@@ -170,8 +170,11 @@ TriggerTracker::Kind TriggerTracker::KindOf(const Collider& collider) const {
     // A move with nobody parented anew anywhere and no marks changed leaves
     // every kind as it was: only the still triggers' reaches may have moved.
     if (kindsParentings_ == Transform::parentings() && !world.reshapedSinceTouched()) {
+        // Read once: marking a move writes elsewhere, and most touched are no still triggers.
+        const Kind* const kinds = kinds_.data();
+        const std::size_t count = kinds_.size();
         for (const std::uint32_t slot : world.touched()) {
-            if (slot < kinds_.size() && kinds_[slot] == Kind::StillTrigger) MarkMoved(slot, world.reachAt(slot));
+            if (slot < count && kinds[slot] == Kind::StillTrigger) MarkMoved(slot, world.reachAt(slot));
         }
         return true;
     }
@@ -268,8 +271,10 @@ void TriggerTracker::Resort(PhysicsWorld& world) {
     // and up waits, as one filed anew does, for a mover outside the box.
     if (!world.slid().empty()) {
         if (spansListed_) {
+            const Kind* const kinds = kinds_.data();
+            const std::size_t count = std::min(kinds_.size(), filed_.size());
             for (const std::uint32_t slot : world.slid()) {
-                if (slot >= kinds_.size() || slot >= filed_.size() || kinds_[slot] != Kind::StillTrigger) continue;
+                if (slot >= count || kinds[slot] != Kind::StillTrigger) continue;
                 Filed& filed = filed_[slot];
                 if (!filed.in || filed.unextended) continue;
                 Unextend(filed);
@@ -280,7 +285,7 @@ void TriggerTracker::Resort(PhysicsWorld& world) {
     for (const Still& mover : moverList_) ConsiderMover(*mover.collider, mover.slot);
     if (!movingTriggers_.empty()) NoteResting(world);
     world.ClearTouched();
-    world.ClearListChanges();
+    if (world.listRemade() || !world.listChanges().empty()) world.ClearListChanges();
     if (moverCount_ != 0 && !Quiet()) AddReachedTriggers(world);
 }
 
