@@ -137,8 +137,8 @@ void TriggerTracker::Report() {
 [[gnu::always_inline]] inline void TriggerTracker::ConsiderMover(Collider& collider, std::uint32_t slot) {
     const bool trigger = collider.isTrigger();
     if (trigger) movingTriggers_.push_back(static_cast<std::uint32_t>(moverCount_));
-    // The places stay from step to step: only what is read is written anew.
-    if (moverCount_ == movers_.size()) movers_.emplace_back();
+    // The places stay from step to step, made before the first is
+    // considered: only what is read is written anew.
     Candidate& candidate = movers_[moverCount_++];
     candidate.trigger = trigger;
     candidate.shaped = false;
@@ -282,6 +282,7 @@ void TriggerTracker::Resort(PhysicsWorld& world) {
         }
         world.ClearSlid();
     }
+    if (movers_.size() < moverList_.size()) movers_.resize(moverList_.size());
     for (const Still& mover : moverList_) ConsiderMover(*mover.collider, mover.slot);
     if (!movingTriggers_.empty()) NoteResting(world);
     world.ClearTouched();
