@@ -434,20 +434,15 @@ void TriggerTracker::Unextend(Filed& filed) {
     ++unextended_;
 }
 
-bool TriggerTracker::ExtendMet(std::vector<Span>::iterator span, const Reach& reach) {
-    bool grown = false;
-    for (; span != spans_.end() && span->low <= reach.high; ++span) {
-        if (span->high < reach.low) continue;
-        Filed& filed = filed_[span->slot];
-        if (!filed.unextended) continue;
-        filed.unextended = false;
-        --unextended_;
-        Extend(*span->collider, filed);
-        Grow(filed);
-        ++boxChanges_;
-        grown = true;
-    }
-    if (!grown) return false;
+void TriggerTracker::TakeIn(const Collider& collider, Filed& filed) {
+    filed.unextended = false;
+    --unextended_;
+    Extend(collider, filed);
+    Grow(filed);
+    ++boxChanges_;
+}
+
+void TriggerTracker::Rebox() {
     // Those moved or gone since leave the box wider than need be; those
     // still to be taken in are, when a mover meets them.
     if (boxChanges_ > liveCount()) {
@@ -460,7 +455,6 @@ bool TriggerTracker::ExtendMet(std::vector<Span>::iterator span, const Reach& re
         boxChanges_ = 0;
     }
     Slacken();
-    return true;
 }
 
 bool TriggerTracker::EntersGap(const Reach& reach) const {
@@ -557,15 +551,16 @@ void TriggerTracker::AddReachedTriggers(const PhysicsWorld& world) {
         // margin holds the rounding of both subtractions.
         const float from = reach.low - margin(reach.low);
         auto span = spans_.begin() + static_cast<std::ptrdiff_t>(FirstFrom(i, from));
-        bool inside = true;
-        if (OutsideStills(mover)) {
-            // The box takes in a trigger filed since only once a mover
-            // outside it meets that trigger along the road: the ball on the
-            // road never falls outside, and debris flown off meets few, as
-            // the others it meets lie where the box already says.
-            inside = unextended_ != 0 && ExtendMet(span, reach) && !OutsideStills(mover);
-        }
-        // One off the box meets no trigger: it walks the spans only for its gap.
+        const auto first = span;
+        const bool inside = !OutsideStills(mover);
+        // The box takes in a trigger filed since only once a mover outside
+        // it meets that trigger along the road: the ball on the road never
+        // falls outside, and debris flown off meets few, as the others it
+        // meets lie where the box already says.
+        const bool takeIn = !inside && unextended_ != 0;
+        bool grown = false;
+        // One off the box meets no trigger: it walks the spans only for its
+        // gap, and for those to take in.
         if (inside) nearMovers_.push_back(static_cast<std::uint32_t>(i));
         // Those passed over end before this, with room for rounding.
         float below = span == liveSpans() ? -kFar : from + margin(from);
@@ -576,12 +571,30 @@ void TriggerTracker::AddReachedTriggers(const PhysicsWorld& world) {
                 continue;
             }
             met = true;
+            if (takeIn) {
+                Filed& filed = filed_[span->slot];
+                if (filed.unextended) {
+                    TakeIn(*span->collider, filed);
+                    grown = true;
+                }
+                continue;
+            }
             if (!inside || span->seen == pass_) continue;
             span->seen = pass_;
             near_.push_back(span->collider);
         }
         if (met) gapsHold_ = false;
         else gaps_.push_back(Reach{below, span == spans_.end() ? kFar : span->low});
+        if (!grown) continue;
+        Rebox();
+        if (OutsideStills(mover)) continue;
+        // Inside now: the walk again, for the triggers near it.
+        nearMovers_.push_back(static_cast<std::uint32_t>(i));
+        for (auto at = first; at != spans_.end() && at->low <= reach.high; ++at) {
+            if (at->high < reach.low || at->seen == pass_) continue;
+            at->seen = pass_;
+            near_.push_back(at->collider);
+        }
     }
     for (Collider* collider : near_) {
         const Sphere widened = Widened(QuickBounds(*collider));

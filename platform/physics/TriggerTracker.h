@@ -125,9 +125,10 @@ private:
     // The bounds over all spans: the longest reach along the road, kept with
     // the spans, and the box, worked out whole or only grown by one.
     void MeasureLongest();
-    // Takes into the box the triggers filed since that a walk from `span`
-    // meets, and whether there were any.
-    bool ExtendMet(std::vector<Span>::iterator span, const Reach& reach);
+    // Takes a trigger filed since into the box; then the box is worked out
+    // whole if it grew too wide, and its slack.
+    void TakeIn(const Collider& collider, Filed& filed);
+    void Rebox();
     void Unextend(Filed& filed);
     void Grow(const Filed& filed);
     void Slacken();
