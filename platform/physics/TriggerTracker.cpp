@@ -11,6 +11,7 @@
 #include "platform/physics/TriggerListener.h"
 
 #include <algorithm>
+#include <array>
 #include <exception>
 #include <limits>
 #include <tuple>
@@ -38,18 +39,34 @@ void TellSide(const Handle<Collider>& selfHandle, const Handle<Collider>& otherH
 
     self = selfHandle.Get();
     if (self == nullptr) return;
-    // Handles: a listener may destroy other listeners.
-    std::vector<Handle<Component>> listeners;
-    for (TriggerListener* listener : self->gameObject().GetComponents<TriggerListener>()) {
-        if (auto* component = dynamic_cast<Component*>(listener)) listeners.emplace_back(component);
+    const std::vector<TriggerListener*> found = self->gameObject().GetComponents<TriggerListener>();
+    if (found.empty()) return;
+    // Handles: a listener may destroy other listeners. One whose handle
+    // still holds is the same component, so each is cast across once, and
+    // the few an object has are kept without a list of their own.
+    struct Heard {
+        Handle<Component> handle;
+        TriggerListener* listener = nullptr;
+    };
+    constexpr std::size_t kFew = 4;
+    std::array<Heard, kFew> few;
+    std::vector<Heard> more;
+    Heard* heard = few.data();
+    if (found.size() > kFew) {
+        more.resize(found.size());
+        heard = more.data();
     }
-    for (const Handle<Component>& handle : listeners) {
-        Component* component = handle.Get();
+    std::size_t count = 0;
+    for (TriggerListener* listener : found) {
+        if (auto* component = dynamic_cast<Component*>(listener)) heard[count++] = Heard{component, listener};
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+        Component* component = heard[i].handle.Get();
         other = otherHandle.Get();
         self = selfHandle.Get();
         if (component == nullptr || other == nullptr || self == nullptr) return;
         if (!component->isActiveAndEnabled()) continue;
-        auto* listener = dynamic_cast<TriggerListener*>(component);
+        TriggerListener* listener = heard[i].listener;
         Guarded(*self, [&] { enter ? listener->OnTriggerEnter(*other) : listener->OnTriggerExit(*other); });
     }
 }
@@ -120,8 +137,8 @@ void TriggerTracker::Report() {
 [[gnu::always_inline]] inline void TriggerTracker::ConsiderMover(Collider& collider, std::uint32_t slot) {
     const bool trigger = collider.isTrigger();
     if (trigger) movingTriggers_.push_back(static_cast<std::uint32_t>(moverCount_));
-    // The places stay from step to step: only what is read is written anew.
-    if (moverCount_ == movers_.size()) movers_.emplace_back();
+    // The places stay from step to step, made before the first is
+    // considered: only what is read is written anew.
     Candidate& candidate = movers_[moverCount_++];
     candidate.trigger = trigger;
     candidate.shaped = false;
@@ -153,8 +170,11 @@ TriggerTracker::Kind TriggerTracker::KindOf(const Collider& collider) const {
     // A move with nobody parented anew anywhere and no marks changed leaves
     // every kind as it was: only the still triggers' reaches may have moved.
     if (kindsParentings_ == Transform::parentings() && !world.reshapedSinceTouched()) {
+        // Read once: marking a move writes elsewhere, and most touched are no still triggers.
+        const Kind* const kinds = kinds_.data();
+        const std::size_t count = kinds_.size();
         for (const std::uint32_t slot : world.touched()) {
-            if (slot < kinds_.size() && kinds_[slot] == Kind::StillTrigger) MarkMoved(slot, world.reachAt(slot));
+            if (slot < count && kinds[slot] == Kind::StillTrigger) MarkMoved(slot, world.reachAt(slot));
         }
         return true;
     }
@@ -251,20 +271,22 @@ void TriggerTracker::Resort(PhysicsWorld& world) {
     // and up waits, as one filed anew does, for a mover outside the box.
     if (!world.slid().empty()) {
         if (spansListed_) {
+            const Kind* const kinds = kinds_.data();
+            const std::size_t count = std::min(kinds_.size(), filed_.size());
             for (const std::uint32_t slot : world.slid()) {
-                if (slot >= kinds_.size() || slot >= filed_.size() || kinds_[slot] != Kind::StillTrigger) continue;
+                if (slot >= count || kinds[slot] != Kind::StillTrigger) continue;
                 Filed& filed = filed_[slot];
                 if (!filed.in || filed.unextended) continue;
-                filed.unextended = true;
-                unextended_.push_back(slot);
+                Unextend(filed);
             }
         }
         world.ClearSlid();
     }
+    if (movers_.size() < moverList_.size()) movers_.resize(moverList_.size());
     for (const Still& mover : moverList_) ConsiderMover(*mover.collider, mover.slot);
     if (!movingTriggers_.empty()) NoteResting(world);
     world.ClearTouched();
-    world.ClearListChanges();
+    if (world.listRemade() || !world.listChanges().empty()) world.ClearListChanges();
     if (moverCount_ != 0 && !Quiet()) AddReachedTriggers(world);
 }
 
@@ -287,15 +309,16 @@ void TriggerTracker::ClearCandidates() {
 
 void TriggerTracker::ListStills(const PhysicsWorld& world) {
     spans_.clear();
+    head_ = 0;
     filed_.assign(world.colliderCount(), Filed{});
     movedStills_.assign(world.colliderCount(), 0);
     movedStillCount_ = 0;
-    unextended_.clear();
+    unextended_ = 0;
     for (const Still& still : stillList_) {
         const Reach& reach = world.reachAt(still.slot);
         spans_.push_back(Span{reach.low, reach.high, still.slot, 0, still.collider});
         filed_[still.slot] = Filed{reach.low, reach.high, true, false, true};
-        unextended_.push_back(still.slot);
+        ++unextended_;
     }
     // From here on the spans are patched instead.
     stillList_.clear();
@@ -311,9 +334,9 @@ void TriggerTracker::ListStills(const PhysicsWorld& world) {
 
 std::vector<TriggerTracker::Span>::iterator TriggerTracker::FindSpan(std::uint32_t slot) {
     const std::uint32_t kept = filed_[slot].at - erased_;
-    if (kept < spans_.size() && spans_[kept].slot == slot) return spans_.begin() + kept;
+    if (kept >= head_ && kept < spans_.size() && spans_[kept].slot == slot) return spans_.begin() + kept;
     const float low = filed_[slot].low;
-    auto at = std::lower_bound(spans_.begin(), spans_.end(), low,
+    auto at = std::lower_bound(liveSpans(), spans_.end(), low,
                                [](const Span& span, float wanted) { return span.low < wanted; });
     while (at->slot != slot) ++at;
     return at;
@@ -321,9 +344,35 @@ std::vector<TriggerTracker::Span>::iterator TriggerTracker::FindSpan(std::uint32
 
 void TriggerTracker::Unfile(std::uint32_t slot) {
     if (!spansListed_ || !filed_[slot].in) return;
-    spans_.erase(FindSpan(slot));
-    ++erased_;
-    filed_[slot].in = false;
+    const auto place = static_cast<std::size_t>(FindSpan(slot) - spans_.begin());
+    if (place - head_ < spans_.size() - place) {
+        // Those before it step up one, each still found where it is filed.
+        for (std::size_t i = place; i > head_; --i) {
+            spans_[i] = spans_[i - 1];
+            ++filed_[spans_[i].slot].at;
+        }
+        ++head_;
+        // Once as many are left behind as remain, and enough to be worth
+        // it, they go at once: all that remain lay after them.
+        constexpr std::size_t kLeftBehind = 64;
+        if (head_ >= kLeftBehind && head_ >= liveCount()) {
+            spans_.erase(spans_.begin(), liveSpans());
+            const auto dropped = static_cast<std::uint32_t>(head_);
+            erased_ += dropped;
+            for (std::uint32_t& start : starts_) start -= std::min(start, dropped);
+            head_ = 0;
+        }
+    } else {
+        spans_.erase(spans_.begin() + static_cast<std::ptrdiff_t>(place));
+        ++erased_;
+    }
+    Filed& filed = filed_[slot];
+    filed.in = false;
+    // One unfiled needs no room.
+    if (filed.unextended) {
+        filed.unextended = false;
+        --unextended_;
+    }
     ++changesSinceMeasured_;
 }
 
@@ -343,7 +392,7 @@ void TriggerTracker::FileMoved(const PhysicsWorld& world) {
                 // It moves to its new place along the road, most often a step or none.
                 auto at = FindSpan(slot);
                 span.seen = at->seen;
-                while (at != spans_.begin() && span.low < (at - 1)->low) {
+                while (at != liveSpans() && span.low < (at - 1)->low) {
                     *at = *(at - 1);
                     --at;
                 }
@@ -353,8 +402,12 @@ void TriggerTracker::FileMoved(const PhysicsWorld& world) {
                 }
                 *at = span;
                 filed.at = static_cast<std::uint32_t>(at - spans_.begin()) + erased_;
+            } else if (spans_.empty() || !(span.low < spans_.back().low)) {
+                // Most join ahead of all the others, as the road is laid.
+                filed.at = static_cast<std::uint32_t>(spans_.size()) + erased_;
+                spans_.push_back(span);
             } else {
-                const auto at = std::upper_bound(spans_.begin(), spans_.end(), span.low,
+                const auto at = std::upper_bound(liveSpans(), spans_.end(), span.low,
                                                  [](float wanted, const Span& kept) { return wanted < kept.low; });
                 filed.at = static_cast<std::uint32_t>(spans_.insert(at, span) - spans_.begin()) + erased_;
             }
@@ -364,37 +417,41 @@ void TriggerTracker::FileMoved(const PhysicsWorld& world) {
             longest_ = std::max(longest_, reach.high - reach.low);
             ++changesSinceMeasured_;
         }
-        if (!filed.unextended) {
-            filed.unextended = true;
-            unextended_.push_back(slot);
-        }
+        if (!filed.unextended) Unextend(filed);
     }
     movedStillCount_ = 0;
-    if (changesSinceMeasured_ > spans_.size()) MeasureLongest();
+    if (changesSinceMeasured_ > liveCount()) MeasureLongest();
 }
 
 void TriggerTracker::MeasureLongest() {
     longest_ = 0.0f;
-    for (const Span& span : spans_) longest_ = std::max(longest_, span.high - span.low);
+    for (auto span = liveSpans(); span != spans_.end(); ++span) longest_ = std::max(longest_, span->high - span->low);
     changesSinceMeasured_ = 0;
 }
 
-void TriggerTracker::ExtendPending(const PhysicsWorld& world) {
-    for (const std::uint32_t slot : unextended_) {
-        Filed& filed = filed_[slot];
-        filed.unextended = false;
-        // One unfiled since needs no room.
-        if (!filed.in) continue;
-        Extend(*world.colliderAt(slot), filed);
-        Grow(filed);
-        ++boxChanges_;
-    }
-    unextended_.clear();
-    // Those moved or gone since leave the box wider than need be.
-    if (boxChanges_ > spans_.size()) {
+void TriggerTracker::Unextend(Filed& filed) {
+    filed.unextended = true;
+    ++unextended_;
+}
+
+void TriggerTracker::TakeIn(const Collider& collider, Filed& filed) {
+    filed.unextended = false;
+    --unextended_;
+    Extend(collider, filed);
+    Grow(filed);
+    ++boxChanges_;
+}
+
+void TriggerTracker::Rebox() {
+    // Those moved or gone since leave the box wider than need be; those
+    // still to be taken in are, when a mover meets them.
+    if (boxChanges_ > liveCount()) {
         boxLow_ = glm::vec2(std::numeric_limits<float>::infinity());
         boxHigh_ = glm::vec2(-std::numeric_limits<float>::infinity());
-        for (const Span& span : spans_) Grow(filed_[span.slot]);
+        for (auto at = liveSpans(); at != spans_.end(); ++at) {
+            const Filed& filed = filed_[at->slot];
+            if (!filed.unextended) Grow(filed);
+        }
         boxChanges_ = 0;
     }
     Slacken();
@@ -451,16 +508,16 @@ void TriggerTracker::Extend(const Collider& collider, Filed& filed) {
 
 [[gnu::always_inline]] inline std::size_t TriggerTracker::FirstFrom(std::size_t place, float from) {
     const std::size_t count = spans_.size();
-    std::size_t at = std::min<std::size_t>(starts_[place], count);
+    std::size_t at = std::clamp<std::size_t>(starts_[place], head_, count);
     // The mover ran on a little since its last walk: a few steps either way
     // find the same first span as a search would.
     constexpr int kNear = 4;
     int steps = 0;
-    while (at > 0 && !(spans_[at - 1].low < from) && ++steps <= kNear) --at;
+    while (at > head_ && !(spans_[at - 1].low < from) && ++steps <= kNear) --at;
     while (at < count && spans_[at].low < from && ++steps <= kNear) ++at;
     if (steps > kNear) {
         const auto found =
-            std::partition_point(spans_.begin(), spans_.end(), [from](const Span& s) { return s.low < from; });
+            std::partition_point(liveSpans(), spans_.end(), [from](const Span& s) { return s.low < from; });
         at = static_cast<std::size_t>(found - spans_.begin());
     }
     starts_[place] = static_cast<std::uint32_t>(at);
@@ -489,25 +546,24 @@ void TriggerTracker::AddReachedTriggers(const PhysicsWorld& world) {
     const auto margin = [this](float at) { return longest_ * 1.001f + 1e-3f + std::fabs(at) * 1e-5f; };
     for (std::size_t i = 0; i < moverCount_; ++i) {
         Candidate& mover = movers_[i];
-        bool inside = true;
-        if (OutsideStills(mover)) {
-            // The box waits for the extents of triggers filed since until a
-            // mover falls outside it: the ball on the road never does.
-            inside = !unextended_.empty();
-            if (inside) {
-                ExtendPending(world);
-                inside = !OutsideStills(mover);
-            }
-        }
-        // One off the box meets no trigger: it walks the spans only for its gap.
-        if (inside) nearMovers_.push_back(static_cast<std::uint32_t>(i));
         const Reach& reach = mover.reach;
         // A span starting this far before the mover ends before it too: the
         // margin holds the rounding of both subtractions.
         const float from = reach.low - margin(reach.low);
         auto span = spans_.begin() + static_cast<std::ptrdiff_t>(FirstFrom(i, from));
+        const auto first = span;
+        const bool inside = !OutsideStills(mover);
+        // The box takes in a trigger filed since only once a mover outside
+        // it meets that trigger along the road: the ball on the road never
+        // falls outside, and debris flown off meets few, as the others it
+        // meets lie where the box already says.
+        const bool takeIn = !inside && unextended_ != 0;
+        bool grown = false;
+        // One off the box meets no trigger: it walks the spans only for its
+        // gap, and for those to take in.
+        if (inside) nearMovers_.push_back(static_cast<std::uint32_t>(i));
         // Those passed over end before this, with room for rounding.
-        float below = span == spans_.begin() ? -kFar : from + margin(from);
+        float below = span == liveSpans() ? -kFar : from + margin(from);
         bool met = false;
         for (; span != spans_.end() && span->low <= reach.high; ++span) {
             if (span->high < reach.low) {
@@ -515,12 +571,30 @@ void TriggerTracker::AddReachedTriggers(const PhysicsWorld& world) {
                 continue;
             }
             met = true;
+            if (takeIn) {
+                Filed& filed = filed_[span->slot];
+                if (filed.unextended) {
+                    TakeIn(*span->collider, filed);
+                    grown = true;
+                }
+                continue;
+            }
             if (!inside || span->seen == pass_) continue;
             span->seen = pass_;
             near_.push_back(span->collider);
         }
         if (met) gapsHold_ = false;
         else gaps_.push_back(Reach{below, span == spans_.end() ? kFar : span->low});
+        if (!grown) continue;
+        Rebox();
+        if (OutsideStills(mover)) continue;
+        // Inside now: the walk again, for the triggers near it.
+        nearMovers_.push_back(static_cast<std::uint32_t>(i));
+        for (auto at = first; at != spans_.end() && at->low <= reach.high; ++at) {
+            if (at->high < reach.low || at->seen == pass_) continue;
+            at->seen = pass_;
+            near_.push_back(at->collider);
+        }
     }
     for (Collider* collider : near_) {
         const Sphere widened = Widened(QuickBounds(*collider));
@@ -612,11 +686,14 @@ void TriggerTracker::TryPair(Candidate& mover, Candidate& trigger) {
 
 bool TriggerTracker::Holds(const Pair& pair) const { return std::binary_search(pairs_.begin(), pairs_.end(), pair); }
 
-void TriggerTracker::Drop(const Collider& collider) {
+void TriggerTracker::DropPairs(const Collider& collider) {
     const std::uint64_t id = collider.InstanceId();
+    // Most colliders switched off are in none of the few pairs.
+    const auto in = [id](const Pair& pair) { return pair.firstId == id || pair.secondId == id; };
+    if (std::none_of(pairs_.begin(), pairs_.end(), in)) return;
     std::vector<Pair> ended;
     std::erase_if(pairs_, [&](const Pair& pair) {
-        const bool hit = pair.firstId == id || pair.secondId == id;
+        const bool hit = in(pair);
         if (hit) ended.push_back(pair);
         return hit;
     });

@@ -20,8 +20,11 @@ public:
     // sends the exits, then the enters. Each side hears of the other, the
     // earlier-made collider first.
     void Update(PhysicsWorld& world);
-    // Ends every pair the collider is in, telling both sides.
-    void Drop(const Collider& collider);
+    // Ends every pair the collider is in, telling both sides. Inline while
+    // there is none: every collider switched off or freed asks.
+    void Drop(const Collider& collider) {
+        if (!pairs_.empty()) DropPairs(collider);
+    }
     // Forgets all pairs without telling anyone.
     void Clear();
     std::size_t pairCount() const { return pairs_.size(); }
@@ -116,11 +119,17 @@ private:
         movedStills_[movedStillCount_++] = slot;
     }
     void Unfile(std::uint32_t slot);
+    std::vector<Span>::iterator liveSpans() { return spans_.begin() + static_cast<std::ptrdiff_t>(head_); }
+    std::size_t liveCount() const { return spans_.size() - head_; }
     std::vector<Span>::iterator FindSpan(std::uint32_t slot);
     // The bounds over all spans: the longest reach along the road, kept with
     // the spans, and the box, worked out whole or only grown by one.
     void MeasureLongest();
-    void ExtendPending(const PhysicsWorld& world);
+    // Takes a trigger filed since into the box; then the box is worked out
+    // whole if it grew too wide, and its slack.
+    void TakeIn(const Collider& collider, Filed& filed);
+    void Rebox();
+    void Unextend(Filed& filed);
     void Grow(const Filed& filed);
     void Slacken();
     bool OutsideStills(const Candidate& mover) const;
@@ -150,6 +159,7 @@ private:
     // Sends this step's exits, then its enters.
     void Report();
     static void Tell(const Pair& pair, bool enter);
+    void DropPairs(const Collider& collider);
 
     std::vector<Pair> pairs_;
     // Scratch reused each step.
@@ -173,8 +183,11 @@ private:
     bool bodiesOn_ = true;
     // Transform::parentings() when the kinds were last known to hold.
     std::uint64_t kindsParentings_ = ~std::uint64_t{0};
-    // The still triggers by reach.
+    // The still triggers by reach, from `head_` on: those before it are left
+    // behind. Most that leave lie near the front, behind the ball, so the
+    // few before one step up into its place rather than all after it down.
     std::vector<Span> spans_;
+    std::size_t head_ = 0;
     bool spansListed_ = false;
     // Spans erased so far: a count that may wrap.
     std::uint32_t erased_ = 0;
@@ -190,7 +203,8 @@ private:
     bool gapsHold_ = false;
     // By mover place, where its last walk began among the spans.
     std::vector<std::uint32_t> starts_;
-    std::vector<std::uint32_t> unextended_;
+    // The triggers filed since the box last took them in.
+    std::size_t unextended_ = 0;
     std::vector<Collider*> near_;
     // The movers that reach the box around the still triggers, by place.
     std::vector<std::uint32_t> nearMovers_;
@@ -198,8 +212,8 @@ private:
     // longest reach along the road: debris flown off the road meets none of
     // them and walks no span. Spans leaving or moving leave them as they
     // were, wider than need be, until as many changes as there are spans
-    // call for working them out whole again. The box takes in the triggers
-    // filed since (`unextended_`) only when a mover falls outside it.
+    // call for working them out whole again. The box takes in a trigger
+    // filed since only when a mover outside it meets it along the road.
     glm::vec2 boxLow_{0.0f};
     glm::vec2 boxHigh_{0.0f};
     glm::vec2 stillsLow_{0.0f};

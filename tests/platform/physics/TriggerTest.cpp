@@ -594,6 +594,45 @@ TEST_F(TriggerTest, TriggersLeavingAheadAndBehindOthersEndOnlyTheirPairs) {
     }
 }
 
+// Spans left behind the ball are dropped from the front, and once many
+// gathered all at once: a ball running down a road whose triggers are
+// switched off behind it and on again ahead, a few now and then also
+// ahead of it, pairs with exactly the triggers it overlaps all the way.
+TEST_F(TriggerTest, TriggersLeftBehindInTheirHundredsEndOnlyTheirPairs) {
+    constexpr int kGates = 40;
+    std::vector<engine::BoxCollider*> gates;
+    for (int i = 0; i < kGates; ++i) {
+        const glm::vec3 at{static_cast<float>(i % 5) - 2.0f, 0.0f, static_cast<float>(i / 5) * 1.2f};
+        engine::BoxCollider* gate = Box("gate" + std::to_string(i), at);
+        gate->SetTrigger(true);
+        gates.push_back(gate);
+    }
+    engine::SphereCollider* ball = Ball("ball", glm::vec3(0.0f), 1.1f);
+    ball->SetDynamic(true);
+    ball->gameObject().AddComponent<Recorder>(journal);
+    std::set<std::string> pairs;
+    for (int step = 0; step < 600; ++step) {
+        SCOPED_TRACE(step);
+        const float z = static_cast<float>(step) * 0.3f;
+        for (std::size_t i = 0; i < gates.size(); ++i) {
+            engine::BoxCollider* gate = gates[i];
+            glm::vec3 at = gate->transform().position();
+            // Off one step behind the ball, then on again far ahead.
+            if (!gate->enabled()) {
+                if (at.z < z) at.z += static_cast<float>(kGates / 5) * 1.2f;
+                gate->transform().SetPosition(at);
+                gate->SetEnabled(true);
+            } else if (at.z < z - 2.0f || (step % 7 == 0 && i == static_cast<std::size_t>(step) % gates.size())) {
+                gate->SetEnabled(false);
+            }
+        }
+        ball->transform().SetPosition({static_cast<float>(step % 5) - 2.0f, 0.0f, z});
+        Step();
+        TakeJournal(pairs);
+        ASSERT_EQ(pairs, Overlapping(*ball, gates, [](const engine::BoxCollider& gate) { return gate.takesPart(); }));
+    }
+}
+
 // The pass keeps a box around the still triggers, brought up to date only
 // when a mover falls outside it; whatever the triggers do between steps,
 // moved across, up or along the road, resized or switched, also while the
