@@ -367,7 +367,11 @@ GameObject* GameObject::CopyWired(const GameObject& original, CloneMap& made) {
     // Built inactive so that every component of the copy exists, pointed at
     // its own tree, before any of them gets OnCreated.
     GameObject* copy = Create(original.name());
-    copy->SetActive(false);
+    // With no component and no child yet, switching it off is its flags alone.
+    copy->activeSelf_ = false;
+    copy->activeInHierarchy_ = false;
+    TouchActivity();
+    copy->TellWatcher();
     made.Add(&original, copy);
     CopyInto(original, *copy, made);
     made.Seal();
