@@ -53,7 +53,7 @@ void Component::Attach(GameObject& owner) {
     ownerActive_ = &owner.activeInHierarchy_;
     // A copy already carries its template's name, which is the copied
     // object's: pools clone thousands of components.
-    if (name() != owner.name()) SetName(owner.name());
+    if (name() != owner.name()) CopyName(owner);
     TakingPartChanged();
 }
 

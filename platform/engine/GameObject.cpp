@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <string>
+#include <unordered_set>
 #include <utility>
 
 namespace engine {
@@ -258,6 +260,17 @@ void GameObject::DestroyNow() {
     scene.Free(doomed);
 }
 
+// Never freed: objects may be asked for their tags while statics go at exit.
+const std::string& GameObject::Untagged() {
+    static const std::string* const untagged = new std::string("Untagged");
+    return *untagged;
+}
+
+const std::string& GameObject::Interned(std::string tag) {
+    static auto* const tags = new std::unordered_set<std::string>();
+    return *tags->insert(std::move(tag)).first;
+}
+
 GameObject* GameObject::Find(std::string_view name) {
     const std::size_t slash = name.find('/');
     const std::string_view head = name.substr(0, slash);
@@ -272,7 +285,7 @@ GameObject* GameObject::Find(std::string_view name) {
 
 GameObject* GameObject::FindWithTag(std::string_view tag) {
     for (const auto& object : Scene::Current().Objects()) {
-        if (!object->destroying_ && object->activeInHierarchy_ && object->tag_ == tag) return object.get();
+        if (!object->destroying_ && object->activeInHierarchy_ && object->tag() == tag) return object.get();
     }
     return nullptr;
 }
@@ -280,7 +293,7 @@ GameObject* GameObject::FindWithTag(std::string_view tag) {
 std::vector<GameObject*> GameObject::FindGameObjectsWithTag(std::string_view tag) {
     std::vector<GameObject*> found;
     for (const auto& object : Scene::Current().Objects()) {
-        if (!object->destroying_ && object->activeInHierarchy_ && object->tag_ == tag) found.push_back(object.get());
+        if (!object->destroying_ && object->activeInHierarchy_ && object->tag() == tag) found.push_back(object.get());
     }
     return found;
 }
@@ -367,7 +380,11 @@ GameObject* GameObject::CopyWired(const GameObject& original, CloneMap& made) {
     // Built inactive so that every component of the copy exists, pointed at
     // its own tree, before any of them gets OnCreated.
     GameObject* copy = Create(original.name());
-    copy->SetActive(false);
+    // With no component and no child yet, switching it off is its flags alone.
+    copy->activeSelf_ = false;
+    copy->activeInHierarchy_ = false;
+    TouchActivity();
+    copy->TellWatcher();
     made.Add(&original, copy);
     CopyInto(original, *copy, made);
     made.Seal();

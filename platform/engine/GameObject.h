@@ -100,9 +100,9 @@ public:
     bool activeSelf() const { return activeSelf_; }
     bool activeInHierarchy() const { return activeInHierarchy_; }
 
-    const std::string& tag() const { return tag_; }
-    void SetTag(std::string tag) { tag_ = std::move(tag); }
-    bool CompareTag(std::string_view tag) const { return tag_ == tag; }
+    const std::string& tag() const { return tag_ != nullptr ? *tag_ : Untagged(); }
+    void SetTag(std::string tag) { tag_ = &Interned(std::move(tag)); }
+    bool CompareTag(std::string_view tag) const { return this->tag() == tag; }
     int layer() const { return layer_; }
     void SetLayer(int layer) {
         const bool moved = layer != layer_;
@@ -265,7 +265,11 @@ private:
     static constexpr std::size_t kFewTypes = 4;
     mutable std::vector<FoundType, BlockAllocator<FoundType>> found_;
     mutable std::uint32_t componentChanges_ = 0;
-    std::string tag_ = "Untagged";
+    // Tags are few and seldom set, while objects are made and copied by the
+    // thousand: each holds its tag as one of a kept set, null for the default.
+    static const std::string& Untagged();
+    static const std::string& Interned(std::string tag);
+    const std::string* tag_ = nullptr;
     int layer_ = 0;
     bool activeSelf_ = true;
     bool activeInHierarchy_ = true;

@@ -3,6 +3,7 @@
 #include "platform/engine/Sanitized.h"
 #include "platform/engine/Scene.h"
 
+#include <memory>
 #include <vector>
 
 namespace engine {
@@ -12,7 +13,12 @@ using Slot = Object::Slot;
 // Slot 0 is never handed out, so a default Handle never matches anything.
 struct SlotTable {
     std::vector<Slot> slots = std::vector<Slot>(1);
-    std::vector<std::uint32_t> freeSlots;
+    // The first freeCount are the slots free for reuse, in room for every
+    // slot there is (see Register): a slot given back is written in place,
+    // with no growing to allow for where objects are destroyed.
+    std::unique_ptr<std::uint32_t[]> freeSlots;
+    std::size_t freeCount = 0;
+    std::size_t freeRoom = 0;
     std::uint64_t nextInstanceId = 1;
     std::size_t live = 0;
 
@@ -51,7 +57,7 @@ Object::~Object() {
     Slot& slot = table.slots[slot_];
     slot.object = nullptr;
     ++slot.generation;  // every handle to this slot goes stale
-    table.freeSlots.push_back(slot_);
+    table.freeSlots[table.freeCount++] = slot_;
     --table.live;
 }
 
@@ -60,16 +66,18 @@ void Object::Register() {
     ++births_;
     SlotTable& table = Table();
     instanceId_ = table.nextInstanceId++;
-    if (table.freeSlots.empty()) {
+    if (table.freeCount == 0) {
         slot_ = static_cast<std::uint32_t>(table.slots.size());
         table.slots.push_back(Slot{});
-        // Room for every slot to come back: a scene torn down frees them by
-        // the thousand, and a list regrown then copies what it holds each time.
-        if (table.freeSlots.capacity() < table.slots.capacity()) table.freeSlots.reserve(table.slots.capacity());
+        // Room for every slot to come back, made while none is free, so
+        // nothing is copied: a scene torn down frees them by the thousand.
+        if (table.freeRoom < table.slots.capacity()) {
+            table.freeRoom = table.slots.capacity();
+            table.freeSlots = std::make_unique_for_overwrite<std::uint32_t[]>(table.freeRoom);
+        }
         table.Publish();
     } else {
-        slot_ = table.freeSlots.back();
-        table.freeSlots.pop_back();
+        slot_ = table.freeSlots[--table.freeCount];
     }
     Slot& slot = table.slots[slot_];
     slot.object = this;

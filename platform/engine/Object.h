@@ -79,6 +79,9 @@ protected:
     // Tears the object down now. Objects the scene does not own have nothing to do.
     virtual void DestroyNow() {}
 
+    // Takes another object's name, written into this one's own room.
+    void CopyName(const Object& other) { name_ = other.name_; }
+
 private:
     friend class Scene;
     friend struct SlotTable;

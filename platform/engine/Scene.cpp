@@ -224,9 +224,11 @@ void Scene::Place(const Component& component, std::uint8_t before, std::uint8_t 
     }
 }
 
+// The lists are sized for every registry index as components join
+// (Register), so a change of membership never grows them: without a call
+// that may allocate, this stays a few instructions inlined where it is asked.
 void Scene::StageBits::Set(std::size_t index, bool member) {
     ++changes;
-    Size(index + 1);
     const std::size_t word = index / 64;
     const std::uint64_t bit = std::uint64_t{1} << (index % 64);
     if (member) bits[word] |= bit;

@@ -662,6 +662,9 @@ TEST_F(SceneTest, FindSeesActiveObjectsOnly) {
     GameObject* button = GameObject::Create("Play", &menu->transform());
     button->SetTag("Button");
     button->AddComponent<Marker>()->value = 7;
+    // The default tag reads and is found as any other.
+    EXPECT_EQ(menu->tag(), "Untagged");
+    EXPECT_EQ(GameObject::FindWithTag("Untagged"), menu);
     EXPECT_EQ(GameObject::Find("Menu"), menu);
     EXPECT_EQ(GameObject::Find("Menu/Play"), button);
     EXPECT_EQ(GameObject::FindWithTag("Button"), button);
