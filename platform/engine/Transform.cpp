@@ -351,7 +351,10 @@ const glm::mat4& Transform::RecomputeWorld() const {
     bool turnKept = !localDirty_;
     if (localDirty_) {
 #if defined(__SSE2__)
-        const __m128 position = _mm_setr_ps(localPosition_.x, localPosition_.y, localPosition_.z, 0.0f);
+        // x and y as one load, z as another, the last lane zero.
+        const __m128 position =
+            _mm_movelh_ps(_mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(&localPosition_.x))),
+                          _mm_load_ss(&localPosition_.z));
         const bool finite = Finite(position);
         const __m128 moved = finite ? MovedFinite(position) : Moved(localPosition_);
         turnKept = !turnDirty_ && finite && MoveKeepsTurn(local_, moved);
