@@ -474,35 +474,51 @@ glm::vec3 Transform::QuatToEuler(const glm::quat& rotation) {
 }
 
 void Transform::MarkDirtyNow(Change change) {
-    dirty_ = true;
-    if (change == Change::Rotation) rotationDirty_ = true;
+    const std::uint8_t level = change == Change::Rotation ? 2 : 1;
+    Transform* t = this;
     if (change == Change::Across) {
         // Few hear of it, so it may stay unread: the next change must still
         // get through, here and from above.
-        rearmed_ = true;
         if (parent_ != nullptr) parent_->NoteCleaned(*this);
-        if (watchTag_ != 0 && acrossHook_ != nullptr) acrossHook_(watchTag_);
-    } else {
-        rearmed_ = false;
-        // Only a clean placement gets this far, or one moved across alone: a
-        // watcher that read it since the last word hears of this change too.
-        if (watchTag_ != 0 && placementHook_ != nullptr) placementHook_(watchTag_);
-    }
-    // Most children of a moving object wait unread, marked already.
-    const std::uint8_t level = change == Change::Rotation ? 2 : 1;
-    if (childrenMarked_ >= level) {
-        // The one child that may need a mark, as a walk of all would find it.
-        if (const Transform* child = cleaned_) {
-            cleaned_ = nullptr;
-            childrenMarked_ = level;
-            if (!child->MarkedFor(change)) const_cast<Transform*>(child)->MarkDirtyNow(change);
+        for (;;) {
+            t->dirty_ = true;
+            t->rearmed_ = true;
+            if (t->watchTag_ != 0 && acrossHook_ != nullptr) acrossHook_(t->watchTag_);
+            if (t->childrenMarked_ < level) break;
+            // The one child that may need a mark, as a walk of all would find it.
+            Transform* const child = const_cast<Transform*>(t->cleaned_);
+            if (child == nullptr) return;
+            t->childrenMarked_ = level;
+            // A child marked across would name itself here again at once, so it
+            // stays the one to look at next.
+            if (child->MarkedFor(change)) {
+                t->cleaned_ = nullptr;
+                return;
+            }
+            t = child;
         }
-        return;
+    } else {
+        for (;;) {
+            t->dirty_ = true;
+            if (change == Change::Rotation) t->rotationDirty_ = true;
+            t->rearmed_ = false;
+            // Only a clean placement gets this far, or one moved across alone: a
+            // watcher that read it since the last word hears of this change too.
+            if (t->watchTag_ != 0 && placementHook_ != nullptr) placementHook_(t->watchTag_);
+            // Most children of a moving object wait unread, marked already.
+            if (t->childrenMarked_ < level) break;
+            Transform* const child = const_cast<Transform*>(t->cleaned_);
+            if (child == nullptr) return;
+            t->cleaned_ = nullptr;
+            t->childrenMarked_ = level;
+            if (child->MarkedFor(change)) return;
+            t = child;
+        }
     }
-    cleaned_ = nullptr;
+    t->cleaned_ = nullptr;
     // Set first: a child moved across tells of itself meanwhile.
-    childrenMarked_ = level;
-    for (Transform* child : children_)
+    t->childrenMarked_ = level;
+    for (Transform* child : t->children_)
         if (child != nullptr && !child->MarkedFor(change)) child->MarkDirtyNow(change);
 }
 

@@ -696,3 +696,56 @@ TEST_F(TransformTest, AMoveAboveTellsTheWatchersOfTheChildrenReadSinceInTheirOrd
     }
     Transform::SetPlacementHook(nullptr);
 }
+
+// A tile slid across again and again while nobody reads it tells the across
+// hook of itself and of everything on it each time, and its next move along
+// the road still reaches every one of them through the other hook.
+TEST_F(TransformTest, SlidesAcrossAreToldDownTheTreeEachTimeAndAMoveAlongAfterThem) {
+    static std::vector<std::string> heard;
+    heard.clear();
+    Transform::SetPlacementHook([](std::uint32_t tag) { heard.push_back("P" + std::to_string(tag)); });
+    Transform::SetAcrossHook([](std::uint32_t tag) { heard.push_back("A" + std::to_string(tag)); });
+    Transform& road = GameObject::Create("road")->transform();
+    Transform& tile = GameObject::Create("tile", &road)->transform();
+    Transform& render = GameObject::Create("render", &tile)->transform();
+    Transform& note = GameObject::Create("note", &render)->transform();
+    Transform& trigger = GameObject::Create("trigger", &tile)->transform();
+    Transform* const tagged[] = {&tile, &render, &note, &trigger};
+    for (std::uint32_t tag = 1; tag <= 4; ++tag) tagged[tag - 1]->SetWatchTag(tag);
+    // Rolled about the road, the road keeps its row along the road.
+    road.SetLocalEulerAngles({0, 0, 30});
+    road.SetLocalPosition({0, 0, 5});
+    for (Transform* t : tagged) (void)t->localToWorldMatrix();
+    struct Case {
+        const char* what;
+        std::vector<Transform*> read;
+        glm::vec3 by;
+        std::vector<std::string> told;
+    };
+    const std::vector<Case> cases{
+        {"slide", {}, {1, 0, 0}, {"A1", "A2", "A3", "A4"}},
+        {"slide again", {}, {0, 1, 0}, {"A1", "A2", "A3", "A4"}},
+        {"slide after the note was read", {&note}, {1, 0, 0}, {"A1", "A2", "A3", "A4"}},
+        {"slide after the trigger was read", {&trigger}, {1, 0, 0}, {"A1", "A2", "A3", "A4"}},
+        {"move along", {}, {0, 0, 1}, {"P1", "P2", "P3", "P4"}},
+        // The note was not read since the move: it has nothing more to hear.
+        {"slide after the move", {&render}, {1, 0, 0}, {"A1", "A2"}},
+        {"slide once more", {}, {-1, 0, 0}, {"A1", "A2"}},
+        {"move along after the slides", {}, {0, 0, -1}, {"P1", "P2"}},
+        {"slide after the note was read", {&note}, {0, 1, 0}, {"A1", "A2", "A3"}},
+        {"move along after that slide", {&trigger}, {0, 0, 1}, {"P1", "P2", "P3", "P4"}},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.what);
+        for (Transform* t : test.read) (void)t->localToWorldMatrix();
+        heard.clear();
+        tile.SetLocalPosition(tile.localPosition() + test.by);
+        EXPECT_EQ(heard, test.told);
+    }
+    for (Transform* t : tagged) {
+        const glm::mat4 expected = WorldFromScratch(t);
+        EXPECT_EQ(std::memcmp(&t->localToWorldMatrix(), &expected, sizeof expected), 0);
+    }
+    Transform::SetPlacementHook(nullptr);
+    Transform::SetAcrossHook(nullptr);
+}
