@@ -213,7 +213,15 @@ void Transform::SetLocalScale(const glm::vec3& scale) {
 }
 
 void Transform::SetPosition(const glm::vec3& position) {
-    SetLocalPosition(parent_ ? parent_->InverseTransformPoint(position) : position);
+    if (parent_ == nullptr) {
+        SetLocalPosition(position);
+        return;
+    }
+    // The parent's inverse is mostly kept: working it out stays a call of its
+    // own, so a move that finds it kept saves fewer registers.
+    const Transform& above = *parent_;
+    if (above.dirty_ || above.inverseStamp_ != above.worldStamp_) (void)above.worldToLocalMatrix();
+    SetLocalPosition(Apply(above.worldToLocal_, position, 1.0f));
 }
 
 glm::quat Transform::rotation() const {
@@ -408,7 +416,7 @@ const glm::mat4& Transform::RecomputeWorld() const {
     return localToWorld_;
 }
 
-const glm::mat4& Transform::worldToLocalMatrix() const {
+[[gnu::noinline]] const glm::mat4& Transform::worldToLocalMatrix() const {
     const glm::mat4& world = localToWorldMatrix();
     // Stamps start at one, so a fresh transform never takes the initial inverse.
     if (inverseStamp_ != worldStamp_) {
