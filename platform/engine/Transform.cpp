@@ -45,18 +45,18 @@ __m128 Column(__m128 a0, __m128 a1, __m128 a2, __m128 a3, const glm::vec4& b) {
 }
 #endif
 
-glm::mat4 Product(const glm::mat4& a, const glm::mat4& b) {
+// a * b into product, which is neither: each column goes straight to its
+// place rather than through a copy on the stack.
+void Product(const glm::mat4& a, const glm::mat4& b, glm::mat4& product) {
 #if defined(__SSE2__)
     const __m128 a0 = _mm_loadu_ps(&a[0][0]);
     const __m128 a1 = _mm_loadu_ps(&a[1][0]);
     const __m128 a2 = _mm_loadu_ps(&a[2][0]);
     const __m128 a3 = _mm_loadu_ps(&a[3][0]);
-    glm::mat4 product;
     for (int column = 0; column < 4; ++column)
         _mm_storeu_ps(&product[column][0], Column(a0, a1, a2, a3, b[column]));
-    return product;
 #else
-    return a * b;
+    product = a * b;
 #endif
 }
 
@@ -123,19 +123,19 @@ bool SameTurnUnder(const glm::vec4& old, const glm::vec4& now) {
 // pulsing note scales every frame and never turns.
 #if defined(__SSE2__)
 // The first three columns before scaling go to unscaled: for a finite
-// position they hold while the turn and the position's signs stay.
-glm::mat4 LocalMatrix(__m128 moved, const glm::mat4& turn, const glm::vec3& scale, glm::vec4 (&unscaled)[3]) {
+// position they hold while the turn and the position's signs stay. Written
+// straight into local, which is none of the others.
+void LocalMatrix(__m128 moved, const glm::mat4& turn, const glm::vec3& scale, glm::vec4 (&unscaled)[3],
+                 glm::mat4& local) {
     const __m128 e0 = _mm_setr_ps(1.0f, 0.0f, 0.0f, 0.0f);
     const __m128 e1 = _mm_setr_ps(0.0f, 1.0f, 0.0f, 0.0f);
     const __m128 e2 = _mm_setr_ps(0.0f, 0.0f, 1.0f, 0.0f);
-    glm::mat4 local;
     for (int column = 0; column < 3; ++column) {
         const __m128 turned = Column(e0, e1, e2, moved, turn[column]);
         _mm_storeu_ps(&unscaled[column][0], turned);
         _mm_storeu_ps(&local[column][0], _mm_mul_ps(turned, _mm_set1_ps(scale[column])));
     }
     _mm_storeu_ps(&local[3][0], Column(e0, e1, e2, moved, turn[3]));
-    return local;
 }
 #else
 glm::mat4 LocalMatrix(const glm::vec3& position, const glm::mat4& turn, const glm::vec3& scale) {
@@ -378,7 +378,7 @@ const glm::mat4& Transform::RecomputeWorld() const {
         } else {
             if (rotationTurnDirty_) turn_ = glm::mat4_cast(localRotation_);
             rotationTurnDirty_ = false;
-            local_ = LocalMatrix(moved, turn_, localScale_, unscaled_);
+            LocalMatrix(moved, turn_, localScale_, unscaled_, local_);
         }
 #else
         if (rotationTurnDirty_) turn_ = glm::mat4_cast(localRotation_);
@@ -405,7 +405,7 @@ const glm::mat4& Transform::RecomputeWorld() const {
             worldTurnKept = SameTurnUnder(localToWorld_[3], last);
             localToWorld_[3] = last;
         } else {
-            localToWorld_ = Product(above, local_);
+            Product(above, local_, localToWorld_);
         }
         parentTurnSeen_ = parent_->turnStamp_;
         parent_->NoteCleaned(*this);
