@@ -254,7 +254,9 @@ bool Transform::IsChildOf(const Transform& ancestor) const {
     return false;
 }
 
-void Transform::SetParent(Transform* parent, bool worldPositionStays) {
+// Pools move objects between parents many times a frame: leaving, joining
+// and marking are all worked out inline here, where the change is known.
+[[gnu::flatten]] void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     if (parent == parent_) return;
     if (parent != nullptr && parent->IsChildOf(*this)) {
         Log::ErrorF("Transform", "Cannot parent '{}' under itself or its own child", gameObject_->name());
