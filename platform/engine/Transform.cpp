@@ -264,17 +264,15 @@ bool Transform::IsChildOf(const Transform& ancestor) const {
     }
     // The world placement is only read when it is kept: pooled objects move
     // between parents many times a frame with their local placement reset.
-    glm::vec3 worldPosition{0.0f};
-    glm::quat worldRotation{1.0f, 0.0f, 0.0f, 0.0f};
-    glm::vec3 worldScale{1.0f};
-    if (worldPositionStays) {
-        worldPosition = position();
-        worldRotation = rotation();
-        worldScale = lossyScale();
-    }
-    Detach();
-    AttachTo(parent, -1);
-    if (worldPositionStays) {
+    if (!worldPositionStays) {
+        Detach();
+        AttachTo(parent, -1);
+    } else {
+        const glm::vec3 worldPosition = position();
+        const glm::quat worldRotation = rotation();
+        const glm::vec3 worldScale = lossyScale();
+        Detach();
+        AttachTo(parent, -1);
         SetPosition(worldPosition);
         SetRotation(worldRotation);
         const glm::vec3 parentScale = parent_ ? parent_->lossyScale() : glm::vec3(1.0f);
