@@ -575,6 +575,9 @@ TEST_F(TransformTest, EachEditAloneKeepsTheFullProductsBits) {
         {"scales as it crosses", {-4, 5, -0.0f}, {3, 2, -1}, {10, 0, 80}},
         {"scales after a turn", {-4, 5, -0.0f}, {1, 2, 3}, {0, 90, 0}},
         {"scales once more", {-4, 5, -0.0f}, {0.5f, -2, 3}, {0, 90, 0}},
+        // A finite move whose world position overflows, and back.
+        {"moves out of range", {-4, 3e38f, -0.0f}, {0.5f, -2, 3}, {0, 90, 0}},
+        {"moves back in range", {-4, 5, -0.0f}, {0.5f, -2, 3}, {0, 90, 0}},
     };
     Transform& parent = GameObject::Create("parent")->transform();
     parent.SetLocalEulerAngles({0, 0, 45});
