@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -146,14 +147,20 @@ glm::mat4 LocalMatrix(const glm::vec3& position, const glm::mat4& turn, const gl
 
 // A point or vector through a matrix, as glm's product sums it (the first
 // two terms, the last two, then both), four lanes at a time.
-glm::vec3 Apply(const glm::mat4& m, const glm::vec3& v, float w) {
 #if defined(__SSE2__)
+__m128 ApplyLanes(const glm::mat4& m, const glm::vec3& v, float w) {
     const __m128 front = _mm_add_ps(_mm_mul_ps(_mm_loadu_ps(&m[0][0]), _mm_set1_ps(v.x)),
                                     _mm_mul_ps(_mm_loadu_ps(&m[1][0]), _mm_set1_ps(v.y)));
     const __m128 back = _mm_add_ps(_mm_mul_ps(_mm_loadu_ps(&m[2][0]), _mm_set1_ps(v.z)),
                                    _mm_mul_ps(_mm_loadu_ps(&m[3][0]), _mm_set1_ps(w)));
+    return _mm_add_ps(front, back);
+}
+#endif
+
+glm::vec3 Apply(const glm::mat4& m, const glm::vec3& v, float w) {
+#if defined(__SSE2__)
     alignas(16) float out[4];
-    _mm_store_ps(out, _mm_add_ps(front, back));
+    _mm_store_ps(out, ApplyLanes(m, v, w));
     return {out[0], out[1], out[2]};
 #else
     return glm::vec3(m * glm::vec4(v, w));
@@ -222,7 +229,26 @@ void Transform::SetPosition(const glm::vec3& position) {
     // own, so a move that finds it kept saves fewer registers.
     const Transform& above = *parent_;
     if (above.dirty_ || above.inverseStamp_ != above.worldStamp_) (void)above.worldToLocalMatrix();
+#if defined(__SSE2__)
+    // SetLocalPosition with the new position kept in its lanes: x and y are
+    // told apart and stored as one word, then z, with no copy on the stack.
+    const __m128 local = ApplyLanes(above.worldToLocal_, position, 1.0f);
+    const __m128 high = _mm_movehl_ps(local, local);
+    std::uint64_t xy;
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(&xy), _mm_castps_si128(local));
+    const auto z = static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_castps_si128(high)));
+    std::uint64_t xyWas;
+    std::uint32_t zWas;
+    std::memcpy(&xyWas, &localPosition_, sizeof xyWas);
+    std::memcpy(&zWas, &localPosition_.z, sizeof zWas);
+    if (xy == xyWas && z == zWas) return;
+    _mm_storel_pi(reinterpret_cast<__m64*>(&localPosition_.x), local);
+    _mm_store_ss(&localPosition_.z, high);
+    localDirty_ = true;
+    if (!MarkedFor(Change::Placement)) MarkDirtyNow(KeepsRowAlong() ? Change::Across : Change::Placement);
+#else
     SetLocalPosition(Apply(above.worldToLocal_, position, 1.0f));
+#endif
 }
 
 glm::quat Transform::rotation() const {

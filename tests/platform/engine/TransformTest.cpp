@@ -324,6 +324,32 @@ TEST_F(TransformTest, SettingTheSameBitsKeepsTheWorldAndAZeroOfTheOtherSignDoesN
     EXPECT_TRUE(std::signbit(child.localToWorldMatrix()[0][1]));
 }
 
+// Placed in world space where it already is, a child keeps its world; a
+// change in any one of the three gets through.
+TEST_F(TransformTest, PlacingAChildInTheWorldWhereItIsKeepsItsWorldAndAnyOtherPlaceDoesNot) {
+    Transform& parent = GameObject::Create("parent")->transform();
+    Transform& child = GameObject::Create("child", &parent)->transform();
+    parent.SetLocalPosition({1, 2, 3});
+    child.SetPosition({2, 3, 4});
+    struct Case {
+        const char* what;
+        glm::vec3 world;
+        bool moves;
+    };
+    const std::vector<Case> cases{
+        {"the same place", {2, 3, 4}, false}, {"z alone", {2, 3, 5}, true}, {"x alone", {3, 3, 5}, true},
+        {"the same again", {3, 3, 5}, false}, {"y alone", {3, 4, 5}, true},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.what);
+        const std::uint64_t stamp = child.worldStamp();
+        child.SetPosition(test.world);
+        EXPECT_EQ(child.worldStamp() != stamp, test.moves);
+        const glm::mat4 expected = WorldFromScratch(&child);
+        EXPECT_EQ(std::memcmp(&child.localToWorldMatrix(), &expected, sizeof expected), 0);
+    }
+}
+
 // A long list of siblings keeps the places of those that left until it is
 // read. Several leave between reads, from the holder and from the scene's
 // roots, others come back or move to the front, one is destroyed: every way
