@@ -387,9 +387,10 @@ const glm::mat4& Transform::RecomputeWorld() const {
     if (localDirty_) {
 #if defined(__SSE2__)
         // x and y as one load, z as another, the last lane zero.
-        const __m128 position =
-            _mm_movelh_ps(_mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(&localPosition_.x))),
-                          _mm_load_ss(&localPosition_.z));
+        std::int32_t zBits;
+        std::memcpy(&zBits, &localPosition_.z, sizeof zBits);
+        const __m128 position = _mm_castsi128_ps(_mm_unpacklo_epi64(
+            _mm_loadl_epi64(reinterpret_cast<const __m128i*>(&localPosition_.x)), _mm_cvtsi32_si128(zBits)));
         const bool finite = Finite(position);
         const __m128 moved = finite ? MovedFinite(position) : Moved(localPosition_);
         turnKept = !turnDirty_ && finite && MoveKeepsTurn(local_, moved);
