@@ -416,10 +416,11 @@ const glm::mat4& Transform::RecomputeWorld() const {
         localDirty_ = false;
         turnDirty_ = false;
     }
-    // A root's last column keeps its signs whenever its turn is kept, if it
-    // was a root last time too (seen as zero, a stamp no parent has).
-    bool worldTurnKept = turnKept && parentTurnSeen_ == 0;
+    bool worldTurnKept;
     if (parent_ == nullptr) {
+        // A root's last column keeps its signs whenever its turn is kept, if it
+        // was a root last time too (seen as zero, a stamp no parent has).
+        worldTurnKept = turnKept && parentTurnSeen_ == 0;
         localToWorld_ = local_;
         parentTurnSeen_ = 0;
     } else {
