@@ -111,7 +111,7 @@ bool SameTurnUnder(const glm::vec4& old, const glm::vec4& now) {
 #if defined(__SSE2__)
     const __m128 a = _mm_loadu_ps(&old[0]);
     const __m128 b = _mm_loadu_ps(&now[0]);
-    // Both finite at once: a lane's a - a plus b - b is zero only then.
+    // Both finite at once: (a - a) + b is finite only where both are.
     return Finite(_mm_add_ps(_mm_sub_ps(a, a), b)) && _mm_movemask_ps(a) == _mm_movemask_ps(b);
 #else
     for (int i = 0; i < 4; ++i) {
