@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -45,18 +46,18 @@ __m128 Column(__m128 a0, __m128 a1, __m128 a2, __m128 a3, const glm::vec4& b) {
 }
 #endif
 
-glm::mat4 Product(const glm::mat4& a, const glm::mat4& b) {
+// a * b into product, which is neither: each column goes straight to its
+// place rather than through a copy on the stack.
+void Product(const glm::mat4& a, const glm::mat4& b, glm::mat4& product) {
 #if defined(__SSE2__)
     const __m128 a0 = _mm_loadu_ps(&a[0][0]);
     const __m128 a1 = _mm_loadu_ps(&a[1][0]);
     const __m128 a2 = _mm_loadu_ps(&a[2][0]);
     const __m128 a3 = _mm_loadu_ps(&a[3][0]);
-    glm::mat4 product;
     for (int column = 0; column < 4; ++column)
         _mm_storeu_ps(&product[column][0], Column(a0, a1, a2, a3, b[column]));
-    return product;
 #else
-    return a * b;
+    product = a * b;
 #endif
 }
 
@@ -110,7 +111,8 @@ bool SameTurnUnder(const glm::vec4& old, const glm::vec4& now) {
 #if defined(__SSE2__)
     const __m128 a = _mm_loadu_ps(&old[0]);
     const __m128 b = _mm_loadu_ps(&now[0]);
-    return Finite(a) && Finite(b) && _mm_movemask_ps(a) == _mm_movemask_ps(b);
+    // Both finite at once: (a - a) + b is finite only where both are.
+    return Finite(_mm_add_ps(_mm_sub_ps(a, a), b)) && _mm_movemask_ps(a) == _mm_movemask_ps(b);
 #else
     for (int i = 0; i < 4; ++i) {
         if (!std::isfinite(old[i]) || !std::isfinite(now[i]) || std::signbit(old[i]) != std::signbit(now[i])) return false;
@@ -123,19 +125,19 @@ bool SameTurnUnder(const glm::vec4& old, const glm::vec4& now) {
 // pulsing note scales every frame and never turns.
 #if defined(__SSE2__)
 // The first three columns before scaling go to unscaled: for a finite
-// position they hold while the turn and the position's signs stay.
-glm::mat4 LocalMatrix(__m128 moved, const glm::mat4& turn, const glm::vec3& scale, glm::vec4 (&unscaled)[3]) {
+// position they hold while the turn and the position's signs stay. Written
+// straight into local, which is none of the others.
+void LocalMatrix(__m128 moved, const glm::mat4& turn, const glm::vec3& scale, glm::vec4 (&unscaled)[3],
+                 glm::mat4& local) {
     const __m128 e0 = _mm_setr_ps(1.0f, 0.0f, 0.0f, 0.0f);
     const __m128 e1 = _mm_setr_ps(0.0f, 1.0f, 0.0f, 0.0f);
     const __m128 e2 = _mm_setr_ps(0.0f, 0.0f, 1.0f, 0.0f);
-    glm::mat4 local;
     for (int column = 0; column < 3; ++column) {
         const __m128 turned = Column(e0, e1, e2, moved, turn[column]);
         _mm_storeu_ps(&unscaled[column][0], turned);
         _mm_storeu_ps(&local[column][0], _mm_mul_ps(turned, _mm_set1_ps(scale[column])));
     }
     _mm_storeu_ps(&local[3][0], Column(e0, e1, e2, moved, turn[3]));
-    return local;
 }
 #else
 glm::mat4 LocalMatrix(const glm::vec3& position, const glm::mat4& turn, const glm::vec3& scale) {
@@ -145,14 +147,20 @@ glm::mat4 LocalMatrix(const glm::vec3& position, const glm::mat4& turn, const gl
 
 // A point or vector through a matrix, as glm's product sums it (the first
 // two terms, the last two, then both), four lanes at a time.
-glm::vec3 Apply(const glm::mat4& m, const glm::vec3& v, float w) {
 #if defined(__SSE2__)
+__m128 ApplyLanes(const glm::mat4& m, const glm::vec3& v, float w) {
     const __m128 front = _mm_add_ps(_mm_mul_ps(_mm_loadu_ps(&m[0][0]), _mm_set1_ps(v.x)),
                                     _mm_mul_ps(_mm_loadu_ps(&m[1][0]), _mm_set1_ps(v.y)));
     const __m128 back = _mm_add_ps(_mm_mul_ps(_mm_loadu_ps(&m[2][0]), _mm_set1_ps(v.z)),
                                    _mm_mul_ps(_mm_loadu_ps(&m[3][0]), _mm_set1_ps(w)));
+    return _mm_add_ps(front, back);
+}
+#endif
+
+glm::vec3 Apply(const glm::mat4& m, const glm::vec3& v, float w) {
+#if defined(__SSE2__)
     alignas(16) float out[4];
-    _mm_store_ps(out, _mm_add_ps(front, back));
+    _mm_store_ps(out, ApplyLanes(m, v, w));
     return {out[0], out[1], out[2]};
 #else
     return glm::vec3(m * glm::vec4(v, w));
@@ -213,7 +221,34 @@ void Transform::SetLocalScale(const glm::vec3& scale) {
 }
 
 void Transform::SetPosition(const glm::vec3& position) {
-    SetLocalPosition(parent_ ? parent_->InverseTransformPoint(position) : position);
+    if (parent_ == nullptr) {
+        SetLocalPosition(position);
+        return;
+    }
+    // The parent's inverse is mostly kept: working it out stays a call of its
+    // own, so a move that finds it kept saves fewer registers.
+    const Transform& above = *parent_;
+    if (above.dirty_ || above.inverseStamp_ != above.worldStamp_) (void)above.worldToLocalMatrix();
+#if defined(__SSE2__)
+    // SetLocalPosition with the new position kept in its lanes: x and y are
+    // told apart and stored as one word, then z, with no copy on the stack.
+    const __m128 local = ApplyLanes(above.worldToLocal_, position, 1.0f);
+    const __m128 high = _mm_movehl_ps(local, local);
+    std::uint64_t xy;
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(&xy), _mm_castps_si128(local));
+    const auto z = static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_castps_si128(high)));
+    std::uint64_t xyWas;
+    std::uint32_t zWas;
+    std::memcpy(&xyWas, &localPosition_, sizeof xyWas);
+    std::memcpy(&zWas, &localPosition_.z, sizeof zWas);
+    if (xy == xyWas && z == zWas) return;
+    _mm_storel_pi(reinterpret_cast<__m64*>(&localPosition_.x), local);
+    _mm_store_ss(&localPosition_.z, high);
+    localDirty_ = true;
+    if (!MarkedFor(Change::Placement)) MarkDirtyNow(KeepsRowAlong() ? Change::Across : Change::Placement);
+#else
+    SetLocalPosition(Apply(above.worldToLocal_, position, 1.0f));
+#endif
 }
 
 glm::quat Transform::rotation() const {
@@ -246,7 +281,9 @@ bool Transform::IsChildOf(const Transform& ancestor) const {
     return false;
 }
 
-void Transform::SetParent(Transform* parent, bool worldPositionStays) {
+// Pools move objects between parents many times a frame: leaving, joining
+// and marking are all worked out inline here, where the change is known.
+[[gnu::flatten]] void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     if (parent == parent_) return;
     if (parent != nullptr && parent->IsChildOf(*this)) {
         Log::ErrorF("Transform", "Cannot parent '{}' under itself or its own child", gameObject_->name());
@@ -254,17 +291,15 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     }
     // The world placement is only read when it is kept: pooled objects move
     // between parents many times a frame with their local placement reset.
-    glm::vec3 worldPosition{0.0f};
-    glm::quat worldRotation{1.0f, 0.0f, 0.0f, 0.0f};
-    glm::vec3 worldScale{1.0f};
-    if (worldPositionStays) {
-        worldPosition = position();
-        worldRotation = rotation();
-        worldScale = lossyScale();
-    }
-    Detach();
-    AttachTo(parent, -1);
-    if (worldPositionStays) {
+    if (!worldPositionStays) {
+        Detach();
+        AttachTo(parent, -1);
+    } else {
+        const glm::vec3 worldPosition = position();
+        const glm::quat worldRotation = rotation();
+        const glm::vec3 worldScale = lossyScale();
+        Detach();
+        AttachTo(parent, -1);
         SetPosition(worldPosition);
         SetRotation(worldRotation);
         const glm::vec3 parentScale = parent_ ? parent_->lossyScale() : glm::vec3(1.0f);
@@ -351,7 +386,11 @@ const glm::mat4& Transform::RecomputeWorld() const {
     bool turnKept = !localDirty_;
     if (localDirty_) {
 #if defined(__SSE2__)
-        const __m128 position = _mm_setr_ps(localPosition_.x, localPosition_.y, localPosition_.z, 0.0f);
+        // x and y as one load, z as another, the last lane zero.
+        std::int32_t zBits;
+        std::memcpy(&zBits, &localPosition_.z, sizeof zBits);
+        const __m128 position = _mm_castsi128_ps(_mm_unpacklo_epi64(
+            _mm_loadl_epi64(reinterpret_cast<const __m128i*>(&localPosition_.x)), _mm_cvtsi32_si128(zBits)));
         const bool finite = Finite(position);
         const __m128 moved = finite ? MovedFinite(position) : Moved(localPosition_);
         turnKept = !turnDirty_ && finite && MoveKeepsTurn(local_, moved);
@@ -367,7 +406,7 @@ const glm::mat4& Transform::RecomputeWorld() const {
         } else {
             if (rotationTurnDirty_) turn_ = glm::mat4_cast(localRotation_);
             rotationTurnDirty_ = false;
-            local_ = LocalMatrix(moved, turn_, localScale_, unscaled_);
+            LocalMatrix(moved, turn_, localScale_, unscaled_, local_);
         }
 #else
         if (rotationTurnDirty_) turn_ = glm::mat4_cast(localRotation_);
@@ -377,10 +416,11 @@ const glm::mat4& Transform::RecomputeWorld() const {
         localDirty_ = false;
         turnDirty_ = false;
     }
-    // A root's last column keeps its signs whenever its turn is kept, if it
-    // was a root last time too (seen as zero, a stamp no parent has).
-    bool worldTurnKept = turnKept && parentTurnSeen_ == 0;
+    bool worldTurnKept;
     if (parent_ == nullptr) {
+        // A root's last column keeps its signs whenever its turn is kept, if it
+        // was a root last time too (seen as zero, a stamp no parent has).
+        worldTurnKept = turnKept && parentTurnSeen_ == 0;
         localToWorld_ = local_;
         parentTurnSeen_ = 0;
     } else {
@@ -394,7 +434,7 @@ const glm::mat4& Transform::RecomputeWorld() const {
             worldTurnKept = SameTurnUnder(localToWorld_[3], last);
             localToWorld_[3] = last;
         } else {
-            localToWorld_ = Product(above, local_);
+            Product(above, local_, localToWorld_);
         }
         parentTurnSeen_ = parent_->turnStamp_;
         parent_->NoteCleaned(*this);
@@ -405,7 +445,7 @@ const glm::mat4& Transform::RecomputeWorld() const {
     return localToWorld_;
 }
 
-const glm::mat4& Transform::worldToLocalMatrix() const {
+[[gnu::noinline]] const glm::mat4& Transform::worldToLocalMatrix() const {
     const glm::mat4& world = localToWorldMatrix();
     // Stamps start at one, so a fresh transform never takes the initial inverse.
     if (inverseStamp_ != worldStamp_) {
@@ -471,35 +511,51 @@ glm::vec3 Transform::QuatToEuler(const glm::quat& rotation) {
 }
 
 void Transform::MarkDirtyNow(Change change) {
-    dirty_ = true;
-    if (change == Change::Rotation) rotationDirty_ = true;
+    const std::uint8_t level = change == Change::Rotation ? 2 : 1;
+    Transform* t = this;
     if (change == Change::Across) {
         // Few hear of it, so it may stay unread: the next change must still
         // get through, here and from above.
-        rearmed_ = true;
         if (parent_ != nullptr) parent_->NoteCleaned(*this);
-        if (watchTag_ != 0 && acrossHook_ != nullptr) acrossHook_(watchTag_);
-    } else {
-        rearmed_ = false;
-        // Only a clean placement gets this far, or one moved across alone: a
-        // watcher that read it since the last word hears of this change too.
-        if (watchTag_ != 0 && placementHook_ != nullptr) placementHook_(watchTag_);
-    }
-    // Most children of a moving object wait unread, marked already.
-    const std::uint8_t level = change == Change::Rotation ? 2 : 1;
-    if (childrenMarked_ >= level) {
-        // The one child that may need a mark, as a walk of all would find it.
-        if (const Transform* child = cleaned_) {
-            cleaned_ = nullptr;
-            childrenMarked_ = level;
-            if (!child->MarkedFor(change)) const_cast<Transform*>(child)->MarkDirtyNow(change);
+        for (;;) {
+            t->dirty_ = true;
+            t->rearmed_ = true;
+            if (t->watchTag_ != 0 && acrossHook_ != nullptr) acrossHook_(t->watchTag_);
+            if (t->childrenMarked_ < level) break;
+            // The one child that may need a mark, as a walk of all would find it.
+            Transform* const child = const_cast<Transform*>(t->cleaned_);
+            if (child == nullptr) return;
+            t->childrenMarked_ = level;
+            // A child marked across would name itself here again at once, so it
+            // stays the one to look at next.
+            if (child->MarkedFor(change)) {
+                t->cleaned_ = nullptr;
+                return;
+            }
+            t = child;
         }
-        return;
+    } else {
+        for (;;) {
+            t->dirty_ = true;
+            if (change == Change::Rotation) t->rotationDirty_ = true;
+            t->rearmed_ = false;
+            // Only a clean placement gets this far, or one moved across alone: a
+            // watcher that read it since the last word hears of this change too.
+            if (t->watchTag_ != 0 && placementHook_ != nullptr) placementHook_(t->watchTag_);
+            // Most children of a moving object wait unread, marked already.
+            if (t->childrenMarked_ < level) break;
+            Transform* const child = const_cast<Transform*>(t->cleaned_);
+            if (child == nullptr) return;
+            t->cleaned_ = nullptr;
+            t->childrenMarked_ = level;
+            if (child->MarkedFor(change)) return;
+            t = child;
+        }
     }
-    cleaned_ = nullptr;
+    t->cleaned_ = nullptr;
     // Set first: a child moved across tells of itself meanwhile.
-    childrenMarked_ = level;
-    for (Transform* child : children_)
+    t->childrenMarked_ = level;
+    for (Transform* child : t->children_)
         if (child != nullptr && !child->MarkedFor(change)) child->MarkDirtyNow(change);
 }
 

@@ -324,6 +324,32 @@ TEST_F(TransformTest, SettingTheSameBitsKeepsTheWorldAndAZeroOfTheOtherSignDoesN
     EXPECT_TRUE(std::signbit(child.localToWorldMatrix()[0][1]));
 }
 
+// Placed in world space where it already is, a child keeps its world; a
+// change in any one of the three gets through.
+TEST_F(TransformTest, PlacingAChildInTheWorldWhereItIsKeepsItsWorldAndAnyOtherPlaceDoesNot) {
+    Transform& parent = GameObject::Create("parent")->transform();
+    Transform& child = GameObject::Create("child", &parent)->transform();
+    parent.SetLocalPosition({1, 2, 3});
+    child.SetPosition({2, 3, 4});
+    struct Case {
+        const char* what;
+        glm::vec3 world;
+        bool moves;
+    };
+    const std::vector<Case> cases{
+        {"the same place", {2, 3, 4}, false}, {"z alone", {2, 3, 5}, true}, {"x alone", {3, 3, 5}, true},
+        {"the same again", {3, 3, 5}, false}, {"y alone", {3, 4, 5}, true},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.what);
+        const std::uint64_t stamp = child.worldStamp();
+        child.SetPosition(test.world);
+        EXPECT_EQ(child.worldStamp() != stamp, test.moves);
+        const glm::mat4 expected = WorldFromScratch(&child);
+        EXPECT_EQ(std::memcmp(&child.localToWorldMatrix(), &expected, sizeof expected), 0);
+    }
+}
+
 // A long list of siblings keeps the places of those that left until it is
 // read. Several leave between reads, from the holder and from the scene's
 // roots, others come back or move to the front, one is destroyed: every way
@@ -575,6 +601,9 @@ TEST_F(TransformTest, EachEditAloneKeepsTheFullProductsBits) {
         {"scales as it crosses", {-4, 5, -0.0f}, {3, 2, -1}, {10, 0, 80}},
         {"scales after a turn", {-4, 5, -0.0f}, {1, 2, 3}, {0, 90, 0}},
         {"scales once more", {-4, 5, -0.0f}, {0.5f, -2, 3}, {0, 90, 0}},
+        // A finite move whose world position overflows, and back.
+        {"moves out of range", {-4, 3e38f, -0.0f}, {0.5f, -2, 3}, {0, 90, 0}},
+        {"moves back in range", {-4, 5, -0.0f}, {0.5f, -2, 3}, {0, 90, 0}},
     };
     Transform& parent = GameObject::Create("parent")->transform();
     parent.SetLocalEulerAngles({0, 0, 45});
@@ -695,4 +724,57 @@ TEST_F(TransformTest, AMoveAboveTellsTheWatchersOfTheChildrenReadSinceInTheirOrd
         EXPECT_EQ(heard, test.told);
     }
     Transform::SetPlacementHook(nullptr);
+}
+
+// A tile slid across again and again while nobody reads it tells the across
+// hook of itself and of everything on it each time, and its next move along
+// the road still reaches every one of them through the other hook.
+TEST_F(TransformTest, SlidesAcrossAreToldDownTheTreeEachTimeAndAMoveAlongAfterThem) {
+    static std::vector<std::string> heard;
+    heard.clear();
+    Transform::SetPlacementHook([](std::uint32_t tag) { heard.push_back("P" + std::to_string(tag)); });
+    Transform::SetAcrossHook([](std::uint32_t tag) { heard.push_back("A" + std::to_string(tag)); });
+    Transform& road = GameObject::Create("road")->transform();
+    Transform& tile = GameObject::Create("tile", &road)->transform();
+    Transform& render = GameObject::Create("render", &tile)->transform();
+    Transform& note = GameObject::Create("note", &render)->transform();
+    Transform& trigger = GameObject::Create("trigger", &tile)->transform();
+    Transform* const tagged[] = {&tile, &render, &note, &trigger};
+    for (std::uint32_t tag = 1; tag <= 4; ++tag) tagged[tag - 1]->SetWatchTag(tag);
+    // Rolled about the road, the road keeps its row along the road.
+    road.SetLocalEulerAngles({0, 0, 30});
+    road.SetLocalPosition({0, 0, 5});
+    for (Transform* t : tagged) (void)t->localToWorldMatrix();
+    struct Case {
+        const char* what;
+        std::vector<Transform*> read;
+        glm::vec3 by;
+        std::vector<std::string> told;
+    };
+    const std::vector<Case> cases{
+        {"slide", {}, {1, 0, 0}, {"A1", "A2", "A3", "A4"}},
+        {"slide again", {}, {0, 1, 0}, {"A1", "A2", "A3", "A4"}},
+        {"slide after the note was read", {&note}, {1, 0, 0}, {"A1", "A2", "A3", "A4"}},
+        {"slide after the trigger was read", {&trigger}, {1, 0, 0}, {"A1", "A2", "A3", "A4"}},
+        {"move along", {}, {0, 0, 1}, {"P1", "P2", "P3", "P4"}},
+        // The note was not read since the move: it has nothing more to hear.
+        {"slide after the move", {&render}, {1, 0, 0}, {"A1", "A2"}},
+        {"slide once more", {}, {-1, 0, 0}, {"A1", "A2"}},
+        {"move along after the slides", {}, {0, 0, -1}, {"P1", "P2"}},
+        {"slide after the note was read", {&note}, {0, 1, 0}, {"A1", "A2", "A3"}},
+        {"move along after that slide", {&trigger}, {0, 0, 1}, {"P1", "P2", "P3", "P4"}},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.what);
+        for (Transform* t : test.read) (void)t->localToWorldMatrix();
+        heard.clear();
+        tile.SetLocalPosition(tile.localPosition() + test.by);
+        EXPECT_EQ(heard, test.told);
+    }
+    for (Transform* t : tagged) {
+        const glm::mat4 expected = WorldFromScratch(t);
+        EXPECT_EQ(std::memcmp(&t->localToWorldMatrix(), &expected, sizeof expected), 0);
+    }
+    Transform::SetPlacementHook(nullptr);
+    Transform::SetAcrossHook(nullptr);
 }
