@@ -117,13 +117,21 @@ void RoadController::UpdateRoad(float attime, float roadStart, float roadShowLen
     timeStart = std::max(startTime - WindowLead, attime + roadStart / speed);
     timeEnd = timeStart + showTimeLength;
     actionTime = attime + tileActionRange / speed;
-    if (StillIdle(attime, map)) {
-        if (!OnRoadUpdate.empty()) OnRoadUpdate.Invoke(attime, timeStart, actionTime, isTileShowOut);
+    if (!StillIdle(attime, map)) {
+        LayRoad(attime, isOne);
         return;
     }
+    if (!OnRoadUpdate.empty()) TellRoadUpdate(attime, timeStart);
+}
+
+void RoadController::LayRoad(float attime, bool isOne) {
     idle = false;
     if (CreationPass(attime, timeStart, timeEnd, isOne)) return;
     if (!UpdatePass(attime, timeStart)) NoteIdle();
+}
+
+void RoadController::TellRoadUpdate(float attime, float hideTime) {
+    OnRoadUpdate.Invoke(attime, hideTime, actionTime, isTileShowOut);
 }
 
 bool RoadController::StillIdle(float attime, const LevelMap* map) const {
@@ -434,7 +442,7 @@ bool RoadController::UpdatePass(float attime, float hideTime) {
         quietBack = roadSegments.empty() ? engine::Handle<RoadSegment>() : roadSegments.back();
     }
     // Only sliding floors listen, and few of them are out at a time.
-    if (!OnRoadUpdate.empty()) OnRoadUpdate.Invoke(attime, hideTime, actionTime, isTileShowOut);
+    if (!OnRoadUpdate.empty()) TellRoadUpdate(attime, hideTime);
     return gaveBack;
 }
 
