@@ -348,7 +348,10 @@ RoadTile* RoadController::CreateTile(RoadPiece& piece, TileData& record, bool pl
     tile->gameObject().SetActive(false);
     tile->note = nullptr;
     engine::Transform& render = tile->renderTransform();
-    if (NoteComponent* note = PoolManager::GetNoteComponentHeld(record.element, render)) {
+    // Only elements from zero up have pools: a tile without one asks none.
+    NoteComponent* note =
+        static_cast<int>(record.element) >= 0 ? PoolManager::GetNoteComponentHeld(record.element, render) : nullptr;
+    if (note != nullptr) {
         note->attime = pieceRecord.attime;
         note->tileHolder = tile;
         tile->note = note;
