@@ -341,20 +341,21 @@ private:
     std::string reason;
 };
 
-// The headless backend, stamping the end of each frame's work and noting
-// the frames that end while a worker still runs (paced_frames): no frame
-// waits for one, so these only say how long loading overlaps play.
+// The headless backend, noting the frames that end and those that end while
+// a worker still runs (paced_frames): no frame waits for one, so these only
+// say how long loading overlaps play. The end of a frame's work is the stamp
+// the loop takes right after this, before any wait.
 class StampedBackend final : public engine::HeadlessBackend {
 public:
     using engine::HeadlessBackend::HeadlessBackend;
 
     void EndFrame() override {
         engine::HeadlessBackend::EndFrame();
-        workEnd = Clock::now();
+        ended = true;
         paced = engine::BackgroundWork::Pending() > 0;
     }
 
-    std::optional<Clock::time_point> workEnd;
+    bool ended = false;
     bool paced = false;
 };
 
@@ -373,12 +374,12 @@ double ThreadCpuMs() {
 // frame's share starts where the previous one's ended, so the little work
 // between frames counts with the next.
 void TimeFrame(StampedBackend& backend, RunResult& result, double& cpuMark) {
-    backend.workEnd.reset();
+    backend.ended = false;
     backend.paced = false;
     const Clock::time_point begin = Clock::now();
     engine::Application::Instance().RunFrame();
     // Not value_or: its argument would read the clock on every frame too.
-    const Clock::time_point end = backend.workEnd ? *backend.workEnd : Clock::now();
+    const Clock::time_point end = backend.ended ? engine::Application::Instance().lastWorkEnd() : Clock::now();
     const double ms = std::chrono::duration<double, std::milli>(end - begin).count();
     // The frame that ends in Ready is the last of the set-up; play follows.
     const bool inPlay = result.firstPlayFrame > 0;

@@ -131,9 +131,10 @@ engine::GameObject* PoolManager::TemplateOf(int key, const TileData& data, const
     return GetElementTemplate(data.element);
 }
 
-void PoolManager::RegisterTemplate(int key, engine::GameObject* template_) {
-    if (template_ == nullptr || templatesInLevel.count(key) != 0) return;
-    templatesInLevel[key] = template_;
+bool PoolManager::RegisterTemplate(int key, engine::GameObject* template_) {
+    if (template_ == nullptr) return templatesInLevel.count(key) != 0;
+    if (templatesInLevel.count(key) == 0) templatesInLevel[key] = template_;
+    return true;
 }
 
 namespace {
@@ -206,23 +207,34 @@ void PoolManager::CountWindows(const LevelMap& levelMap, float timeShowLength, C
     // after its linger, well after its segment has gone.
     KeyTotals notes(n);
     // The segment in which a tile key was last seen: a template is looked up
-    // for the first tile of each key in a segment only.
+    // for the first tile of each key in a segment only, and no more once the
+    // key has one.
     std::vector<std::size_t> seenIn;
+    const std::size_t settled = n + 1;
     const std::size_t segmentRow = held.Row(SegmentKey);
     const std::size_t pieceRow = held.Row(PieceKey);
     const std::size_t jumpRow = held.Row(JumpPointKey);
+    // Past the road's own rows, held makes a row with every row of tiles (no
+    // tile key is one of the road's), so a key's row there is its tiles row
+    // moved on by these.
+    const std::size_t heldAfter = held.size();
     const bool renders = TakesRenders();
     for (std::size_t k = 0; k < n; ++k) {
         const RoadSegmentData& segment = *segments[k];
         const auto count = [&](int key, const TileData& tile) {
             const std::size_t row = tiles.Row(key);
-            if (row >= seenIn.size()) seenIn.resize(row + 1, n);
+            if (row >= seenIn.size()) {
+                seenIn.resize(row + 1, n);
+                held.Row(key);
+            }
             tiles.Add(row, k, 1);
-            held.Add(held.Row(key), k, 1);
-            if (seenIn[row] == k) return;
-            seenIn[row] = k;
-            if (key == NoFaceID || key == SquareFaceKey) return;
-            RegisterTemplate(key, TemplateOf(key, tile, levelMap));
+            held.Add(row + heldAfter, k, 1);
+            if (seenIn[row] == k || seenIn[row] == settled) return;
+            if (key == NoFaceID || key == SquareFaceKey) {
+                seenIn[row] = settled;
+                return;
+            }
+            seenIn[row] = RegisterTemplate(key, TemplateOf(key, tile, levelMap)) ? settled : k;
         };
         for (const auto& piece : segment.pieceDatas) {
             if (!piece) continue;

@@ -125,7 +125,8 @@ private:
     // streaming holds at once (the window plus the segment still kept behind
     // the ball until its end time leaves it), in one pass over the segments.
     void CountWindows(const LevelMap& levelMap, float timeShowLength, Counts& largest, Counts& streamed);
-    void RegisterTemplate(int key, engine::GameObject* template_);
+    // Whether the key has a template in the level afterwards.
+    bool RegisterTemplate(int key, engine::GameObject* template_);
     // Held objects are taken under `heldUnder` when given one (see SpawnHeldUnder).
     static engine::GameObject* TakeByKey(int key, bool switchOn, engine::Transform* heldUnder = nullptr);
     engine::GameObject* TakeRoadTile(const TileData& data, bool switchOn);

@@ -117,13 +117,21 @@ void RoadController::UpdateRoad(float attime, float roadStart, float roadShowLen
     timeStart = std::max(startTime - WindowLead, attime + roadStart / speed);
     timeEnd = timeStart + showTimeLength;
     actionTime = attime + tileActionRange / speed;
-    if (StillIdle(attime, map)) {
-        if (!OnRoadUpdate.empty()) OnRoadUpdate.Invoke(attime, timeStart, actionTime, isTileShowOut);
+    if (!StillIdle(attime, map)) {
+        LayRoad(attime, isOne);
         return;
     }
+    if (!OnRoadUpdate.empty()) TellRoadUpdate(attime, timeStart);
+}
+
+void RoadController::LayRoad(float attime, bool isOne) {
     idle = false;
     if (CreationPass(attime, timeStart, timeEnd, isOne)) return;
     if (!UpdatePass(attime, timeStart)) NoteIdle();
+}
+
+void RoadController::TellRoadUpdate(float attime, float hideTime) {
+    OnRoadUpdate.Invoke(attime, hideTime, actionTime, isTileShowOut);
 }
 
 bool RoadController::StillIdle(float attime, const LevelMap* map) const {
@@ -340,7 +348,10 @@ RoadTile* RoadController::CreateTile(RoadPiece& piece, TileData& record, bool pl
     tile->gameObject().SetActive(false);
     tile->note = nullptr;
     engine::Transform& render = tile->renderTransform();
-    if (NoteComponent* note = PoolManager::GetNoteComponentHeld(record.element, render)) {
+    // Only elements from zero up have pools: a tile without one asks none.
+    NoteComponent* note =
+        static_cast<int>(record.element) >= 0 ? PoolManager::GetNoteComponentHeld(record.element, render) : nullptr;
+    if (note != nullptr) {
         note->attime = pieceRecord.attime;
         note->tileHolder = tile;
         tile->note = note;
@@ -434,7 +445,7 @@ bool RoadController::UpdatePass(float attime, float hideTime) {
         quietBack = roadSegments.empty() ? engine::Handle<RoadSegment>() : roadSegments.back();
     }
     // Only sliding floors listen, and few of them are out at a time.
-    if (!OnRoadUpdate.empty()) OnRoadUpdate.Invoke(attime, hideTime, actionTime, isTileShowOut);
+    if (!OnRoadUpdate.empty()) TellRoadUpdate(attime, hideTime);
     return gaveBack;
 }
 

@@ -81,6 +81,10 @@ protected:
     void OnFirstFrame() override;
 
 private:
+    // The frames the road lies idle stop at the check; laying and the pass
+    // are called apart, so that the check alone is what such a frame costs.
+    [[gnu::noinline]] void LayRoad(float attime, bool isOne);
+    [[gnu::noinline]] void TellRoadUpdate(float attime, float hideTime);
     bool CreationPass(float attime, float windowStart, float windowEnd, bool isOne);
     // True when it gave the oldest segment back.
     bool UpdatePass(float attime, float hideTime);

@@ -480,20 +480,31 @@ std::optional<double> LevelManager::HeardSongTime(std::optional<double> playing)
     return *playing - static_cast<double>(MusicManager::UncompensatedLatency());
 }
 
+bool LevelManager::HeardAt(std::optional<double> playing, double& heard) {
+    if (musicHeard) {
+        const std::optional<double> faked = musicHeard();
+        if (faked) heard = *faked;
+        return faked.has_value();
+    }
+    if (musicReading || !playing) return false;
+    heard = *playing - static_cast<double>(MusicManager::UncompensatedLatency());
+    return true;
+}
+
 void LevelManager::AdvanceClock(float frameTime, std::optional<double> playing) {
-    const std::optional<double> heard = HeardSongTime(playing);
-    if (!heard) {
+    double heard = 0.0;
+    if (!HeardAt(playing, heard)) {
         // No music to follow (it ended before the bonus road): frame time alone.
         updateTime += frameTime;
         return;
     }
     // Without a hearing at the start the first frame takes the music's
     // position: the ball has stood until now, so the step is not seen.
-    const double next = clockHeld ? SongClock::Next(updateTime, frameTime, *heard)
-                                  : std::max(static_cast<double>(updateTime), *heard);
+    const double next = clockHeld ? SongClock::Next(updateTime, frameTime, heard)
+                                  : std::max(static_cast<double>(updateTime), heard);
     clockHeld = true;
     updateTime = static_cast<float>(next);
-    LogClock(*heard);
+    LogClock(heard);
 }
 
 void LevelManager::LogClock(double heard) {
@@ -605,7 +616,9 @@ void LevelManager::FeedRoad() {
     if (!PlayerMoveController::outOfRoad) {
         RoadController* road = RoadController::Instance();
         if (road != nullptr) road->UpdateRoad(updateTime, roadStart, roadShowLength, true);
-        if (!OnSongTimeUpdate.empty()) OnSongTimeUpdate.Invoke(updateTime, levelTimeEnd());
+        if (!OnSongTimeUpdate.empty()) TellSongTime();
     }
     if (PlayerController* player = Player()) player->UpdatePlayer(updateTime, engine::Time::deltaTime(), ballState);
 }
+
+void LevelManager::TellSongTime() { OnSongTimeUpdate.Invoke(updateTime, levelTimeEnd()); }

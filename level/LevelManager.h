@@ -207,11 +207,16 @@ private:
     // latency setting. A faked reading without a faked hearing has none.
     static std::optional<double> HeardSongTime();
     static std::optional<double> HeardSongTime(std::optional<double> playing);
+    // The same as a flag and a value, which the frame's clock reads without
+    // carrying the optional about.
+    static bool HeardAt(std::optional<double> playing, double& heard);
     void AdvanceClock(float frameTime, std::optional<double> playing);
     void LogClock(double heard);
     void WriteClockLog(double heard);
     engine::Routine CreateRoad();
     void FeedRoad();
+    // Apart, so that a frame with nobody listening saves no registers for it.
+    [[gnu::noinline]] void TellSongTime();
     std::vector<std::unique_ptr<TileData>> rootStarCopies;
 
     // The clock has taken the music's position once this run.

@@ -41,10 +41,11 @@ void NullAudioDevice::Advance(double seconds) {
     auto count = static_cast<std::int64_t>(wanted);
     if (wanted - static_cast<double>(count) >= 0.5) ++count;
     carry = wanted - static_cast<double>(count);
-    // Unheard, as in a headless run, the mixer takes the frames in one call.
+    // Unheard, as in a headless run, the mixer takes the frames in one call,
+    // the last thing done here: nothing mixed reads the device's count.
     if (!capturing && count > 0 && count <= 1 << 30) {
-        AudioMixer::Instance().Advance(static_cast<int>(count));
         frames += count;
+        AudioMixer::Instance().Advance(static_cast<int>(count));
         return;
     }
     MixFrames(count);

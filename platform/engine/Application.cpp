@@ -107,9 +107,12 @@ void Application::PaceVirtualFrame() {
     if (BackgroundWork::Pending() > 0) {
         const auto frame = std::chrono::duration<double>(Time::unscaledDeltaTime());
         const auto due = lastFrameEnd_ + std::chrono::duration_cast<std::chrono::steady_clock::duration>(frame);
-        if (due > std::chrono::steady_clock::now()) BackgroundWork::WaitUntilIdle(due);
+        lastWorkEnd_ = std::chrono::steady_clock::now();
+        if (due > lastWorkEnd_) BackgroundWork::WaitUntilIdle(due);
+        lastFrameEnd_ = std::chrono::steady_clock::now();
+        return;
     }
-    lastFrameEnd_ = std::chrono::steady_clock::now();
+    lastFrameEnd_ = lastWorkEnd_ = std::chrono::steady_clock::now();
 }
 
 void Application::RequestQuit() {

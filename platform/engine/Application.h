@@ -44,6 +44,9 @@ public:
     void RequestQuit();
     void NotifyPause(bool paused);
     bool quitRequested() const { return quitRequested_; }
+    // Under a virtual clock, when the last frame's work ended, before any
+    // wait for workers: read once there, for whoever times frames.
+    std::chrono::steady_clock::time_point lastWorkEnd() const { return lastWorkEnd_; }
     bool paused() const { return paused_; }
 
     // Systems are kept in registration order within a stage. A reset drops
@@ -80,6 +83,7 @@ private:
     InputFrame input_;
     static inline bool framesShown_ = true;
     std::chrono::steady_clock::time_point lastFrameEnd_{};
+    std::chrono::steady_clock::time_point lastWorkEnd_{};
     // No backend, or a headless one: asked once, as a backend is what it is.
     bool virtualClock_ = true;
     bool backendReady_ = false;

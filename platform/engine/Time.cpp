@@ -85,14 +85,6 @@ int Time::BeginFrame(double rawDelta) {
     return due;
 }
 
-void Time::BeginFixedStep() {
-    Clocks& s = clocks_;
-    s.fixedTime += s.fixedDelta;
-    s.inFixed = true;
-}
-
-void Time::EndFixedStep() { clocks_.inFixed = false; }
-
 void Time::Reset() {
     clocks_ = Clocks{};
     virtualClock = false;

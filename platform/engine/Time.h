@@ -63,8 +63,12 @@ public:
     // Loop-side: start a frame with the backend's measured delta and answer
     // how many fixed steps are due.
     static int BeginFrame(double rawDelta);
-    static void BeginFixedStep();
-    static void EndFixedStep();
+    // Inline: the loop takes them around every fixed step.
+    static void BeginFixedStep() {
+        clocks_.fixedTime += clocks_.fixedDelta;
+        clocks_.inFixed = true;
+    }
+    static void EndFixedStep() { clocks_.inFixed = false; }
 
     static void Reset();
 

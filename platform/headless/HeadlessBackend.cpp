@@ -67,8 +67,6 @@ double HeadlessBackend::NextFrameDelta() {
 }
 
 void HeadlessBackend::PollInput(InputFrame& frame) {
-    frame.keysDown.clear();
-    frame.keysUp.clear();
     if (const int signal = QuitSignals::Take(); signal != 0) {
         Log::InfoF("Headless", "{}: quitting", QuitSignals::Name(signal));
         QuitOnce();
@@ -78,9 +76,8 @@ void HeadlessBackend::PollInput(InputFrame& frame) {
         player.Play(started, frameBegan, glm::vec2(options.screenWidth, options.screenHeight), touches, frame);
         if (!failedBefore && !player.failure().empty()) QuitOnce();
     }
-    // No finger down: nothing to step.
+    // No finger down: nothing to step, and the frame stays empty.
     if (touches.count() > 0) frame.touches = touches.Step();
-    else frame.touches.clear();
     ++started;
 }
 

@@ -37,6 +37,7 @@ public:
     bool Init() override;
     // Exactly frameDelta; runs the frame hooks with it first.
     double NextFrameDelta() override;
+    // Adds to frame, which the loop hands over emptied.
     void PollInput(InputFrame& frame) override;
     void Render() override {}
     void EndFrame() override;

@@ -8,7 +8,7 @@ namespace {
 
 constexpr int caught[] = {SIGTERM, SIGINT};
 
-volatile std::sig_atomic_t pending = 0;
+using quit_signals::pending;
 int taken = 0;
 bool installed = false;
 struct sigaction previous[std::size(caught)];
@@ -44,9 +44,7 @@ void QuitSignals::Uninstall() {
     taken = 0;
 }
 
-int QuitSignals::Take() {
-    const int signal = pending;
-    if (signal == 0) return 0;
+int QuitSignals::Took(int signal) {
     pending = 0;
     taken = signal;
     return signal;

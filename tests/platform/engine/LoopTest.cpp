@@ -238,6 +238,22 @@ TEST_F(LoopTest, EveryPollStartsFromAnEmptyFrame) {
     EXPECT_EQ(adding.polls, 4);
 }
 
+TEST_F(LoopTest, AVirtualClockStampsTheEndOfEachFramesWorkAfterTheBackendsEnd) {
+    using Clock = std::chrono::steady_clock;
+    struct Stamping : FixedBackend {
+        Clock::time_point ended{};
+        void EndFrame() override { ended = Clock::now(); }
+    };
+    auto backend = std::make_unique<Stamping>();
+    Stamping& stamping = *backend;
+    Application::Instance().SetBackend(std::move(backend));
+    for (int frame = 0; frame < 2; ++frame) {
+        Frames(1);
+        EXPECT_GE(Application::Instance().lastWorkEnd(), stamping.ended) << frame;
+        EXPECT_LE(Application::Instance().lastWorkEnd(), Clock::now()) << frame;
+    }
+}
+
 }  // namespace
 
 namespace {
