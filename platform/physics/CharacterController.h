@@ -28,7 +28,6 @@ public:
     // The sphere itself, without a shape made and taken apart around it:
     // the world asks for it whenever the ball moved.
     Sphere worldBounds() const override { return KeptSphere(); }
-    bool selfMoving() const override { return true; }
 
     // Moves by motion, stopped and turned by the solid colliders in the way,
     // and reports what it touched. Does nothing while disabled or inactive.
