@@ -42,6 +42,12 @@ public:
             return nullptr;
         return LookUpBody();
     }
+    // Not a mover, as its kept answers tell without a look: false where
+    // telling takes one. isMover() is false whenever this is true.
+    bool surelyStill() const {
+        return !selfMoving() && keptBody_ == nullptr && keptBodySet_ == Rigidbody::setStamp() &&
+               keptBodyParentings_ == Transform::parentings();
+    }
     // Hangs under a body on its own object, kept since the last look: it
     // moves whatever else holds.
     bool keepsOwnBody() const {
