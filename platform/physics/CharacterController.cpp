@@ -64,8 +64,6 @@ CharacterController::CharacterController(const CharacterController& other)
     isController_ = true;
 }
 
-const Sphere& CharacterController::KeptSphere() const { return KeptSphereInline(); }
-
 [[gnu::always_inline]] inline const Sphere& CharacterController::KeptSphereInline() const {
     const Transform& own = transform();
     const std::uint64_t stamp = own.worldStamp();
@@ -91,6 +89,10 @@ const Sphere& CharacterController::KeptSphere() const { return KeptSphereInline(
     keptRadius_ = radius_;
     return kept_;
 }
+
+WorldShape CharacterController::worldShape() const { return KeptSphereInline(); }
+
+Sphere CharacterController::worldBounds() const { return KeptSphereInline(); }
 
 CollisionFlags CharacterController::Move(const glm::vec3& motion) {
     flags_ = CollisionFlags::None;

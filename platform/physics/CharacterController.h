@@ -24,11 +24,10 @@ public:
     CharacterController(const CharacterController& other);
 
     std::unique_ptr<Component> Clone() const override { return std::make_unique<CharacterController>(*this); }
-    WorldShape worldShape() const override { return KeptSphere(); }
+    WorldShape worldShape() const override;
     // The sphere itself, without a shape made and taken apart around it:
     // the world asks for it whenever the ball moved.
-    Sphere worldBounds() const override { return KeptSphere(); }
-    bool selfMoving() const override { return true; }
+    Sphere worldBounds() const override;
 
     // Moves by motion, stopped and turned by the solid colliders in the way,
     // and reports what it touched. Does nothing while disabled or inactive.
@@ -57,9 +56,8 @@ public:
     LayerMask collisionMask = LayerMask::Everything();
 
 private:
-    // The sphere in world space, worked out again only once it changed.
-    const Sphere& KeptSphere() const;
-    // The same, inlined into the move.
+    // The sphere in world space, worked out again only once it changed:
+    // inlined into the move and into each of the two above.
     const Sphere& KeptSphereInline() const;
     // `length` is the motion's.
     void GatherObstacles(const Sphere& start, const glm::vec3& motion, float length);

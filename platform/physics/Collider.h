@@ -27,8 +27,9 @@ public:
     // Sets off triggers: a controller, a collider under a rigid body, or one
     // marked dynamic.
     bool isMover() const { return selfMoving() || attachedRigidbody() != nullptr; }
-    // Moves without a body: controllers, and colliders marked dynamic.
-    virtual bool selfMoving() const { return dynamic_; }
+    // Moves without a body: controllers, and colliders marked dynamic. A
+    // flag rather than a virtual call: every collider moved across asks.
+    bool selfMoving() const { return dynamic_ || isController_; }
     // The body on this object or the nearest one above it.
     Rigidbody* attachedRigidbody() const {
         // A body on the collider's own object is found first wherever the
@@ -40,6 +41,12 @@ public:
             keptBodyParentings_ == Transform::parentings())
             return nullptr;
         return LookUpBody();
+    }
+    // Not a mover, as its kept answers tell without a look: false where
+    // telling takes one. isMover() is false whenever this is true.
+    bool surelyStill() const {
+        return !selfMoving() && keptBody_ == nullptr && keptBodySet_ == Rigidbody::setStamp() &&
+               keptBodyParentings_ == Transform::parentings();
     }
     // Hangs under a body on its own object, kept since the last look: it
     // moves whatever else holds.

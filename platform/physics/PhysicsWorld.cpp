@@ -104,16 +104,30 @@ void PhysicsWorld::MovedAcross(std::uint32_t tag) {
     // Reaches lie along the road and hold. The trigger pass still reads a
     // mover's move, for its rest, and keeps a still trigger's place across
     // and up, which it works out only when a mover falls outside them all.
+    // Most colliders moved across are surely still: they are seen to here
+    // without a call, and the rest of the chain goes on where one may move.
     Enlisted* const entries = world.enlisted_.data();
     const auto count = static_cast<std::uint32_t>(world.enlisted_.size());
     for (std::uint32_t slot = tag - 1; slot < count; slot = entries[slot].nextOnOwner) {
         Enlisted& entry = entries[slot];
         const Collider* collider = entry.collider;
+        if (collider == nullptr || !collider->surelyStill()) return world.AcrossFrom(slot);
+        if (collider->isTrigger() && !entry.slid) {
+            entry.slid = true;
+            world.slid_[world.slidCount_++] = slot;
+        }
+    }
+}
+
+[[gnu::noinline]] void PhysicsWorld::AcrossFrom(std::uint32_t slot) {
+    for (; slot < enlisted_.size(); slot = enlisted_[slot].nextOnOwner) {
+        Enlisted& entry = enlisted_[slot];
+        const Collider* collider = entry.collider;
         if (collider == nullptr || collider->isMover()) {
-            world.MarkStale(slot);
+            MarkStale(slot);
         } else if (collider->isTrigger() && !entry.slid) {
             entry.slid = true;
-            world.slid_.push_back(slot);
+            slid_[slidCount_++] = slot;
         }
     }
 }
@@ -147,8 +161,8 @@ void PhysicsWorld::MarkStale(std::uint32_t slot) {
 }
 
 void PhysicsWorld::ClearSlid() {
-    for (const std::uint32_t slot : slid_) enlisted_[slot].slid = false;
-    slid_.clear();
+    for (const std::uint32_t slot : slid()) enlisted_[slot].slid = false;
+    slidCount_ = 0;
 }
 
 void PhysicsWorld::ClearTouched() {
@@ -189,6 +203,7 @@ void PhysicsWorld::Enlist(Collider& collider) {
     enlisted_.push_back(Enlisted{&collider, nullptr});
     reaches_.push_back(Reach{0.0f, 0.0f});
     moved_.push_back(0);
+    slid_.push_back(0);
     // Nothing takes part before it is attached, which it tells.
 }
 
@@ -238,7 +253,8 @@ void PhysicsWorld::Rebuild() {
         unlisted_ = 0;
         // Old slots; the list made anew is sorted whole, slid or not.
         for (Enlisted& entry : enlisted_) entry.slid = false;
-        slid_.clear();
+        slid_.resize(kept);
+        slidCount_ = 0;
         // Slots moved: the queue and every owner's chain are made anew.
         moved_.resize(kept);
         movedCount_ = 0;

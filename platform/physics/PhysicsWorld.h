@@ -93,7 +93,7 @@ public:
     void ClearTouched();
     // Triggers moved across or up alone since the trigger pass last asked:
     // their reaches along the road hold, and they are not among the touched.
-    std::span<const std::uint32_t> slid() const { return slid_; }
+    std::span<const std::uint32_t> slid() const { return {slid_.data(), slidCount_}; }
     void ClearSlid();
     Collider* colliderAt(std::uint32_t slot) const { return enlisted_[slot].collider; }
     std::size_t colliderCount() const { return enlisted_.size(); }
@@ -184,6 +184,8 @@ private:
 
     static void PlacementMoved(std::uint32_t tag);
     static void MovedAcross(std::uint32_t tag);
+    // The same from `slot` on, for a collider that may move.
+    void AcrossFrom(std::uint32_t slot);
     static void ActivityChanged(std::uint32_t tag);
     void MarkStale(std::uint32_t slot);
     void MarkChanged(std::uint32_t slot);
@@ -209,7 +211,10 @@ private:
     // never grows it.
     std::vector<std::uint32_t> moved_;
     std::size_t movedCount_ = 0;
+    // Each slot once, in its first slidCount_ places: as long as the list,
+    // so that a mark never grows it.
     std::vector<std::uint32_t> slid_;
+    std::size_t slidCount_ = 0;
     std::uint32_t queueRound_ = 1;
     // One of them was marked stale since the last query.
     bool settleDue_ = false;

@@ -1,6 +1,7 @@
 #include "PhysicsTestKit.h"
 
 #include "platform/physics/CharacterController.h"
+#include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/physics/ShapeOverlap.h"
 #include "platform/physics/TriggerListener.h"
@@ -10,6 +11,7 @@
 #include <limits>
 #include <random>
 #include <set>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -452,6 +454,40 @@ TEST_F(TriggerTest, ATriggerOrDebrisOnATileSlidAcrossOrUpPairs) {
         moved.SetLocalPosition(c.from);
         Step();
         EXPECT_EQ(journal, (Journal{"debris enter gate", "debris exit gate"}));
+    }
+}
+
+// An object slid across with a still trigger and a moving collider on it:
+// the trigger is told slid and the mover touched, either way round.
+TEST_F(TriggerTest, AStillTriggerAndAMoverOnOneObjectMovedAcrossAreToldApart) {
+    for (const bool moverFirst : {false, true}) {
+        SCOPED_TRACE(moverFirst ? "mover first" : "trigger first");
+        engine::StaticReset::ResetAll();
+        Physics::Install();
+        // Under a road, as a slide across is told only there.
+        engine::GameObject* road = engine::GameObject::Create("road");
+        engine::GameObject* object = engine::GameObject::Create("debris", &road->transform());
+        object->transform().SetLocalPosition({40.0f, -100.0f, 5.0f});
+        engine::SphereCollider* mover = nullptr;
+        if (moverFirst) mover = object->AddComponent<engine::SphereCollider>();
+        auto* trigger = object->AddComponent<engine::BoxCollider>();
+        trigger->SetTrigger(true);
+        if (!moverFirst) mover = object->AddComponent<engine::SphereCollider>();
+        mover->SetDynamic(true);
+        // The first slide looks up what each hangs under; the second goes by
+        // what was kept.
+        Step();
+        object->transform().SetLocalPosition({20.0f, -100.0f, 5.0f});
+        Step();
+        object->transform().SetLocalPosition({0.0f, -100.0f, 5.0f});
+        engine::PhysicsWorld& world = engine::PhysicsWorld::Instance();
+        const auto colliders = [&world](std::span<const std::uint32_t> slots) {
+            std::vector<const Collider*> found;
+            for (const std::uint32_t slot : slots) found.push_back(world.colliderAt(slot));
+            return found;
+        };
+        EXPECT_EQ(colliders(world.touched()), (std::vector<const Collider*>{mover}));
+        EXPECT_EQ(colliders(world.slid()), (std::vector<const Collider*>{trigger}));
     }
 }
 
