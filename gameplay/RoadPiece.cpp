@@ -14,7 +14,8 @@
 #include <utility>
 
 namespace {
-// Made once: every pair of tiles shown is queued under it.
+// The action queue takes a string: the road tiles' queue name is built here
+// once, not again for each pair of tiles shown.
 const std::string TileQueue(QueueName::roadtile);
 }  // namespace
 
