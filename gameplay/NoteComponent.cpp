@@ -10,13 +10,7 @@
 
 glm::vec3 NoteComponent::Position() const { return transform().position(); }
 
-engine::BoxCollider* NoteComponent::boxCollider() const {
-    const engine::GameObject& object = gameObject();
-    if (foundBox != nullptr && foundBoxAt == object.componentChanges()) return foundBox;
-    foundBox = object.GetComponent<engine::BoxCollider>();
-    foundBoxAt = object.componentChanges();
-    return foundBox;
-}
+engine::BoxCollider* NoteComponent::boxCollider() const { return box_.Of(gameObject()); }
 
 void NoteComponent::HitTaken(const glm::vec3& /*playerPosition*/, int /*playerAction*/, float dame, ObjectState hitRs) {
     HP -= dame;

@@ -69,10 +69,8 @@ protected:
     void Handle_StateChanged(ObjectState value) override;
 
 private:
-    // The collider found last: a note asks for it on every change, and the
-    // answer stands while its object's components stay as they were.
-    mutable engine::NotCloned<engine::BoxCollider*> foundBox = nullptr;
-    mutable engine::NotCloned<std::uint32_t> foundBoxAt = 0;
+    // A note asks for its collider on every change.
+    engine::KeptComponent<engine::BoxCollider> box_;
 
     void OnInit();
     void OnDie();

@@ -16,13 +16,7 @@ namespace {
 constexpr float SinkDuration = 0.1f;
 }
 
-engine::BoxCollider* RoadTile::boxCollider() const {
-    const engine::GameObject& object = gameObject();
-    if (foundBox != nullptr && foundBoxAt == object.componentChanges()) return foundBox;
-    foundBox = object.GetComponent<engine::BoxCollider>();
-    foundBoxAt = object.componentChanges();
-    return foundBox;
-}
+engine::BoxCollider* RoadTile::boxCollider() const { return box_.Of(gameObject()); }
 
 void RoadTile::SetSize(const glm::vec2& size, bool jump) {
     isJump = jump;

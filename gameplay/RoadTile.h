@@ -80,9 +80,7 @@ protected:
     void Handle_StateChanged(ObjectState value) override;
 
 private:
-    // The collider found last, as long as the object's components stay as they were.
-    mutable engine::NotCloned<engine::BoxCollider*> foundBox = nullptr;
-    mutable engine::NotCloned<std::uint32_t> foundBoxAt = 0;
+    engine::KeptComponent<engine::BoxCollider> box_;
 
     void AttachRender(engine::Handle<engine::GameObject>& slot, engine::GameObject* render);
     static void SetActiveRender(const engine::Handle<engine::GameObject>& slot, bool on) {

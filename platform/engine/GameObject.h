@@ -278,6 +278,23 @@ private:
     std::size_t sceneIndex_ = 0;
 };
 
+// A component of an object, found once and kept while the object's
+// components stay as they were. A copy starts without it.
+template <class T>
+class KeptComponent {
+public:
+    T* Of(const GameObject& object) const {
+        if (found_ != nullptr && foundAt_ == object.componentChanges()) return found_;
+        found_ = object.GetComponent<T>();
+        foundAt_ = object.componentChanges();
+        return found_;
+    }
+
+private:
+    mutable NotCloned<T*> found_ = nullptr;
+    mutable NotCloned<std::uint32_t> foundAt_ = 0;
+};
+
 }  // namespace engine
 
 #include "platform/engine/Scene.h"

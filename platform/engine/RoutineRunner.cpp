@@ -141,14 +141,7 @@ void RoutineRunner::ResumeFrame() {
         if (!state.swept) Compact();
         return;
     }
-    hostLost = false;
-    ++state.depth;
-    const std::size_t count = state.tasks.size();
-    for (std::size_t i = 0; i < count; ++i) {
-        RoutineTask& task = *state.tasks[i];
-        if (Ready(task, false)) Resume(task);
-    }
-    --state.depth;
+    ResumeReady(false);
     // The earliest wait on game seconds left, for the passes to come.
     if (state.depth == 0) {
         state.soonest = std::numeric_limits<double>::infinity();
@@ -159,18 +152,23 @@ void RoutineRunner::ResumeFrame() {
     if (!state.swept) Compact();
 }
 
+// Resumes the tasks ready for this pass, in the order they started; those
+// started meanwhile wait for the next.
+void RoutineRunner::ResumeReady(bool endOfFrame) {
+    RunnerState& state = State();
+    hostLost = false;
+    ++state.depth;
+    const std::size_t count = state.tasks.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        RoutineTask& task = *state.tasks[i];
+        if (Ready(task, endOfFrame)) Resume(task);
+    }
+    --state.depth;
+}
+
 void RoutineRunner::EndOfFramePass() {
     RunnerState& state = State();
-    if (hostLost || Waiting(state, RoutineWait::EndOfFrame) > 0) {
-        hostLost = false;
-        ++state.depth;
-        const std::size_t count = state.tasks.size();
-        for (std::size_t i = 0; i < count; ++i) {
-            RoutineTask& task = *state.tasks[i];
-            if (Ready(task, true)) Resume(task);
-        }
-        --state.depth;
-    }
+    if (hostLost || Waiting(state, RoutineWait::EndOfFrame) > 0) ResumeReady(true);
     if (!state.swept) Compact();
     endPassDue_ = hostLost || Waiting(state, RoutineWait::EndOfFrame) > 0 || !state.swept;
 }

@@ -65,6 +65,7 @@ public:
 
 private:
     static void EndOfFramePass();
+    static void ResumeReady(bool endOfFrame);
     static void Resume(RoutineTask& task);
     static void Finish(RoutineTask& task);
     static bool Ready(RoutineTask& task, bool endOfFrame);

@@ -145,24 +145,29 @@ float PreferredSize(const RectTransform& rect, Axis axis) {
 
 }  // namespace
 
-float LayoutUtility::GetMinSize(const RectTransform& rect, Axis axis) {
+namespace {
+
+// A width is worked out once a pass, as none can change while it runs; a
+// height or a size asked outside a pass is worked out each time.
+template <float (*Size)(const RectTransform&, Axis)>
+float KeptForPass(const RectTransform& rect, Axis axis, float& kept, std::uint64_t& keptPass) {
     const std::uint64_t pass = axis == Axis::Horizontal ? WidthPass() : 0;
-    if (pass == 0) return MinSize(rect, axis);
-    if (rect.minWidthPass_ != pass) {
-        rect.minWidth_ = MinSize(rect, axis);
-        rect.minWidthPass_ = pass;
+    if (pass == 0) return Size(rect, axis);
+    if (keptPass != pass) {
+        kept = Size(rect, axis);
+        keptPass = pass;
     }
-    return rect.minWidth_;
+    return kept;
+}
+
+}  // namespace
+
+float LayoutUtility::GetMinSize(const RectTransform& rect, Axis axis) {
+    return KeptForPass<MinSize>(rect, axis, rect.minWidth_, rect.minWidthPass_);
 }
 
 float LayoutUtility::GetPreferredSize(const RectTransform& rect, Axis axis) {
-    const std::uint64_t pass = axis == Axis::Horizontal ? WidthPass() : 0;
-    if (pass == 0) return PreferredSize(rect, axis);
-    if (rect.preferredWidthPass_ != pass) {
-        rect.preferredWidth_ = PreferredSize(rect, axis);
-        rect.preferredWidthPass_ = pass;
-    }
-    return rect.preferredWidth_;
+    return KeptForPass<PreferredSize>(rect, axis, rect.preferredWidth_, rect.preferredWidthPass_);
 }
 
 float LayoutUtility::GetFlexibleSize(const RectTransform& rect, Axis axis) {
