@@ -282,11 +282,7 @@ void ObjectPool::RemovePool(engine::GameObject* template_) {
     const auto pool = self->pooledObjects.find(key);
     if (pool != self->pooledObjects.end()) {
         // The handed-out ones may come back while the pool goes: they look it up.
-        for (const Spawned& out : handedOut) {
-            if (engine::GameObject* obj = out.object.Get()) {
-                if (Spawned* entry = self->SpawnedEntry(*obj)) entry->pool = nullptr;
-            }
-        }
+        self->ForgetPool(key);
         for (auto it = pool->second.free.rbegin(); it != pool->second.free.rend(); ++it) {
             engine::Object::Destroy(it->Get());
         }

@@ -134,6 +134,6 @@ private:
     // entry counts while it is held and its handle still reads an object.
     std::vector<Spawned> spawnedBySlot;
     void RecordSpawned(engine::GameObject& obj, std::uint64_t templateId, Pool& pool);
-    // Before a pool is dropped by name: its entries no longer point at it.
+    // Before a pool is dropped: its entries no longer point at it.
     void ForgetPool(std::uint64_t templateId);
 };
