@@ -18,6 +18,7 @@
 #include "platform/physics/Physics.h"
 #include "platform/tween/TweenManager.h"
 
+#include <glm/common.hpp>
 #include <glm/geometric.hpp>
 
 #include <algorithm>
@@ -227,6 +228,9 @@ void PlayerMoveController::ProbeSpots() {
         ProbeAt(from + (current - from));
         return;
     }
+    // Mostly no spot lies anywhere near a long way: one sphere around all of
+    // it meets none, so no piece's would, and the pieces need not ask.
+    if (!NearWay(from, current, distance)) return;
     // A long frame moves the ball past a thin spot: probe every radius of the way.
     const int pieces = std::clamp(static_cast<int>(std::ceil(distance / bodyRadius)), 1, PlayerController::MaxSweepPieces);
     for (int i = 1; i <= pieces; ++i) {
@@ -245,6 +249,23 @@ void PlayerMoveController::ProbeSpots() {
     if (spot == nullptr) return false;
     TakeSpot(*spot);
     return true;
+}
+
+// False only when nothing the probe sees lies near the way, leaving the
+// probe's answer as its pieces would: none.
+bool PlayerMoveController::NearWay(const glm::vec3& from, const glm::vec3& to, float distance) {
+    if (!std::isfinite(distance)) return true;
+    const glm::vec3 middle = from + (to - from) * 0.5f;
+    // Wider than the pieces' spheres by far more than the queries round by.
+    const glm::vec3 size = glm::abs(middle);
+    const float radius =
+        (distance * 0.5f + bodyRadius) * 1.01f + 0.01f + (size.x + size.y + size.z) * 1e-5f;
+    contactColliders[0] = nullptr;
+    physicContactCount =
+        engine::Physics::OverlapSphere(middle, radius, std::span<engine::Collider*>(contactColliders), groundContact);
+    if (physicContactCount > 0 && contactColliders[0] != nullptr) return true;
+    physicContactCount = 0;
+    return false;
 }
 
 void PlayerMoveController::TakeSpot(MoveActionSpot& spot) {

@@ -116,6 +116,7 @@ private:
     void UpdateEffects();
     void CheckHeights();
     bool ProbeAt(const glm::vec3& point);
+    bool NearWay(const glm::vec3& from, const glm::vec3& to, float distance);
     void TakeSpot(MoveActionSpot& spot);
     engine::Routine DelayTarget(const RoadSegmentData* segment, float delay);
 

@@ -95,6 +95,35 @@ TEST_F(BallMotionTest, ALongFrameStillTakesAThinSpotThatTheBallPassed) {
     EXPECT_GT(Body().jumpDuration, 0.0f);
 }
 
+TEST_F(BallMotionTest, ALongStepsProbeReachesAsFarAsItsLastPieceAndNoFurther) {
+    BallScene::Play();
+    struct Case {
+        std::string name;
+        // Past the step's end, where the thin spot stands.
+        float beyond;
+        bool taken;
+    };
+    const Case cases[] = {
+        {"just within the last piece's reach", 0.45f, true},
+        {"just beyond it", 0.55f, false},
+    };
+    float z = 20.0f;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Body().Reset();
+        scene.PlaceBall(0.0f, z);
+        Body().ProbeSpots();
+        MoveActionSpot* spot =
+            BallScene::Spot(MoveType::Jump, z + 1.8f + c.beyond, glm::vec3(0.0f, 0.0f, z + 9.0f), 0.05f);
+        // One step's way of several pieces, with no new start between.
+        Body().transform().SetPosition(glm::vec3(0.0f, 0.0f, z + 1.8f));
+        Body().ProbeSpots();
+        EXPECT_EQ(!spot->gameObject().activeSelf(), c.taken);
+        spot->gameObject().SetActive(false);
+        z += 20.0f;
+    }
+}
+
 TEST_F(BallMotionTest, AJumpOfNoTimeLandsAtOnceAndTheBallRunsOn) {
     BallScene::Floor();
     BallScene::Play();
