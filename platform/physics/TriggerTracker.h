@@ -166,7 +166,10 @@ private:
     // This step's movers are the first moverCount_ of these.
     std::vector<Candidate> movers_;
     std::size_t moverCount_ = 0;
+    // This step's still triggers near a mover are the first triggerCount_
+    // of these, placed as the movers are.
     std::vector<Candidate> triggers_;
+    std::size_t triggerCount_ = 0;
     // The movers that are triggers themselves, by place in movers_.
     std::vector<std::uint32_t> movingTriggers_;
     // The world's colliders sorted into movers, still triggers and the rest,
