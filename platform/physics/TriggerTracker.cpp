@@ -334,9 +334,7 @@ void TriggerTracker::ListStills(const PhysicsWorld& world) {
     spansListed_ = true;
 }
 
-std::vector<TriggerTracker::Span>::iterator TriggerTracker::FindSpan(std::uint32_t slot) {
-    const std::uint32_t kept = filed_[slot].at - erased_;
-    if (kept >= head_ && kept < spans_.size() && spans_[kept].slot == slot) return spans_.begin() + kept;
+std::vector<TriggerTracker::Span>::iterator TriggerTracker::SearchSpan(std::uint32_t slot) {
     const float low = filed_[slot].low;
     auto at = std::lower_bound(liveSpans(), spans_.end(), low,
                                [](const Span& span, float wanted) { return span.low < wanted; });
