@@ -110,7 +110,7 @@ void TriggerTracker::Update(PhysicsWorld& world) {
     ++passes_;
     CollectWorld(world);
     // Most steps no trigger is near a mover and none moves itself.
-    if (movingTriggers_.empty() && triggers_.empty()) found_.clear();
+    if (movingTriggers_.empty() && triggerCount_ == 0) found_.clear();
     else FindPairs();
     // Most steps nothing overlaps, then or now.
     if (!pairs_.empty() || !found_.empty()) Report();
@@ -216,11 +216,13 @@ void TriggerTracker::Sort(const PhysicsWorld& world) {
 }
 
 void TriggerTracker::Resort(PhysicsWorld& world) {
-    // Colliders made since the last sort start out of the list.
-    kinds_.resize(world.colliderCount(), Kind::Out);
-    if (spansListed_) {
-        filed_.resize(world.colliderCount());
-        movedStills_.resize(world.colliderCount());
+    // Colliders made since the last sort start out of the list. Most
+    // changes are pooled colliders switched: none was made.
+    const std::size_t count = world.colliderCount();
+    if (kinds_.size() != count) kinds_.resize(count, Kind::Out);
+    if (spansListed_ && filed_.size() != count) {
+        filed_.resize(count);
+        movedStills_.resize(count);
     }
     for (const std::uint32_t slot : world.listChanges()) {
         const Kind now = world.Listed(slot) ? KindOf(*world.colliderAt(slot)) : Kind::Out;
@@ -303,7 +305,7 @@ void TriggerTracker::NoteResting(const PhysicsWorld& world) {
 
 void TriggerTracker::ClearCandidates() {
     moverCount_ = 0;
-    triggers_.clear();
+    triggerCount_ = 0;
     movingTriggers_.clear();
 }
 
@@ -332,9 +334,7 @@ void TriggerTracker::ListStills(const PhysicsWorld& world) {
     spansListed_ = true;
 }
 
-std::vector<TriggerTracker::Span>::iterator TriggerTracker::FindSpan(std::uint32_t slot) {
-    const std::uint32_t kept = filed_[slot].at - erased_;
-    if (kept >= head_ && kept < spans_.size() && spans_[kept].slot == slot) return spans_.begin() + kept;
+std::vector<TriggerTracker::Span>::iterator TriggerTracker::SearchSpan(std::uint32_t slot) {
     const float low = filed_[slot].low;
     auto at = std::lower_bound(liveSpans(), spans_.end(), low,
                                [](const Span& span, float wanted) { return span.low < wanted; });
@@ -609,9 +609,11 @@ void TriggerTracker::AddReachedTriggers(const PhysicsWorld& world) {
             }
         }
         if (!reached) continue;
-        Candidate& trigger = triggers_.emplace_back();
+        if (triggerCount_ == triggers_.size()) triggers_.emplace_back();
+        Candidate& trigger = triggers_[triggerCount_++];
         trigger.collider = collider;
         trigger.owner = &collider->gameObject();
+        trigger.shaped = false;
         Shape(trigger);
         trigger.loose = Loosen(trigger.bounds);
     }
@@ -651,7 +653,8 @@ void TriggerTracker::FindPairs() {
                 if (k >= from) Weigh(mover, movers_[movingTriggers_[k]]);
             }
         }
-        for (Candidate& trigger : triggers_) {
+        for (std::size_t t = 0; t < triggerCount_; ++t) {
+            Candidate& trigger = triggers_[t];
             if (Near(mover, trigger)) TryPair(mover, trigger);
         }
     }
@@ -708,6 +711,7 @@ void TriggerTracker::Clear() {
     movers_.clear();
     moverCount_ = 0;
     triggers_.clear();
+    triggerCount_ = 0;
     moversMetBefore_.clear();
     restPass_.clear();
     sortedBuild_ = 0;

@@ -121,7 +121,14 @@ private:
     void Unfile(std::uint32_t slot);
     std::vector<Span>::iterator liveSpans() { return spans_.begin() + static_cast<std::ptrdiff_t>(head_); }
     std::size_t liveCount() const { return spans_.size() - head_; }
-    std::vector<Span>::iterator FindSpan(std::uint32_t slot);
+    // Inline while it lies where it was put, as most do: every trigger
+    // that moves or leaves is looked for.
+    std::vector<Span>::iterator FindSpan(std::uint32_t slot) {
+        const std::uint32_t kept = filed_[slot].at - erased_;
+        if (kept >= head_ && kept < spans_.size() && spans_[kept].slot == slot) return spans_.begin() + kept;
+        return SearchSpan(slot);
+    }
+    std::vector<Span>::iterator SearchSpan(std::uint32_t slot);
     // The bounds over all spans: the longest reach along the road, kept with
     // the spans, and the box, worked out whole or only grown by one.
     void MeasureLongest();
@@ -166,7 +173,10 @@ private:
     // This step's movers are the first moverCount_ of these.
     std::vector<Candidate> movers_;
     std::size_t moverCount_ = 0;
+    // This step's still triggers near a mover are the first triggerCount_
+    // of these, placed as the movers are.
     std::vector<Candidate> triggers_;
+    std::size_t triggerCount_ = 0;
     // The movers that are triggers themselves, by place in movers_.
     std::vector<std::uint32_t> movingTriggers_;
     // The world's colliders sorted into movers, still triggers and the rest,
