@@ -172,13 +172,28 @@ constexpr std::size_t kShortList = 32;
 
 }  // namespace
 
+[[gnu::always_inline]] inline void Transform::MarkMoved() {
+    if (MarkedFor(Change::Placement)) return;
+    if (!KeepsRowAlong()) return MarkDirtyNow(Change::Placement);
+    // With every child known marked and none read since, the walk would tell
+    // this transform alone: sliding tiles are moved across every frame.
+    if (childrenMarked_ != 0 && cleaned_ == nullptr) {
+        parent_->NoteCleaned(*this);
+        dirty_ = true;
+        rearmed_ = true;
+        if (watchTag_ != 0 && acrossHook_ != nullptr) acrossHook_(watchTag_);
+        return;
+    }
+    MarkDirtyNow(Change::Across);
+}
+
 // Pooled objects are placed anew with the placement they already have: the
 // same bits give the same matrix, so nothing below needs working out again.
 void Transform::SetLocalPosition(const glm::vec3& position) {
     if (SameBits(localPosition_, position)) return;
     localPosition_ = position;
     localDirty_ = true;
-    if (!MarkedFor(Change::Placement)) MarkDirtyNow(KeepsRowAlong() ? Change::Across : Change::Placement);
+    MarkMoved();
 }
 
 bool Transform::KeepsRowAlong() const {
@@ -245,7 +260,7 @@ void Transform::SetPosition(const glm::vec3& position) {
     _mm_storel_pi(reinterpret_cast<__m64*>(&localPosition_.x), local);
     _mm_store_ss(&localPosition_.z, high);
     localDirty_ = true;
-    if (!MarkedFor(Change::Placement)) MarkDirtyNow(KeepsRowAlong() ? Change::Across : Change::Placement);
+    MarkMoved();
 #else
     SetLocalPosition(Apply(above.worldToLocal_, position, 1.0f));
 #endif

@@ -763,6 +763,10 @@ TEST_F(TransformTest, SlidesAcrossAreToldDownTheTreeEachTimeAndAMoveAlongAfterTh
         {"move along after the slides", {}, {0, 0, -1}, {"P1", "P2"}},
         {"slide after the note was read", {&note}, {0, 1, 0}, {"A1", "A2", "A3"}},
         {"move along after that slide", {&trigger}, {0, 0, 1}, {"P1", "P2", "P3", "P4"}},
+        // Nothing on it read since the move: each slide tells the tile alone.
+        {"slide after the tile alone was read", {&tile}, {1, 0, 0}, {"A1"}},
+        {"slide it again unread", {}, {0, 1, 0}, {"A1"}},
+        {"slide after the note was read once more", {&note}, {1, 0, 0}, {"A1", "A2", "A3"}},
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.what);
