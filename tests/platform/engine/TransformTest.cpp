@@ -536,6 +536,9 @@ TEST_F(TransformTest, WorldMatricesMatchAComputationFromScratchAfterRandomEdits)
                                       glm::vec3(expected * glm::vec4(probe, 0.0f)),
                                       glm::vec3(glm::inverse(expected) * glm::vec4(probe, 1.0f))};
             ASSERT_EQ(std::memcmp(mapped, sums, sizeof sums), 0) << "step " << step << ", " << each->gameObject().name();
+            const glm::mat4 inverse = glm::inverse(expected);
+            ASSERT_EQ(std::memcmp(&each->worldToLocalMatrix(), &inverse, sizeof inverse), 0)
+                << "step " << step << ", " << each->gameObject().name();
         }
     }
 }
