@@ -145,6 +145,73 @@ glm::mat4 LocalMatrix(const glm::vec3& position, const glm::mat4& turn, const gl
 }
 #endif
 
+// glm::inverse, each of its sums lane for lane and in its order: a parent
+// placed anew has its children placed in world space under it at once.
+#if defined(__SSE2__)
+// For rows a and b: (m2a m3b - m3a m2b, the same, m1a m3b - m3a m1b,
+// m1a m2b - m2a m1b), a factor of the inverse as glm has it.
+template <int A, int B>
+__m128 Factor(__m128 c1, __m128 c2, __m128 c3) {
+    const __m128 x = _mm_shuffle_ps(c2, c1, _MM_SHUFFLE(A, A, A, A));
+    const __m128 yPair = _mm_shuffle_ps(c3, c2, _MM_SHUFFLE(B, B, B, B));
+    const __m128 y = _mm_shuffle_ps(yPair, yPair, _MM_SHUFFLE(2, 0, 0, 0));
+    const __m128 zPair = _mm_shuffle_ps(c3, c2, _MM_SHUFFLE(A, A, A, A));
+    const __m128 z = _mm_shuffle_ps(zPair, zPair, _MM_SHUFFLE(2, 0, 0, 0));
+    const __m128 w = _mm_shuffle_ps(c2, c1, _MM_SHUFFLE(B, B, B, B));
+    return _mm_sub_ps(_mm_mul_ps(x, y), _mm_mul_ps(z, w));
+}
+
+// (m1k, m0k, m0k, m0k).
+template <int K>
+__m128 Pick(__m128 c0, __m128 c1) {
+    const __m128 pair = _mm_shuffle_ps(c1, c0, _MM_SHUFFLE(K, K, K, K));
+    return _mm_shuffle_ps(pair, pair, _MM_SHUFFLE(2, 2, 2, 0));
+}
+
+// (a f0 - b f1) + c f2.
+__m128 Cofactors(__m128 a, __m128 f0, __m128 b, __m128 f1, __m128 c, __m128 f2) {
+    return _mm_add_ps(_mm_sub_ps(_mm_mul_ps(a, f0), _mm_mul_ps(b, f1)), _mm_mul_ps(c, f2));
+}
+
+void Inverse(const glm::mat4& m, glm::mat4& inverse) {
+    const __m128 c0 = _mm_loadu_ps(&m[0][0]);
+    const __m128 c1 = _mm_loadu_ps(&m[1][0]);
+    const __m128 c2 = _mm_loadu_ps(&m[2][0]);
+    const __m128 c3 = _mm_loadu_ps(&m[3][0]);
+    const __m128 fac0 = Factor<2, 3>(c1, c2, c3);
+    const __m128 fac1 = Factor<1, 3>(c1, c2, c3);
+    const __m128 fac2 = Factor<1, 2>(c1, c2, c3);
+    const __m128 fac3 = Factor<0, 3>(c1, c2, c3);
+    const __m128 fac4 = Factor<0, 2>(c1, c2, c3);
+    const __m128 fac5 = Factor<0, 1>(c1, c2, c3);
+    const __m128 vec0 = Pick<0>(c0, c1);
+    const __m128 vec1 = Pick<1>(c0, c1);
+    const __m128 vec2 = Pick<2>(c0, c1);
+    const __m128 vec3 = Pick<3>(c0, c1);
+    const __m128 signA = _mm_setr_ps(1.0f, -1.0f, 1.0f, -1.0f);
+    const __m128 signB = _mm_setr_ps(-1.0f, 1.0f, -1.0f, 1.0f);
+    const __m128 inv0 = _mm_mul_ps(Cofactors(vec1, fac0, vec2, fac1, vec3, fac2), signA);
+    const __m128 inv1 = _mm_mul_ps(Cofactors(vec0, fac0, vec2, fac3, vec3, fac4), signB);
+    const __m128 inv2 = _mm_mul_ps(Cofactors(vec0, fac1, vec1, fac3, vec3, fac5), signA);
+    const __m128 inv3 = _mm_mul_ps(Cofactors(vec0, fac2, vec1, fac4, vec2, fac5), signB);
+    // The first row, each column's first entry.
+    const __m128 row0 = _mm_shuffle_ps(_mm_shuffle_ps(inv0, inv1, _MM_SHUFFLE(0, 0, 0, 0)),
+                                       _mm_shuffle_ps(inv2, inv3, _MM_SHUFFLE(0, 0, 0, 0)), _MM_SHUFFLE(2, 0, 2, 0));
+    // (x + y) + (z + w) of m[0] * row0.
+    const __m128 dot0 = _mm_mul_ps(c0, row0);
+    const __m128 pairs = _mm_add_ps(dot0, _mm_shuffle_ps(dot0, dot0, _MM_SHUFFLE(2, 3, 0, 1)));
+    const __m128 dot1 = _mm_add_ss(pairs, _mm_movehl_ps(pairs, pairs));
+    const __m128 oneOver = _mm_div_ss(_mm_set_ss(1.0f), dot1);
+    const __m128 scale = _mm_shuffle_ps(oneOver, oneOver, _MM_SHUFFLE(0, 0, 0, 0));
+    _mm_storeu_ps(&inverse[0][0], _mm_mul_ps(inv0, scale));
+    _mm_storeu_ps(&inverse[1][0], _mm_mul_ps(inv1, scale));
+    _mm_storeu_ps(&inverse[2][0], _mm_mul_ps(inv2, scale));
+    _mm_storeu_ps(&inverse[3][0], _mm_mul_ps(inv3, scale));
+}
+#else
+void Inverse(const glm::mat4& m, glm::mat4& inverse) { inverse = glm::inverse(m); }
+#endif
+
 // A point or vector through a matrix, as glm's product sums it (the first
 // two terms, the last two, then both), four lanes at a time.
 #if defined(__SSE2__)
@@ -172,13 +239,28 @@ constexpr std::size_t kShortList = 32;
 
 }  // namespace
 
+[[gnu::always_inline]] inline void Transform::MarkMoved() {
+    if (MarkedFor(Change::Placement)) return;
+    if (!KeepsRowAlong()) return MarkDirtyNow(Change::Placement);
+    // With every child known marked and none read since, the walk would tell
+    // this transform alone: sliding tiles are moved across every frame.
+    if (childrenMarked_ != 0 && cleaned_ == nullptr) {
+        parent_->NoteCleaned(*this);
+        dirty_ = true;
+        rearmed_ = true;
+        if (watchTag_ != 0 && acrossHook_ != nullptr) acrossHook_(watchTag_);
+        return;
+    }
+    MarkDirtyNow(Change::Across);
+}
+
 // Pooled objects are placed anew with the placement they already have: the
 // same bits give the same matrix, so nothing below needs working out again.
 void Transform::SetLocalPosition(const glm::vec3& position) {
     if (SameBits(localPosition_, position)) return;
     localPosition_ = position;
     localDirty_ = true;
-    if (!MarkedFor(Change::Placement)) MarkDirtyNow(KeepsRowAlong() ? Change::Across : Change::Placement);
+    MarkMoved();
 }
 
 bool Transform::KeepsRowAlong() const {
@@ -245,7 +327,7 @@ void Transform::SetPosition(const glm::vec3& position) {
     _mm_storel_pi(reinterpret_cast<__m64*>(&localPosition_.x), local);
     _mm_store_ss(&localPosition_.z, high);
     localDirty_ = true;
-    if (!MarkedFor(Change::Placement)) MarkDirtyNow(KeepsRowAlong() ? Change::Across : Change::Placement);
+    MarkMoved();
 #else
     SetLocalPosition(Apply(above.worldToLocal_, position, 1.0f));
 #endif
@@ -449,7 +531,7 @@ const glm::mat4& Transform::RecomputeWorld() const {
     const glm::mat4& world = localToWorldMatrix();
     // Stamps start at one, so a fresh transform never takes the initial inverse.
     if (inverseStamp_ != worldStamp_) {
-        worldToLocal_ = glm::inverse(world);
+        Inverse(world, worldToLocal_);
         inverseStamp_ = worldStamp_;
     }
     return worldToLocal_;

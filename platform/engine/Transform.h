@@ -125,6 +125,8 @@ private:
         if (!MarkedFor(change)) MarkDirtyNow(change);
     }
     void MarkDirtyNow(Change change);
+    // After a new local position: marks it as a move across or a placement.
+    void MarkMoved();
     // A child was worked out clean again (or its rotation was): the next mark
     // looks at it alone, or at every child once a second one was.
     // Kept even while nothing is known marked, where it means nothing.

@@ -536,6 +536,9 @@ TEST_F(TransformTest, WorldMatricesMatchAComputationFromScratchAfterRandomEdits)
                                       glm::vec3(expected * glm::vec4(probe, 0.0f)),
                                       glm::vec3(glm::inverse(expected) * glm::vec4(probe, 1.0f))};
             ASSERT_EQ(std::memcmp(mapped, sums, sizeof sums), 0) << "step " << step << ", " << each->gameObject().name();
+            const glm::mat4 inverse = glm::inverse(expected);
+            ASSERT_EQ(std::memcmp(&each->worldToLocalMatrix(), &inverse, sizeof inverse), 0)
+                << "step " << step << ", " << each->gameObject().name();
         }
     }
 }
@@ -763,6 +766,10 @@ TEST_F(TransformTest, SlidesAcrossAreToldDownTheTreeEachTimeAndAMoveAlongAfterTh
         {"move along after the slides", {}, {0, 0, -1}, {"P1", "P2"}},
         {"slide after the note was read", {&note}, {0, 1, 0}, {"A1", "A2", "A3"}},
         {"move along after that slide", {&trigger}, {0, 0, 1}, {"P1", "P2", "P3", "P4"}},
+        // Nothing on it read since the move: each slide tells the tile alone.
+        {"slide after the tile alone was read", {&tile}, {1, 0, 0}, {"A1"}},
+        {"slide it again unread", {}, {0, 1, 0}, {"A1"}},
+        {"slide after the note was read once more", {&note}, {1, 0, 0}, {"A1", "A2", "A3"}},
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.what);
