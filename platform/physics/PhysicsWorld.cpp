@@ -204,6 +204,7 @@ void PhysicsWorld::Enlist(Collider& collider) {
     reaches_.push_back(Reach{0.0f, 0.0f});
     moved_.push_back(0);
     slid_.push_back(0);
+    nearOf_.push_back(0);
     // Nothing takes part before it is attached, which it tells.
 }
 
@@ -268,6 +269,7 @@ void PhysicsWorld::Rebuild() {
             if (enlisted_[slot].owner != nullptr) Watch(slot);
         }
     }
+    DropNear();
     takingPart_.clear();
     // Every listed reach is worked out below.
     controllers_.clear();
@@ -313,6 +315,11 @@ void PhysicsWorld::Patch() {
     // it; the others are made anew when next asked for.
     std::array<bool, kMaskLists> current{};
     for (std::size_t i = 0; i < maskListCount_; ++i) current[i] = maskLists_[i].stamp == takingBuild_;
+    // So are the kept few near a query's place.
+    std::array<bool, kMaskLists> nearCurrent{};
+    for (std::size_t i = 0; i < maskListCount_; ++i) {
+        nearCurrent[i] = ((nearValid_ >> i) & 1u) != 0 && maskLists_[i].nearStamp == takingBuild_;
+    }
     bool changed = false;
     for (const std::uint32_t slot : changed_) {
         Enlisted& entry = enlisted_[slot];
@@ -323,13 +330,17 @@ void PhysicsWorld::Patch() {
         const bool takes = collider != nullptr && owner != nullptr && owner->activeInHierarchy() &&
                            collider->enabled() && collider->takesPart();
         const Taking taking{collider, takes ? owner->layer() : 0, slot};
-        if (takes && entry.stale) {
-            reaches_[slot] = ReachOfCollider(*collider);
-            entry.stale = false;
-        }
         // Many were switched back the way they stood, a pooled piece put
         // away and taken out again, or stay out: no search of the list then.
-        if (takes == entry.listed && (!takes || taking.layer == entry.listedLayer)) continue;
+        const bool stays = takes == entry.listed && (!takes || taking.layer == entry.listedLayer);
+        if (takes && entry.stale) {
+            // One placed anew below is placed among the near few with its reach.
+            const Reach reach = ReachOfCollider(*collider);
+            if (stays) SetReach(slot, taking.layer, reach);
+            else reaches_[slot] = reach;
+            entry.stale = false;
+        }
+        if (stays) continue;
         Place(takingPart_, taking, takes);
         entry.listed = takes;
         if (takes && !entry.controller && collider->isController()) {
@@ -351,6 +362,7 @@ void PhysicsWorld::Patch() {
             const bool in = takes && mask.Contains(taking.layer);
             if (!in && (was == kNotListed || !mask.Contains(was))) continue;
             Place(maskLists_[i].list, taking, in);
+            if (nearCurrent[i]) PlaceNear(i, taking, in);
         }
     }
     changed_.clear();
@@ -358,6 +370,7 @@ void PhysicsWorld::Patch() {
     ++takingBuild_;
     for (std::size_t i = 0; i < maskListCount_; ++i) {
         if (current[i]) maskLists_[i].stamp = takingBuild_;
+        if (nearCurrent[i]) maskLists_[i].nearStamp = takingBuild_;
     }
 }
 
@@ -382,7 +395,7 @@ void PhysicsWorld::Settle() {
             controllersDue_ |= LayerBit(entry.listedLayer);
             continue;
         }
-        reaches_[slot] = ReachOfCollider(*entry.collider);
+        SetReach(slot, entry.listedLayer, ReachOfCollider(*entry.collider));
         entry.stale = false;
     }
 }
@@ -400,7 +413,7 @@ void PhysicsWorld::SettleControllers(std::uint32_t mask, const Collider* besides
             due |= bit;
             continue;
         }
-        reaches_[slot] = ReachOfCollider(*entry.collider);
+        SetReach(slot, entry.listedLayer, ReachOfCollider(*entry.collider));
         entry.stale = false;
     }
     controllersDue_ = due;
@@ -409,8 +422,12 @@ void PhysicsWorld::SettleControllers(std::uint32_t mask, const Collider* besides
 
 const std::vector<PhysicsWorld::Taking>& PhysicsWorld::NewMaskList(LayerMask mask) {
     if (maskListCount_ == kMaskLists) return takingPart_;
-    MaskList& kept = maskLists_[maskListCount_++];
+    const std::size_t index = maskListCount_++;
+    MaskList& kept = maskLists_[index];
     kept.mask = mask.value;
+    for (int layer = 0; layer < LayerMask::kLayerCount; ++layer) {
+        if (mask.Contains(layer)) seenBy_[static_cast<std::size_t>(layer)] |= static_cast<std::uint8_t>(1u << index);
+    }
     kept.stamp = 0;
     return Remake(kept);
 }
@@ -425,10 +442,59 @@ const std::vector<PhysicsWorld::Taking>& PhysicsWorld::Remake(MaskList& kept) {
     return kept.list;
 }
 
+const std::vector<PhysicsWorld::Taking>& PhysicsWorld::Near(std::size_t index, const Reach& reach) {
+    MaskList& kept = maskLists_[index];
+    if (kept.stamp != takingBuild_) Remake(kept);
+    const auto bit = static_cast<std::uint8_t>(1u << index);
+    for (const Taking& taking : kept.near) nearOf_[taking.slot] &= static_cast<std::uint8_t>(~bit);
+    kept.near.clear();
+    kept.window = Reach{reach.low - kNearMargin, reach.high + kNearAhead};
+    const Reach* const reaches = reaches_.data();
+    std::uint8_t* const near = nearOf_.data();
+    for (const Taking& taking : kept.list) {
+        if (!reaches[taking.slot].Meets(kept.window)) continue;
+        kept.near.push_back(taking);
+        near[taking.slot] |= bit;
+    }
+    kept.nearStamp = takingBuild_;
+    nearValid_ |= bit;
+    return kept.near;
+}
+
+void PhysicsWorld::PlaceNear(std::size_t index, const Taking& taking, bool in) {
+    MaskList& kept = maskLists_[index];
+    const auto bit = static_cast<std::uint8_t>(1u << index);
+    std::uint8_t& near = nearOf_[taking.slot];
+    if (in) {
+        // Kept near while it stood near before, as its reach may have left.
+        if ((near & bit) == 0 && !reaches_[taking.slot].Meets(kept.window)) return;
+        Place(kept.near, taking, true);
+        near |= bit;
+    } else if ((near & bit) != 0) {
+        Place(kept.near, taking, false);
+        near &= static_cast<std::uint8_t>(~bit);
+    }
+}
+
+void PhysicsWorld::Unnear(std::uint32_t open, const Reach& reach) {
+    for (; open != 0; open &= open - 1) {
+        const auto index = static_cast<std::size_t>(__builtin_ctz(open));
+        if (reach.Meets(maskLists_[index].window)) nearValid_ &= ~(1u << index);
+    }
+}
+
+void PhysicsWorld::DropNear() {
+    // Slots may be packed anew: no kept few outlives a rebuild.
+    nearValid_ = 0;
+    for (MaskList& kept : maskLists_) kept.near.clear();
+    nearOf_.assign(enlisted_.size(), 0);
+}
+
 void PhysicsWorld::Reset() {
     rebuild_ = true;
     pending_ = true;
     maskListCount_ = 0;
+    seenBy_.fill(0);
     triggers.Clear();
     gravity = kDefaultGravity;
     queriesHitTriggers = true;

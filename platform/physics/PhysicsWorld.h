@@ -74,6 +74,26 @@ public:
         }
         return NewMaskList(mask);
     }
+    // The same list cut down to those whose reach may meet `reach`, still in
+    // order: the few near where a query with this mask last asked, kept while
+    // the list stays and no reach comes near that place; else made anew there.
+    // Queries ask about the ball's place, which moves a little each step.
+    const std::vector<Taking>& TakingPartNear(LayerMask mask, const Reach& reach, const Collider* besides = nullptr) {
+        const std::vector<Taking>& all = UpToDateList();
+        if ((controllersDue_ & mask.value) != 0 && (besides == nullptr || onlyDue_ != besides)) {
+            SettleControllers(mask.value, besides);
+        }
+        if (mask.value == LayerMask::Everything().value) return all;
+        for (std::size_t i = 0; i < maskListCount_; ++i) {
+            const MaskList& kept = maskLists_[i];
+            if (kept.mask != mask.value) continue;
+            if (kept.nearStamp == takingBuild_ && ((nearValid_ >> i) & 1u) != 0 && kept.window.low <= reach.low &&
+                reach.high <= kept.window.high)
+                return kept.near;
+            return Near(i, reach);
+        }
+        return NewMaskList(mask);
+    }
     // Whether a list TakingPartIn gave holds only what its mask sees, so the
     // walk need not ask the mask again: all but the full list do.
     bool Sifted(const std::vector<Taking>& list) const { return &list != &takingPart_; }
@@ -174,8 +194,17 @@ private:
         std::uint32_t mask = 0;
         std::uint64_t stamp = 0;
         std::vector<Taking> list;
+        // Those of the list whose reach met `window` when the list was at
+        // `nearStamp`; every other one's reach missed it and has since.
+        std::vector<Taking> near;
+        Reach window;
+        std::uint64_t nearStamp = 0;
     };
     static constexpr std::size_t kMaskLists = 8;
+    // How far past a query's reach its kept few look either way: the ball
+    // moves a fraction of this a step.
+    static constexpr float kNearMargin = 0.5f;
+    static constexpr float kNearAhead = 3.0f;
 
     // Past this many changed colliders one walk over all is cheaper.
     static constexpr std::size_t kPatchLimit = 32;
@@ -196,6 +225,19 @@ private:
     void Settle();
     void SettleControllers(std::uint32_t mask, const Collider* besides);
     const std::vector<Taking>& Remake(MaskList& kept);
+    const std::vector<Taking>& Near(std::size_t index, const Reach& reach);
+    // Every reach a query may read is written here: one that comes near a
+    // kept place it was not near drops that place's few.
+    void SetReach(std::uint32_t slot, int layer, const Reach& reach) {
+        reaches_[slot] = reach;
+        // A layer out of range is seen by no mask: any list's bit serves it.
+        const std::uint32_t open = nearValid_ & seenBy_[static_cast<unsigned>(layer) & 31u] & ~nearOf_[slot];
+        if (open != 0) Unnear(open, reach);
+    }
+    void Unnear(std::uint32_t open, const Reach& reach);
+    // Patches a mask list's kept few as the list itself is patched.
+    void PlaceNear(std::size_t index, const Taking& taking, bool in);
+    void DropNear();
     const std::vector<Taking>& NewMaskList(LayerMask mask);
 
     static PhysicsWorld& Make();
@@ -239,6 +281,12 @@ private:
     std::vector<Taking> takingPart_;
     std::array<MaskList, kMaskLists> maskLists_;
     std::size_t maskListCount_ = 0;
+    // By mask list, a bit each: whose kept few hold, and by slot, whose kept
+    // few hold that slot.
+    std::uint32_t nearValid_ = 0;
+    std::vector<std::uint8_t> nearOf_;
+    // By layer, the mask lists that see it.
+    std::array<std::uint8_t, 32> seenBy_{};
     bool rebuild_ = true;
     // Something above, or a stale reach, waits for the next call for the list.
     bool pending_ = true;
