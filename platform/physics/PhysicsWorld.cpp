@@ -318,7 +318,7 @@ void PhysicsWorld::Patch() {
     // So are the kept few near a query's place.
     std::array<bool, kMaskLists> nearCurrent{};
     for (std::size_t i = 0; i < maskListCount_; ++i) {
-        nearCurrent[i] = ((nearValid_ >> i) & 1u) != 0 && maskLists_[i].nearStamp == takingBuild_;
+        nearCurrent[i] = maskLists_[i].nearStamp == takingBuild_;
     }
     bool changed = false;
     for (const std::uint32_t slot : changed_) {
@@ -370,7 +370,8 @@ void PhysicsWorld::Patch() {
     ++takingBuild_;
     for (std::size_t i = 0; i < maskListCount_; ++i) {
         if (current[i]) maskLists_[i].stamp = takingBuild_;
-        if (nearCurrent[i]) maskLists_[i].nearStamp = takingBuild_;
+        // Unless a reach that came near dropped them meanwhile.
+        if (nearCurrent[i] && maskLists_[i].nearStamp != kNoStamp) maskLists_[i].nearStamp = takingBuild_;
     }
 }
 
@@ -458,6 +459,12 @@ const std::vector<PhysicsWorld::Taking>& PhysicsWorld::Near(std::size_t index, c
     }
     kept.nearStamp = takingBuild_;
     nearValid_ |= bit;
+    nearHull_ = kept.window;
+    for (std::size_t i = 0; i < maskListCount_; ++i) {
+        if (((nearValid_ >> i) & 1u) == 0) continue;
+        nearHull_.low = std::min(nearHull_.low, maskLists_[i].window.low);
+        nearHull_.high = std::max(nearHull_.high, maskLists_[i].window.high);
+    }
     return kept.near;
 }
 
@@ -479,14 +486,21 @@ void PhysicsWorld::PlaceNear(std::size_t index, const Taking& taking, bool in) {
 void PhysicsWorld::Unnear(std::uint32_t open, const Reach& reach) {
     for (; open != 0; open &= open - 1) {
         const auto index = static_cast<std::size_t>(__builtin_ctz(open));
-        if (reach.Meets(maskLists_[index].window)) nearValid_ &= ~(1u << index);
+        MaskList& kept = maskLists_[index];
+        if (!reach.Meets(kept.window)) continue;
+        nearValid_ &= ~(1u << index);
+        kept.nearStamp = kNoStamp;
     }
 }
 
 void PhysicsWorld::DropNear() {
     // Slots may be packed anew: no kept few outlives a rebuild.
     nearValid_ = 0;
-    for (MaskList& kept : maskLists_) kept.near.clear();
+    nearHull_ = Reach{kNoHull, -kNoHull};
+    for (MaskList& kept : maskLists_) {
+        kept.near.clear();
+        kept.nearStamp = kNoStamp;
+    }
     nearOf_.assign(enlisted_.size(), 0);
 }
 

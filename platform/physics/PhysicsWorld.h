@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <span>
 #include <vector>
@@ -87,9 +88,9 @@ public:
         for (std::size_t i = 0; i < maskListCount_; ++i) {
             const MaskList& kept = maskLists_[i];
             if (kept.mask != mask.value) continue;
-            if (kept.nearStamp == takingBuild_ && ((nearValid_ >> i) & 1u) != 0 && kept.window.low <= reach.low &&
-                reach.high <= kept.window.high)
+            if (kept.nearStamp == takingBuild_ && kept.window.low <= reach.low && reach.high <= kept.window.high) {
                 return kept.near;
+            }
             return Near(i, reach);
         }
         return NewMaskList(mask);
@@ -195,12 +196,14 @@ private:
         std::uint64_t stamp = 0;
         std::vector<Taking> list;
         // Those of the list whose reach met `window` when the list was at
-        // `nearStamp`; every other one's reach missed it and has since.
+        // `nearStamp`; every other one's reach missed it and has since. A
+        // stamp the list never has stands for none kept.
         std::vector<Taking> near;
         Reach window;
-        std::uint64_t nearStamp = 0;
+        std::uint64_t nearStamp = kNoStamp;
     };
     static constexpr std::size_t kMaskLists = 8;
+    static constexpr std::uint64_t kNoStamp = ~std::uint64_t{0};
     // How far past a query's reach its kept few look either way: the ball
     // moves a fraction of this a step.
     static constexpr float kNearMargin = 0.5f;
@@ -230,6 +233,8 @@ private:
     // kept place it was not near drops that place's few.
     void SetReach(std::uint32_t slot, int layer, const Reach& reach) {
         reaches_[slot] = reach;
+        // Most moves are far from every kept place.
+        if (!reach.Meets(nearHull_)) return;
         // A layer out of range is seen by no mask: any list's bit serves it.
         const std::uint32_t open = nearValid_ & seenBy_[static_cast<unsigned>(layer) & 31u] & ~nearOf_[slot];
         if (open != 0) Unnear(open, reach);
@@ -285,6 +290,9 @@ private:
     // few hold that slot.
     std::uint32_t nearValid_ = 0;
     std::vector<std::uint8_t> nearOf_;
+    // Around every kept place, or around none while none is kept.
+    Reach nearHull_{kNoHull, -kNoHull};
+    static constexpr float kNoHull = std::numeric_limits<float>::infinity();
     // By layer, the mask lists that see it.
     std::array<std::uint8_t, 32> seenBy_{};
     bool rebuild_ = true;

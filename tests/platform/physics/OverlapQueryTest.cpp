@@ -10,6 +10,7 @@
 #include <array>
 #include <bit>
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <random>
 #include <vector>
@@ -589,9 +590,12 @@ TEST_F(OverlapQueryTest, RandomRoadLayoutsAnswerAsAFullWalk) {
     // Some queries must find something and some must fill their room, or the table proves little.
     int answered = 0;
     int filled = 0;
+    // Where the last two queries asked.
     glm::vec3 focus(0.0f);
+    glm::vec3 earlier(0.0f);
     auto ask = [&](const glm::vec3& at, LayerMask mask, TriggerQuery triggers, std::size_t room, bool asBox,
                    const glm::vec3& half, const glm::quat& turn, float radius) {
+        earlier = focus;
         focus = at;
         std::array<Collider*, 8> storage{};
         const std::span<Collider*> results(storage.data(), room);
@@ -655,7 +659,8 @@ TEST_F(OverlapQueryTest, RandomRoadLayoutsAnswerAsAFullWalk) {
             case 11: {
                 // Moved to where the queries are asking.
                 const glm::vec3 from = picked->transform().position();
-                picked->transform().SetPosition({from.x, from.y, focus.z + uniform(-3.0f, 3.0f)});
+                const float to = chance(0.5f) ? focus.z : earlier.z;
+                picked->transform().SetPosition({from.x, from.y, to + uniform(-3.0f, 3.0f)});
                 break;
             }
             default: make(); break;
@@ -677,15 +682,19 @@ TEST_F(OverlapQueryTest, RandomRoadLayoutsAnswerAsAFullWalk) {
             SCOPED_TRACE(testing::Message() << "round " << round << ", query " << query);
             askAnywhere(glm::vec3(uniform(-3.0f, 3.0f), uniform(-0.5f, 0.5f), uniform(-5.0f, 170.0f)));
         }
-        // The same query stepping along the road as the ball's do, the world
-        // changing between the steps.
-        glm::vec3 at(uniform(-3.0f, 3.0f), uniform(-0.5f, 0.5f), uniform(-5.0f, 170.0f));
-        const auto again = askAnywhere(at);
-        for (int step = 0; step < 12; ++step) {
+        // Two queries stepping along the road in turns, as the ball's do,
+        // each in its own place, the world changing between the steps.
+        glm::vec3 at[2];
+        std::function<void(const glm::vec3&)> again[2];
+        for (int i = 0; i < 2; ++i) {
+            at[i] = glm::vec3(uniform(-3.0f, 3.0f), uniform(-0.5f, 0.5f), uniform(-5.0f, 170.0f));
+            again[i] = askAnywhere(at[i]);
+        }
+        for (int step = 0; step < 24; ++step) {
             SCOPED_TRACE(testing::Message() << "round " << round << ", step " << step);
             if (chance(0.5f)) change();
-            at.z += uniform(0.0f, 0.8f);
-            again(at);
+            at[step % 2].z += uniform(0.0f, 0.8f);
+            again[step % 2](at[step % 2]);
         }
         for (int i = 0; i < 15; ++i) change();
     }
