@@ -204,8 +204,8 @@ private:
     };
     static constexpr std::size_t kMaskLists = 8;
     static constexpr std::uint64_t kNoStamp = ~std::uint64_t{0};
-    // How far past a query's reach its kept few look either way: the ball
-    // moves a fraction of this a step.
+    // How far behind and ahead of a query's reach its kept few look: the
+    // ball moves on a small share of the way ahead each step.
     static constexpr float kNearMargin = 0.5f;
     static constexpr float kNearAhead = 3.0f;
 
@@ -228,6 +228,7 @@ private:
     void Settle();
     void SettleControllers(std::uint32_t mask, const Collider* besides);
     const std::vector<Taking>& Remake(MaskList& kept);
+    // Keeps the few of that mask list near `reach` and hands them out.
     const std::vector<Taking>& Near(std::size_t index, const Reach& reach);
     // Every reach a query may read is written here: one that comes near a
     // kept place it was not near drops that place's few.
@@ -235,7 +236,8 @@ private:
         reaches_[slot] = reach;
         // Most moves are far from every kept place.
         if (!reach.Meets(nearHull_)) return;
-        // A layer out of range is seen by no mask: any list's bit serves it.
+        // A layer out of range is seen by no mask: the lists its low bits
+        // name only look needlessly.
         const std::uint32_t open = nearValid_ & seenBy_[static_cast<unsigned>(layer) & 31u] & ~nearOf_[slot];
         if (open != 0) Unnear(open, reach);
     }
@@ -286,8 +288,8 @@ private:
     std::vector<Taking> takingPart_;
     std::array<MaskList, kMaskLists> maskLists_;
     std::size_t maskListCount_ = 0;
-    // By mask list, a bit each: whose kept few hold, and by slot, whose kept
-    // few hold that slot.
+    // A bit for each mask list whose kept few hold, and by slot, a bit for
+    // each whose kept few take that slot in.
     std::uint32_t nearValid_ = 0;
     std::vector<std::uint8_t> nearOf_;
     // Around every kept place, or around none while none is kept.
