@@ -151,8 +151,13 @@ void PhysicsWorld::MarkChanged(std::uint32_t slot) {
 
 void PhysicsWorld::MarkStale(std::uint32_t slot) {
     Enlisted& entry = enlisted_[slot];
-    entry.stale = true;
-    settleDue_ = true;
+    // One already stale is queued, or waits for a query that can see it, or
+    // is out of the list: a move again adds nothing to settle.
+    if (!entry.stale) {
+        entry.stale = true;
+        settling_[settlingCount_++] = slot;
+        settleDue_ = true;
+    }
     pending_ = true;
     if (entry.queuedIn != queueRound_) {
         entry.queuedIn = queueRound_;
@@ -203,6 +208,7 @@ void PhysicsWorld::Enlist(Collider& collider) {
     enlisted_.push_back(Enlisted{&collider, nullptr});
     reaches_.push_back(Reach{0.0f, 0.0f});
     moved_.push_back(0);
+    settling_.push_back(0);
     slid_.push_back(0);
     nearOf_.push_back(0);
     // Nothing takes part before it is attached, which it tells.
@@ -259,7 +265,7 @@ void PhysicsWorld::Rebuild() {
         // Slots moved: the queue and every owner's chain are made anew.
         moved_.resize(kept);
         movedCount_ = 0;
-        settleDue_ = false;
+        settling_.resize(kept);
         for (Enlisted& entry : enlisted_) {
             entry.queuedIn = 0;
             entry.watched = false;
@@ -270,6 +276,9 @@ void PhysicsWorld::Rebuild() {
         }
     }
     DropNear();
+    // Every listed reach is worked out below, the rest when they join.
+    settlingCount_ = 0;
+    settleDue_ = false;
     takingPart_.clear();
     // Every listed reach is worked out below.
     controllers_.clear();
@@ -383,7 +392,10 @@ void PhysicsWorld::ClearListChanges() {
 void PhysicsWorld::Settle() {
     // The slots stay queued for the trigger pass.
     settleDue_ = false;
-    for (const std::uint32_t slot : touched()) {
+    const std::size_t count = settlingCount_;
+    settlingCount_ = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::uint32_t slot = settling_[i];
         Enlisted& entry = enlisted_[slot];
         // The list was just brought up to date and only those in it are read:
         // the rest are worked out when they join, and their transforms, left

@@ -265,6 +265,10 @@ private:
     std::vector<std::uint32_t> slid_;
     std::size_t slidCount_ = 0;
     std::uint32_t queueRound_ = 1;
+    // Slots turned stale since the last query, each once, in the first
+    // settlingCount_ places: as long as the list, so that a mark never grows it.
+    std::vector<std::uint32_t> settling_;
+    std::size_t settlingCount_ = 0;
     // One of them was marked stale since the last query.
     bool settleDue_ = false;
     // The controllers listed since the list was last made whole. Their
