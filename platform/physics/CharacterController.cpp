@@ -130,9 +130,9 @@ void CharacterController::GatherObstacles(const Sphere& start, const glm::vec3& 
     // move takes stays finite: only then is an unturned box met by the offset.
     bool finite = Finite(start.center) && std::isfinite(start.radius);
     PhysicsWorld& world = PhysicsWorld::Instance();
-    const std::vector<PhysicsWorld::Taking>& list = world.TakingPartIn(collisionMask, this);
-    const bool sifted = world.Sifted(list);
     const Reach reach = Reach::Of(sweep);
+    const std::vector<PhysicsWorld::Taking>& list = world.TakingPartNear(collisionMask, reach, this);
+    const bool sifted = world.Sifted(list);
     const Reach* const reaches = world.reaches();
     for (const PhysicsWorld::Taking& taking : list) {
         if (!reaches[taking.slot].Meets(reach)) continue;

@@ -57,9 +57,9 @@ int Collect(const Shape& query, const Sphere& queryBounds, std::span<Collider*> 
     const bool seeTriggers = SeesTriggers(triggers);
     std::size_t count = 0;
     PhysicsWorld& world = PhysicsWorld::Instance();
-    const std::vector<PhysicsWorld::Taking>& list = world.TakingPartIn(layerMask);
-    const bool sifted = world.Sifted(list);
     const Reach reach = Reach::Of(queryBounds);
+    const std::vector<PhysicsWorld::Taking>& list = world.TakingPartNear(layerMask, reach);
+    const bool sifted = world.Sifted(list);
     const Reach* const reaches = world.reaches();
     for (const PhysicsWorld::Taking& taking : list) {
         if (!reaches[taking.slot].Meets(reach)) continue;

@@ -151,8 +151,13 @@ void PhysicsWorld::MarkChanged(std::uint32_t slot) {
 
 void PhysicsWorld::MarkStale(std::uint32_t slot) {
     Enlisted& entry = enlisted_[slot];
-    entry.stale = true;
-    settleDue_ = true;
+    // One already stale is queued, or waits for a query that can see it, or
+    // is out of the list: a move again adds nothing to settle.
+    if (!entry.stale) {
+        entry.stale = true;
+        settling_[settlingCount_++] = slot;
+        settleDue_ = true;
+    }
     pending_ = true;
     if (entry.queuedIn != queueRound_) {
         entry.queuedIn = queueRound_;
@@ -203,7 +208,9 @@ void PhysicsWorld::Enlist(Collider& collider) {
     enlisted_.push_back(Enlisted{&collider, nullptr});
     reaches_.push_back(Reach{0.0f, 0.0f});
     moved_.push_back(0);
+    settling_.push_back(0);
     slid_.push_back(0);
+    nearOf_.push_back(0);
     // Nothing takes part before it is attached, which it tells.
 }
 
@@ -258,7 +265,7 @@ void PhysicsWorld::Rebuild() {
         // Slots moved: the queue and every owner's chain are made anew.
         moved_.resize(kept);
         movedCount_ = 0;
-        settleDue_ = false;
+        settling_.resize(kept);
         for (Enlisted& entry : enlisted_) {
             entry.queuedIn = 0;
             entry.watched = false;
@@ -268,6 +275,10 @@ void PhysicsWorld::Rebuild() {
             if (enlisted_[slot].owner != nullptr) Watch(slot);
         }
     }
+    DropNear();
+    // Every listed reach is worked out below, the rest when they join.
+    settlingCount_ = 0;
+    settleDue_ = false;
     takingPart_.clear();
     // Every listed reach is worked out below.
     controllers_.clear();
@@ -313,6 +324,11 @@ void PhysicsWorld::Patch() {
     // it; the others are made anew when next asked for.
     std::array<bool, kMaskLists> current{};
     for (std::size_t i = 0; i < maskListCount_; ++i) current[i] = maskLists_[i].stamp == takingBuild_;
+    // So are the kept few near a query's place.
+    std::array<bool, kMaskLists> nearCurrent{};
+    for (std::size_t i = 0; i < maskListCount_; ++i) {
+        nearCurrent[i] = maskLists_[i].nearStamp == takingBuild_;
+    }
     bool changed = false;
     for (const std::uint32_t slot : changed_) {
         Enlisted& entry = enlisted_[slot];
@@ -323,13 +339,17 @@ void PhysicsWorld::Patch() {
         const bool takes = collider != nullptr && owner != nullptr && owner->activeInHierarchy() &&
                            collider->enabled() && collider->takesPart();
         const Taking taking{collider, takes ? owner->layer() : 0, slot};
-        if (takes && entry.stale) {
-            reaches_[slot] = ReachOfCollider(*collider);
-            entry.stale = false;
-        }
         // Many were switched back the way they stood, a pooled piece put
         // away and taken out again, or stay out: no search of the list then.
-        if (takes == entry.listed && (!takes || taking.layer == entry.listedLayer)) continue;
+        const bool stays = takes == entry.listed && (!takes || taking.layer == entry.listedLayer);
+        if (takes && entry.stale) {
+            // One placed anew below is placed among the near few with its reach.
+            const Reach reach = ReachOfCollider(*collider);
+            if (stays) SetReach(slot, taking.layer, reach);
+            else reaches_[slot] = reach;
+            entry.stale = false;
+        }
+        if (stays) continue;
         Place(takingPart_, taking, takes);
         entry.listed = takes;
         if (takes && !entry.controller && collider->isController()) {
@@ -351,6 +371,7 @@ void PhysicsWorld::Patch() {
             const bool in = takes && mask.Contains(taking.layer);
             if (!in && (was == kNotListed || !mask.Contains(was))) continue;
             Place(maskLists_[i].list, taking, in);
+            if (nearCurrent[i]) PlaceNear(i, taking, in);
         }
     }
     changed_.clear();
@@ -358,6 +379,8 @@ void PhysicsWorld::Patch() {
     ++takingBuild_;
     for (std::size_t i = 0; i < maskListCount_; ++i) {
         if (current[i]) maskLists_[i].stamp = takingBuild_;
+        // Unless a reach that came near dropped them meanwhile.
+        if (nearCurrent[i] && maskLists_[i].nearStamp != kNoStamp) maskLists_[i].nearStamp = takingBuild_;
     }
 }
 
@@ -369,7 +392,10 @@ void PhysicsWorld::ClearListChanges() {
 void PhysicsWorld::Settle() {
     // The slots stay queued for the trigger pass.
     settleDue_ = false;
-    for (const std::uint32_t slot : touched()) {
+    const std::size_t count = settlingCount_;
+    settlingCount_ = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::uint32_t slot = settling_[i];
         Enlisted& entry = enlisted_[slot];
         // The list was just brought up to date and only those in it are read:
         // the rest are worked out when they join, and their transforms, left
@@ -382,7 +408,7 @@ void PhysicsWorld::Settle() {
             controllersDue_ |= LayerBit(entry.listedLayer);
             continue;
         }
-        reaches_[slot] = ReachOfCollider(*entry.collider);
+        SetReach(slot, entry.listedLayer, ReachOfCollider(*entry.collider));
         entry.stale = false;
     }
 }
@@ -400,7 +426,7 @@ void PhysicsWorld::SettleControllers(std::uint32_t mask, const Collider* besides
             due |= bit;
             continue;
         }
-        reaches_[slot] = ReachOfCollider(*entry.collider);
+        SetReach(slot, entry.listedLayer, ReachOfCollider(*entry.collider));
         entry.stale = false;
     }
     controllersDue_ = due;
@@ -409,8 +435,12 @@ void PhysicsWorld::SettleControllers(std::uint32_t mask, const Collider* besides
 
 const std::vector<PhysicsWorld::Taking>& PhysicsWorld::NewMaskList(LayerMask mask) {
     if (maskListCount_ == kMaskLists) return takingPart_;
-    MaskList& kept = maskLists_[maskListCount_++];
+    const std::size_t index = maskListCount_++;
+    MaskList& kept = maskLists_[index];
     kept.mask = mask.value;
+    for (int layer = 0; layer < LayerMask::kLayerCount; ++layer) {
+        if (mask.Contains(layer)) seenBy_[static_cast<std::size_t>(layer)] |= static_cast<std::uint8_t>(1u << index);
+    }
     kept.stamp = 0;
     return Remake(kept);
 }
@@ -425,10 +455,72 @@ const std::vector<PhysicsWorld::Taking>& PhysicsWorld::Remake(MaskList& kept) {
     return kept.list;
 }
 
+const std::vector<PhysicsWorld::Taking>& PhysicsWorld::Near(std::size_t index, const Reach& reach) {
+    MaskList& kept = maskLists_[index];
+    if (kept.stamp != takingBuild_) Remake(kept);
+    const auto bit = static_cast<std::uint8_t>(1u << index);
+    for (const Taking& taking : kept.near) nearOf_[taking.slot] &= static_cast<std::uint8_t>(~bit);
+    kept.near.clear();
+    kept.window = Reach{reach.low - kNearMargin, reach.high + kNearAhead};
+    const Reach* const reaches = reaches_.data();
+    std::uint8_t* const near = nearOf_.data();
+    for (const Taking& taking : kept.list) {
+        if (!reaches[taking.slot].Meets(kept.window)) continue;
+        kept.near.push_back(taking);
+        near[taking.slot] |= bit;
+    }
+    kept.nearStamp = takingBuild_;
+    nearValid_ |= bit;
+    nearHull_ = kept.window;
+    for (std::size_t i = 0; i < maskListCount_; ++i) {
+        if (((nearValid_ >> i) & 1u) == 0) continue;
+        nearHull_.low = std::min(nearHull_.low, maskLists_[i].window.low);
+        nearHull_.high = std::max(nearHull_.high, maskLists_[i].window.high);
+    }
+    return kept.near;
+}
+
+void PhysicsWorld::PlaceNear(std::size_t index, const Taking& taking, bool in) {
+    MaskList& kept = maskLists_[index];
+    const auto bit = static_cast<std::uint8_t>(1u << index);
+    std::uint8_t& near = nearOf_[taking.slot];
+    if (in) {
+        // Kept near while it stood near before, as its reach may have left.
+        if ((near & bit) == 0 && !reaches_[taking.slot].Meets(kept.window)) return;
+        Place(kept.near, taking, true);
+        near |= bit;
+    } else if ((near & bit) != 0) {
+        Place(kept.near, taking, false);
+        near &= static_cast<std::uint8_t>(~bit);
+    }
+}
+
+void PhysicsWorld::Unnear(std::uint32_t open, const Reach& reach) {
+    for (; open != 0; open &= open - 1) {
+        const auto index = static_cast<std::size_t>(__builtin_ctz(open));
+        MaskList& kept = maskLists_[index];
+        if (!reach.Meets(kept.window)) continue;
+        nearValid_ &= ~(1u << index);
+        kept.nearStamp = kNoStamp;
+    }
+}
+
+void PhysicsWorld::DropNear() {
+    // Slots may be packed anew: no kept few outlives a rebuild.
+    nearValid_ = 0;
+    nearHull_ = Reach{kNoHull, -kNoHull};
+    for (MaskList& kept : maskLists_) {
+        kept.near.clear();
+        kept.nearStamp = kNoStamp;
+    }
+    nearOf_.assign(enlisted_.size(), 0);
+}
+
 void PhysicsWorld::Reset() {
     rebuild_ = true;
     pending_ = true;
     maskListCount_ = 0;
+    seenBy_.fill(0);
     triggers.Clear();
     gravity = kDefaultGravity;
     queriesHitTriggers = true;

@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <span>
 #include <vector>
@@ -71,6 +72,26 @@ public:
         for (std::size_t i = 0; i < maskListCount_; ++i) {
             MaskList& kept = maskLists_[i];
             if (kept.mask == mask.value) return kept.stamp == takingBuild_ ? kept.list : Remake(kept);
+        }
+        return NewMaskList(mask);
+    }
+    // The same list cut down to those whose reach may meet `reach`, still in
+    // order: the few near where a query with this mask last asked, kept while
+    // the list stays and no reach comes near that place; else made anew there.
+    // Queries ask about the ball's place, which moves a little each step.
+    const std::vector<Taking>& TakingPartNear(LayerMask mask, const Reach& reach, const Collider* besides = nullptr) {
+        const std::vector<Taking>& all = UpToDateList();
+        if ((controllersDue_ & mask.value) != 0 && (besides == nullptr || onlyDue_ != besides)) {
+            SettleControllers(mask.value, besides);
+        }
+        if (mask.value == LayerMask::Everything().value) return all;
+        for (std::size_t i = 0; i < maskListCount_; ++i) {
+            const MaskList& kept = maskLists_[i];
+            if (kept.mask != mask.value) continue;
+            if (kept.nearStamp == takingBuild_ && kept.window.low <= reach.low && reach.high <= kept.window.high) {
+                return kept.near;
+            }
+            return Near(i, reach);
         }
         return NewMaskList(mask);
     }
@@ -174,8 +195,19 @@ private:
         std::uint32_t mask = 0;
         std::uint64_t stamp = 0;
         std::vector<Taking> list;
+        // Those of the list whose reach met `window` when the list was at
+        // `nearStamp`; every other one's reach missed it and has since. A
+        // stamp the list never has stands for none kept.
+        std::vector<Taking> near;
+        Reach window;
+        std::uint64_t nearStamp = kNoStamp;
     };
     static constexpr std::size_t kMaskLists = 8;
+    static constexpr std::uint64_t kNoStamp = ~std::uint64_t{0};
+    // How far behind and ahead of a query's reach its kept few look: the
+    // ball moves on a small share of the way ahead each step.
+    static constexpr float kNearMargin = 0.5f;
+    static constexpr float kNearAhead = 3.0f;
 
     // Past this many changed colliders one walk over all is cheaper.
     static constexpr std::size_t kPatchLimit = 32;
@@ -196,6 +228,23 @@ private:
     void Settle();
     void SettleControllers(std::uint32_t mask, const Collider* besides);
     const std::vector<Taking>& Remake(MaskList& kept);
+    // Keeps the few of that mask list near `reach` and hands them out.
+    const std::vector<Taking>& Near(std::size_t index, const Reach& reach);
+    // Every reach a query may read is written here: one that comes near a
+    // kept place it was not near drops that place's few.
+    void SetReach(std::uint32_t slot, int layer, const Reach& reach) {
+        reaches_[slot] = reach;
+        // Most moves are far from every kept place.
+        if (!reach.Meets(nearHull_)) return;
+        // A layer out of range is seen by no mask: the lists its low bits
+        // name only look needlessly.
+        const std::uint32_t open = nearValid_ & seenBy_[static_cast<unsigned>(layer) & 31u] & ~nearOf_[slot];
+        if (open != 0) Unnear(open, reach);
+    }
+    void Unnear(std::uint32_t open, const Reach& reach);
+    // Patches a mask list's kept few as the list itself is patched.
+    void PlaceNear(std::size_t index, const Taking& taking, bool in);
+    void DropNear();
     const std::vector<Taking>& NewMaskList(LayerMask mask);
 
     static PhysicsWorld& Make();
@@ -216,6 +265,10 @@ private:
     std::vector<std::uint32_t> slid_;
     std::size_t slidCount_ = 0;
     std::uint32_t queueRound_ = 1;
+    // Slots turned stale since the last query, each once, in the first
+    // settlingCount_ places: as long as the list, so that a mark never grows it.
+    std::vector<std::uint32_t> settling_;
+    std::size_t settlingCount_ = 0;
     // One of them was marked stale since the last query.
     bool settleDue_ = false;
     // The controllers listed since the list was last made whole. Their
@@ -239,6 +292,15 @@ private:
     std::vector<Taking> takingPart_;
     std::array<MaskList, kMaskLists> maskLists_;
     std::size_t maskListCount_ = 0;
+    // A bit for each mask list whose kept few hold, and by slot, a bit for
+    // each whose kept few take that slot in.
+    std::uint32_t nearValid_ = 0;
+    std::vector<std::uint8_t> nearOf_;
+    // Around every kept place, or around none while none is kept.
+    Reach nearHull_{kNoHull, -kNoHull};
+    static constexpr float kNoHull = std::numeric_limits<float>::infinity();
+    // By layer, the mask lists that see it.
+    std::array<std::uint8_t, 32> seenBy_{};
     bool rebuild_ = true;
     // Something above, or a stale reach, waits for the next call for the list.
     bool pending_ = true;

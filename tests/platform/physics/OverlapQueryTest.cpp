@@ -10,6 +10,7 @@
 #include <array>
 #include <bit>
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <random>
 #include <vector>
@@ -589,78 +590,113 @@ TEST_F(OverlapQueryTest, RandomRoadLayoutsAnswerAsAFullWalk) {
     // Some queries must find something and some must fill their room, or the table proves little.
     int answered = 0;
     int filled = 0;
+    // Where the last two queries asked.
+    glm::vec3 focus(0.0f);
+    glm::vec3 earlier(0.0f);
+    auto ask = [&](const glm::vec3& at, LayerMask mask, TriggerQuery triggers, std::size_t room, bool asBox,
+                   const glm::vec3& half, const glm::quat& turn, float radius) {
+        earlier = focus;
+        focus = at;
+        std::array<Collider*, 8> storage{};
+        const std::span<Collider*> results(storage.data(), room);
+        const engine::WorldShape shape = asBox ? engine::WorldShape(engine::OrientedBox{at, half, glm::mat3_cast(turn / glm::length(turn))})
+                                               : engine::WorldShape(engine::Sphere{at, radius});
+        const int found = asBox ? Physics::OverlapBox(at, half, results, turn, mask, triggers)
+                                : Physics::OverlapSphere(at, radius, results, mask, triggers);
+
+        std::vector<Collider*> expected;
+        const engine::Sphere reach = engine::BoundingSphere(shape);
+        for (Collider* collider : made) {
+            if (expected.size() == results.size()) break;
+            if (!collider->takesPart() || !mask.Contains(collider->layer())) continue;
+            if (collider->isTrigger() && triggers == TriggerQuery::Ignore) continue;
+            if (!engine::Overlaps(reach, collider->worldBounds())) continue;
+            if (engine::Overlaps(shape, collider->worldShape())) expected.push_back(collider);
+        }
+        EXPECT_EQ(std::vector<Collider*>(storage.begin(), storage.begin() + found), expected);
+        answered += found > 0 ? 1 : 0;
+        filled += found == static_cast<int>(results.size()) ? 1 : 0;
+    };
+    auto change = [&] {
+        Collider* picked = made[random() % made.size()];
+        switch (random() % 13) {
+            case 0: picked->transform().SetPosition(picked->transform().position() + glm::vec3(0, 0, uniform(-60.0f, 60.0f))); break;
+            case 1: segments[random() % segments.size()]->transform().Translate({0.0f, 0.0f, uniform(-20.0f, 20.0f)}); break;
+            case 2: picked->gameObject().SetActive(!picked->gameObject().activeSelf()); break;
+            case 3: picked->SetEnabled(!picked->enabled()); break;
+            case 4: picked->gameObject().SetLayer(picked->layer() == 8 ? 0 : 8); break;
+            case 5:
+                if (auto* box = dynamic_cast<engine::BoxCollider*>(picked)) {
+                    box->SetSize({box->size().x, box->size().y, uniform(0.3f, 12.0f)});
+                    box->SetCenter({box->center().x, box->center().y, uniform(-3.0f, 3.0f)});
+                }
+                break;
+            case 6: {
+                engine::GameObject* object = &picked->gameObject();
+                std::erase_if(made, [object](Collider* c) { return &c->gameObject() == object; });
+                engine::Object::DestroyImmediate(object);
+                break;
+            }
+            case 7:
+                if (auto* ball = dynamic_cast<engine::SphereCollider*>(picked)) {
+                    ball->SetRadius(uniform(0.2f, 6.0f));
+                    ball->SetCenter({0.0f, 0.0f, uniform(-3.0f, 3.0f)});
+                }
+                break;
+            case 8: picked->transform().SetParent(&segments[random() % segments.size()]->transform(), chance(0.5f)); break;
+            case 9: {
+                // A second collider on the same object, made now: it comes after all made so far.
+                auto* extra = picked->gameObject().AddComponent<engine::SphereCollider>();
+                extra->SetRadius(uniform(0.2f, 1.0f));
+                extra->SetTrigger(chance(0.2f));
+                made.push_back(extra);
+                break;
+            }
+            case 10:
+                if (chance(0.5f)) road->transform().Translate({0.0f, 0.0f, uniform(-20.0f, 20.0f)});
+                else segments[random() % segments.size()]->transform().SetEulerAngles({0.0f, uniform(0.0f, 30.0f), 0.0f});
+                break;
+            case 11: {
+                // Moved to where the queries are asking.
+                const glm::vec3 from = picked->transform().position();
+                const float to = chance(0.5f) ? focus.z : earlier.z;
+                picked->transform().SetPosition({from.x, from.y, to + uniform(-3.0f, 3.0f)});
+                break;
+            }
+            default: make(); break;
+        }
+    };
+    auto askAnywhere = [&](const glm::vec3& at) {
+        const LayerMask mask = masks[random() % std::size(masks)];
+        const TriggerQuery triggers = chance(0.5f) ? TriggerQuery::Ignore : TriggerQuery::UseGlobal;
+        const std::size_t room = 1 + random() % 8;
+        const bool asBox = chance(0.5f);
+        const glm::vec3 half(uniform(0.2f, 1.5f), uniform(0.2f, 1.5f), uniform(0.2f, 3.0f));
+        const glm::quat turn = glm::angleAxis(glm::radians(uniform(0.0f, 90.0f)), glm::vec3(0, 1, 0));
+        const float radius = uniform(0.2f, 2.0f);
+        ask(at, mask, triggers, room, asBox, half, turn, radius);
+        return [=, &ask](const glm::vec3& next) { ask(next, mask, triggers, room, asBox, half, turn, radius); };
+    };
     for (int round = 0; round < 40; ++round) {
         for (int query = 0; query < 12; ++query) {
-            const glm::vec3 at(uniform(-3.0f, 3.0f), uniform(-0.5f, 0.5f), uniform(-5.0f, 170.0f));
-            const LayerMask mask = masks[random() % std::size(masks)];
-            const TriggerQuery triggers = chance(0.5f) ? TriggerQuery::Ignore : TriggerQuery::UseGlobal;
-            std::array<Collider*, 8> storage{};
-            const std::span<Collider*> results(storage.data(), 1 + random() % storage.size());
-            const bool asBox = chance(0.5f);
-            const glm::vec3 half(uniform(0.2f, 1.5f), uniform(0.2f, 1.5f), uniform(0.2f, 3.0f));
-            const glm::quat turn = glm::angleAxis(glm::radians(uniform(0.0f, 90.0f)), glm::vec3(0, 1, 0));
-            const float radius = uniform(0.2f, 2.0f);
-            const engine::WorldShape shape = asBox ? engine::WorldShape(engine::OrientedBox{at, half, glm::mat3_cast(turn / glm::length(turn))})
-                                                   : engine::WorldShape(engine::Sphere{at, radius});
-            const int found = asBox ? Physics::OverlapBox(at, half, results, turn, mask, triggers)
-                                    : Physics::OverlapSphere(at, radius, results, mask, triggers);
-
-            std::vector<Collider*> expected;
-            const engine::Sphere reach = engine::BoundingSphere(shape);
-            for (Collider* collider : made) {
-                if (expected.size() == results.size()) break;
-                if (!collider->takesPart() || !mask.Contains(collider->layer())) continue;
-                if (collider->isTrigger() && triggers == TriggerQuery::Ignore) continue;
-                if (!engine::Overlaps(reach, collider->worldBounds())) continue;
-                if (engine::Overlaps(shape, collider->worldShape())) expected.push_back(collider);
-            }
-            ASSERT_EQ(std::vector<Collider*>(storage.begin(), storage.begin() + found), expected)
-                << "round " << round << ", query " << query;
-            answered += found > 0 ? 1 : 0;
-            filled += found == static_cast<int>(results.size()) ? 1 : 0;
+            SCOPED_TRACE(testing::Message() << "round " << round << ", query " << query);
+            askAnywhere(glm::vec3(uniform(-3.0f, 3.0f), uniform(-0.5f, 0.5f), uniform(-5.0f, 170.0f)));
         }
-        for (int change = 0; change < 15; ++change) {
-            Collider* picked = made[random() % made.size()];
-            switch (random() % 12) {
-                case 0: picked->transform().SetPosition(picked->transform().position() + glm::vec3(0, 0, uniform(-60.0f, 60.0f))); break;
-                case 1: segments[random() % segments.size()]->transform().Translate({0.0f, 0.0f, uniform(-20.0f, 20.0f)}); break;
-                case 2: picked->gameObject().SetActive(!picked->gameObject().activeSelf()); break;
-                case 3: picked->SetEnabled(!picked->enabled()); break;
-                case 4: picked->gameObject().SetLayer(picked->layer() == 8 ? 0 : 8); break;
-                case 5:
-                    if (auto* box = dynamic_cast<engine::BoxCollider*>(picked)) {
-                        box->SetSize({box->size().x, box->size().y, uniform(0.3f, 12.0f)});
-                        box->SetCenter({box->center().x, box->center().y, uniform(-3.0f, 3.0f)});
-                    }
-                    break;
-                case 6: {
-                    engine::GameObject* object = &picked->gameObject();
-                    std::erase_if(made, [object](Collider* c) { return &c->gameObject() == object; });
-                    engine::Object::DestroyImmediate(object);
-                    break;
-                }
-                case 7:
-                    if (auto* ball = dynamic_cast<engine::SphereCollider*>(picked)) {
-                        ball->SetRadius(uniform(0.2f, 6.0f));
-                        ball->SetCenter({0.0f, 0.0f, uniform(-3.0f, 3.0f)});
-                    }
-                    break;
-                case 8: picked->transform().SetParent(&segments[random() % segments.size()]->transform(), chance(0.5f)); break;
-                case 9: {
-                    // A second collider on the same object, made now: it comes after all made so far.
-                    auto* extra = picked->gameObject().AddComponent<engine::SphereCollider>();
-                    extra->SetRadius(uniform(0.2f, 1.0f));
-                    extra->SetTrigger(chance(0.2f));
-                    made.push_back(extra);
-                    break;
-                }
-                case 10:
-                    if (chance(0.5f)) road->transform().Translate({0.0f, 0.0f, uniform(-20.0f, 20.0f)});
-                    else segments[random() % segments.size()]->transform().SetEulerAngles({0.0f, uniform(0.0f, 30.0f), 0.0f});
-                    break;
-                default: make(); break;
-            }
+        // Two queries stepping along the road in turns, as the ball's do,
+        // each in its own place, the world changing between the steps.
+        glm::vec3 at[2];
+        std::function<void(const glm::vec3&)> again[2];
+        for (int i = 0; i < 2; ++i) {
+            at[i] = glm::vec3(uniform(-3.0f, 3.0f), uniform(-0.5f, 0.5f), uniform(-5.0f, 170.0f));
+            again[i] = askAnywhere(at[i]);
         }
+        for (int step = 0; step < 24; ++step) {
+            SCOPED_TRACE(testing::Message() << "round " << round << ", step " << step);
+            if (chance(0.5f)) change();
+            at[step % 2].z += uniform(0.0f, 0.8f);
+            again[step % 2](at[step % 2]);
+        }
+        for (int i = 0; i < 15; ++i) change();
     }
     EXPECT_GT(answered, 0);
     EXPECT_GT(filled, 0);
