@@ -181,7 +181,8 @@ void AnalyticsManager::LogEvent(const std::string& eventName, const AnalyticsPar
         }
         if (sentEvents.size() >= AppServicesHelper::MaxRecordedEvents) sentEvents.erase(sentEvents.begin());
         sentEvents.push_back({name, sent});
-        engine::Log::DebugF(Tag, "sent {} {}", name, TypedText(sent));
+        // The typed text is built only for a log that takes debug lines.
+        if (engine::Log::Wants(engine::LogLevel::Debug)) engine::Log::DebugF(Tag, "sent {} {}", name, TypedText(sent));
         AppServicesHelper::LogEvent(name, sent);
     } catch (const std::exception& e) {
         engine::Log::ErrorF(Tag, "LogEvent {}: {}", eventName, e.what());
@@ -246,7 +247,7 @@ void AnalyticsManager::LastAction(const std::string& action, const std::string& 
     if (action.empty()) return;
     actionList += "=>" + EventNaming::Lower(action);
     if (actionList.size() > MaxActionListLength) actionList.erase(0, actionList.size() - MaxActionListLength);
-    engine::Log::Info(Tag, "action_last: " + actionList);
+    engine::Log::InfoF(Tag, "action_last: {}", actionList);
     AnalyticsParams parameters = With(UserParams(), {{"action", actionList},
                                                      {"ad_interstitial_in_session", totalAdInterstitalInSession},
                                                      {"ad_videoreward_in_session", totalAdVideoRewardInSession},

@@ -89,16 +89,23 @@ void Component::Teardown() {
     }
     TouchActivity();
     // A callback may destroy the whole object and free this component; the
-    // object's own teardown then unregisters it.
-    const Handle<Component> self(this);
+    // object's own teardown then unregisters it. Only a death anywhere since
+    // can have ended it, and a scene's teardown mostly sees none: only then
+    // is it looked up again.
+    const std::uint32_t slot = this->slot();
+    const std::uint32_t generation = this->generation();
+    const std::uint64_t deaths = Object::deaths();
+    const auto ended = [slot, generation, deaths] {
+        return Object::deaths() != deaths && Object::FromSlot(slot, generation) == nullptr;
+    };
     if (live_) {
         live_ = false;
         Scene::Current().RefreshNeeds(*this);
         Call(&Component::OnDisabled, "OnDisabled");
-        if (!self) return;
+        if (ended()) return;
     }
     if (created_) Call(&Component::OnDestroyed, "OnDestroyed");
-    if (!self) return;
+    if (ended()) return;
     if (routines_ != 0) RoutineRunner::StopAllFor(this);
     owned_.clear();
     Scene::Current().Unregister(this);

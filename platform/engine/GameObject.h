@@ -348,8 +348,13 @@ const std::vector<T*>& GameObject::RegisteredOfType() {
         }
     }
     Component* last = nullptr;
-    for (; index.seen < components.size(); ++index.seen) {
-        Component* component = components[index.seen];
+    // Read once: nothing the walk calls makes or drops a component, and a
+    // list of thousands is walked for a few of this type.
+    Component* const* const registered = components.data();
+    const std::size_t count = components.size();
+    std::size_t seen = index.seen;
+    for (; seen < count; ++seen) {
+        Component* component = registered[seen];
         if (component == nullptr) continue;
         last = component;
         const bool converts =
@@ -359,6 +364,7 @@ const std::vector<T*>& GameObject::RegisteredOfType() {
             index.held.emplace_back(component);
         }
     }
+    index.seen = seen;
     if (last != nullptr) index.last = last;
     return index.all;
 }

@@ -94,7 +94,10 @@ constexpr bool kSystemMemory = kSanitized;
 constexpr std::size_t kGrain = 16;
 // Larger objects are few and go to the system.
 constexpr std::size_t kLargest = 2048;
-constexpr std::size_t kChunk = 64 * 1024;
+// Each large request makes the system's allocator first sweep its lists of
+// small freed blocks: chunks twice the old size halve those requests, and
+// stay below the size it would map pages apart for.
+constexpr std::size_t kChunk = 120 * 1024;
 
 struct FreeBlock {
     FreeBlock* next;

@@ -394,6 +394,14 @@ TEST_F(SceneTest, ObjectDestroyedByItsOwnDeactivationIsSafe) {
     EXPECT_EQ(parent->transform().childCount(), 0);
 }
 
+TEST_F(SceneTest, AComponentWhoseRemovalEndsItsObjectWhenDisabledStopsThere) {
+    GameObject* object = GameObject::Create("quitter");
+    Handle<GameObject> handle(object);
+    Object::DestroyImmediate(object->AddComponent<Quitter>());
+    EXPECT_FALSE(handle);
+    EXPECT_EQ(Scene::Current().objectCount(), 0u);
+}
+
 // When its object is switched off, destroys the component after it (and
 // may put a fresh one in its place), or the whole object.
 struct Saboteur : Component {
