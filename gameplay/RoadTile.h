@@ -82,6 +82,10 @@ protected:
 private:
     engine::KeptComponent<engine::BoxCollider> box_;
 
+    // The jump bounce moves only the render: where no frame is shown and
+    // nothing switched on stays on it, nothing reads it, and it is not made.
+    bool BounceSeen() const;
+
     void AttachRender(engine::Handle<engine::GameObject>& slot, engine::GameObject* render);
     static void SetActiveRender(const engine::Handle<engine::GameObject>& slot, bool on) {
         if (engine::GameObject* render = slot.Get()) render->SetActive(on);

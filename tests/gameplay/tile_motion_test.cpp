@@ -1,13 +1,18 @@
 #include "gameplay/TileMovement.h"
 #include "tests/support/GameTest.h"
 
+#include "gameplay/NoteComponent.h"
 #include "gameplay/QualityManager.h"
 #include "gameplay/RoadPiece.h"
 #include "gameplay/RoadTile.h"
 #include "gameplay/TileScale.h"
 #include "level/RoadPieceData.h"
 #include "level/TileData.h"
+#include "platform/engine/Application.h"
 #include "platform/engine/GameObject.h"
+#include "platform/headless/HeadlessBackend.h"
+
+#include <memory>
 
 namespace {
 
@@ -96,6 +101,49 @@ TEST_F(TileMotionTest, HiddenTilesTakeNoMotionOrStartValue) {
     RunSeconds(0.3);
     EXPECT_FLOAT_EQ(render->localPosition().y, 0.0f);
     EXPECT_EQ(tile->transform().localScale(), glm::vec3(1.0f));
+}
+
+// A jump tile bounces its render as it dies. Where no frame is shown the
+// bounce is only made while something switched on stays on the render: a
+// note that dies with the tile leaves it at once.
+TEST_F(TileMotionTest, ADyingJumpTileBouncesWhereItIsSeenOrCarriesWhatStaysOnIt) {
+    enum class Rider { None, DyingNote, LastingNote, SwitchedOff };
+    const struct {
+        const char* what;
+        bool shown;
+        Rider rider;
+        bool bounces;
+    } cases[] = {
+        {"shown", true, Rider::None, true},
+        {"unseen, bare", false, Rider::None, false},
+        {"unseen, its note dying with it", false, Rider::DyingNote, false},
+        {"unseen, a note that never dies", false, Rider::LastingNote, true},
+        {"unseen, only a part switched off", false, Rider::SwitchedOff, false},
+    };
+    tileData.moveType = MoveType::Jump;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        engine::Application::Instance().SetBackend(
+            c.shown ? nullptr : std::make_unique<engine::HeadlessBackend>(engine::HeadlessOptions{.showsFrames = false}));
+        render->SetLocalPosition(glm::vec3(0.0f));
+        tile->SetState(ObjectState::Init);
+        NoteComponent* note = nullptr;
+        if (c.rider == Rider::DyingNote || c.rider == Rider::LastingNote) {
+            note = engine::GameObject::Create("Note", render)->AddComponent<NoteComponent>();
+            note->noteNeverDie = c.rider == Rider::LastingNote;
+            note->tileHolder = tile;
+            tile->note = note;
+        } else if (c.rider == Rider::SwitchedOff) {
+            engine::GameObject::Create("Part", render)->SetActive(false);
+        }
+        if (note != nullptr) note->SetState(ObjectState::Die);
+        else tile->SetState(ObjectState::Die);
+        RunSeconds(0.1);
+        EXPECT_EQ(render->localPosition().y > 0.0f, c.bounces);
+        RunSeconds(0.5);
+        if (note != nullptr && note->transform().parent() == render) note->transform().SetParent(nullptr, false);
+    }
+    engine::Application::Instance().SetBackend(nullptr);
 }
 
 }  // namespace
