@@ -37,6 +37,7 @@ void RoadTile::DoSink(const glm::vec3& position, float maxY, float maxDistance, 
     const glm::vec3 here = transform().position();
     const float distance = std::hypot(here.x - position.x, here.z - position.z);
     if (distance >= maxDistance && !force) return;
+    if (!BounceSeen()) return;
     engine::Transform* target = &visual;
     engine::TweenManager::To([target] { return target->localPosition().y; },
                              [target](float y) {

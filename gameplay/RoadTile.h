@@ -82,8 +82,9 @@ protected:
 private:
     engine::KeptComponent<engine::BoxCollider> box_;
 
-    // The jump bounce moves only the render: where no frame is shown and
-    // nothing switched on stays on it, nothing reads it, and it is not made.
+    // The jump bounce and the landing sink move only the render: where no
+    // frame is shown and nothing switched on stays on it, nothing reads it,
+    // and they are not made.
     bool BounceSeen() const;
 
     void AttachRender(engine::Handle<engine::GameObject>& slot, engine::GameObject* render);

@@ -103,22 +103,27 @@ TEST_F(TileMotionTest, HiddenTilesTakeNoMotionOrStartValue) {
     EXPECT_EQ(tile->transform().localScale(), glm::vec3(1.0f));
 }
 
-// A jump tile bounces its render as it dies. Where no frame is shown the
-// bounce is only made while something switched on stays on the render: a
-// note that dies with the tile leaves it at once.
-TEST_F(TileMotionTest, ADyingJumpTileBouncesWhereItIsSeenOrCarriesWhatStaysOnIt) {
-    enum class Rider { None, DyingNote, LastingNote, SwitchedOff };
+// A jump tile bounces its render as it dies, a landing sinks it. Where no
+// frame is shown either is only made while something switched on stays on
+// the render: a note that dies with the tile leaves it at once.
+TEST_F(TileMotionTest, BounceAndSinkMoveTheRenderWhereSeenOrWhileSomethingRidesIt) {
+    enum class Rider { None, DyingNote, LastingNote, LiveNote, SwitchedOff };
+    enum class Act { Die, Sink };
     const struct {
         const char* what;
         bool shown;
         Rider rider;
-        bool bounces;
+        Act act;
+        bool moves;
     } cases[] = {
-        {"shown", true, Rider::None, true},
-        {"unseen, bare", false, Rider::None, false},
-        {"unseen, its note dying with it", false, Rider::DyingNote, false},
-        {"unseen, a note that never dies", false, Rider::LastingNote, true},
-        {"unseen, only a part switched off", false, Rider::SwitchedOff, false},
+        {"dies, shown", true, Rider::None, Act::Die, true},
+        {"dies unseen, bare", false, Rider::None, Act::Die, false},
+        {"dies unseen, its note dying with it", false, Rider::DyingNote, Act::Die, false},
+        {"dies unseen, a note that never dies", false, Rider::LastingNote, Act::Die, true},
+        {"dies unseen, only a part switched off", false, Rider::SwitchedOff, Act::Die, false},
+        {"sinks, shown", true, Rider::None, Act::Sink, true},
+        {"sinks unseen, bare", false, Rider::None, Act::Sink, false},
+        {"sinks unseen, under a live note", false, Rider::LiveNote, Act::Sink, true},
     };
     tileData.moveType = MoveType::Jump;
     for (const auto& c : cases) {
@@ -128,20 +133,22 @@ TEST_F(TileMotionTest, ADyingJumpTileBouncesWhereItIsSeenOrCarriesWhatStaysOnIt)
         render->SetLocalPosition(glm::vec3(0.0f));
         tile->SetState(ObjectState::Init);
         NoteComponent* note = nullptr;
-        if (c.rider == Rider::DyingNote || c.rider == Rider::LastingNote) {
+        if (c.rider == Rider::SwitchedOff) {
+            engine::GameObject::Create("Part", render)->SetActive(false);
+        } else if (c.rider != Rider::None) {
             note = engine::GameObject::Create("Note", render)->AddComponent<NoteComponent>();
             note->noteNeverDie = c.rider == Rider::LastingNote;
             note->tileHolder = tile;
             tile->note = note;
-        } else if (c.rider == Rider::SwitchedOff) {
-            engine::GameObject::Create("Part", render)->SetActive(false);
         }
-        if (note != nullptr) note->SetState(ObjectState::Die);
+        if (c.act == Act::Sink) tile->DoSink(tile->transform().position(), 0.5f, 3.0f, false);
+        else if (note != nullptr) note->SetState(ObjectState::Die);
         else tile->SetState(ObjectState::Die);
-        RunSeconds(0.1);
-        EXPECT_EQ(render->localPosition().y > 0.0f, c.bounces);
+        RunSeconds(0.05);
+        EXPECT_EQ(render->localPosition().y != 0.0f, c.moves);
         RunSeconds(0.5);
         if (note != nullptr && note->transform().parent() == render) note->transform().SetParent(nullptr, false);
+        tile->note = nullptr;
     }
     engine::Application::Instance().SetBackend(nullptr);
 }
