@@ -5,6 +5,7 @@
 #include "gameplay/RoadLook.h"
 #include "gameplay/RoadPiece.h"
 #include "level/LevelMaths.h"
+#include "platform/engine/Application.h"
 #include "platform/engine/Log.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/tween/TweenManager.h"
@@ -36,6 +37,7 @@ void RoadTile::DoSink(const glm::vec3& position, float maxY, float maxDistance, 
     const glm::vec3 here = transform().position();
     const float distance = std::hypot(here.x - position.x, here.z - position.z);
     if (distance >= maxDistance && !force) return;
+    if (!BounceSeen()) return;
     engine::Transform* target = &visual;
     engine::TweenManager::To([target] { return target->localPosition().y; },
                              [target](float y) {
@@ -95,6 +97,22 @@ void RoadTile::RemoveParent() {
     }
 }
 
+bool RoadTile::BounceSeen() const {
+    if (engine::Application::FramesShown()) return true;
+    const engine::Transform& visual = renderTransform();
+    if (&visual == &transform()) return true;
+    // A note that dies with its tile leaves the render before the bounce's
+    // first step; one that stays, or anything else switched on, rides it.
+    const NoteComponent* leaving = note.Get();
+    if (leaving != nullptr && !(leaving->State() == ObjectState::Die && leaving->dieGC && !leaving->noteNeverDie))
+        leaving = nullptr;
+    for (const engine::Transform* child : visual.children()) {
+        if (child == nullptr || !child->gameObject().activeSelf()) continue;
+        if (leaving == nullptr || &child->gameObject() != &leaving->gameObject()) return true;
+    }
+    return false;
+}
+
 void RoadTile::AttachRender(engine::Handle<engine::GameObject>& slot, engine::GameObject* visual) {
     slot = visual;
     if (visual != nullptr) visual->transform().SetParent(&renderTransform(), false);
@@ -120,7 +138,7 @@ void RoadTile::Handle_StateChanged(ObjectState value) {
             if (NoteComponent* carried = note.Get()) carried->SetState(ObjectState::DoAction);
             break;
         case ObjectState::Die:
-            if (data != nullptr && data->moveType == MoveType::Jump) JumpAnimate();
+            if (data != nullptr && data->moveType == MoveType::Jump && BounceSeen()) JumpAnimate();
             DisableNote(true, static_cast<int>(NoteObjectType::X1L));
             note = nullptr;
             break;

@@ -82,6 +82,11 @@ protected:
 private:
     engine::KeptComponent<engine::BoxCollider> box_;
 
+    // The jump bounce and the landing sink move only the render: where no
+    // frame is shown and nothing switched on stays on it, nothing reads it,
+    // and they are not made.
+    bool BounceSeen() const;
+
     void AttachRender(engine::Handle<engine::GameObject>& slot, engine::GameObject* render);
     static void SetActiveRender(const engine::Handle<engine::GameObject>& slot, bool on) {
         if (engine::GameObject* render = slot.Get()) render->SetActive(on);

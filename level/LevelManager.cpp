@@ -25,6 +25,7 @@
 #include "platform/audio/AudioMixer.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/RoutineRunner.h"
 #include "platform/engine/StaticReset.h"
 #include "platform/engine/Time.h"
 
@@ -574,7 +575,8 @@ engine::Routine LevelManager::IEMidiSyncThread(std::size_t k) {
         // On the song clock, not on game time: the clock follows the music,
         // and a pause stops both.
         const float at = note->atTime;
-        if (GetRealTime() < at) co_await engine::Until([this, &at] { return GetRealTime() >= at; });
+        // Waits on the clock itself: frames before the note walk no routine.
+        if (GetRealTime() < at) co_await engine::UntilClock{&updateTime, at};
         while (GameStateManager::CurrentState() != GameState::Play) co_await engine::NextFrame();
         OnMidiUpdate.Invoke(*note);
         CheckLastSegmentLive(note->index);

@@ -23,9 +23,12 @@ struct RunnerState {
     bool swept = true;
     // Tasks parked on each kind of wait, so that a pass in which none can be
     // ready walks nothing: most frames no task waits on the frame's end.
-    std::array<int, 7> waiting{};
+    std::array<int, 8> waiting{};
     // At most the earliest end of a wait on game seconds.
     double soonest = std::numeric_limits<double>::infinity();
+    // The one task waiting on a clock, while it is the only one; with
+    // several none is named and every pass walks.
+    RoutineTask* clockTask = nullptr;
 };
 
 // A host went away with routines: a pass must walk to end them. Apart from
@@ -48,9 +51,14 @@ RoutineTask* FindTask(std::uint64_t id) {
 bool Alive(const RoutineTask& task) { return !task.done && !task.failed && !task.stopRequested; }
 
 void SetWait(RoutineTask& task, RoutineWait wait) {
-    std::array<int, 7>& waiting = State().waiting;
+    RunnerState& state = State();
+    std::array<int, 8>& waiting = state.waiting;
     if (task.wait != RoutineWait::None) --waiting[static_cast<std::size_t>(task.wait)];
     if (wait != RoutineWait::None) ++waiting[static_cast<std::size_t>(wait)];
+    if (task.wait == RoutineWait::Clock || wait == RoutineWait::Clock) {
+        const bool alone = wait == RoutineWait::Clock && waiting[static_cast<std::size_t>(RoutineWait::Clock)] == 1;
+        state.clockTask = alone ? &task : nullptr;
+    }
     task.wait = wait;
 }
 
@@ -62,7 +70,9 @@ int Waiting(const RunnerState& state, RoutineWait wait) { return state.waiting[s
 bool FramePassDue(const RunnerState& state) {
     return hostLost || Waiting(state, RoutineWait::NextFrame) > 0 || Waiting(state, RoutineWait::Until) > 0 ||
            Waiting(state, RoutineWait::While) > 0 || Waiting(state, RoutineWait::RealSeconds) > 0 ||
-           (Waiting(state, RoutineWait::Seconds) > 0 && Time::time() + kTimeSlack >= state.soonest);
+           (Waiting(state, RoutineWait::Seconds) > 0 && Time::time() + kTimeSlack >= state.soonest) ||
+           (Waiting(state, RoutineWait::Clock) > 0 &&
+            (state.clockTask == nullptr || *state.clockTask->clock >= state.clockTask->until));
 }
 
 }  // namespace
@@ -135,6 +145,20 @@ void RoutineRunner::Suspend(RoutineTask* task, std::coroutine_handle<> leaf, Rou
     task->suspendEndPass = endPasses_;
 }
 
+void RoutineRunner::SuspendOnClock(RoutineTask* task, std::coroutine_handle<> leaf, const float* clock, float at) {
+    task->clock = clock;
+    Suspend(task, leaf, RoutineWait::Clock, at);
+}
+
+void UntilClock::await_suspend(Routine::CoHandle handle) const {
+    RoutineTask* task = handle.promise().task;
+    if (task == nullptr) {
+        Log::Error("Routine", "A routine waited without being started; it will never resume");
+        return;
+    }
+    RoutineRunner::SuspendOnClock(task, handle, clock, at);
+}
+
 void RoutineRunner::ResumeFrame() {
     RunnerState& state = State();
     if (!FramePassDue(state)) {
@@ -193,6 +217,7 @@ bool RoutineRunner::Ready(RoutineTask& task, bool endOfFrame) {
             case RoutineWait::RealSeconds: return Time::unscaledTime() + kTimeSlack >= task.until;
             case RoutineWait::Until: return task.predicate && task.predicate();
             case RoutineWait::While: return !task.predicate || !task.predicate();
+            case RoutineWait::Clock: return *task.clock >= task.until;
             case RoutineWait::None:
             case RoutineWait::EndOfFrame: return false;
         }

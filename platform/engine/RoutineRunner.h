@@ -15,7 +15,7 @@ namespace engine {
 
 class Component;
 
-enum class RoutineWait { None, NextFrame, EndOfFrame, Seconds, RealSeconds, Until, While };
+enum class RoutineWait { None, NextFrame, EndOfFrame, Seconds, RealSeconds, Until, While, Clock };
 
 struct RoutineTask {
     std::uint64_t id = 0;
@@ -28,12 +28,27 @@ struct RoutineTask {
     RoutineWait wait = RoutineWait::None;
     double until = 0;
     std::function<bool()> predicate;
+    // A Clock wait's clock, read against until.
+    const float* clock = nullptr;
     long suspendFrame = 0;
     long suspendEndPass = 0;
     bool running = false;
     bool done = false;
     bool failed = false;
     bool stopRequested = false;
+};
+
+// Resumes once the float at clock has reached at, looked at once per frame
+// from the next frame on, as Until with a predicate comparing them would be.
+// A pass in which no clock has reached its mark walks no task: the song
+// clock's waits cost nothing until their note. The clock must outlive the
+// wait (a field of the routine's host).
+struct UntilClock {
+    const float* clock;
+    float at;
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(Routine::CoHandle handle) const;
+    void await_resume() const noexcept {}
 };
 
 class RoutineRunner {
@@ -57,6 +72,7 @@ public:
     // Called by the awaitables.
     static void Suspend(RoutineTask* task, std::coroutine_handle<> leaf, RoutineWait wait,
                         double until = 0, std::function<bool()> predicate = {});
+    static void SuspendOnClock(RoutineTask* task, std::coroutine_handle<> leaf, const float* clock, float at);
 
     static void Reset();
     // A host is freed while it still counts routines: the next pass walks

@@ -1,13 +1,18 @@
 #include "gameplay/TileMovement.h"
 #include "tests/support/GameTest.h"
 
+#include "gameplay/NoteComponent.h"
 #include "gameplay/QualityManager.h"
 #include "gameplay/RoadPiece.h"
 #include "gameplay/RoadTile.h"
 #include "gameplay/TileScale.h"
 #include "level/RoadPieceData.h"
 #include "level/TileData.h"
+#include "platform/engine/Application.h"
 #include "platform/engine/GameObject.h"
+#include "platform/headless/HeadlessBackend.h"
+
+#include <memory>
 
 namespace {
 
@@ -96,6 +101,56 @@ TEST_F(TileMotionTest, HiddenTilesTakeNoMotionOrStartValue) {
     RunSeconds(0.3);
     EXPECT_FLOAT_EQ(render->localPosition().y, 0.0f);
     EXPECT_EQ(tile->transform().localScale(), glm::vec3(1.0f));
+}
+
+// A jump tile bounces its render as it dies, a landing sinks it. Where no
+// frame is shown either is only made while something switched on stays on
+// the render: a note that dies with the tile leaves it at once.
+TEST_F(TileMotionTest, BounceAndSinkMoveTheRenderWhereSeenOrWhileSomethingRidesIt) {
+    enum class Rider { None, DyingNote, LastingNote, LiveNote, SwitchedOff };
+    enum class Act { Die, Sink };
+    const struct {
+        const char* what;
+        bool shown;
+        Rider rider;
+        Act act;
+        bool moves;
+    } cases[] = {
+        {"dies, shown", true, Rider::None, Act::Die, true},
+        {"dies unseen, bare", false, Rider::None, Act::Die, false},
+        {"dies unseen, its note dying with it", false, Rider::DyingNote, Act::Die, false},
+        {"dies unseen, a note that never dies", false, Rider::LastingNote, Act::Die, true},
+        {"dies unseen, only a part switched off", false, Rider::SwitchedOff, Act::Die, false},
+        {"sinks, shown", true, Rider::None, Act::Sink, true},
+        {"sinks unseen, bare", false, Rider::None, Act::Sink, false},
+        {"sinks unseen, under a live note", false, Rider::LiveNote, Act::Sink, true},
+    };
+    tileData.moveType = MoveType::Jump;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        engine::Application::Instance().SetBackend(
+            c.shown ? nullptr : std::make_unique<engine::HeadlessBackend>(engine::HeadlessOptions{.showsFrames = false}));
+        render->SetLocalPosition(glm::vec3(0.0f));
+        tile->SetState(ObjectState::Init);
+        NoteComponent* note = nullptr;
+        if (c.rider == Rider::SwitchedOff) {
+            engine::GameObject::Create("Part", render)->SetActive(false);
+        } else if (c.rider != Rider::None) {
+            note = engine::GameObject::Create("Note", render)->AddComponent<NoteComponent>();
+            note->noteNeverDie = c.rider == Rider::LastingNote;
+            note->tileHolder = tile;
+            tile->note = note;
+        }
+        if (c.act == Act::Sink) tile->DoSink(tile->transform().position(), 0.5f, 3.0f, false);
+        else if (note != nullptr) note->SetState(ObjectState::Die);
+        else tile->SetState(ObjectState::Die);
+        RunSeconds(0.05);
+        EXPECT_EQ(render->localPosition().y != 0.0f, c.moves);
+        RunSeconds(0.5);
+        if (note != nullptr && note->transform().parent() == render) note->transform().SetParent(nullptr, false);
+        tile->note = nullptr;
+    }
+    engine::Application::Instance().SetBackend(nullptr);
 }
 
 }  // namespace

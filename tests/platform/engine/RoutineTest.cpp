@@ -160,6 +160,40 @@ TEST_F(RoutineTest, UntilAndWhileCheckTheirConditionEachFrame) {
     EXPECT_FALSE(handle.IsRunning());
 }
 
+// A clock wait resumes in the first pass that finds its clock at the mark,
+// not in the frame it began, whether it waits alone or beside others, and
+// one whose host goes away ends with it.
+TEST_F(RoutineTest, ClockWaitsResumeInTheFirstFrameTheirClockReachesTheMark) {
+    Host* host = MakeHost();
+    Host* doomed = MakeHost();
+    float song = 0.0f;
+    float other = 2.0f;
+    auto wait = [](const float* clock, float at, Journal& j, std::string name) -> Routine {
+        co_await UntilClock{clock, at};
+        j.push_back(name + "@" + std::to_string(Time::frameCount()));
+    };
+    host->StartRoutine(wait(&song, 1.0f, journal, "alone"));
+    Frames(2);
+    song = 0.999f;
+    Frames(1);
+    song = 1.0f;
+    Frames(2);
+    // Two at once, one of them already past its mark when it begins.
+    host->StartRoutine(wait(&song, 3.0f, journal, "first"));
+    host->StartRoutine(wait(&other, 1.0f, journal, "past"));
+    RoutineHandle gone = doomed->StartRoutine(wait(&song, 2.0f, journal, "gone"));
+    Frames(1);
+    Object::DestroyImmediate(&doomed->gameObject());
+    Frames(1);
+    EXPECT_FALSE(gone.IsRunning());
+    song = 3.0f;
+    Frames(1);
+    std::erase_if(journal, [](const std::string& entry) { return entry == "frame" || entry == "late"; });
+    const Journal expected = {"alone@4", "past@6", "first@8"};
+    EXPECT_EQ(journal, expected);
+    EXPECT_EQ(RoutineRunner::RunningCount(), 0u);
+}
+
 TEST_F(RoutineTest, ParentResumesWhenItsChildEnds) {
     Host* host = MakeHost();
     auto child = [](Journal& j) -> Routine {
