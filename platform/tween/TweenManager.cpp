@@ -172,34 +172,42 @@ struct ManagerState {
     // The frame deltas since the oldest rest began, scaled and unscaled,
     // each already floored at 0 and widened as a tween adds it. Kept as runs
     // of the same delta: most frames last as long as the one before, and a
-    // run is added up in a few steps.
+    // run is added up in a few steps. The run still going on is kept apart,
+    // by its bits alone, so that a frame like the one before only compares.
     struct DeltaLog {
         struct Run {
             double delta = 0.0;
             // The frame count once the run is over.
             std::size_t end = 0;
         };
+        // The runs that are over.
         std::vector<Run> column[2];
+        // The delta of the run still going on, which ends at frames.
+        std::uint64_t current[2] = {0, 0};
         std::size_t frames = 0;
         std::size_t size() const { return frames; }
+        double Current(std::size_t k) const { return std::bit_cast<double>(current[k]); }
         void clear() {
             column[0].clear();
             column[1].clear();
             frames = 0;
         }
         void Add(const double (&added)[2]) {
-            ++frames;
-            Extend(column[0], added[0]);
-            Extend(column[1], added[1]);
-        }
-        void Extend(std::vector<Run>& runs, double delta) {
             // Bit for bit: the same bits add the same way.
-            const auto bits = std::bit_cast<std::uint64_t>(delta);
-            if (!runs.empty() && std::bit_cast<std::uint64_t>(runs.back().delta) == bits) {
-                runs.back().end = frames;
+            const auto scaled = std::bit_cast<std::uint64_t>(added[0]);
+            const auto unscaled = std::bit_cast<std::uint64_t>(added[1]);
+            if (frames == 0) {
+                current[0] = scaled;
+                current[1] = unscaled;
             } else {
-                runs.push_back({delta, frames});
+                if (scaled != current[0]) Close(0, scaled);
+                if (unscaled != current[1]) Close(1, unscaled);
             }
+            ++frames;
+        }
+        void Close(std::size_t k, std::uint64_t next) {
+            column[k].push_back({Current(k), frames});
+            current[k] = next;
         }
     } log;
     std::size_t sleeping = 0;
@@ -673,15 +681,19 @@ void TweenManager::CatchUp(Tween& tween) {
     // This frame's delta is still to come from its own update in the walk.
     if (state.walking && tween.order > state.current && upto > tween.logPos) --upto;
     if (upto > tween.logPos) {
-        const std::vector<ManagerState::DeltaLog::Run>& runs = state.log.column[tween.settings.unscaled ? 1 : 0];
+        const std::size_t k = tween.settings.unscaled ? 1 : 0;
+        const std::vector<ManagerState::DeltaLog::Run>& runs = state.log.column[k];
         // The first run that goes on past where the tween stands.
         auto run = std::upper_bound(runs.begin(), runs.end(), tween.logPos,
                                     [](std::size_t at, const ManagerState::DeltaLog::Run& r) { return at < r.end; });
-        for (std::size_t at = tween.logPos; at < upto; ++run) {
+        std::size_t at = tween.logPos;
+        for (; at < upto && run != runs.end(); ++run) {
             const std::size_t to = std::min(run->end, upto);
             tween.AddTime(run->delta, to - at);
             at = to;
         }
+        // The rest lies in the run still going on.
+        if (at < upto) tween.AddTime(state.log.Current(k), upto - at);
     }
     tween.logPos = std::max(tween.logPos, upto);
 }
