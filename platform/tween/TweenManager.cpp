@@ -435,6 +435,11 @@ inline TweenManager::BusyScope::~BusyScope() {
     --State().busy;
 }
 
+// Inline: kills call it whether or not they ended a tween, and most find none.
+inline void TweenManager::RemoveFinished() {
+    if (!Tween::Ended().empty() && State().busy == 0) SweepEnded();
+}
+
 TweenHandle TweenManager::To(std::function<float()> getter, std::function<void(float)> setter, float endValue,
                              float duration) {
     return Add(MakeValueTween(std::move(getter), std::move(setter), endValue, duration));
@@ -635,7 +640,7 @@ void TweenManager::Update(float scaledDelta, float unscaledDelta) {
     }
     state.updating = false;
     // Most updates end no tween.
-    if (!Tween::Ended().empty()) RemoveFinished();
+    RemoveFinished();
 }
 
 bool TweenManager::Queue(Tween& tween, double rest) {
@@ -878,16 +883,9 @@ void TweenManager::EndTween(Tween& tween, bool complete) {
     tween.Kill();
 }
 
-void TweenManager::RemoveFinished() {
+void TweenManager::SweepEnded() {
     ManagerState& state = State();
-    if (state.busy > 0) {
-        return;
-    }
     std::vector<Tween*>& ended = Tween::Ended();
-    // Most frames end no tween at all.
-    if (ended.empty()) {
-        return;
-    }
     // Both lists keep creation order, so nothing before the oldest ended
     // tween needs a look.
     const std::uint64_t oldest =

@@ -112,6 +112,8 @@ private:
     static void EndTween(Tween& tween, bool complete);
     static bool StepSafely(Tween& tween, double delta);
     static void RemoveFinished();
+    // RemoveFinished past its quick answer.
+    static void SweepEnded();
     // Kills and questions by target skip the walk when no tween was given it.
     static void CountTarget(Tween& tween, const Object* target);
     static bool Targeted(const Object* target);
