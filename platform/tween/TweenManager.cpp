@@ -220,11 +220,15 @@ struct ManagerState {
     std::uint64_t watchedStamp = 0;
     bool resting = true;
     std::uint64_t nextOrder = 0;
-    // While the walk runs: the order of the tween it is at, its place and its end.
+    // While the walk runs: whether it is at a tween yet, its place and its end.
     bool walking = false;
-    std::uint64_t current = 0;
+    bool stepping = false;
     std::size_t cursor = 0;
     std::size_t walkEnd = 0;
+    // The order of the tween the walk is at, 0 before the first: the one at
+    // its place, which an insertion before it moves along with it, so that
+    // no step needs to note it.
+    std::uint64_t Current() const { return stepping ? walk[cursor]->order : 0; }
     bool slept = false;
     // Slot 0 stays empty so that a default handle never finds a tween.
     std::vector<TweenSlot> slots{TweenSlot{}};
@@ -612,14 +616,13 @@ void TweenManager::Update(float scaledDelta, float unscaledDelta) {
         state.clocks[1].now += added[1];
         if (state.sleeping > 0) state.log.Add(added);
         state.walking = true;
-        state.current = 0;
         // Tweens created from here on wait for the next update.
         state.walkEnd = state.walk.size();
         // Most updates no target died and nothing is due: the walk starts at once.
         if (state.watchedStamp != Object::deaths() || state.clocks[0].Due() || state.clocks[1].Due()) WakeDue();
+        state.stepping = state.walkEnd > 0;
         for (state.cursor = 0; state.cursor < state.walkEnd; ++state.cursor) {
             Tween& tween = *state.walk[state.cursor];
-            state.current = tween.order;
             const double delta = added[tween.settings.unscaled ? 1 : 0];
             if (!StepSafely(tween, delta)) {
                 // Its callbacks may have ended a resting tween's target.
@@ -629,6 +632,7 @@ void TweenManager::Update(float scaledDelta, float unscaledDelta) {
             }
         }
         state.walking = false;
+        state.stepping = false;
         if (state.slept) {
             state.slept = false;
             std::erase_if(state.walk, [](Tween* t) {
@@ -684,7 +688,7 @@ void TweenManager::CatchUp(Tween& tween) {
     if (!tween.sleeping) return;
     std::size_t upto = state.log.size();
     // This frame's delta is still to come from its own update in the walk.
-    if (state.walking && tween.order > state.current && upto > tween.logPos) --upto;
+    if (state.walking && tween.order > state.Current() && upto > tween.logPos) --upto;
     if (upto > tween.logPos) {
         const std::size_t k = tween.settings.unscaled ? 1 : 0;
         const std::vector<ManagerState::DeltaLog::Run>& runs = state.log.column[k];
@@ -718,13 +722,15 @@ void TweenManager::Wake(Tween& tween) {
         state.watches.pop_back();
     }
     if (tween.listed) return;
+    // Asked before the insertion, which may move the tween at the walk's place.
+    const std::uint64_t current = state.Current();
     const auto at = std::lower_bound(state.walk.begin(), state.walk.end(), tween.order,
                                      [](const Tween* t, std::uint64_t order) { return t->order < order; });
     state.walk.insert(at, &tween);
     tween.listed = true;
     if (!state.walking) return;
     // Before the walk's place it already had this frame's update; after it, it gets it.
-    if (tween.order < state.current) ++state.cursor;
+    if (tween.order < current) ++state.cursor;
     ++state.walkEnd;
 }
 
