@@ -33,6 +33,12 @@ void PopupMes::ResetStatics() {
 void PopupMes::OnCreated() {
     SetInstance(this);
     if (!anim) anim = ComponentExtend::Get<UIAnimation>(gameObject());
+    // A request that waited is shown once the box is down, whoever hid it: a
+    // screen switch hides every popup through its animation alone, and the
+    // box's own late frame stops while it is hidden. Next update: the hide is
+    // still finishing here.
+    if (UIAnimation* box = anim.Get())
+        box->OnHideCompleted().Add(*this, [] { engine::TweenManager::DelayedCall(0.0f, [] { ShowPending(); }, true); });
     // The back key reaches the box before the game's own handler.
     engine::UiSystem::AddBackHandler(*this, [] { return PressBack(); });
 }
@@ -91,9 +97,6 @@ void PopupMes::Hide() {
     if (box == nullptr) return;
     box->Hide([] {
         if (actionOnHide) std::exchange(actionOnHide, nullptr)();
-        // A request that waited is shown once the box is down (next update:
-        // the hide is still finishing here).
-        engine::TweenManager::DelayedCall(0.0f, [] { ShowPending(); }, true);
     });
 }
 

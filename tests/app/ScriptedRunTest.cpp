@@ -241,7 +241,9 @@ TEST_F(ScriptedRunTest, AWindowWhoseSaveFailsTellsThePlayerBeforeItCloses) {
         "wait Cancel    # Close, beside Retry\n"
         "tap Cancel\n");
     FullDiskChild child({"--data-dir", DataDir(), "--input-script", script.string()}, offscreenWindow);
-    ASSERT_TRUE(Await([&] { return child.Output(); }, "LoadData -> ") || NoWindow(child.Output()))
+    // Closed once the first screen is up: the screen switch on the way there
+    // hides any box that may be dismissed, the save's error among them.
+    ASSERT_TRUE(Await([&] { return child.Output(); }, "Init -> Ready") || NoWindow(child.Output()))
         << Tail(child.Output());
     if (NoWindow(child.Output())) GTEST_SKIP() << "no GL context here";
     kill(child.pid, SIGTERM);

@@ -123,6 +123,25 @@ TEST_F(PopupMesTest, RequestWhileAnimatingWaitsAndIsShownAfter) {
     EXPECT_FALSE(box.hasPending());
 }
 
+// A screen switch hides every popup through its animation, not the box: the
+// request that waited behind the hidden one must still be shown.
+TEST_F(PopupMesTest, ARequestWaitingBehindABoxHiddenByItsAnimationIsShownAfter) {
+    PopupMes& box = AddBox();
+    PopupMes::Show("Error", "cannot write");
+    ASSERT_TRUE(PopupMes::IsAnimation());
+    PopupMes::Show("Not saved", "answer me", "Retry", nullptr, "Close", nullptr, false);
+    ASSERT_TRUE(box.hasPending());
+    Settle();
+    ASSERT_EQ(box.titleLabel->text, "Error");
+    box.anim->Hide();
+    Settle();
+    Settle();
+    EXPECT_EQ(PopupMes::Status(), UIAnimStatus::IsShow);
+    EXPECT_EQ(box.titleLabel->text, "Not saved");
+    EXPECT_FALSE(box.hasPending());
+    EXPECT_FALSE(PopupMes::CanHideOnHardwareButtonClick);
+}
+
 TEST_F(PopupMesTest, ShowsAgainAfterHide) {
     AddBox();
     PopupMes::Show("A", "a");
