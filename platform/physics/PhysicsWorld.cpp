@@ -64,6 +64,12 @@ void PhysicsWorld::Enlist(Rigidbody& body) { body.order_ = ++bodiesMade_; }
 
 void PhysicsWorld::Unlist(const Rigidbody& body) {
     if (body.listed_) std::erase(bodyList_, &body);
+    if (body.counted_) --bodiesHeld_[body.ownerSlot_];
+}
+
+void PhysicsWorld::HoldBody(std::uint32_t objectSlot) {
+    if (objectSlot >= bodiesHeld_.size()) bodiesHeld_.resize(objectSlot + 1, 0);
+    ++bodiesHeld_[objectSlot];
 }
 
 void PhysicsWorld::Joined(Rigidbody& body) {

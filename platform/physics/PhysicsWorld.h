@@ -147,6 +147,13 @@ public:
     void Unlist(const Rigidbody& body);
     void Joined(Rigidbody& body);
     void Left(const Rigidbody& body);
+    // Bodies attached and not yet freed, by their object's slot: an object
+    // whose count is naught holds none, and one whose slot went to another
+    // object meanwhile only costs a needless search.
+    void HoldBody(std::uint32_t objectSlot);
+    bool HoldsNoBody(std::uint32_t objectSlot) const {
+        return objectSlot >= bodiesHeld_.size() || bodiesHeld_[objectSlot] == 0;
+    }
     // False only while no body is switched on: the list holds every one that
     // is, and those switched off only until the next step.
     bool anyBodyOn() const { return !bodyList_.empty(); }
@@ -288,6 +295,7 @@ private:
     // dropped at the next step.
     std::vector<Rigidbody*> bodyList_;
     bool bodiesLeft_ = false;
+    std::vector<std::uint32_t> bodiesHeld_;
     std::uint64_t bodiesMade_ = 0;
     std::vector<Taking> takingPart_;
     std::array<MaskList, kMaskLists> maskLists_;
