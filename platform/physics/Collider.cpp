@@ -28,7 +28,16 @@ Rigidbody* Collider::LookUpBody() const {
         keptBodyParentings_ = parentings;
         return keptBody_;
     }
-    keptBody_ = gameObject().GetComponentInParent<Rigidbody>(true);
+    // The nearest body on this object or above, inactive ones too; most
+    // colliders hang under long chains of objects holding none.
+    const PhysicsWorld& world = PhysicsWorld::Instance();
+    keptBody_ = nullptr;
+    for (const Transform* at = &gameObject().transform(); at != nullptr; at = at->parent()) {
+        const GameObject& object = at->gameObject();
+        if (world.HoldsNoBody(object.slot())) continue;
+        keptBody_ = object.GetComponent<Rigidbody>();
+        if (keptBody_ != nullptr) break;
+    }
     keptBodyOwn_ = keptBody_ != nullptr && &keptBody_->gameObject() == &gameObject();
     keptBodyParentings_ = parentings;
     keptBodySet_ = set;

@@ -64,6 +64,12 @@ void PhysicsWorld::Enlist(Rigidbody& body) { body.order_ = ++bodiesMade_; }
 
 void PhysicsWorld::Unlist(const Rigidbody& body) {
     if (body.listed_) std::erase(bodyList_, &body);
+    if (body.counted_) --bodiesHeld_[body.ownerSlot_];
+}
+
+void PhysicsWorld::HoldBody(std::uint32_t objectSlot) {
+    if (objectSlot >= bodiesHeld_.size()) bodiesHeld_.resize(objectSlot + 1, 0);
+    ++bodiesHeld_[objectSlot];
 }
 
 void PhysicsWorld::Joined(Rigidbody& body) {
@@ -280,6 +286,7 @@ void PhysicsWorld::Rebuild() {
     settlingCount_ = 0;
     settleDue_ = false;
     takingPart_.clear();
+    wholeBehind_ = false;
     // Every listed reach is worked out below.
     controllers_.clear();
     controllersDue_ = 0;
@@ -350,7 +357,7 @@ void PhysicsWorld::Patch() {
             entry.stale = false;
         }
         if (stays) continue;
-        Place(takingPart_, taking, takes);
+        wholeBehind_ = true;
         entry.listed = takes;
         if (takes && !entry.controller && collider->isController()) {
             entry.controller = true;
@@ -382,6 +389,20 @@ void PhysicsWorld::Patch() {
         // Unless a reach that came near dropped them meanwhile.
         if (nearCurrent[i] && maskLists_[i].nearStamp != kNoStamp) maskLists_[i].nearStamp = takingBuild_;
     }
+}
+
+void PhysicsWorld::RemakeWhole() const {
+    // In slot order, with the layers listed, as patching it one by one would.
+    takingPart_.clear();
+    const Enlisted* const entries = enlisted_.data();
+    const auto count = static_cast<std::uint32_t>(enlisted_.size());
+    for (std::uint32_t slot = 0; slot < count; ++slot) {
+        const Enlisted& entry = entries[slot];
+        if (entry.listed && entry.collider != nullptr) {
+            takingPart_.push_back(Taking{entry.collider, entry.listedLayer, slot});
+        }
+    }
+    wholeBehind_ = false;
 }
 
 void PhysicsWorld::ClearListChanges() {
@@ -434,7 +455,7 @@ void PhysicsWorld::SettleControllers(std::uint32_t mask, const Collider* besides
 }
 
 const std::vector<PhysicsWorld::Taking>& PhysicsWorld::NewMaskList(LayerMask mask) {
-    if (maskListCount_ == kMaskLists) return takingPart_;
+    if (maskListCount_ == kMaskLists) return takingPart();
     const std::size_t index = maskListCount_++;
     MaskList& kept = maskLists_[index];
     kept.mask = mask.value;
@@ -448,7 +469,7 @@ const std::vector<PhysicsWorld::Taking>& PhysicsWorld::NewMaskList(LayerMask mas
 const std::vector<PhysicsWorld::Taking>& PhysicsWorld::Remake(MaskList& kept) {
     const LayerMask mask(kept.mask);
     kept.list.clear();
-    for (const Taking& taking : takingPart_) {
+    for (const Taking& taking : takingPart()) {
         if (mask.Contains(taking.layer)) kept.list.push_back(taking);
     }
     kept.stamp = takingBuild_;

@@ -50,12 +50,11 @@ public:
     };
     // With every reach up to date.
     const std::vector<Taking>& TakingPart() { return TakingPartIn(LayerMask::Everything()); }
-    // The same but for the controllers' reaches, which the trigger pass
-    // never reads. Inline while nothing changed since the last call: every
-    // query asks.
-    const std::vector<Taking>& UpToDateList() {
+    // Brings the list up to date but for the controllers' reaches, which
+    // the trigger pass never reads. Inline while nothing changed since the
+    // last call: every query asks.
+    void UpToDateList() {
         if (pending_) BringUpToDate();
-        return takingPart_;
     }
     // Those of them a query with this mask can see, still in creation
     // order, with every reach it can read up to date but that of `besides`,
@@ -63,12 +62,12 @@ public:
     // the game asks with each keep their own list; past that, a mask gets
     // all of them and filters by itself.
     const std::vector<Taking>& TakingPartIn(LayerMask mask, const Collider* besides = nullptr) {
-        const std::vector<Taking>& all = UpToDateList();
+        UpToDateList();
         // The ball moves every step, and only its own sweep sees its layer.
         if ((controllersDue_ & mask.value) != 0 && (besides == nullptr || onlyDue_ != besides)) {
             SettleControllers(mask.value, besides);
         }
-        if (mask.value == LayerMask::Everything().value) return all;
+        if (mask.value == LayerMask::Everything().value) return takingPart();
         for (std::size_t i = 0; i < maskListCount_; ++i) {
             MaskList& kept = maskLists_[i];
             if (kept.mask == mask.value) return kept.stamp == takingBuild_ ? kept.list : Remake(kept);
@@ -80,11 +79,11 @@ public:
     // the list stays and no reach comes near that place; else made anew there.
     // Queries ask about the ball's place, which moves a little each step.
     const std::vector<Taking>& TakingPartNear(LayerMask mask, const Reach& reach, const Collider* besides = nullptr) {
-        const std::vector<Taking>& all = UpToDateList();
+        UpToDateList();
         if ((controllersDue_ & mask.value) != 0 && (besides == nullptr || onlyDue_ != besides)) {
             SettleControllers(mask.value, besides);
         }
-        if (mask.value == LayerMask::Everything().value) return all;
+        if (mask.value == LayerMask::Everything().value) return takingPart();
         for (std::size_t i = 0; i < maskListCount_; ++i) {
             const MaskList& kept = maskLists_[i];
             if (kept.mask != mask.value) continue;
@@ -119,7 +118,12 @@ public:
     Collider* colliderAt(std::uint32_t slot) const { return enlisted_[slot].collider; }
     std::size_t colliderCount() const { return enlisted_.size(); }
     // The list as TakingPart last made it, without bringing it up to date.
-    const std::vector<Taking>& takingPart() const { return takingPart_; }
+    // The game's queries each ask with a mask: the whole list is only made
+    // again from the flags, once patched, when somebody reads it.
+    const std::vector<Taking>& takingPart() const {
+        if (wholeBehind_) RemakeWhole();
+        return takingPart_;
+    }
     // Whether a slot stands in that list, without a search of it.
     bool Listed(std::uint32_t slot) const { return enlisted_[slot].listedLayer != kNotListed; }
     // Slots that joined or left the list, or changed layer, since the
@@ -147,6 +151,13 @@ public:
     void Unlist(const Rigidbody& body);
     void Joined(Rigidbody& body);
     void Left(const Rigidbody& body);
+    // Bodies attached and not yet freed, by their object's slot: an object
+    // whose count is naught holds none, and one whose slot went to another
+    // object meanwhile only costs a needless search.
+    void HoldBody(std::uint32_t objectSlot);
+    bool HoldsNoBody(std::uint32_t objectSlot) const {
+        return objectSlot >= bodiesHeld_.size() || bodiesHeld_[objectSlot] == 0;
+    }
     // False only while no body is switched on: the list holds every one that
     // is, and those switched off only until the next step.
     bool anyBodyOn() const { return !bodyList_.empty(); }
@@ -246,6 +257,7 @@ private:
     void PlaceNear(std::size_t index, const Taking& taking, bool in);
     void DropNear();
     const std::vector<Taking>& NewMaskList(LayerMask mask);
+    void RemakeWhole() const;
 
     static PhysicsWorld& Make();
 
@@ -288,8 +300,12 @@ private:
     // dropped at the next step.
     std::vector<Rigidbody*> bodyList_;
     bool bodiesLeft_ = false;
+    std::vector<std::uint32_t> bodiesHeld_;
     std::uint64_t bodiesMade_ = 0;
-    std::vector<Taking> takingPart_;
+    mutable std::vector<Taking> takingPart_;
+    // Colliders joined, left or moved to another layer since takingPart_
+    // was last made: the entries' flags tell.
+    mutable bool wholeBehind_ = false;
     std::array<MaskList, kMaskLists> maskLists_;
     std::size_t maskListCount_ = 0;
     // A bit for each mask list whose kept few hold, and by slot, a bit for

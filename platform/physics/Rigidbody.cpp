@@ -36,6 +36,15 @@ Rigidbody::~Rigidbody() {
     if (PhysicsWorld::alive()) PhysicsWorld::Instance().Unlist(*this);
 }
 
+void Rigidbody::TakingPartChanged() {
+    ++setStamp_;
+    // The first call comes as it is attached; a component never moves.
+    if (counted_) return;
+    counted_ = true;
+    ownerSlot_ = gameObject().slot();
+    PhysicsWorld::Instance().HoldBody(ownerSlot_);
+}
+
 float Rigidbody::inverseMass() const { return mass > 1e-6f ? 1.0f / mass : 1e6f; }
 
 void Rigidbody::AddForce(const glm::vec3& force, ForceMode mode) {

@@ -69,7 +69,7 @@ public:
     glm::vec3 angularVelocity{0.0f};
 
 protected:
-    void TakingPartChanged() override { ++setStamp_; }
+    void TakingPartChanged() override;
     // The world steps only the bodies that are switched on.
     void OnEnabled() override;
     void OnDisabled() override;
@@ -94,6 +94,10 @@ private:
     std::uint64_t order_ = 0;
     // In the world's list of switched-on bodies.
     bool listed_ = false;
+    // Counted on its object's slot from the moment it is attached until it
+    // is freed: a collider's look for its body passes over objects holding none.
+    bool counted_ = false;
+    std::uint32_t ownerSlot_ = 0;
 };
 
 }  // namespace engine

@@ -65,15 +65,16 @@ public:
         return seen;
     }
 
-    // The full list and each mask's list, or only the masks picked.
+    // Each mask's list, or only the masks picked, then the full list: a
+    // mask's list may be made from the full one before anybody read it.
     void ExpectMatches(std::uint32_t picked = ~0u) const {
         PhysicsWorld& world = PhysicsWorld::Instance();
-        EXPECT_EQ(Listed(world.TakingPart()), Scan(LayerMask::Everything()));
         for (std::size_t i = 0; i < kMasks.size(); ++i) {
             if ((picked & (1u << i)) == 0) continue;
             SCOPED_TRACE(kMasks[i]);
             EXPECT_EQ(Listed(world.TakingPartIn(LayerMask(kMasks[i]))), Scan(LayerMask(kMasks[i])));
         }
+        EXPECT_EQ(Listed(world.TakingPart()), Scan(LayerMask::Everything()));
     }
 
     // Every collider the test made, in creation order.

@@ -161,6 +161,10 @@ TEST_F(TriggerTest, CollidersJoiningOrLeavingABodyAreSeenAtTheNextStep) {
          }},
         {"body added above it", false,
          [](GameObject&, GameObject&, GameObject& holder) { holder.AddComponent<engine::Rigidbody>()->isKinematic = true; }},
+        {"moved under a copy of a body's object", false,
+         [](GameObject& piece, GameObject& carrier, GameObject&) {
+             piece.transform().SetParent(&GameObject::Instantiate(carrier)->transform());
+         }},
         {"its body destroyed", true,
          [](GameObject&, GameObject& carrier, GameObject&) {
              engine::Object::DestroyImmediate(carrier.GetComponent<engine::Rigidbody>());
