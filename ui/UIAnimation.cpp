@@ -196,7 +196,9 @@ void UIAnimation::FinishHide(const Callback& onCompleted) {
     element->m_HideCompletedEvent.Invoke();
     if ((element = self.Get()) == nullptr) return;
     if (element->onHideCompleted) std::exchange(element->onHideCompleted, nullptr)();
-    if ((element = self.Get()) != nullptr) element->gameObject().SetActive(!element->hideAtEnd);
+    // A callback that showed the element again keeps it switched on.
+    if ((element = self.Get()) != nullptr && element->status == UIAnimStatus::IsHide)
+        element->gameObject().SetActive(!element->hideAtEnd);
 }
 
 void UIAnimation::SlideIn(glm::vec2 from, Callback onStart, Callback onCompleted) {

@@ -142,6 +142,20 @@ TEST_F(PopupMesTest, ARequestWaitingBehindABoxHiddenByItsAnimationIsShownAfter) 
     EXPECT_FALSE(PopupMes::CanHideOnHardwareButtonClick);
 }
 
+// Retry on a box whose action fails again shows the box again from inside its
+// own hide: it must stay switched on and reach the screen.
+TEST_F(PopupMesTest, AShowFromTheHidesOwnActionStaysOnScreen) {
+    PopupMes& box = AddBox();
+    PopupMes::Show("Not saved", "retry?", "Retry", [] { PopupMes::Show("Error", "still full"); });
+    Settle();
+    ASSERT_TRUE(PopupMes::PressConfirm());
+    Settle();
+    Settle();
+    EXPECT_EQ(PopupMes::Status(), UIAnimStatus::IsShow);
+    EXPECT_TRUE(box.gameObject().activeInHierarchy());
+    EXPECT_EQ(box.titleLabel->text, "Error");
+}
+
 TEST_F(PopupMesTest, ShowsAgainAfterHide) {
     AddBox();
     PopupMes::Show("A", "a");
