@@ -14,8 +14,8 @@
 #include <utility>
 
 namespace {
-// The action queue takes a string: the road tiles' queue name is built here
-// once, not again for each pair of tiles shown.
+// ActionQueueManager::AddAction takes a std::string: built once here rather
+// than for each pair of tiles shown.
 const std::string TileQueue(QueueName::roadtile);
 }  // namespace
 

@@ -25,7 +25,6 @@
 #include "platform/audio/AudioMixer.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/engine/Log.h"
-#include "platform/engine/RoutineRunner.h"
 #include "platform/engine/StaticReset.h"
 #include "platform/engine/Time.h"
 

@@ -58,12 +58,13 @@ void Routine::promise_type::unhandled_exception() {
 namespace {
 
 void SuspendOn(Routine::CoHandle handle, RoutineWait wait, double until = 0,
-               std::function<bool()> predicate = {}) {
+               std::function<bool()> predicate = {}, const float* clock = nullptr) {
     RoutineTask* task = handle.promise().task;
     if (task == nullptr) {
         Log::Error("Routine", "A routine waited without being started; it will never resume");
         return;
     }
+    task->clock = clock;
     RoutineRunner::Suspend(task, handle, wait, until, std::move(predicate));
 }
 
@@ -92,6 +93,10 @@ void Until::await_suspend(Routine::CoHandle handle) const {
 
 void While::await_suspend(Routine::CoHandle handle) const {
     SuspendOn(handle, RoutineWait::While, 0, Take());
+}
+
+void UntilClock::await_suspend(Routine::CoHandle handle) const {
+    SuspendOn(handle, RoutineWait::Clock, at, {}, clock);
 }
 
 bool RoutineHandle::IsRunning() const { return RoutineRunner::IsRunning(*this); }

@@ -91,6 +91,19 @@ struct RealSeconds {
     void await_resume() const noexcept {}
 };
 
+// Resumes once the float at clock has reached at, looked at once per frame
+// from the next frame on, as Until with a predicate comparing them would be.
+// A pass in which no clock has reached its mark walks no task: the song
+// clock's waits cost nothing until their note. The clock must outlive the
+// wait (a field of the routine's host).
+struct UntilClock {
+    const float* clock;
+    float at;
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(Routine::CoHandle handle) const;
+    void await_resume() const noexcept {}
+};
+
 // The predicate waits of a routine keep their predicate on the heap and are
 // trivially destructible: g++ 12 can destroy a temporary awaiter twice, which
 // would free a predicate's captures twice. await_suspend takes the predicate

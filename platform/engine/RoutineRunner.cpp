@@ -145,20 +145,6 @@ void RoutineRunner::Suspend(RoutineTask* task, std::coroutine_handle<> leaf, Rou
     task->suspendEndPass = endPasses_;
 }
 
-void RoutineRunner::SuspendOnClock(RoutineTask* task, std::coroutine_handle<> leaf, const float* clock, float at) {
-    task->clock = clock;
-    Suspend(task, leaf, RoutineWait::Clock, at);
-}
-
-void UntilClock::await_suspend(Routine::CoHandle handle) const {
-    RoutineTask* task = handle.promise().task;
-    if (task == nullptr) {
-        Log::Error("Routine", "A routine waited without being started; it will never resume");
-        return;
-    }
-    RoutineRunner::SuspendOnClock(task, handle, clock, at);
-}
-
 void RoutineRunner::ResumeFrame() {
     RunnerState& state = State();
     if (!FramePassDue(state)) {

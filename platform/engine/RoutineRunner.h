@@ -38,19 +38,6 @@ struct RoutineTask {
     bool stopRequested = false;
 };
 
-// Resumes once the float at clock has reached at, looked at once per frame
-// from the next frame on, as Until with a predicate comparing them would be.
-// A pass in which no clock has reached its mark walks no task: the song
-// clock's waits cost nothing until their note. The clock must outlive the
-// wait (a field of the routine's host).
-struct UntilClock {
-    const float* clock;
-    float at;
-    bool await_ready() const noexcept { return false; }
-    void await_suspend(Routine::CoHandle handle) const;
-    void await_resume() const noexcept {}
-};
-
 class RoutineRunner {
 public:
     // host may be null for routines that belong to no component (they end by
@@ -72,7 +59,6 @@ public:
     // Called by the awaitables.
     static void Suspend(RoutineTask* task, std::coroutine_handle<> leaf, RoutineWait wait,
                         double until = 0, std::function<bool()> predicate = {});
-    static void SuspendOnClock(RoutineTask* task, std::coroutine_handle<> leaf, const float* clock, float at);
 
     static void Reset();
     // A host is freed while it still counts routines: the next pass walks

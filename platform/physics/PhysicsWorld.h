@@ -53,7 +53,7 @@ public:
     // Brings the list up to date but for the controllers' reaches, which
     // the trigger pass never reads. Inline while nothing changed since the
     // last call: every query asks.
-    void UpToDateList() {
+    void CatchUp() {
         if (pending_) BringUpToDate();
     }
     // Those of them a query with this mask can see, still in creation
@@ -62,11 +62,7 @@ public:
     // the game asks with each keep their own list; past that, a mask gets
     // all of them and filters by itself.
     const std::vector<Taking>& TakingPartIn(LayerMask mask, const Collider* besides = nullptr) {
-        UpToDateList();
-        // The ball moves every step, and only its own sweep sees its layer.
-        if ((controllersDue_ & mask.value) != 0 && (besides == nullptr || onlyDue_ != besides)) {
-            SettleControllers(mask.value, besides);
-        }
+        CatchUpFor(mask, besides);
         if (mask.value == LayerMask::Everything().value) return takingPart();
         for (std::size_t i = 0; i < maskListCount_; ++i) {
             MaskList& kept = maskLists_[i];
@@ -79,10 +75,7 @@ public:
     // the list stays and no reach comes near that place; else made anew there.
     // Queries ask about the ball's place, which moves a little each step.
     const std::vector<Taking>& TakingPartNear(LayerMask mask, const Reach& reach, const Collider* besides = nullptr) {
-        UpToDateList();
-        if ((controllersDue_ & mask.value) != 0 && (besides == nullptr || onlyDue_ != besides)) {
-            SettleControllers(mask.value, besides);
-        }
+        CatchUpFor(mask, besides);
         if (mask.value == LayerMask::Everything().value) return takingPart();
         for (std::size_t i = 0; i < maskListCount_; ++i) {
             const MaskList& kept = maskLists_[i];
@@ -238,6 +231,14 @@ private:
     void Patch();
     void Settle();
     void SettleControllers(std::uint32_t mask, const Collider* besides);
+    // Up to date for a query with this mask, the controllers' reaches too.
+    void CatchUpFor(LayerMask mask, const Collider* besides) {
+        CatchUp();
+        // The ball moves every step, and only its own sweep sees its layer.
+        if ((controllersDue_ & mask.value) != 0 && (besides == nullptr || onlyDue_ != besides)) {
+            SettleControllers(mask.value, besides);
+        }
+    }
     const std::vector<Taking>& Remake(MaskList& kept);
     // Keeps the few of that mask list near `reach` and hands them out.
     const std::vector<Taking>& Near(std::size_t index, const Reach& reach);

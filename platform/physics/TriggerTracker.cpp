@@ -254,7 +254,7 @@ void TriggerTracker::Resort(PhysicsWorld& world) {
 
 [[gnu::always_inline]] inline void TriggerTracker::CollectWorld(PhysicsWorld& world) {
     ClearCandidates();
-    world.UpToDateList();
+    world.CatchUp();
     bodiesOn_ = world.anyBodyOn();
     // A body made, freed, enabled or disabled changes which colliders move
     // (one switched with its object takes its colliders along, which changes
