@@ -9,7 +9,7 @@ void ActionQueueManager::ActionQueue::Step() {
         lastTime = now;
         // Clear before running: the action may add to this queue and trigger
         // a backlog step, which must not run the same item again.
-        std::function<void()> action = std::move(current->action);
+        QueuedAction action = std::move(current->action);
         current.reset();
         if (action) action();
         return;
@@ -52,15 +52,18 @@ void ActionQueueManager::AddAction(const std::string& name, std::function<void()
     ActionQueueManager* manager = Instance();
     if (manager == nullptr || !action) return;
     ActionQueue* queue = manager->FindQueue(name);
-    if (queue == nullptr) return;
-    queue->actions.push_back(ActionItem{std::move(action), delay});
+    if (queue != nullptr) manager->Queue(*queue, ActionItem{QueuedAction(std::move(action)), delay});
+}
+
+void ActionQueueManager::Queue(ActionQueue& queue, ActionItem item) {
+    queue.actions.push_back(std::move(item));
     // Only the addition that finds it resting wakes it: while it may be busy
     // its late frames run.
-    if (!manager->mayBeBusy) {
-        manager->mayBeBusy = true;
-        manager->RestLateFrames(false);
+    if (!mayBeBusy) {
+        mayBeBusy = true;
+        RestLateFrames(false);
     }
-    if (queue->maxAction >= 0 && static_cast<int>(queue->actions.size()) > queue->maxAction) queue->Step();
+    if (queue.maxAction >= 0 && static_cast<int>(queue.actions.size()) > queue.maxAction) queue.Step();
 }
 
 void ActionQueueManager::Pause() {

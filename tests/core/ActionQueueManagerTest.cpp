@@ -5,6 +5,9 @@
 #include "platform/engine/Time.h"
 #include "tests/support/GameTest.h"
 
+#include <array>
+#include <memory>
+
 namespace {
 
 class ActionQueueManagerTest : public GameTest {
@@ -119,6 +122,24 @@ TEST_F(ActionQueueManagerTest, StopDropsPendingWorkAndPauseHoldsIt) {
     ActionQueueManager::Resume();
     Step(2);
     EXPECT_EQ(ran.size(), 1u);
+}
+
+// Small lambdas are held in place and larger ones on the heap: both run in
+// order with what they captured, and both let go of it once run or dropped.
+TEST_F(ActionQueueManagerTest, SmallAndLargeActionsRunInOrderAndReleaseWhatTheyHold) {
+    const auto held = std::make_shared<int>(0);
+    std::array<int, 32> wide{};
+    wide.back() = 7;
+    ActionQueueManager::AddAction(QueueName::roadtile, [this, held] { ran.push_back(1); }, 0.0f);
+    ActionQueueManager::AddAction(QueueName::roadtile, [this, held, wide] { ran.push_back(wide.back()); }, 0.0f);
+    ActionQueueManager::AddAction(QueueName::roadtile, [held, wide] {}, 0.0f);
+    ActionQueueManager::AddAction(QueueName::roadtile, [held] {}, 0.0f);
+    EXPECT_EQ(held.use_count(), 5);
+    Step(4);
+    EXPECT_EQ(ran, (std::vector<int>{1, 7}));
+    EXPECT_EQ(held.use_count(), 3);
+    ActionQueueManager::Stop();
+    EXPECT_EQ(held.use_count(), 1);
 }
 
 TEST_F(ActionQueueManagerTest, UnknownQueuesAndMissingActionsAreIgnored) {
