@@ -24,6 +24,9 @@ struct RunnerState {
     // Tasks parked on each kind of wait, so that a pass in which none can be
     // ready walks nothing: most frames no task waits on the frame's end.
     std::array<int, 8> waiting{};
+    // Of those, the ones on a wait that any frame pass may end (frames,
+    // predicates, real time), counted together for the frame's first check.
+    int anyPass = 0;
     // At most the earliest end of a wait on game seconds.
     double soonest = std::numeric_limits<double>::infinity();
     // The one task waiting on a clock, while it is the only one; with
@@ -50,11 +53,17 @@ RoutineTask* FindTask(std::uint64_t id) {
 
 bool Alive(const RoutineTask& task) { return !task.done && !task.failed && !task.stopRequested; }
 
+bool AnyPassWait(RoutineWait wait) {
+    return wait == RoutineWait::NextFrame || wait == RoutineWait::Until || wait == RoutineWait::While ||
+           wait == RoutineWait::RealSeconds;
+}
+
 void SetWait(RoutineTask& task, RoutineWait wait) {
     RunnerState& state = State();
     std::array<int, 8>& waiting = state.waiting;
     if (task.wait != RoutineWait::None) --waiting[static_cast<std::size_t>(task.wait)];
     if (wait != RoutineWait::None) ++waiting[static_cast<std::size_t>(wait)];
+    state.anyPass += static_cast<int>(AnyPassWait(wait)) - static_cast<int>(AnyPassWait(task.wait));
     if (task.wait == RoutineWait::Clock || wait == RoutineWait::Clock) {
         const bool alone = wait == RoutineWait::Clock && waiting[static_cast<std::size_t>(RoutineWait::Clock)] == 1;
         state.clockTask = alone ? &task : nullptr;
@@ -68,8 +77,7 @@ int Waiting(const RunnerState& state, RoutineWait wait) { return state.waiting[s
 // predicates or real time, a wait on game seconds that may be over, or a
 // task whose host went away. The state is looked up once, by the caller.
 bool FramePassDue(const RunnerState& state) {
-    return hostLost || Waiting(state, RoutineWait::NextFrame) > 0 || Waiting(state, RoutineWait::Until) > 0 ||
-           Waiting(state, RoutineWait::While) > 0 || Waiting(state, RoutineWait::RealSeconds) > 0 ||
+    return hostLost || state.anyPass > 0 ||
            (Waiting(state, RoutineWait::Seconds) > 0 && Time::time() + kTimeSlack >= state.soonest) ||
            (Waiting(state, RoutineWait::Clock) > 0 &&
             (state.clockTask == nullptr || *state.clockTask->clock >= state.clockTask->until));
