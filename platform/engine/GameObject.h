@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -18,6 +19,23 @@
 #include <vector>
 
 namespace engine {
+
+// A static table kept for the whole run and left to the system at exit:
+// freeing its entries one by one as the program ends is work for nobody.
+template <class T>
+class LeftAtExit {
+public:
+    LeftAtExit() { new (&value_) T(); }
+    ~LeftAtExit() {}
+    LeftAtExit(const LeftAtExit&) = delete;
+    LeftAtExit& operator=(const LeftAtExit&) = delete;
+    T& get() { return value_; }
+
+private:
+    union {
+        T value_;
+    };
+};
 
 class GameObject final : public Object {
 public:
@@ -201,7 +219,8 @@ private:
     // built, would otherwise pay a failing dynamic_cast per component.
     template <class T>
     static T* As(Component* component) {
-        static std::unordered_map<const std::type_info*, bool> converts;
+        static LeftAtExit<std::unordered_map<const std::type_info*, bool>> kept;
+        std::unordered_map<const std::type_info*, bool>& converts = kept.get();
         const auto [known, added] = converts.try_emplace(&typeid(*component), false);
         if (added) known->second = dynamic_cast<T*>(component) != nullptr;
         return known->second ? dynamic_cast<T*>(component) : nullptr;
@@ -323,7 +342,8 @@ const std::vector<T*>& GameObject::RegisteredOfType() {
         // A walk after a removal asks it of thousands of components.
         TypeTable<bool> converts;
     };
-    static Index index;
+    static LeftAtExit<Index> kept;
+    Index& index = kept.get();
     const Scene& scene = Scene::Current();
     const std::vector<Component*>& components = scene.components();
     if (index.version != scene.registryVersion() || index.seen > components.size()) {

@@ -91,8 +91,8 @@ std::uint8_t StateNeeds(bool live, bool started) {
 // copies a pool makes later are never listed for those stages only to be
 // taken off again at their first call.
 std::unordered_map<const std::type_info*, std::uint8_t>& DefaultStages() {
-    static std::unordered_map<const std::type_info*, std::uint8_t> stages;
-    return stages;
+    static LeftAtExit<std::unordered_map<const std::type_info*, std::uint8_t>> stages;
+    return stages.get();
 }
 
 // The entry of a class, through a small cache in front of the map: every
