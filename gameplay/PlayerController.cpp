@@ -21,6 +21,7 @@
 #include "platform/input/EventSystem.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Physics.h"
+#include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/ShapeOverlap.h"
 #include "platform/tween/TweenManager.h"
 #include "ui/UIProcess.h"
@@ -66,6 +67,20 @@ bool LandingRow(const NoteComponent& note, float& row) {
     if (!IsActionNote(note.Type()) || tile == nullptr || tile->data == nullptr) return false;
     row = tile->data->attime;
     return true;
+}
+
+// False only when nothing the world lists for `mask` reaches `within` along
+// the road: a query whose every touch lies in that reach then finds nothing.
+// `asked` is the reach the query itself asks the world's list with, so that
+// the few the world keeps near the ball stay as the query would leave them.
+bool AnyReaches(engine::LayerMask mask, const engine::Reach& asked, const engine::Reach& within) {
+    engine::PhysicsWorld& world = engine::PhysicsWorld::Instance();
+    const std::vector<engine::PhysicsWorld::Taking>& list = world.TakingPartNear(mask, asked);
+    const engine::Reach* const reaches = world.reaches();
+    for (const engine::PhysicsWorld::Taking& taking : list) {
+        if (reaches[taking.slot].Meets(within)) return true;
+    }
+    return false;
 }
 
 bool IsObstacleNote(NoteObjectType type) {
@@ -355,9 +370,20 @@ int PlayerController::SweepContacts(const glm::vec3& from, const glm::vec3& to, 
     // turn would only give zeros a sign, which the size drops; a way gone
     // to infinity finds nothing either way.
     const glm::vec3 reach = half + glm::abs(unturned ? travel : travel * axes) * 0.5f;
+    const glm::vec3 center = start + travel * 0.5f;
+    // The query weighs the notes by the sphere around its box; an unturned
+    // box's own depth along the road holds all it can touch.
+    const engine::Reach asked = engine::Reach::Of(engine::Sphere{center, glm::length(glm::abs(reach))});
+    const engine::Reach within = unturned ? engine::Reach::Along(center.z, std::fabs(reach.z)) : asked;
+    // Most steps no note lies near the way: the query is not asked. A way
+    // gone to infinity is, for the warning it gives.
+    const bool finite = std::isfinite(center.x) && std::isfinite(center.y) && std::isfinite(center.z) &&
+                        std::isfinite(reach.x) && std::isfinite(reach.y) && std::isfinite(reach.z);
     // The query writes each answer it gives, and only those are read.
-    const int found = engine::Physics::OverlapBox(start + travel * 0.5f, reach,
-                                                  std::span<engine::Collider*>(sweepColliders), rotation, layerMask);
+    const int found = !finite || AnyReaches(layerMask, asked, within)
+                          ? engine::Physics::OverlapBox(center, reach, std::span<engine::Collider*>(sweepColliders),
+                                                        rotation, layerMask)
+                          : 0;
     // A full answer may have left notes out: the halves of the way ask again.
     if (found >= static_cast<int>(sweepColliders.size()) && depth < MaxSweepSplits) {
         const glm::vec3 middle = from + travel * 0.5f;
