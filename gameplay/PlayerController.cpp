@@ -373,12 +373,13 @@ int PlayerController::SweepContacts(const glm::vec3& from, const glm::vec3& to, 
     const glm::vec3 center = start + travel * 0.5f;
     // The query weighs the notes by the sphere around its box; an unturned
     // box's own depth along the road holds all it can touch.
-    const engine::Reach asked = engine::Reach::Of(engine::Sphere{center, glm::length(glm::abs(reach))});
+    // (A size's squares are its magnitude's, to the bit.)
+    const engine::Reach asked = engine::Reach::Of(engine::Sphere{center, glm::length(reach)});
     const engine::Reach within = unturned ? engine::Reach::Along(center.z, std::fabs(reach.z)) : asked;
     // Most steps no note lies near the way: the query is not asked. A way
-    // gone to infinity is, for the warning it gives.
-    const bool finite = std::isfinite(center.x) && std::isfinite(center.y) && std::isfinite(center.z) &&
-                        std::isfinite(reach.x) && std::isfinite(reach.y) && std::isfinite(reach.z);
+    // gone to infinity is, for the warning it gives; a finite sum has only
+    // finite terms.
+    const bool finite = std::isfinite(((center.x + center.y) + (center.z + reach.x)) + (reach.y + reach.z));
     // The query writes each answer it gives, and only those are read.
     const int found = !finite || AnyReaches(layerMask, asked, within)
                           ? engine::Physics::OverlapBox(center, reach, std::span<engine::Collider*>(sweepColliders),
