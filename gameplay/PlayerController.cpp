@@ -19,6 +19,7 @@
 #include "platform/engine/SameBits.h"
 #include "platform/engine/StaticReset.h"
 #include "platform/input/EventSystem.h"
+#include "platform/physics/BoxCollider.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Physics.h"
 #include "platform/physics/PhysicsWorld.h"
@@ -69,16 +70,33 @@ bool LandingRow(const NoteComponent& note, float& row) {
     return true;
 }
 
-// False only when nothing the world lists for `mask` reaches `within` along
-// the road: a query whose every touch lies in that reach then finds nothing.
-// `asked` is the reach the query itself asks the world's list with, so that
-// the few the world keeps near the ball stay as the query would leave them.
-bool AnyReaches(engine::LayerMask mask, const engine::Reach& asked, const engine::Reach& within) {
+// Where a sweep's box may touch anything: `asked` is the reach its query
+// asks the world's list with, so that the few the world keeps near the ball
+// stay as the query would leave them; `within` holds the box's own depth
+// along the road. An unturned box also lies within `halfX` of `x` across it.
+struct SweepReach {
+    engine::Reach asked;
+    engine::Reach within;
+    bool unturned = false;
+    float x = 0.0f;
+    float halfX = 0.0f;
+};
+
+// False only when nothing the world lists for `mask` can touch the box: each
+// lies beyond its reach along the road, or beyond its bounds across it by
+// more than any rounding. The query would then find nothing.
+bool AnyReaches(engine::LayerMask mask, const SweepReach& way) {
     engine::PhysicsWorld& world = engine::PhysicsWorld::Instance();
-    const std::vector<engine::PhysicsWorld::Taking>& list = world.TakingPartNear(mask, asked);
+    const std::vector<engine::PhysicsWorld::Taking>& list = world.TakingPartNear(mask, way.asked);
     const engine::Reach* const reaches = world.reaches();
     for (const engine::PhysicsWorld::Taking& taking : list) {
-        if (reaches[taking.slot].Meets(within)) return true;
+        if (!reaches[taking.slot].Meets(way.within)) continue;
+        if (!way.unturned) return true;
+        // Notes in the lanes beside the ball's lie level with it along the road.
+        const engine::Sphere bounds = engine::QuickBounds(*taking.collider);
+        const float extent = bounds.radius + way.halfX;
+        const float margin = 1e-3f + extent * 2e-3f + std::fabs(way.x) * 1e-5f;
+        if (!(std::fabs(bounds.center.x - way.x) - extent > margin)) return true;
     }
     return false;
 }
@@ -374,14 +392,18 @@ int PlayerController::SweepContacts(const glm::vec3& from, const glm::vec3& to, 
     // The query weighs the notes by the sphere around its box; an unturned
     // box's own depth along the road holds all it can touch.
     // (A size's squares are its magnitude's, to the bit.)
-    const engine::Reach asked = engine::Reach::Of(engine::Sphere{center, glm::length(reach)});
-    const engine::Reach within = unturned ? engine::Reach::Along(center.z, std::fabs(reach.z)) : asked;
+    SweepReach way;
+    way.asked = engine::Reach::Of(engine::Sphere{center, glm::length(reach)});
+    way.within = unturned ? engine::Reach::Along(center.z, std::fabs(reach.z)) : way.asked;
+    way.unturned = unturned;
+    way.x = center.x;
+    way.halfX = std::fabs(reach.x);
     // Most steps no note lies near the way: the query is not asked. A way
     // gone to infinity is, for the warning it gives; a finite sum has only
     // finite terms.
     const bool finite = std::isfinite(((center.x + center.y) + (center.z + reach.x)) + (reach.y + reach.z));
     // The query writes each answer it gives, and only those are read.
-    const int found = !finite || AnyReaches(layerMask, asked, within)
+    const int found = !finite || AnyReaches(layerMask, way)
                           ? engine::Physics::OverlapBox(center, reach, std::span<engine::Collider*>(sweepColliders),
                                                         rotation, layerMask)
                           : 0;
