@@ -19,8 +19,10 @@
 #include "platform/engine/SameBits.h"
 #include "platform/engine/StaticReset.h"
 #include "platform/input/EventSystem.h"
+#include "platform/physics/BoxCollider.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Physics.h"
+#include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/ShapeOverlap.h"
 #include "platform/tween/TweenManager.h"
 #include "ui/UIProcess.h"
@@ -66,6 +68,37 @@ bool LandingRow(const NoteComponent& note, float& row) {
     if (!IsActionNote(note.Type()) || tile == nullptr || tile->data == nullptr) return false;
     row = tile->data->attime;
     return true;
+}
+
+// Where a sweep's box may touch anything: `asked` is the reach its query
+// asks the world's list with, so that the few the world keeps near the ball
+// stay as the query would leave them; `within` holds the box's own depth
+// along the road. An unturned box also lies within `halfX` of `x` across it.
+struct SweepReach {
+    engine::Reach asked;
+    engine::Reach within;
+    bool unturned = false;
+    float x = 0.0f;
+    float halfX = 0.0f;
+};
+
+// False only when nothing the world lists for `mask` can touch the box: each
+// lies beyond its reach along the road, or beyond its bounds across it by
+// more than any rounding. The query would then find nothing.
+bool AnyReaches(engine::LayerMask mask, const SweepReach& way) {
+    engine::PhysicsWorld& world = engine::PhysicsWorld::Instance();
+    const std::vector<engine::PhysicsWorld::Taking>& list = world.TakingPartNear(mask, way.asked);
+    const engine::Reach* const reaches = world.reaches();
+    for (const engine::PhysicsWorld::Taking& taking : list) {
+        if (!reaches[taking.slot].Meets(way.within)) continue;
+        if (!way.unturned) return true;
+        // Notes in the lanes beside the ball's lie level with it along the road.
+        const engine::Sphere bounds = engine::QuickBounds(*taking.collider);
+        const float extent = bounds.radius + way.halfX;
+        const float margin = 1e-3f + extent * 2e-3f + std::fabs(way.x) * 1e-5f;
+        if (!(std::fabs(bounds.center.x - way.x) - extent > margin)) return true;
+    }
+    return false;
 }
 
 bool IsObstacleNote(NoteObjectType type) {
@@ -355,9 +388,25 @@ int PlayerController::SweepContacts(const glm::vec3& from, const glm::vec3& to, 
     // turn would only give zeros a sign, which the size drops; a way gone
     // to infinity finds nothing either way.
     const glm::vec3 reach = half + glm::abs(unturned ? travel : travel * axes) * 0.5f;
+    const glm::vec3 center = start + travel * 0.5f;
+    // The query weighs the notes by the sphere around its box; an unturned
+    // box's own depth along the road holds all it can touch.
+    // (A size's squares are its magnitude's, to the bit.)
+    SweepReach way;
+    way.asked = engine::Reach::Of(engine::Sphere{center, glm::length(reach)});
+    way.within = unturned ? engine::Reach::Along(center.z, std::fabs(reach.z)) : way.asked;
+    way.unturned = unturned;
+    way.x = center.x;
+    way.halfX = std::fabs(reach.x);
+    // Most steps no note lies near the way: the query is not asked. A way
+    // gone to infinity is, for the warning it gives; a finite sum has only
+    // finite terms.
+    const bool finite = std::isfinite(((center.x + center.y) + (center.z + reach.x)) + (reach.y + reach.z));
     // The query writes each answer it gives, and only those are read.
-    const int found = engine::Physics::OverlapBox(start + travel * 0.5f, reach,
-                                                  std::span<engine::Collider*>(sweepColliders), rotation, layerMask);
+    const int found = !finite || AnyReaches(layerMask, way)
+                          ? engine::Physics::OverlapBox(center, reach, std::span<engine::Collider*>(sweepColliders),
+                                                        rotation, layerMask)
+                          : 0;
     // A full answer may have left notes out: the halves of the way ask again.
     if (found >= static_cast<int>(sweepColliders.size()) && depth < MaxSweepSplits) {
         const glm::vec3 middle = from + travel * 0.5f;
