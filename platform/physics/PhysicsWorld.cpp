@@ -171,11 +171,6 @@ void PhysicsWorld::MarkStale(std::uint32_t slot) {
     }
 }
 
-void PhysicsWorld::ClearSlid() {
-    for (const std::uint32_t slot : slid()) enlisted_[slot].slid = false;
-    slidCount_ = 0;
-}
-
 void PhysicsWorld::ClearTouched() {
     movedCount_ = 0;
     // When the count wraps, old marks are wiped.
