@@ -158,22 +158,18 @@ void PhysicsWorld::MarkChanged(std::uint32_t slot) {
 void PhysicsWorld::MarkStale(std::uint32_t slot) {
     Enlisted& entry = enlisted_[slot];
     // One already stale is queued, or waits for a query that can see it, or
-    // is out of the list: a move again adds nothing to settle.
+    // is out of the list: a move again adds nothing to settle, and the next
+    // query has nothing more to catch up on, as the ball's every move.
     if (!entry.stale) {
         entry.stale = true;
         settling_[settlingCount_++] = slot;
         settleDue_ = true;
+        pending_ = true;
     }
-    pending_ = true;
     if (entry.queuedIn != queueRound_) {
         entry.queuedIn = queueRound_;
         moved_[movedCount_++] = slot;
     }
-}
-
-void PhysicsWorld::ClearSlid() {
-    for (const std::uint32_t slot : slid()) enlisted_[slot].slid = false;
-    slidCount_ = 0;
 }
 
 void PhysicsWorld::ClearTouched() {

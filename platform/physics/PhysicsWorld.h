@@ -107,7 +107,17 @@ public:
     // Triggers moved across or up alone since the trigger pass last asked:
     // their reaches along the road hold, and they are not among the touched.
     std::span<const std::uint32_t> slid() const { return {slid_.data(), slidCount_}; }
-    void ClearSlid();
+    // Empties that list. A slot `hold` keeps goes unlisted by its slides
+    // until let go: the pass works out its place across and up anew anyway.
+    template <class Hold>
+    void ClearSlid(Hold hold) {
+        for (const std::uint32_t slot : slid()) enlisted_[slot].slid = hold(slot);
+        slidCount_ = 0;
+    }
+    // Its slides are listed again.
+    void LetSlide(std::uint32_t slot) {
+        if (slot < enlisted_.size()) enlisted_[slot].slid = false;
+    }
     Collider* colliderAt(std::uint32_t slot) const { return enlisted_[slot].collider; }
     std::size_t colliderCount() const { return enlisted_.size(); }
     // The list as TakingPart last made it, without bringing it up to date.
@@ -191,7 +201,7 @@ private:
         bool listed : 1 = false;
         // A controller, in `controllers_`.
         bool controller : 1 = false;
-        // In `slid_`.
+        // In `slid_`, or held out of it by the trigger pass.
         bool slid : 1 = false;
     };
     static_assert(sizeof(Enlisted) <= 32);

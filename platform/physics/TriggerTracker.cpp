@@ -271,18 +271,18 @@ void TriggerTracker::Resort(PhysicsWorld& world) {
     kindsParentings_ = Transform::parentings();
     // A still trigger slid across or up keeps its span; its place across
     // and up waits, as one filed anew does, for a mover outside the box.
+    // One left so is not heard of again until the box takes it in: most
+    // slide on step after step while no mover comes near.
     if (!world.slid().empty()) {
-        if (spansListed_) {
-            const Kind* const kinds = kinds_.data();
-            const std::size_t count = std::min(kinds_.size(), filed_.size());
-            for (const std::uint32_t slot : world.slid()) {
-                if (slot >= count || kinds[slot] != Kind::StillTrigger) continue;
-                Filed& filed = filed_[slot];
-                if (!filed.in || filed.unextended) continue;
-                Unextend(filed);
-            }
-        }
-        world.ClearSlid();
+        const Kind* const kinds = kinds_.data();
+        const std::size_t count = spansListed_ ? std::min(kinds_.size(), filed_.size()) : 0;
+        world.ClearSlid([&](std::uint32_t slot) {
+            if (slot >= count || kinds[slot] != Kind::StillTrigger) return false;
+            Filed& filed = filed_[slot];
+            if (!filed.in) return false;
+            if (!filed.unextended) Unextend(filed);
+            return true;
+        });
     }
     if (movers_.size() < moverList_.size()) movers_.resize(moverList_.size());
     for (const Still& mover : moverList_) ConsiderMover(*mover.collider, mover.slot);
@@ -434,7 +434,10 @@ void TriggerTracker::Unextend(Filed& filed) {
     ++unextended_;
 }
 
-void TriggerTracker::TakeIn(const Collider& collider, Filed& filed) {
+void TriggerTracker::TakeIn(PhysicsWorld& world, std::uint32_t slot, const Collider& collider, Filed& filed) {
+    // Its slides count again from here on; none is listed meanwhile, as
+    // the list was emptied before the walk.
+    world.LetSlide(slot);
     filed.unextended = false;
     --unextended_;
     Extend(collider, filed);
@@ -524,7 +527,7 @@ void TriggerTracker::Extend(const Collider& collider, Filed& filed) {
     return at;
 }
 
-void TriggerTracker::AddReachedTriggers(const PhysicsWorld& world) {
+void TriggerTracker::AddReachedTriggers(PhysicsWorld& world) {
     // Most triggers lie far from every mover: their kept reaches along the
     // road, then their cheap bounds, a little widened against rounding, turn
     // them away before the exact shape is worked out. The pairs come out
@@ -574,7 +577,7 @@ void TriggerTracker::AddReachedTriggers(const PhysicsWorld& world) {
             if (takeIn) {
                 Filed& filed = filed_[span->slot];
                 if (filed.unextended) {
-                    TakeIn(*span->collider, filed);
+                    TakeIn(world, span->slot, *span->collider, filed);
                     grown = true;
                 }
                 continue;

@@ -134,7 +134,7 @@ private:
     void MeasureLongest();
     // Takes a trigger filed since into the box; then the box is worked out
     // whole if it grew too wide, and its slack.
-    void TakeIn(const Collider& collider, Filed& filed);
+    void TakeIn(PhysicsWorld& world, std::uint32_t slot, const Collider& collider, Filed& filed);
     void Rebox();
     void Unextend(Filed& filed);
     void Grow(const Filed& filed);
@@ -156,7 +156,7 @@ private:
     static bool Near(const Candidate& mover, const Candidate& trigger);
     void TryPair(Candidate& mover, Candidate& trigger);
     void ClearCandidates();
-    void AddReachedTriggers(const PhysicsWorld& world);
+    void AddReachedTriggers(PhysicsWorld& world);
     // The first span whose low end is not below `from`, looked for near
     // where the mover at that place began its last walk. Inline.
     std::size_t FirstFrom(std::size_t place, float from);

@@ -412,7 +412,8 @@ TEST_F(TriggerTest, AStillTriggerMovedAcrossOrUpToDebrisPairsWithIt) {
 
 // The same under a tile on a road, as notes hang, and debris on a tile
 // slid to a moving trigger: a slide across or up leaves the place along the
-// road as it was, and still the trigger pass must see where each went.
+// road as it was, and still the trigger pass must see where each went, also
+// after a slide elsewhere, clear of the debris, first.
 TEST_F(TriggerTest, ATriggerOrDebrisOnATileSlidAcrossOrUpPairs) {
     const glm::vec3 meetAt{0.0f, -100.0f, 5.0f};
     enum class Slides { TileUnderGate, Gate, TileUnderDebris };
@@ -420,12 +421,15 @@ TEST_F(TriggerTest, ATriggerOrDebrisOnATileSlidAcrossOrUpPairs) {
         const char* way;
         glm::vec3 from;
         Slides slides;
-    } cases[] = {{"tile under the gate, up", {0.0f, 0.0f, 5.0f}, Slides::TileUnderGate},
-                 {"tile under the gate, across", {40.0f, -100.0f, 5.0f}, Slides::TileUnderGate},
-                 {"gate up", {0.0f, 0.0f, 5.0f}, Slides::Gate},
-                 {"gate across", {40.0f, -100.0f, 5.0f}, Slides::Gate},
-                 {"tile under the debris, up", {0.0f, 0.0f, 5.0f}, Slides::TileUnderDebris},
-                 {"tile under the debris, across", {40.0f, -100.0f, 5.0f}, Slides::TileUnderDebris}};
+        glm::vec3 by;
+    } cases[] = {{"tile under the gate, up", {0.0f, 0.0f, 5.0f}, Slides::TileUnderGate, {0.0f, 0.0f, 5.0f}},
+                 {"tile under the gate, across", {40.0f, -100.0f, 5.0f}, Slides::TileUnderGate, {40.0f, -100.0f, 5.0f}},
+                 {"gate up", {0.0f, 0.0f, 5.0f}, Slides::Gate, {0.0f, 0.0f, 5.0f}},
+                 {"gate across", {40.0f, -100.0f, 5.0f}, Slides::Gate, {40.0f, -100.0f, 5.0f}},
+                 {"gate up, by higher up", {0.0f, 100.0f, 5.0f}, Slides::Gate, {0.0f, 200.0f, 5.0f}},
+                 {"tile under the debris, up", {0.0f, 0.0f, 5.0f}, Slides::TileUnderDebris, {0.0f, 0.0f, 5.0f}},
+                 {"tile under the debris, across", {40.0f, -100.0f, 5.0f}, Slides::TileUnderDebris,
+                  {40.0f, -100.0f, 5.0f}}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.way);
         engine::StaticReset::ResetAll();
@@ -448,6 +452,9 @@ TEST_F(TriggerTest, ATriggerOrDebrisOnATileSlidAcrossOrUpPairs) {
         engine::Transform& moved = c.slides == Slides::Gate ? gateBox->transform() : tile->transform();
         moved.SetLocalPosition(c.from);
         Step();
+        Step();
+        EXPECT_TRUE(journal.empty());
+        moved.SetLocalPosition(c.by);
         Step();
         EXPECT_TRUE(journal.empty());
         // Slid twice, unread between, as a tile on its path.
