@@ -132,7 +132,7 @@ TEST_F(ActionQueueManagerTest, SmallAndLargeActionsRunInOrderAndReleaseWhatTheyH
     wide.back() = 7;
     ActionQueueManager::AddAction(QueueName::roadtile, [this, held] { ran.push_back(1); }, 0.0f);
     ActionQueueManager::AddAction(QueueName::roadtile, [this, held, wide] { ran.push_back(wide.back()); }, 0.0f);
-    ActionQueueManager::AddAction(QueueName::roadtile, [held, wide] {}, 0.0f);
+    ActionQueueManager::AddAction(QueueName::roadtile, [held, wide] { static_cast<void>(wide); }, 0.0f);
     ActionQueueManager::AddAction(QueueName::roadtile, [held] {}, 0.0f);
     EXPECT_EQ(held.use_count(), 5);
     Step(4);
