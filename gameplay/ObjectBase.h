@@ -2,7 +2,10 @@
 #include "gameplay/ObjectState.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/Event.h"
+#include "platform/engine/Handle.h"
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
@@ -23,6 +26,15 @@ public:
 
     engine::Transform& Tf() const { return transform(); }
 
+    // A companion that is never removed hears each change as a listener
+    // added now to OnStateChanged would, kept here rather than on the event
+    // (whose list is made and copied on every listener added): thousands of
+    // pooled tiles carry a few each. Kept only while the event has nobody,
+    // so that they stay ahead of its listeners as if added to it; false when
+    // the companion must listen on the event instead.
+    using CompanionCall = void (*)(engine::Component&, ObjectState);
+    bool AddCompanion(engine::Component& companion, CompanionCall call);
+
     bool isActive() const { return active; }
     void SetIsActive(bool value) { active = value; }
     bool isDestroy() const { return destroyed; }
@@ -42,6 +54,18 @@ protected:
     engine::NotCloned<ObjectState> LastState = ObjectState::None;
 
 private:
+    struct Companion {
+        engine::Handle<engine::Component> who;
+        CompanionCall call = nullptr;
+    };
+    struct Companions {
+        static constexpr std::size_t kMost = 4;
+        std::array<Companion, kMost> list{};
+        std::size_t count = 0;
+    };
+    void TellCompanions(ObjectState now);
+
+    engine::NotCloned<Companions> companions;
     engine::NotCloned<ObjectState> state = ObjectState::None;
     engine::NotCloned<bool> active = false;
     engine::NotCloned<bool> destroyed = false;

@@ -10,6 +10,10 @@ void TileMotionBase::OnCreated() {
     if (!tile.Get()) tile = gameObject().GetComponent<RoadTile>();
     RoadTile* own = tile.Get();
     if (own == nullptr) return;
+    const auto hear = [](engine::Component& me, ObjectState value) {
+        static_cast<TileMotionBase&>(me).OnStateChanged(value);
+    };
+    if (own->AddCompanion(*this, hear)) return;
     const engine::Handle<TileMotionBase> self(this);
     own->OnStateChanged.AddForever([self](std::int32_t value) {
         if (TileMotionBase* me = self.Get()) me->OnStateChanged(static_cast<ObjectState>(value));

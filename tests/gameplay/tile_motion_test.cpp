@@ -13,6 +13,7 @@
 #include "platform/headless/HeadlessBackend.h"
 
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -29,13 +30,17 @@ protected:
         pieceData.attime = 1.0f;
         auto* piece = engine::GameObject::Create("Piece")->AddComponent<RoadPiece>();
         piece->data = &pieceData;
+        MakeTile(*piece);
+    }
+
+    void MakeTile(RoadPiece& piece) {
         engine::GameObject* object = engine::GameObject::Create("Tile");
         engine::GameObject* shown = engine::GameObject::Create(RoadTile::RenderName, &object->transform());
         render = &shown->transform();
         tile = object->AddComponent<RoadTile>();
         tile->render = shown;
         tile->data = &tileData;
-        tile->parent = piece;
+        tile->parent = &piece;
     }
 
     TileMovement* Movement(ObjectState state, float duration, bool doNotWait) {
@@ -62,6 +67,25 @@ TEST_F(TileMotionTest, AShowMotionWaitsSoThatItEndsAtThePiecesTime) {
     EXPECT_LT(render->localPosition().y, 0.0f) << "moving";
     RunSeconds(0.2);
     EXPECT_FLOAT_EQ(render->localPosition().y, 0.0f) << "in place by the piece's time";
+}
+
+// A motion is heard in the order it was added among the tile's listeners:
+// one listening before it sees the render still unplaced, one after placed.
+TEST_F(TileMotionTest, AMotionIsHeardInItsPlaceAmongTheTilesListeners) {
+    std::vector<float> heard;
+    const auto listen = [&] {
+        tile->OnStateChanged.AddForever([&](std::int32_t) { heard.push_back(render->localPosition().y); });
+    };
+    for (const bool first : {true, false}) {
+        SCOPED_TRACE(first ? "listener first" : "motion first");
+        MakeTile(*tile->parent.Get());
+        heard.clear();
+        if (first) listen();
+        Movement(ObjectState::Show, 0.3f, true);
+        if (!first) listen();
+        tile->SetState(ObjectState::Init);
+        EXPECT_EQ(heard, std::vector<float>{first ? 0.0f : -3.0f});
+    }
 }
 
 TEST_F(TileMotionTest, SkippingTheDurationStartsAtThePiecesTime) {
