@@ -114,15 +114,25 @@ void PhysicsWorld::MovedAcross(std::uint32_t tag) {
     // without a call, and the rest of the chain goes on where one may move.
     Enlisted* const entries = world.enlisted_.data();
     const auto count = static_cast<std::uint32_t>(world.enlisted_.size());
+    bool anyTrigger = false;
     for (std::uint32_t slot = tag - 1; slot < count; slot = entries[slot].nextOnOwner) {
         Enlisted& entry = entries[slot];
         const Collider* collider = entry.collider;
         if (collider == nullptr || !collider->surelyStill()) return world.AcrossFrom(slot);
-        if (collider->isTrigger() && !entry.slid) {
-            entry.slid = true;
-            world.slid_[world.slidCount_++] = slot;
+        if (collider->isTrigger()) {
+            anyTrigger = true;
+            if (!entry.slid) {
+                entry.slid = true;
+                world.slid_[world.slidCount_++] = slot;
+            }
         }
     }
+    // Only still solids: further slides do nothing here while they stay so,
+    // which takes a new body, a new parent, a reshaping or another collider.
+    // A tag left from before the list was packed may name another's chain.
+    if (anyTrigger || tag - 1 >= count || entries[tag - 1].owner == nullptr) return;
+    const Transform& transform = entries[tag - 1].owner->transform();
+    if (transform.watchTag() == tag) transform.HushAcross();
 }
 
 [[gnu::noinline]] void PhysicsWorld::AcrossFrom(std::uint32_t slot) {
@@ -184,6 +194,8 @@ void PhysicsWorld::ClearTouched() {
 
 void PhysicsWorld::Reshaped(const Collider& collider) {
     reshaped_ = true;
+    // It may have become a trigger or dynamic.
+    Transform::WakeAcross();
     MarkStale(static_cast<std::uint32_t>(collider.listIndex_));
 }
 
@@ -191,6 +203,8 @@ void PhysicsWorld::Watch(std::uint32_t slot) {
     Enlisted& entry = enlisted_[slot];
     if (entry.watched) return;
     entry.watched = true;
+    // A new collider on an owner may be one that slides matter to.
+    Transform::WakeAcross();
     const Transform& transform = entry.owner->transform();
     const std::uint32_t first = transform.watchTag() - 1;
     // The tag may be left from before the list was packed: it counts only
@@ -218,6 +232,8 @@ void PhysicsWorld::Enlist(Collider& collider) {
 
 void PhysicsWorld::Unlist(const Collider& collider) {
     enlisted_[collider.listIndex_].collider = nullptr;
+    // Its slot's slides mark it stale until the slots are packed.
+    Transform::WakeAcross();
     // The slots are packed at the next rebuild.
     ++unlisted_;
     pending_ = true;
@@ -534,6 +550,7 @@ void PhysicsWorld::DropNear() {
 }
 
 void PhysicsWorld::Reset() {
+    Transform::WakeAcross();
     rebuild_ = true;
     pending_ = true;
     maskListCount_ = 0;
