@@ -113,6 +113,8 @@ public:
     // calls WakeAcross or any transform gets a new parent or loses one:
     // most tiles slide with only still solid colliders on them.
     void HushAcross() const { hushedIn_ = acrossRound_; }
+    // Or until this is called, for this transform alone.
+    void HearAcross() const { hushedIn_ = 0; }
     static void WakeAcross() { ++acrossRound_; }
 
 private:

@@ -114,25 +114,26 @@ void PhysicsWorld::MovedAcross(std::uint32_t tag) {
     // without a call, and the rest of the chain goes on where one may move.
     Enlisted* const entries = world.enlisted_.data();
     const auto count = static_cast<std::uint32_t>(world.enlisted_.size());
-    bool anyTrigger = false;
     for (std::uint32_t slot = tag - 1; slot < count; slot = entries[slot].nextOnOwner) {
         Enlisted& entry = entries[slot];
         const Collider* collider = entry.collider;
         if (collider == nullptr || !collider->surelyStill()) return world.AcrossFrom(slot);
-        if (collider->isTrigger()) {
-            anyTrigger = true;
-            if (!entry.slid) {
-                entry.slid = true;
-                world.slid_[world.slidCount_++] = slot;
-            }
+        if (collider->isTrigger() && !entry.slid) {
+            entry.slid = true;
+            world.slid_[world.slidCount_++] = slot;
         }
     }
-    // Only still solids: further slides do nothing here while they stay so,
-    // which takes a new body, a new parent, a reshaping or another collider.
+    // Still, each trigger listed or held: further slides do nothing here
+    // while that holds, which takes a new body, a new parent, a reshaping,
+    // another collider or a trigger let slide again.
     // A tag left from before the list was packed may name another's chain.
-    if (anyTrigger || tag - 1 >= count || entries[tag - 1].owner == nullptr) return;
+    if (tag - 1 >= count || entries[tag - 1].owner == nullptr) return;
     const Transform& transform = entries[tag - 1].owner->transform();
     if (transform.watchTag() == tag) transform.HushAcross();
+}
+
+void PhysicsWorld::HearSlides(std::uint32_t slot) const {
+    if (const GameObject* owner = enlisted_[slot].owner) owner->transform().HearAcross();
 }
 
 [[gnu::noinline]] void PhysicsWorld::AcrossFrom(std::uint32_t slot) {
@@ -278,6 +279,7 @@ void PhysicsWorld::Rebuild() {
         unlisted_ = 0;
         // Old slots; the list made anew is sorted whole, slid or not.
         for (Enlisted& entry : enlisted_) entry.slid = false;
+        Transform::WakeAcross();
         slid_.resize(kept);
         slidCount_ = 0;
         // Slots moved: the queue and every owner's chain are made anew.
