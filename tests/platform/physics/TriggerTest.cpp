@@ -561,6 +561,31 @@ TEST_F(TriggerTest, AStillSolidBoxSlidAcrossIsHeardAgainOnceItsSlidesMatter) {
     }
 }
 
+// A still trigger slid while the pass waits is taken in once debris off
+// the box meets it along the road; its next slide is listed again, so the
+// pass sees it reach the debris.
+TEST_F(TriggerTest, AStillTriggerTakenInIsListedAgainAtItsNextSlide) {
+    GameObject* road = GameObject::Create("road");
+    engine::BoxCollider* gate = Box("gate", {0.0f, -100.0f, 5.0f});
+    gate->SetTrigger(true);
+    gate->transform().SetParent(&road->transform(), false);
+    engine::SphereCollider* debris = Ball("debris", {400.0f, -100.0f, 5.0f});
+    debris->gameObject().AddComponent<Recorder>(journal);
+    // Drifting up a little, so the pass looks at it every step.
+    auto* body = debris->gameObject().AddComponent<engine::Rigidbody>();
+    body->useGravity = false;
+    body->velocity = {0.0f, 0.01f, 0.0f};
+    Step();
+    Step();
+    gate->transform().SetLocalPosition({200.0f, -100.0f, 5.0f});
+    Step();
+    Step();
+    EXPECT_TRUE(journal.empty());
+    gate->transform().SetLocalPosition({400.0f, -100.0f, 5.0f});
+    Step();
+    EXPECT_EQ(journal, (Journal{"debris enter gate"}));
+}
+
 // Debris flying far from the origin, where rounding is coarse: moving
 // triggers pair with each other exactly when, one way or the other, their
 // spheres and then their shapes meet, down to those that barely touch.
