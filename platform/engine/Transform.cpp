@@ -248,7 +248,7 @@ constexpr std::size_t kShortList = 32;
         parent_->NoteCleaned(*this);
         dirty_ = true;
         rearmed_ = true;
-        if (watchTag_ != 0 && acrossHook_ != nullptr) acrossHook_(watchTag_);
+        if (TellsAcross()) acrossHook_(watchTag_);
         return;
     }
     MarkDirtyNow(Change::Across);
@@ -602,7 +602,7 @@ void Transform::MarkDirtyNow(Change change) {
         for (;;) {
             t->dirty_ = true;
             t->rearmed_ = true;
-            if (t->watchTag_ != 0 && acrossHook_ != nullptr) acrossHook_(t->watchTag_);
+            if (t->TellsAcross()) acrossHook_(t->watchTag_);
             if (t->childrenMarked_ < level) break;
             // The one child that may need a mark, as a walk of all would find it.
             Transform* const child = const_cast<Transform*>(t->cleaned_);
@@ -664,12 +664,14 @@ void Transform::Detach() {
     }
     parent_ = nullptr;
     ++parentings_;
+    ++acrossRound_;
     MarkDirty();
 }
 
 void Transform::AttachTo(Transform* parent, int index) {
     parent_ = parent;
     ++parentings_;
+    ++acrossRound_;
     const Siblings siblings = SiblingsHere();
     std::vector<Transform*>& list = siblings.list;
     if (index < 0) {

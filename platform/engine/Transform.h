@@ -104,8 +104,18 @@ public:
     static std::uint64_t parentings() { return parentings_; }
     static void SetPlacementHook(PlacementHook hook) { placementHook_ = hook; }
     static void SetAcrossHook(PlacementHook hook) { acrossHook_ = hook; }
-    void SetWatchTag(std::uint32_t tag) const { watchTag_ = tag; }
+    void SetWatchTag(std::uint32_t tag) const {
+        watchTag_ = tag;
+        hushedIn_ = 0;
+    }
     std::uint32_t watchTag() const { return watchTag_; }
+    // The watcher needs no word of this transform's moves across until it
+    // calls WakeAcross or any transform gets a new parent or loses one:
+    // most tiles slide with only still solid colliders on them.
+    void HushAcross() const { hushedIn_ = acrossRound_; }
+    // Or until this is called, for this transform alone.
+    void HearAcross() const { hushedIn_ = 0; }
+    static void WakeAcross() { ++acrossRound_; }
 
 private:
     friend class GameObject;
@@ -125,6 +135,7 @@ private:
         if (!MarkedFor(change)) MarkDirtyNow(change);
     }
     void MarkDirtyNow(Change change);
+    bool TellsAcross() const { return watchTag_ != 0 && acrossHook_ != nullptr && hushedIn_ != acrossRound_; }
     // After a new local position: marks it as a move across or a placement.
     void MarkMoved();
     // A child was worked out clean again (or its rotation was): the next mark
@@ -206,6 +217,9 @@ private:
     mutable std::uint64_t inverseStamp_ = 0;
     // Zero while nobody watches.
     mutable std::uint32_t watchTag_ = 0;
+    // The round HushAcross was last called in; rounds start at one.
+    mutable std::uint64_t hushedIn_ = 0;
+    static inline std::uint64_t acrossRound_ = 1;
     static inline PlacementHook placementHook_ = nullptr;
     static inline PlacementHook acrossHook_ = nullptr;
     static inline std::uint64_t parentings_ = 0;

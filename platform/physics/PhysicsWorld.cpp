@@ -123,6 +123,17 @@ void PhysicsWorld::MovedAcross(std::uint32_t tag) {
             world.slid_[world.slidCount_++] = slot;
         }
     }
+    // Still, each trigger listed or held: further slides do nothing here
+    // while that holds, which takes a new body, a new parent, a reshaping,
+    // another collider or a trigger let slide again.
+    // A tag left from before the list was packed may name another's chain.
+    if (tag - 1 >= count || entries[tag - 1].owner == nullptr) return;
+    const Transform& transform = entries[tag - 1].owner->transform();
+    if (transform.watchTag() == tag) transform.HushAcross();
+}
+
+void PhysicsWorld::HearSlides(std::uint32_t slot) const {
+    if (const GameObject* owner = enlisted_[slot].owner) owner->transform().HearAcross();
 }
 
 [[gnu::noinline]] void PhysicsWorld::AcrossFrom(std::uint32_t slot) {
@@ -184,6 +195,8 @@ void PhysicsWorld::ClearTouched() {
 
 void PhysicsWorld::Reshaped(const Collider& collider) {
     reshaped_ = true;
+    // It may have become a trigger or dynamic.
+    Transform::WakeAcross();
     MarkStale(static_cast<std::uint32_t>(collider.listIndex_));
 }
 
@@ -191,6 +204,8 @@ void PhysicsWorld::Watch(std::uint32_t slot) {
     Enlisted& entry = enlisted_[slot];
     if (entry.watched) return;
     entry.watched = true;
+    // A new collider on an owner may be one that slides matter to.
+    Transform::WakeAcross();
     const Transform& transform = entry.owner->transform();
     const std::uint32_t first = transform.watchTag() - 1;
     // The tag may be left from before the list was packed: it counts only
@@ -218,6 +233,8 @@ void PhysicsWorld::Enlist(Collider& collider) {
 
 void PhysicsWorld::Unlist(const Collider& collider) {
     enlisted_[collider.listIndex_].collider = nullptr;
+    // Its slot's slides mark it stale until the slots are packed.
+    Transform::WakeAcross();
     // The slots are packed at the next rebuild.
     ++unlisted_;
     pending_ = true;
@@ -262,6 +279,7 @@ void PhysicsWorld::Rebuild() {
         unlisted_ = 0;
         // Old slots; the list made anew is sorted whole, slid or not.
         for (Enlisted& entry : enlisted_) entry.slid = false;
+        Transform::WakeAcross();
         slid_.resize(kept);
         slidCount_ = 0;
         // Slots moved: the queue and every owner's chain are made anew.
@@ -534,6 +552,7 @@ void PhysicsWorld::DropNear() {
 }
 
 void PhysicsWorld::Reset() {
+    Transform::WakeAcross();
     rebuild_ = true;
     pending_ = true;
     maskListCount_ = 0;

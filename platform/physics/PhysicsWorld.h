@@ -111,12 +111,18 @@ public:
     // until let go: the pass works out its place across and up anew anyway.
     template <class Hold>
     void ClearSlid(Hold hold) {
-        for (const std::uint32_t slot : slid()) enlisted_[slot].slid = hold(slot);
+        for (const std::uint32_t slot : slid()) {
+            const bool held = hold(slot);
+            enlisted_[slot].slid = held;
+            if (!held) HearSlides(slot);
+        }
         slidCount_ = 0;
     }
     // Its slides are listed again.
     void LetSlide(std::uint32_t slot) {
-        if (slot < enlisted_.size()) enlisted_[slot].slid = false;
+        if (slot >= enlisted_.size()) return;
+        enlisted_[slot].slid = false;
+        HearSlides(slot);
     }
     Collider* colliderAt(std::uint32_t slot) const { return enlisted_[slot].collider; }
     std::size_t colliderCount() const { return enlisted_.size(); }
@@ -229,6 +235,8 @@ private:
     static constexpr std::size_t kListChangeLimit = 64;
 
     static void PlacementMoved(std::uint32_t tag);
+    // A slot's slides matter again: its owner's transform tells them anew.
+    void HearSlides(std::uint32_t slot) const;
     static void MovedAcross(std::uint32_t tag);
     // The same from `slot` on, for a collider that may move.
     void AcrossFrom(std::uint32_t slot);

@@ -1,6 +1,7 @@
 #include "platform/physics/Rigidbody.h"
 
 #include "platform/engine/GameObject.h"
+#include "platform/engine/Transform.h"
 #include "platform/physics/PhysicsWorld.h"
 
 #include <cmath>
@@ -14,6 +15,7 @@ bool Finite(const glm::vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y
 
 Rigidbody::Rigidbody() {
     ++setStamp_;
+    Transform::WakeAcross();
     PhysicsWorld::Instance().Enlist(*this);
 }
 
@@ -27,17 +29,20 @@ Rigidbody::Rigidbody(const Rigidbody& other)
       velocity(other.velocity),
       angularVelocity(other.angularVelocity) {
     ++setStamp_;
+    Transform::WakeAcross();
     PhysicsWorld::Instance().Enlist(*this);
 }
 
 Rigidbody::~Rigidbody() {
     ++setStamp_;
+    Transform::WakeAcross();
     // Bodies outliving the world at exit have no list to leave.
     if (PhysicsWorld::alive()) PhysicsWorld::Instance().Unlist(*this);
 }
 
 void Rigidbody::TakingPartChanged() {
     ++setStamp_;
+    Transform::WakeAcross();
     // The first call comes as it is attached; a component never moves.
     if (counted_) return;
     counted_ = true;

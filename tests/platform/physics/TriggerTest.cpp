@@ -502,6 +502,90 @@ TEST_F(TriggerTest, AStillTriggerAndAMoverOnOneObjectMovedAcrossAreToldApart) {
     }
 }
 
+// A still solid box slid across again and again goes unheard, as nothing
+// is listed for it; once it turns trigger or mover, or gains a trigger, its
+// next slide is told again.
+TEST_F(TriggerTest, AStillSolidBoxSlidAcrossIsHeardAgainOnceItsSlidesMatter) {
+    enum class Change { Trigger, Dynamic, OwnBody, UnderABody, TriggerAdded };
+    const struct {
+        const char* way;
+        Change change;
+        bool touched;
+    } cases[] = {{"turned trigger", Change::Trigger, false},
+                 {"marked dynamic", Change::Dynamic, true},
+                 {"given a body", Change::OwnBody, true},
+                 {"hung under a body", Change::UnderABody, true},
+                 {"given a trigger", Change::TriggerAdded, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.way);
+        engine::StaticReset::ResetAll();
+        Physics::Install();
+        engine::GameObject* road = engine::GameObject::Create("road");
+        engine::GameObject* cart = engine::GameObject::Create("cart", &road->transform());
+        cart->AddComponent<engine::Rigidbody>()->useGravity = false;
+        engine::GameObject* tile = engine::GameObject::Create("tile", &road->transform());
+        tile->transform().SetLocalPosition({0.0f, -100.0f, 5.0f});
+        auto* box = tile->AddComponent<engine::BoxCollider>();
+        engine::PhysicsWorld& world = engine::PhysicsWorld::Instance();
+        const auto colliders = [&world](std::span<const std::uint32_t> slots) {
+            std::vector<const Collider*> found;
+            for (const std::uint32_t slot : slots) found.push_back(world.colliderAt(slot));
+            return found;
+        };
+        float x = 0.0f;
+        const auto slide = [&] { tile->transform().SetLocalPosition({x += 1.0f, -100.0f, 5.0f}); };
+        for (int i = 0; i < 3; ++i) {
+            Step();
+            slide();
+            EXPECT_TRUE(world.touched().empty());
+            EXPECT_TRUE(world.slid().empty());
+        }
+        const Collider* told = box;
+        switch (c.change) {
+            case Change::Trigger: box->SetTrigger(true); break;
+            case Change::Dynamic: box->SetDynamic(true); break;
+            case Change::OwnBody: tile->AddComponent<engine::Rigidbody>()->useGravity = false; break;
+            case Change::UnderABody: tile->transform().SetParent(&cart->transform(), false); break;
+            case Change::TriggerAdded: {
+                auto* trigger = tile->AddComponent<engine::BoxCollider>();
+                trigger->SetTrigger(true);
+                told = trigger;
+                break;
+            }
+        }
+        Step();
+        slide();
+        const std::vector<const Collider*> expected{told};
+        EXPECT_EQ(colliders(world.touched()), c.touched ? expected : std::vector<const Collider*>{});
+        EXPECT_EQ(colliders(world.slid()), c.touched ? std::vector<const Collider*>{} : expected);
+    }
+}
+
+// A still trigger slid while the pass waits is taken in once debris off
+// the box meets it along the road; its next slide is listed again, so the
+// pass sees it reach the debris.
+TEST_F(TriggerTest, AStillTriggerTakenInIsListedAgainAtItsNextSlide) {
+    GameObject* road = GameObject::Create("road");
+    engine::BoxCollider* gate = Box("gate", {0.0f, -100.0f, 5.0f});
+    gate->SetTrigger(true);
+    gate->transform().SetParent(&road->transform(), false);
+    engine::SphereCollider* debris = Ball("debris", {400.0f, -100.0f, 5.0f});
+    debris->gameObject().AddComponent<Recorder>(journal);
+    // Drifting up a little, so the pass looks at it every step.
+    auto* body = debris->gameObject().AddComponent<engine::Rigidbody>();
+    body->useGravity = false;
+    body->velocity = {0.0f, 0.01f, 0.0f};
+    Step();
+    Step();
+    gate->transform().SetLocalPosition({200.0f, -100.0f, 5.0f});
+    Step();
+    Step();
+    EXPECT_TRUE(journal.empty());
+    gate->transform().SetLocalPosition({400.0f, -100.0f, 5.0f});
+    Step();
+    EXPECT_EQ(journal, (Journal{"debris enter gate"}));
+}
+
 // Debris flying far from the origin, where rounding is coarse: moving
 // triggers pair with each other exactly when, one way or the other, their
 // spheres and then their shapes meet, down to those that barely touch.
