@@ -49,21 +49,21 @@ void ActionQueueManager::RemoveQueue(const std::string& name) {
 }
 
 void ActionQueueManager::AddAction(const std::string& name, std::function<void()> action, float delay) {
-    ActionQueueManager* manager = Instance();
-    if (manager == nullptr || !action) return;
-    ActionQueue* queue = manager->FindQueue(name);
-    if (queue != nullptr) manager->Queue(*queue, ActionItem{QueuedAction(std::move(action)), delay});
+    if (action) Queue(name, QueuedAction(std::move(action)), delay);
 }
 
-void ActionQueueManager::Queue(ActionQueue& queue, ActionItem item) {
-    queue.actions.push_back(std::move(item));
+void ActionQueueManager::Queue(const std::string& name, QueuedAction action, float delay) {
+    ActionQueueManager* manager = Instance();
+    ActionQueue* queue = manager != nullptr ? manager->FindQueue(name) : nullptr;
+    if (queue == nullptr) return;
+    queue->actions.push_back(ActionItem{std::move(action), delay});
     // Only the addition that finds it resting wakes it: while it may be busy
     // its late frames run.
-    if (!mayBeBusy) {
-        mayBeBusy = true;
-        RestLateFrames(false);
+    if (!manager->mayBeBusy) {
+        manager->mayBeBusy = true;
+        manager->RestLateFrames(false);
     }
-    if (queue.maxAction >= 0 && static_cast<int>(queue.actions.size()) > queue.maxAction) queue.Step();
+    if (queue->maxAction >= 0 && static_cast<int>(queue->actions.size()) > queue->maxAction) queue->Step();
 }
 
 void ActionQueueManager::Pause() {

@@ -114,9 +114,7 @@ public:
     template <class F>
         requires(!std::same_as<std::decay_t<F>, std::function<void()>> && std::is_invocable_v<std::decay_t<F>&>)
     static void AddAction(const std::string& name, F&& action, float delay) {
-        ActionQueueManager* manager = Instance();
-        ActionQueue* queue = manager != nullptr ? manager->FindQueue(name) : nullptr;
-        if (queue != nullptr) manager->Queue(*queue, ActionItem{QueuedAction(std::forward<F>(action)), delay});
+        Queue(name, QueuedAction(std::forward<F>(action)), delay);
     }
     static void Pause();
     static void Resume();
@@ -132,7 +130,7 @@ protected:
 
 private:
     ActionQueue* FindQueue(const std::string& name);
-    void Queue(ActionQueue& queue, ActionItem item);
+    static void Queue(const std::string& name, QueuedAction action, float delay);
 
     // Queues in creation order; each lives on the heap so that an action that
     // removes or adds queues never moves the one that is stepping.

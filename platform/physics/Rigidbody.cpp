@@ -13,9 +13,14 @@ bool Finite(const glm::vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y
 
 }  // namespace
 
-Rigidbody::Rigidbody() {
+void Rigidbody::Restamp() {
     ++setStamp_;
+    // A body made, freed or switched may change which moves the world must hear.
     Transform::WakeAcross();
+}
+
+Rigidbody::Rigidbody() {
+    Restamp();
     PhysicsWorld::Instance().Enlist(*this);
 }
 
@@ -28,21 +33,18 @@ Rigidbody::Rigidbody(const Rigidbody& other)
       isKinematic(other.isKinematic),
       velocity(other.velocity),
       angularVelocity(other.angularVelocity) {
-    ++setStamp_;
-    Transform::WakeAcross();
+    Restamp();
     PhysicsWorld::Instance().Enlist(*this);
 }
 
 Rigidbody::~Rigidbody() {
-    ++setStamp_;
-    Transform::WakeAcross();
+    Restamp();
     // Bodies outliving the world at exit have no list to leave.
     if (PhysicsWorld::alive()) PhysicsWorld::Instance().Unlist(*this);
 }
 
 void Rigidbody::TakingPartChanged() {
-    ++setStamp_;
-    Transform::WakeAcross();
+    Restamp();
     // The first call comes as it is attached; a component never moves.
     if (counted_) return;
     counted_ = true;

@@ -82,6 +82,8 @@ private:
     glm::vec3& Pending();
     void Move(const glm::vec3& pending, float deltaTime, const glm::vec3& gravity);
 
+    // A body was made, freed or switched.
+    static void Restamp();
     static inline std::uint64_t setStamp_ = 1;
     // Fixed steps taken so far.
     static inline std::uint64_t steps_ = 0;
