@@ -224,6 +224,8 @@ public:
     TweenSettings settings;
     // Manager bookkeeping: where the handle table points at this tween.
     std::uint32_t slot = 0;
+    // Its place in the manager's list of all tweens.
+    std::uint32_t place = 0;
     // Creation order, which is update order.
     std::uint64_t order = 0;
     // Resting out of the per-frame walk, and whether it is still listed in it.

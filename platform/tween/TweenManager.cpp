@@ -162,9 +162,12 @@ struct ManagerState {
         for (Tween* tween : tweens) delete tween;
     }
     // In creation order, which is also update order. Owned here, and freed
-    // as they are swept: plain pointers, so that a sweep moves no more than
-    // a pointer for each tween it keeps.
+    // as they are swept: plain pointers. A swept tween leaves a null in its
+    // place (each tween knows its own), so that a sweep neither searches
+    // nor moves the tweens it keeps; the nulls are closed up once they are
+    // as many as the tweens left.
     std::vector<Tween*> tweens;
+    std::size_t holes = 0;
     // The tweens each update walks, in the same order: all but the resting ones.
     std::vector<Tween*> walk;
     // Scaled and unscaled.
@@ -538,8 +541,9 @@ int TweenManager::Kill(const Object* target, bool complete) {
     {
         const BusyScope busy;
         for (std::size_t i = 0; i < state.tweens.size() && left > 0; ++i) {
-            Tween& tween = *state.tweens[i];
-            if (tween.countedTarget != target) continue;
+            Tween* at = state.tweens[i];
+            if (at == nullptr || at->countedTarget != target) continue;
+            Tween& tween = *at;
             --left;
             if (!tween.finished() && tween.MatchesTarget(target)) {
                 EndTween(tween, false);
@@ -582,7 +586,7 @@ bool TweenManager::IsTweening(const Object* target) {
 int TweenManager::TotalPlaying() {
     const auto& tweens = State().tweens;
     return static_cast<int>(std::count_if(tweens.begin(), tweens.end(), [](const Tween* t) {
-        return !t->finished() && !t->paused();
+        return t != nullptr && !t->finished() && !t->paused();
     }));
 }
 
@@ -761,7 +765,7 @@ void TweenManager::TrimLog() {
     if (state.log.size() < kLogLimit) return;
     std::vector<Tween*> resting;
     for (Tween* tween : state.tweens) {
-        if (!tween->sleeping) continue;
+        if (tween == nullptr || !tween->sleeping) continue;
         CatchUp(*tween);
         resting.push_back(tween);
     }
@@ -792,6 +796,7 @@ void TweenManager::Install() {
 void TweenManager::Reset() {
     ManagerState& state = State();
     for (Tween* tween : state.tweens) {
+        if (tween == nullptr) continue;
         if (tween->sleeping) {
             tween->sleeping = false;
             --state.sleeping;
@@ -810,7 +815,9 @@ void TweenManager::SetResting(bool allowed) {
     ManagerState& state = State();
     state.resting = allowed;
     if (allowed) return;
-    for (Tween* tween : state.tweens) Wake(*tween);
+    for (Tween* tween : state.tweens) {
+        if (tween != nullptr) Wake(*tween);
+    }
 }
 
 void TweenManager::SetDefaultEase(Ease ease) {
@@ -835,6 +842,7 @@ TweenHandle TweenManager::Add(std::unique_ptr<Tween> tween) {
     tween->order = ++state.nextOrder;
     state.slots[slot].tween = tween.get();
     state.walk.push_back(tween.get());
+    tween->place = static_cast<std::uint32_t>(state.tweens.size());
     state.tweens.push_back(tween.get());
     tween.release();
     return TweenHandle(slot, state.slots[slot].generation);
@@ -858,7 +866,9 @@ int TweenManager::EndMatching(const Match& match, bool complete) {
         // Tweens that completion callbacks create are not part of this call.
         const std::size_t count = state.tweens.size();
         for (std::size_t i = 0; i < count; ++i) {
-            Tween& tween = *state.tweens[i];
+            Tween* at = state.tweens[i];
+            if (at == nullptr) continue;
+            Tween& tween = *at;
             if (!tween.finished() && match(tween)) {
                 EndTween(tween, complete);
                 ++ended;
@@ -873,7 +883,7 @@ template <class Match>
 bool TweenManager::AnyLive(const Match& match) {
     const auto& tweens = State().tweens;
     return std::any_of(tweens.begin(), tweens.end(),
-                       [&match](const Tween* t) { return !t->finished() && match(*t); });
+                       [&match](const Tween* t) { return t != nullptr && !t->finished() && match(*t); });
 }
 
 void TweenManager::EndTween(Tween& tween, bool complete) {
@@ -891,38 +901,41 @@ void TweenManager::EndTween(Tween& tween, bool complete) {
 
 void TweenManager::SweepEnded() {
     ManagerState& state = State();
-    std::vector<Tween*>& ended = Tween::Ended();
-    // Both lists keep creation order, so nothing before the oldest ended
-    // tween needs a look.
-    const std::uint64_t oldest =
-        (*std::min_element(ended.begin(), ended.end(), [](const Tween* a, const Tween* b) {
-            return a->order < b->order;
-        }))->order;
-    ended.clear();
-    // The walk only points at tweens: it lets go of them before they are freed.
+    // Taken out of the list first: a tween ended while these are freed
+    // waits for the next sweep. The two lists trade their room.
+    static std::vector<Tween*> ended;
+    ended.swap(Tween::Ended());
+    // Freed in creation order, as a pass over all would free them; mostly
+    // one or two ended since the last sweep.
+    if (ended.size() > 1) {
+        std::sort(ended.begin(), ended.end(), [](const Tween* a, const Tween* b) { return a->order < b->order; });
+    }
+    // The walk keeps creation order, so nothing before the oldest ended
+    // tween needs a look. It only points at tweens: it lets go of them
+    // before they are freed.
+    const std::uint64_t oldest = ended.front()->order;
     const auto walkFrom = std::lower_bound(state.walk.begin(), state.walk.end(), oldest,
                                            [](const Tween* t, std::uint64_t order) { return t->order < order; });
     state.walk.erase(std::remove_if(walkFrom, state.walk.end(), [](const Tween* t) { return t->finished(); }),
                      state.walk.end());
-    // One pass hands back the slots of the finished tweens and frees them,
-    // in order.
-    const auto from = std::lower_bound(state.tweens.begin(), state.tweens.end(), oldest,
-                                       [](const Tween* t, std::uint64_t order) { return t->order < order; });
-    auto kept = from;
-    for (auto at = from; at != state.tweens.end(); ++at) {
-        Tween* tween = *at;
-        if (!tween->finished()) {
-            *kept++ = tween;
-            continue;
-        }
+    // Each hands back its slot and its place in the list, and is freed;
+    // whatever a freed callback does meanwhile sweeps nothing.
+    const Busy busy(state);
+    for (Tween* tween : ended) {
         TweenSlot& slot = state.slots[tween->slot];
         slot.tween = nullptr;
         ++slot.generation;
         state.freeSlots.push_back(tween->slot);
+        state.tweens[tween->place] = nullptr;
         CountTarget(*tween, nullptr);
         delete tween;
     }
-    state.tweens.erase(kept, state.tweens.end());
+    state.holes += ended.size();
+    ended.clear();
+    if (state.holes * 2 < state.tweens.size()) return;
+    std::erase(state.tweens, nullptr);
+    state.holes = 0;
+    for (std::size_t i = 0; i < state.tweens.size(); ++i) state.tweens[i]->place = static_cast<std::uint32_t>(i);
 }
 
 void TweenManager::CountTarget(Tween& tween, const Object* target) {
