@@ -16,9 +16,7 @@ namespace {
 
 // Closer than this, two points count as one.
 constexpr float samePoint = 1e-6f;
-// Samples per curved segment for the arc-length table; a straight one needs
-// only its ends.
-constexpr int curveSamples = 16;
+constexpr int curveSamples = static_cast<int>(PathCurve::kCurveSamples);
 
 using path_lanes::Lanes;
 using path_lanes::ToLanes;
@@ -160,23 +158,22 @@ void PathCurve::BuildSamples() {
     // point itself, free of rounding, as SegmentPoint answers at u = 1.
     if (type_ == PathType::Linear) {
         samples_.resize(1 + segments);
-        samples_[0] = {};
+        samples_[0] = 0.0f;
         float distance = 0.0f;
         for (std::size_t segment = 0; segment < segments; ++segment) {
             distance += glm::length(points_[segment + 1] - points_[segment]);
-            samples_[segment + 1] = {distance, static_cast<std::uint32_t>(segment), 1.0f};
+            samples_[segment + 1] = distance;
         }
         length_ = distance;
         return;
     }
     samples_.resize(1 + segments * static_cast<std::size_t>(curveSamples));
-    samples_[0] = {};
+    samples_[0] = 0.0f;
     const SamplePlaces& places = Places();
     float distance = 0.0f;
-    Sample* out = samples_.data() + 1;
+    float* out = samples_.data() + 1;
     for (std::size_t segment = 0; segment < segments; ++segment) {
         const Terms& t = terms_[segment];
-        const auto index = static_cast<std::uint32_t>(segment);
         // Four samples side by side, a coordinate at a time: each lane does
         // the very sums and products of the formula and of glm::length, in
         // their order. The point before the first is the segment's start.
@@ -204,7 +201,7 @@ void PathCurve::BuildSamples() {
             const Lanes lengths = SquareRoots(squares);
             for (int lane = 0; lane < 4; ++lane) {
                 distance += lengths[lane];
-                *out++ = {distance, index, places.u[group][lane]};
+                *out++ = distance;
             }
         }
     }
@@ -240,7 +237,7 @@ float PathCurve::ProgressAt(std::size_t point) const {
     // its distance along the curve.
     const std::size_t distinct = pointDistinct_[point];
     const std::size_t perSegment = type_ == PathType::Linear ? 1 : static_cast<std::size_t>(curveSamples);
-    return distinct == 0 ? 0.0f : length_ > 0.0f ? samples_[distinct * perSegment].distance / length_ : 1.0f;
+    return distinct == 0 ? 0.0f : length_ > 0.0f ? samples_[distinct * perSegment] / length_ : 1.0f;
 }
 
 glm::vec3 PathCurve::StartDirection() const {

@@ -78,12 +78,11 @@ public:
     const glm::vec3& start() const { return start_; }
     const glm::vec3& end() const { return end_; }
 
+    // Samples per curved segment for the arc-length table; a straight one
+    // needs only its ends.
+    static constexpr std::size_t kCurveSamples = 16;
+
 private:
-    struct Sample {
-        float distance = 0.0f;
-        std::uint32_t segment = 0;
-        float u = 0.0f;
-    };
     // A curved segment's polynomial terms, worked out once: the sums that do
     // not depend on u, in the order the curve's formula adds them.
     // Each padded with a zero to four floats, so that it loads as one.
@@ -107,7 +106,11 @@ private:
     std::vector<glm::vec3> points_;
     // For every given point (start included), which of points_ it is.
     std::vector<std::uint32_t> pointDistinct_;
-    std::vector<Sample> samples_;
+    // The arc-length table: the distance along the curve at the start and
+    // after each sample. Its place tells the rest: sample j of a curved
+    // segment s sits at 1 + 16 s + j, at u = (j + 1) / 16; a straight
+    // segment s has one sample, at 1 + s and u = 1.
+    std::vector<float> samples_;
     // One for each segment of a Catmull-Rom curve; none for a straight path.
     std::vector<Terms> terms_;
     PathType type_ = PathType::Linear;
@@ -149,31 +152,38 @@ inline void PathCurve::AtDistance(float distance, glm::vec3& point) const {
     // The first sample from 1 on not short of the distance, as a binary
     // search would find it; a mover asks about nearby distances frame after
     // frame, so the search walks from where the last one ended.
-    const Sample* samples = samples_.data();
+    const float* samples = samples_.data();
     // Past the last sample: none is. Else the last stops a walk forwards.
     // The walk then starts from the last, where a walk from past it would
     // have stepped back to first: the place stays within 1 and n - 1.
-    if (samples[n - 1].distance < distance) {
+    if (samples[n - 1] < distance) {
         searchFrom_ = n - 1;
         point = end_;
         return;
     }
     std::size_t i = searchFrom_;
-    if (samples[i].distance < distance) {
+    if (samples[i] < distance) {
         // Each sample passed is short of the distance: no walk back.
         do ++i;
-        while (samples[i].distance < distance);
+        while (samples[i] < distance);
     } else {
-        while (i > 1 && !(samples[i - 1].distance < distance)) --i;
+        while (i > 1 && !(samples[i - 1] < distance)) --i;
     }
     searchFrom_ = i;
-    const Sample& b = samples[i];
-    const Sample& a = samples[i - 1];
-    // The sample before a segment's first one is the previous segment's end.
-    const float ua = a.segment == b.segment ? a.u : 0.0f;
-    const float span = b.distance - a.distance;
-    const float t = span > 0.0f ? (distance - a.distance) / span : 1.0f;
-    SegmentPoint(b.segment, ua + (b.u - ua) * t, point);
+    const float b = samples[i];
+    const float a = samples[i - 1];
+    const float span = b - a;
+    const float t = span > 0.0f ? (distance - a) / span : 1.0f;
+    // The sample before a segment's first one is the previous segment's
+    // end, at u = 0 of this one. Sample places are whole sixteenths, so
+    // the step between two is a sixteenth exactly.
+    const std::size_t at = i - 1;
+    if (type_ == PathType::Linear) {
+        SegmentPoint(at, 0.0f + 1.0f * t, point);
+        return;
+    }
+    const float ua = static_cast<float>(at % kCurveSamples) / static_cast<float>(kCurveSamples);
+    SegmentPoint(at / kCurveSamples, ua + (1.0f / static_cast<float>(kCurveSamples)) * t, point);
 }
 
 }  // namespace engine
