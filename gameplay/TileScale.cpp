@@ -13,6 +13,6 @@ void TileScale::Init() {
 void TileScale::DoMotion() {
     RoadTile* own = tile.Get();
     if (own == nullptr || (own->data && own->data->isHideRender)) return;
-    engine::TweenManager::To(own->transform(), engine::TransformPart::LocalScale, targetValue, motionDuration)
-        .SetDelay(StartDelay);
+    engine::TweenManager::To(own->transform(), engine::TransformPart::LocalScale, targetValue, motionDuration,
+                             StartDelay);
 }

@@ -473,7 +473,8 @@ TweenHandle TweenManager::Path(std::function<glm::vec3()> getter, std::function<
         std::make_unique<PathValue>(std::move(getter), std::move(setter), std::move(waypoints), type), duration));
 }
 
-TweenHandle TweenManager::To(Transform& transform, TransformPart part, glm::vec3 endValue, float duration) {
+TweenHandle TweenManager::To(Transform& transform, TransformPart part, glm::vec3 endValue, float duration,
+                             float delay) {
     std::unique_ptr<TweenValue> value;
     switch (part) {
         case TransformPart::Position: value = std::make_unique<TransformValue<TransformPart::Position>>(transform); break;
@@ -486,6 +487,7 @@ TweenHandle TweenManager::To(Transform& transform, TransformPart part, glm::vec3
     }
     auto tween = std::make_unique<Tween>(std::move(value), Widen(endValue), duration);
     tween->settings.ease = State().defaultEase;
+    tween->settings.delay = std::max(0.0f, delay);
     return Targeting(std::move(tween), transform);
 }
 

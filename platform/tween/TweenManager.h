@@ -47,8 +47,10 @@ public:
                             const TweenPath& path, float duration);
     // Drives a part of a transform, read when the tween starts and written
     // as its setter would, with no function between. The tween's target is
-    // the transform's object, so it ends with the object.
-    static TweenHandle To(Transform& transform, TransformPart part, glm::vec3 endValue, float duration);
+    // the transform's object, so it ends with the object. A delay given here
+    // is as one set through the handle at once.
+    static TweenHandle To(Transform& transform, TransformPart part, glm::vec3 endValue, float duration,
+                          float delay = 0.0f);
     // Moves a transform's position along a path, as Path with its getter
     // and setter would.
     static TweenHandle Path(Transform& transform, std::span<const glm::vec3> waypoints, float duration,

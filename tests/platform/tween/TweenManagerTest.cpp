@@ -984,7 +984,8 @@ TEST_F(TweenTest, ATransformsOwnTweenWritesWhatItsSetterWould) {
     };
     const std::vector<glm::vec3> waypoints{{2.0f, 1.0f, 9.0f}, {4.0f, 0.5f, 12.0f}};
     const glm::vec3 end{2.5f, 1.0f, 11.0f};
-    for (int kind = 0; kind < 4; ++kind) {
+    // Kind 4 grows as kind 2 does, its delay given with the tween.
+    for (int kind = 0; kind < 5; ++kind) {
         TweenManager::Reset();
         const auto part = static_cast<TransformPart>(std::min(kind, 2));
         engine::Transform* own = child("own");
@@ -995,7 +996,8 @@ TEST_F(TweenTest, ATransformsOwnTweenWritesWhatItsSetterWould) {
                                [through](glm::vec3 p) { through->SetPosition(p); }, waypoints, 0.35f)
                 .SetDelay(0.02f);
         } else {
-            TweenManager::To(*own, part, end, 0.25f).SetDelay(0.025f);
+            if (kind == 4) TweenManager::To(*own, part, end, 0.25f, 0.025f);
+            else TweenManager::To(*own, part, end, 0.25f).SetDelay(0.025f);
             TweenManager::To([&get, through, part] { return get(through, part); },
                              [&set, through, part](glm::vec3 v) { set(through, part, v); }, end, 0.25f)
                 .SetDelay(0.025f);
