@@ -15,7 +15,7 @@ template <class F>
 TweenHandle TweenHandle::Change(F&& change) const {
     if (Tween* tween = Get()) {
         // A resting tween rests on the settings it had.
-        TweenManager::Wake(*tween);
+        if (tween->sleeping) TweenManager::Wake(*tween);
         change(*tween);
         tween->SettingsChanged();
     }
