@@ -237,7 +237,6 @@ struct ManagerState {
     std::vector<TweenSlot> slots{TweenSlot{}};
     std::vector<std::uint32_t> freeSlots;
     int busy = 0;
-    bool updating = false;
     Ease defaultEase = Ease::OutQuad;
     std::optional<std::uint64_t> systemId;
     bool resetRegistered = false;
@@ -607,11 +606,11 @@ inline bool TweenManager::StepSafely(Tween& tween, double delta) {
 
 void TweenManager::Update(float scaledDelta, float unscaledDelta) {
     ManagerState& state = State();
-    // A callback that updates the manager again would run tweens twice a frame.
-    if (state.updating || state.busy > 0) {
+    // A callback that updates the manager again would run tweens twice a
+    // frame: the whole walk runs busy.
+    if (state.busy > 0) {
         return;
     }
-    state.updating = true;
     {
         const Busy busy(state);
         // Mostly some tween rests and the log is short.
@@ -648,7 +647,6 @@ void TweenManager::Update(float scaledDelta, float unscaledDelta) {
             });
         }
     }
-    state.updating = false;
     // Most updates end no tween.
     RemoveFinished();
 }
