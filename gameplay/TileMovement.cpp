@@ -12,8 +12,10 @@ void MoveTo(engine::Transform* target, const glm::vec3& end, float duration, boo
 }  // namespace
 
 void TileMovement::Init() {
+    // Every tile's drop hears its start; none of them moves at it.
+    if (!applyInitValue) return;
     RoadTile* own = tile.Get();
-    if (!applyInitValue || own == nullptr || own->data == nullptr || own->data->isHideRender) return;
+    if (own == nullptr || own->data == nullptr || own->data->isHideRender) return;
     const glm::vec3 moving = own->data->movingAction;
     if (spaceType == SpaceType::World) own->transform().SetPosition(own->transform().position() + startValue + moving);
     else own->renderTransform().SetLocalPosition(startValue + moving);
