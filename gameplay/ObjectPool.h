@@ -7,7 +7,6 @@
 #include <glm/vec3.hpp>
 
 #include <cstdint>
-#include <deque>
 #include <map>
 #include <optional>
 #include <string>
@@ -93,10 +92,38 @@ protected:
     void OnFirstFrame() override;
 
 private:
+    // First in, first out in one block that wraps round: the road gives back
+    // and takes thousands of objects a run, each a step on either end.
+    class FreeList {
+    public:
+        bool empty() const { return count_ == 0; }
+        std::size_t size() const { return count_; }
+        const engine::Handle<engine::GameObject>& front() const { return items_[head_]; }
+        // In the order they come out.
+        const engine::Handle<engine::GameObject>& operator[](std::size_t i) const {
+            return items_[(head_ + i) & (items_.size() - 1)];
+        }
+        void push_back(engine::GameObject* object) {
+            if (count_ == items_.size()) Grow();
+            items_[(head_ + count_) & (items_.size() - 1)] = engine::Handle<engine::GameObject>(object);
+            ++count_;
+        }
+        void pop_front() {
+            head_ = (head_ + 1) & (items_.size() - 1);
+            --count_;
+        }
+
+    private:
+        void Grow();
+        // A power of two long, or empty.
+        std::vector<engine::Handle<engine::GameObject>> items_;
+        std::size_t head_ = 0;
+        std::size_t count_ = 0;
+    };
     struct Pool {
         engine::Handle<engine::GameObject> template_;
         std::string name;
-        std::deque<engine::Handle<engine::GameObject>> free;
+        FreeList free;
     };
     struct Spawned {
         engine::Handle<engine::GameObject> object;
