@@ -18,8 +18,7 @@ void ObjectPool::ResetStatics() {
     instantiateCount = 0;
 }
 
-ObjectPool* ObjectPool::instance() {
-    if (ObjectPool* known = live.Get()) return known;
+ObjectPool* ObjectPool::FindOrMake() {
     if (ObjectPool* found = engine::GameObject::FindObjectOfType<ObjectPool>()) {
         live = found;
         return found;
@@ -134,7 +133,10 @@ engine::GameObject* ObjectPool::Take(engine::GameObject* template_, engine::Tran
 
 void ObjectPool::RecordSpawned(engine::GameObject& obj, std::uint64_t templateId, Pool& pool) {
     const std::size_t slot = obj.slot();
-    if (slot >= spawnedBySlot.size()) spawnedBySlot.resize(slot + 1);
+    // Grown out of line, so that the record itself is written in place.
+    if (slot >= spawnedBySlot.size()) [[unlikely]]
+        [](std::vector<Spawned>& list, std::size_t size) __attribute__((noinline)) { list.resize(size); }(
+            spawnedBySlot, slot + 1);
     spawnedBySlot[slot] = Spawned{&obj, templateId, obj.InstanceId(), true, &pool};
 }
 

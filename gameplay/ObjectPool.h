@@ -27,8 +27,12 @@ public:
     StartupPoolMode startupPoolMode = StartupPoolMode::OnCreate;
     std::vector<StartupPool> startupPools;
 
-    // The live pool; made on first use when the scene has none.
-    static ObjectPool* instance();
+    // The live pool; made on first use when the scene has none. Inline: the
+    // road asks for it at every take and give back.
+    static ObjectPool* instance() {
+        if (ObjectPool* known = live.Get()) return known;
+        return FindOrMake();
+    }
 
     static void CreateStartupPools();
     static void CreatePool(engine::GameObject* template_, int initialPoolSize = 0, bool isActive = false);
@@ -140,6 +144,7 @@ private:
     // The entry of an object handed out and not yet given back, or null.
     Spawned* SpawnedEntry(const engine::GameObject& obj);
 
+    static ObjectPool* FindOrMake();
     static engine::GameObject* Instantiate(engine::GameObject& template_, engine::Transform* parent = nullptr);
     static engine::GameObject* TakeFree(Pool& pool);
     static engine::GameObject* Take(engine::GameObject* template_, engine::Transform* parent,
