@@ -63,7 +63,9 @@ private:
         std::array<Companion, kMost> list{};
         std::size_t count = 0;
     };
-    void TellCompanions(ObjectState now);
+    // The companions, then the event's listeners unless this object died.
+    [[gnu::noinline]] void TellCompanions(ObjectState now);
+    [[gnu::noinline]] void TellListeners(ObjectState now);
 
     engine::NotCloned<Companions> companions;
     engine::NotCloned<ObjectState> state = ObjectState::None;

@@ -18,8 +18,7 @@ void ObjectPool::ResetStatics() {
     instantiateCount = 0;
 }
 
-ObjectPool* ObjectPool::instance() {
-    if (ObjectPool* known = live.Get()) return known;
+ObjectPool* ObjectPool::FindOrMake() {
     if (ObjectPool* found = engine::GameObject::FindObjectOfType<ObjectPool>()) {
         live = found;
         return found;
@@ -83,9 +82,16 @@ int ObjectPool::TopUp(engine::GameObject* template_, int total, bool countSpawne
         engine::GameObject* copy = Instantiate(*template_, holder);
         copy->transform().SetParent(&self->transform(), false);
         copy->SetActive(active);
-        pool.free.emplace_back(copy);
+        pool.free.push_back(copy);
     }
     return made;
+}
+
+void ObjectPool::FreeList::Grow() {
+    std::vector<engine::Handle<engine::GameObject>> grown(items_.empty() ? 16 : items_.size() * 2);
+    for (std::size_t i = 0; i < count_; ++i) grown[i] = (*this)[i];
+    items_ = std::move(grown);
+    head_ = 0;
 }
 
 engine::GameObject* ObjectPool::TakeFree(Pool& pool) {
@@ -127,7 +133,10 @@ engine::GameObject* ObjectPool::Take(engine::GameObject* template_, engine::Tran
 
 void ObjectPool::RecordSpawned(engine::GameObject& obj, std::uint64_t templateId, Pool& pool) {
     const std::size_t slot = obj.slot();
-    if (slot >= spawnedBySlot.size()) spawnedBySlot.resize(slot + 1);
+    // Grown out of line, so that the record itself is written in place.
+    if (slot >= spawnedBySlot.size()) [[unlikely]]
+        [](std::vector<Spawned>& list, std::size_t size) __attribute__((noinline)) { list.resize(size); }(
+            spawnedBySlot, slot + 1);
     spawnedBySlot[slot] = Spawned{&obj, templateId, obj.InstanceId(), true, &pool};
 }
 
@@ -186,7 +195,7 @@ void ObjectPool::Recycle(engine::GameObject* obj) {
         const auto kept = self->pooledObjects.find(found->templateId);
         if (kept != self->pooledObjects.end()) pool = &kept->second;
     }
-    if (pool != nullptr) pool->free.emplace_back(obj);
+    if (pool != nullptr) pool->free.push_back(obj);
     *found = Spawned{};
     obj->SetActive(false);
 }
@@ -251,8 +260,9 @@ std::vector<engine::GameObject*> ObjectPool::GetPooled(const engine::GameObject*
     if (template_ == nullptr) return list;
     const auto found = instance()->pooledObjects.find(template_->InstanceId());
     if (found == instance()->pooledObjects.end()) return list;
-    for (const auto& handle : found->second.free) {
-        if (engine::GameObject* obj = handle.Get()) list.push_back(obj);
+    const FreeList& free = found->second.free;
+    for (std::size_t i = 0; i < free.size(); ++i) {
+        if (engine::GameObject* obj = free[i].Get()) list.push_back(obj);
     }
     return list;
 }
@@ -283,9 +293,8 @@ void ObjectPool::RemovePool(engine::GameObject* template_) {
     if (pool != self->pooledObjects.end()) {
         // The handed-out ones may come back while the pool goes: they look it up.
         self->ForgetPool(key);
-        for (auto it = pool->second.free.rbegin(); it != pool->second.free.rend(); ++it) {
-            engine::Object::Destroy(it->Get());
-        }
+        const FreeList& free = pool->second.free;
+        for (std::size_t i = free.size(); i-- > 0;) engine::Object::Destroy(free[i].Get());
         self->pooledObjects.erase(pool);
     }
     for (auto it = handedOut.rbegin(); it != handedOut.rend(); ++it) {

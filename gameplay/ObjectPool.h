@@ -7,7 +7,6 @@
 #include <glm/vec3.hpp>
 
 #include <cstdint>
-#include <deque>
 #include <map>
 #include <optional>
 #include <string>
@@ -28,8 +27,12 @@ public:
     StartupPoolMode startupPoolMode = StartupPoolMode::OnCreate;
     std::vector<StartupPool> startupPools;
 
-    // The live pool; made on first use when the scene has none.
-    static ObjectPool* instance();
+    // The live pool; made on first use when the scene has none. Inline: the
+    // road asks for it at every take and give back.
+    static ObjectPool* instance() {
+        if (ObjectPool* known = live.Get()) return known;
+        return FindOrMake();
+    }
 
     static void CreateStartupPools();
     static void CreatePool(engine::GameObject* template_, int initialPoolSize = 0, bool isActive = false);
@@ -93,10 +96,38 @@ protected:
     void OnFirstFrame() override;
 
 private:
+    // First in, first out in one block that wraps round: the road gives back
+    // and takes thousands of objects a run, each a step on either end.
+    class FreeList {
+    public:
+        bool empty() const { return count_ == 0; }
+        std::size_t size() const { return count_; }
+        const engine::Handle<engine::GameObject>& front() const { return items_[head_]; }
+        // In the order they come out.
+        const engine::Handle<engine::GameObject>& operator[](std::size_t i) const {
+            return items_[(head_ + i) & (items_.size() - 1)];
+        }
+        void push_back(engine::GameObject* object) {
+            if (count_ == items_.size()) Grow();
+            items_[(head_ + count_) & (items_.size() - 1)] = engine::Handle<engine::GameObject>(object);
+            ++count_;
+        }
+        void pop_front() {
+            head_ = (head_ + 1) & (items_.size() - 1);
+            --count_;
+        }
+
+    private:
+        void Grow();
+        // A power of two long, or empty.
+        std::vector<engine::Handle<engine::GameObject>> items_;
+        std::size_t head_ = 0;
+        std::size_t count_ = 0;
+    };
     struct Pool {
         engine::Handle<engine::GameObject> template_;
         std::string name;
-        std::deque<engine::Handle<engine::GameObject>> free;
+        FreeList free;
     };
     struct Spawned {
         engine::Handle<engine::GameObject> object;
@@ -113,6 +144,7 @@ private:
     // The entry of an object handed out and not yet given back, or null.
     Spawned* SpawnedEntry(const engine::GameObject& obj);
 
+    static ObjectPool* FindOrMake();
     static engine::GameObject* Instantiate(engine::GameObject& template_, engine::Transform* parent = nullptr);
     static engine::GameObject* TakeFree(Pool& pool);
     static engine::GameObject* Take(engine::GameObject* template_, engine::Transform* parent,

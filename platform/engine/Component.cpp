@@ -59,16 +59,19 @@ void Component::Attach(GameObject& owner) {
 
 void Component::RefreshLive() {
     if (gameObject_ == nullptr) return;
-    const bool active = gameObject_->activeInHierarchy() && !destroying_;
-    if (active && !created_) {
-        created_ = true;
-        Call(&Component::OnCreated, "OnCreated");
+    // Made once in a component's life: kept out of line, so that the
+    // switches thousands of objects go through a run save less on the way.
+    if (!created_ && gameObject_->activeInHierarchy() && !destroying_) {
+        [](Component& self) __attribute__((noinline)) {
+            self.created_ = true;
+            self.Call(&Component::OnCreated, "OnCreated");
+        }(*this);
     }
     // OnCreated may have changed any of these.
     const bool want = created_ && enabled_ && !destroying_ && gameObject_->activeInHierarchy();
     if (want == live_) return;
     live_ = want;
-    if (wantsStage_) Scene::Current().RefreshNeeds(*this);
+    if (wantsStage_) [](Component& self) __attribute__((noinline)) { Scene::Current().RefreshNeeds(self); }(*this);
     if (want) Call(&Component::OnEnabled, "OnEnabled");
     else Call(&Component::OnDisabled, "OnDisabled");
 }

@@ -131,11 +131,14 @@ void GameObject::SwitchComponent(Component& component, bool now) {
 void GameObject::SwitchComponents(bool now, const Lifeline& life) {
     const std::size_t count = components_.size();
     if (count > kSwitchedInPlace) {
-        CallList<Component> components;
-        for (const auto& component : components_) components.Add(component.get());
-        for (std::size_t i = 0; i < components.size(); ++i) {
-            if (Component* component = components.Get(i)) SwitchComponent(*component, now);
-        }
+        // Out of line: its list would weigh on the usual few's calls.
+        [](GameObject& self, bool on) __attribute__((noinline)) {
+            CallList<Component> components;
+            for (const auto& component : self.components_) components.Add(component.get());
+            for (std::size_t i = 0; i < components.size(); ++i) {
+                if (Component* component = components.Get(i)) SwitchComponent(*component, on);
+            }
+        }(*this, now);
         return;
     }
     // The usual few are called from a plain copy of the list. Only a death

@@ -5,6 +5,7 @@
 #include "tests/support/GameTest.h"
 
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -85,6 +86,24 @@ TEST_F(ObjectPoolTest, FreeListIsFirstInFirstOutAndSpawnsHaveUnitScale) {
     engine::GameObject* again = ObjectPool::Spawn(templ);
     EXPECT_EQ(again, a);
     EXPECT_EQ(again->transform().localScale(), glm::vec3(1.0f));
+}
+
+// Objects given back after some were taken wrap round the free list; one
+// more made then lengthens it with the order kept.
+TEST_F(ObjectPoolTest, FreeListKeepsItsOrderWhenItGrowsWrappedRound) {
+    ObjectPool::CreatePool(templ, 16, false);
+    std::vector<engine::GameObject*> expected = ObjectPool::GetPooled(templ);
+    ASSERT_EQ(expected.size(), 16u);
+    std::vector<engine::GameObject*> taken;
+    for (int i = 0; i < 4; ++i) taken.push_back(ObjectPool::Spawn(templ));
+    for (engine::GameObject* obj : taken) ObjectPool::Recycle(obj);
+    ObjectPool::Reserve(templ, 17);
+    expected.erase(expected.begin(), expected.begin() + 4);
+    expected.insert(expected.end(), taken.begin(), taken.end());
+    const std::vector<engine::GameObject*> now = ObjectPool::GetPooled(templ);
+    ASSERT_EQ(now.size(), 17u);
+    EXPECT_EQ(std::vector<engine::GameObject*>(now.begin(), now.end() - 1), expected);
+    EXPECT_EQ(ObjectPool::Spawn(templ), expected.front());
 }
 
 TEST_F(ObjectPoolTest, EmptyFreeListInstantiatesARecordedCopyWithAWarningOnlyInDeveloperMode) {
