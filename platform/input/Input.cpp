@@ -80,6 +80,7 @@ void Input::QueueTap(glm::vec2 position) {
     if (s.tap) return;
     s.tap = position;
     s.tapPressed = false;
+    quiet_ = false;
 }
 
 namespace {
@@ -97,7 +98,7 @@ namespace {
 
 void Input::SetFrame(InputFrame frame) { TakeFrame(frame); }
 
-void Input::TakeFrame(InputFrame& frame) {
+void Input::TakeBusyFrame(InputFrame& frame) {
     InputState& s = State();
     // Two empty lists are left where they are: most frames bring no finger
     // and no key.
@@ -122,9 +123,14 @@ void Input::TakeFrame(InputFrame& frame) {
         s.up.set(Index(key));
         s.held.reset(Index(key));
     }
+    quiet_ = s.frame.touches.empty() && s.frame.keysDown.empty() && s.frame.keysUp.empty() && s.frame.steer == 0.0f &&
+             !s.tap && s.down.none() && s.up.none();
 }
 
-void Input::Reset() { State() = InputState{}; }
+void Input::Reset() {
+    State() = InputState{};
+    quiet_ = true;
+}
 
 std::string_view Input::KeyName(Key key) { return Valid(key) ? kKeyNames[Index(key)] : "Unknown"; }
 

@@ -65,13 +65,26 @@ public:
     // over rather than copying it.
     static void SetFrame(InputFrame frame);
     // The same, trading places with the frame before, which comes back in
-    // frame: a loop that polls into it again keeps the vectors' room.
-    static void TakeFrame(InputFrame& frame);
+    // frame: a loop that polls into it again keeps the vectors' room. Inline:
+    // most frames bring nothing after a frame of nothing, which changes
+    // nothing, not even the steer traded back.
+    static void TakeFrame(InputFrame& frame) {
+        if (quiet_ && frame.touches.empty() && frame.keysDown.empty() && frame.keysUp.empty() &&
+            frame.steer == 0.0f)
+            return;
+        TakeBusyFrame(frame);
+    }
     static void Reset();
 
     // Names as written in scripts: "Escape", "Space", "A", "0", "F1", ...
     static std::string_view KeyName(Key key);
     static std::optional<Key> ParseKey(std::string_view name);
+
+private:
+    static void TakeBusyFrame(InputFrame& frame);
+    // The frame in hand holds no finger, key or steer, no key went down or
+    // up in it and no tap waits.
+    static inline bool quiet_ = true;
 };
 
 }  // namespace engine
