@@ -119,14 +119,6 @@ void MusicManager::BindLatencySlider() {
     });
 }
 
-engine::AudioSource* MusicManager::Source() {
-    MusicManager* self = instance();
-    if (self == nullptr || !self->audioSourceReal) return nullptr;
-    return &self->audioSourceReal->source();
-}
-
-engine::AudioSource* MusicManager::AudioSourceReal() { return Source(); }
-
 float MusicManager::MaxVolume() {
     const MusicManager* self = instance();
     return self ? self->maxVolume : 1.0f;

@@ -49,7 +49,8 @@ public:
 
     static ClipChangedDelegate OnClipChanged;
 
-    static engine::AudioSource* AudioSourceReal();
+    // Inline: the level asks every frame.
+    static engine::AudioSource* AudioSourceReal() { return Source(); }
     static float MaxVolume();
     static bool IsPlaying();
     static bool IsOn();
@@ -91,7 +92,11 @@ protected:
     void OnFirstFrame() override;
 
 private:
-    static engine::AudioSource* Source();
+    static engine::AudioSource* Source() {
+        MusicManager* self = instance();
+        if (self == nullptr || !self->audioSourceReal) return nullptr;
+        return &self->audioSourceReal->source();
+    }
     static void KillFades();
     // The game stopped the music on purpose: a start still waited for is no
     // failure, so its wait ends without an answer or an error.

@@ -491,7 +491,8 @@ bool LevelManager::HeardAt(std::optional<double> playing, double& heard) {
     return true;
 }
 
-void LevelManager::AdvanceClock(float frameTime, std::optional<double> playing) {
+// Inlined into the frame, its only caller.
+[[gnu::always_inline]] inline void LevelManager::AdvanceClock(float frameTime, std::optional<double> playing) {
     double heard = 0.0;
     if (!HeardAt(playing, heard)) {
         // No music to follow (it ended before the bonus road): frame time alone.

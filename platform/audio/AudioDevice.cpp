@@ -20,15 +20,6 @@ AudioDevice* AudioDevice::Current() {
     return Slot().get();
 }
 
-unsigned long& AudioDevice::Changes() {
-    static unsigned long count = 0;
-    return count;
-}
-
-unsigned long AudioDevice::changes() {
-    return Changes();
-}
-
 namespace {
 std::atomic<bool> deviceArriving{false};
 }  // namespace
@@ -39,7 +30,7 @@ void AudioDevice::SetArriving(bool arriving) { deviceArriving.store(arriving, st
 
 AudioDevice& AudioDevice::SetCurrent(std::unique_ptr<AudioDevice> device) {
     CloseCurrent();
-    ++Changes();
+    ++changes_;
     auto& slot = Slot();
     if (device && (device->isOpen() || device->Open())) {
         slot = std::move(device);
@@ -58,7 +49,7 @@ void AudioDevice::CloseCurrent() {
     auto& slot = Slot();
     // The next device may mix on a thread of its own.
     AudioMixer::Instance().SetOneThread(false);
-    ++Changes();
+    ++changes_;
     if (slot) {
         slot->Close();
         slot.reset();

@@ -29,7 +29,8 @@ public:
     static void CloseCurrent();
     // Counts each time the current device is set or dropped, so that a pointer
     // kept from Current() can tell it is stale even if an address is reused.
-    static unsigned long changes();
+    // Inline: whoever keeps such a pointer asks every frame.
+    static unsigned long changes() { return changes_; }
     // Whether a device is still opening elsewhere and will be made current
     // in a later frame: what reads the device's latency waits for it.
     static bool arriving();
@@ -37,7 +38,7 @@ public:
 
 private:
     static std::unique_ptr<AudioDevice>& Slot();
-    static unsigned long& Changes();
+    static inline constinit unsigned long changes_ = 0;
 };
 
 }  // namespace engine

@@ -104,17 +104,6 @@ void AudioSource::Stop() {
     Rewind(0.0);
 }
 
-bool AudioSource::isPlaying() const {
-    const AudioMixer::Guard guard(mixer);
-    if (paused) {
-        return false;
-    }
-    if (mainPlaying || !oneShots.empty()) {
-        return true;
-    }
-    return endPending && !Heard().ended;
-}
-
 void AudioSource::SetVolume(float volume) {
     const AudioMixer::Guard guard(mixer);
     sourceVolume = std::isfinite(volume) ? std::clamp(volume, 0.0f, 1.0f) : 0.0f;
@@ -133,18 +122,6 @@ void AudioSource::SetLoop(bool loop) {
 void AudioSource::SetPitch(float pitch) {
     const AudioMixer::Guard guard(mixer);
     sourcePitch = std::isfinite(pitch) ? std::clamp(pitch, 0.0f, maxPitch) : 1.0f;
-}
-
-double AudioSource::time() const {
-    if (!mainClip) {
-        return 0.0;
-    }
-    const AudioMixer::Guard guard(mixer);
-    const HeardPosition heard = Heard();
-    if (endPending && heard.ended) {
-        return 0.0;
-    }
-    return heard.position / mainClip->frequency();
 }
 
 void AudioSource::SetTime(double seconds) {
@@ -260,10 +237,6 @@ void AudioSource::MixOneShots(float* scratch, int frames) {
 void AudioSource::Rewind(double position) {
     mainVoice.Seek(position);
     history.Reset(mixer.framesMixed(), position);
-}
-
-HeardPosition AudioSource::Heard() const {
-    return history.At(mixer.heardFrame());
 }
 
 double AudioSource::ClampedPosition(double frames) const {

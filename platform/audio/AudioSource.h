@@ -48,8 +48,14 @@ public:
     void UnPause();
     // Stops the main voice and the one-shots and rewinds.
     void Stop();
-    // The main voice or a one-shot is heard (not while paused).
-    bool isPlaying() const;
+    // The main voice or a one-shot is heard (not while paused). Inline, as
+    // the next one: the music is asked both every frame.
+    bool isPlaying() const {
+        const AudioMixer::Guard guard(mixer);
+        if (paused) return false;
+        if (mainPlaying || !oneShots.empty()) return true;
+        return endPending && !Heard().ended;
+    }
 
     float volume() const { return sourceVolume; }
     void SetVolume(float volume);
@@ -65,7 +71,13 @@ public:
     void SetPlayOnLoad(bool playOnLoad) { playWhenLoaded = playOnLoad; }
 
     // Seconds into the clip being heard.
-    double time() const;
+    double time() const {
+        if (!mainClip) return 0.0;
+        const AudioMixer::Guard guard(mixer);
+        const HeardPosition heard = Heard();
+        if (endPending && heard.ended) return 0.0;
+        return heard.position / mainClip->frequency();
+    }
     void SetTime(double seconds);
     // Clip frames into the clip being heard.
     int timeSamples() const;
@@ -126,7 +138,7 @@ private:
     // Lock held: the clip sits at position from the next output frame on.
     void Rewind(double position);
     // Lock held.
-    HeardPosition Heard() const;
+    HeardPosition Heard() const { return history.At(mixer.heardFrame()); }
     double ClampedPosition(double frames) const;
 
     AudioMixer& mixer;

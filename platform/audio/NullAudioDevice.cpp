@@ -32,25 +32,6 @@ double NullAudioDevice::mixTime() const {
     return static_cast<double>(frames) / AudioMixer::sampleRate;
 }
 
-void NullAudioDevice::Advance(double seconds) {
-    if (!open || !std::isfinite(seconds) || seconds <= 0.0) {
-        return;
-    }
-    const double wanted = seconds * AudioMixer::sampleRate + carry;
-    // llround, as wanted stays above -0.5: the fraction after truncating is exact.
-    auto count = static_cast<std::int64_t>(wanted);
-    if (wanted - static_cast<double>(count) >= 0.5) ++count;
-    carry = wanted - static_cast<double>(count);
-    // Unheard, as in a headless run, the mixer takes the frames in one call,
-    // the last thing done here: nothing mixed reads the device's count.
-    if (!capturing && count > 0 && count <= 1 << 30) {
-        frames += count;
-        AudioMixer::Instance().Advance(static_cast<int>(count));
-        return;
-    }
-    MixFrames(count);
-}
-
 void NullAudioDevice::MixFrames(std::int64_t count) {
     if (!open || count <= 0) {
         return;

@@ -3,7 +3,9 @@
 // time and it mixes exactly that much audio, so playback follows the game's
 // clock and runs the same every time.
 #include "platform/audio/AudioDevice.h"
+#include "platform/audio/AudioMixer.h"
 
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -20,7 +22,25 @@ public:
 
     // Mixes round(seconds * 48000) frames, carrying the rounding over to the
     // next call so that many small steps add up exactly. Nothing while closed.
-    void Advance(double seconds);
+    // Inline: whoever steps the device does so every frame.
+    void Advance(double seconds) {
+        if (!open || !std::isfinite(seconds) || seconds <= 0.0) {
+            return;
+        }
+        const double wanted = seconds * AudioMixer::sampleRate + carry;
+        // llround, as wanted stays above -0.5: the fraction after truncating is exact.
+        auto count = static_cast<std::int64_t>(wanted);
+        if (wanted - static_cast<double>(count) >= 0.5) ++count;
+        carry = wanted - static_cast<double>(count);
+        // Unheard, as in a headless run, the mixer takes the frames in one call,
+        // the last thing done here: nothing mixed reads the device's count.
+        if (!capturing && count > 0 && count <= 1 << 30) {
+            frames += count;
+            AudioMixer::Instance().Advance(static_cast<int>(count));
+            return;
+        }
+        MixFrames(count);
+    }
     // Mixes exactly frames frames.
     void MixFrames(std::int64_t frames);
 

@@ -13,7 +13,7 @@ const PlaybackStretch& PlaybackHistory::FromNewest(int index) const {
     return stretches[static_cast<std::size_t>((next - 1 - index + 2 * capacity) % capacity)];
 }
 
-HeardPosition PlaybackHistory::At(std::int64_t heardFrame) const {
+HeardPosition PlaybackHistory::AtEarlier(std::int64_t heardFrame) const {
     if (count == 0) {
         return {};
     }

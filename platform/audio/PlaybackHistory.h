@@ -35,9 +35,18 @@ public:
         next = next + 1 == capacity ? 0 : next + 1;
         count = count < capacity ? count + 1 : capacity;
     }
-    HeardPosition At(std::int64_t heardFrame) const;
+    // Inline for the newest stretch heard to its end, what a clip playing
+    // with no output delay is asked every frame.
+    HeardPosition At(std::int64_t heardFrame) const {
+        if (count > 0) {
+            const PlaybackStretch& s = stretches[static_cast<std::size_t>(next == 0 ? capacity - 1 : next - 1)];
+            if (s.outStart <= heardFrame && heardFrame - s.outStart >= s.outCount) return {s.positionEnd, s.ends};
+        }
+        return AtEarlier(heardFrame);
+    }
 
 private:
+    HeardPosition AtEarlier(std::int64_t heardFrame) const;
     const PlaybackStretch& FromNewest(int index) const;
 
     std::array<PlaybackStretch, capacity> stretches{};

@@ -43,6 +43,30 @@ bool Application::EnsureInit() {
     return true;
 }
 
+// Inlined into the frame, which runs it four times a frame.
+[[gnu::always_inline]] inline void Application::RunSystems(FrameStage stage) {
+    ++runningSystems_;
+    // Systems added meanwhile wait for the next time the stage runs.
+    std::vector<System>& systems = systems_[static_cast<std::size_t>(stage)];
+    const std::size_t count = systems.size();
+    // A reset inside a system empties the list under the walk.
+    for (std::size_t i = 0; i < count && i < systems.size(); ++i) {
+        if (!systems[i].fn) continue;
+        // The callable stays put, removed or not, until the systems end.
+        const std::function<void()>& fn = *systems[i].fn;
+        try {
+            fn();
+        } catch (const std::exception& e) {
+            Log::ErrorF("Application", "A frame system threw: {}", e.what());
+        } catch (...) {
+            Log::Error("Application", "A frame system threw an unknown exception");
+        }
+    }
+    --runningSystems_;
+    // Most stages remove nothing.
+    if (runningSystems_ == 0 && dropDue_) DropRemovedSystems();
+}
+
 bool Application::RunFrame() {
     if (quitRequested_) return false;
     if (!EnsureInit()) {
@@ -161,29 +185,6 @@ bool Application::HasSystem(std::uint64_t id) const {
     return std::any_of(std::begin(systems_), std::end(systems_), [id](const std::vector<System>& stage) {
         return std::any_of(stage.begin(), stage.end(), [id](const System& s) { return s.id == id && s.fn != nullptr; });
     });
-}
-
-void Application::RunSystems(FrameStage stage) {
-    ++runningSystems_;
-    // Systems added meanwhile wait for the next time the stage runs.
-    std::vector<System>& systems = systems_[static_cast<std::size_t>(stage)];
-    const std::size_t count = systems.size();
-    // A reset inside a system empties the list under the walk.
-    for (std::size_t i = 0; i < count && i < systems.size(); ++i) {
-        if (!systems[i].fn) continue;
-        // The callable stays put, removed or not, until the systems end.
-        const std::function<void()>& fn = *systems[i].fn;
-        try {
-            fn();
-        } catch (const std::exception& e) {
-            Log::ErrorF("Application", "A frame system threw: {}", e.what());
-        } catch (...) {
-            Log::Error("Application", "A frame system threw an unknown exception");
-        }
-    }
-    --runningSystems_;
-    // Most stages remove nothing.
-    if (runningSystems_ == 0 && dropDue_) DropRemovedSystems();
 }
 
 void Application::Reset() {

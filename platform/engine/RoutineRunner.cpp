@@ -12,31 +12,11 @@
 namespace engine {
 namespace {
 
-// Float seconds summed frame by frame land a hair short of round targets.
-constexpr double kTimeSlack = 1e-6;
-
 struct RunnerState {
     std::vector<std::unique_ptr<RoutineTask>> tasks;
     std::uint64_t nextId = 1;
     int depth = 0;
-    // Some task ended since the list was last swept: most frames none does.
-    bool swept = true;
-    // Tasks parked on each kind of wait, so that a pass in which none can be
-    // ready walks nothing: most frames no task waits on the frame's end.
-    std::array<int, 8> waiting{};
-    // Of those, the ones on a wait that any frame pass may end (frames,
-    // predicates, real time), counted together for the frame's first check.
-    int anyPass = 0;
-    // At most the earliest end of a wait on game seconds.
-    double soonest = std::numeric_limits<double>::infinity();
-    // The one task waiting on a clock, while it is the only one; with
-    // several none is named and every pass walks.
-    RoutineTask* clockTask = nullptr;
 };
-
-// A host went away with routines: a pass must walk to end them. Apart from
-// the state, as hosts freed at exit may set it after the state is gone.
-constinit bool hostLost = false;
 
 RunnerState& State() {
     static RunnerState state;
@@ -58,32 +38,19 @@ bool AnyPassWait(RoutineWait wait) {
            wait == RoutineWait::RealSeconds;
 }
 
-void SetWait(RoutineTask& task, RoutineWait wait) {
-    RunnerState& state = State();
-    std::array<int, 8>& waiting = state.waiting;
+}  // namespace
+
+void RoutineRunner::SetWait(RoutineTask& task, RoutineWait wait) {
+    std::array<int, 8>& waiting = waits_.waiting;
     if (task.wait != RoutineWait::None) --waiting[static_cast<std::size_t>(task.wait)];
     if (wait != RoutineWait::None) ++waiting[static_cast<std::size_t>(wait)];
-    state.anyPass += static_cast<int>(AnyPassWait(wait)) - static_cast<int>(AnyPassWait(task.wait));
+    waits_.anyPass += static_cast<int>(AnyPassWait(wait)) - static_cast<int>(AnyPassWait(task.wait));
     if (task.wait == RoutineWait::Clock || wait == RoutineWait::Clock) {
         const bool alone = wait == RoutineWait::Clock && waiting[static_cast<std::size_t>(RoutineWait::Clock)] == 1;
-        state.clockTask = alone ? &task : nullptr;
+        waits_.clockTask = alone ? &task : nullptr;
     }
     task.wait = wait;
 }
-
-int Waiting(const RunnerState& state, RoutineWait wait) { return state.waiting[static_cast<std::size_t>(wait)]; }
-
-// Whether some task may be ready in the frame pass: one waiting on frames,
-// predicates or real time, a wait on game seconds that may be over, or a
-// task whose host went away. The state is looked up once, by the caller.
-bool FramePassDue(const RunnerState& state) {
-    return hostLost || state.anyPass > 0 ||
-           (Waiting(state, RoutineWait::Seconds) > 0 && Time::time() + kTimeSlack >= state.soonest) ||
-           (Waiting(state, RoutineWait::Clock) > 0 &&
-            (state.clockTask == nullptr || *state.clockTask->clock >= state.clockTask->until));
-}
-
-}  // namespace
 
 RoutineHandle RoutineRunner::Start(Routine routine, Component* host) {
     if (!routine.valid() || routine.handle().done()) return {};
@@ -147,34 +114,30 @@ void RoutineRunner::Suspend(RoutineTask* task, std::coroutine_handle<> leaf, Rou
     SetWait(*task, wait);
     if (wait == RoutineWait::EndOfFrame) endPassDue_ = true;
     task->until = until;
-    if (wait == RoutineWait::Seconds) State().soonest = std::min(State().soonest, until);
+    if (wait == RoutineWait::Seconds) waits_.soonest = std::min(waits_.soonest, until);
     task->predicate = std::move(predicate);
     task->suspendFrame = Time::frameCount();
     task->suspendEndPass = endPasses_;
 }
 
-void RoutineRunner::ResumeFrame() {
+void RoutineRunner::FramePass() {
     RunnerState& state = State();
-    if (!FramePassDue(state)) {
-        if (!state.swept) Compact();
-        return;
-    }
     ResumeReady(false);
     // The earliest wait on game seconds left, for the passes to come.
     if (state.depth == 0) {
-        state.soonest = std::numeric_limits<double>::infinity();
-        if (Waiting(state, RoutineWait::Seconds) > 0)
+        waits_.soonest = std::numeric_limits<double>::infinity();
+        if (Waiting(RoutineWait::Seconds) > 0)
             for (const auto& task : state.tasks)
-                if (task->wait == RoutineWait::Seconds) state.soonest = std::min(state.soonest, task->until);
+                if (task->wait == RoutineWait::Seconds) waits_.soonest = std::min(waits_.soonest, task->until);
     }
-    if (!state.swept) Compact();
+    if (!waits_.swept) Compact();
 }
 
 // Resumes the tasks ready for this pass, in the order they started; those
 // started meanwhile wait for the next.
 void RoutineRunner::ResumeReady(bool endOfFrame) {
     RunnerState& state = State();
-    hostLost = false;
+    waits_.hostLost = false;
     ++state.depth;
     const std::size_t count = state.tasks.size();
     for (std::size_t i = 0; i < count; ++i) {
@@ -185,14 +148,13 @@ void RoutineRunner::ResumeReady(bool endOfFrame) {
 }
 
 void RoutineRunner::EndOfFramePass() {
-    RunnerState& state = State();
-    if (hostLost || Waiting(state, RoutineWait::EndOfFrame) > 0) ResumeReady(true);
-    if (!state.swept) Compact();
-    endPassDue_ = hostLost || Waiting(state, RoutineWait::EndOfFrame) > 0 || !state.swept;
+    if (waits_.hostLost || Waiting(RoutineWait::EndOfFrame) > 0) ResumeReady(true);
+    if (!waits_.swept) Compact();
+    endPassDue_ = waits_.hostLost || Waiting(RoutineWait::EndOfFrame) > 0 || !waits_.swept;
 }
 
 void RoutineRunner::HostGone() {
-    hostLost = true;
+    waits_.hostLost = true;
     endPassDue_ = true;
 }
 
@@ -237,7 +199,7 @@ void RoutineRunner::Resume(RoutineTask& task) {
 void RoutineRunner::Finish(RoutineTask& task) {
     task.done = true;
     SetWait(task, RoutineWait::None);
-    State().swept = false;
+    waits_.swept = false;
     endPassDue_ = true;
     if (task.counted) {
         task.counted = false;
@@ -250,9 +212,9 @@ void RoutineRunner::Finish(RoutineTask& task) {
 
 void RoutineRunner::Compact() {
     RunnerState& state = State();
-    if (state.depth > 0 || state.swept) return;
+    if (state.depth > 0 || waits_.swept) return;
     std::erase_if(state.tasks, [](const auto& task) { return task->done && !task->running; });
-    state.swept = true;
+    waits_.swept = true;
 }
 
 void RoutineRunner::Reset() {

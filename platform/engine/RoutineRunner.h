@@ -4,10 +4,13 @@
 #include "platform/engine/Handle.h"
 #include "platform/engine/Routine.h"
 #include "platform/engine/RoutineHandle.h"
+#include "platform/engine/Time.h"
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -48,9 +51,13 @@ public:
     static bool IsRunning(RoutineHandle handle);
     static std::size_t RunningCount();
 
-    // Frame stages. The end of the frame's is inline: most frames no task
-    // waits on it, no host went away and nothing ended, and it only counts.
-    static void ResumeFrame();
+    // Frame stages, inline: most frames no task waits on the frame's end or
+    // on frames, no wait on time or the clock is over, no host went away and
+    // nothing ended, and they only check and count.
+    static void ResumeFrame() {
+        if (FramePassDue()) FramePass();
+        else if (!waits_.swept) Compact();
+    }
     static void ResumeEndOfFrame() {
         ++endPasses_;
         if (endPassDue_) EndOfFramePass();
@@ -66,6 +73,41 @@ public:
     static void HostGone();
 
 private:
+    // Float seconds summed frame by frame land a hair short of round targets.
+    static constexpr double kTimeSlack = 1e-6;
+    // What the frame's first check reads, apart from the tasks' list so that
+    // it is there before anything runs and after the list is gone at exit
+    // (hosts freed then may still say they went away).
+    struct Waits {
+        // Tasks parked on each kind of wait, so that a pass in which none can
+        // be ready walks nothing: most frames no task waits on the frame's end.
+        std::array<int, 8> waiting{};
+        // Of those, the ones on a wait that any frame pass may end (frames,
+        // predicates, real time), counted together for the frame's first check.
+        int anyPass = 0;
+        // At most the earliest end of a wait on game seconds.
+        double soonest = std::numeric_limits<double>::infinity();
+        // The one task waiting on a clock, while it is the only one; with
+        // several none is named and every pass walks.
+        RoutineTask* clockTask = nullptr;
+        // Some task ended since the list was last swept: most frames none does.
+        bool swept = true;
+        // A host went away with routines: a pass must walk to end them.
+        bool hostLost = false;
+    };
+    static Waits waits_;
+    static int Waiting(RoutineWait wait) { return waits_.waiting[static_cast<std::size_t>(wait)]; }
+    // Whether some task may be ready in the frame pass: one waiting on
+    // frames, predicates or real time, a wait on game seconds that may be
+    // over, or a task whose host went away.
+    static bool FramePassDue() {
+        return waits_.hostLost || waits_.anyPass > 0 ||
+               (Waiting(RoutineWait::Seconds) > 0 && Time::time() + kTimeSlack >= waits_.soonest) ||
+               (Waiting(RoutineWait::Clock) > 0 &&
+                (waits_.clockTask == nullptr || *waits_.clockTask->clock >= waits_.clockTask->until));
+    }
+    static void FramePass();
+    static void SetWait(RoutineTask& task, RoutineWait wait);
     static void EndOfFramePass();
     static void ResumeReady(bool endOfFrame);
     static void Resume(RoutineTask& task);
@@ -79,5 +121,8 @@ private:
     // away or a task ends, and worked out again by the pass it calls for.
     static inline bool endPassDue_ = false;
 };
+
+// Defined once the class is whole, as its defaults need.
+constinit inline RoutineRunner::Waits RoutineRunner::waits_{};
 
 }  // namespace engine

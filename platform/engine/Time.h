@@ -1,6 +1,9 @@
 #pragma once
 // Frame time. Game time (deltaTime, time) follows the time scale and freezes
 // at 0; unscaled time always runs. Durations are float, clocks double.
+#include <algorithm>
+#include <cmath>
+
 namespace engine {
 
 class Time {
@@ -61,7 +64,7 @@ public:
     static int captureFramerate();
 
     // Loop-side: start a frame with the backend's measured delta and answer
-    // how many fixed steps are due.
+    // how many fixed steps are due. Inline: the loop's own, once a frame.
     static int BeginFrame(double rawDelta);
     // Inline: the loop takes them around every fixed step.
     static void BeginFixedStep() {
@@ -78,5 +81,32 @@ private:
 
 // Defined once the class is whole, as its defaults need.
 inline Time::Clocks Time::clocks_{};
+
+inline int Time::BeginFrame(double rawDelta) {
+    // Sums of frame deltas land a hair short of whole fixed steps.
+    constexpr double kStepSlack = 1e-6;
+    Clocks& s = clocks_;
+    // A frame series advances by whole capture frames, however long each took to draw.
+    if (s.captureFramerate > 0) rawDelta = 1.0 / s.captureFramerate;
+    const double raw = std::isfinite(rawDelta) && rawDelta > 0 ? rawDelta : 0.0;
+    const double capped = std::min(raw, s.maxDelta);
+    ++s.frame;
+    s.realtime += raw;
+    s.unscaledDelta = capped;
+    s.unscaledTime += capped;
+    s.delta = capped * s.scale;
+    s.time += s.delta;
+    s.accumulator += s.delta;
+    // Truncation is the floor here: the accumulator never goes below 0.
+    const int due = static_cast<int>(s.accumulator / s.fixedDelta + kStepSlack);
+    if (s.stepCap == 0) s.stepCap = std::max(1, static_cast<int>(std::floor(s.maxDelta / s.fixedDelta + kStepSlack)));
+    const int cap = s.stepCap;
+    if (due > cap) {
+        s.accumulator = 0;  // too far behind: drop the backlog instead of spiralling
+        return cap;
+    }
+    s.accumulator = std::max(0.0, s.accumulator - due * s.fixedDelta);
+    return due;
+}
 
 }  // namespace engine

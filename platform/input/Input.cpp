@@ -10,30 +10,8 @@
 namespace engine {
 namespace {
 
-constexpr std::size_t kKeyCount = static_cast<std::size_t>(Key::Count);
-
-struct InputState {
-    InputFrame frame;
-    // A queued tap's point, and whether its press has gone out.
-    std::optional<glm::vec2> tap;
-    bool tapPressed = false;
-    std::bitset<kKeyCount> held;
-    std::bitset<kKeyCount> down;
-    std::bitset<kKeyCount> up;
-};
-
-// Built before anything runs: every key asked for each frame would
-// otherwise ask first whether it was built.
-constinit InputState state;
-
-InputState& State() { return state; }
-
-std::size_t Index(Key key) { return static_cast<std::size_t>(key); }
-
-bool Valid(Key key) { return Index(key) < kKeyCount; }
-
 // In enum order, so a key's name is found by its value.
-constexpr std::array<std::string_view, kKeyCount> kKeyNames = {
+constexpr std::array<std::string_view, static_cast<std::size_t>(Key::Count)> kKeyNames = {
     "Escape", "Space", "Enter", "Backspace", "Tab", "Left", "Right", "Up", "Down",
     "A", "B", "C", "D", "E", "F", "G", "H", "I", "J", "K", "L", "M",
     "N", "O", "P", "Q", "R", "S", "T", "U", "V", "W", "X", "Y", "Z",
@@ -44,10 +22,8 @@ constexpr std::array<std::string_view, kKeyCount> kKeyNames = {
 
 }  // namespace
 
-int Input::touchCount() { return static_cast<int>(State().frame.touches.size()); }
-
 Touch Input::GetTouch(int index) {
-    const std::vector<Touch>& touches = State().frame.touches;
+    const std::vector<Touch>& touches = state_.frame.touches;
     if (index < 0 || index >= static_cast<int>(touches.size())) {
         Log::WarningF("Input", "GetTouch({}) out of range: {} touches", index, touches.size());
         return {};
@@ -55,50 +31,39 @@ Touch Input::GetTouch(int index) {
     return touches[static_cast<std::size_t>(index)];
 }
 
-const std::vector<Touch>& Input::touches() { return State().frame.touches; }
-
-bool Input::GetKeyDown(Key key) { return Valid(key) && State().down.test(Index(key)); }
-bool Input::GetKey(Key key) { return Valid(key) && State().held.test(Index(key)); }
-bool Input::GetKeyUp(Key key) { return Valid(key) && State().up.test(Index(key)); }
-bool Input::AnyKeyDown() { return State().down.any(); }
-
 void Input::UseKey(Key key) {
-    if (Valid(key)) State().down.reset(Index(key));
+    if (Valid(key)) state_.down.reset(Index(key));
 }
 
-float Input::SteerAxis() {
-    const InputState& s = State();
-    // No key held and no stick: most frames, and the sum below is 0 then.
-    if (s.held.none() && s.frame.steer == 0.0f) return 0.0f;
+float Input::SteerSum() {
+    const State& s = state_;
     const auto held = [&s](Key a, Key b) { return s.held.test(Index(a)) || s.held.test(Index(b)); };
     const float keys = (held(Key::Right, Key::D) ? 1.0f : 0.0f) - (held(Key::Left, Key::A) ? 1.0f : 0.0f);
     return std::clamp(keys + s.frame.steer, -1.0f, 1.0f);
 }
 
 void Input::QueueTap(glm::vec2 position) {
-    InputState& s = State();
+    State& s = state_;
     if (s.tap) return;
     s.tap = position;
     s.tapPressed = false;
+    quiet_ = false;
 }
-
-namespace {
 
 // A queued tap goes down this frame and up the next, after the real fingers.
 // Apart from the frame's taking, which most frames do without a tap.
-[[gnu::noinline]] void AddTap(InputState& s) {
+[[gnu::noinline]] void Input::AddTap() {
+    State& s = state_;
     s.frame.touches.push_back(Touch{Input::keyFinger, *s.tap, glm::vec2(0.0f),
                                     s.tapPressed ? TouchPhase::Ended : TouchPhase::Began});
     if (s.tapPressed) s.tap.reset();
     s.tapPressed = true;
 }
 
-}  // namespace
-
 void Input::SetFrame(InputFrame frame) { TakeFrame(frame); }
 
-void Input::TakeFrame(InputFrame& frame) {
-    InputState& s = State();
+void Input::TakeBusyFrame(InputFrame& frame) {
+    State& s = state_;
     // Two empty lists are left where they are: most frames bring no finger
     // and no key.
     const auto trade = [](auto& mine, auto& theirs) {
@@ -108,7 +73,7 @@ void Input::TakeFrame(InputFrame& frame) {
     trade(s.frame.keysDown, frame.keysDown);
     trade(s.frame.keysUp, frame.keysUp);
     std::swap(s.frame.steer, frame.steer);
-    if (s.tap) AddTap(s);
+    if (s.tap) AddTap();
     s.down.reset();
     s.up.reset();
     for (const Key key : s.frame.keysDown) {
@@ -122,9 +87,14 @@ void Input::TakeFrame(InputFrame& frame) {
         s.up.set(Index(key));
         s.held.reset(Index(key));
     }
+    quiet_ = s.frame.touches.empty() && s.frame.keysDown.empty() && s.frame.keysUp.empty() && s.frame.steer == 0.0f &&
+             !s.tap && s.down.none() && s.up.none();
 }
 
-void Input::Reset() { State() = InputState{}; }
+void Input::Reset() {
+    state_ = State{};
+    quiet_ = true;
+}
 
 std::string_view Input::KeyName(Key key) { return Valid(key) ? kKeyNames[Index(key)] : "Unknown"; }
 

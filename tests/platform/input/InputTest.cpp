@@ -86,6 +86,27 @@ TEST_F(InputTest, AQueuedTapPressesThenLiftsAfterTheRealFingers) {
     EXPECT_EQ(Input::touchCount(), 0);
 }
 
+// Frames with nothing in them after one with nothing change nothing, but a
+// tap queued meanwhile and a stick let go still come through.
+TEST_F(InputTest, EmptyFramesStillBringAQueuedTapAndTheSticksReturn) {
+    Input::SetFrame({});
+    Input::QueueTap({5, 6});
+    Input::SetFrame({});
+    ASSERT_EQ(Input::touchCount(), 1);
+    EXPECT_EQ(Input::GetTouch(0).phase, TouchPhase::Began);
+    Input::SetFrame({});
+    ASSERT_EQ(Input::touchCount(), 1);
+    EXPECT_EQ(Input::GetTouch(0).phase, TouchPhase::Ended);
+    Input::SetFrame({});
+    EXPECT_EQ(Input::touchCount(), 0);
+    InputFrame stick;
+    stick.steer = 0.5f;
+    Input::SetFrame(stick);
+    EXPECT_EQ(Input::SteerAxis(), 0.5f);
+    Input::SetFrame({});
+    EXPECT_EQ(Input::SteerAxis(), 0.0f);
+}
+
 TEST_F(InputTest, EveryKeyNameParsesBackToItsKey) {
     for (int i = 0; i < static_cast<int>(Key::Count); ++i) {
         const Key key = static_cast<Key>(i);
