@@ -43,6 +43,11 @@ inline float UpOf(__m128 lanes) { return _mm_cvtss_f32(_mm_shuffle_ps(lanes, lan
 inline __m128 FirstThree(__m128 lanes) {
     return _mm_and_ps(lanes, _mm_castsi128_ps(_mm_setr_epi32(-1, -1, -1, 0)));
 }
+
+// All four lanes the same to the bit.
+inline bool SameLanes(__m128 a, __m128 b) {
+    return _mm_movemask_epi8(_mm_cmpeq_epi32(_mm_castps_si128(a), _mm_castps_si128(b))) == 0xFFFF;
+}
 #else
 inline glm::vec3 LanesOf(const glm::vec3& v) { return v; }
 inline glm::vec3 PointOf(const glm::vec3& v) { return v; }
@@ -273,7 +278,11 @@ inline SphereContact CharacterController::ContactAt(const Obstacle& obstacle, co
 }
 
 // Inline into the move's one call: a move runs a push-out or two, and the
-// call's own upkeep was a good share of each.
+// call's own upkeep was a good share of each. A push that leaves the place
+// as it was, to the bit, is the last: each push after it would start from
+// the same place, take the same deepest the same way and set the same flag
+// again. At rest on a tile the push after the first mostly ends so, a
+// rounding short of the surface.
 [[gnu::always_inline]] inline CharacterController::Place CharacterController::PushOut(Place place, float bodyRadius,
                                                                                      float floor) {
     for (int push = 0; push < kMaxPushes; ++push) {
@@ -303,8 +312,10 @@ inline SphereContact CharacterController::ContactAt(const Obstacle& obstacle, co
         if (deepestDistance >= 0.0f) {
             // Pushed out by the separation along the normal, lane by lane.
             const __m128 normal = LaneNormal(*deepest, deepestGap, deepestDistance);
+            const __m128 before = place;
             place = FirstThree(_mm_add_ps(place, _mm_mul_ps(normal, _mm_set1_ps(-deepestSeparation))));
             AddFlag(UpOf(normal), floor);
+            if (SameLanes(place, before)) break;
             continue;
         }
         glm::vec3 position = PointOf(place);
@@ -321,11 +332,13 @@ inline SphereContact CharacterController::ContactAt(const Obstacle& obstacle, co
         if (deepest == nullptr) break;
 #endif
         const SphereContact contact = ContactAt(*deepest, position, bodyRadius);
+        const glm::vec3 before = position;
         position += contact.normal * -contact.separation;
         AddFlag(contact.normal.y, floor);
 #if defined(__SSE2__)
         place = LanesOf(position);
 #endif
+        if (SameBits(position, before)) break;
     }
     return place;
 }
