@@ -75,16 +75,16 @@ CharacterController::CharacterController(const CharacterController& other)
     if (stamp == keptStamp_ && SameBits(keptCenter_, center_) && SameBits(keptRadius_, radius_))
         return kept_;
     const glm::mat4& matrix = own.localToWorldMatrix();
-    const glm::mat3 linear(matrix);
-    // A rolling ball only moves: while the turn and scale stay, so do the
+    const std::uint64_t turn = own.turnStamp();
+    // A rolling ball only moves: while the turn and scale stay, which the
+    // transform's turn stamp tells without a look at the matrix, so do the
     // centre's offset from the origin and the radius, the frame's product
     // kept as it was made.
-    if (!keptFrame_ || !SameBits(linear, keptLinear_) || !SameBits(keptCenter_, center_) ||
-        !SameBits(keptRadius_, radius_)) {
+    if (!keptFrame_ || turn != keptTurn_ || !SameBits(keptCenter_, center_) || !SameBits(keptRadius_, radius_)) {
         const WorldFrame frame = WorldFrame::Of(own);
         keptOffset_ = frame.axes * (center_ * frame.scale);
         keptWorldRadius_ = std::max(kMinRadius, std::fabs(radius_) * frame.largestScale());
-        keptLinear_ = linear;
+        keptTurn_ = turn;
         keptFrame_ = true;
     }
     // As WorldFrame::Point adds the origin to the product.

@@ -121,7 +121,8 @@ private:
     mutable float keptSlope_ = 0.0f;
     mutable float keptFloor_ = 0.0f;
     mutable bool keptFrame_ = false;
-    mutable glm::mat3 keptLinear_{1.0f};
+    // The transform's turn stamp the offset and radius were made under.
+    mutable std::uint64_t keptTurn_ = 0;
     mutable glm::vec3 keptOffset_{0.0f};
     mutable float keptWorldRadius_ = 0.0f;
     // Reused between moves: no allocation once warmed up.
