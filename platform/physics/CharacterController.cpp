@@ -226,10 +226,10 @@ inline float CharacterController::SeparationAt(const Obstacle& obstacle, const g
 // operations it does one float at a time, and the squares are summed as its
 // dot product sums them. False for a centre inside, the rare case left to it.
 inline bool CharacterController::LaneGap(const Obstacle& obstacle, __m128 place, __m128& gap, float& distance) {
-    const __m128 local = _mm_sub_ps(place, _mm_loadu_ps(obstacle.lanes[0]));
+    const __m128 local = _mm_sub_ps(place, _mm_load_ps(obstacle.lanes[0]));
     // glm::max(x, y) is (x < y) ? y : x, and glm::min(x, y) is (y < x) ? y : x.
-    const __m128 raised = _mm_max_ps(_mm_loadu_ps(obstacle.lanes[1]), local);
-    const __m128 closest = _mm_min_ps(_mm_loadu_ps(obstacle.lanes[2]), raised);
+    const __m128 raised = _mm_max_ps(_mm_load_ps(obstacle.lanes[1]), local);
+    const __m128 closest = _mm_min_ps(_mm_load_ps(obstacle.lanes[2]), raised);
     gap = _mm_sub_ps(local, closest);
     const __m128 square = _mm_mul_ps(gap, gap);
     // Summed in the first lane, where the root is then taken as it stands.
@@ -299,8 +299,14 @@ inline SphereContact CharacterController::ContactAt(const Obstacle& obstacle, co
             __m128 gap = _mm_setzero_ps();
             float distance = -1.0f;
             float separation;
-            if (obstacle.unturned && LaneGap(obstacle, place, gap, distance)) separation = distance - bodyRadius;
-            else separation = SeparationAt(obstacle, PointOf(place), bodyRadius);
+            if (obstacle.unturned && LaneGap(obstacle, place, gap, distance)) {
+                // A difference of two floats is below zero just when the
+                // first is below the second.
+                if (!(distance < bodyRadius)) continue;
+                separation = distance - bodyRadius;
+            } else {
+                separation = SeparationAt(obstacle, PointOf(place), bodyRadius);
+            }
             if (separation < 0.0f && (deepest == nullptr || separation < deepestSeparation)) {
                 deepest = &obstacle;
                 deepestSeparation = separation;

@@ -67,8 +67,9 @@ private:
         // A finite box with the world's axes, met by the plain offset.
         bool unturned = false;
         // Such a box's centre, negated half size and half size, each in four
-        // lanes with a zero last: its gap is worked out lane by lane.
-        float lanes[3][4] = {};
+        // lanes with a zero last: its gap is worked out lane by lane, each
+        // load a whole aligned four.
+        alignas(16) float lanes[3][4] = {};
         // What the shape was made from: a box met again in the next move,
         // with its transform, centre and size as they were, keeps it all.
         const Collider* collider = nullptr;
