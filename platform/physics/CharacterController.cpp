@@ -86,12 +86,13 @@ CharacterController::CharacterController(const CharacterController& other)
         keptWorldRadius_ = std::max(kMinRadius, std::fabs(radius_) * frame.largestScale());
         keptTurn_ = turn;
         keptFrame_ = true;
+        // Otherwise already as they stand.
+        keptCenter_ = center_;
+        keptRadius_ = radius_;
     }
     // As WorldFrame::Point adds the origin to the product.
     kept_ = Sphere{glm::vec3(matrix[3]) + keptOffset_, keptWorldRadius_};
     keptStamp_ = stamp;
-    keptCenter_ = center_;
-    keptRadius_ = radius_;
     return kept_;
 }
 
