@@ -80,20 +80,24 @@ CharacterController::CharacterController(const CharacterController& other)
     // transform's turn stamp tells without a look at the matrix, so do the
     // centre's offset from the origin and the radius, the frame's product
     // kept as it was made.
-    if (!keptFrame_ || turn != keptTurn_ || !SameBits(keptCenter_, center_) || !SameBits(keptRadius_, radius_)) {
-        const WorldFrame frame = WorldFrame::Of(own);
-        keptOffset_ = frame.axes * (center_ * frame.scale);
-        keptWorldRadius_ = std::max(kMinRadius, std::fabs(radius_) * frame.largestScale());
-        keptTurn_ = turn;
-        keptFrame_ = true;
-        // Otherwise already as they stand.
-        keptCenter_ = center_;
-        keptRadius_ = radius_;
-    }
+    if (!keptFrame_ || turn != keptTurn_ || !SameBits(keptCenter_, center_) || !SameBits(keptRadius_, radius_))
+        KeepFrame(turn);
     // As WorldFrame::Point adds the origin to the product.
     kept_ = Sphere{glm::vec3(matrix[3]) + keptOffset_, keptWorldRadius_};
     keptStamp_ = stamp;
     return kept_;
+}
+
+// Apart from the sphere's every working out: the frame seldom changes.
+void CharacterController::KeepFrame(std::uint64_t turn) const {
+    const WorldFrame frame = WorldFrame::Of(transform());
+    keptOffset_ = frame.axes * (center_ * frame.scale);
+    keptWorldRadius_ = std::max(kMinRadius, std::fabs(radius_) * frame.largestScale());
+    keptTurn_ = turn;
+    keptFrame_ = true;
+    // Otherwise already as they stand.
+    keptCenter_ = center_;
+    keptRadius_ = radius_;
 }
 
 WorldShape CharacterController::worldShape() const { return KeptSphereInline(); }

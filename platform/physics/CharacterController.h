@@ -59,6 +59,8 @@ private:
     // The sphere in world space, worked out again only once it changed:
     // inlined into the move and into each of the two above.
     const Sphere& KeptSphereInline() const;
+    // The centre's offset and the radius worked out anew under `turn`.
+    [[gnu::noinline]] void KeepFrame(std::uint64_t turn) const;
     // `length` is the motion's.
     void GatherObstacles(const Sphere& start, const glm::vec3& motion, float length);
     // What may block the move, in creation order.
