@@ -230,7 +230,10 @@ inline float CharacterController::SeparationAt(const Obstacle& obstacle, const g
 // (glm's max then min, operands in its order) and square are the very
 // operations it does one float at a time, and the squares are summed as its
 // dot product sums them. False for a centre inside, the rare case left to it.
-inline bool CharacterController::LaneGap(const Obstacle& obstacle, __m128 place, __m128& gap, float& distance) {
+// Always inline, as the normal below: a call for each obstacle looked at
+// would cost about as much as the work.
+[[gnu::always_inline]] inline bool CharacterController::LaneGap(const Obstacle& obstacle, __m128 place, __m128& gap,
+                                                               float& distance) {
     const __m128 local = _mm_sub_ps(place, _mm_load_ps(obstacle.lanes[0]));
     // glm::max(x, y) is (x < y) ? y : x, and glm::min(x, y) is (y < x) ? y : x.
     const __m128 raised = _mm_max_ps(_mm_load_ps(obstacle.lanes[1]), local);
@@ -249,7 +252,8 @@ inline bool CharacterController::LaneGap(const Obstacle& obstacle, __m128 place,
 
 // BoxContact's outside normal, lane by lane in its order: the axes times the
 // gap over its length.
-inline __m128 CharacterController::LaneNormal(const Obstacle& obstacle, __m128 gap, float distance) {
+[[gnu::always_inline]] inline __m128 CharacterController::LaneNormal(const Obstacle& obstacle, __m128 gap,
+                                                                   float distance) {
     const glm::mat3& axes = std::get_if<OrientedBox>(&obstacle.shape)->axes;
     const __m128 unit = _mm_div_ps(gap, _mm_set1_ps(distance));
     const __m128 x = _mm_shuffle_ps(unit, unit, _MM_SHUFFLE(0, 0, 0, 0));
