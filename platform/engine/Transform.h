@@ -71,6 +71,8 @@ public:
         (void)localToWorldMatrix();
         return worldStamp_;
     }
+    // Stays while the world matrix's first three columns do.
+    std::uint64_t turnStamp() const { return (void)localToWorldMatrix(), turnStamp_; }
     const glm::mat4& worldToLocalMatrix() const;
     glm::vec3 TransformPoint(const glm::vec3& point) const;
     glm::vec3 InverseTransformPoint(const glm::vec3& point) const;

@@ -43,6 +43,11 @@ inline float UpOf(__m128 lanes) { return _mm_cvtss_f32(_mm_shuffle_ps(lanes, lan
 inline __m128 FirstThree(__m128 lanes) {
     return _mm_and_ps(lanes, _mm_castsi128_ps(_mm_setr_epi32(-1, -1, -1, 0)));
 }
+
+// All four lanes the same to the bit.
+inline bool SameLanes(__m128 a, __m128 b) {
+    return _mm_movemask_epi8(_mm_cmpeq_epi32(_mm_castps_si128(a), _mm_castps_si128(b))) == 0xFFFF;
+}
 #else
 inline glm::vec3 LanesOf(const glm::vec3& v) { return v; }
 inline glm::vec3 PointOf(const glm::vec3& v) { return v; }
@@ -70,24 +75,29 @@ CharacterController::CharacterController(const CharacterController& other)
     if (stamp == keptStamp_ && SameBits(keptCenter_, center_) && SameBits(keptRadius_, radius_))
         return kept_;
     const glm::mat4& matrix = own.localToWorldMatrix();
-    const glm::mat3 linear(matrix);
-    // A rolling ball only moves: while the turn and scale stay, so do the
+    const std::uint64_t turn = own.turnStamp();
+    // A rolling ball only moves: while the turn and scale stay, which the
+    // transform's turn stamp tells without a look at the matrix, so do the
     // centre's offset from the origin and the radius, the frame's product
     // kept as it was made.
-    if (!keptFrame_ || !SameBits(linear, keptLinear_) || !SameBits(keptCenter_, center_) ||
-        !SameBits(keptRadius_, radius_)) {
-        const WorldFrame frame = WorldFrame::Of(own);
-        keptOffset_ = frame.axes * (center_ * frame.scale);
-        keptWorldRadius_ = std::max(kMinRadius, std::fabs(radius_) * frame.largestScale());
-        keptLinear_ = linear;
-        keptFrame_ = true;
-    }
+    if (!keptFrame_ || turn != keptTurn_ || !SameBits(keptCenter_, center_) || !SameBits(keptRadius_, radius_))
+        KeepFrame(turn);
     // As WorldFrame::Point adds the origin to the product.
     kept_ = Sphere{glm::vec3(matrix[3]) + keptOffset_, keptWorldRadius_};
     keptStamp_ = stamp;
+    return kept_;
+}
+
+// Apart from the sphere's every working out: the frame seldom changes.
+void CharacterController::KeepFrame(std::uint64_t turn) const {
+    const WorldFrame frame = WorldFrame::Of(transform());
+    keptOffset_ = frame.axes * (center_ * frame.scale);
+    keptWorldRadius_ = std::max(kMinRadius, std::fabs(radius_) * frame.largestScale());
+    keptTurn_ = turn;
+    keptFrame_ = true;
+    // Otherwise already as they stand.
     keptCenter_ = center_;
     keptRadius_ = radius_;
-    return kept_;
 }
 
 WorldShape CharacterController::worldShape() const { return KeptSphereInline(); }
@@ -220,11 +230,14 @@ inline float CharacterController::SeparationAt(const Obstacle& obstacle, const g
 // (glm's max then min, operands in its order) and square are the very
 // operations it does one float at a time, and the squares are summed as its
 // dot product sums them. False for a centre inside, the rare case left to it.
-inline bool CharacterController::LaneGap(const Obstacle& obstacle, __m128 place, __m128& gap, float& distance) {
-    const __m128 local = _mm_sub_ps(place, _mm_loadu_ps(obstacle.lanes[0]));
+// Always inline, as the normal below: a call for each obstacle looked at
+// would cost about as much as the work.
+[[gnu::always_inline]] inline bool CharacterController::LaneGap(const Obstacle& obstacle, __m128 place, __m128& gap,
+                                                               float& distance) {
+    const __m128 local = _mm_sub_ps(place, _mm_load_ps(obstacle.lanes[0]));
     // glm::max(x, y) is (x < y) ? y : x, and glm::min(x, y) is (y < x) ? y : x.
-    const __m128 raised = _mm_max_ps(_mm_loadu_ps(obstacle.lanes[1]), local);
-    const __m128 closest = _mm_min_ps(_mm_loadu_ps(obstacle.lanes[2]), raised);
+    const __m128 raised = _mm_max_ps(_mm_load_ps(obstacle.lanes[1]), local);
+    const __m128 closest = _mm_min_ps(_mm_load_ps(obstacle.lanes[2]), raised);
     gap = _mm_sub_ps(local, closest);
     const __m128 square = _mm_mul_ps(gap, gap);
     // Summed in the first lane, where the root is then taken as it stands.
@@ -239,7 +252,8 @@ inline bool CharacterController::LaneGap(const Obstacle& obstacle, __m128 place,
 
 // BoxContact's outside normal, lane by lane in its order: the axes times the
 // gap over its length.
-inline __m128 CharacterController::LaneNormal(const Obstacle& obstacle, __m128 gap, float distance) {
+[[gnu::always_inline]] inline __m128 CharacterController::LaneNormal(const Obstacle& obstacle, __m128 gap,
+                                                                   float distance) {
     const glm::mat3& axes = std::get_if<OrientedBox>(&obstacle.shape)->axes;
     const __m128 unit = _mm_div_ps(gap, _mm_set1_ps(distance));
     const __m128 x = _mm_shuffle_ps(unit, unit, _MM_SHUFFLE(0, 0, 0, 0));
@@ -273,7 +287,11 @@ inline SphereContact CharacterController::ContactAt(const Obstacle& obstacle, co
 }
 
 // Inline into the move's one call: a move runs a push-out or two, and the
-// call's own upkeep was a good share of each.
+// call's own upkeep was a good share of each. A push that leaves the place
+// as it was, to the bit, is the last: each push after it would start from
+// the same place, take the same deepest the same way and set the same flag
+// again. At rest on a tile the push after the first mostly ends so, a
+// rounding short of the surface.
 [[gnu::always_inline]] inline CharacterController::Place CharacterController::PushOut(Place place, float bodyRadius,
                                                                                      float floor) {
     for (int push = 0; push < kMaxPushes; ++push) {
@@ -290,8 +308,14 @@ inline SphereContact CharacterController::ContactAt(const Obstacle& obstacle, co
             __m128 gap = _mm_setzero_ps();
             float distance = -1.0f;
             float separation;
-            if (obstacle.unturned && LaneGap(obstacle, place, gap, distance)) separation = distance - bodyRadius;
-            else separation = SeparationAt(obstacle, PointOf(place), bodyRadius);
+            if (obstacle.unturned && LaneGap(obstacle, place, gap, distance)) {
+                // A difference of two floats is below zero just when the
+                // first is below the second.
+                if (!(distance < bodyRadius)) continue;
+                separation = distance - bodyRadius;
+            } else {
+                separation = SeparationAt(obstacle, PointOf(place), bodyRadius);
+            }
             if (separation < 0.0f && (deepest == nullptr || separation < deepestSeparation)) {
                 deepest = &obstacle;
                 deepestSeparation = separation;
@@ -303,8 +327,10 @@ inline SphereContact CharacterController::ContactAt(const Obstacle& obstacle, co
         if (deepestDistance >= 0.0f) {
             // Pushed out by the separation along the normal, lane by lane.
             const __m128 normal = LaneNormal(*deepest, deepestGap, deepestDistance);
+            const __m128 before = place;
             place = FirstThree(_mm_add_ps(place, _mm_mul_ps(normal, _mm_set1_ps(-deepestSeparation))));
             AddFlag(UpOf(normal), floor);
+            if (SameLanes(place, before)) break;
             continue;
         }
         glm::vec3 position = PointOf(place);
@@ -321,11 +347,13 @@ inline SphereContact CharacterController::ContactAt(const Obstacle& obstacle, co
         if (deepest == nullptr) break;
 #endif
         const SphereContact contact = ContactAt(*deepest, position, bodyRadius);
+        const glm::vec3 before = position;
         position += contact.normal * -contact.separation;
         AddFlag(contact.normal.y, floor);
 #if defined(__SSE2__)
         place = LanesOf(position);
 #endif
+        if (SameBits(position, before)) break;
     }
     return place;
 }

@@ -59,6 +59,8 @@ private:
     // The sphere in world space, worked out again only once it changed:
     // inlined into the move and into each of the two above.
     const Sphere& KeptSphereInline() const;
+    // The centre's offset and the radius worked out anew under `turn`.
+    [[gnu::noinline]] void KeepFrame(std::uint64_t turn) const;
     // `length` is the motion's.
     void GatherObstacles(const Sphere& start, const glm::vec3& motion, float length);
     // What may block the move, in creation order.
@@ -67,8 +69,9 @@ private:
         // A finite box with the world's axes, met by the plain offset.
         bool unturned = false;
         // Such a box's centre, negated half size and half size, each in four
-        // lanes with a zero last: its gap is worked out lane by lane.
-        float lanes[3][4] = {};
+        // lanes with a zero last: its gap is worked out lane by lane, each
+        // load a whole aligned four.
+        alignas(16) float lanes[3][4] = {};
         // What the shape was made from: a box met again in the next move,
         // with its transform, centre and size as they were, keeps it all.
         const Collider* collider = nullptr;
@@ -121,7 +124,8 @@ private:
     mutable float keptSlope_ = 0.0f;
     mutable float keptFloor_ = 0.0f;
     mutable bool keptFrame_ = false;
-    mutable glm::mat3 keptLinear_{1.0f};
+    // The transform's turn stamp the offset and radius were made under.
+    mutable std::uint64_t keptTurn_ = 0;
     mutable glm::vec3 keptOffset_{0.0f};
     mutable float keptWorldRadius_ = 0.0f;
     // Reused between moves: no allocation once warmed up.

@@ -532,6 +532,13 @@ TEST_F(CharacterControllerTest, SphereFollowsEveryChangeToItsPlaceAndSize) {
         {"parent scaled, centre up",
          [](CharacterController& b) { b.transform().parent()->SetLocalScale(glm::vec3(2.0f)); },
          {{0.0f, 1.0f, 0.0f}, 1.0f}, up},
+        {"turned, centre up",
+         [](CharacterController& b) {
+             b.transform().SetRotation(glm::angleAxis(glm::radians(90.0f), glm::vec3(0.0f, 0.0f, 1.0f)));
+         },
+         {{-0.5f, 0.0f, 0.0f}, 0.5f}, up},
+        {"scaled, centre up", [](CharacterController& b) { b.transform().SetLocalScale(glm::vec3(2.0f)); },
+         {{0.0f, 1.0f, 0.0f}, 1.0f}, up},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.change);
