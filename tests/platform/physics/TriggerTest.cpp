@@ -504,9 +504,9 @@ TEST_F(TriggerTest, AStillTriggerAndAMoverOnOneObjectMovedAcrossAreToldApart) {
 
 // A still solid box slid across again and again goes unheard, as nothing
 // is listed for it; once it turns trigger or mover, or gains a trigger, its
-// next slide is told again.
+// next slide is told again. Another object parented anew changes nothing.
 TEST_F(TriggerTest, AStillSolidBoxSlidAcrossIsHeardAgainOnceItsSlidesMatter) {
-    enum class Change { Trigger, Dynamic, OwnBody, UnderABody, TriggerAdded };
+    enum class Change { Trigger, Dynamic, OwnBody, UnderABody, TriggerAdded, RoadUnderABody };
     const struct {
         const char* way;
         Change change;
@@ -515,7 +515,8 @@ TEST_F(TriggerTest, AStillSolidBoxSlidAcrossIsHeardAgainOnceItsSlidesMatter) {
                  {"marked dynamic", Change::Dynamic, true},
                  {"given a body", Change::OwnBody, true},
                  {"hung under a body", Change::UnderABody, true},
-                 {"given a trigger", Change::TriggerAdded, false}};
+                 {"given a trigger", Change::TriggerAdded, false},
+                 {"its road hung under a body", Change::RoadUnderABody, true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.way);
         engine::StaticReset::ResetAll();
@@ -550,6 +551,17 @@ TEST_F(TriggerTest, AStillSolidBoxSlidAcrossIsHeardAgainOnceItsSlidesMatter) {
                 auto* trigger = tile->AddComponent<engine::BoxCollider>();
                 trigger->SetTrigger(true);
                 told = trigger;
+                break;
+            }
+            case Change::RoadUnderABody: {
+                engine::GameObject* truck = engine::GameObject::Create("truck");
+                truck->AddComponent<engine::Rigidbody>()->useGravity = false;
+                // Unheard again before the road moves under it.
+                for (int i = 0; i < 3; ++i) {
+                    Step();
+                    slide();
+                }
+                road->transform().SetParent(&truck->transform(), false);
                 break;
             }
         }
