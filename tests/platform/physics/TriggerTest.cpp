@@ -598,6 +598,44 @@ TEST_F(TriggerTest, AStillTriggerTakenInIsListedAgainAtItsNextSlide) {
     EXPECT_EQ(journal, (Journal{"debris enter gate"}));
 }
 
+// A still trigger switched on while the pass waits, the mover far from it
+// along the road, is not listed again at each slide before it is filed;
+// once the mover comes near, the pass finds it where it slid to.
+TEST_F(TriggerTest, AStillTriggerSlidBeforeItIsFiledIsMetWhereItSlidTo) {
+    for (const float last : {3.0f, 40.0f}) {
+        SCOPED_TRACE(last);
+        engine::StaticReset::ResetAll();
+        Physics::Install();
+        journal.clear();
+        engine::PhysicsWorld& world = engine::PhysicsWorld::Instance();
+        GameObject* road = GameObject::Create("road");
+        // Between the mover and the gate, so that the gate joins past the
+        // stretch the mover's walk found free.
+        Box("post", {0.0f, 0.0f, 20.0f})->SetTrigger(true);
+        engine::BoxCollider* gate = Box("gate", {0.0f, 0.0f, 50.0f});
+        gate->SetTrigger(true);
+        gate->transform().SetParent(&road->transform(), false);
+        gate->gameObject().SetActive(false);
+        engine::SphereCollider* mover = Ball("mover", {3.0f, 0.0f, 0.0f});
+        mover->gameObject().AddComponent<Recorder>(journal);
+        mover->gameObject().AddComponent<engine::Rigidbody>()->useGravity = false;
+        Step();
+        Step();
+        gate->gameObject().SetActive(true);
+        Step();
+        for (const float x : {1.0f, 2.0f, last}) {
+            gate->transform().SetLocalPosition({x, 0.0f, 50.0f});
+            if (x > 1.0f) {
+                EXPECT_TRUE(world.slid().empty());
+            }
+            Step();
+        }
+        mover->transform().SetPosition({3.0f, 0.0f, 50.0f});
+        Step();
+        EXPECT_EQ(journal, last == 3.0f ? Journal{"mover enter gate"} : Journal{});
+    }
+}
+
 // Debris flying far from the origin, where rounding is coarse: moving
 // triggers pair with each other exactly when, one way or the other, their
 // spheres and then their shapes meet, down to those that barely touch.
