@@ -342,13 +342,13 @@ void PhysicsWorld::Rebuild() {
 
 void PhysicsWorld::Patch() {
     // The kept mask lists made from the list as it stands are patched with
-    // it; the others are made anew when next asked for.
-    std::array<bool, kMaskLists> current{};
-    for (std::size_t i = 0; i < maskListCount_; ++i) current[i] = maskLists_[i].stamp == takingBuild_;
+    // it, by a bit each; the others are made anew when next asked for.
+    std::uint32_t current = 0;
     // So are the kept few near a query's place.
-    std::array<bool, kMaskLists> nearCurrent{};
+    std::uint32_t nearCurrent = 0;
     for (std::size_t i = 0; i < maskListCount_; ++i) {
-        nearCurrent[i] = maskLists_[i].nearStamp == takingBuild_;
+        if (maskLists_[i].stamp == takingBuild_) current |= 1u << i;
+        if (maskLists_[i].nearStamp == takingBuild_) nearCurrent |= 1u << i;
     }
     bool changed = false;
     for (const std::uint32_t slot : changed_) {
@@ -386,22 +386,26 @@ void PhysicsWorld::Patch() {
             if (listChanges_.size() < kListChangeLimit) listChanges_.push_back(slot);
             else listRemade_ = true;
         }
-        for (std::size_t i = 0; i < maskListCount_; ++i) {
-            if (!current[i]) continue;
+        // Only the lists that see either layer, by its low bits, need a look,
+        // in the order of the lists.
+        const std::uint32_t seen = (takes ? seenBy_[static_cast<unsigned>(taking.layer) & 31u] : 0u) |
+                                   (was != kNotListed ? seenBy_[static_cast<unsigned>(was) & 31u] : 0u);
+        for (std::uint32_t open = seen & current; open != 0; open &= open - 1) {
+            const auto i = static_cast<std::size_t>(__builtin_ctz(open));
             const LayerMask mask(maskLists_[i].mask);
             const bool in = takes && mask.Contains(taking.layer);
             if (!in && (was == kNotListed || !mask.Contains(was))) continue;
             Place(maskLists_[i].list, taking, in);
-            if (nearCurrent[i]) PlaceNear(i, taking, in);
+            if (((nearCurrent >> i) & 1u) != 0) PlaceNear(i, taking, in);
         }
     }
     changed_.clear();
     if (!changed) return;
     ++takingBuild_;
     for (std::size_t i = 0; i < maskListCount_; ++i) {
-        if (current[i]) maskLists_[i].stamp = takingBuild_;
+        if (((current >> i) & 1u) != 0) maskLists_[i].stamp = takingBuild_;
         // Unless a reach that came near dropped them meanwhile.
-        if (nearCurrent[i] && maskLists_[i].nearStamp != kNoStamp) maskLists_[i].nearStamp = takingBuild_;
+        if (((nearCurrent >> i) & 1u) != 0 && maskLists_[i].nearStamp != kNoStamp) maskLists_[i].nearStamp = takingBuild_;
     }
 }
 
