@@ -52,9 +52,19 @@ void PhysicsWorld::Step(float deltaTime) {
             return true;
         });
         bodiesLeft_ = false;
+        steppedStale_ = true;
     }
-    // Moving a body calls nobody, so the list stays as it is meanwhile.
-    for (Rigidbody* body : bodyList_) body->Integrate(deltaTime, gravity);
+    // A kinematic body's step does nothing.
+    if (steppedStale_ || steppedSwitches_ != Rigidbody::kinematicSwitches()) {
+        stepped_.clear();
+        for (Rigidbody* body : bodyList_) {
+            if (!body->isKinematic) stepped_.push_back(body);
+        }
+        steppedStale_ = false;
+        steppedSwitches_ = Rigidbody::kinematicSwitches();
+    }
+    // Moving a body calls nobody, so the lists stay as they are meanwhile.
+    for (Rigidbody* body : stepped_) body->Integrate(deltaTime, gravity);
     // Forces added from here on count for the next step.
     ++Rigidbody::steps_;
     triggers.Update(*this);
@@ -63,7 +73,10 @@ void PhysicsWorld::Step(float deltaTime) {
 void PhysicsWorld::Enlist(Rigidbody& body) { body.order_ = ++bodiesMade_; }
 
 void PhysicsWorld::Unlist(const Rigidbody& body) {
-    if (body.listed_) std::erase(bodyList_, &body);
+    if (body.listed_) {
+        std::erase(bodyList_, &body);
+        steppedStale_ = true;
+    }
     if (body.counted_) --bodiesHeld_[body.ownerSlot_];
 }
 
@@ -78,6 +91,7 @@ void PhysicsWorld::Joined(Rigidbody& body) {
     const auto at = std::upper_bound(bodyList_.begin(), bodyList_.end(), body.order_,
                                      [](std::uint64_t order, const Rigidbody* kept) { return order < kept->order_; });
     bodyList_.insert(at, &body);
+    steppedStale_ = true;
 }
 
 void PhysicsWorld::Left(const Rigidbody& body) {
