@@ -209,8 +209,9 @@ void PhysicsWorld::ClearTouched() {
 
 void PhysicsWorld::Reshaped(const Collider& collider) {
     reshaped_ = true;
-    // It may have become a trigger or dynamic.
-    Transform::WakeAcross();
+    // It may have become a trigger or dynamic: its owner's slides matter
+    // anew, and no one else's.
+    HearSlides(static_cast<std::uint32_t>(collider.listIndex_));
     MarkStale(static_cast<std::uint32_t>(collider.listIndex_));
 }
 
@@ -219,8 +220,8 @@ void PhysicsWorld::Watch(std::uint32_t slot) {
     if (entry.watched) return;
     entry.watched = true;
     // A new collider on an owner may be one that slides matter to.
-    Transform::WakeAcross();
     const Transform& transform = entry.owner->transform();
+    transform.HearAcross();
     const std::uint32_t first = transform.watchTag() - 1;
     // The tag may be left from before the list was packed: it counts only
     // while it names a collider on the same owner watched since.
