@@ -392,6 +392,17 @@ bool Transform::IsChildOf(const Transform& ancestor) const {
     gameObject_->RefreshActive();
 }
 
+bool Transform::ParentedSinceHush() const {
+    for (const Transform* t = this; t != nullptr; t = t->parent_) {
+        if (t->parentedAt_ > hushedParentings_) {
+            hushedIn_ = 0;
+            return true;
+        }
+    }
+    hushedParentings_ = parentings_;
+    return false;
+}
+
 Transform& Transform::root() {
     Transform* t = this;
     while (t->parent_ != nullptr) t = t->parent_;
@@ -663,15 +674,13 @@ void Transform::Detach() {
         }
     }
     parent_ = nullptr;
-    ++parentings_;
-    ++acrossRound_;
+    parentedAt_ = ++parentings_;
     MarkDirty();
 }
 
 void Transform::AttachTo(Transform* parent, int index) {
     parent_ = parent;
-    ++parentings_;
-    ++acrossRound_;
+    parentedAt_ = ++parentings_;
     const Siblings siblings = SiblingsHere();
     std::vector<Transform*>& list = siblings.list;
     if (index < 0) {

@@ -112,9 +112,13 @@ public:
     }
     std::uint32_t watchTag() const { return watchTag_; }
     // The watcher needs no word of this transform's moves across until it
-    // calls WakeAcross or any transform gets a new parent or loses one:
-    // most tiles slide with only still solid colliders on them.
-    void HushAcross() const { hushedIn_ = acrossRound_; }
+    // calls WakeAcross or this transform or one above it gets a new parent
+    // or loses one: most tiles slide with only still solid colliders on
+    // them, while pools parent other objects anew every frame.
+    void HushAcross() const {
+        hushedIn_ = acrossRound_;
+        hushedParentings_ = parentings_;
+    }
     // Or until this is called, for this transform alone.
     void HearAcross() const { hushedIn_ = 0; }
     static void WakeAcross() { ++acrossRound_; }
@@ -137,7 +141,13 @@ private:
         if (!MarkedFor(change)) MarkDirtyNow(change);
     }
     void MarkDirtyNow(Change change);
-    bool TellsAcross() const { return watchTag_ != 0 && acrossHook_ != nullptr && hushedIn_ != acrossRound_; }
+    bool TellsAcross() const {
+        return watchTag_ != 0 && acrossHook_ != nullptr &&
+               (hushedIn_ != acrossRound_ || (hushedParentings_ != parentings_ && ParentedSinceHush()));
+    }
+    // Whether this transform or one above it got a new parent or lost one
+    // since the hush; if none did, the hush holds as if made now.
+    bool ParentedSinceHush() const;
     // After a new local position: marks it as a move across or a placement.
     void MarkMoved();
     // A child was worked out clean again (or its rotation was): the next mark
@@ -221,6 +231,10 @@ private:
     mutable std::uint32_t watchTag_ = 0;
     // The round HushAcross was last called in; rounds start at one.
     mutable std::uint64_t hushedIn_ = 0;
+    // parentings() then, or as last seen to hold since.
+    mutable std::uint64_t hushedParentings_ = 0;
+    // parentings() when this transform last got a new parent or lost one.
+    std::uint64_t parentedAt_ = 0;
     static inline std::uint64_t acrossRound_ = 1;
     static inline PlacementHook placementHook_ = nullptr;
     static inline PlacementHook acrossHook_ = nullptr;

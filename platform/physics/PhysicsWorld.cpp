@@ -52,9 +52,19 @@ void PhysicsWorld::Step(float deltaTime) {
             return true;
         });
         bodiesLeft_ = false;
+        steppedStale_ = true;
     }
-    // Moving a body calls nobody, so the list stays as it is meanwhile.
-    for (Rigidbody* body : bodyList_) body->Integrate(deltaTime, gravity);
+    // A kinematic body's step does nothing.
+    if (steppedStale_ || steppedSwitches_ != Rigidbody::kinematicSwitches()) {
+        stepped_.clear();
+        for (Rigidbody* body : bodyList_) {
+            if (!body->isKinematic) stepped_.push_back(body);
+        }
+        steppedStale_ = false;
+        steppedSwitches_ = Rigidbody::kinematicSwitches();
+    }
+    // Moving a body calls nobody, so the lists stay as they are meanwhile.
+    for (Rigidbody* body : stepped_) body->Integrate(deltaTime, gravity);
     // Forces added from here on count for the next step.
     ++Rigidbody::steps_;
     triggers.Update(*this);
@@ -63,7 +73,10 @@ void PhysicsWorld::Step(float deltaTime) {
 void PhysicsWorld::Enlist(Rigidbody& body) { body.order_ = ++bodiesMade_; }
 
 void PhysicsWorld::Unlist(const Rigidbody& body) {
-    if (body.listed_) std::erase(bodyList_, &body);
+    if (body.listed_) {
+        std::erase(bodyList_, &body);
+        steppedStale_ = true;
+    }
     if (body.counted_) --bodiesHeld_[body.ownerSlot_];
 }
 
@@ -78,6 +91,7 @@ void PhysicsWorld::Joined(Rigidbody& body) {
     const auto at = std::upper_bound(bodyList_.begin(), bodyList_.end(), body.order_,
                                      [](std::uint64_t order, const Rigidbody* kept) { return order < kept->order_; });
     bodyList_.insert(at, &body);
+    steppedStale_ = true;
 }
 
 void PhysicsWorld::Left(const Rigidbody& body) {
@@ -195,8 +209,9 @@ void PhysicsWorld::ClearTouched() {
 
 void PhysicsWorld::Reshaped(const Collider& collider) {
     reshaped_ = true;
-    // It may have become a trigger or dynamic.
-    Transform::WakeAcross();
+    // It may have become a trigger or dynamic: its owner's slides matter
+    // anew, and no one else's.
+    HearSlides(static_cast<std::uint32_t>(collider.listIndex_));
     MarkStale(static_cast<std::uint32_t>(collider.listIndex_));
 }
 
@@ -205,8 +220,8 @@ void PhysicsWorld::Watch(std::uint32_t slot) {
     if (entry.watched) return;
     entry.watched = true;
     // A new collider on an owner may be one that slides matter to.
-    Transform::WakeAcross();
     const Transform& transform = entry.owner->transform();
+    transform.HearAcross();
     const std::uint32_t first = transform.watchTag() - 1;
     // The tag may be left from before the list was packed: it counts only
     // while it names a collider on the same owner watched since.
@@ -342,13 +357,13 @@ void PhysicsWorld::Rebuild() {
 
 void PhysicsWorld::Patch() {
     // The kept mask lists made from the list as it stands are patched with
-    // it; the others are made anew when next asked for.
-    std::array<bool, kMaskLists> current{};
-    for (std::size_t i = 0; i < maskListCount_; ++i) current[i] = maskLists_[i].stamp == takingBuild_;
+    // it, by a bit each; the others are made anew when next asked for.
+    std::uint32_t current = 0;
     // So are the kept few near a query's place.
-    std::array<bool, kMaskLists> nearCurrent{};
+    std::uint32_t nearCurrent = 0;
     for (std::size_t i = 0; i < maskListCount_; ++i) {
-        nearCurrent[i] = maskLists_[i].nearStamp == takingBuild_;
+        if (maskLists_[i].stamp == takingBuild_) current |= 1u << i;
+        if (maskLists_[i].nearStamp == takingBuild_) nearCurrent |= 1u << i;
     }
     bool changed = false;
     for (const std::uint32_t slot : changed_) {
@@ -386,22 +401,26 @@ void PhysicsWorld::Patch() {
             if (listChanges_.size() < kListChangeLimit) listChanges_.push_back(slot);
             else listRemade_ = true;
         }
-        for (std::size_t i = 0; i < maskListCount_; ++i) {
-            if (!current[i]) continue;
+        // Only the lists that see either layer, by its low bits, need a look,
+        // in the order of the lists.
+        const std::uint32_t seen = (takes ? seenBy_[static_cast<unsigned>(taking.layer) & 31u] : 0u) |
+                                   (was != kNotListed ? seenBy_[static_cast<unsigned>(was) & 31u] : 0u);
+        for (std::uint32_t open = seen & current; open != 0; open &= open - 1) {
+            const auto i = static_cast<std::size_t>(__builtin_ctz(open));
             const LayerMask mask(maskLists_[i].mask);
             const bool in = takes && mask.Contains(taking.layer);
             if (!in && (was == kNotListed || !mask.Contains(was))) continue;
             Place(maskLists_[i].list, taking, in);
-            if (nearCurrent[i]) PlaceNear(i, taking, in);
+            if (((nearCurrent >> i) & 1u) != 0) PlaceNear(i, taking, in);
         }
     }
     changed_.clear();
     if (!changed) return;
     ++takingBuild_;
     for (std::size_t i = 0; i < maskListCount_; ++i) {
-        if (current[i]) maskLists_[i].stamp = takingBuild_;
+        if (((current >> i) & 1u) != 0) maskLists_[i].stamp = takingBuild_;
         // Unless a reach that came near dropped them meanwhile.
-        if (nearCurrent[i] && maskLists_[i].nearStamp != kNoStamp) maskLists_[i].nearStamp = takingBuild_;
+        if (((nearCurrent >> i) & 1u) != 0 && maskLists_[i].nearStamp != kNoStamp) maskLists_[i].nearStamp = takingBuild_;
     }
 }
 

@@ -319,6 +319,11 @@ private:
     // dropped at the next step.
     std::vector<Rigidbody*> bodyList_;
     bool bodiesLeft_ = false;
+    // Those of them not kinematic, in the same order: the ones a step moves.
+    // Made again from the list after it or any body's isKinematic changed.
+    std::vector<Rigidbody*> stepped_;
+    bool steppedStale_ = true;
+    std::uint64_t steppedSwitches_ = 0;
     std::vector<std::uint32_t> bodiesHeld_;
     std::uint64_t bodiesMade_ = 0;
     mutable std::vector<Taking> takingPart_;

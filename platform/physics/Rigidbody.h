@@ -57,13 +57,36 @@ public:
         Move(pending, deltaTime, gravity);
     }
 
+    // Reads and writes as a bool. A write that changes it is counted: the
+    // world steps only the bodies that are not kinematic, and most bodies
+    // switched on are road pieces waiting kinematic to be burst.
+    class Kinematic {
+    public:
+        Kinematic() = default;
+        Kinematic(const Kinematic&) = default;
+        Kinematic& operator=(const Kinematic& other) { return *this = static_cast<bool>(other); }
+        Kinematic& operator=(bool on) {
+            if (on != on_) {
+                on_ = on;
+                ++Rigidbody::kinematicSwitches_;
+            }
+            return *this;
+        }
+        operator bool() const { return on_; }
+
+    private:
+        bool on_ = false;
+    };
+    // Moves on whenever any body's isKinematic changes.
+    static std::uint64_t kinematicSwitches() { return kinematicSwitches_; }
+
     float mass = 1.0f;
     // Share of velocity lost per second: v /= 1 + drag * dt.
     float drag = 0.0f;
     float angularDrag = 0.05f;
     bool useGravity = true;
     // Moved by the game only; the world leaves it alone.
-    bool isKinematic = false;
+    Kinematic isKinematic;
     glm::vec3 velocity{0.0f};
     // World axis times radians per second.
     glm::vec3 angularVelocity{0.0f};
@@ -85,6 +108,7 @@ private:
     // A body was made, freed or switched.
     static void Restamp();
     static inline std::uint64_t setStamp_ = 1;
+    static inline std::uint64_t kinematicSwitches_ = 0;
     // Fixed steps taken so far.
     static inline std::uint64_t steps_ = 0;
 

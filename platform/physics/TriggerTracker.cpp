@@ -279,7 +279,10 @@ void TriggerTracker::Resort(PhysicsWorld& world) {
         world.ClearSlid([&](std::uint32_t slot) {
             if (slot >= count || kinds[slot] != Kind::StillTrigger) return false;
             Filed& filed = filed_[slot];
-            if (!filed.in) return false;
+            // One waiting to be filed is taken into the box only after it is
+            // filed, its place across and up worked out anew then: a note put
+            // out on a sliding tile waits so while the ball runs on quietly.
+            if (!filed.in) return filed.moved;
             if (!filed.unextended) Unextend(filed);
             return true;
         });

@@ -785,3 +785,43 @@ TEST_F(TransformTest, SlidesAcrossAreToldDownTheTreeEachTimeAndAMoveAlongAfterTh
     Transform::SetPlacementHook(nullptr);
     Transform::SetAcrossHook(nullptr);
 }
+
+// A hushed tile's slides go unheard while other objects get new parents,
+// and are heard again once it or one above it gets a new parent.
+TEST_F(TransformTest, AHushedSlideIsHeardAgainOnlyOnceItOrOneAboveItIsParentedAnew) {
+    static int heard = 0;
+    heard = 0;
+    Transform::SetAcrossHook([](std::uint32_t) { ++heard; });
+    Transform& holder = GameObject::Create("holder")->transform();
+    Transform& road = GameObject::Create("road", &holder)->transform();
+    Transform& tile = GameObject::Create("tile", &road)->transform();
+    Transform& crate = GameObject::Create("crate")->transform();
+    Transform& spare = GameObject::Create("spare")->transform();
+    tile.SetWatchTag(1);
+    struct Case {
+        const char* what;
+        Transform* moved;
+        Transform* under;
+        int told;
+    };
+    const std::vector<Case> cases{
+        {"nobody parented anew", nullptr, nullptr, 0},
+        {"another object parented anew", &crate, &spare, 0},
+        {"a child of the other parented anew", &crate, nullptr, 0},
+        {"the tile's road parented anew", &road, &spare, 1},
+        {"the road back", &road, &holder, 1},
+        {"the tile itself parented anew", &tile, &holder, 1},
+        {"the road's holder parented anew", &holder, &spare, 1},
+    };
+    float x = 0.0f;
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.what);
+        tile.HushAcross();
+        if (test.moved != nullptr) test.moved->SetParent(test.under, false);
+        (void)tile.localToWorldMatrix();
+        heard = 0;
+        tile.SetLocalPosition({x += 1.0f, 0, 0});
+        EXPECT_EQ(heard, test.told);
+    }
+    Transform::SetAcrossHook(nullptr);
+}

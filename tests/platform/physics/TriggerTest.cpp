@@ -504,9 +504,9 @@ TEST_F(TriggerTest, AStillTriggerAndAMoverOnOneObjectMovedAcrossAreToldApart) {
 
 // A still solid box slid across again and again goes unheard, as nothing
 // is listed for it; once it turns trigger or mover, or gains a trigger, its
-// next slide is told again.
+// next slide is told again. Another object parented anew changes nothing.
 TEST_F(TriggerTest, AStillSolidBoxSlidAcrossIsHeardAgainOnceItsSlidesMatter) {
-    enum class Change { Trigger, Dynamic, OwnBody, UnderABody, TriggerAdded };
+    enum class Change { Trigger, Dynamic, OwnBody, UnderABody, TriggerAdded, RoadUnderABody };
     const struct {
         const char* way;
         Change change;
@@ -515,7 +515,8 @@ TEST_F(TriggerTest, AStillSolidBoxSlidAcrossIsHeardAgainOnceItsSlidesMatter) {
                  {"marked dynamic", Change::Dynamic, true},
                  {"given a body", Change::OwnBody, true},
                  {"hung under a body", Change::UnderABody, true},
-                 {"given a trigger", Change::TriggerAdded, false}};
+                 {"given a trigger", Change::TriggerAdded, false},
+                 {"its road hung under a body", Change::RoadUnderABody, true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.way);
         engine::StaticReset::ResetAll();
@@ -552,6 +553,17 @@ TEST_F(TriggerTest, AStillSolidBoxSlidAcrossIsHeardAgainOnceItsSlidesMatter) {
                 told = trigger;
                 break;
             }
+            case Change::RoadUnderABody: {
+                engine::GameObject* truck = engine::GameObject::Create("truck");
+                truck->AddComponent<engine::Rigidbody>()->useGravity = false;
+                // Unheard again before the road moves under it.
+                for (int i = 0; i < 3; ++i) {
+                    Step();
+                    slide();
+                }
+                road->transform().SetParent(&truck->transform(), false);
+                break;
+            }
         }
         Step();
         slide();
@@ -584,6 +596,44 @@ TEST_F(TriggerTest, AStillTriggerTakenInIsListedAgainAtItsNextSlide) {
     gate->transform().SetLocalPosition({400.0f, -100.0f, 5.0f});
     Step();
     EXPECT_EQ(journal, (Journal{"debris enter gate"}));
+}
+
+// A still trigger switched on while the pass waits, the mover far from it
+// along the road, is not listed again at each slide before it is filed;
+// once the mover comes near, the pass finds it where it slid to.
+TEST_F(TriggerTest, AStillTriggerSlidBeforeItIsFiledIsMetWhereItSlidTo) {
+    for (const float last : {3.0f, 40.0f}) {
+        SCOPED_TRACE(last);
+        engine::StaticReset::ResetAll();
+        Physics::Install();
+        journal.clear();
+        engine::PhysicsWorld& world = engine::PhysicsWorld::Instance();
+        GameObject* road = GameObject::Create("road");
+        // Between the mover and the gate, so that the gate joins past the
+        // stretch the mover's walk found free.
+        Box("post", {0.0f, 0.0f, 20.0f})->SetTrigger(true);
+        engine::BoxCollider* gate = Box("gate", {0.0f, 0.0f, 50.0f});
+        gate->SetTrigger(true);
+        gate->transform().SetParent(&road->transform(), false);
+        gate->gameObject().SetActive(false);
+        engine::SphereCollider* mover = Ball("mover", {3.0f, 0.0f, 0.0f});
+        mover->gameObject().AddComponent<Recorder>(journal);
+        mover->gameObject().AddComponent<engine::Rigidbody>()->useGravity = false;
+        Step();
+        Step();
+        gate->gameObject().SetActive(true);
+        Step();
+        for (const float x : {1.0f, 2.0f, last}) {
+            gate->transform().SetLocalPosition({x, 0.0f, 50.0f});
+            if (x > 1.0f) {
+                EXPECT_TRUE(world.slid().empty());
+            }
+            Step();
+        }
+        mover->transform().SetPosition({3.0f, 0.0f, 50.0f});
+        Step();
+        EXPECT_EQ(journal, last == 3.0f ? Journal{"mover enter gate"} : Journal{});
+    }
 }
 
 // Debris flying far from the origin, where rounding is coarse: moving
