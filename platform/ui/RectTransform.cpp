@@ -105,6 +105,11 @@ void RectTransform::SetAnchoredPosition(glm::vec2 position) {
     Apply();
 }
 
+void RectTransform::SetAnchoredPositionWithin(glm::vec2 position, const std::optional<UiRect>& parent) {
+    Store(anchored_, position);
+    ApplyWithin(parent);
+}
+
 glm::vec3 RectTransform::anchoredPosition3D() const { return {anchored_, transform().localPosition().z}; }
 
 void RectTransform::SetAnchoredPosition3D(glm::vec3 position) {

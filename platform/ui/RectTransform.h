@@ -64,6 +64,8 @@ public:
 
     glm::vec2 anchoredPosition() const { return anchored_; }
     void SetAnchoredPosition(glm::vec2 position);
+    // The same with the parent's rectangle already worked out (see ApplyWithin).
+    void SetAnchoredPositionWithin(glm::vec2 position, const std::optional<UiRect>& parent);
     // z is the transform's local z.
     glm::vec3 anchoredPosition3D() const;
     void SetAnchoredPosition3D(glm::vec3 position);
