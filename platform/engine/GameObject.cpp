@@ -71,6 +71,7 @@ GameObject* GameObject::Create(std::string name, Transform* parent) {
     // room for a few, not grown at each of its first children.
     if (parent->children_.capacity() == 0) parent->children_.reserve(kFewChildren);
     object->transform_.AttachTo(parent, -1);
+    ++leafAttachments_;
     // With no component and no child yet, switching it is its flag alone.
     const bool now = parent->gameObject().activeInHierarchy_;
     if (now != object->activeInHierarchy_) {

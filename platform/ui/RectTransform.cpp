@@ -20,19 +20,40 @@ glm::vec2 SizeWithin(const RectTransform& rt, const glm::vec2* parentSize) {
     return size;
 }
 
-// Only sizes come down the tree: the chain up to a rectangle that sizes
-// itself is walked without building the rectangles in between.
-glm::vec2 SizeInParents(const RectTransform& rt) {
-    if (rt.sizeOverride()) return rt.overrideSize();
-    const RectTransform* parent = rt.parentRect();
-    if (!parent) return SizeWithin(rt, nullptr);
-    const glm::vec2 above = SizeInParents(*parent);
-    return SizeWithin(rt, &above);
-}
-
 UiRect AroundPivot(glm::vec2 size, glm::vec2 pivot) { return UiRect{-size.x * pivot.x, -size.y * pivot.y, size.x, size.y}; }
 
 }  // namespace
+
+// Only sizes come down the tree: the chain up to a rectangle that sizes
+// itself is walked without building the rectangles in between.
+glm::vec2 RectTransform::SizeInParents(const RectTransform& rt) {
+    if (rt.sizeOverride()) return rt.overrideSize();
+    const std::uint64_t moves = Transform::parentings() - GameObject::leafAttachments();
+    if (rt.keptAt_ == sizesStamp_ && rt.keptMoves_ == moves && rt.keptEdits_ == rt.edits_) return rt.keptSize_;
+    const RectTransform* parent = rt.parentRect();
+    glm::vec2 size;
+    if (!parent) {
+        size = SizeWithin(rt, nullptr);
+    } else {
+        const glm::vec2 above = SizeInParents(*parent);
+        size = SizeWithin(rt, &above);
+    }
+    rt.keptSize_ = size;
+    rt.keptAt_ = sizesStamp_;
+    rt.keptMoves_ = moves;
+    rt.keptEdits_ = rt.edits_;
+    return size;
+}
+
+void RectTransform::TakingPartChanged() {
+    held_ = &transform();
+    // Joining or leaving, it is or stops being the parent rectangle of its children.
+    if (transform().childCount() > 0) ++sizesStamp_;
+}
+
+void RectTransform::EditedHeld() const {
+    if (held_ != nullptr && static_cast<const Transform*>(held_)->childCount() > 0) ++sizesStamp_;
+}
 
 RectTransform* RectTransform::Of(const GameObject* object) {
     return object ? object->GetComponent<RectTransform>() : nullptr;

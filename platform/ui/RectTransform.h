@@ -103,10 +103,18 @@ public:
     // Makes an interface object under parent with a layout rectangle.
     static RectTransform* Create(const char* name, RectTransform* parent);
 
+protected:
+    // Notes the transform it is on: its edits tell whether sizes below it move.
+    void TakingPartChanged() override;
+
 private:
     // rect() as the fields stand now, for placing this one rectangle: a
     // pending pass places it again anyway.
     UiRect RectNow() const;
+    // Its size with the sizes up the tree, kept while nothing it is worked
+    // out from changed: a screen is built a child at a time, and each child
+    // placed asks for the same parent's size.
+    static glm::vec2 SizeInParents(const RectTransform& rt);
 
     // Bit for bit: a zero turning negative is a change too.
     void Store(glm::vec2& field, glm::vec2 value) {
@@ -116,8 +124,15 @@ private:
     void Edited() {
         ++edits_;
         ++allEdits_;
+        if (held_ != nullptr) EditedHeld();
     }
+    // An edit of a rectangle with children moves the sizes kept below it.
+    void EditedHeld() const;
     static inline std::uint64_t allEdits_ = 0;
+    // Moves on whenever a kept size may have gone stale: an edit of a
+    // rectangle with children, or one joining or leaving an object that has
+    // children. Parentings other than a new leaf's are read beside it.
+    static inline std::uint64_t sizesStamp_ = 1;
 
     glm::vec2 anchorMin_{0.5f};
     glm::vec2 anchorMax_{0.5f};
@@ -134,6 +149,14 @@ private:
     // The least and preferred widths layout found in the pass numbered
     // alongside (see Layout.cpp); 0 is no pass.
     friend struct LayoutUtility;
+    // The size up the tree as last worked out, with sizesStamp_, the
+    // parentings and its own edits then; a copy starts without.
+    mutable glm::vec2 keptSize_{0.0f};
+    mutable NotCloned<std::uint64_t> keptAt_ = 0;
+    mutable NotCloned<std::uint64_t> keptMoves_ = 0;
+    mutable NotCloned<std::uint32_t> keptEdits_ = 0;
+    NotCloned<const Transform*> held_ = nullptr;
+
     mutable std::uint64_t minWidthPass_ = 0;
     mutable std::uint64_t preferredWidthPass_ = 0;
     mutable float minWidth_ = 0.0f;
