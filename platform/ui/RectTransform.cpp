@@ -146,24 +146,24 @@ void RectTransform::SetSizeWithCurrentAnchors(Axis axis, float size) {
     if (const RectTransform* parent = parentRect()) parentSize = parent->size()[i];
     glm::vec2 delta = sizeDelta_;
     delta[i] = size - (anchorMax_[i] - anchorMin_[i]) * parentSize;
-    Store(sizeDelta_, delta);
+    StoreSize(sizeDelta_, delta);
     Apply();
 }
 
 void RectTransform::SetAnchors(glm::vec2 min, glm::vec2 max) {
     const glm::vec2 keep = size();
-    Store(anchorMin_, min);
-    Store(anchorMax_, max);
+    StoreSize(anchorMin_, min);
+    StoreSize(anchorMax_, max);
     glm::vec2 delta = keep;
     if (const RectTransform* parent = parentRect()) delta -= (max - min) * parent->size();
-    Store(sizeDelta_, delta);
+    StoreSize(sizeDelta_, delta);
     Apply();
 }
 
 void RectTransform::Stretch() {
-    Store(anchorMin_, glm::vec2(0.0f));
-    Store(anchorMax_, glm::vec2(1.0f));
-    Store(sizeDelta_, glm::vec2(0.0f));
+    StoreSize(anchorMin_, glm::vec2(0.0f));
+    StoreSize(anchorMax_, glm::vec2(1.0f));
+    StoreSize(sizeDelta_, glm::vec2(0.0f));
     Store(anchored_, glm::vec2(0.0f));
     Apply();
 }

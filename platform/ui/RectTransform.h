@@ -46,15 +46,15 @@ public:
     bool sizeOverride() const { return sizeOverride_; }
     glm::vec2 overrideSize() const { return overrideSize_; }
     // These only store: the next layout pass places the rectangle.
-    void SetAnchorMin(glm::vec2 anchor) { Store(anchorMin_, anchor); }
-    void SetAnchorMax(glm::vec2 anchor) { Store(anchorMax_, anchor); }
+    void SetAnchorMin(glm::vec2 anchor) { StoreSize(anchorMin_, anchor); }
+    void SetAnchorMax(glm::vec2 anchor) { StoreSize(anchorMax_, anchor); }
     void SetPivot(glm::vec2 pivot) { Store(pivot_, pivot); }
-    void SetSizeDelta(glm::vec2 size) { Store(sizeDelta_, size); }
+    void SetSizeDelta(glm::vec2 size) { StoreSize(sizeDelta_, size); }
     void SetSizeOverride(bool on) {
-        if (on != sizeOverride_) Edited();
+        if (on != sizeOverride_) EditedSize();
         sizeOverride_ = on;
     }
-    void SetOverrideSize(glm::vec2 size) { Store(overrideSize_, size); }
+    void SetOverrideSize(glm::vec2 size) { StoreSize(overrideSize_, size); }
     // Counts the changes to the fields above and the anchored position, so
     // that a settled layout tells an untouched rectangle by one number.
     std::uint32_t edits() const { return edits_; }
@@ -121,15 +121,23 @@ private:
         if (!SameBits(field, value)) Edited();
         field = value;
     }
+    // The same for a field its size is worked out from.
+    void StoreSize(glm::vec2& field, glm::vec2 value) {
+        if (!SameBits(field, value)) EditedSize();
+        field = value;
+    }
     void Edited() {
         ++edits_;
         ++allEdits_;
+    }
+    void EditedSize() {
+        Edited();
         if (held_ != nullptr) EditedHeld();
     }
-    // An edit of a rectangle with children moves the sizes kept below it.
+    // A size edit of a rectangle with children moves the sizes kept below it.
     void EditedHeld() const;
     static inline std::uint64_t allEdits_ = 0;
-    // Moves on whenever a kept size may have gone stale: an edit of a
+    // Moves on whenever a kept size may have gone stale: a size edit of a
     // rectangle with children, or one joining or leaving an object that has
     // children. Parentings other than a new leaf's are read beside it.
     static inline std::uint64_t sizesStamp_ = 1;
