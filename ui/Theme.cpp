@@ -11,6 +11,7 @@
 
 #include <fmt/format.h>
 
+#include <bit>
 #include <cstdint>
 #include <charconv>
 #include <filesystem>
@@ -19,6 +20,8 @@
 #include <unordered_map>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace {
 constexpr std::array<std::string_view, 4> ArtNames{"panel", "button", "bar", "frame"};
@@ -38,7 +41,7 @@ Loaded& Cache() {
 
 const engine::StaticReset::Entry resetStatics{&Theme::ResetStatics};
 
-constexpr std::string_view IconHeader = "icon-sizes 1";
+constexpr std::string_view IconHeader = "icon-sizes 2";
 constexpr std::size_t IconCacheBytes = 64 * 1024;
 
 std::uint64_t IconKey(char32_t codepoint, int pixels) {
@@ -78,6 +81,27 @@ struct IconSizes {
         if (stamp.empty() || !rest.starts_with(head)) return;
         rest.remove_prefix(head.size());
         std::unordered_map<std::uint64_t, glm::ivec2> found;
+        // Line metrics first, one line a size of the type scale: "m", the
+        // pixel size, then ascender, descender and line height as float bits.
+        std::vector<std::pair<int, engine::FontMetrics>> metrics;
+        while (rest.starts_with("m ")) {
+            int pixels = 0;
+            std::uint32_t bits[3] = {};
+            const char* at = rest.data() + 2;
+            const char* const end = rest.data() + rest.size();
+            const auto field = [&](auto& value, int base, char after) {
+                const auto [next, error] = std::from_chars(at, end, value, base);
+                if (error != std::errc() || next == end || *next != after) return false;
+                at = next + 1;
+                return true;
+            };
+            if (!field(pixels, 10, ' ') || !field(bits[0], 16, ' ') || !field(bits[1], 16, ' ') ||
+                !field(bits[2], 16, '\n'))
+                return;
+            metrics.emplace_back(pixels, engine::FontMetrics{std::bit_cast<float>(bits[0]), std::bit_cast<float>(bits[1]),
+                                                              std::bit_cast<float>(bits[2])});
+            rest.remove_prefix(static_cast<std::size_t>(at - rest.data()));
+        }
         while (!rest.empty()) {
             // A line: the character in hex, then the pixel size, width and height.
             unsigned codepoint = 0;
@@ -97,6 +121,7 @@ struct IconSizes {
             rest.remove_prefix(static_cast<std::size_t>(at - rest.data()));
         }
         sizes = std::move(found);
+        for (const auto& [pixels, kept] : metrics) engine::Font::Default().KnowMetrics(pixels, kept);
     }
 };
 
@@ -151,6 +176,15 @@ void Theme::KeepIconSizes() {
     if (stamp.empty()) return;
     std::map<std::uint64_t, glm::ivec2> sorted(icons.sizes.begin(), icons.sizes.end());
     std::string text = std::string(IconHeader) + "\n" + stamp;
+    // The text sizes' line metrics too: a later start that lays out only
+    // empty texts then opens no face at all.
+    for (const int pixels : TypeSizes) {
+        const std::optional<engine::FontMetrics> metrics = engine::Font::Default().FaceMetrics(pixels);
+        if (!metrics) continue;
+        text += fmt::format("m {} {:x} {:x} {:x}\n", pixels, std::bit_cast<std::uint32_t>(metrics->ascender),
+                            std::bit_cast<std::uint32_t>(metrics->descender),
+                            std::bit_cast<std::uint32_t>(metrics->lineHeight));
+    }
     for (const auto& [key, size] : sorted)
         text += fmt::format("{:x} {} {} {}\n", static_cast<std::uint32_t>(key), key >> 32, size.x, size.y);
     if (text.size() <= IconCacheBytes) engine::AtomicFile::WriteCache(icons.file, text);

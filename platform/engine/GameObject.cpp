@@ -15,6 +15,8 @@
 namespace engine {
 namespace {
 
+constexpr std::size_t kFewChildren = 4;
+
 // Who to call back, copied first because the callbacks may add, remove or
 // destroy any of them; the usual handful stays on the stack, as objects are
 // switched on and off thousands of times a run, and the rest of a long list
@@ -65,7 +67,11 @@ GameObject* GameObject::Create(std::string name, Transform* parent) {
     // SetParent's checks and kept world placement mean nothing to an object
     // with neither children nor a place yet: screens and copies are built of
     // thousands of these, never listed among the roots on the way.
+    // Screens are built a child at a time: the parent's list starts with
+    // room for a few, not grown at each of its first children.
+    if (parent->children_.capacity() == 0) parent->children_.reserve(kFewChildren);
     object->transform_.AttachTo(parent, -1);
+    ++leafAttachments_;
     // With no component and no child yet, switching it is its flag alone.
     const bool now = parent->gameObject().activeInHierarchy_;
     if (now != object->activeInHierarchy_) {

@@ -136,6 +136,11 @@ public:
     using ActivityHook = void (*)(std::uint32_t tag);
     static void SetActivityHook(ActivityHook hook) { activityHook_ = hook; }
 
+    // Counts the objects Create placed under a parent, each one new and
+    // empty: placing it changes nothing worked out from the tree above any
+    // other object, though Transform::parentings() moves on.
+    static std::uint64_t leafAttachments() { return leafAttachments_; }
+
     // Active objects only. "a/b" finds child b of root a.
     static GameObject* Find(std::string_view name);
     static GameObject* FindWithTag(std::string_view tag);
@@ -254,6 +259,7 @@ private:
         if (transform_.watchTag() != 0 && activityHook_ != nullptr) activityHook_(transform_.watchTag());
     }
     static inline ActivityHook activityHook_ = nullptr;
+    static inline std::uint64_t leafAttachments_ = 0;
 
     template <class T>
     void CollectOwn(std::vector<T*>& out) const {

@@ -336,17 +336,23 @@ bool Font::HasGlyph(char32_t codepoint) {
 
 FontMetrics Font::Metrics(int pixelSize) {
     const int size = ClampSize(pixelSize);
-    FontMetrics metrics{size * 0.8f, -size * 0.2f, size * 1.2f};
+    return FaceMetrics(size).value_or(FontMetrics{size * 0.8f, -size * 0.2f, size * 1.2f});
+}
+
+std::optional<FontMetrics> Font::FaceMetrics(int pixelSize) {
+    const int size = ClampSize(pixelSize);
+    if (!faces_) {
+        if (const auto known = knownMetrics_.find(size); known != knownMetrics_.end()) return known->second;
+    }
     Faces& held = faces();
     const int first = held.First();
-    if (first < 0) return metrics;
+    if (first < 0) return std::nullopt;
     held.SetSize(static_cast<std::size_t>(first), size);
     const FT_Size_Metrics& m = held.faces[static_cast<std::size_t>(first)]->size->metrics;
-    metrics.ascender = m.ascender / 64.0f;
-    metrics.descender = m.descender / 64.0f;
-    metrics.lineHeight = m.height / 64.0f;
-    return metrics;
+    return FontMetrics{m.ascender / 64.0f, m.descender / 64.0f, m.height / 64.0f};
 }
+
+void Font::KnowMetrics(int pixelSize, FontMetrics metrics) { knownMetrics_[ClampSize(pixelSize)] = metrics; }
 
 // Loading without rendering gives the advance and the picture's size that
 // rendering would: FreeType sizes the bitmap as it loads the outline.

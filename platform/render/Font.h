@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -60,6 +61,12 @@ public:
     // outlines with a table of advances gives it without loading the glyph.
     float Advance(char32_t codepoint, int pixelSize);
     FontMetrics Metrics(int pixelSize);
+    // The same as the first face gives them; none when no face is found.
+    std::optional<FontMetrics> FaceMetrics(int pixelSize);
+    // Line metrics an earlier start measured with the same faces: until the
+    // faces are opened for something else, Metrics gives these, so a start
+    // that lays out only empty texts never opens a face.
+    void KnowMetrics(int pixelSize, FontMetrics metrics);
     bool HasGlyph(char32_t codepoint);
 
     // Characters asked for that no face of the chain holds.
@@ -94,6 +101,7 @@ private:
     std::unordered_map<std::uint64_t, GlyphInfo> glyphs_;
     // Advances read from a face's table, for glyphs not measured.
     std::unordered_map<std::uint64_t, float> advances_;
+    std::unordered_map<int, FontMetrics> knownMetrics_;
     std::uint64_t missing_ = 0;
 };
 

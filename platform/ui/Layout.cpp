@@ -4,6 +4,7 @@
 #include "platform/engine/Scene.h"
 #include "platform/engine/TypeTable.h"
 #include "platform/ui/Graphic.h"
+#include "platform/ui/UiSystem.h"
 
 #include <algorithm>
 #include <bit>
@@ -207,15 +208,29 @@ float LayoutGroup::Min(Axis axis) const {
 }
 
 void LayoutGroup::SetLayout(Axis axis) {
-    RectTransform* self = RectTransform::Of(&gameObject());
-    if (self == nullptr) return;
+    if (RectTransform* self = RectTransform::Of(&gameObject())) LayOut(*self, axis, nullptr);
+}
+
+void LayoutGroup::SetLayout(Axis axis, const UiRect& own) {
+    if (RectTransform* self = RectTransform::Of(&gameObject())) LayOut(*self, axis, &own);
+}
+
+void LayoutGroup::LayOut(RectTransform& rect, Axis axis, const UiRect* own) {
+    // A pass left pending runs at the first rectangle read, as before; else
+    // the rectangle handed down is the one reading would work out.
+    if (UiSystem::layoutPending) own = nullptr;
+    RectTransform* const self = &rect;
+    const std::optional<UiRect> area = own ? std::optional<UiRect>(*own) : std::nullopt;
+    const auto sizeOf = [own](const RectTransform& rt, const std::optional<UiRect>& within) {
+        return own ? rt.RectWithin(within).size() : rt.size();
+    };
     const int i = Index(axis);
     const bool along = vertical_ == (axis == Axis::Vertical);
     const bool control = axis == Axis::Horizontal ? childControlWidth : childControlHeight;
     const bool expand = axis == Axis::Horizontal ? childForceExpandWidth : childForceExpandHeight;
     const float padStart = axis == Axis::Horizontal ? padding.left : padding.top;
     const float padEnd = axis == Axis::Horizontal ? padding.right : padding.bottom;
-    const float space = self->size()[i] - padStart - padEnd;
+    const float space = (own ? own->size() : self->size())[i] - padStart - padEnd;
     // 0 start, 0.5 middle, 1 end along this axis (vertical runs top down).
     const int column = static_cast<int>(childAlignment) % 3;
     const int row = static_cast<int>(childAlignment) / 3;
@@ -227,7 +242,7 @@ void LayoutGroup::SetLayout(Axis axis) {
     float total = 0.0f;
     float flexible = 0.0f;
     for (RectTransform* child : children) {
-        const float s = control ? LayoutUtility::GetPreferredSize(*child, axis) : child->size()[i];
+        const float s = control ? LayoutUtility::GetPreferredSize(*child, axis) : sizeOf(*child, area)[i];
         sizes.push_back(s);
         total += s;
         flexible += std::max(LayoutUtility::GetFlexibleSize(*child, axis), expand ? 1.0f : 0.0f);
@@ -261,7 +276,8 @@ void LayoutGroup::SetLayout(Axis axis) {
         glm::vec2 anchored = child->anchoredPosition();
         if (axis == Axis::Horizontal) anchored.x = start + size * child->pivot().x;
         else anchored.y = -(start + size * (1.0f - child->pivot().y));
-        child->SetAnchoredPosition(anchored);
+        if (own) child->SetAnchoredPositionWithin(anchored, area);
+        else child->SetAnchoredPosition(anchored);
         CountMove(before, *child);
         if (along) pos += size + spacing;
     }
@@ -293,7 +309,7 @@ void RebuildTree(RectTransform& rect, const std::optional<UiRect>& parent) {
     // Widths first: wrapped text heights depend on them.
     for (Axis axis : {Axis::Horizontal, Axis::Vertical}) {
         if (fitter && fitter->enabled()) fitter->SetLayout(axis);
-        if (group && group->enabled()) group->SetLayout(axis);
+        if (group && group->enabled()) group->SetLayout(axis, rect.RectWithin(parent));
     }
     const std::vector<Transform*>& children = rect.transform().children();
     if (children.empty()) return;

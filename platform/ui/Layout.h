@@ -46,6 +46,10 @@ public:
 
     // Positions and sizes the children along one axis.
     void SetLayout(Axis axis);
+    // The same inside a layout pass, which hands down this group's
+    // rectangle: the sizes up the tree are not worked out again for it and
+    // for each child it places.
+    void SetLayout(Axis axis, const UiRect& own);
     void SetLayoutHorizontal() { SetLayout(Axis::Horizontal); }
     void SetLayoutVertical() { SetLayout(Axis::Vertical); }
     // Size the group asks for: padding plus its children.
@@ -58,6 +62,9 @@ protected:
     explicit LayoutGroup(bool vertical) : vertical_(vertical) {}
 
 private:
+    // With own null the rectangles are read as any caller reads them.
+    void LayOut(RectTransform& self, Axis axis, const UiRect* own);
+
     bool vertical_;
 };
 

@@ -20,19 +20,40 @@ glm::vec2 SizeWithin(const RectTransform& rt, const glm::vec2* parentSize) {
     return size;
 }
 
-// Only sizes come down the tree: the chain up to a rectangle that sizes
-// itself is walked without building the rectangles in between.
-glm::vec2 SizeInParents(const RectTransform& rt) {
-    if (rt.sizeOverride()) return rt.overrideSize();
-    const RectTransform* parent = rt.parentRect();
-    if (!parent) return SizeWithin(rt, nullptr);
-    const glm::vec2 above = SizeInParents(*parent);
-    return SizeWithin(rt, &above);
-}
-
 UiRect AroundPivot(glm::vec2 size, glm::vec2 pivot) { return UiRect{-size.x * pivot.x, -size.y * pivot.y, size.x, size.y}; }
 
 }  // namespace
+
+// Only sizes come down the tree: the chain up to a rectangle that sizes
+// itself is walked without building the rectangles in between.
+glm::vec2 RectTransform::SizeInParents(const RectTransform& rt) {
+    if (rt.sizeOverride()) return rt.overrideSize();
+    const std::uint64_t moves = Transform::parentings() - GameObject::leafAttachments();
+    if (rt.keptAt_ == sizesStamp_ && rt.keptMoves_ == moves && rt.keptEdits_ == rt.edits_) return rt.keptSize_;
+    const RectTransform* parent = rt.parentRect();
+    glm::vec2 size;
+    if (!parent) {
+        size = SizeWithin(rt, nullptr);
+    } else {
+        const glm::vec2 above = SizeInParents(*parent);
+        size = SizeWithin(rt, &above);
+    }
+    rt.keptSize_ = size;
+    rt.keptAt_ = sizesStamp_;
+    rt.keptMoves_ = moves;
+    rt.keptEdits_ = rt.edits_;
+    return size;
+}
+
+void RectTransform::TakingPartChanged() {
+    held_ = &transform();
+    // Joining or leaving, it is or stops being the parent rectangle of its children.
+    if (transform().childCount() > 0) ++sizesStamp_;
+}
+
+void RectTransform::EditedHeld() const {
+    if (held_ != nullptr && static_cast<const Transform*>(held_)->childCount() > 0) ++sizesStamp_;
+}
 
 RectTransform* RectTransform::Of(const GameObject* object) {
     return object ? object->GetComponent<RectTransform>() : nullptr;
@@ -105,6 +126,11 @@ void RectTransform::SetAnchoredPosition(glm::vec2 position) {
     Apply();
 }
 
+void RectTransform::SetAnchoredPositionWithin(glm::vec2 position, const std::optional<UiRect>& parent) {
+    Store(anchored_, position);
+    ApplyWithin(parent);
+}
+
 glm::vec3 RectTransform::anchoredPosition3D() const { return {anchored_, transform().localPosition().z}; }
 
 void RectTransform::SetAnchoredPosition3D(glm::vec3 position) {
@@ -120,24 +146,24 @@ void RectTransform::SetSizeWithCurrentAnchors(Axis axis, float size) {
     if (const RectTransform* parent = parentRect()) parentSize = parent->size()[i];
     glm::vec2 delta = sizeDelta_;
     delta[i] = size - (anchorMax_[i] - anchorMin_[i]) * parentSize;
-    Store(sizeDelta_, delta);
+    StoreSize(sizeDelta_, delta);
     Apply();
 }
 
 void RectTransform::SetAnchors(glm::vec2 min, glm::vec2 max) {
     const glm::vec2 keep = size();
-    Store(anchorMin_, min);
-    Store(anchorMax_, max);
+    StoreSize(anchorMin_, min);
+    StoreSize(anchorMax_, max);
     glm::vec2 delta = keep;
     if (const RectTransform* parent = parentRect()) delta -= (max - min) * parent->size();
-    Store(sizeDelta_, delta);
+    StoreSize(sizeDelta_, delta);
     Apply();
 }
 
 void RectTransform::Stretch() {
-    Store(anchorMin_, glm::vec2(0.0f));
-    Store(anchorMax_, glm::vec2(1.0f));
-    Store(sizeDelta_, glm::vec2(0.0f));
+    StoreSize(anchorMin_, glm::vec2(0.0f));
+    StoreSize(anchorMax_, glm::vec2(1.0f));
+    StoreSize(sizeDelta_, glm::vec2(0.0f));
     Store(anchored_, glm::vec2(0.0f));
     Apply();
 }

@@ -46,15 +46,15 @@ public:
     bool sizeOverride() const { return sizeOverride_; }
     glm::vec2 overrideSize() const { return overrideSize_; }
     // These only store: the next layout pass places the rectangle.
-    void SetAnchorMin(glm::vec2 anchor) { Store(anchorMin_, anchor); }
-    void SetAnchorMax(glm::vec2 anchor) { Store(anchorMax_, anchor); }
+    void SetAnchorMin(glm::vec2 anchor) { StoreSize(anchorMin_, anchor); }
+    void SetAnchorMax(glm::vec2 anchor) { StoreSize(anchorMax_, anchor); }
     void SetPivot(glm::vec2 pivot) { Store(pivot_, pivot); }
-    void SetSizeDelta(glm::vec2 size) { Store(sizeDelta_, size); }
+    void SetSizeDelta(glm::vec2 size) { StoreSize(sizeDelta_, size); }
     void SetSizeOverride(bool on) {
-        if (on != sizeOverride_) Edited();
+        if (on != sizeOverride_) EditedSize();
         sizeOverride_ = on;
     }
-    void SetOverrideSize(glm::vec2 size) { Store(overrideSize_, size); }
+    void SetOverrideSize(glm::vec2 size) { StoreSize(overrideSize_, size); }
     // Counts the changes to the fields above and the anchored position, so
     // that a settled layout tells an untouched rectangle by one number.
     std::uint32_t edits() const { return edits_; }
@@ -64,6 +64,8 @@ public:
 
     glm::vec2 anchoredPosition() const { return anchored_; }
     void SetAnchoredPosition(glm::vec2 position);
+    // The same with the parent's rectangle already worked out (see ApplyWithin).
+    void SetAnchoredPositionWithin(glm::vec2 position, const std::optional<UiRect>& parent);
     // z is the transform's local z.
     glm::vec3 anchoredPosition3D() const;
     void SetAnchoredPosition3D(glm::vec3 position);
@@ -101,21 +103,44 @@ public:
     // Makes an interface object under parent with a layout rectangle.
     static RectTransform* Create(const char* name, RectTransform* parent);
 
+protected:
+    // Notes the transform it is on: its edits tell whether sizes below it move.
+    void TakingPartChanged() override;
+
 private:
     // rect() as the fields stand now, for placing this one rectangle: a
     // pending pass places it again anyway.
     UiRect RectNow() const;
+    // Its size with the sizes up the tree, kept while nothing it is worked
+    // out from changed: a screen is built a child at a time, and each child
+    // placed asks for the same parent's size.
+    static glm::vec2 SizeInParents(const RectTransform& rt);
 
     // Bit for bit: a zero turning negative is a change too.
     void Store(glm::vec2& field, glm::vec2 value) {
         if (!SameBits(field, value)) Edited();
         field = value;
     }
+    // The same for a field its size is worked out from.
+    void StoreSize(glm::vec2& field, glm::vec2 value) {
+        if (!SameBits(field, value)) EditedSize();
+        field = value;
+    }
     void Edited() {
         ++edits_;
         ++allEdits_;
     }
+    void EditedSize() {
+        Edited();
+        if (held_ != nullptr) EditedHeld();
+    }
+    // A size edit of a rectangle with children moves the sizes kept below it.
+    void EditedHeld() const;
     static inline std::uint64_t allEdits_ = 0;
+    // Moves on whenever a kept size may have gone stale: a size edit of a
+    // rectangle with children, or one joining or leaving an object that has
+    // children. Parentings other than a new leaf's are read beside it.
+    static inline std::uint64_t sizesStamp_ = 1;
 
     glm::vec2 anchorMin_{0.5f};
     glm::vec2 anchorMax_{0.5f};
@@ -132,6 +157,14 @@ private:
     // The least and preferred widths layout found in the pass numbered
     // alongside (see Layout.cpp); 0 is no pass.
     friend struct LayoutUtility;
+    // The size up the tree as last worked out, with sizesStamp_, the
+    // parentings and its own edits then; a copy starts without.
+    mutable glm::vec2 keptSize_{0.0f};
+    mutable NotCloned<std::uint64_t> keptAt_ = 0;
+    mutable NotCloned<std::uint64_t> keptMoves_ = 0;
+    mutable NotCloned<std::uint32_t> keptEdits_ = 0;
+    NotCloned<const Transform*> held_ = nullptr;
+
     mutable std::uint64_t minWidthPass_ = 0;
     mutable std::uint64_t preferredWidthPass_ = 0;
     mutable float minWidth_ = 0.0f;

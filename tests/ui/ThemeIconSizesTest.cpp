@@ -7,6 +7,8 @@
 
 #include <fmt/format.h>
 
+#include <bit>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -48,6 +50,18 @@ protected:
         text.replace(at + 1, end - at - 1, key + fmt::format("{} {}", width, height));
         Write(icons, text);
     }
+    // The kept line metrics of the body size, given another line height.
+    void DoctorLineHeight(float lineHeight) {
+        std::string text = Read(icons);
+        const std::string key = fmt::format("\nm {} ", Theme::Size(Theme::Type::Body));
+        const std::size_t at = text.find(key);
+        ASSERT_NE(at, std::string::npos) << text;
+        const std::size_t end = text.find('\n', at + 1);
+        const std::size_t last = text.rfind(' ', end);
+        text.replace(last + 1, end - last - 1, fmt::format("{:x}", std::bit_cast<std::uint32_t>(lineHeight)));
+        Write(icons, text);
+    }
+    static float BodyLineHeight() { return engine::Font::Default().Metrics(Theme::Size(Theme::Type::Body)).lineHeight; }
 };
 
 TEST_F(ThemeIconSizesTest, ALaterStartTakesTheKeptSizesInsteadOfMeasuring) {
@@ -63,6 +77,19 @@ TEST_F(ThemeIconSizesTest, ALaterStartTakesTheKeptSizesInsteadOfMeasuring) {
     const std::string kept = Read(icons);
     Theme::KeepIconSizes();
     EXPECT_EQ(Read(icons), kept);
+}
+
+TEST_F(ThemeIconSizesTest, ALaterStartTakesTheKeptLineMetricsUntilAFaceIsOpened) {
+    StarSize();
+    const float measured = BodyLineHeight();
+    Theme::KeepIconSizes();
+    DoctorLineHeight(3.5f);
+    Start();
+    StarSize();
+    EXPECT_EQ(BodyLineHeight(), 3.5f);
+    // Once a face is open for a glyph, the face answers.
+    engine::Font::Default().Advance(U'a', Theme::Size(Theme::Type::Body));
+    EXPECT_EQ(BodyLineHeight(), measured);
 }
 
 TEST_F(ThemeIconSizesTest, KeptSizesGoStaleWithTheFontFacesAndAreMeasuredAgain) {

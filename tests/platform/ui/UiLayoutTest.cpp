@@ -136,6 +136,46 @@ TEST_F(UiLayoutTest, FrameWithNothingDrawnLaysOutWhenARectangleIsRead) {
     }
 }
 
+TEST_F(UiLayoutTest, ARectangleFollowsEveryChangeOfTheSizesAboveIt) {
+    // Each rectangle stretches over its parent with a margin of 20 a side.
+    const auto inset = [&](const char* name, RectTransform* parent) {
+        RectTransform* rt = RectTransform::Create(name, parent);
+        rt->SetAnchors({0, 0}, {1, 1});
+        rt->SetSizeDelta({-40, -40});
+        rt->SetAnchoredPosition({0, 0});
+        return rt;
+    };
+    struct Case {
+        const char* what;
+        std::function<void(RectTransform& outer, RectTransform& middle, RectTransform& other)> change;
+        glm::vec2 size;
+    };
+    const Case cases[] = {
+        {"nothing", [](RectTransform&, RectTransform&, RectTransform&) {}, {960, 1800}},
+        {"the outer size", [](RectTransform& outer, RectTransform&, RectTransform&) { outer.SetSizeDelta({-240, -40}); },
+         {760, 1800}},
+        {"the middle anchors", [](RectTransform&, RectTransform& middle, RectTransform&) { middle.SetAnchorMax({0.5f, 1}); },
+         {440, 1800}},
+        {"the middle moved under another",
+         [](RectTransform&, RectTransform& middle, RectTransform& other) { middle.transform().SetParent(&other.transform(), false); },
+         {200, 200}},
+        {"a sibling added beside the inner", [&](RectTransform&, RectTransform& middle, RectTransform&) { inset("Sibling", &middle); },
+         {960, 1800}},
+    };
+    for (const Case& c : cases) {
+        RectTransform* outer = inset("Outer", root);
+        RectTransform* other = Rect("Other", {280, 280});
+        RectTransform* middle = inset("Middle", outer);
+        RectTransform* inner = inset("Inner", middle);
+        // Read before the change, so that what is kept must give way.
+        EXPECT_EQ(inner->size(), glm::vec2(960, 1800));
+        c.change(*outer, *middle, *other);
+        EXPECT_EQ(inner->size(), c.size) << c.what;
+        engine::Object::DestroyImmediate(&outer->gameObject());
+        engine::Object::DestroyImmediate(&other->gameObject());
+    }
+}
+
 TEST_F(UiLayoutTest, HorizontalGroupSharesSpareWidthByFlexibility) {
     RectTransform* bar = Rect("Bar", {1000, 100});
     auto* group = bar->gameObject().AddComponent<engine::HorizontalLayoutGroup>();
