@@ -37,7 +37,7 @@ void Input::UseKey(Key key) {
 
 float Input::SteerSum() {
     const State& s = state_;
-    const auto held = [&s](Key a, Key b) { return s.held.test(Index(a)) || s.held.test(Index(b)); };
+    const auto held = [&](Key a, Key b) { return s.held.test(Index(a)) || s.held.test(Index(b)); };
     const float keys = (held(Key::Right, Key::D) ? 1.0f : 0.0f) - (held(Key::Left, Key::A) ? 1.0f : 0.0f);
     return std::clamp(keys + s.frame.steer, -1.0f, 1.0f);
 }
