@@ -259,27 +259,6 @@ void Scene::RebuildStageBits() {
     }
 }
 
-template <std::uint8_t Lists>
-std::uint64_t Scene::WordOf(std::size_t word) const {
-    std::uint64_t bits = 0;
-    for (int stage = 0; stage < kStageLists; ++stage)
-        if ((Lists >> stage) & 1u) bits |= stageBits_[stage].bits[word];
-    return bits;
-}
-
-template <std::uint8_t Lists>
-std::size_t Scene::NextWord(std::size_t from, std::size_t words) const {
-    std::uint64_t mask = ~std::uint64_t{0} << (from % 64);
-    for (std::size_t group = from / 64; group * 64 < words; ++group, mask = ~std::uint64_t{0}) {
-        std::uint64_t any = 0;
-        for (int stage = 0; stage < kStageLists; ++stage)
-            if ((Lists >> stage) & 1u) any |= stageBits_[stage].words[group];
-        any &= mask;
-        if (any != 0) return std::min(words, group * 64 + static_cast<std::size_t>(std::countr_zero(any)));
-    }
-    return words;
-}
-
 void Scene::Compact() {
     if (iterating_ > 0 || !holes_) return;
     std::size_t kept = 0;
@@ -310,92 +289,8 @@ void Scene::ForEachComponent(Call call) {
     Compact();
 }
 
-template <std::uint8_t Lists>
-std::uint64_t Scene::ChangesOf() const {
-    std::uint64_t changes = 0;
-    for (int stage = 0; stage < kStageLists; ++stage)
-        if ((Lists >> stage) & 1u) changes += stageBits_[stage].changes;
-    return changes;
-}
-
-template <std::uint8_t Lists, class Call>
-void Scene::WalkBits(std::size_t from, std::size_t end, Call& call) {
-    const std::size_t words = (end + 63) / 64;
-    // Each step reads the word again from where the last call left the
-    // lists; the bits only grow while a stage runs.
-    std::size_t word = from / 64;
-    std::uint64_t mask = ~std::uint64_t{0} << (from % 64);
-    while (word < words) {
-        const std::uint64_t bits = WordOf<Lists>(word) & mask;
-        if (bits == 0) {
-            word = NextWord<Lists>(word + 1, words);
-            mask = ~std::uint64_t{0};
-            continue;
-        }
-        const auto bit = static_cast<std::size_t>(std::countr_zero(bits));
-        const std::size_t at = word * 64 + bit;
-        if (at >= end) break;
-        call(at);
-        mask = bit == 63 ? 0 : ~std::uint64_t{0} << (bit + 1);
-    }
-}
-
-template <std::uint8_t Lists, class Call>
-void Scene::Walk(Call call) {
-    ++iterating_;
-    const std::size_t end = components_.size();
-    WalkOrder& order = walkOrders_[std::countr_zero(Lists)];
-    if (order.changes != ChangesOf<Lists>()) {
-        order.members.clear();
-        auto note = [&order](std::size_t at) { order.members.push_back(static_cast<std::uint32_t>(at)); };
-        WalkBits<Lists>(0, end, note);
-        order.changes = ChangesOf<Lists>();
-    }
-    auto visit = [this, &call](std::size_t at) { call(*components_[at]); };
-    // The order is read in place and holds while no call changes the lists;
-    // after one that does, the rest is read off the bits as they now stand.
-    // A walk inside a call rebuilds the order only after such a change, so
-    // this one never reads the rebuilt list.
-    const std::uint64_t seen = order.changes;
-    const std::uint32_t* const members = order.members.data();
-    const std::size_t count = order.members.size();
-    for (std::size_t next = 0; next < count; ++next) {
-        const std::size_t at = members[next];
-        visit(at);
-        if (ChangesOf<Lists>() != seen) {
-            WalkBits<Lists>(at + 1, end, visit);
-            break;
-        }
-    }
-    --iterating_;
-    // Several walks a frame, and mostly nothing left the registry.
-    if (holes_) Compact();
-}
-
-// A live component not started yet is started here too, in its turn.
-void Scene::RunFixedStep() {
-    Walk<1u << kUnstartedList | 1u << kFixedList>([](Component& c) {
-        if (!c.live_) return;
-        // Asked here first: nearly every member started long ago.
-        if (!c.started_) c.EnsureStarted();
-        if (c.live_) c.CallStage<&Component::OnFixedStep>("OnFixedStep");
-    });
-}
-
 void Scene::StartUnstarted() {
     Walk<1u << kUnstartedList>([](Component& c) { c.EnsureStarted(); });
-}
-
-void Scene::RunFrame() {
-    Walk<1u << kFrameList>([](Component& c) {
-        if (c.live_ && c.started_) c.CallStage<&Component::OnFrame>("OnFrame");
-    });
-}
-
-void Scene::RunLateFrame() {
-    Walk<1u << kLateList>([](Component& c) {
-        if (c.live_ && c.started_) c.CallStage<&Component::OnLateFrame>("OnLateFrame");
-    });
 }
 
 void Scene::BroadcastPause(bool paused) {

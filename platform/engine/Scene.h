@@ -1,9 +1,12 @@
 #pragma once
 // Owns every GameObject (roots in creation order) and keeps the list of all
 // components in creation order that the frame stages walk.
+#include "platform/engine/Component.h"
 #include "platform/engine/Handle.h"
 #include "platform/engine/Object.h"
 
+#include <algorithm>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -46,16 +49,17 @@ public:
     // pending layout). Null when nothing waits.
     static inline void (*beforeRegistryChange)() = nullptr;
 
-    // Frame stages, called by the Application.
-    void RunFixedStep();
+    // Frame stages, called by the Application. Inline, with the walks they
+    // share: the frame runs them inside itself, as it walks four a frame.
+    [[gnu::always_inline]] inline void RunFixedStep();
     // Inline: most frames start nothing, and then the walk is not entered.
     void RunFirstFrames() {
         const WalkOrder& order = walkOrders_[kUnstartedList];
         if (order.members.empty() && order.changes == stageBits_[kUnstartedList].changes && !holes_) return;
         StartUnstarted();
     }
-    void RunFrame();
-    void RunLateFrame();
+    [[gnu::always_inline]] inline void RunFrame();
+    [[gnu::always_inline]] inline void RunLateFrame();
     void BroadcastPause(bool paused);
     void BroadcastQuit();
     // Runs the destructions that Object::Destroy deferred. Inline: most
@@ -156,7 +160,7 @@ private:
     // Calls call for the members of the given lists in registry order, as
     // they stand when each is reached; components registered meanwhile wait.
     template <std::uint8_t Lists, class Call>
-    void Walk(Call call);
+    [[gnu::always_inline]] inline void Walk(Call call);
     // The same over the bits, from registry index from up to end.
     template <std::uint8_t Lists, class Call>
     void WalkBits(std::size_t from, std::size_t end, Call& call);
@@ -209,6 +213,10 @@ private:
         std::uint64_t changes = ~std::uint64_t{0};
     };
     WalkOrder walkOrders_[kStageLists];
+    // Reads a walk's members off the bits again. Kept out of the frame, which
+    // runs the walks inside itself: most frames change no list.
+    template <std::uint8_t Lists>
+    [[gnu::noinline]] void ReadOrder(WalkOrder& order, std::size_t end);
     std::vector<Handle<Object>> pendingDestroy_;
     int iterating_ = 0;
     bool holes_ = false;
@@ -216,5 +224,113 @@ private:
     bool clearing_ = false;
     std::uint64_t registryVersion_ = 1;
 };
+
+template <std::uint8_t Lists>
+std::uint64_t Scene::WordOf(std::size_t word) const {
+    std::uint64_t bits = 0;
+    for (int stage = 0; stage < kStageLists; ++stage)
+        if ((Lists >> stage) & 1u) bits |= stageBits_[stage].bits[word];
+    return bits;
+}
+
+template <std::uint8_t Lists>
+std::size_t Scene::NextWord(std::size_t from, std::size_t words) const {
+    std::uint64_t mask = ~std::uint64_t{0} << (from % 64);
+    for (std::size_t group = from / 64; group * 64 < words; ++group, mask = ~std::uint64_t{0}) {
+        std::uint64_t any = 0;
+        for (int stage = 0; stage < kStageLists; ++stage)
+            if ((Lists >> stage) & 1u) any |= stageBits_[stage].words[group];
+        any &= mask;
+        if (any != 0) return std::min(words, group * 64 + static_cast<std::size_t>(std::countr_zero(any)));
+    }
+    return words;
+}
+
+template <std::uint8_t Lists>
+std::uint64_t Scene::ChangesOf() const {
+    std::uint64_t changes = 0;
+    for (int stage = 0; stage < kStageLists; ++stage)
+        if ((Lists >> stage) & 1u) changes += stageBits_[stage].changes;
+    return changes;
+}
+
+template <std::uint8_t Lists, class Call>
+void Scene::WalkBits(std::size_t from, std::size_t end, Call& call) {
+    const std::size_t words = (end + 63) / 64;
+    // Each step reads the word again from where the last call left the
+    // lists; the bits only grow while a stage runs.
+    std::size_t word = from / 64;
+    std::uint64_t mask = ~std::uint64_t{0} << (from % 64);
+    while (word < words) {
+        const std::uint64_t bits = WordOf<Lists>(word) & mask;
+        if (bits == 0) {
+            word = NextWord<Lists>(word + 1, words);
+            mask = ~std::uint64_t{0};
+            continue;
+        }
+        const auto bit = static_cast<std::size_t>(std::countr_zero(bits));
+        const std::size_t at = word * 64 + bit;
+        if (at >= end) break;
+        call(at);
+        mask = bit == 63 ? 0 : ~std::uint64_t{0} << (bit + 1);
+    }
+}
+
+template <std::uint8_t Lists>
+void Scene::ReadOrder(WalkOrder& order, std::size_t end) {
+    order.members.clear();
+    auto note = [&order](std::size_t at) { order.members.push_back(static_cast<std::uint32_t>(at)); };
+    WalkBits<Lists>(0, end, note);
+    order.changes = ChangesOf<Lists>();
+}
+
+template <std::uint8_t Lists, class Call>
+void Scene::Walk(Call call) {
+    ++iterating_;
+    const std::size_t end = components_.size();
+    WalkOrder& order = walkOrders_[std::countr_zero(Lists)];
+    if (order.changes != ChangesOf<Lists>()) ReadOrder<Lists>(order, end);
+    auto visit = [this, &call](std::size_t at) { call(*components_[at]); };
+    // The order is read in place and holds while no call changes the lists;
+    // after one that does, the rest is read off the bits as they now stand.
+    // A walk inside a call rebuilds the order only after such a change, so
+    // this one never reads the rebuilt list.
+    const std::uint64_t seen = order.changes;
+    const std::uint32_t* const members = order.members.data();
+    const std::size_t count = order.members.size();
+    for (std::size_t next = 0; next < count; ++next) {
+        const std::size_t at = members[next];
+        visit(at);
+        if (ChangesOf<Lists>() != seen) {
+            WalkBits<Lists>(at + 1, end, visit);
+            break;
+        }
+    }
+    --iterating_;
+    // Several walks a frame, and mostly nothing left the registry.
+    if (holes_) Compact();
+}
+
+// A live component not started yet is started here too, in its turn.
+inline void Scene::RunFixedStep() {
+    Walk<1u << kUnstartedList | 1u << kFixedList>([](Component& c) {
+        if (!c.live_) return;
+        // Asked here first: nearly every member started long ago.
+        if (!c.started_) c.EnsureStarted();
+        if (c.live_) c.CallStage<&Component::OnFixedStep>("OnFixedStep");
+    });
+}
+
+inline void Scene::RunFrame() {
+    Walk<1u << kFrameList>([](Component& c) {
+        if (c.live_ && c.started_) c.CallStage<&Component::OnFrame>("OnFrame");
+    });
+}
+
+inline void Scene::RunLateFrame() {
+    Walk<1u << kLateList>([](Component& c) {
+        if (c.live_ && c.started_) c.CallStage<&Component::OnLateFrame>("OnLateFrame");
+    });
+}
 
 }  // namespace engine
