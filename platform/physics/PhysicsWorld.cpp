@@ -410,7 +410,9 @@ void PhysicsWorld::Patch() {
             const LayerMask mask(maskLists_[i].mask);
             const bool in = takes && mask.Contains(taking.layer);
             if (!in && (was == kNotListed || !mask.Contains(was))) continue;
-            Place(maskLists_[i].list, taking, in);
+            MaskList& kept = maskLists_[i];
+            kept.pending.push_back(slot);
+            if (kept.pending.size() > kPendingLimit) Merge(kept);
             if (((nearCurrent >> i) & 1u) != 0) PlaceNear(i, taking, in);
         }
     }
@@ -502,6 +504,7 @@ const std::vector<PhysicsWorld::Taking>& PhysicsWorld::NewMaskList(LayerMask mas
 const std::vector<PhysicsWorld::Taking>& PhysicsWorld::Remake(MaskList& kept) {
     const LayerMask mask(kept.mask);
     kept.list.clear();
+    kept.pending.clear();
     for (const Taking& taking : takingPart()) {
         if (mask.Contains(taking.layer)) kept.list.push_back(taking);
     }
@@ -518,10 +521,16 @@ const std::vector<PhysicsWorld::Taking>& PhysicsWorld::Near(std::size_t index, c
     kept.window = Reach{reach.low - kNearMargin, reach.high + kNearAhead};
     const Reach* const reaches = reaches_.data();
     std::uint8_t* const near = nearOf_.data();
-    for (const Taking& taking : kept.list) {
-        if (!reaches[taking.slot].Meets(kept.window)) continue;
+    const auto meet = [&](const Taking& taking) {
+        if (!reaches[taking.slot].Meets(kept.window)) return;
         kept.near.push_back(taking);
         near[taking.slot] |= bit;
+    };
+    // The pending slots are merged in the same walk.
+    if (kept.pending.empty()) {
+        for (const Taking& taking : kept.list) meet(taking);
+    } else {
+        MergeEach(kept, meet);
     }
     kept.nearStamp = takingBuild_;
     nearValid_ |= bit;
@@ -532,6 +541,45 @@ const std::vector<PhysicsWorld::Taking>& PhysicsWorld::Near(std::size_t index, c
         nearHull_.high = std::max(nearHull_.high, maskLists_[i].window.high);
     }
     return kept.near;
+}
+
+template <class Each>
+void PhysicsWorld::MergeEach(MaskList& kept, Each each) {
+    // Each pending slot stands in the list as its entry is listed now, the
+    // rest as they stood: the same list as placing each change in turn.
+    std::uint32_t* const pending = kept.pending.data();
+    const std::size_t count = kept.pending.size();
+    // Few: sorted by insertion, and each taken once below.
+    for (std::size_t i = 1; i < count; ++i) {
+        const std::uint32_t slot = pending[i];
+        std::size_t at = i;
+        for (; at > 0 && pending[at - 1] > slot; --at) pending[at] = pending[at - 1];
+        pending[at] = slot;
+    }
+    const LayerMask mask(kept.mask);
+    // Written through a pointer, then cut to what was written.
+    merged_.resize(kept.list.size() + count);
+    Taking* out = merged_.data();
+    const Taking* from = kept.list.data();
+    const Taking* const end = from + kept.list.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::uint32_t slot = pending[i];
+        if (i > 0 && pending[i - 1] == slot) continue;
+        for (; from != end && from->slot < slot; ++from) each(*out++ = *from);
+        if (from != end && from->slot == slot) ++from;
+        const Enlisted& entry = enlisted_[slot];
+        if (entry.listed && mask.Contains(entry.listedLayer)) {
+            each(*out++ = Taking{entry.collider, entry.listedLayer, slot});
+        }
+    }
+    for (; from != end; ++from) each(*out++ = *from);
+    merged_.resize(static_cast<std::size_t>(out - merged_.data()));
+    kept.list.swap(merged_);
+    kept.pending.clear();
+}
+
+void PhysicsWorld::Merge(MaskList& kept) {
+    MergeEach(kept, [](const Taking&) {});
 }
 
 void PhysicsWorld::PlaceNear(std::size_t index, const Taking& taking, bool in) {

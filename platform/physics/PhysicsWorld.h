@@ -66,7 +66,7 @@ public:
         if (mask.value == LayerMask::Everything().value) return takingPart();
         for (std::size_t i = 0; i < maskListCount_; ++i) {
             MaskList& kept = maskLists_[i];
-            if (kept.mask == mask.value) return kept.stamp == takingBuild_ ? kept.list : Remake(kept);
+            if (kept.mask == mask.value) return kept.stamp == takingBuild_ ? Exact(kept) : Remake(kept);
         }
         return NewMaskList(mask);
     }
@@ -215,6 +215,10 @@ private:
         std::uint32_t mask = 0;
         std::uint64_t stamp = 0;
         std::vector<Taking> list;
+        // Slots that may have joined or left `list` since it was last made
+        // exact: only the near few are read each query, so the list is
+        // merged with them once, when it is next read.
+        std::vector<std::uint32_t> pending;
         // Those of the list whose reach met `window` when the list was at
         // `nearStamp`; every other one's reach missed it and has since. A
         // stamp the list never has stands for none kept.
@@ -258,6 +262,17 @@ private:
         }
     }
     const std::vector<Taking>& Remake(MaskList& kept);
+    // The list with its pending slots merged in.
+    const std::vector<Taking>& Exact(MaskList& kept) {
+        if (!kept.pending.empty()) Merge(kept);
+        return kept.list;
+    }
+    void Merge(MaskList& kept);
+    // The same, handing each entry of the merged list to `each` in order.
+    template <class Each>
+    void MergeEach(MaskList& kept, Each each);
+    // Past this many pending slots a list is merged at once.
+    static constexpr std::size_t kPendingLimit = 64;
     // Keeps the few of that mask list near `reach` and hands them out.
     const std::vector<Taking>& Near(std::size_t index, const Reach& reach);
     // Every reach a query may read is written here: one that comes near a
@@ -331,6 +346,8 @@ private:
     // was last made: the entries' flags tell.
     mutable bool wholeBehind_ = false;
     std::array<MaskList, kMaskLists> maskLists_;
+    // Where a merge writes, then swapped in.
+    std::vector<Taking> merged_;
     std::size_t maskListCount_ = 0;
     // A bit for each mask list whose kept few hold, and by slot, a bit for
     // each whose kept few take that slot in.

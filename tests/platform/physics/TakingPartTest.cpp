@@ -348,3 +348,29 @@ TEST_F(TakingPartTest, RandomChangesKeepTheListsExact) {
 }
 
 }  // namespace
+
+namespace {
+
+// A mask list left unread while others are asked after each change keeps
+// the changes it missed, and more of them than it holds at once.
+TEST_F(TakingPartTest, AListLeftUnreadThroughManyChangesStaysExact) {
+    PhysicsWorld& world = PhysicsWorld::Instance();
+    std::vector<GameObject*> pieces;
+    for (int i = 0; i < 100; ++i) {
+        pieces.push_back(GameObject::Create("piece"));
+        pieces.back()->SetLayer(3);
+        Add(*pieces.back());
+    }
+    ExpectMatches();
+    for (int round = 0; round < 2; ++round) {
+        for (std::size_t i = 0; i < pieces.size(); ++i) {
+            // Put away one by one, every third taken out again a change later.
+            pieces[i]->SetActive(round == 1);
+            if (i % 3 == 2) pieces[i - 1]->SetActive(round == 0);
+            world.TakingPartIn(LayerMask(1u << 5));
+        }
+        ExpectMatches(1u << 2 | 1u << 3);
+    }
+}
+
+}  // namespace
