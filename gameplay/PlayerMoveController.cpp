@@ -212,7 +212,9 @@ void PlayerMoveController::OnFixedStep() { ProbeSpots(); }
 void PlayerMoveController::RestartSweep() { hasLastProbe = false; }
 
 void PlayerMoveController::ProbeSpots() {
-    const glm::vec3 current = RenderPosition();
+    // The render root is read here alone each step: its world matrix need
+    // not be kept for it while the body moves on.
+    const glm::vec3 current = Render != nullptr ? Render->transform().positionUnkept() : Position();
     const glm::vec3 from = lastProbe;
     const bool sweep = hasLastProbe;
     lastProbe = current;

@@ -538,6 +538,29 @@ const glm::mat4& Transform::RecomputeWorld() const {
     return localToWorld_;
 }
 
+glm::vec3 Transform::positionUnkept() const {
+#if defined(__SSE2__)
+    if (!dirty_) return glm::vec3(localToWorld_[3]);
+    // local_'s last column as the working out would leave it: every way there
+    // stores the moved position itself.
+    glm::vec4 last;
+    if (localDirty_) {
+        const __m128 position = _mm_setr_ps(localPosition_.x, localPosition_.y, localPosition_.z, 0.0f);
+        _mm_storeu_ps(&last[0], Finite(position) ? MovedFinite(position) : Moved(localPosition_));
+    } else {
+        last = local_[3];
+    }
+    if (parent_ == nullptr) return glm::vec3(last);
+    const glm::mat4& above = parent_->localToWorldMatrix();
+    glm::vec4 world;
+    _mm_storeu_ps(&world[0], Column(_mm_loadu_ps(&above[0][0]), _mm_loadu_ps(&above[1][0]),
+                                    _mm_loadu_ps(&above[2][0]), _mm_loadu_ps(&above[3][0]), last));
+    return glm::vec3(world);
+#else
+    return position();
+#endif
+}
+
 [[gnu::noinline]] const glm::mat4& Transform::worldToLocalMatrix() const {
     const glm::mat4& world = localToWorldMatrix();
     // Stamps start at one, so a fresh transform never takes the initial inverse.

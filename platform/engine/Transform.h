@@ -33,6 +33,9 @@ public:
     void SetLocalScale(const glm::vec3& scale);
 
     glm::vec3 position() const { return glm::vec3(localToWorldMatrix()[3]); }
+    // position()'s bits, worked out without keeping a world matrix while this
+    // one waits dirty: for a child read seldom under a parent that moves.
+    glm::vec3 positionUnkept() const;
     void SetPosition(const glm::vec3& position);
     glm::quat rotation() const;
     void SetRotation(const glm::quat& rotation);

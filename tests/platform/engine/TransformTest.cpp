@@ -628,6 +628,10 @@ TEST_F(TransformTest, EachEditAloneKeepsTheFullProductsBits) {
         const glm::mat4 above = LocalFromScratch(parent);
         const glm::mat4 own = above * LocalFromScratch(child);
         const glm::mat4 below = own * LocalFromScratch(leaf);
+        // Asked while dirty, the position without the matrix has its bits too.
+        const glm::vec3 positions[] = {child.positionUnkept(), root.positionUnkept(), leaf.positionUnkept()};
+        const glm::vec3 expected[] = {own[3], LocalFromScratch(root)[3], below[3]};
+        EXPECT_EQ(std::memcmp(positions, expected, sizeof expected), 0);
         EXPECT_EQ(std::memcmp(&child.localToWorldMatrix(), &own, sizeof own), 0);
         EXPECT_EQ(std::memcmp(&leaf.localToWorldMatrix(), &below, sizeof below), 0);
         const glm::mat4 alone = LocalFromScratch(root);
