@@ -14,8 +14,8 @@
 #include <utility>
 
 namespace {
-// The action queues are named by a std::string: built once here rather than
-// for each pair of tiles shown.
+// The tiles' queue name as a string, made once rather than for each pair of
+// tiles shown.
 const std::string TileQueue(QueueName::roadtile);
 }  // namespace
 
